@@ -1,0 +1,178 @@
+#include "Core/Localization/PrintfFormat.h"
+
+#include <cstdio>
+
+namespace {
+
+struct Spec {
+    bool leftAlign = false;
+    bool zeroPad = false;
+    bool plus = false;
+    bool space = false;
+    int width = -1;
+    int precision = -1;
+};
+
+QString pad(QString text, const Spec& spec, bool numeric)
+{
+    if (spec.width <= 0 || text.size() >= spec.width)
+        return text;
+    const int missing = spec.width - int(text.size());
+    if (spec.leftAlign)
+        return text + QString(missing, u' ');
+    if (spec.zeroPad && numeric) {
+        int signLength = (!text.isEmpty() && (text[0] == u'-' || text[0] == u'+' || text[0] == u' ')) ? 1 : 0;
+        return text.left(signLength) + QString(missing, u'0') + text.mid(signLength);
+    }
+    return QString(missing, u' ') + text;
+}
+
+QString signed_(qlonglong v, const Spec& spec)
+{
+    QString s = QString::number(v);
+    if (v >= 0 && spec.plus)
+        s.prepend(u'+');
+    else if (v >= 0 && spec.space)
+        s.prepend(u' ');
+    if (spec.precision >= 0) {
+        // Precision on integers is a minimum digit count.
+        const bool neg = s.startsWith(u'-') || s.startsWith(u'+') || s.startsWith(u' ');
+        QString digits = neg ? s.mid(1) : s;
+        while (digits.size() < spec.precision)
+            digits.prepend(u'0');
+        s = (neg ? s.left(1) : QString()) + digits;
+    }
+    return s;
+}
+
+QString floating(double v, QChar conv, const Spec& spec, const QLocale& locale)
+{
+    QByteArray fmt("%");
+    if (spec.plus)
+        fmt += '+';
+    else if (spec.space)
+        fmt += ' ';
+    if (spec.precision >= 0)
+        fmt += '.' + QByteArray::number(spec.precision);
+    fmt += char(conv.toLatin1());
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, fmt.constData(), v);
+    QString s = QString::fromLatin1(buffer);
+    const QString point = locale.decimalPoint();
+    if (point != u".")
+        s.replace(u'.', point);
+    return s;
+}
+
+QString valueText(const QVariant& v, const QLocale& locale)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        QString s = QString::number(v.toDouble(), 'g', 15);
+        const QString point = locale.decimalPoint();
+        if (point != u".")
+            s.replace(u'.', point);
+        return s;
+    }
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default: return v.toString();
+    }
+}
+
+} // namespace
+
+QString PrintfFormat::format(const QString& pattern, const QVariantList& arguments, const QLocale& locale)
+{
+    QString out;
+    out.reserve(pattern.size() + 16);
+    int nextArgument = 0;
+    const qsizetype n = pattern.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = pattern[i];
+        if (c != u'%') {
+            out += c;
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        ++i;
+        if (i < n && pattern[i] == u'%') {
+            out += u'%';
+            ++i;
+            continue;
+        }
+        // Positional index "N$".
+        int position = -1;
+        {
+            qsizetype j = i;
+            int number = 0;
+            while (j < n && pattern[j].isDigit())
+                number = number * 10 + pattern[j++].digitValue();
+            if (j > i && j < n && pattern[j] == u'$') {
+                position = number - 1;
+                i = j + 1;
+            }
+        }
+        Spec spec;
+        for (; i < n; ++i) {
+            const QChar f = pattern[i];
+            if (f == u'-') spec.leftAlign = true;
+            else if (f == u'0') spec.zeroPad = true;
+            else if (f == u'+') spec.plus = true;
+            else if (f == u' ') spec.space = true;
+            else if (f == u'#' || f == u'\'') continue;
+            else break;
+        }
+        if (i < n && pattern[i].isDigit()) {
+            spec.width = 0;
+            while (i < n && pattern[i].isDigit())
+                spec.width = spec.width * 10 + pattern[i++].digitValue();
+        }
+        if (i < n && pattern[i] == u'.') {
+            ++i;
+            spec.precision = 0;
+            while (i < n && pattern[i].isDigit())
+                spec.precision = spec.precision * 10 + pattern[i++].digitValue();
+        }
+        // Length modifiers carry no meaning here: every value is a QVariant.
+        while (i < n && QStringView(u"hlqLzjt").contains(pattern[i]))
+            ++i;
+        if (i >= n) {
+            out += pattern.mid(start);
+            break;
+        }
+        const QChar conv = pattern[i++];
+        const int index = position >= 0 ? position : nextArgument++;
+        if (index < 0 || index >= arguments.size() ||
+            !QStringView(u"@sdiuxXofFeEgGcp").contains(conv)) {
+            out += pattern.mid(start, i - start);
+            continue;
+        }
+        const QVariant& arg = arguments.at(index);
+        switch (conv.unicode()) {
+        case u'@':
+        case u's': {
+            QString s = valueText(arg, locale);
+            if (spec.precision >= 0 && conv == u's')
+                s.truncate(spec.precision);
+            out += pad(s, spec, false);
+            break;
+        }
+        case u'd':
+        case u'i': out += pad(signed_(arg.toLongLong(), spec), spec, true); break;
+        case u'u': out += pad(QString::number(arg.toULongLong()), spec, true); break;
+        case u'x': out += pad(QString::number(arg.toULongLong(), 16), spec, true); break;
+        case u'X': out += pad(QString::number(arg.toULongLong(), 16).toUpper(), spec, true); break;
+        case u'o': out += pad(QString::number(arg.toULongLong(), 8), spec, true); break;
+        case u'c': out += pad(arg.typeId() == QMetaType::QString ? arg.toString().left(1)
+                                                                 : QString(QChar(char16_t(arg.toUInt()))),
+                              spec, false);
+            break;
+        case u'p': out += pad(QStringLiteral("0x") + QString::number(arg.toULongLong(), 16), spec, false); break;
+        default: out += pad(floating(arg.toDouble(), conv, spec, locale), spec, true); break;
+        }
+    }
+    return out;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// The four tool categories, in page order.
+enum class ToolCategory { Documents, Enhancement, Organization, Conversion };
+
+namespace ToolCategories {
+// The persisted raw value: "文档处理", "图片工具", "相册整理", "文件工具".
+QString rawValue(ToolCategory category);
+// Exact match of a raw value.
+std::optional<ToolCategory> fromRawValue(QStringView raw);
+// The case name, used by views to tell categories apart: "documents", "enhancement", ….
+QString id(ToolCategory category);
+const QList<ToolCategory>& allCases();
+QString titleKey(ToolCategory category);
+QString subtitleKey(ToolCategory category);
+QString title(ToolCategory category);
+QString subtitle(ToolCategory category);
+} // namespace ToolCategories
+
+// One cell of a sprite sheet of tool illustrations.
+struct ToolArtwork {
+    QString imageName;
+    int columns = 1;
+    int rows = 1;
+    int index = 0;
+    friend bool operator==(const ToolArtwork&, const ToolArtwork&) = default;
+};
+
+// One entry of the tool catalogue.
+struct ToolDefinition {
+    QString id;
+    QString titleKey;    // "tool.<id>.title"
+    QString subtitleKey; // "tool.<id>.subtitle"
+    QString systemImage;
+    ToolCategory category = ToolCategory::Documents;
+    bool isAvailable = true;
+    ToolArtwork artwork;
+
+    QString title() const;
+    QString subtitle() const;
+
+    // The Mac list (39 entries) shown by the galleries.
+    static const QList<ToolDefinition>& macRelease();
+    // The older list (38 entries), still used to resolve ids.
+    static const QList<ToolDefinition>& firstRelease();
+    // The first entry with this id in macRelease, else in firstRelease.
+    static std::optional<ToolDefinition> lookup(QStringView id);
+
+    friend bool operator==(const ToolDefinition&, const ToolDefinition&) = default;
+};

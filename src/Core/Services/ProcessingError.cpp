@@ -1,0 +1,57 @@
+#include "Core/Services/ProcessingError.h"
+
+#include "Core/Localization/AppLocalization.h"
+
+#include <QList>
+
+ProcessingError::ProcessingError(Case c, const QString& filePath)
+    : m_case(c), m_filePath(c == Case::UnreadableFile ? filePath : QString())
+{
+}
+
+QString ProcessingError::messageKey(Case c)
+{
+    switch (c) {
+    case Case::UnreadableFile: return QStringLiteral("error.unreadable-file");
+    case Case::NoInput: return QStringLiteral("error.no-input");
+    case Case::MediaNotAvailable: return QStringLiteral("error.media-not-available");
+    case Case::InvalidPDF: return QStringLiteral("error.invalid-pdf");
+    case Case::InvalidPageRange: return QStringLiteral("error.invalid-page-range");
+    case Case::InvalidImageDimensions: return QStringLiteral("error.invalid-image-dimensions");
+    case Case::InvalidVideoRange: return QStringLiteral("error.invalid-video-range");
+    case Case::InvalidQRCodeContent: return QStringLiteral("error.invalid-qr-code-content");
+    case Case::ForegroundExtractionFailed: return QStringLiteral("error.foreground-extraction-failed");
+    case Case::UnableToWrite: return QStringLiteral("error.unable-to-write");
+    }
+    return {};
+}
+
+QString ProcessingError::errorDescription() const { return AppLocalization::string(messageKey(m_case)); }
+
+const char* ProcessingError::what() const noexcept
+{
+    m_what = errorDescription().toUtf8();
+    return m_what.constData();
+}
+
+const QList<ProcessingError::Case>& ProcessingError::allCases()
+{
+    static const QList<Case> cases{Case::UnreadableFile,         Case::NoInput,
+                                   Case::MediaNotAvailable,      Case::InvalidPDF,
+                                   Case::InvalidPageRange,       Case::InvalidImageDimensions,
+                                   Case::InvalidVideoRange,      Case::InvalidQRCodeContent,
+                                   Case::ForegroundExtractionFailed, Case::UnableToWrite};
+    return cases;
+}
+
+std::optional<QString> MediaImportFeedback::message() const
+{
+    if (requestedCount <= 0)
+        return std::nullopt;
+    const int missing = requestedCount - importedCount;
+    if (missing <= 0)
+        return std::nullopt;
+    if (importedCount != 0)
+        return AppLocalization::format(QStringLiteral("media-import.partial.format"), {importedCount, missing});
+    return ProcessingError::mediaNotAvailable().errorDescription();
+}

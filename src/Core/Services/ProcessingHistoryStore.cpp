@@ -1,0 +1,182 @@
+#include "Core/Services/ProcessingHistoryStore.h"
+
+#include "Core/Services/FileExportService.h"
+#include "Core/Services/FileSystemError.h"
+#include "Core/Services/ProcessingError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool existsNoFollow(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// The extension as the last dot-separated part of the name; none for ".hidden" or "name.".
+QString pathExtension(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    if (dot <= 0 || dot == fileName.size() - 1)
+        return {};
+    return fileName.mid(dot + 1);
+}
+
+// Whether `path` lies inside `folder`, by path components after resolving the links of the
+// folders on the way (the item itself may be a link; it is removed as a link).
+bool liesInside(const QString& path, const QString& folder)
+{
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (root.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (parent.isEmpty())
+        return false;
+    const QString name = info.fileName();
+    if (name.isEmpty() || name == u"." || name == u"..")
+        return false;
+    return parent == root || parent.startsWith(root + u'/');
+}
+
+void removeItem(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(native.constData(), &st) != 0)
+        return;
+    if (S_ISDIR(st.st_mode)) {
+        QDir dir(path);
+        if (!dir.removeRecursively())
+            throw FileSystemError::fromErrno(errno ? errno : EACCES, path);
+        return;
+    }
+    if (::unlink(native.constData()) != 0)
+        throw FileSystemError::fromErrno(errno, path);
+}
+
+// Moves `from` to `to` without ever replacing an item at `to`.
+void moveNoReplace(const QString& from, const QString& to)
+{
+    const QByteArray src = QFile::encodeName(from);
+    const QByteArray dst = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
+        return;
+    if (errno == EEXIST)
+        throw ProcessingError::unableToWrite();
+    if (errno != EINVAL && errno != ENOSYS)
+        throw FileSystemError::fromErrno(errno, from);
+    // File systems without the flag: a hard link fails on an existing target.
+    if (::link(src.constData(), dst.constData()) == 0) {
+        ::unlink(src.constData());
+        return;
+    }
+    if (errno == EEXIST)
+        throw ProcessingError::unableToWrite();
+    if (existsNoFollow(to))
+        throw ProcessingError::unableToWrite();
+    if (::rename(src.constData(), dst.constData()) != 0)
+        throw FileSystemError::fromErrno(errno, from);
+}
+
+} // namespace
+
+ProcessingHistoryStore::ProcessingHistoryStore(HistoryContext& context, const QString& outputFolder)
+    : m_context(context), m_outputFolder(outputFolder.isEmpty() ? FileExportService::livePath() : outputFolder)
+{
+}
+
+void ProcessingHistoryStore::record(const QStringList& resultPaths, const QString& toolID)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const QString& path : resultPaths)
+        m_context.insert(std::make_shared<ProcessedItem>(path, toolID, now));
+    m_context.save();
+}
+
+QList<ProcessedItemPtr> ProcessingHistoryStore::items() const { return m_context.fetchAll(); }
+
+void ProcessingHistoryStore::deleteItems(const QList<ProcessedItemPtr>& records)
+{
+    for (const ProcessedItemPtr& record : records) {
+        if (!record)
+            continue;
+        const QString path = record->filePath();
+        // Only files the program wrote are removed; a record pointing elsewhere is dropped
+        // from the history and its file left alone.
+        if (existsNoFollow(path) && liesInside(path, m_outputFolder)) {
+            try {
+                removeItem(path);
+            } catch (...) {
+                // Keep disk and history in step: what was removed so far is saved as deleted.
+                try {
+                    m_context.save();
+                } catch (const HistoryStoreError&) {
+                }
+                throw;
+            }
+        }
+        m_context.remove(record);
+    }
+    m_context.save();
+}
+
+int ProcessingHistoryStore::removeUnavailableItems()
+{
+    int removed = 0;
+    for (const ProcessedItemPtr& record : items()) {
+        if (!record->isFileAvailable()) {
+            m_context.remove(record);
+            ++removed;
+        }
+    }
+    if (removed > 0)
+        m_context.save();
+    return removed;
+}
+
+QString ProcessingHistoryStore::rename(const ProcessedItemPtr& record, const QString& newName)
+{
+    const QString trimmed = newName.trimmed();
+    if (trimmed.isEmpty())
+        throw ProcessingError::noInput();
+
+    const QString currentPath = record->filePath();
+    const QFileInfo current(currentPath);
+    const QString extension = pathExtension(current.fileName());
+    QString finalName;
+    if (!extension.isEmpty()) {
+        const QString suffix = u'.' + extension.toLower();
+        const QString base =
+            trimmed.toLower().endsWith(suffix) ? trimmed.left(trimmed.size() - extension.size() - 1) : trimmed;
+        if (base.isEmpty())
+            throw ProcessingError::noInput();
+        finalName = base + u'.' + extension;
+    } else {
+        finalName = trimmed;
+    }
+    // A name is one path component: no separators, no NUL, not "." or "..".
+    if (finalName.contains(u'/') || finalName.contains(QChar(0)) || finalName == u"." || finalName == u"..")
+        throw ProcessingError::unableToWrite();
+
+    const QString destination = QDir(current.absolutePath()).filePath(finalName);
+    if (QDir::cleanPath(destination) == QDir::cleanPath(current.absoluteFilePath()))
+        return currentPath;
+    if (existsNoFollow(destination))
+        throw ProcessingError::unableToWrite();
+    if (record->isFileAvailable())
+        moveNoReplace(currentPath, destination);
+
+    record->setFileName(finalName);
+    record->setFilePath(destination);
+    m_context.save();
+    return destination;
+}

@@ -1,0 +1,48 @@
+#include "Core/Localization/AppLocalization.h"
+#include "Core/Services/ProcessingError.h"
+#include "Platform/Settings/SettingsStore.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(ProcessingError, KeysEqualityAndDescriptions)
+{
+    EXPECT_EQ(ProcessingError::messageKey(ProcessingError::Case::InvalidQRCodeContent), u"error.invalid-qr-code-content");
+    EXPECT_EQ(ProcessingError::messageKey(ProcessingError::Case::InvalidPDF), u"error.invalid-pdf");
+    EXPECT_EQ(ProcessingError::allCases().size(), 10);
+    EXPECT_FALSE(ProcessingError::unreadableFile(QStringLiteral("/a")) == ProcessingError::unreadableFile(QStringLiteral("/b")));
+    EXPECT_TRUE(ProcessingError::unreadableFile(QStringLiteral("/a")) == ProcessingError::unreadableFile(QStringLiteral("/a")));
+    EXPECT_TRUE(ProcessingError::unableToWrite() == ProcessingError::unableToWrite());
+    EXPECT_FALSE(ProcessingError::unableToWrite() == ProcessingError::noInput());
+    for (ProcessingError::Case c : ProcessingError::allCases()) {
+        const ProcessingError e(c);
+        EXPECT_FALSE(e.errorDescription().isEmpty());
+        EXPECT_NE(e.errorDescription(), ProcessingError::messageKey(c)) << "untranslated " << e.what();
+    }
+}
+
+TEST(ProcessingError, DescriptionFollowsTheChosenLanguageAndFallsBackToTheKey)
+{
+    SettingsStore::shared().setString(QStringLiteral("app.language"), QStringLiteral("en"));
+    const QString english = ProcessingError::noInput().errorDescription();
+    SettingsStore::shared().setString(QStringLiteral("app.language"), QStringLiteral("zh-Hans"));
+    EXPECT_NE(ProcessingError::noInput().errorDescription(), english);
+    QTemporaryDir empty;
+    AppLocalization::setTableRoot(empty.path());
+    EXPECT_EQ(ProcessingError::noInput().errorDescription(), u"error.no-input");
+}
+
+TEST(MediaImportFeedback, Messages)
+{
+    SettingsStore::shared().setString(QStringLiteral("app.language"), QStringLiteral("en"));
+    EXPECT_EQ((MediaImportFeedback{5, 3}).message(),
+              AppLocalization::format(QStringLiteral("media-import.partial.format"), {3, 2}));
+    EXPECT_TRUE((MediaImportFeedback{5, 3}).message()->contains(u'3'));
+    EXPECT_TRUE((MediaImportFeedback{5, 3}).message()->contains(u'2'));
+    EXPECT_EQ((MediaImportFeedback{4, 0}).message(), ProcessingError::mediaNotAvailable().errorDescription());
+    EXPECT_EQ((MediaImportFeedback{4, 4}).message(), std::nullopt);
+    EXPECT_EQ((MediaImportFeedback{0, 0}).message(), std::nullopt);
+    EXPECT_EQ((MediaImportFeedback{2, 5}).message(), std::nullopt);
+    EXPECT_EQ((MediaImportFeedback{-1, 0}).message(), std::nullopt);
+}

@@ -1,0 +1,65 @@
+#include "Core/Models/ToolDefinition.h"
+#include "Features/Home/MacSidebarDestination.h"
+#include "Platform/Symbols/SymbolImage.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+// Symbol names written as literal arguments of SymbolImage calls in the sources.
+QSet<QString> symbolNamesInSources()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"re(SymbolImage::(?:image|icon|resourcePath)\(\s*(?:QStringLiteral\(|u)?"([^"]+)")re"));
+    QSet<QString> names;
+    QDirIterator it(QStringLiteral(TOLVANE_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            for (auto m = pattern.globalMatch(QString::fromUtf8(f.readAll())); m.hasNext();)
+                names.insert(m.next().captured(1));
+    }
+    return names;
+}
+} // namespace
+
+TEST(SymbolImage, EveryUsedSymbolHasAMapping)
+{
+    QSet<QString> used = symbolNamesInSources();
+    for (const auto* list : {&ToolDefinition::macRelease(), &ToolDefinition::firstRelease()})
+        for (const ToolDefinition& t : *list)
+            used.insert(t.systemImage);
+    for (const MacSidebarDestination& d : MacSidebarDestination::allDestinations())
+        used.insert(d.symbol());
+    used.insert(QStringLiteral("wrench.and.screwdriver"));
+    QStringList missing;
+    for (const QString& name : used)
+        if (!SymbolImage::hasMapping(name))
+            missing << name;
+    missing.sort();
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(u", ").toStdString();
+}
+
+TEST(SymbolImage, EveryMappedSvgIsEmbeddedAndDraws)
+{
+    for (const QString& name : SymbolImage::mappedNames()) {
+        EXPECT_TRUE(QFile::exists(SymbolImage::resourcePath(name))) << name.toStdString();
+        const QImage img = SymbolImage::image(name, QSize(24, 24), Qt::red);
+        int painted = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                painted += qAlpha(img.pixel(x, y)) > 0;
+        EXPECT_GT(painted, 10) << name.toStdString();
+    }
+}
+
+TEST(SymbolImage, UnknownNamesDrawAMarkNotNothing)
+{
+    EXPECT_FALSE(SymbolImage::hasMapping(QStringLiteral("no.such.symbol")));
+    EXPECT_TRUE(QFile::exists(SymbolImage::resourcePath(QStringLiteral("no.such.symbol"))));
+}

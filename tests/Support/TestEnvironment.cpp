@@ -1,0 +1,54 @@
+#include "Support/TestEnvironment.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Platform/AppInfo/AppInformation.h"
+#include "Platform/Settings/SettingsStore.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+QString& homePath()
+{
+    static QString path;
+    return path;
+}
+} // namespace
+
+void TestEnvironment::isolateHome()
+{
+    std::string templ = (std::filesystem::temp_directory_path() / "tolvane-test-XXXXXX").string();
+    char* made = ::mkdtemp(templ.data());
+    if (!made)
+        std::abort();
+    const std::string home = made;
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (home + "/runtime").c_str(), 1);
+    ::mkdir((home + "/runtime").c_str(), 0700);
+    homePath() = QString::fromStdString(home);
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+QString TestEnvironment::home() { return homePath(); }
+
+void TestEnvironment::resetSharedState()
+{
+    SettingsStore& settings = SettingsStore::shared();
+    for (const QString& key : {QStringLiteral("app.language"), QStringLiteral("app.interface.text.size"),
+                               QStringLiteral("mac.selected.destination")})
+        settings.remove(key);
+    AppLocalization::setTableRoot(QStringLiteral(":/i18n"));
+    auto info = std::make_unique<FixedAppInformation>();
+    info->fixedPreferredLanguages = {QStringLiteral("en-US")};
+    AppInformation::setCurrent(std::move(info));
+}
