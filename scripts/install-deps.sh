@@ -15,8 +15,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # running the window without a display (tests, screenshots)
   xvfb xauth
-  # string-table checks
-  python3
+  # tests: chattr makes a file that even root cannot remove
+  e2fsprogs
 )
 
 SUDO=""

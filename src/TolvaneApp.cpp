@@ -1,12 +1,15 @@
 #include "TolvaneApp.h"
 
 #include "Core/Localization/AppLanguage.h"
+#include "Core/Localization/AppLocalization.h"
 #include "Core/Models/AppInterfaceTextSize.h"
+#include "Features/Home/MacDesktopRootView.h"
 #include "Platform/Settings/SettingsStore.h"
+#include "Shared/AppTheme.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QMenuBar>
+#include <QStyleFactory>
 
 #include <cstdio>
 
@@ -22,18 +25,39 @@ TolvaneApp::TolvaneApp(const QString& databasePath)
     });
 }
 
-TolvaneApp::~TolvaneApp()
-{
-    delete m_window;
-}
+TolvaneApp::~TolvaneApp() { delete m_window; }
 
 QString TolvaneApp::identity()
 {
     return AppLanguages::storedRawValue() + u'_' + AppInterfaceTextSizes::storedRawValue();
 }
 
+void TolvaneApp::applyLightAppearance(QApplication& app)
+{
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette pal;
+    pal.setColor(QPalette::Window, AppTheme::canvas());
+    pal.setColor(QPalette::WindowText, AppTheme::ink());
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::AlternateBase, QColor(246, 246, 248));
+    pal.setColor(QPalette::Text, AppTheme::ink());
+    pal.setColor(QPalette::PlaceholderText, QColor(60, 60, 67, 110));
+    pal.setColor(QPalette::Button, Qt::white);
+    pal.setColor(QPalette::ButtonText, AppTheme::ink());
+    pal.setColor(QPalette::Highlight, AppTheme::teal());
+    pal.setColor(QPalette::HighlightedText, Qt::white);
+    pal.setColor(QPalette::ToolTipBase, Qt::white);
+    pal.setColor(QPalette::ToolTipText, AppTheme::ink());
+    pal.setColor(QPalette::Link, AppTheme::teal());
+    pal.setColor(QPalette::Disabled, QPalette::Text, QColor(60, 60, 67, 90));
+    pal.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(60, 60, 67, 90));
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(60, 60, 67, 90));
+    app.setPalette(pal);
+}
+
 int TolvaneApp::run(QApplication& app)
 {
+    applyLightAppearance(app);
     std::unique_ptr<TolvaneApp> tolvane;
     try {
         tolvane = std::make_unique<TolvaneApp>();
@@ -55,18 +79,69 @@ void TolvaneApp::buildWindow()
 {
     m_window = new QMainWindow();
     m_window->setObjectName(QStringLiteral("tolvane-window"));
+    m_window->setWindowTitle(QStringLiteral("Tolvane"));
     m_window->setMinimumSize(960, 640);
-    m_window->resize(1180, 760);
+    m_window->resize(1200, 780);
     rebuildContent();
 }
 
 void TolvaneApp::rebuildContent()
 {
     const QString id = identity();
-    if (id == m_builtIdentity && m_window->centralWidget())
+    if (id == m_builtIdentity && m_root)
         return;
     m_builtIdentity = id;
-    auto* content = new QLabel(QStringLiteral("Tolvane"));
-    content->setAlignment(Qt::AlignCenter);
-    m_window->setCentralWidget(content);
+    // A new root view: open tools and the search text go, the stored destination stays.
+    auto* root = new MacDesktopRootView();
+    QWidget* old = m_window->takeCentralWidget();
+    m_window->setCentralWidget(root);
+    m_root = root;
+    delete old;
+    rebuildMenus();
+}
+
+void TolvaneApp::rebuildMenus()
+{
+    // A fresh bar: the old one may be running the action that changed the setting, so it
+    // is released by the window (deleted later) rather than cleared in place.
+    auto* bar = new QMenuBar(m_window);
+    m_window->setMenuBar(bar);
+
+    QMenu* language = bar->addMenu(AppLocalization::string(QStringLiteral("settings.language.title")));
+    language->setObjectName(QStringLiteral("menu-language"));
+    const QString stored = AppLanguages::storedRawValue();
+    for (AppLanguage l : AppLanguages::allCases()) {
+        const QString raw = AppLanguages::rawValue(l);
+        const QString prefix = raw == stored ? QStringLiteral("✓  ") : QStringLiteral("    ");
+        QAction* item = language->addAction(prefix + AppLanguages::displayName(l));
+        item->setObjectName(QStringLiteral("menu-language-") + raw);
+        connect(item, &QAction::triggered, this,
+                [raw] { SettingsStore::shared().setString(AppLanguages::settingsKey, raw); });
+    }
+
+    QMenu* size = bar->addMenu(AppLocalization::string(QStringLiteral("settings.text-size.title")));
+    size->setObjectName(QStringLiteral("menu-text-size"));
+    auto store = [](const QString& raw) { SettingsStore::shared().setString(AppInterfaceTextSizes::settingsKey, raw); };
+    QAction* larger = size->addAction(AppLocalization::string(QStringLiteral("ocr.font-size.larger")));
+    larger->setObjectName(QStringLiteral("menu-text-size-larger"));
+    larger->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    connect(larger, &QAction::triggered, this,
+            [store] { store(AppInterfaceTextSizes::steppedUp(AppInterfaceTextSizes::storedRawValue())); });
+    QAction* smaller = size->addAction(AppLocalization::string(QStringLiteral("ocr.font-size.smaller")));
+    smaller->setObjectName(QStringLiteral("menu-text-size-smaller"));
+    smaller->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    connect(smaller, &QAction::triggered, this,
+            [store] { store(AppInterfaceTextSizes::steppedDown(AppInterfaceTextSizes::storedRawValue())); });
+    size->addSeparator();
+    for (AppInterfaceTextSize s : AppInterfaceTextSizes::allCases()) {
+        const QString raw = AppInterfaceTextSizes::rawValue(s);
+        QAction* item = size->addAction(AppInterfaceTextSizes::title(s));
+        item->setObjectName(QStringLiteral("menu-text-size-") + raw);
+        connect(item, &QAction::triggered, this, [store, raw] { store(raw); });
+    }
+    size->addSeparator();
+    QAction* standard = size->addAction(AppLocalization::string(QStringLiteral("settings.text-size.standard")));
+    standard->setObjectName(QStringLiteral("menu-text-size-reset"));
+    standard->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    connect(standard, &QAction::triggered, this, [store] { store(QStringLiteral("standard")); });
 }

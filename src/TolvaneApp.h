@@ -2,6 +2,7 @@
 
 #include "Core/Services/HistoryContainer.h"
 
+#include <QMainWindow>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -9,10 +10,12 @@
 #include <memory>
 
 class QApplication;
-#include <QMainWindow>
+class QMenuBar;
+#include "Features/Home/MacDesktopRootView.h"
 
 // The application: binds the interface settings, opens the history store and shows the
-// one window, whose content is rebuilt whenever the language or the text size changes.
+// one window, whose content and menus are rebuilt whenever the language or the text size
+// changes.
 class TolvaneApp : public QObject {
     Q_OBJECT
 public:
@@ -29,16 +32,21 @@ public:
 
     // "<language>_<text size>", both exactly as stored.
     static QString identity();
+    // The light look the window always uses, whatever the desktop theme.
+    static void applyLightAppearance(QApplication& app);
 
     QMainWindow* window() const { return m_window; }
+    MacDesktopRootView* rootView() const { return m_root; }
     HistoryContainer& history() { return *m_history; }
     void show();
 
 private:
     void buildWindow();
     void rebuildContent();
+    void rebuildMenus();
 
     std::unique_ptr<HistoryContainer> m_history;
     QPointer<QMainWindow> m_window;
+    QPointer<MacDesktopRootView> m_root;
     QString m_builtIdentity;
 };

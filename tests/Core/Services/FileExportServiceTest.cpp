@@ -26,6 +26,7 @@ TEST(FileExportService, LiveFolderIsCreatedOnceAndKeepsItsFiles)
 TEST(FileExportService, PlainFileInTheWayIsAFileSystemError)
 {
     const QString path = FileExportService::livePath();
+    QDir(path).removeRecursively();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile blocker(path);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));

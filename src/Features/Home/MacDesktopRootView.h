@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Features/Home/MacSidebarDestination.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QShortcut;
+class QSplitter;
+class QVBoxLayout;
+class MacSidebarView;
+class MacToolGalleryView;
+
+// The whole content of the window: the sidebar and the detail column. Owns the navigation
+// state (selected destination, open tool, search text) and keeps the selection stored.
+class MacDesktopRootView : public QWidget {
+    Q_OBJECT
+public:
+    explicit MacDesktopRootView(QWidget* parent = nullptr);
+
+    const MacSidebarDestination& selectedDestination() const { return m_selected; }
+    const std::optional<QString>& activeToolID() const { return m_activeToolID; }
+    const QString& searchText() const { return m_searchText; }
+    // The page the detail column shows now.
+    QWidget* currentPage() const { return m_page; }
+    MacSidebarView* sidebar() const { return m_sidebar; }
+
+    // Available tools of the Mac catalogue, in catalogue order.
+    static QList<ToolDefinition> allTools();
+    // The ids that carry the new-tool badge.
+    static const QSet<QString>& newToolIDs();
+
+public Q_SLOTS:
+    // Selects a destination, stores it and closes any open tool.
+    void selectDestination(const MacSidebarDestination& destination);
+    // The rule for the dashboard and the notification: "mac-system-monitor" selects the
+    // monitor page, any other id opens that tool.
+    void openToolByRule(const QString& toolID);
+    // Opens a tool in place of the page (gallery cards).
+    void openTool(const QString& toolID);
+    void closeTool();
+    void setSearchText(const QString& text);
+
+private:
+    void handleNotification(const QString& name, const QVariant& object);
+    void showPage();
+    QWidget* makeDestinationPage();
+    QString pageObjectName() const;
+
+    MacSidebarDestination m_selected;
+    std::optional<QString> m_activeToolID;
+    QString m_searchText;
+
+    MacSidebarView* m_sidebar = nullptr;
+    QVBoxLayout* m_pageHost = nullptr;
+    QPointer<QWidget> m_page;
+    QPointer<MacToolGalleryView> m_gallery;
+    QShortcut* m_escape = nullptr;
+};

@@ -1,0 +1,59 @@
+#include "Features/Home/MacLanguageSwitcherMenu.h"
+
+#include "Core/Localization/AppLanguage.h"
+#include "Core/Localization/AppLocalization.h"
+#include "Platform/Settings/SettingsStore.h"
+#include "Platform/Symbols/SymbolImage.h"
+#include "Shared/AppFont.h"
+#include "Shared/AppTheme.h"
+
+#include <QMenu>
+
+MacLanguageSwitcherMenu::MacLanguageSwitcherMenu(QWidget* parent) : QToolButton(parent)
+{
+    setObjectName(QStringLiteral("language-switcher-menu"));
+    setPopupMode(QToolButton::InstantPopup);
+    setToolButtonStyle(Qt::ToolButtonTextOnly); // the badge text carries the globe
+    setFont(AppFont::font(12, QFont::Medium));
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet(QStringLiteral("QToolButton { color: %1; background: rgba(5,171,161,0.10); border: none;"
+                                 " border-radius: 7px; padding: 4px 10px; }"
+                                 "QToolButton:hover { background: rgba(5,171,161,0.18); }"
+                                 "QToolButton::menu-indicator { image: none; width: 0; }")
+                      .arg(AppTheme::teal().name()));
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("language-switcher-items"));
+    setMenu(menu);
+    rebuild();
+    // Follows the setting whoever writes it (menu bar, settings screen).
+    connect(&SettingsStore::shared(), &SettingsStore::valueChanged, this, [this](const QString& key) {
+        if (key == AppLanguages::settingsKey)
+            rebuild();
+    });
+}
+
+void MacLanguageSwitcherMenu::rebuild()
+{
+    const QString stored = AppLanguages::storedRawValue();
+    const AppLanguage current = AppLanguages::stored();
+    const QString title = AppLocalization::string(QStringLiteral("settings.language.title"));
+    setText(AppLanguages::toolbarBadgeTitle(current));
+    setToolTip(title);
+    setAccessibleName(title);
+
+    QMenu* items = menu();
+    items->clear();
+    items->addSection(title);
+    for (AppLanguage language : AppLanguages::allCases()) {
+        QAction* action = items->addAction(AppLanguages::displayName(language));
+        const QString raw = AppLanguages::rawValue(language);
+        action->setObjectName(QStringLiteral("language-item-") + raw);
+        action->setCheckable(true);
+        action->setChecked(language == current);
+        connect(action, &QAction::triggered, this, [raw, stored] {
+            // Choosing the current language writes nothing.
+            if (raw != stored)
+                SettingsStore::shared().setString(AppLanguages::settingsKey, raw);
+        });
+    }
+}

@@ -1,0 +1,48 @@
+#include "Features/Home/MacToolPageView.h"
+
+#include "Features/ToolDestinationRouter.h"
+#include "Platform/Symbols/SymbolImage.h"
+#include "Shared/AppFont.h"
+#include "Shared/AppTheme.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+MacToolPageView::MacToolPageView(const QString& toolID, const QString& backButtonLabel, QWidget* parent)
+    : QWidget(parent), m_toolID(toolID)
+{
+    setObjectName(QStringLiteral("tool-page"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(20, 12, 20, 6);
+    bar->setSpacing(8);
+    m_back = new QPushButton(backButtonLabel, this);
+    m_back->setObjectName(QStringLiteral("tool-back-button"));
+    m_back->setCursor(Qt::PointingHandCursor);
+    m_back->setFont(AppFont::font(12, QFont::Medium));
+    m_back->setIcon(SymbolImage::icon(QStringLiteral("chevron.left"), AppTheme::teal()));
+    const int glyph = int(AppFont::scaled(11));
+    m_back->setIconSize(QSize(glyph, glyph));
+    m_back->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: rgba(5,171,161,0.10); border: none;"
+                                         " border-radius: %2px; padding: 5px 10px; }"
+                                         "QPushButton:hover { background: rgba(5,171,161,0.18); }")
+                              .arg(AppTheme::teal().name())
+                              .arg(int(AppFont::scaled(12))));
+    connect(m_back, &QPushButton::clicked, this, &MacToolPageView::backRequested);
+    bar->addWidget(m_back);
+    bar->addStretch(1);
+    column->addLayout(bar);
+
+    auto* centred = new QHBoxLayout;
+    centred->setContentsMargins(0, 0, 0, 0);
+    m_screen = ToolDestinationRouter::destination(toolID, this);
+    m_screen->setMaximumWidth(860);
+    centred->addStretch(0);
+    centred->addWidget(m_screen, 1);
+    centred->addStretch(0);
+    column->addLayout(centred, 1);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+// Word-wrapped text shown on at most a given number of lines; the last shown line ends in
+// an ellipsis when the text goes on. (QLabel wraps but cannot stop after n lines.)
+class LineLimitedLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit LineLimitedLabel(const QString& text, int maximumLines, QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    void setColor(const QColor& color);
+    // The lines drawn at a width, after wrapping and the line limit.
+    QStringList visibleLines(int width) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QString m_text;
+    int m_maximumLines;
+    QColor m_color;
+};

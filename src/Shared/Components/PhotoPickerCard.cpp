@@ -1,0 +1,104 @@
+#include "Shared/Components/PhotoPickerCard.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Platform/Symbols/SymbolImage.h"
+#include "Shared/AppFont.h"
+#include "Shared/Components/SurfaceEffect.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+namespace {
+constexpr qreal kCorner = 20;
+
+QLabel* whiteLabel(const QString& text, const QFont& font, double opacity, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgbF(1, 1, 1, float(opacity)));
+    label->setPalette(palette);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+QLabel* symbolLabel(const QString& name, int frame, int side, double opacity, qreal dpr, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setFixedSize(frame, frame);
+    label->setAlignment(Qt::AlignCenter);
+    QImage image = SymbolImage::image(name, QSize(side, side), QColor::fromRgbF(1, 1, 1, float(opacity)), dpr);
+    label->setPixmap(QPixmap::fromImage(image));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+} // namespace
+
+PhotoPickerCard::PhotoPickerCard(const QString& title, const QString& subtitle, const QColor& tint, QWidget* parent)
+    : QAbstractButton(parent), m_tint(tint)
+{
+    setObjectName(QStringLiteral("media-picker-action"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setCursor(Qt::PointingHandCursor);
+    setText(AppLocalization::string(title));
+    setMinimumHeight(kMinimumHeight);
+
+    const qreal dpr = 2.0; // sharp on high-density screens; scaled down elsewhere
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(18, 14, 18, 14);
+    row->setSpacing(14);
+    row->addWidget(symbolLabel(QStringLiteral("photo.on.rectangle.angled"), 30,
+                               std::min(30, int(std::lround(AppFont::scaled(24)))), 1.0, dpr, this));
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    auto* titleLabel = whiteLabel(text(), AppFont::font(17, QFont::DemiBold), 1.0, this);
+    titleLabel->setObjectName(QStringLiteral("media-picker-action-title"));
+    auto* subtitleLabel = whiteLabel(AppLocalization::string(subtitle), AppFont::font(13), 0.82, this);
+    subtitleLabel->setObjectName(QStringLiteral("media-picker-action-subtitle"));
+    subtitleLabel->setVisible(!subtitleLabel->text().isEmpty());
+    column->addWidget(titleLabel);
+    column->addWidget(subtitleLabel);
+    row->addLayout(column, 1);
+    row->addWidget(symbolLabel(QStringLiteral("chevron.right"), int(std::lround(AppFont::scaled(17))),
+                               int(std::lround(AppFont::scaled(15))), 0.92, dpr, this));
+
+    SurfaceEffect::Style style;
+    style.cornerRadius = kCorner;
+    QColor shadow = tint;
+    shadow.setAlphaF(0.22f);
+    style.shadow = shadow;
+    style.shadowRadius = 10;
+    style.shadowOffset = QPointF(0, 5);
+    setGraphicsEffect(new SurfaceEffect(style, this));
+}
+
+QSize PhotoPickerCard::sizeHint() const
+{
+    const QSize hint = layout()->sizeHint();
+    return QSize(hint.width(), std::max(kMinimumHeight, hint.height()));
+}
+
+QSize PhotoPickerCard::minimumSizeHint() const
+{
+    return QSize(layout()->minimumSize().width(), kMinimumHeight);
+}
+
+bool PhotoPickerCard::hasHeightForWidth() const { return true; }
+
+int PhotoPickerCard::heightForWidth(int width) const
+{
+    return std::max(kMinimumHeight, layout()->hasHeightForWidth() ? layout()->heightForWidth(width)
+                                                                  : layout()->sizeHint().height());
+}
+
+void PhotoPickerCard::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(isDown() ? m_tint.darker(108) : m_tint);
+    p.drawRoundedRect(QRectF(rect()), kCorner, kCorner);
+}

@@ -1,0 +1,148 @@
+#include "Shared/Components/PrimaryToolActionButton.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Platform/Symbols/SymbolImage.h"
+#include "Shared/AppFont.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace {
+constexpr int kVerticalPadding = 10;
+constexpr int kSpacing = 8;
+constexpr qreal kCorner = 8;
+constexpr qreal kDimmedOpacity = 0.6;
+} // namespace
+
+PrimaryToolActionButton::PrimaryToolActionButton(const QString& title, const QString& systemImage,
+                                                 const QColor& tint, QWidget* parent)
+    : QAbstractButton(parent), m_systemImage(systemImage), m_tint(tint), m_spinner(new QVariantAnimation(this))
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    setFont(AppFont::font(14, QFont::DemiBold));
+    setTitle(title);
+
+    m_spinner->setStartValue(0.0);
+    m_spinner->setEndValue(360.0);
+    m_spinner->setDuration(900);
+    m_spinner->setLoopCount(-1);
+    connect(m_spinner, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_action)
+            m_action();
+    });
+}
+
+void PrimaryToolActionButton::setTitle(const QString& title)
+{
+    m_titleKey = title;
+    setText(AppLocalization::string(title));
+    updateGeometry();
+    update();
+}
+
+void PrimaryToolActionButton::setSystemImage(const QString& systemImage)
+{
+    m_systemImage = systemImage;
+    update();
+}
+
+void PrimaryToolActionButton::setTint(const QColor& tint)
+{
+    m_tint = tint;
+    update();
+}
+
+void PrimaryToolActionButton::setActionDisabled(bool disabled)
+{
+    m_actionDisabled = disabled;
+    applyState();
+}
+
+void PrimaryToolActionButton::setLoading(bool loading)
+{
+    m_loading = loading;
+    applyState();
+}
+
+void PrimaryToolActionButton::applyState()
+{
+    // A disabled widget gets no presses, keyboard activation or focus.
+    setEnabled(!m_actionDisabled && !m_loading);
+    if (m_loading && isVisible())
+        m_spinner->start();
+    else
+        m_spinner->stop();
+    update();
+}
+
+int PrimaryToolActionButton::iconSide() const { return int(std::lround(font().pixelSize() * 1.15)); }
+
+QSize PrimaryToolActionButton::sizeHint() const
+{
+    const QFontMetrics fm = fontMetrics();
+    const int content = iconSide() + kSpacing + fm.horizontalAdvance(text());
+    return QSize(content + 32, std::max(fm.height(), iconSide()) + 2 * kVerticalPadding);
+}
+
+QSize PrimaryToolActionButton::minimumSizeHint() const { return QSize(iconSide() + 32, sizeHint().height()); }
+
+void PrimaryToolActionButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        p.setOpacity(kDimmedOpacity);
+    p.setPen(Qt::NoPen);
+    p.setBrush(isDown() ? m_tint.darker(110) : m_tint);
+    p.drawRoundedRect(QRectF(rect()), kCorner, kCorner);
+
+    const QFontMetrics fm = fontMetrics();
+    const int icon = iconSide();
+    const int available = std::max(0, width() - 32 - icon - kSpacing);
+    const QString label = fm.elidedText(text(), Qt::ElideRight, available);
+    const int content = icon + kSpacing + fm.horizontalAdvance(label);
+    const qreal left = (width() - content) / 2.0;
+    const QRectF iconRect(left, (height() - icon) / 2.0, icon, icon);
+
+    if (m_loading) {
+        // An indeterminate spinner: a three-quarter arc turning.
+        const qreal inset = icon * 0.12;
+        const QRectF arc = iconRect.adjusted(inset, inset, -inset, -inset);
+        QPen track(QColor(255, 255, 255, 70), icon * 0.13, Qt::SolidLine, Qt::RoundCap);
+        p.setPen(track);
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(arc);
+        QPen pen(Qt::white, icon * 0.13, Qt::SolidLine, Qt::RoundCap);
+        p.setPen(pen);
+        const int start = int(-m_spinner->currentValue().toDouble() * 16);
+        p.drawArc(arc, start, 100 * 16);
+    } else {
+        p.drawImage(iconRect, SymbolImage::image(m_systemImage, QSize(icon, icon), Qt::white, devicePixelRatioF()));
+    }
+    p.setPen(Qt::white);
+    p.setFont(font());
+    p.drawText(QRectF(iconRect.right() + kSpacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, label);
+}
+
+void PrimaryToolActionButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        updateGeometry();
+    QAbstractButton::changeEvent(event);
+}
+
+void PrimaryToolActionButton::showEvent(QShowEvent* event)
+{
+    QAbstractButton::showEvent(event);
+    applyState();
+}
+
+void PrimaryToolActionButton::hideEvent(QHideEvent* event)
+{
+    QAbstractButton::hideEvent(event);
+    m_spinner->stop();
+}

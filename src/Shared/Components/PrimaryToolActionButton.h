@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+
+#include <functional>
+
+class QVariantAnimation;
+
+// The wide button that starts a tool's work: symbol and title centred in white on the tint.
+// While disabled or loading (a spinner replaces the symbol) it is drawn at 60% opacity and
+// ignores presses. A press emits clicked() and runs the action, if one is set.
+class PrimaryToolActionButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    // `title` is a localisation key; a text without an entry shows unchanged.
+    PrimaryToolActionButton(const QString& title, const QString& systemImage, const QColor& tint,
+                            QWidget* parent = nullptr);
+
+    QString titleKey() const { return m_titleKey; }
+    void setTitle(const QString& title);
+    QString systemImage() const { return m_systemImage; }
+    void setSystemImage(const QString& systemImage);
+    QColor tint() const { return m_tint; }
+    void setTint(const QColor& tint);
+
+    bool isActionDisabled() const { return m_actionDisabled; }
+    void setActionDisabled(bool disabled);
+    bool isLoading() const { return m_loading; }
+    void setLoading(bool loading);
+
+    void setAction(std::function<void()> action) { m_action = std::move(action); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void applyState();
+    int iconSide() const;
+
+    QString m_titleKey;
+    QString m_systemImage;
+    QColor m_tint;
+    bool m_actionDisabled = false;
+    bool m_loading = false;
+    std::function<void()> m_action;
+    QVariantAnimation* m_spinner;
+};
