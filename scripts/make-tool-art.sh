@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$PWD"
-cmake -S . -B build -G Ninja -DTOLVANE_BUILD_TOOLS=ON >/dev/null
-cmake --build build --target tolvane_toolart -j "$(nproc)"
-QT_QPA_PLATFORM=offscreen build/tools/toolart/tolvane_toolart resources/toolart
+cmake -S . -B build-tools -G Ninja -DTOLVANE_BUILD_TOOLS=ON -DTOLVANE_BUILD_TESTS=OFF -DTOLVANE_BUILD_BENCH=OFF >/dev/null
+cmake --build build-tools --target tolvane_toolart -j "$(nproc)"
+QT_QPA_PLATFORM=offscreen build-tools/tools/toolart/tolvane_toolart resources/toolart

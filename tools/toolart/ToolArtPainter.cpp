@@ -18,13 +18,16 @@ namespace {
 
 constexpr qreal S = ToolArtPainter::kCellSize;
 
-QColor rgb(double r, double g, double b, double a = 1.0) { return AppTheme::srgb(r, g, b, a); }
+QColor rgb(double r, double g, double b, double a = 1.0)
+{
+    return AppTheme::srgb(r, g, b, a);
+}
 
 QColor mix(const QColor& a, const QColor& b, double t)
 {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
-                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+    return QColor::fromRgbF(
+        float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
 QColor alpha(QColor c, double a)
@@ -63,7 +66,10 @@ void card(QPainter& p, const QRectF& r, qreal corner, const QColor& fill = kWhit
     rounded(p, r, corner, fill);
 }
 
-void pill(QPainter& p, const QRectF& r, const QColor& c) { rounded(p, r, r.height() / 2, c); }
+void pill(QPainter& p, const QRectF& r, const QColor& c)
+{
+    rounded(p, r, r.height() / 2, c);
+}
 
 // Runs `draw` with the painter turned by `degrees` around `centre`.
 void turned(QPainter& p, QPointF centre, qreal degrees, const std::function<void()>& draw)
@@ -120,7 +126,8 @@ void tag(QPainter& p, const QRectF& r, const QString& s, const QColor& fill)
     text(p, r, s, kWhite, font(r.height() * 0.52));
 }
 
-void stroke(QPainter& p, const QPainterPath& path, const QColor& color, qreal width, Qt::PenStyle style = Qt::SolidLine)
+void stroke(QPainter& p, const QPainterPath& path, const QColor& color, qreal width,
+            Qt::PenStyle style = Qt::SolidLine)
 {
     QPen pen(color, width, style, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
@@ -195,11 +202,16 @@ struct Palette {
 Palette palette(int index)
 {
     static const Palette palettes[] = {
-        {rgb(0.45, 0.72, 0.98), rgb(0.8, 0.91, 1.0), rgb(1.0, 0.84, 0.35), rgb(0.45, 0.78, 0.62), rgb(0.2, 0.6, 0.47)},
-        {rgb(1.0, 0.6, 0.45), rgb(1.0, 0.86, 0.62), rgb(1.0, 0.97, 0.82), rgb(0.78, 0.44, 0.62), rgb(0.5, 0.28, 0.52)},
-        {rgb(0.32, 0.36, 0.78), rgb(0.68, 0.56, 0.9), rgb(0.99, 0.95, 0.84), rgb(0.38, 0.32, 0.64), rgb(0.2, 0.18, 0.42)},
-        {rgb(0.38, 0.84, 0.84), rgb(0.82, 0.97, 0.93), rgb(1.0, 0.74, 0.35), rgb(0.18, 0.66, 0.66), rgb(0.04, 0.47, 0.52)},
-        {rgb(0.97, 0.78, 0.9), rgb(0.99, 0.94, 0.86), rgb(1.0, 0.58, 0.52), rgb(0.6, 0.8, 0.45), rgb(0.36, 0.64, 0.32)},
+        {rgb(0.45, 0.72, 0.98), rgb(0.8, 0.91, 1.0), rgb(1.0, 0.84, 0.35), rgb(0.45, 0.78, 0.62),
+         rgb(0.2, 0.6, 0.47)},
+        {rgb(1.0, 0.6, 0.45), rgb(1.0, 0.86, 0.62), rgb(1.0, 0.97, 0.82), rgb(0.78, 0.44, 0.62),
+         rgb(0.5, 0.28, 0.52)},
+        {rgb(0.32, 0.36, 0.78), rgb(0.68, 0.56, 0.9), rgb(0.99, 0.95, 0.84), rgb(0.38, 0.32, 0.64),
+         rgb(0.2, 0.18, 0.42)},
+        {rgb(0.38, 0.84, 0.84), rgb(0.82, 0.97, 0.93), rgb(1.0, 0.74, 0.35), rgb(0.18, 0.66, 0.66),
+         rgb(0.04, 0.47, 0.52)},
+        {rgb(0.97, 0.78, 0.9), rgb(0.99, 0.94, 0.86), rgb(1.0, 0.58, 0.52), rgb(0.6, 0.8, 0.45),
+         rgb(0.36, 0.64, 0.32)},
     };
     return palettes[index % 5];
 }
@@ -228,7 +240,8 @@ void landscape(QPainter& p, const QRectF& r, int paletteIndex)
     p.drawPath(far);
     QPainterPath near;
     near.moveTo(r.left() + r.width() * 0.2, r.bottom());
-    near.quadTo(r.left() + r.width() * 0.62, r.top() + r.height() * 0.38, r.right(), r.top() + r.height() * 0.7);
+    near.quadTo(r.left() + r.width() * 0.62, r.top() + r.height() * 0.38, r.right(),
+                r.top() + r.height() * 0.7);
     near.lineTo(r.right(), r.bottom());
     near.closeSubpath();
     p.setBrush(pal.near);
@@ -507,8 +520,10 @@ void imageResize(QPainter& p, const Look& l)
     p.drawPath(dim);
     p.setPen(QPen(alpha(kWhite, 0.7), 1));
     for (int i = 1; i < 3; ++i) {
-        p.drawLine(QPointF(crop.left() + crop.width() * i / 3, crop.top()), QPointF(crop.left() + crop.width() * i / 3, crop.bottom()));
-        p.drawLine(QPointF(crop.left(), crop.top() + crop.height() * i / 3), QPointF(crop.right(), crop.top() + crop.height() * i / 3));
+        p.drawLine(QPointF(crop.left() + crop.width() * i / 3, crop.top()),
+                   QPointF(crop.left() + crop.width() * i / 3, crop.bottom()));
+        p.drawLine(QPointF(crop.left(), crop.top() + crop.height() * i / 3),
+                   QPointF(crop.right(), crop.top() + crop.height() * i / 3));
     }
     viewfinder(p, crop, 16, kWhite, 5);
     QPainterPath diag;
@@ -553,8 +568,14 @@ void imageFormat(QPainter& p, const Look& l)
     bottom.arcTo(ring, -20, -120);
     stroke(p, top, l.second, 6);
     stroke(p, bottom, l.first, 6);
-    arrowHead(p, {ring.center().x() + 38 * std::cos(qDegreesToRadians(40.0)), ring.center().y() - 38 * std::sin(qDegreesToRadians(40.0))}, 130, 12, l.second);
-    arrowHead(p, {ring.center().x() - 38 * std::cos(qDegreesToRadians(40.0)), ring.center().y() + 38 * std::sin(qDegreesToRadians(40.0))}, -50, 12, l.first);
+    arrowHead(p,
+              {ring.center().x() + 38 * std::cos(qDegreesToRadians(40.0)),
+               ring.center().y() - 38 * std::sin(qDegreesToRadians(40.0))},
+              130, 12, l.second);
+    arrowHead(p,
+              {ring.center().x() - 38 * std::cos(qDegreesToRadians(40.0)),
+               ring.center().y() + 38 * std::sin(qDegreesToRadians(40.0))},
+              -50, 12, l.first);
 }
 
 void longImage(QPainter& p, const Look& l)
@@ -650,7 +671,8 @@ void privacyRedaction(QPainter& p, const Look& l)
     const QRectF doc(22, 20, 172, 184);
     card(p, doc, 12);
     // A pixelated portrait.
-    static const double shades[] = {0.55, 0.7, 0.62, 0.8, 0.68, 0.5, 0.74, 0.6, 0.78, 0.64, 0.52, 0.7, 0.6, 0.76, 0.66, 0.56};
+    static const double shades[] = {0.55, 0.7,  0.62, 0.8, 0.68, 0.5,  0.74, 0.6,
+                                    0.78, 0.64, 0.52, 0.7, 0.6,  0.76, 0.66, 0.56};
     for (int i = 0; i < 16; ++i)
         p.fillRect(QRectF(doc.left() + 16 + (i % 4) * 13, doc.top() + 16 + (i / 4) * 13, 13, 13),
                    mix(l.second, kWhite, shades[i] - 0.3));
@@ -704,7 +726,8 @@ void systemMonitor(QPainter& p, const Look& l)
     p.drawEllipse(hub, 7, 7);
     const double heights[] = {0.4, 0.7, 0.5, 0.9, 0.6};
     for (int i = 0; i < 5; ++i)
-        rounded(p, QRectF(152 + i * 11, 120 - 70 * heights[i], 7, 70 * heights[i]), 3, i == 3 ? l.first : alpha(l.first, 0.45));
+        rounded(p, QRectF(152 + i * 11, 120 - 70 * heights[i], 7, 70 * heights[i]), 3,
+                i == 3 ? l.first : alpha(l.first, 0.45));
     const QRectF chart(20, 154, 104, 66);
     card(p, chart, 12);
     QPainterPath line;
@@ -823,9 +846,7 @@ void qrCode(QPainter& p, const Look& l)
     QRandomGenerator rng(7);
     p.setPen(Qt::NoPen);
     p.setBrush(kInk);
-    const auto finder = [&](int cx, int cy) {
-        return cx >= 0 && cy >= 0 && cx < 7 && cy < 7;
-    };
+    const auto finder = [&](int cx, int cy) { return cx >= 0 && cy >= 0 && cx < 7 && cy < 7; };
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             const bool inFinder = finder(x, y) || finder(x - (n - 7), y) || finder(x, y - (n - 7));
@@ -926,8 +947,8 @@ void smartErase(QPainter& p, const Look& l)
     p.drawPath(person(object));
     QPainterPath rub;
     rub.moveTo(object.left() - 10, object.top() + 10);
-    rub.cubicTo(object.right() + 10, object.top() + 10, object.left() - 10, object.center().y(), object.right() + 14,
-                object.center().y() + 10);
+    rub.cubicTo(object.right() + 10, object.top() + 10, object.left() - 10, object.center().y(),
+                object.right() + 14, object.center().y() + 10);
     stroke(p, rub, alpha(kWhite, 0.85), 22);
     p.restore();
     p.setPen(QPen(kWhite, 3, Qt::DashLine, Qt::RoundCap));
@@ -950,9 +971,12 @@ void collage(QPainter& p, const Look& l)
     const qreal gap = 6;
     const QRectF cells[] = {
         QRectF(inner.left(), inner.top(), inner.width() * 0.58, inner.height() * 0.5 - gap / 2),
-        QRectF(inner.left() + inner.width() * 0.58 + gap, inner.top(), inner.width() * 0.42 - gap, inner.height() * 0.5 - gap / 2),
-        QRectF(inner.left(), inner.top() + inner.height() * 0.5 + gap / 2, inner.width() * 0.42 - gap, inner.height() * 0.5 - gap / 2),
-        QRectF(inner.left() + inner.width() * 0.42, inner.top() + inner.height() * 0.5 + gap / 2, inner.width() * 0.58, inner.height() * 0.5 - gap / 2),
+        QRectF(inner.left() + inner.width() * 0.58 + gap, inner.top(), inner.width() * 0.42 - gap,
+               inner.height() * 0.5 - gap / 2),
+        QRectF(inner.left(), inner.top() + inner.height() * 0.5 + gap / 2, inner.width() * 0.42 - gap,
+               inner.height() * 0.5 - gap / 2),
+        QRectF(inner.left() + inner.width() * 0.42, inner.top() + inner.height() * 0.5 + gap / 2,
+               inner.width() * 0.58, inner.height() * 0.5 - gap / 2),
     };
     for (int i = 0; i < 4; ++i) {
         p.save();
@@ -1003,7 +1027,8 @@ void creativeStudio(QPainter& p, const Look& l)
             const QRectF r(70, 44, 44, 150);
             card(p, r, 14);
             rounded(p, QRectF(r.left() + 6, r.top() + 6, r.width() - 12, 60), 10, swatches[i]);
-            rounded(p, QRectF(r.left() + 6, r.top() + 72, r.width() - 12, 30), 8, mix(swatches[i], kWhite, 0.45));
+            rounded(p, QRectF(r.left() + 6, r.top() + 72, r.width() - 12, 30), 8,
+                    mix(swatches[i], kWhite, 0.45));
         });
     QPainterPath wave;
     wave.moveTo(120, 56);
@@ -1030,7 +1055,8 @@ void videoToGif(QPainter& p, const Look& l)
             p.restore();
             for (int k = 0; k < 5; ++k) {
                 rounded(p, QRectF(frame.left() + 8 + k * 17, frame.top() + 3, 8, 4), 1.5, alpha(kWhite, 0.5));
-                rounded(p, QRectF(frame.left() + 8 + k * 17, frame.bottom() - 7, 8, 4), 1.5, alpha(kWhite, 0.5));
+                rounded(p, QRectF(frame.left() + 8 + k * 17, frame.bottom() - 7, 8, 4), 1.5,
+                        alpha(kWhite, 0.5));
             }
         });
     }
@@ -1177,7 +1203,8 @@ void symbolTile(QPainter& p, const Look& l, const QString& symbolName)
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(tile.adjusted(0.75, 0.75, -0.75, -0.75), corner - 0.75, corner - 0.75);
     const qreal side = 44;
-    symbol(p, symbolName, QRectF(tile.center().x() - side / 2, tile.center().y() - side / 2, side, side), kWhite);
+    symbol(p, symbolName, QRectF(tile.center().x() - side / 2, tile.center().y() - side / 2, side, side),
+           kWhite);
 }
 
 } // namespace
@@ -1187,7 +1214,8 @@ QList<ToolArtwork> ToolArtPainter::sheets()
     QMap<QString, ToolArtwork> byName;
     for (const auto* list : {&ToolDefinition::macRelease(), &ToolDefinition::firstRelease()})
         for (const ToolDefinition& t : *list)
-            byName.insert(t.artwork.imageName, ToolArtwork{t.artwork.imageName, t.artwork.columns, t.artwork.rows, 0});
+            byName.insert(t.artwork.imageName,
+                          ToolArtwork{t.artwork.imageName, t.artwork.columns, t.artwork.rows, 0});
     return byName.values();
 }
 

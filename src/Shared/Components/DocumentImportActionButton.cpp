@@ -10,4 +10,7 @@ DocumentImportActionButton::DocumentImportActionButton(const QString& title, con
     setAction(std::move(action));
 }
 
-QColor DocumentImportActionButton::blue() { return AppTheme::srgb(0.18, 0.48, 0.96); }
+QColor DocumentImportActionButton::blue()
+{
+    return AppTheme::srgb(0.18, 0.48, 0.96);
+}

@@ -23,7 +23,10 @@ DocumentImportActionLabel::DocumentImportActionLabel(const QString& title, const
     setFont(AppFont::font(17, QFont::DemiBold));
 }
 
-int DocumentImportActionLabel::iconSide() const { return int(std::lround(font().pixelSize() * 1.15)); }
+int DocumentImportActionLabel::iconSide() const
+{
+    return int(std::lround(font().pixelSize() * 1.15));
+}
 
 QSize DocumentImportActionLabel::sizeHint() const
 {
@@ -32,7 +35,10 @@ QSize DocumentImportActionLabel::sizeHint() const
                  std::max(fm.height(), iconSide()) + 2 * kVerticalPadding);
 }
 
-QSize DocumentImportActionLabel::minimumSizeHint() const { return QSize(iconSide() + 32, sizeHint().height()); }
+QSize DocumentImportActionLabel::minimumSizeHint() const
+{
+    return QSize(iconSide() + 32, sizeHint().height());
+}
 
 void DocumentImportActionLabel::paintEvent(QPaintEvent*)
 {
@@ -47,7 +53,9 @@ void DocumentImportActionLabel::paintEvent(QPaintEvent*)
     const QString label = fm.elidedText(m_text, Qt::ElideRight, std::max(0, width() - 32 - icon - kSpacing));
     const qreal left = (width() - (icon + kSpacing + fm.horizontalAdvance(label))) / 2.0;
     const QRectF iconRect(left, (height() - icon) / 2.0, icon, icon);
-    p.drawImage(iconRect, SymbolImage::image(m_systemImage, QSize(icon, icon), Qt::white, devicePixelRatioF()));
+    p.drawImage(iconRect,
+                SymbolImage::image(m_systemImage, QSize(icon, icon), Qt::white, devicePixelRatioF()));
     p.setPen(Qt::white);
-    p.drawText(QRectF(iconRect.right() + kSpacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, label);
+    p.drawText(QRectF(iconRect.right() + kSpacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
+               label);
 }

@@ -61,7 +61,10 @@ QSize LineLimitedLabel::sizeHint() const
     return QSize(width, heightForWidth(width));
 }
 
-QSize LineLimitedLabel::minimumSizeHint() const { return QSize(0, m_text.isEmpty() ? 0 : fontMetrics().lineSpacing()); }
+QSize LineLimitedLabel::minimumSizeHint() const
+{
+    return QSize(0, m_text.isEmpty() ? 0 : fontMetrics().lineSpacing());
+}
 
 void LineLimitedLabel::paintEvent(QPaintEvent*)
 {

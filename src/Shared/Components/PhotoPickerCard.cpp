@@ -30,14 +30,16 @@ QLabel* symbolLabel(const QString& name, int frame, int side, double opacity, qr
     auto* label = new QLabel(parent);
     label->setFixedSize(frame, frame);
     label->setAlignment(Qt::AlignCenter);
-    QImage image = SymbolImage::image(name, QSize(side, side), QColor::fromRgbF(1, 1, 1, float(opacity)), dpr);
+    QImage image =
+        SymbolImage::image(name, QSize(side, side), QColor::fromRgbF(1, 1, 1, float(opacity)), dpr);
     label->setPixmap(QPixmap::fromImage(image));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
 } // namespace
 
-PhotoPickerCard::PhotoPickerCard(const QString& title, const QString& subtitle, const QColor& tint, QWidget* parent)
+PhotoPickerCard::PhotoPickerCard(const QString& title, const QString& subtitle, const QColor& tint,
+                                 QWidget* parent)
     : QAbstractButton(parent), m_tint(tint)
 {
     setObjectName(QStringLiteral("media-picker-action"));
@@ -86,7 +88,10 @@ QSize PhotoPickerCard::minimumSizeHint() const
     return QSize(layout()->minimumSize().width(), kMinimumHeight);
 }
 
-bool PhotoPickerCard::hasHeightForWidth() const { return true; }
+bool PhotoPickerCard::hasHeightForWidth() const
+{
+    return true;
+}
 
 int PhotoPickerCard::heightForWidth(int width) const
 {

@@ -17,7 +17,8 @@ constexpr qreal kDimmedOpacity = 0.6;
 
 PrimaryToolActionButton::PrimaryToolActionButton(const QString& title, const QString& systemImage,
                                                  const QColor& tint, QWidget* parent)
-    : QAbstractButton(parent), m_systemImage(systemImage), m_tint(tint), m_spinner(new QVariantAnimation(this))
+    : QAbstractButton(parent), m_systemImage(systemImage), m_tint(tint),
+      m_spinner(new QVariantAnimation(this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
@@ -79,7 +80,10 @@ void PrimaryToolActionButton::applyState()
     update();
 }
 
-int PrimaryToolActionButton::iconSide() const { return int(std::lround(font().pixelSize() * 1.15)); }
+int PrimaryToolActionButton::iconSide() const
+{
+    return int(std::lround(font().pixelSize() * 1.15));
+}
 
 QSize PrimaryToolActionButton::sizeHint() const
 {
@@ -88,7 +92,10 @@ QSize PrimaryToolActionButton::sizeHint() const
     return QSize(content + 32, std::max(fm.height(), iconSide()) + 2 * kVerticalPadding);
 }
 
-QSize PrimaryToolActionButton::minimumSizeHint() const { return QSize(iconSide() + 32, sizeHint().height()); }
+QSize PrimaryToolActionButton::minimumSizeHint() const
+{
+    return QSize(iconSide() + 32, sizeHint().height());
+}
 
 void PrimaryToolActionButton::paintEvent(QPaintEvent*)
 {
@@ -121,11 +128,13 @@ void PrimaryToolActionButton::paintEvent(QPaintEvent*)
         const int start = int(-m_spinner->currentValue().toDouble() * 16);
         p.drawArc(arc, start, 100 * 16);
     } else {
-        p.drawImage(iconRect, SymbolImage::image(m_systemImage, QSize(icon, icon), Qt::white, devicePixelRatioF()));
+        p.drawImage(iconRect,
+                    SymbolImage::image(m_systemImage, QSize(icon, icon), Qt::white, devicePixelRatioF()));
     }
     p.setPen(Qt::white);
     p.setFont(font());
-    p.drawText(QRectF(iconRect.right() + kSpacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, label);
+    p.drawText(QRectF(iconRect.right() + kSpacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
+               label);
 }
 
 void PrimaryToolActionButton::changeEvent(QEvent* event)

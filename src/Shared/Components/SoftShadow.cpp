@@ -10,7 +10,8 @@
 namespace {
 // One pass of a running-sum box blur over a line of `count` values `stride` apart;
 // values outside the line count as zero.
-void boxBlurLine(std::vector<float>& data, int start, int count, int stride, int radius, std::vector<float>& line)
+void boxBlurLine(std::vector<float>& data, int start, int count, int stride, int radius,
+                 std::vector<float>& line)
 {
     line.resize(count);
     for (int i = 0; i < count; ++i)
@@ -45,7 +46,10 @@ void blurAlpha(std::vector<float>& alpha, int width, int height, int radius)
 }
 } // namespace
 
-qreal SoftShadow::extent(qreal radius) { return std::ceil(std::max<qreal>(0, radius) * 1.6); }
+qreal SoftShadow::extent(qreal radius)
+{
+    return std::ceil(std::max<qreal>(0, radius) * 1.6);
+}
 
 QImage SoftShadow::image(const QSizeF& size, qreal cornerRadius, const QColor& color, qreal radius,
                          qreal devicePixelRatio)
@@ -71,24 +75,26 @@ QImage SoftShadow::image(const QSizeF& size, qreal cornerRadius, const QColor& c
             alpha[size_t(y) * pixels.width() + x] = float(qAlpha(row[x]));
     }
     // A shadow "radius" is taken as twice the Gaussian sigma.
-    blurAlpha(alpha, pixels.width(), pixels.height(), int(std::lround(std::max<qreal>(0, radius / 2.0 - 0.5) * devicePixelRatio)));
+    blurAlpha(alpha, pixels.width(), pixels.height(),
+              int(std::lround(std::max<qreal>(0, radius / 2.0 - 0.5) * devicePixelRatio)));
 
     QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
     const float opacity = float(color.alphaF());
     for (int y = 0; y < pixels.height(); ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < pixels.width(); ++x) {
-            const float a = std::clamp(alpha[size_t(y) * pixels.width() + x] * opacity, 0.0f, 255.0f) / 255.0f;
-            row[x] = qRgba(int(color.red() * a + 0.5f), int(color.green() * a + 0.5f), int(color.blue() * a + 0.5f),
-                           int(a * 255.0f + 0.5f));
+            const float a =
+                std::clamp(alpha[size_t(y) * pixels.width() + x] * opacity, 0.0f, 255.0f) / 255.0f;
+            row[x] = qRgba(int(color.red() * a + 0.5f), int(color.green() * a + 0.5f),
+                           int(color.blue() * a + 0.5f), int(a * 255.0f + 0.5f));
         }
     }
     out.setDevicePixelRatio(devicePixelRatio);
     return out;
 }
 
-void SoftShadow::paint(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& color, qreal radius,
-                       const QPointF& offset)
+void SoftShadow::paint(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& color,
+                       qreal radius, const QPointF& offset)
 {
     if (rect.isEmpty() || color.alpha() == 0)
         return;

@@ -14,8 +14,8 @@ public:
     // Paints the shadow of `rect` (corner radius `cornerRadius`), blurred over about
     // `radius` device-independent pixels and moved by `offset`. The shadow reaches up to
     // `extent(radius)` beyond the moved rectangle.
-    static void paint(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& color, qreal radius,
-                      const QPointF& offset = {});
+    static void paint(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& color,
+                      qreal radius, const QPointF& offset = {});
     // How far beyond its rectangle a shadow of this radius reaches.
     static qreal extent(qreal radius);
     // The blurred shape, padded by `extent(radius)` on every side, at `devicePixelRatio`.

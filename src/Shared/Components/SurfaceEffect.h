@@ -12,9 +12,9 @@ class SurfaceEffect : public QGraphicsEffect {
 public:
     struct Style {
         qreal cornerRadius = 0;
-        QColor fill;        // none when invalid
-        QColor outline;     // none when invalid; stroked 1 pixel wide, inside the edge
-        QColor shadow;      // none when invalid
+        QColor fill;    // none when invalid
+        QColor outline; // none when invalid; stroked 1 pixel wide, inside the edge
+        QColor shadow;  // none when invalid
         qreal shadowRadius = 0;
         QPointF shadowOffset;
     };

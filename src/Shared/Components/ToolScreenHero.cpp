@@ -34,7 +34,8 @@ ToolScreenHero::ToolScreenHero(const QString& title, const QString& subtitle, co
                                ToolCategory category, const std::optional<ToolArtwork>& artwork,
                                const QString& toolId, QWidget* parent)
     : QWidget(parent), m_systemImage(systemImage), m_category(category),
-      m_artwork(ToolArtworkResolver::resolve(title, systemImage, artwork, toolId)), m_iconSlot(new QWidget(this))
+      m_artwork(ToolArtworkResolver::resolve(title, systemImage, artwork, toolId)),
+      m_iconSlot(new QWidget(this))
 {
     setObjectName(QStringLiteral("tool-screen-hero"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -98,8 +99,8 @@ void ToolScreenHero::paintEvent(QPaintEvent*)
     p.setBrush(fill);
     p.drawRoundedRect(tile, kIconCorner, kIconCorner);
     const int symbolSide = std::min(30, int(std::lround(AppFont::scaled(21))));
-    const QRectF symbolRect(tile.center().x() - symbolSide / 2.0, tile.center().y() - symbolSide / 2.0, symbolSide,
-                            symbolSide);
+    const QRectF symbolRect(tile.center().x() - symbolSide / 2.0, tile.center().y() - symbolSide / 2.0,
+                            symbolSide, symbolSide);
     p.drawImage(symbolRect, SymbolImage::image(m_systemImage, QSize(symbolSide, symbolSide), Qt::white,
                                                devicePixelRatioF()));
 

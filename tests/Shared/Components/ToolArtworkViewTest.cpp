@@ -1,5 +1,5 @@
-#include "Core/Models/ToolDefinition.h"
 #include "Shared/Components/ToolArtworkView.h"
+#include "Core/Models/ToolDefinition.h"
 
 #include <QImage>
 #include <QMap>
@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 namespace {
-QColor cellColor(int index) { return QColor::fromHsv((index * 37) % 360, 220, 230); }
+QColor cellColor(int index)
+{
+    return QColor::fromHsv((index * 37) % 360, 220, 230);
+}
 
 // A sheet of 20-pixel cells, each one flat distinct colour.
 QImage fixtureSheet(int columns, int rows)
@@ -59,18 +62,22 @@ TEST(ToolArtworkView, DrawsTheChosenCellCentredInTheLargestSquare)
         {"3x2 right cell of the second row", 3, 2, 5, {60, 60}, {{{4, 4}, 5}, {{55, 55}, 5}}},
         // A wide area shows the cell 72 wide in the middle and the neighbours' edges beside it.
         {"120x72 centre cell", 3, 3, 4, {120, 72}, {{{60, 36}, 4}, {{10, 36}, 3}, {{110, 36}, 5}}},
-        {"120x72 left column: nothing left of it", 3, 3, 3, {120, 72}, {{{60, 36}, 3}, {{10, 36}, {}}, {{110, 36}, 4}}},
+        {"120x72 left column: nothing left of it",
+         3,
+         3,
+         3,
+         {120, 72},
+         {{{60, 36}, 3}, {{10, 36}, {}}, {{110, 36}, 4}}},
         {"index past the last cell", 3, 3, 9, {90, 90}, {{{4, 4}, {}}, {{45, 45}, {}}, {{85, 85}, {}}}},
     };
     for (const Case& c : cases) {
-        const QImage out = paint(fixtureSheet(c.columns, c.rows), ToolArtwork{QStringLiteral("fixture"), c.columns,
-                                                                                 c.rows, c.index},
-                                 c.size);
+        const QImage out = paint(fixtureSheet(c.columns, c.rows),
+                                 ToolArtwork{QStringLiteral("fixture"), c.columns, c.rows, c.index}, c.size);
         for (const Probe& probe : c.probes) {
             const QColor got = out.pixelColor(probe.at);
             const QColor want = probe.cell ? cellColor(*probe.cell) : QColor(Qt::transparent);
-            EXPECT_TRUE(near(got, want)) << c.name << " at " << probe.at.x() << "," << probe.at.y() << ": got "
-                                         << got.name(QColor::HexArgb).toStdString() << ", want "
+            EXPECT_TRUE(near(got, want)) << c.name << " at " << probe.at.x() << "," << probe.at.y()
+                                         << ": got " << got.name(QColor::HexArgb).toStdString() << ", want "
                                          << want.name(QColor::HexArgb).toStdString();
         }
     }

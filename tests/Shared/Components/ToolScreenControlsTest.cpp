@@ -54,7 +54,8 @@ TEST(PrimaryToolActionButton, DisabledOrLoadingIsDimmedAndIgnoresPressesElseRuns
     for (const Case& c : cases) {
         QWidget host;
         auto* layout = new QVBoxLayout(&host);
-        auto* button = new PrimaryToolActionButton(QStringLiteral("common.done"), QStringLiteral("checkmark"), kTint);
+        auto* button =
+            new PrimaryToolActionButton(QStringLiteral("common.done"), QStringLiteral("checkmark"), kTint);
         layout->addWidget(button);
         host.resize(300, 80);
         host.show();
@@ -99,17 +100,25 @@ TEST(ToolScreenControls, ShowTextsUnchangedWhenNotKeysAndFillTheWidth)
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(14);
     const QString counted = QStringLiteral("Compress 3 photos");
-    auto* primary = new PrimaryToolActionButton(counted, QStringLiteral("arrow.down.right.and.arrow.up.left"), kTint);
-    auto* shortTitle = new PrimaryToolActionButton(QStringLiteral("common.done"), QStringLiteral("checkmark"), kTint);
-    auto* loading = new PrimaryToolActionButton(QStringLiteral("Working"), QStringLiteral("checkmark"), kTint);
+    auto* primary =
+        new PrimaryToolActionButton(counted, QStringLiteral("arrow.down.right.and.arrow.up.left"), kTint);
+    auto* shortTitle =
+        new PrimaryToolActionButton(QStringLiteral("common.done"), QStringLiteral("checkmark"), kTint);
+    auto* loading =
+        new PrimaryToolActionButton(QStringLiteral("Working"), QStringLiteral("checkmark"), kTint);
     loading->setLoading(true);
-    auto* disabled = new PrimaryToolActionButton(QStringLiteral("No input yet"), QStringLiteral("checkmark"), kTint);
+    auto* disabled =
+        new PrimaryToolActionButton(QStringLiteral("No input yet"), QStringLiteral("checkmark"), kTint);
     disabled->setActionDisabled(true);
     auto* import = new DocumentImportActionButton(QStringLiteral("Choose PDF"), QStringLiteral("doc.on.doc"));
-    auto* label = new DocumentImportActionLabel(QStringLiteral("Choose Images"), QStringLiteral("photo.on.rectangle.angled"));
-    auto* picker = new PhotoPickerCard(QStringLiteral("Choose Photos"), QStringLiteral("From your photo library"), kTint);
-    auto* bare = new PhotoPickerCard(QStringLiteral("Choose Photos"), QString(), AppTheme::srgb(0.3, 0.46, 0.88));
-    for (QWidget* w : std::initializer_list<QWidget*>{primary, shortTitle, loading, disabled, import, label, picker, bare})
+    auto* label = new DocumentImportActionLabel(QStringLiteral("Choose Images"),
+                                                QStringLiteral("photo.on.rectangle.angled"));
+    auto* picker = new PhotoPickerCard(QStringLiteral("Choose Photos"),
+                                       QStringLiteral("From your photo library"), kTint);
+    auto* bare =
+        new PhotoPickerCard(QStringLiteral("Choose Photos"), QString(), AppTheme::srgb(0.3, 0.46, 0.88));
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{primary, shortTitle, loading, disabled, import, label, picker, bare})
         layout->addWidget(w);
     layout->addStretch();
     page.resize(520, 560);
@@ -119,7 +128,8 @@ TEST(ToolScreenControls, ShowTextsUnchangedWhenNotKeysAndFillTheWidth)
     EXPECT_EQ(primary->text(), counted);
     EXPECT_EQ(shortTitle->text(), u"Done");
     EXPECT_EQ(label->text(), u"Choose Images");
-    EXPECT_EQ(picker->findChild<QLabel*>(QStringLiteral("media-picker-action-title"))->text(), u"Choose Photos");
+    EXPECT_EQ(picker->findChild<QLabel*>(QStringLiteral("media-picker-action-title"))->text(),
+              u"Choose Photos");
     for (QWidget* w : std::initializer_list<QWidget*>{primary, shortTitle, import, label, picker, bare})
         EXPECT_EQ(w->width(), 472) << w->metaObject()->className();
     EXPECT_EQ(import->objectName(), u"document-import-action");

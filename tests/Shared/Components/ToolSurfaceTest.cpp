@@ -1,5 +1,5 @@
-#include "Shared/AppFont.h"
 #include "Shared/Components/ToolSurface.h"
+#include "Shared/AppFont.h"
 #include "Shared/Components/ToolSurfaceCard.h"
 #include "Support/Screenshot.h"
 
