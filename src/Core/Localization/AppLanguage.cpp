@@ -1,4 +1,5 @@
 #include "Core/Localization/AppLanguage.h"
+#include "Core/Models/RawValue.h"
 
 #include "Core/Localization/AppLocalization.h"
 #include "Platform/Settings/SettingsStore.h"
@@ -18,10 +19,7 @@ QString rawValue(AppLanguage language)
 
 std::optional<AppLanguage> fromRawValue(QStringView raw)
 {
-    for (AppLanguage l : allCases())
-        if (rawValue(l) == raw)
-            return l;
-    return std::nullopt;
+    return caseForRawValue(allCases(), [](AppLanguage c) { return rawValue(c); }, raw);
 }
 
 const QList<AppLanguage>& allCases()

@@ -1,4 +1,5 @@
 #include "Core/Models/AppInterfaceTextSize.h"
+#include "Core/Models/RawValue.h"
 
 #include "Core/Localization/AppLocalization.h"
 #include "Platform/Settings/SettingsStore.h"
@@ -18,10 +19,7 @@ QString rawValue(AppInterfaceTextSize size)
 
 std::optional<AppInterfaceTextSize> fromRawValue(QStringView raw)
 {
-    for (AppInterfaceTextSize s : allCases())
-        if (rawValue(s) == raw)
-            return s;
-    return std::nullopt;
+    return caseForRawValue(allCases(), [](AppInterfaceTextSize c) { return rawValue(c); }, raw);
 }
 
 const QList<AppInterfaceTextSize>& allCases()

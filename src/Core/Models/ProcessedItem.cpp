@@ -1,4 +1,5 @@
 #include "Core/Models/ProcessedItem.h"
+#include "Core/Models/RawValue.h"
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/HistoryContainer.h"
@@ -21,10 +22,7 @@ QString rawValue(ProcessedFileCategory category)
 
 std::optional<ProcessedFileCategory> fromRawValue(QStringView raw)
 {
-    for (ProcessedFileCategory c : allCases())
-        if (rawValue(c) == raw)
-            return c;
-    return std::nullopt;
+    return caseForRawValue(allCases(), [](ProcessedFileCategory c) { return rawValue(c); }, raw);
 }
 
 const QList<ProcessedFileCategory>& allCases()

@@ -1,4 +1,5 @@
 #include "Core/Models/ToolDefinition.h"
+#include "Core/Models/RawValue.h"
 
 #include "Core/Localization/AppLocalization.h"
 
@@ -17,10 +18,7 @@ QString rawValue(ToolCategory category)
 
 std::optional<ToolCategory> fromRawValue(QStringView raw)
 {
-    for (ToolCategory c : allCases())
-        if (rawValue(c) == raw)
-            return c;
-    return std::nullopt;
+    return caseForRawValue(allCases(), [](ToolCategory c) { return rawValue(c); }, raw);
 }
 
 QString id(ToolCategory category)
