@@ -6,6 +6,7 @@
 #include "Platform/Settings/SettingsStore.h"
 #include "Support/Screenshot.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -116,6 +117,21 @@ TEST_F(RootViewTest, EscapeAndRowsCloseTheToolTypingToo)
     search->clear();
     EXPECT_TRUE(m_root->activeToolID());
     EXPECT_FALSE(clear->isVisible());
+}
+
+TEST_F(RootViewTest, GalleryCardOpensItsToolAndKeepsTheSelection)
+{
+    m_root->selectDestination(D::category(ToolCategory::Organization));
+    QApplication::processEvents();
+    auto* card = m_root->findChild<QAbstractButton*>(QStringLiteral("tool-card-mac-system-monitor"));
+    ASSERT_TRUE(card);
+    card->click();
+    QApplication::processEvents();
+    // From a gallery the monitor opens as a tool page, not as the monitor destination.
+    ASSERT_TRUE(toolPage());
+    EXPECT_EQ(toolPage()->toolID(), u"mac-system-monitor");
+    EXPECT_EQ(m_root->selectedDestination(), D::category(ToolCategory::Organization));
+    EXPECT_EQ(stored(), D::category(ToolCategory::Organization).rawString());
 }
 
 TEST_F(RootViewTest, ShortcutsSelectDestinations)
