@@ -9,6 +9,11 @@ packages=(
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libqt6sql6-sqlite
   qt6-image-formats-plugins qt6-qpa-plugins libgl-dev libxkbcommon-dev
+  # results: PDF previews, media, image formats and metadata, desktop integration
+  qt6-pdf-dev qt6-multimedia-dev libqt6multimedia6 libqt6multimediawidgets6
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+  libheif-dev libexiv2-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+  xdg-utils
   # symbols and fonts
   bootstrap-icons fonts-noto-cjk fonts-noto-color-emoji
   # tests and benchmarks

@@ -1,3 +1,4 @@
+#include "Core/Services/ImageFileRenderer.h"
 #include "TolvaneApp.h"
 
 #include <QApplication>
@@ -5,6 +6,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    SharedImageProcessingContext::installImageAllocationLimit();
     QApplication::setOrganizationName(QStringLiteral("Tolvane"));
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     QApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION));

@@ -1,3 +1,4 @@
+#include "Core/Services/ImageFileRenderer.h"
 #include "Support/TestEnvironment.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    SharedImageProcessingContext::installImageAllocationLimit();
     QApplication::setOrganizationName(QStringLiteral("Tolvane"));
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     ::testing::InitGoogleTest(&argc, argv);

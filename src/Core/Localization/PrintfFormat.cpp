@@ -4,7 +4,7 @@
 
 namespace {
 
-struct Spec {
+struct FormatFlags {
     bool leftAlign = false;
     bool zeroPad = false;
     bool plus = false;
@@ -13,47 +13,47 @@ struct Spec {
     int precision = -1;
 };
 
-QString pad(QString text, const Spec& spec, bool numeric)
+QString pad(QString text, const FormatFlags& flags, bool numeric)
 {
-    if (spec.width <= 0 || text.size() >= spec.width)
+    if (flags.width <= 0 || text.size() >= flags.width)
         return text;
-    const int missing = spec.width - int(text.size());
-    if (spec.leftAlign)
+    const int missing = flags.width - int(text.size());
+    if (flags.leftAlign)
         return text + QString(missing, u' ');
-    if (spec.zeroPad && numeric) {
+    if (flags.zeroPad && numeric) {
         int signLength = (!text.isEmpty() && (text[0] == u'-' || text[0] == u'+' || text[0] == u' ')) ? 1 : 0;
         return text.left(signLength) + QString(missing, u'0') + text.mid(signLength);
     }
     return QString(missing, u' ') + text;
 }
 
-QString signed_(qlonglong v, const Spec& spec)
+QString signed_(qlonglong v, const FormatFlags& flags)
 {
     QString s = QString::number(v);
-    if (v >= 0 && spec.plus)
+    if (v >= 0 && flags.plus)
         s.prepend(u'+');
-    else if (v >= 0 && spec.space)
+    else if (v >= 0 && flags.space)
         s.prepend(u' ');
-    if (spec.precision >= 0) {
+    if (flags.precision >= 0) {
         // Precision on integers is a minimum digit count.
         const bool neg = s.startsWith(u'-') || s.startsWith(u'+') || s.startsWith(u' ');
         QString digits = neg ? s.mid(1) : s;
-        while (digits.size() < spec.precision)
+        while (digits.size() < flags.precision)
             digits.prepend(u'0');
         s = (neg ? s.left(1) : QString()) + digits;
     }
     return s;
 }
 
-QString floating(double v, QChar conv, const Spec& spec, const QLocale& locale)
+QString floating(double v, QChar conv, const FormatFlags& flags, const QLocale& locale)
 {
     QByteArray fmt("%");
-    if (spec.plus)
+    if (flags.plus)
         fmt += '+';
-    else if (spec.space)
+    else if (flags.space)
         fmt += ' ';
-    if (spec.precision >= 0)
-        fmt += '.' + QByteArray::number(spec.precision);
+    if (flags.precision >= 0)
+        fmt += '.' + QByteArray::number(flags.precision);
     fmt += char(conv.toLatin1());
     char buffer[512];
     std::snprintf(buffer, sizeof buffer, fmt.constData(), v);
@@ -115,26 +115,26 @@ QString PrintfFormat::format(const QString& pattern, const QVariantList& argumen
                 i = j + 1;
             }
         }
-        Spec spec;
+        FormatFlags flags;
         for (; i < n; ++i) {
             const QChar f = pattern[i];
-            if (f == u'-') spec.leftAlign = true;
-            else if (f == u'0') spec.zeroPad = true;
-            else if (f == u'+') spec.plus = true;
-            else if (f == u' ') spec.space = true;
+            if (f == u'-') flags.leftAlign = true;
+            else if (f == u'0') flags.zeroPad = true;
+            else if (f == u'+') flags.plus = true;
+            else if (f == u' ') flags.space = true;
             else if (f == u'#' || f == u'\'') continue;
             else break;
         }
         if (i < n && pattern[i].isDigit()) {
-            spec.width = 0;
+            flags.width = 0;
             while (i < n && pattern[i].isDigit())
-                spec.width = spec.width * 10 + pattern[i++].digitValue();
+                flags.width = flags.width * 10 + pattern[i++].digitValue();
         }
         if (i < n && pattern[i] == u'.') {
             ++i;
-            spec.precision = 0;
+            flags.precision = 0;
             while (i < n && pattern[i].isDigit())
-                spec.precision = spec.precision * 10 + pattern[i++].digitValue();
+                flags.precision = flags.precision * 10 + pattern[i++].digitValue();
         }
         // Length modifiers carry no meaning here: every value is a QVariant.
         while (i < n && QStringView(u"hlqLzjt").contains(pattern[i]))
@@ -155,23 +155,23 @@ QString PrintfFormat::format(const QString& pattern, const QVariantList& argumen
         case u'@':
         case u's': {
             QString s = valueText(arg, locale);
-            if (spec.precision >= 0 && conv == u's')
-                s.truncate(spec.precision);
-            out += pad(s, spec, false);
+            if (flags.precision >= 0 && conv == u's')
+                s.truncate(flags.precision);
+            out += pad(s, flags, false);
             break;
         }
         case u'd':
-        case u'i': out += pad(signed_(arg.toLongLong(), spec), spec, true); break;
-        case u'u': out += pad(QString::number(arg.toULongLong()), spec, true); break;
-        case u'x': out += pad(QString::number(arg.toULongLong(), 16), spec, true); break;
-        case u'X': out += pad(QString::number(arg.toULongLong(), 16).toUpper(), spec, true); break;
-        case u'o': out += pad(QString::number(arg.toULongLong(), 8), spec, true); break;
+        case u'i': out += pad(signed_(arg.toLongLong(), flags), flags, true); break;
+        case u'u': out += pad(QString::number(arg.toULongLong()), flags, true); break;
+        case u'x': out += pad(QString::number(arg.toULongLong(), 16), flags, true); break;
+        case u'X': out += pad(QString::number(arg.toULongLong(), 16).toUpper(), flags, true); break;
+        case u'o': out += pad(QString::number(arg.toULongLong(), 8), flags, true); break;
         case u'c': out += pad(arg.typeId() == QMetaType::QString ? arg.toString().left(1)
                                                                  : QString(QChar(char16_t(arg.toUInt()))),
-                              spec, false);
+                              flags, false);
             break;
-        case u'p': out += pad(QStringLiteral("0x") + QString::number(arg.toULongLong(), 16), spec, false); break;
-        default: out += pad(floating(arg.toDouble(), conv, spec, locale), spec, true); break;
+        case u'p': out += pad(QStringLiteral("0x") + QString::number(arg.toULongLong(), 16), flags, false); break;
+        default: out += pad(floating(arg.toDouble(), conv, flags, locale), flags, true); break;
         }
     }
     return out;

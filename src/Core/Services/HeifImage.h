@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+// HEIC/HEIF files read with libheif: used by the image helpers that Qt's own readers cannot
+// serve. Every function is safe to call from any thread and reports failure as none.
+namespace HeifImage {
+// Whether the file starts like a HEIF file that libheif can read (decided from its first bytes).
+bool isHeifFile(const QString& path);
+// The primary image's coded size from its `ispe` property, before rotation, mirroring or
+// cropping; libheif's transformed size when the file has no `ispe`. Nothing is decoded.
+std::optional<QSize> storedSize(const QString& path);
+// The primary image's size after its irot/imir/clap transforms (the upright size).
+std::optional<QSize> displaySize(const QString& path);
+// The primary image decoded with its transforms applied (upright), as RGB32 or
+// ARGB32_Premultiplied; none when it cannot be decoded or has more than `maxPixels` pixels.
+std::optional<QImage> decode(const QString& path, qint64 maxPixels);
+// The primary image with its longest side at most `maxSide`, upright, from an embedded
+// thumbnail when one is at least that large, else decoded in full (up to `maxPixels`) and
+// scaled down. Never larger than the image itself.
+std::optional<QImage> decodeDownsampled(const QString& path, int maxSide, qint64 maxPixels);
+// The primary image's Exif block as a TIFF stream (the 4-byte offset prefix removed); empty
+// when there is none.
+QByteArray exifBlock(const QString& path);
+} // namespace HeifImage

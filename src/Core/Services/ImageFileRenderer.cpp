@@ -1,0 +1,299 @@
+#include "Core/Services/ImageFileRenderer.h"
+
+#include "Core/Services/HeifImage.h"
+#include "Core/Services/ProcessingError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <exiv2/exiv2.hpp>
+
+#include <cmath>
+#include <mutex>
+
+// ---------------------------------------------------------------- exiv2 set-up
+
+namespace {
+
+std::mutex& xmpToolkitMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+void lockXmpToolkit(void* data, bool lock)
+{
+    auto* m = static_cast<std::mutex*>(data);
+    if (lock)
+        m->lock();
+    else
+        m->unlock();
+}
+
+// The XMP toolkit is set up once, with a lock, so that metadata can be read and written from
+// several threads; exiv2's warnings about foreign files are silenced.
+void ensureExiv2Initialized()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize(lockXmpToolkit, &xmpToolkitMutex());
+#ifdef EXV_ENABLE_BMFF
+        Exiv2::enableBMFF(true);
+#endif
+    });
+}
+
+std::string exivPath(const QString& path)
+{
+    return std::string(QFile::encodeName(path).constData());
+}
+
+const char* const orientationKey = "Exif.Image.Orientation";
+
+} // namespace
+
+// ---------------------------------------------------------------- ImageMetadata
+
+struct ImageMetadata::Data {
+    Exiv2::ExifData exif;
+    Exiv2::IptcData iptc;
+    Exiv2::XmpData xmp;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+};
+
+ImageMetadata::ImageMetadata()
+    : d(std::make_unique<Data>())
+{
+}
+
+ImageMetadata::~ImageMetadata() = default;
+
+ImageMetadata::ImageMetadata(const ImageMetadata& other)
+    : d(std::make_unique<Data>(*other.d))
+{
+}
+
+ImageMetadata& ImageMetadata::operator=(const ImageMetadata& other)
+{
+    if (this != &other)
+        *d = *other.d;
+    return *this;
+}
+
+bool ImageMetadata::hasOrientation() const
+{
+    return d->exif.findKey(Exiv2::ExifKey(orientationKey)) != d->exif.end();
+}
+
+int ImageMetadata::pixelWidth() const { return d->pixelWidth; }
+
+int ImageMetadata::pixelHeight() const { return d->pixelHeight; }
+
+int ImageMetadata::exifCount() const { return int(d->exif.count()); }
+
+QString ImageMetadata::value(const QString& key) const
+{
+    try {
+        const std::string k = key.toStdString();
+        if (key.startsWith(u"Exif.")) {
+            const auto it = d->exif.findKey(Exiv2::ExifKey(k));
+            if (it != d->exif.end())
+                return QString::fromStdString(it->toString()).trimmed();
+        } else if (key.startsWith(u"Iptc.")) {
+            const auto it = d->iptc.findKey(Exiv2::IptcKey(k));
+            if (it != d->iptc.end())
+                return QString::fromStdString(it->toString()).trimmed();
+        } else if (key.startsWith(u"Xmp.")) {
+            ensureExiv2Initialized();
+            const auto it = d->xmp.findKey(Exiv2::XmpKey(k));
+            if (it != d->xmp.end())
+                return QString::fromStdString(it->toString()).trimmed();
+        }
+    } catch (...) {
+        // an unknown key or a value that cannot be shown
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------- ImageFileRenderer
+
+namespace ImageFileRenderer {
+
+QImage normalizedImage(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        throw ProcessingError::unreadableFile(path);
+    if (HeifImage::isHeifFile(path)) {
+        std::optional<QImage> image = HeifImage::decode(path, SharedImageProcessingContext::maxDecodedPixels);
+        if (!image || image->isNull())
+            throw ProcessingError::unreadableFile(path);
+        return *image;
+    }
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (stored.isValid() && qint64(stored.width()) * stored.height() > SharedImageProcessingContext::maxDecodedPixels)
+        throw ProcessingError::unreadableFile(path);
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        throw ProcessingError::unreadableFile(path);
+    return image;
+}
+
+std::optional<ImageMetadata> metadataWithoutOrientation(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    ensureExiv2Initialized();
+    ImageMetadata metadata;
+    bool read = false;
+    try {
+        auto image = Exiv2::ImageFactory::open(exivPath(path));
+        if (image.get()) {
+            image->readMetadata();
+            metadata.d->exif = image->exifData();
+            metadata.d->iptc = image->iptcData();
+            metadata.d->xmp = image->xmpData();
+            metadata.d->pixelWidth = image->pixelWidth();
+            metadata.d->pixelHeight = image->pixelHeight();
+            read = true;
+        }
+    } catch (...) {
+        read = false;
+    }
+    // HEIF files that exiv2 cannot open: the Exif block through libheif.
+    if (HeifImage::isHeifFile(path)) {
+        if (metadata.d->exif.empty()) {
+            const QByteArray tiff = HeifImage::exifBlock(path);
+            if (!tiff.isEmpty()) {
+                try {
+                    Exiv2::ExifParser::decode(metadata.d->exif, reinterpret_cast<const Exiv2::byte*>(tiff.constData()),
+                                              uint32_t(tiff.size()));
+                } catch (...) {
+                    metadata.d->exif.clear();
+                }
+            }
+        }
+        if (const std::optional<QSize> size = HeifImage::storedSize(path)) {
+            metadata.d->pixelWidth = size->width();
+            metadata.d->pixelHeight = size->height();
+            read = true;
+        }
+    }
+    if (!read)
+        return std::nullopt;
+    // Formats whose reader in exiv2 does not record the size: the image header through Qt.
+    if (metadata.d->pixelWidth <= 0 || metadata.d->pixelHeight <= 0) {
+        QImageReader reader(path);
+        reader.setAutoTransform(false);
+        const QSize size = reader.size();
+        if (size.isValid()) {
+            metadata.d->pixelWidth = size.width();
+            metadata.d->pixelHeight = size.height();
+        }
+    }
+    try {
+        const auto it = metadata.d->exif.findKey(Exiv2::ExifKey(orientationKey));
+        if (it != metadata.d->exif.end())
+            metadata.d->exif.erase(it);
+    } catch (...) {
+        return std::nullopt;
+    }
+    return metadata;
+}
+
+bool writeMetadata(const QString& path, const ImageMetadata& metadata)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    ensureExiv2Initialized();
+    try {
+        auto image = Exiv2::ImageFactory::open(exivPath(path));
+        if (!image.get())
+            return false;
+        if (image->checkMode(Exiv2::mdExif) != Exiv2::amReadWrite && image->checkMode(Exiv2::mdExif) != Exiv2::amWrite)
+            return false;
+        image->readMetadata();
+        Exiv2::ExifData exif = metadata.d->exif;
+        // The pixels written by the tools are upright: the orientation says so, or is absent,
+        // so that no viewer turns them a second time.
+        const auto it = exif.findKey(Exiv2::ExifKey(orientationKey));
+        if (it != exif.end())
+            exif.erase(it);
+        if (!exif.empty())
+            exif[orientationKey] = uint16_t(1);
+        image->setExifData(exif);
+        if (image->checkMode(Exiv2::mdIptc) == Exiv2::amReadWrite || image->checkMode(Exiv2::mdIptc) == Exiv2::amWrite)
+            image->setIptcData(metadata.d->iptc);
+        if (image->checkMode(Exiv2::mdXmp) == Exiv2::amReadWrite || image->checkMode(Exiv2::mdXmp) == Exiv2::amWrite) {
+            Exiv2::XmpData xmp = metadata.d->xmp;
+            const auto x = xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"));
+            if (x != xmp.end())
+                xmp.erase(x);
+            image->setXmpData(xmp);
+        }
+        image->writeMetadata();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace ImageFileRenderer
+
+// ---------------------------------------------------------------- SharedImageProcessingContext
+
+namespace SharedImageProcessingContext {
+
+void installImageAllocationLimit()
+{
+    // An image of maxDecodedPixels at 4 bytes a pixel (1 GiB) is the largest Qt may allocate.
+    constexpr qint64 bytes = maxDecodedPixels * 4;
+    QImageReader::setAllocationLimit(int((bytes + 1024 * 1024 - 1) / (1024 * 1024)));
+}
+
+std::optional<QImage> downsampledImage(const QString& path, double maxPixelDimension)
+{
+    if (!(maxPixelDimension >= 1.0) || !QFileInfo(path).isFile())
+        return std::nullopt;
+    const int maxSide = std::isfinite(maxPixelDimension) && maxPixelDimension < 1.0e9
+        ? int(std::floor(maxPixelDimension))
+        : 1'000'000'000;
+
+    if (HeifImage::isHeifFile(path))
+        return HeifImage::decodeDownsampled(path, maxSide, maxDecodedPixels);
+
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    if (!reader.canRead())
+        return std::nullopt;
+    // The stored size: the scaled size is asked for before the orientation is applied, and a
+    // quarter turn keeps the longest side.
+    const QSize stored = reader.size();
+    if (stored.isValid()) {
+        const int longest = qMax(stored.width(), stored.height());
+        if (longest > maxSide) {
+            const double scale = double(maxSide) / longest;
+            reader.setScaledSize(QSize(qBound(1, qRound(stored.width() * scale), maxSide),
+                                       qBound(1, qRound(stored.height() * scale), maxSide)));
+        }
+        // Only JPEG decodes at a fraction of its size; other formats decode in full first.
+        if (qint64(stored.width()) * stored.height() > maxDecodedPixels && reader.format() != "jpeg")
+            return std::nullopt;
+    }
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        return std::nullopt;
+    // A reader that reported no size: scale after decoding.
+    const int longest = qMax(image.width(), image.height());
+    if (longest > maxSide)
+        image = image.scaled(QSize(maxSide, maxSide), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+} // namespace SharedImageProcessingContext

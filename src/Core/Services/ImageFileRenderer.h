@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// Image metadata (EXIF, IPTC, XMP) read from a file, to be written onto a new file.
+class ImageMetadata {
+public:
+    ImageMetadata();
+    ~ImageMetadata();
+    ImageMetadata(const ImageMetadata&);
+    ImageMetadata& operator=(const ImageMetadata&);
+
+    // Whether an orientation tag is present (top level of EXIF).
+    bool hasOrientation() const;
+    // Pixel size recorded in the metadata (0 when absent).
+    int pixelWidth() const;
+    int pixelHeight() const;
+    // Number of EXIF entries kept.
+    int exifCount() const;
+    // A value by exiv2 key ("Exif.Photo.DateTimeOriginal"), empty when absent.
+    QString value(const QString& key) const;
+
+    struct Data;
+    std::unique_ptr<Data> d;
+};
+
+// Image files read as upright pixels, and their metadata without the orientation, so a tool
+// can draw on upright pixels and write the metadata back without a second turn.
+namespace ImageFileRenderer {
+// The file decoded with its orientation applied (HEIC/HEIF included). Throws
+// ProcessingError::unreadableFile(path) when it cannot be decoded or exceeds the pixel cap.
+QImage normalizedImage(const QString& path);
+// The file's metadata with the orientation removed; none when it cannot be read.
+std::optional<ImageMetadata> metadataWithoutOrientation(const QString& path);
+// Writes `metadata` into an existing image file, orientation set to upright. Returns false
+// when the file's format carries no metadata or the write fails.
+bool writeMetadata(const QString& path, const ImageMetadata& metadata);
+} // namespace ImageFileRenderer
+
+// Decoding limits and the downsampling reader shared by all image work.
+namespace SharedImageProcessingContext {
+// The largest image (in pixels) the program decodes in full: 268 megapixels.
+constexpr qint64 maxDecodedPixels = 268'435'456;
+// Sets Qt's image allocation limit to match `maxDecodedPixels`; called once at start.
+void installImageAllocationLimit();
+// The image scaled so its longest side is at most `maxPixelDimension`, orientation applied,
+// decoded at reduced size where the format allows (JPEG scaling, HEIF thumbnails); never
+// larger than the file's own size. None when the file is no readable image.
+std::optional<QImage> downsampledImage(const QString& path, double maxPixelDimension);
+} // namespace SharedImageProcessingContext

@@ -1,0 +1,591 @@
+#include "Features/Organization/SystemMonitor/LinuxSystemProbe.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// Small files of /proc and /sys report a size of 0 or 4096, so they are read to the end
+// with plain reads; this is also much cheaper than QFile for thousands of processes.
+QByteArray readSmallFile(const QByteArray& path, qsizetype limit = 1 << 20)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray data;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count <= 0)
+            break;
+        data.append(buffer, count);
+        if (data.size() >= limit)
+            break;
+    }
+    ::close(fd);
+    return data;
+}
+
+QByteArray readSmallFile(const QString& path, qsizetype limit = 1 << 20)
+{
+    return readSmallFile(QFile::encodeName(path), limit);
+}
+
+QString readLine(const QString& path)
+{
+    return QString::fromUtf8(readSmallFile(path)).trimmed();
+}
+
+std::optional<qint64> readInteger(const QString& path)
+{
+    bool ok = false;
+    const qint64 value = readSmallFile(path).trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Dirs | QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A route-table address: eight hex digits in the kernel's (little-endian) byte order.
+std::optional<quint32> routeAddress(const QByteArray& hex)
+{
+    bool ok = false;
+    const quint32 raw = hex.toUInt(&ok, 16);
+    if (!ok)
+        return std::nullopt;
+    return ((raw & 0xff) << 24) | ((raw & 0xff00) << 8) | ((raw >> 8) & 0xff00) | (raw >> 24);
+}
+
+std::optional<quint32> dottedAddress(const QByteArray& text)
+{
+    const QList<QByteArray> parts = text.split('.');
+    if (parts.size() != 4)
+        return std::nullopt;
+    quint32 value = 0;
+    for (const QByteArray& part : parts) {
+        bool ok = false;
+        const uint octet = part.toUInt(&ok);
+        if (!ok || octet > 255)
+            return std::nullopt;
+        value = (value << 8) | octet;
+    }
+    return value;
+}
+
+struct Route {
+    QString interfaceName;
+    quint32 destination = 0;
+    quint32 mask = 0;
+    uint flags = 0;
+    int metric = 0;
+};
+
+QList<Route> readRoutes(const QString& path)
+{
+    QList<Route> routes;
+    const QList<QByteArray> lines = readSmallFile(path).split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines.at(i).simplified().split(' ');
+        if (fields.size() < 8)
+            continue;
+        const auto destination = routeAddress(fields.at(1));
+        const auto mask = routeAddress(fields.at(7));
+        if (!destination || !mask)
+            continue;
+        Route route;
+        route.interfaceName = QString::fromUtf8(fields.at(0));
+        route.destination = *destination;
+        route.mask = *mask;
+        route.flags = fields.at(3).toUInt(nullptr, 16);
+        route.metric = fields.at(6).toInt();
+        routes.append(route);
+    }
+    return routes;
+}
+
+// "key value kB" lines of /proc/meminfo, in bytes.
+QHash<QByteArray, quint64> meminfoFields(const QByteArray& text)
+{
+    QHash<QByteArray, quint64> fields;
+    for (const QByteArray& line : text.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QList<QByteArray> parts = line.mid(colon + 1).simplified().split(' ');
+        bool ok = false;
+        const quint64 value = parts.value(0).toULongLong(&ok);
+        if (!ok)
+            continue;
+        const bool kilobytes = parts.size() > 1 && parts.at(1).toLower() == "kb";
+        fields.insert(line.left(colon).trimmed(), kilobytes ? value * 1024 : value);
+    }
+    return fields;
+}
+
+// The value of `key` in the [Desktop Entry] group of a desktop file.
+QHash<QString, QString> desktopEntry(const QByteArray& text)
+{
+    QHash<QString, QString> entry;
+    bool inGroup = false;
+    for (const QByteArray& rawLine : text.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (line.startsWith('[')) {
+            inGroup = line == "[Desktop Entry]";
+            continue;
+        }
+        if (!inGroup || line.startsWith('#'))
+            continue;
+        const qsizetype equals = line.indexOf('=');
+        if (equals <= 0)
+            continue;
+        const QString key = QString::fromUtf8(line.left(equals).trimmed());
+        if (!entry.contains(key))
+            entry.insert(key, QString::fromUtf8(line.mid(equals + 1).trimmed()));
+    }
+    return entry;
+}
+
+} // namespace
+
+LinuxSystemProbe::LinuxSystemProbe(const QString& root, const QStringList& applicationDirs)
+    : m_root(QDir::cleanPath(root)), m_applicationDirs(applicationDirs),
+      m_clockTicksPerSecond(std::max(1L, ::sysconf(_SC_CLK_TCK))), m_pageSize(std::max(1L, ::sysconf(_SC_PAGESIZE)))
+{
+    if (m_applicationDirs.isEmpty()) {
+        const QStringList dataDirs = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+        for (const QString& dir : dataDirs)
+            m_applicationDirs.append(path(dir + QStringLiteral("/applications")));
+        m_applicationDirs.append(path(QStringLiteral("/var/lib/flatpak/exports/share/applications")));
+    }
+}
+
+QString LinuxSystemProbe::path(const QString& relative) const
+{
+    if (m_root == QLatin1String("/"))
+        return relative;
+    return m_root + relative;
+}
+
+std::optional<SystemProbe::MemoryReading> LinuxSystemProbe::memory() const
+{
+    const QHash<QByteArray, quint64> fields = meminfoFields(readSmallFile(path(QStringLiteral("/proc/meminfo"))));
+    if (!fields.contains("MemTotal") || !fields.contains("MemFree") || fields.value("MemTotal") == 0)
+        return std::nullopt;
+    MemoryReading reading;
+    reading.total = fields.value("MemTotal");
+    reading.free = fields.value("MemFree");
+    if (fields.contains("MemAvailable"))
+        reading.available = fields.value("MemAvailable");
+    reading.buffers = fields.value("Buffers");
+    reading.cached = fields.value("Cached");
+    reading.reclaimableSlab = fields.value("SReclaimable");
+    reading.unreclaimableSlab = fields.value("SUnreclaim");
+    reading.kernelStack = fields.value("KernelStack");
+    reading.pageTables = fields.value("PageTables");
+    reading.compressed = fields.value("Zswap");
+    reading.inactive = fields.value("Inactive");
+    return reading;
+}
+
+std::optional<SystemProbe::CpuTicks> LinuxSystemProbe::cpuTicks() const
+{
+    const QByteArray text = readSmallFile(path(QStringLiteral("/proc/stat")), 4096);
+    const QByteArray firstLine = text.left(text.indexOf('\n'));
+    const QList<QByteArray> fields = firstLine.simplified().split(' ');
+    if (fields.size() < 5 || fields.at(0) != "cpu")
+        return std::nullopt;
+    quint64 values[8] = {};
+    for (int i = 0; i < 8 && i + 1 < fields.size(); ++i) {
+        bool ok = false;
+        values[i] = fields.at(i + 1).toULongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    // user nice system idle iowait irq softirq steal (guest time is already inside user).
+    CpuTicks ticks;
+    ticks.user = values[0];
+    ticks.nice = values[1];
+    ticks.system = values[2] + values[5] + values[6] + values[7];
+    ticks.idle = values[3] + values[4];
+    return ticks;
+}
+
+std::optional<QList<SystemProbe::InterfaceCounters>> LinuxSystemProbe::interfaceCounters() const
+{
+    const QString netDir = path(QStringLiteral("/sys/class/net"));
+    if (!QFileInfo(netDir).isDir())
+        return std::nullopt;
+    QList<InterfaceCounters> result;
+    for (const QString& name : entriesOf(netDir)) {
+        if (name.startsWith(QLatin1String("lo")))
+            continue;
+        const QString dir = netDir + QLatin1Char('/') + name;
+        const uint flags = readSmallFile(dir + QStringLiteral("/flags")).trimmed().toUInt(nullptr, 16);
+        const QString state = readLine(dir + QStringLiteral("/operstate"));
+        // IFF_UP, and a link that is up (or a virtual one that reports no state).
+        if (!(flags & 0x1) || (state != QLatin1String("up") && state != QLatin1String("unknown")))
+            continue;
+        const auto received = readInteger(dir + QStringLiteral("/statistics/rx_bytes"));
+        const auto sent = readInteger(dir + QStringLiteral("/statistics/tx_bytes"));
+        if (!received || !sent)
+            continue;
+        result.append({name, quint64(*received), quint64(*sent)});
+    }
+    return result;
+}
+
+QString LinuxSystemProbe::defaultRouteInterface() const
+{
+    QString best;
+    int bestMetric = 0;
+    for (const Route& route : readRoutes(path(QStringLiteral("/proc/net/route")))) {
+        if (route.destination != 0 || route.mask != 0 || !(route.flags & 0x1))
+            continue;
+        if (best.isEmpty() || route.metric < bestMetric) {
+            best = route.interfaceName;
+            bestMetric = route.metric;
+        }
+    }
+    return best;
+}
+
+std::optional<QList<SystemProbe::InterfaceAddress>> LinuxSystemProbe::interfaceAddresses() const
+{
+    // The local addresses are the "/32 host LOCAL" leaves of the routing trie; each belongs
+    // to the interface whose on-link route covers it most narrowly.
+    const QByteArray trie = readSmallFile(path(QStringLiteral("/proc/net/fib_trie")));
+    if (trie.isEmpty())
+        return std::nullopt;
+    QList<quint32> locals;
+    std::optional<quint32> leaf;
+    for (const QByteArray& rawLine : trie.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (line.startsWith("|--")) {
+            leaf = dottedAddress(line.mid(3).trimmed());
+        } else if (leaf && line.startsWith("/32 host LOCAL")) {
+            if (!locals.contains(*leaf))
+                locals.append(*leaf);
+        }
+    }
+    const QList<Route> routes = readRoutes(path(QStringLiteral("/proc/net/route")));
+    QList<InterfaceAddress> result;
+    for (const quint32 address : locals) {
+        const Route* owner = nullptr;
+        for (const Route& route : routes) {
+            if (route.mask == 0 || (address & route.mask) != route.destination)
+                continue;
+            if (!owner || route.mask > owner->mask)
+                owner = &route;
+        }
+        const QString text = QStringLiteral("%1.%2.%3.%4")
+                                 .arg(address >> 24)
+                                 .arg((address >> 16) & 0xff)
+                                 .arg((address >> 8) & 0xff)
+                                 .arg(address & 0xff);
+        const QString name = owner ? owner->interfaceName : (text.startsWith(QLatin1String("127.")) ? QStringLiteral("lo") : QString());
+        const QString netDir = path(QStringLiteral("/sys/class/net/")) + name;
+        const bool wireless = !name.isEmpty() && (QFileInfo::exists(netDir + QStringLiteral("/wireless"))
+                                                  || QFileInfo::exists(netDir + QStringLiteral("/phy80211")));
+        result.append({name, text, wireless});
+    }
+    return result;
+}
+
+std::optional<double> LinuxSystemProbe::uptimeSeconds() const
+{
+    const QByteArray text = readSmallFile(path(QStringLiteral("/proc/uptime")));
+    bool ok = false;
+    const double seconds = text.simplified().split(' ').value(0).toDouble(&ok);
+    if (!ok || seconds < 0)
+        return std::nullopt;
+    return seconds;
+}
+
+SystemProbe::ThermalState LinuxSystemProbe::thermalState() const
+{
+    const QString thermalDir = path(QStringLiteral("/sys/class/thermal"));
+    ThermalState worst = ThermalState::Unknown;
+    for (const QString& zone : entriesOf(thermalDir)) {
+        if (!zone.startsWith(QLatin1String("thermal_zone")))
+            continue;
+        const QString dir = thermalDir + QLatin1Char('/') + zone;
+        const auto temperature = readInteger(dir + QStringLiteral("/temp")); // millidegrees Celsius
+        if (!temperature || *temperature <= 0)
+            continue;
+        std::optional<qint64> criticalTrip;
+        std::optional<qint64> passiveTrip;
+        for (int trip = 0; trip < 16; ++trip) {
+            const QString prefix = dir + QStringLiteral("/trip_point_%1_").arg(trip);
+            const QString type = readLine(prefix + QStringLiteral("type"));
+            if (type.isEmpty())
+                break;
+            const auto value = readInteger(prefix + QStringLiteral("temp"));
+            if (!value || *value <= 0)
+                continue;
+            if (type == QLatin1String("critical") || type == QLatin1String("hot"))
+                criticalTrip = std::min(criticalTrip.value_or(*value), *value);
+            else if (type == QLatin1String("passive"))
+                passiveTrip = std::min(passiveTrip.value_or(*value), *value);
+        }
+        ThermalState state = ThermalState::Nominal;
+        if (*temperature >= criticalTrip.value_or(95000))
+            state = ThermalState::Critical;
+        else if (*temperature >= passiveTrip.value_or(85000))
+            state = ThermalState::Serious;
+        else if (*temperature >= 70000)
+            state = ThermalState::Fair;
+        worst = std::max(worst, state);
+    }
+    return worst;
+}
+
+std::optional<SystemProbe::PowerReading> LinuxSystemProbe::battery() const
+{
+    const QString supplyDir = path(QStringLiteral("/sys/class/power_supply"));
+    std::optional<PowerReading> reading;
+    bool sawMains = false;
+    bool mainsOnline = false;
+    for (const QString& name : entriesOf(supplyDir)) {
+        const QString dir = supplyDir + QLatin1Char('/') + name;
+        const QString type = readLine(dir + QStringLiteral("/type"));
+        if (type == QLatin1String("Mains") || type.startsWith(QLatin1String("USB"))) {
+            sawMains = true;
+            mainsOnline = mainsOnline || readInteger(dir + QStringLiteral("/online")).value_or(0) == 1;
+            continue;
+        }
+        // Batteries of mice and keyboards report the scope "Device"; only the machine's own count.
+        if (type != QLatin1String("Battery") || reading || readLine(dir + QStringLiteral("/scope")) == QLatin1String("Device"))
+            continue;
+        PowerReading battery;
+        battery.capacity = readInteger(dir + QStringLiteral("/capacity"));
+        battery.status = readLine(dir + QStringLiteral("/status"));
+        battery.health = readLine(dir + QStringLiteral("/health"));
+        auto full = readInteger(dir + QStringLiteral("/energy_full"));
+        auto design = readInteger(dir + QStringLiteral("/energy_full_design"));
+        if (!full || !design) {
+            full = readInteger(dir + QStringLiteral("/charge_full"));
+            design = readInteger(dir + QStringLiteral("/charge_full_design"));
+        }
+        if (full && design && *design > 0)
+            battery.wearRatio = double(*full) / double(*design);
+        reading = battery;
+    }
+    if (!reading)
+        return std::nullopt;
+    if (sawMains)
+        reading->externalPowerOnline = mainsOnline;
+    reading->lowPowerProfile = readLine(path(QStringLiteral("/sys/firmware/acpi/platform_profile"))) == QLatin1String("low-power");
+    return reading;
+}
+
+std::optional<SystemProbe::DiskSpace> LinuxSystemProbe::diskSpace(const QString& folder) const
+{
+    struct statvfs info {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &info) != 0)
+        return std::nullopt;
+    DiskSpace space;
+    space.total = qint64(info.f_blocks) * qint64(info.f_frsize);
+    space.available = qint64(info.f_bavail) * qint64(info.f_frsize);
+    // The file-system type of the longest mount point that holds the folder.
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    qsizetype bestLength = -1;
+    for (const QByteArray& line : readSmallFile(path(QStringLiteral("/proc/self/mounts"))).split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 3)
+            continue;
+        QString mountPoint = QString::fromUtf8(fields.at(1));
+        mountPoint.replace(QLatin1String("\\040"), QLatin1String(" "));
+        const bool holds = mountPoint == QLatin1String("/") || canonical == mountPoint
+                           || canonical.startsWith(mountPoint + QLatin1Char('/'));
+        if (holds && mountPoint.size() >= bestLength) {
+            bestLength = mountPoint.size();
+            space.fileSystemType = QString::fromUtf8(fields.at(2));
+        }
+    }
+    return space;
+}
+
+SystemProbe::HardwareReading LinuxSystemProbe::hardware() const
+{
+    HardwareReading reading;
+    reading.vendor = readLine(path(QStringLiteral("/sys/class/dmi/id/sys_vendor")));
+    reading.productName = readLine(path(QStringLiteral("/sys/class/dmi/id/product_name")));
+    if (reading.productName.isEmpty()) {
+        // Boards without DMI (most ARM machines) name themselves in the device tree.
+        QByteArray model = readSmallFile(path(QStringLiteral("/sys/firmware/devicetree/base/model")));
+        model.replace('\0', "");
+        reading.productName = QString::fromUtf8(model).trimmed();
+    }
+
+    QSet<QPair<QByteArray, QByteArray>> cores;
+    QByteArray physicalId;
+    for (const QByteArray& line : readSmallFile(path(QStringLiteral("/proc/cpuinfo")), 8 << 20).split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon < 0)
+            continue;
+        const QByteArray key = line.left(colon).trimmed();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (key == "processor") {
+            ++reading.logicalProcessors;
+        } else if (key == "physical id") {
+            physicalId = value;
+        } else if (key == "core id") {
+            cores.insert({physicalId, value});
+        } else if (reading.cpuBrand.isEmpty()
+                   && (key == "model name" || key == "Hardware" || key == "cpu model" || key == "uarch")) {
+            reading.cpuBrand = QString::fromUtf8(value).trimmed();
+        }
+    }
+    if (reading.logicalProcessors == 0)
+        reading.logicalProcessors = int(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
+    reading.physicalCores = cores.isEmpty() ? reading.logicalProcessors : int(cores.size());
+
+    for (const QString& file : {QStringLiteral("/etc/os-release"), QStringLiteral("/usr/lib/os-release")}) {
+        for (const QByteArray& line : readSmallFile(path(file)).split('\n')) {
+            if (!line.startsWith("PRETTY_NAME="))
+                continue;
+            QString value = QString::fromUtf8(line.mid(12)).trimmed();
+            if (value.size() >= 2 && (value.startsWith(QLatin1Char('"')) || value.startsWith(QLatin1Char('\''))))
+                value = value.mid(1, value.size() - 2);
+            reading.osPrettyName = value;
+        }
+        if (!reading.osPrettyName.isEmpty())
+            break;
+    }
+    reading.kernelRelease = readLine(path(QStringLiteral("/proc/sys/kernel/osrelease")));
+    return reading;
+}
+
+QString LinuxSystemProbe::applicationIdFromUnit(const QString& unitName)
+{
+    // systemd names application units app[-<launcher>]-<id>[-<random>].scope and
+    // app[-<launcher>]-<id>[@<random>].service, with "-" inside the id escaped as \x2d.
+    QString unit = unitName;
+    bool isScope = false;
+    if (unit.endsWith(QLatin1String(".scope"))) {
+        unit.chop(6);
+        isScope = true;
+    } else if (unit.endsWith(QLatin1String(".service"))) {
+        unit.chop(8);
+    } else {
+        return {};
+    }
+    if (!unit.startsWith(QLatin1String("app-")))
+        return {};
+    unit = unit.mid(4);
+    const qsizetype at = unit.indexOf(QLatin1Char('@'));
+    if (at >= 0)
+        unit.truncate(at);
+    QStringList parts = unit.split(QLatin1Char('-'), Qt::SkipEmptyParts);
+    if (isScope && parts.size() >= 2)
+        parts.removeLast();
+    if (parts.isEmpty() || parts.size() > 2)
+        return {};
+    QString id = parts.last();
+    id.replace(QLatin1String("\\x2d"), QLatin1String("-"));
+    if (id.endsWith(QLatin1String(".desktop")))
+        id.chop(8);
+    return id;
+}
+
+QString LinuxSystemProbe::applicationIdFromCgroup(const QByteArray& cgroupText)
+{
+    for (const QByteArray& line : cgroupText.split('\n')) {
+        if (!line.startsWith("0::") && !line.contains(":name=systemd:"))
+            continue;
+        const QList<QByteArray> components = line.mid(line.indexOf(":/") + 1).split('/');
+        for (auto it = components.crbegin(); it != components.crend(); ++it) {
+            const QString id = applicationIdFromUnit(QString::fromUtf8(*it));
+            if (!id.isEmpty())
+                return id;
+        }
+    }
+    return {};
+}
+
+QList<SystemProbe::ProcessReading> LinuxSystemProbe::processes() const
+{
+    QList<ProcessReading> result;
+    const QByteArray procDir = QFile::encodeName(path(QStringLiteral("/proc")));
+    DIR* dir = ::opendir(procDir.constData());
+    if (!dir)
+        return result;
+    QList<qint32> pids;
+    while (const dirent* entry = ::readdir(dir)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (end && *end == '\0' && pid > 0 && pid <= 0x7fffffff)
+            pids.append(qint32(pid));
+    }
+    ::closedir(dir);
+    std::sort(pids.begin(), pids.end());
+
+    result.reserve(pids.size());
+    for (const qint32 pid : pids) {
+        const QByteArray base = procDir + '/' + QByteArray::number(pid) + '/';
+        const QByteArray stat = readSmallFile(base + "stat", 4096);
+        // The name may itself hold ") " and spaces, so it ends at the last ')'.
+        const qsizetype open = stat.indexOf('(');
+        const qsizetype close = stat.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+        if (fields.size() < 22)
+            continue;
+        ProcessReading reading;
+        reading.pid = pid;
+        reading.name = QString::fromUtf8(stat.mid(open + 1, close - open - 1));
+        const quint64 ticks = fields.at(11).toULongLong() + fields.at(12).toULongLong();
+        reading.cpuTimeNs = ticks * (1000000000ULL / quint64(m_clockTicksPerSecond));
+        reading.residentBytes = std::max<qint64>(0, fields.at(21).toLongLong()) * m_pageSize;
+        if (reading.name.size() == 15) {
+            // The kernel cuts names at 15 bytes; the program path holds the whole name.
+            QByteArray command = readSmallFile(base + "cmdline", 4096);
+            command.truncate(command.indexOf('\0') >= 0 ? command.indexOf('\0') : command.size());
+            const QString program = QString::fromUtf8(command.mid(command.lastIndexOf('/') + 1));
+            if (program.startsWith(reading.name))
+                reading.name = program;
+        }
+        reading.applicationId = applicationIdFromCgroup(readSmallFile(base + "cgroup", 4096));
+        result.append(reading);
+    }
+    return result;
+}
+
+std::optional<SystemProbe::DesktopApplication> LinuxSystemProbe::desktopApplication(const QString& applicationId) const
+{
+    if (applicationId.isEmpty() || applicationId.contains(QLatin1Char('/')))
+        return std::nullopt;
+    for (const QString& dir : m_applicationDirs) {
+        const QByteArray text = readSmallFile(dir + QLatin1Char('/') + applicationId + QStringLiteral(".desktop"));
+        if (text.isEmpty())
+            continue;
+        const QHash<QString, QString> entry = desktopEntry(text);
+        if (entry.value(QStringLiteral("Type"), QStringLiteral("Application")) != QLatin1String("Application"))
+            return std::nullopt;
+        const QLocale locale;
+        DesktopApplication application;
+        application.name = entry.value(QStringLiteral("Name[%1]").arg(locale.name()));
+        if (application.name.isEmpty())
+            application.name = entry.value(QStringLiteral("Name[%1]").arg(locale.name().section(QLatin1Char('_'), 0, 0)));
+        if (application.name.isEmpty())
+            application.name = entry.value(QStringLiteral("Name"));
+        application.shownInMenus = entry.value(QStringLiteral("NoDisplay")) != QLatin1String("true")
+                                   && entry.value(QStringLiteral("Hidden")) != QLatin1String("true");
+        return application;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Features/Organization/SystemMonitor/SystemProbe.h"
+
+#include <QStringList>
+
+// Reads the machine from /proc and /sys below a root folder ("/" for this machine; tests
+// pass a small fixture tree laid out the same way). Only reads; every failed read gives an
+// absent or empty reading.
+class LinuxSystemProbe : public SystemProbe {
+public:
+    // `applicationDirs` are the folders searched for desktop files; empty means the XDG
+    // data folders of this machine (below `root` when it is not "/").
+    explicit LinuxSystemProbe(const QString& root = QStringLiteral("/"), const QStringList& applicationDirs = {});
+
+    std::optional<MemoryReading> memory() const override;
+    std::optional<CpuTicks> cpuTicks() const override;
+    std::optional<QList<InterfaceCounters>> interfaceCounters() const override;
+    QString defaultRouteInterface() const override;
+    std::optional<QList<InterfaceAddress>> interfaceAddresses() const override;
+    std::optional<double> uptimeSeconds() const override;
+    ThermalState thermalState() const override;
+    std::optional<PowerReading> battery() const override;
+    std::optional<DiskSpace> diskSpace(const QString& path) const override;
+    HardwareReading hardware() const override;
+    QList<ProcessReading> processes() const override;
+    std::optional<DesktopApplication> desktopApplication(const QString& applicationId) const override;
+
+    // The desktop-file id of a systemd application unit ("app-gnome-firefox\x2desr-4242.scope"
+    // gives "firefox-esr"); empty when the unit is not an application unit.
+    static QString applicationIdFromUnit(const QString& unitName);
+    // The application id of a process from the text of its /proc/<pid>/cgroup file.
+    static QString applicationIdFromCgroup(const QByteArray& cgroupText);
+
+private:
+    QString path(const QString& relative) const;
+
+    QString m_root;
+    QStringList m_applicationDirs;
+    long m_clockTicksPerSecond;
+    long m_pageSize;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Features/Organization/SystemMonitor/SystemProbe.h"
+#include "Features/Organization/SystemMonitor/SystemResourceSnapshot.h"
+
+#include <QString>
+
+#include <optional>
+
+// Display texts the monitor composes at run time; shown as they are, not looked up.
+class SystemMonitorText {
+public:
+    // "0 B/s", "1.5 KB/s", "2.0 MB/s" (point as decimal separator).
+    static QString formatSpeed(double bytesPerSecond);
+    // "2天 4小时", "3小时 5分钟", "12分钟"; under a minute reads "1分钟".
+    static QString uptime(qint64 seconds);
+    // Only the calm state reads "清凉稳定", which the status bar shows in green.
+    static QString thermal(SystemProbe::ThermalState state);
+    // "延迟 42 ms (极佳)", or the failure text when there is no latency.
+    static QString speedTestResult(std::optional<qint64> latencyMs);
+    // The boost's outcome as the measured drop in used memory (0 when it did not drop). The
+    // boost cannot free memory itself on this system, so the text claims no credit for it.
+    static QString boostResult(qint64 usedMemoryDrop);
+    // Hardware tiles.
+    static QString coreCount(const SystemHardwareInfo& info);
+    static QString physicalMemory(const SystemHardwareInfo& info);
+    static QString storage(const SystemHardwareInfo& info);
+};

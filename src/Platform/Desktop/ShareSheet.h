@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QStringList>
+
+class QMenu;
+class QWidget;
+
+// The share menu for result files: copy, open with the default application, mail draft.
+class ShareSheet {
+public:
+    // Pops up the menu below the anchor; with no paths its actions are disabled.
+    static void present(QWidget* anchor, const QStringList& paths);
+    // The menu `present` shows ("share-menu"), parented to `parent`, not yet shown. The
+    // mail item is left out when no mail composer is installed.
+    static QMenu* createMenu(QWidget* parent, const QStringList& paths);
+};

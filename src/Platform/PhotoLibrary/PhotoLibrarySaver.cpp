@@ -1,0 +1,166 @@
+#include "Platform/PhotoLibrary/PhotoLibrarySaver.h"
+
+#include "Core/Services/ImageFileRenderer.h"
+#include "Core/Services/ProcessingError.h"
+#include "Platform/Settings/SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+bool isVideo(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == u"mp4" || suffix == u"mov" || suffix == u"m4v";
+}
+
+// Decodes the image at a small size: enough to know the whole file is an image (HEIF
+// included), without the memory of a full decode where the format can scale while reading.
+bool decodesAsImage(const QString& path)
+{
+    return SharedImageProcessingContext::downsampledImage(path, 64).has_value();
+}
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Renames without ever replacing an existing file. Returns 0 or the errno of the failure
+// (EEXIST when the name is taken).
+int renameNoReplace(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // File systems without RENAME_NOREPLACE: a hard link fails just the same on a taken name.
+    if (::link(source.constData(), target.constData()) != 0)
+        return errno;
+    ::unlink(source.constData());
+    return 0;
+}
+
+// "name.ext", then "name 2.ext", "name 3.ext"…
+QString candidateName(const QFileInfo& source, int attempt)
+{
+    const QString base = source.completeBaseName();
+    const QString suffix = source.suffix();
+    QString name = attempt == 1 ? base : base + QStringLiteral(" %1").arg(attempt);
+    if (!suffix.isEmpty())
+        name += u'.' + suffix;
+    return name;
+}
+
+// Copies one file into the folder under a free name; the copy appears complete or not at all.
+QString copyIntoFolder(const QString& sourcePath, const QDir& folder, QString* error)
+{
+    QFile source(sourcePath);
+    if (!source.open(QIODevice::ReadOnly)) {
+        *error = source.errorString() + QStringLiteral(": ") + sourcePath;
+        return {};
+    }
+    QTemporaryFile temporary(folder.filePath(QStringLiteral(".tolvane-save-XXXXXX")));
+    if (!temporary.open()) {
+        *error = temporary.errorString() + QStringLiteral(": ") + folder.path();
+        return {};
+    }
+    QByteArray chunk;
+    while (!(chunk = source.read(1 << 20)).isEmpty()) {
+        if (temporary.write(chunk) != chunk.size()) {
+            *error = temporary.errorString() + QStringLiteral(": ") + folder.path();
+            return {};
+        }
+    }
+    if (source.error() != QFileDevice::NoError) {
+        *error = source.errorString() + QStringLiteral(": ") + sourcePath;
+        return {};
+    }
+    if (!temporary.flush() || ::fsync(temporary.handle()) != 0) {
+        *error = temporary.errorString() + QStringLiteral(": ") + folder.path();
+        return {};
+    }
+    temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                             | QFileDevice::ReadOther);
+    // The library falls back to the file time for the date taken; keep the original's.
+    temporary.setFileTime(QFileInfo(source).lastModified(), QFileDevice::FileModificationTime);
+    temporary.close();
+
+    const QFileInfo sourceInfo(sourcePath);
+    for (int attempt = 1;; ++attempt) {
+        const QString target = folder.filePath(candidateName(sourceInfo, attempt));
+        const int failure = renameNoReplace(temporary.fileName(), target);
+        if (failure == 0)
+            return target;
+        if (failure != EEXIST) {
+            *error = errnoText(failure) + QStringLiteral(": ") + target;
+            return {};
+        }
+    }
+}
+
+PhotoLibrarySaveResult failure(const QString& message)
+{
+    PhotoLibrarySaveResult result;
+    result.errorMessage = message;
+    return result;
+}
+} // namespace
+
+QString PhotoLibrarySaver::libraryFolder()
+{
+    if (const QString fromEnvironment = qEnvironmentVariable("TOLVANE_PHOTO_LIBRARY"); !fromEnvironment.isEmpty())
+        return fromEnvironment;
+    if (const QString chosen = SettingsStore::shared().string(QStringLiteral("photo-library.folder"));
+        !chosen.isEmpty())
+        return chosen;
+    return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+}
+
+PhotoLibrarySaveResult PhotoLibrarySaver::save(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return failure(ProcessingError::noInput().errorDescription());
+    QStringList saveable;
+    for (const QString& path : paths) {
+        if (isVideo(path) || decodesAsImage(path))
+            saveable << path;
+    }
+    if (saveable.isEmpty())
+        return failure(ProcessingError::mediaNotAvailable().errorDescription());
+
+    const QString folderPath = libraryFolder();
+    if (folderPath.isEmpty() || !QDir().mkpath(folderPath)) {
+        const QFileInfo info(folderPath);
+        const QString reason = info.exists() && !info.isDir() ? errnoText(ENOTDIR)
+                                                              : ProcessingError::unableToWrite().errorDescription();
+        return failure(reason + QStringLiteral(": ") + folderPath);
+    }
+    const QDir folder(folderPath);
+
+    PhotoLibrarySaveResult result;
+    for (const QString& path : saveable) {
+        QString error;
+        const QString saved = copyIntoFolder(path, folder, &error);
+        if (saved.isEmpty()) {
+            for (const QString& done : std::as_const(result.savedPaths))
+                QFile::remove(done);
+            return failure(error);
+        }
+        result.savedPaths << saved;
+    }
+    result.success = true;
+    result.savedCount = int(result.savedPaths.size());
+    return result;
+}

@@ -1,0 +1,86 @@
+#include "Shared/Components/PDFPreview.h"
+
+#include <QPdfDocument>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
+#include <utility>
+#include <QVBoxLayout>
+
+PDFPreview::PDFPreview(const QString& path, QPdfView::PageMode pageMode, QWidget* parent)
+    : QWidget(parent), m_path(path), m_view(new QPdfView(this)), m_document(new QPdfDocument(this))
+{
+    setObjectName(QStringLiteral("pdf-preview"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    m_view->setPageMode(pageMode);
+    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    m_view->setPageSpacing(8);
+    m_view->setDocumentMargins(QMargins(0, 0, 0, 0));
+    m_view->setFrameShape(QFrame::NoFrame);
+    // No backdrop of its own: the surface under the view shows between the pages.
+    m_view->viewport()->setAutoFillBackground(false);
+    m_view->setStyleSheet(QStringLiteral("QPdfView { background: transparent; }"));
+    m_view->setDocument(m_document);
+}
+
+void PDFPreview::setPath(const QString& path)
+{
+    if (path == m_path)
+        return;
+    m_path = path;
+    ++m_generation;
+    m_loaded = false;
+    if (isVisible())
+        scheduleLoad();
+}
+
+void PDFPreview::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_loaded)
+        scheduleLoad();
+}
+
+void PDFPreview::scheduleLoad()
+{
+    if (m_loadScheduled)
+        return;
+    m_loadScheduled = true;
+    // Parsing a long document takes tens of milliseconds, so it is opened on a worker and
+    // handed to the GUI thread, which only swaps it in. A document nobody takes (the preview
+    // went away) is deleted on the GUI thread.
+    struct Handover {
+        QPdfDocument* document = nullptr;
+        ~Handover()
+        {
+            if (document)
+                document->deleteLater();
+        }
+    };
+    const quint64 generation = m_generation;
+    const QString path = m_path;
+    QThread* guiThread = thread();
+    QtConcurrent::run([path, guiThread] {
+        auto handover = std::make_shared<Handover>();
+        handover->document = new QPdfDocument;
+        handover->document->load(path);
+        handover->document->moveToThread(guiThread);
+        return handover;
+    }).then(this, [this, generation](const std::shared_ptr<Handover>& handover) {
+        m_loadScheduled = false;
+        if (generation != m_generation) {
+            scheduleLoad();
+            return;
+        }
+        QPdfDocument* document = std::exchange(handover->document, nullptr);
+        document->setParent(this);
+        m_view->setDocument(document);
+        delete m_document;
+        m_document = document;
+        m_loaded = true;
+        emit loaded();
+    });
+}

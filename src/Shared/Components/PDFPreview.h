@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPdfView>
+#include <QWidget>
+
+class QPdfDocument;
+
+// The whole of a PDF in a scrolling view: pages one under another, fitted to the width,
+// with breaks between them. The file is opened on a worker once the widget is first shown,
+// so showing it never waits for a large document; a file that cannot be opened leaves the
+// view empty.
+class PDFPreview : public QWidget {
+    Q_OBJECT
+public:
+    explicit PDFPreview(const QString& path, QPdfView::PageMode pageMode = QPdfView::PageMode::MultiPage,
+                        QWidget* parent = nullptr);
+
+    QString path() const { return m_path; }
+    void setPath(const QString& path);
+    QPdfView* view() const { return m_view; }
+    QPdfDocument* document() const { return m_document; }
+    // The document has been opened (or failed to open).
+    bool isLoaded() const { return m_loaded; }
+
+signals:
+    void loaded();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void scheduleLoad();
+
+    QString m_path;
+    QPdfView* m_view;
+    QPdfDocument* m_document;
+    quint64 m_generation = 0;
+    bool m_loaded = false;
+    bool m_loadScheduled = false;
+};

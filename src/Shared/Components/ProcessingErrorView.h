@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Core/Services/ProcessingError.h"
+
+#include <QMessageBox>
+
+#include <functional>
+
+// The alert a tool screen shows for a failed run: one fixed title, the error's message and
+// one button. `dismiss` runs when the button is pressed and again whenever the alert closes,
+// so it must be harmless to call twice (screens pass an action that clears their error).
+class ProcessingErrorView : public QMessageBox {
+    Q_OBJECT
+public:
+    explicit ProcessingErrorView(const ProcessingError& error, std::function<void()> dismiss = {},
+                                 QWidget* parent = nullptr);
+
+    // Opens the alert ("processing-error-alert") window-modal over `parent` without blocking;
+    // it deletes itself once closed.
+    static ProcessingErrorView* present(QWidget* parent, const ProcessingError& error,
+                                        std::function<void()> dismiss = {});
+
+    QPushButton* acknowledgeButton() const { return m_acknowledge; }
+
+private:
+    void runDismiss() const;
+
+    std::function<void()> m_dismiss;
+    QPushButton* m_acknowledge = nullptr;
+};

@@ -1,0 +1,214 @@
+#include "Core/Services/ImageFileRenderer.h"
+
+#include "Core/Services/ImageTestFiles.h"
+#include "Core/Services/ProcessingError.h"
+
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace ImageTestFiles;
+
+namespace {
+
+// Where the stored top-left marker lands once a 90° clockwise turn is applied: top right.
+void expectTurnedClockwise(const QImage& upright)
+{
+    const int w = upright.width(), h = upright.height();
+    EXPECT_TRUE(isMarker(upright.pixel(w - 3, 2))) << "top right";
+    EXPECT_TRUE(isFill(upright.pixel(2, 2))) << "top left";
+    EXPECT_TRUE(isFill(upright.pixel(w - 3, h - 3))) << "bottom right";
+    EXPECT_TRUE(isFill(upright.pixel(2, h - 3))) << "bottom left";
+}
+
+} // namespace
+
+TEST(ImageFileRenderer, QuarterTurnJpegComesBackUpright)
+{
+    QTemporaryDir dir;
+    const QString jpeg = dir.filePath(QStringLiteral("turned.jpg"));
+    ASSERT_TRUE(writeOrientedJpeg(jpeg, markedImage(80, 40), 6));
+    const QImage upright = ImageFileRenderer::normalizedImage(jpeg);
+    ASSERT_EQ(upright.size(), QSize(40, 80));
+    expectTurnedClockwise(upright);
+
+    // An upright file keeps its size and corners.
+    const QString plain = dir.filePath(QStringLiteral("plain.png"));
+    ASSERT_TRUE(markedImage(30, 20).save(plain));
+    const QImage same = ImageFileRenderer::normalizedImage(plain);
+    ASSERT_EQ(same.size(), QSize(30, 20));
+    EXPECT_TRUE(isMarker(same.pixel(1, 1)));
+    EXPECT_TRUE(isFill(same.pixel(28, 18)));
+}
+
+TEST(ImageFileRenderer, QuarterTurnHeicComesBackUpright)
+{
+    if (!canEncodeHeic())
+        GTEST_SKIP() << "libheif has no HEVC encoder here";
+    QTemporaryDir dir;
+    const QString heic = dir.filePath(QStringLiteral("turned.heic"));
+    ASSERT_TRUE(writeHeic(heic, markedImage(64, 48), heif_orientation_rotate_90_cw));
+    const QImage upright = ImageFileRenderer::normalizedImage(heic);
+    ASSERT_EQ(upright.size(), QSize(48, 64));
+    expectTurnedClockwise(upright);
+}
+
+TEST(ImageFileRenderer, NonImageThrowsUnreadableFileWithItsPath)
+{
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("notes.jpg"));
+    ASSERT_TRUE(writeText(text, "hello\n"));
+    for (const QString& path : {text, dir.filePath(QStringLiteral("missing.png"))}) {
+        try {
+            ImageFileRenderer::normalizedImage(path);
+            ADD_FAILURE() << "no error for " << path.toStdString();
+        } catch (const ProcessingError& error) {
+            EXPECT_EQ(error.errorCase(), ProcessingError::Case::UnreadableFile);
+            EXPECT_EQ(error.filePath(), path);
+        }
+    }
+    EXPECT_FALSE(ImageFileRenderer::metadataWithoutOrientation(text).has_value());
+    EXPECT_FALSE(SharedImageProcessingContext::downsampledImage(text, 100).has_value());
+}
+
+TEST(ImageFileRenderer, ImageOverThePixelCapIsRefused)
+{
+    QTemporaryDir dir;
+    const QString huge = dir.filePath(QStringLiteral("huge.png"));
+    ASSERT_TRUE(writePngHeaderOnly(huge, 40000, 40000));
+    EXPECT_THROW(ImageFileRenderer::normalizedImage(huge), ProcessingError);
+    EXPECT_FALSE(SharedImageProcessingContext::downsampledImage(huge, 1000).has_value());
+    // The header alone is not refused by the metadata reader.
+    const auto metadata = ImageFileRenderer::metadataWithoutOrientation(huge);
+    ASSERT_TRUE(metadata.has_value());
+    EXPECT_EQ(metadata->pixelWidth(), 40000);
+}
+
+TEST(ImageFileRenderer, AllocationLimitFitsTheCap)
+{
+    SharedImageProcessingContext::installImageAllocationLimit();
+    EXPECT_GE(qint64(QImageReader::allocationLimit()) * 1024 * 1024, SharedImageProcessingContext::maxDecodedPixels * 4);
+    EXPECT_LE(qint64(QImageReader::allocationLimit()), 1025);
+}
+
+TEST(ImageFileRenderer, MetadataWithoutOrientationKeepsTheRest)
+{
+    QTemporaryDir dir;
+    const QString jpeg = dir.filePath(QStringLiteral("turned.jpg"));
+    ASSERT_TRUE(writeOrientedJpeg(jpeg, markedImage(80, 40), 6));
+    const auto metadata = ImageFileRenderer::metadataWithoutOrientation(jpeg);
+    ASSERT_TRUE(metadata.has_value());
+    EXPECT_FALSE(metadata->hasOrientation());
+    EXPECT_EQ(metadata->pixelWidth(), 80);
+    EXPECT_EQ(metadata->pixelHeight(), 40);
+    EXPECT_GE(metadata->exifCount(), 2);
+    EXPECT_EQ(metadata->value(QStringLiteral("Exif.Image.Make")), u"Tolvane Test Camera");
+    EXPECT_EQ(metadata->value(QStringLiteral("Exif.Photo.DateTimeOriginal")), u"2024:05:06 07:08:09");
+    EXPECT_TRUE(metadata->value(QStringLiteral("Exif.Image.Orientation")).isEmpty());
+    EXPECT_TRUE(metadata->value(QStringLiteral("Not.A.Key")).isEmpty());
+
+    // Copies are independent.
+    ImageFileRenderer::metadataWithoutOrientation(jpeg)->value(QStringLiteral("Exif.Image.Make"));
+    ImageMetadata copy = *metadata;
+    EXPECT_EQ(copy.exifCount(), metadata->exifCount());
+
+    // A plain PNG has metadata without EXIF entries but with its size.
+    const QString png = dir.filePath(QStringLiteral("plain.png"));
+    ASSERT_TRUE(markedImage(30, 20).save(png));
+    const auto plain = ImageFileRenderer::metadataWithoutOrientation(png);
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(plain->pixelWidth(), 30);
+    EXPECT_EQ(plain->pixelHeight(), 20);
+    EXPECT_EQ(plain->exifCount(), 0);
+}
+
+TEST(ImageFileRenderer, WriteMetadataRoundTripIsUpright)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("turned.jpg"));
+    ASSERT_TRUE(writeOrientedJpeg(source, markedImage(80, 40), 6));
+    const auto metadata = ImageFileRenderer::metadataWithoutOrientation(source);
+    ASSERT_TRUE(metadata.has_value());
+
+    // A tool draws on the upright pixels and writes a new file with the metadata.
+    const QString output = dir.filePath(QStringLiteral("output.jpg"));
+    ASSERT_TRUE(ImageFileRenderer::normalizedImage(source).save(output, "JPEG", 95));
+    ASSERT_TRUE(ImageFileRenderer::writeMetadata(output, *metadata));
+
+    QImageReader reader(output);
+    reader.setAutoTransform(true);
+    const QImage shown = reader.read();
+    ASSERT_EQ(shown.size(), QSize(40, 80)) << "turned a second time";
+    expectTurnedClockwise(shown);
+
+    const auto written = ImageFileRenderer::metadataWithoutOrientation(output);
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(written->value(QStringLiteral("Exif.Image.Make")), u"Tolvane Test Camera");
+    EXPECT_EQ(written->value(QStringLiteral("Exif.Photo.DateTimeOriginal")), u"2024:05:06 07:08:09");
+    try {
+        auto image = Exiv2::ImageFactory::open(std::string(QFile::encodeName(output).constData()));
+        image->readMetadata();
+        const auto it = image->exifData().findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        ASSERT_NE(it, image->exifData().end());
+        EXPECT_EQ(it->toLong(), 1);
+    } catch (const std::exception& e) {
+        FAIL() << e.what();
+    }
+
+    // A file that carries no metadata, or no file, is refused.
+    const QString text = dir.filePath(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(writeText(text, "hello\n"));
+    EXPECT_FALSE(ImageFileRenderer::writeMetadata(text, *metadata));
+    EXPECT_FALSE(ImageFileRenderer::writeMetadata(dir.filePath(QStringLiteral("missing.jpg")), *metadata));
+}
+
+TEST(SharedImageProcessingContext, DownsampledToTheLongestSide)
+{
+    QTemporaryDir dir;
+    const QString big = dir.filePath(QStringLiteral("big.jpg"));
+    ASSERT_TRUE(markedImage(4000, 3000).save(big, "JPEG", 90));
+    const auto small = SharedImageProcessingContext::downsampledImage(big, 1000);
+    ASSERT_TRUE(small.has_value());
+    EXPECT_EQ(small->size(), QSize(1000, 750));
+    EXPECT_TRUE(isMarker(small->pixel(5, 5)));
+
+    // Smaller images come back at their own size.
+    const QString tiny = dir.filePath(QStringLiteral("tiny.png"));
+    ASSERT_TRUE(markedImage(120, 80).save(tiny));
+    const auto same = SharedImageProcessingContext::downsampledImage(tiny, 1000);
+    ASSERT_TRUE(same.has_value());
+    EXPECT_EQ(same->size(), QSize(120, 80));
+
+    const QString png = dir.filePath(QStringLiteral("wide.png"));
+    ASSERT_TRUE(markedImage(900, 300).save(png));
+    const auto png300 = SharedImageProcessingContext::downsampledImage(png, 300.7);
+    ASSERT_TRUE(png300.has_value());
+    EXPECT_EQ(png300->size(), QSize(300, 100));
+
+    EXPECT_FALSE(SharedImageProcessingContext::downsampledImage(big, 0).has_value());
+    EXPECT_FALSE(SharedImageProcessingContext::downsampledImage(dir.filePath(QStringLiteral("missing.jpg")), 100).has_value());
+}
+
+TEST(SharedImageProcessingContext, RotatedPhotoComesBackUpright)
+{
+    QTemporaryDir dir;
+    const QString jpeg = dir.filePath(QStringLiteral("turned.jpg"));
+    ASSERT_TRUE(writeOrientedJpeg(jpeg, markedImage(800, 400), 6));
+    const auto small = SharedImageProcessingContext::downsampledImage(jpeg, 200);
+    ASSERT_TRUE(small.has_value());
+    ASSERT_EQ(small->size(), QSize(100, 200));
+    expectTurnedClockwise(*small);
+
+    if (!canEncodeHeic())
+        GTEST_SKIP() << "libheif has no HEVC encoder here";
+    const QString heic = dir.filePath(QStringLiteral("turned.heic"));
+    ASSERT_TRUE(writeHeic(heic, markedImage(256, 128), heif_orientation_rotate_90_cw));
+    const auto h = SharedImageProcessingContext::downsampledImage(heic, 64);
+    ASSERT_TRUE(h.has_value());
+    ASSERT_EQ(h->size(), QSize(32, 64));
+    expectTurnedClockwise(*h);
+    const auto full = SharedImageProcessingContext::downsampledImage(heic, 1000);
+    ASSERT_TRUE(full.has_value());
+    EXPECT_EQ(full->size(), QSize(128, 256));
+}

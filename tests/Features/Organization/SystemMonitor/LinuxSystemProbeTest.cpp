@@ -1,0 +1,247 @@
+#include "Features/Organization/SystemMonitor/LinuxSystemProbe.h"
+
+#include "FixtureTree.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray kMeminfo = "MemTotal:        1000000 kB\n"
+                            "MemFree:          200000 kB\n"
+                            "MemAvailable:     600000 kB\n"
+                            "Buffers:           10000 kB\n"
+                            "Cached:           300000 kB\n"
+                            "Inactive:         250000 kB\n"
+                            "SReclaimable:      50000 kB\n"
+                            "SUnreclaim:        20000 kB\n"
+                            "KernelStack:        5000 kB\n"
+                            "PageTables:         5000 kB\n"
+                            "Zswap:             30000 kB\n";
+
+TEST(LinuxSystemProbeTest, MeminfoVariants)
+{
+    FixtureTree tree;
+    LinuxSystemProbe probe(tree.root());
+    EXPECT_FALSE(probe.memory()) << "no file";
+
+    tree.write(QStringLiteral("/proc/meminfo"), kMeminfo);
+    auto reading = probe.memory();
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(reading->total, 1000000ULL * 1024);
+    EXPECT_EQ(reading->available.value_or(0), 600000ULL * 1024);
+    EXPECT_EQ(reading->compressed, 30000ULL * 1024);
+    EXPECT_EQ(reading->unreclaimableSlab, 20000ULL * 1024);
+
+    // Older kernels have neither MemAvailable nor Zswap.
+    tree.write(QStringLiteral("/proc/meminfo"), "MemTotal: 1000 kB\nMemFree: 100 kB\nCached: 300 kB\n");
+    reading = probe.memory();
+    ASSERT_TRUE(reading);
+    EXPECT_FALSE(reading->available);
+    EXPECT_EQ(reading->compressed, 0u);
+
+    tree.write(QStringLiteral("/proc/meminfo"), "MemTotal: lots\nnonsense\n");
+    EXPECT_FALSE(probe.memory());
+    tree.write(QStringLiteral("/proc/meminfo"), "MemTotal: 0 kB\nMemFree: 0 kB\n");
+    EXPECT_FALSE(probe.memory()) << "a zero total is no reading";
+}
+
+TEST(LinuxSystemProbeTest, CpuTicksFoldInterruptsAndWaits)
+{
+    FixtureTree tree;
+    LinuxSystemProbe probe(tree.root());
+    EXPECT_FALSE(probe.cpuTicks());
+    tree.write(QStringLiteral("/proc/stat"), "cpu  100 20 30 400 50 6 7 8 0 0\ncpu0 1 2 3 4 5 6 7 8 0 0\n");
+    const auto ticks = probe.cpuTicks();
+    ASSERT_TRUE(ticks);
+    EXPECT_EQ(ticks->user, 100u);
+    EXPECT_EQ(ticks->nice, 20u);
+    EXPECT_EQ(ticks->system, 30u + 6 + 7 + 8);
+    EXPECT_EQ(ticks->idle, 400u + 50);
+    tree.write(QStringLiteral("/proc/stat"), "intr 1 2 3\n");
+    EXPECT_FALSE(probe.cpuTicks());
+}
+
+TEST(LinuxSystemProbeTest, ProcessStatNameMayHoldParenthesesAndSpaces)
+{
+    FixtureTree tree;
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    // utime 150 and stime 50 ticks; rss 1000 pages.
+    const QByteArray tail = " S 1 1 1 0 -1 0 0 0 0 0 150 50 0 0 20 0 1 0 100 4096 1000 0 0 0\n";
+    tree.write(QStringLiteral("/proc/42/stat"), "42 (evil) (name)" + tail);
+    tree.write(QStringLiteral("/proc/42/cgroup"),
+               "0::/user.slice/user-1000.slice/user@1000.service/app.slice/app-gnome-firefox\\x2desr-4242.scope\n");
+    tree.write(QStringLiteral("/proc/7/stat"), "7 (plain)" + tail);
+    tree.write(QStringLiteral("/proc/9/stat"), "9 (truncated"); // vanished while read
+    tree.write(QStringLiteral("/proc/self/stat"), "1 (self)" + tail);
+    tree.write(QStringLiteral("/proc/meminfo"), kMeminfo);
+
+    const QList<SystemProbe::ProcessReading> processes = LinuxSystemProbe(tree.root()).processes();
+    ASSERT_EQ(processes.size(), 2);
+    EXPECT_EQ(processes.at(0).pid, 7);
+    EXPECT_EQ(processes.at(1).pid, 42);
+    EXPECT_EQ(processes.at(1).name, QStringLiteral("evil) (name"));
+    EXPECT_EQ(processes.at(1).residentBytes, 1000LL * pageSize);
+    EXPECT_EQ(processes.at(1).cpuTimeNs, 200ULL * (1000000000ULL / quint64(ticksPerSecond)));
+    EXPECT_EQ(processes.at(1).applicationId, QStringLiteral("firefox-esr"));
+    EXPECT_TRUE(processes.at(0).applicationId.isEmpty());
+}
+
+TEST(LinuxSystemProbeTest, ApplicationIdsFromSystemdUnits)
+{
+    const struct {
+        const char* unit;
+        const char* id;
+    } cases[] = {
+        {"app-gnome-firefox\\x2desr-4242.scope", "firefox-esr"},
+        {"app-org.gnome.Nautilus-1234.scope", "org.gnome.Nautilus"},
+        {"app-flatpak-org.mozilla.firefox-99.scope", "org.mozilla.firefox"},
+        {"app-gnome-org.gnome.Terminal@abc.service", "org.gnome.Terminal"},
+        {"app-org.kde.dolphin.desktop@x.service", "org.kde.dolphin"},
+        {"session-2.scope", ""},
+        {"vte-spawn-1234.scope", ""},
+        {"app.slice", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LinuxSystemProbe::applicationIdFromUnit(QString::fromUtf8(c.unit)), QString::fromUtf8(c.id)) << c.unit;
+    EXPECT_TRUE(LinuxSystemProbe::applicationIdFromCgroup("0::/system.slice/cron.service\n").isEmpty());
+}
+
+TEST(LinuxSystemProbeTest, DesktopFilesNameApplications)
+{
+    FixtureTree tree;
+    tree.write(QStringLiteral("/apps/org.example.Editor.desktop"),
+               "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor\n[Desktop Action new]\nName=New\n");
+    tree.write(QStringLiteral("/apps/helper.desktop"), "[Desktop Entry]\nType=Application\nName=Helper\nNoDisplay=true\n");
+    tree.write(QStringLiteral("/apps/link.desktop"), "[Desktop Entry]\nType=Link\nName=Site\n");
+    const LinuxSystemProbe probe(tree.root(), {tree.root() + QStringLiteral("/apps")});
+    const auto editor = probe.desktopApplication(QStringLiteral("org.example.Editor"));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->name, QStringLiteral("Editor"));
+    EXPECT_TRUE(editor->shownInMenus);
+    EXPECT_FALSE(probe.desktopApplication(QStringLiteral("helper"))->shownInMenus);
+    EXPECT_FALSE(probe.desktopApplication(QStringLiteral("link")));
+    EXPECT_FALSE(probe.desktopApplication(QStringLiteral("missing")));
+    EXPECT_FALSE(probe.desktopApplication(QStringLiteral("../apps/helper")));
+}
+
+TEST(LinuxSystemProbeTest, InterfacesUpAndNotLoopbackAreCounted)
+{
+    FixtureTree tree;
+    const LinuxSystemProbe probe(tree.root());
+    EXPECT_FALSE(probe.interfaceCounters()) << "no /sys/class/net";
+    const auto addInterface = [&](const QString& name, const QByteArray& flags, const QByteArray& state, quint64 rx) {
+        tree.write(QStringLiteral("/sys/class/net/%1/flags").arg(name), flags + "\n");
+        tree.write(QStringLiteral("/sys/class/net/%1/operstate").arg(name), state + "\n");
+        tree.write(QStringLiteral("/sys/class/net/%1/statistics/rx_bytes").arg(name), QByteArray::number(rx) + "\n");
+        tree.write(QStringLiteral("/sys/class/net/%1/statistics/tx_bytes").arg(name), QByteArray::number(rx / 2) + "\n");
+    };
+    addInterface(QStringLiteral("lo"), "0x9", "unknown", 1000);
+    addInterface(QStringLiteral("eth0"), "0x1003", "up", 6000000000ULL); // beyond 32 bits
+    addInterface(QStringLiteral("wlan0"), "0x1002", "down", 5000);
+    addInterface(QStringLiteral("tun0"), "0x1091", "unknown", 300);
+    const auto counters = probe.interfaceCounters();
+    ASSERT_TRUE(counters);
+    ASSERT_EQ(counters->size(), 2);
+    EXPECT_EQ(counters->at(0).name, QStringLiteral("eth0"));
+    EXPECT_EQ(counters->at(0).receivedBytes, 6000000000ULL);
+    EXPECT_EQ(counters->at(0).sentBytes, 3000000000ULL);
+    EXPECT_EQ(counters->at(1).name, QStringLiteral("tun0"));
+}
+
+TEST(LinuxSystemProbeTest, AddressesBelongToTheirRoutedInterface)
+{
+    FixtureTree tree;
+    const LinuxSystemProbe probe(tree.root());
+    EXPECT_TRUE(probe.defaultRouteInterface().isEmpty());
+    EXPECT_FALSE(probe.interfaceAddresses());
+    tree.write(QStringLiteral("/proc/net/route"),
+               "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+               "wlan0\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n"
+               "eth0\t00000000\t010200C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+               "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n"
+               "wlan0\t0001A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n");
+    tree.write(QStringLiteral("/proc/net/fib_trie"),
+               "Main:\n  +-- 0.0.0.0/0 3 0 5\n     |-- 127.0.0.1\n        /32 host LOCAL\n"
+               "     |-- 192.0.2.7\n        /32 host LOCAL\n     |-- 192.0.2.255\n        /32 link BROADCAST\n"
+               "     |-- 192.168.1.20\n        /32 host LOCAL\n"
+               "Local:\n     |-- 192.0.2.7\n        /32 host LOCAL\n");
+    tree.write(QStringLiteral("/sys/class/net/wlan0/wireless/x"), "");
+    EXPECT_EQ(probe.defaultRouteInterface(), QStringLiteral("eth0")) << "lowest metric wins";
+    const auto addresses = probe.interfaceAddresses();
+    ASSERT_TRUE(addresses);
+    ASSERT_EQ(addresses->size(), 3);
+    EXPECT_EQ(addresses->at(0).interfaceName, QStringLiteral("lo"));
+    EXPECT_EQ(addresses->at(1).ipv4, QStringLiteral("192.0.2.7"));
+    EXPECT_EQ(addresses->at(1).interfaceName, QStringLiteral("eth0"));
+    EXPECT_FALSE(addresses->at(1).isWireless);
+    EXPECT_EQ(addresses->at(2).interfaceName, QStringLiteral("wlan0"));
+    EXPECT_TRUE(addresses->at(2).isWireless);
+}
+
+TEST(LinuxSystemProbeTest, BatteryPresentAbsentAndPeripheral)
+{
+    FixtureTree tree;
+    const LinuxSystemProbe probe(tree.root());
+    EXPECT_FALSE(probe.battery()) << "no power_supply folder";
+
+    tree.write(QStringLiteral("/sys/class/power_supply/AC/type"), "Mains\n");
+    tree.write(QStringLiteral("/sys/class/power_supply/AC/online"), "0\n");
+    tree.write(QStringLiteral("/sys/class/power_supply/hidpp_battery_0/type"), "Battery\n");
+    tree.write(QStringLiteral("/sys/class/power_supply/hidpp_battery_0/scope"), "Device\n");
+    tree.write(QStringLiteral("/sys/class/power_supply/hidpp_battery_0/capacity"), "5\n");
+    EXPECT_FALSE(probe.battery()) << "a mouse battery is not the machine's";
+
+    tree.write(QStringLiteral("/sys/class/power_supply/BAT0/type"), "Battery\n");
+    tree.write(QStringLiteral("/sys/class/power_supply/BAT0/capacity"), "57\n");
+    tree.write(QStringLiteral("/sys/class/power_supply/BAT0/status"), "Discharging\n");
+    tree.write(QStringLiteral("/sys/class/power_supply/BAT0/energy_full"), "42000000\n");
+    tree.write(QStringLiteral("/sys/class/power_supply/BAT0/energy_full_design"), "60000000\n");
+    tree.write(QStringLiteral("/sys/firmware/acpi/platform_profile"), "low-power\n");
+    const auto battery = probe.battery();
+    ASSERT_TRUE(battery);
+    EXPECT_EQ(battery->capacity.value_or(-1), 57);
+    EXPECT_EQ(battery->status, QStringLiteral("Discharging"));
+    EXPECT_DOUBLE_EQ(battery->wearRatio.value_or(0), 0.7);
+    EXPECT_EQ(battery->externalPowerOnline, std::optional<bool>(false));
+    EXPECT_TRUE(battery->lowPowerProfile);
+}
+
+TEST(LinuxSystemProbeTest, HardwareFromDmiCpuinfoAndOsRelease)
+{
+    FixtureTree tree;
+    tree.write(QStringLiteral("/sys/class/dmi/id/sys_vendor"), "LENOVO\n");
+    tree.write(QStringLiteral("/sys/class/dmi/id/product_name"), "20XW\n");
+    QByteArray cpuinfo;
+    // Two cores with two threads each.
+    for (int processor = 0; processor < 4; ++processor) {
+        cpuinfo += "processor\t: " + QByteArray::number(processor) + "\nmodel name\t:   Intel(R) Core(TM) i7  \n"
+                   "physical id\t: 0\ncore id\t\t: " + QByteArray::number(processor / 2) + "\n\n";
+    }
+    tree.write(QStringLiteral("/proc/cpuinfo"), cpuinfo);
+    tree.write(QStringLiteral("/etc/os-release"), "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
+    const SystemProbe::HardwareReading reading = LinuxSystemProbe(tree.root()).hardware();
+    EXPECT_EQ(reading.vendor, QStringLiteral("LENOVO"));
+    EXPECT_EQ(reading.productName, QStringLiteral("20XW"));
+    EXPECT_EQ(reading.cpuBrand, QStringLiteral("Intel(R) Core(TM) i7"));
+    EXPECT_EQ(reading.logicalProcessors, 4);
+    EXPECT_EQ(reading.physicalCores, 2);
+    EXPECT_EQ(reading.osPrettyName, QStringLiteral("Debian GNU/Linux 12 (bookworm)"));
+}
+
+TEST(LinuxSystemProbeTest, ThermalStateFromZonesAndTrips)
+{
+    FixtureTree tree;
+    const LinuxSystemProbe probe(tree.root());
+    EXPECT_EQ(probe.thermalState(), SystemProbe::ThermalState::Unknown);
+    tree.write(QStringLiteral("/sys/class/thermal/thermal_zone0/temp"), "45000\n");
+    EXPECT_EQ(probe.thermalState(), SystemProbe::ThermalState::Nominal);
+    tree.write(QStringLiteral("/sys/class/thermal/thermal_zone1/temp"), "81000\n");
+    tree.write(QStringLiteral("/sys/class/thermal/thermal_zone1/trip_point_0_type"), "passive\n");
+    tree.write(QStringLiteral("/sys/class/thermal/thermal_zone1/trip_point_0_temp"), "80000\n");
+    tree.write(QStringLiteral("/sys/class/thermal/thermal_zone1/trip_point_1_type"), "critical\n");
+    tree.write(QStringLiteral("/sys/class/thermal/thermal_zone1/trip_point_1_temp"), "100000\n");
+    EXPECT_EQ(probe.thermalState(), SystemProbe::ThermalState::Serious) << "the hottest zone decides";
+}
+
+} // namespace

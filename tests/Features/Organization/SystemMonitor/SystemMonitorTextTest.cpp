@@ -1,0 +1,80 @@
+#include "Features/Organization/SystemMonitor/HardwareInfo.h"
+#include "Features/Organization/SystemMonitor/SystemMonitorText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SystemMonitorTextTest, FormatSpeed)
+{
+    const struct {
+        double speed;
+        const char* text;
+    } cases[] = {{0, "0 B/s"},          {1023, "1023 B/s"},        {1023.6, "1024 B/s"}, {1024, "1.0 KB/s"},
+                 {1536, "1.5 KB/s"},    {1048575, "1024.0 KB/s"},  {1048576, "1.0 MB/s"}, {52428800, "50.0 MB/s"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SystemMonitorText::formatSpeed(c.speed), QString::fromUtf8(c.text)) << c.speed;
+}
+
+TEST(SystemMonitorTextTest, UptimeAndLatency)
+{
+    EXPECT_EQ(SystemMonitorText::uptime(59), QStringLiteral("1分钟"));
+    EXPECT_EQ(SystemMonitorText::uptime(3 * 3600 + 5 * 60 + 7), QStringLiteral("3小时 5分钟"));
+    EXPECT_EQ(SystemMonitorText::uptime(2 * 86400 + 4 * 3600 + 59), QStringLiteral("2天 4小时"));
+    EXPECT_EQ(SystemMonitorText::speedTestResult(49), QStringLiteral("延迟 49 ms (极佳)"));
+    EXPECT_EQ(SystemMonitorText::speedTestResult(50), QStringLiteral("延迟 50 ms (良好)"));
+    EXPECT_EQ(SystemMonitorText::speedTestResult(119), QStringLiteral("延迟 119 ms (良好)"));
+    EXPECT_EQ(SystemMonitorText::speedTestResult(120), QStringLiteral("延迟 120 ms (稍慢)"));
+    EXPECT_EQ(SystemMonitorText::speedTestResult(std::nullopt), QStringLiteral("外网连接异常"));
+    EXPECT_EQ(SystemMonitorText::thermal(SystemProbe::ThermalState::Nominal), QStringLiteral("清凉稳定"));
+    EXPECT_EQ(SystemMonitorText::thermal(SystemProbe::ThermalState::Serious), QStringLiteral("温度偏高"));
+    EXPECT_EQ(SystemMonitorText::thermal(SystemProbe::ThermalState::Unknown), QStringLiteral("正常"));
+}
+
+TEST(SystemMonitorTextTest, BoostResultClaimsNoCredit)
+{
+    const QString none = SystemMonitorText::boostResult(0);
+    const QString some = SystemMonitorText::boostResult(256 * 1048576LL);
+    EXPECT_FALSE(none.contains(QStringLiteral("释放")));
+    EXPECT_FALSE(some.contains(QStringLiteral("释放")));
+    EXPECT_TRUE(some.contains(QStringLiteral("减少了")));
+    EXPECT_TRUE(some.contains(QStringLiteral("256"))) << some.toStdString();
+}
+
+TEST(SystemMonitorTextTest, HardwareTiles)
+{
+    SystemHardwareInfo info;
+    info.coreCount = 8;
+    info.physicalCoreCount = 4;
+    info.physicalMemoryBytes = 25769803775ULL;
+    info.storageDescription = HardwareInfo::storageDescription(QStringLiteral("btrfs"));
+    EXPECT_EQ(SystemMonitorText::coreCount(info), QStringLiteral("4 物理核心"));
+    EXPECT_EQ(SystemMonitorText::physicalMemory(info), QStringLiteral("23 GB"));
+    EXPECT_EQ(SystemMonitorText::storage(info), QStringLiteral("btrfs 文件系统"));
+}
+
+TEST(SystemMonitorTextTest, ModelNames)
+{
+    const struct {
+        const char* identifier;
+        const char* vendor;
+        const char* name;
+    } cases[] = {
+        {"MacBookPro18,3", "Apple Inc.", "MacBook Pro (MacBookPro18,3)"},
+        {"MacBookAir10,1", "Apple Inc.", "MacBook Air (MacBookAir10,1)"},
+        {"Macmini9,1", "", "Mac mini (Macmini9,1)"},
+        {"MacStudio1,1", "", "Mac Studio (MacStudio1,1)"},
+        {"MacPro7,1", "", "Mac Pro (MacPro7,1)"},
+        {"iMac21,1", "", "iMac (iMac21,1)"},
+        {"Mac14,2", "", "Apple Silicon Mac (Mac14,2)"},
+        {"20XW", "LENOVO", "LENOVO (20XW)"},
+        {"Standard PC", "", "Linux PC (Standard PC)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HardwareInfo::modelName(QString::fromUtf8(c.identifier), QString::fromUtf8(c.vendor)),
+                  QString::fromUtf8(c.name));
+    EXPECT_EQ(HardwareInfo::chipName(QStringLiteral("  AMD Ryzen 7\n")), QStringLiteral("AMD Ryzen 7"));
+    EXPECT_EQ(HardwareInfo::chipName(QStringLiteral(" ")), QStringLiteral("Intel Core 处理器"));
+}
+
+} // namespace
