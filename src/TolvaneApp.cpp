@@ -18,6 +18,7 @@ TolvaneApp::TolvaneApp() : TolvaneApp(HistoryContainer::defaultDatabasePath()) {
 TolvaneApp::TolvaneApp(const QString& databasePath)
     : m_history(std::make_unique<HistoryContainer>(databasePath))
 {
+    HistoryContainer::setShared(m_history.get());
     buildWindow();
     connect(&SettingsStore::shared(), &SettingsStore::valueChanged, this, [this](const QString& key) {
         if (key == AppLanguages::settingsKey || key == AppInterfaceTextSizes::settingsKey)

@@ -18,26 +18,62 @@ struct Row {
     Factory make; // empty: no screen yet, the placeholder is shown
 };
 
-// One row per id, in the order ids are compared. Rows without a factory belong to screens
-// that are not part of the program yet.
+// One row per id, in the order ids are compared.
 const QList<Row>& table()
 {
-    static const QList<Row> rows = [] {
-        QList<Row> r;
-        for (const char* id :
-             {"image-to-pdf", "pdf-merge-split", "pdf-compress", "pdf-page-organizer", "pdf-signature-watermark",
-              "pdf-password", "scan-ocr", "scan-correct", "image-enhance", "image-resize", "photo-library-overview",
-              "similar-photos", "blur-photo-review", "burst-photo-review", "screenshot-review",
-              "high-resolution-photos", "image-compress", "image-format", "long-image", "image-watermark-privacy",
-              "qr-code", "batch-rename", "zip-tool", "large-file-discovery", "image-background-removal",
-              "background-replacement", "grid-slice", "privacy-redaction", "image-annotation", "smart-erase",
-              "collage", "video-slimming", "live-photo", "file-hash", "text-encoding", "video-to-audio",
-              "barcode-generator", "file-splitter-merger", "local-transfer", "video-to-gif", "mac-junk-cleaner",
-              "mac-system-monitor", "mac-app-uninstaller", "mac-startup-items", "mac-system-tweaks",
-              "disk-duplicate-finder", "text-diff", "app-icon-generator", "settings", "recent"})
-            r.append(Row{QString::fromUtf8(id), {}});
-        return r;
-    }();
+    // A row without a factory shows the placeholder until its screen is part of the program.
+    static const QList<Row> rows{
+        {QStringLiteral("image-to-pdf"), {}},
+        {QStringLiteral("pdf-merge-split"), {}},
+        {QStringLiteral("pdf-compress"), {}},
+        {QStringLiteral("pdf-page-organizer"), {}},
+        {QStringLiteral("pdf-signature-watermark"), {}},
+        {QStringLiteral("pdf-password"), {}},
+        {QStringLiteral("scan-ocr"), {}},
+        {QStringLiteral("scan-correct"), {}},
+        {QStringLiteral("image-enhance"), {}},
+        {QStringLiteral("image-resize"), {}},
+        {QStringLiteral("photo-library-overview"), {}},
+        {QStringLiteral("similar-photos"), {}},
+        {QStringLiteral("blur-photo-review"), {}},
+        {QStringLiteral("burst-photo-review"), {}},
+        {QStringLiteral("screenshot-review"), {}},
+        {QStringLiteral("high-resolution-photos"), {}},
+        {QStringLiteral("image-compress"), {}},
+        {QStringLiteral("image-format"), {}},
+        {QStringLiteral("long-image"), {}},
+        {QStringLiteral("image-watermark-privacy"), {}},
+        {QStringLiteral("qr-code"), {}},
+        {QStringLiteral("batch-rename"), {}},
+        {QStringLiteral("zip-tool"), {}},
+        {QStringLiteral("large-file-discovery"), {}},
+        {QStringLiteral("image-background-removal"), {}},
+        {QStringLiteral("background-replacement"), {}},
+        {QStringLiteral("grid-slice"), {}},
+        {QStringLiteral("privacy-redaction"), {}},
+        {QStringLiteral("image-annotation"), {}},
+        {QStringLiteral("smart-erase"), {}},
+        {QStringLiteral("collage"), {}},
+        {QStringLiteral("video-slimming"), {}},
+        {QStringLiteral("live-photo"), {}},
+        {QStringLiteral("file-hash"), {}},
+        {QStringLiteral("text-encoding"), {}},
+        {QStringLiteral("video-to-audio"), {}},
+        {QStringLiteral("barcode-generator"), {}},
+        {QStringLiteral("file-splitter-merger"), {}},
+        {QStringLiteral("local-transfer"), {}},
+        {QStringLiteral("video-to-gif"), {}},
+        {QStringLiteral("mac-junk-cleaner"), {}},
+        {QStringLiteral("mac-system-monitor"), {}},
+        {QStringLiteral("mac-app-uninstaller"), {}},
+        {QStringLiteral("mac-startup-items"), {}},
+        {QStringLiteral("mac-system-tweaks"), {}},
+        {QStringLiteral("disk-duplicate-finder"), {}},
+        {QStringLiteral("text-diff"), {}},
+        {QStringLiteral("app-icon-generator"), {}},
+        {QStringLiteral("settings"), {}},
+        {QStringLiteral("recent"), {}},
+    };
     return rows;
 }
 

@@ -33,6 +33,14 @@ QSqlQuery exec(QSqlDatabase& db, const QString& sql)
 
 // MARK: - Container
 
+namespace {
+HistoryContainer* g_sharedContainer = nullptr;
+}
+
+HistoryContainer* HistoryContainer::shared() { return g_sharedContainer; }
+
+void HistoryContainer::setShared(HistoryContainer* container) { g_sharedContainer = container; }
+
 QString HistoryContainer::defaultDatabasePath()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
@@ -89,6 +97,8 @@ HistoryContainer::HistoryContainer(const QString& databasePath) : m_databasePath
 
 HistoryContainer::~HistoryContainer()
 {
+    if (g_sharedContainer == this)
+        g_sharedContainer = nullptr;
     m_context.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);

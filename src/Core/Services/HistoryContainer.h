@@ -66,6 +66,11 @@ public:
     // "<app data>/history.sqlite".
     static QString defaultDatabasePath();
 
+    // The window's history, for screens that record or list results (set by the application;
+    // null when none is open).
+    static HistoryContainer* shared();
+    static void setShared(HistoryContainer* container);
+
     HistoryContext& mainContext() { return *m_context; }
     const QString& databasePath() const { return m_databasePath; }
 
