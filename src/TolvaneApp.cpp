@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QStyleFactory>
+#include <QThreadPool>
 
 #include <cstdio>
 
@@ -67,7 +68,10 @@ int TolvaneApp::run(QApplication& app)
         return 1;
     }
     tolvane->show();
-    return app.exec();
+    const int result = app.exec();
+    // Background work ends before the window and the process's statics go away.
+    QThreadPool::globalInstance()->waitForDone();
+    return result;
 }
 
 void TolvaneApp::show()

@@ -1,4 +1,6 @@
 #include "Core/Services/ImageFileRenderer.h"
+#include "Features/Organization/JunkCleaner/JunkRemovalGuard.h"
+#include "Features/Organization/JunkCleaner/MacJunkCleanerService.h"
 #include "TolvaneApp.h"
 
 #include <QApplication>
@@ -11,5 +13,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     QApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("tolvane"));
+    // The junk cleaner removes files only inside the user's home (and folders the user picks).
+    JunkRemovalGuard::setAllowedRoots({MacJunkCleanerService::realUserHomeURL().toLocalFile()});
     return TolvaneApp::run(app);
 }

@@ -2,6 +2,8 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/ComingSoonView.h"
+#include "Features/Organization/SystemMonitor/MacSystemMonitorView.h"
+#include "Features/Home/RecentItemsView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,7 +66,7 @@ const QList<Row>& table()
         {QStringLiteral("local-transfer"), {}},
         {QStringLiteral("video-to-gif"), {}},
         {QStringLiteral("mac-junk-cleaner"), {}},
-        {QStringLiteral("mac-system-monitor"), {}},
+        {QStringLiteral("mac-system-monitor"), [](QWidget* parent) -> QWidget* { return new MacSystemMonitorView(parent); }},
         {QStringLiteral("mac-app-uninstaller"), {}},
         {QStringLiteral("mac-startup-items"), {}},
         {QStringLiteral("mac-system-tweaks"), {}},
@@ -72,7 +74,7 @@ const QList<Row>& table()
         {QStringLiteral("text-diff"), {}},
         {QStringLiteral("app-icon-generator"), {}},
         {QStringLiteral("settings"), {}},
-        {QStringLiteral("recent"), {}},
+        {QStringLiteral("recent"), [](QWidget* p) -> QWidget* { return new RecentItemsView(p); }},
     };
     return rows;
 }

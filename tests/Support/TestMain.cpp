@@ -1,7 +1,9 @@
 #include "Core/Services/ImageFileRenderer.h"
+#include "Features/Organization/JunkCleaner/JunkRemovalGuard.h"
 #include "Support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,8 @@ class ResetSharedState : public ::testing::EmptyTestEventListener {
 int main(int argc, char** argv)
 {
     TestEnvironment::isolateHome();
+    // Tests run as root in CI: junk removal is confined to the temporary home.
+    JunkRemovalGuard::setAllowedRoots({TestEnvironment::home()});
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
@@ -26,5 +30,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetSharedState);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Background work (thumbnails, decoding, scans) ends before statics are torn down.
+    QThreadPool::globalInstance()->waitForDone();
+    return result;
 }

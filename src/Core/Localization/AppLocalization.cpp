@@ -25,8 +25,9 @@ struct Tables {
 
 Tables& tables()
 {
-    static Tables t;
-    return t;
+    // Never destroyed: lookups from worker threads may still run while the process exits.
+    static auto* t = new Tables;
+    return *t;
 }
 
 std::shared_ptr<const Table> readTable(const QString& path)

@@ -18,8 +18,9 @@ namespace {
 
 std::mutex& xmpToolkitMutex()
 {
-    static std::mutex m;
-    return m;
+    // Never destroyed: decoding threads may still run while the process exits.
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 void lockXmpToolkit(void* data, bool lock)

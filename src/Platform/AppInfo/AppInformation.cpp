@@ -8,13 +8,14 @@
 namespace {
 std::mutex& infoMutex()
 {
-    static std::mutex m;
-    return m;
+    // Never destroyed: worker threads may still ask while the process exits.
+    static auto* m = new std::mutex;
+    return *m;
 }
 std::unique_ptr<AppInformation>& replacementSlot()
 {
-    static std::unique_ptr<AppInformation> slot;
-    return slot;
+    static auto* slot = new std::unique_ptr<AppInformation>;
+    return *slot;
 }
 } // namespace
 

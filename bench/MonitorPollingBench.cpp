@@ -1,0 +1,53 @@
+// The monitor page's own processor use while it polls the live machine for about 10 s:
+// process CPU time over wall time, in percent of one core (target: under 2 %). The page is
+// shown offscreen; the first sample only takes baselines and is left out.
+#include "Features/Organization/SystemMonitor/MacSystemMonitorView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+double processCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+// The GUI thread alone: the page's rendering and painting, without the service's sampling.
+double guiThreadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+    QApplication app(argc, argv);
+    MacSystemMonitorView view;
+    view.resize(1180, 1500);
+    view.show();
+    if (!QTest::qWaitFor([&] { return view.state().snapshot.has_value(); }, 20000)) {
+        std::fprintf(stderr, "no snapshot arrived\n");
+        return 1;
+    }
+    const double cpuStart = processCpuSeconds();
+    const double guiStart = guiThreadCpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    QTest::qWait(10000);
+    const double cpu = processCpuSeconds() - cpuStart;
+    const double gui = guiThreadCpuSeconds() - guiStart;
+    const double seconds = double(wall.nsecsElapsed()) / 1e9;
+    std::printf("monitor page polling: %.3f s CPU over %.2f s wall = %.2f %% of one core\n", cpu, seconds,
+                100.0 * cpu / seconds);
+    std::printf("of which the GUI thread (render and paint): %.3f s = %.2f %% of one core\n", gui,
+                100.0 * gui / seconds);
+    return 0;
+}

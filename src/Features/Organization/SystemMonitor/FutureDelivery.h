@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QObject>
+
+// Hands the result of `future` to `onResult` on `receiver`'s thread. The watcher is a child
+// of `receiver`, so a result that arrives after the receiver is gone reaches nobody; a
+// cancelled future delivers nothing.
+template <typename T, typename Function>
+void deliverResult(const QFuture<T>& future, QObject* receiver, Function onResult)
+{
+    auto* watcher = new QFutureWatcher<T>(receiver);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, receiver, [watcher, onResult = std::move(onResult)] {
+        if (!watcher->isCanceled() && watcher->future().resultCount() > 0)
+            onResult(watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(future);
+}

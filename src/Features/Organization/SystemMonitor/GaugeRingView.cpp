@@ -1,0 +1,50 @@
+#include "Features/Organization/SystemMonitor/GaugeRingView.h"
+
+#include "Features/Organization/SystemMonitor/MonitorDisplay.h"
+#include "Platform/Symbols/SymbolImage.h"
+
+#include <QPainter>
+
+namespace {
+constexpr int kSide = 48;
+constexpr double kLineWidth = 4.5;
+} // namespace
+
+GaugeRingView::GaugeRingView(QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedSize(kSide, kSide);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void GaugeRingView::setRing(double ratio, const QColor& color, const QString& icon)
+{
+    if (ratio == m_ratio && color == m_color && icon == m_icon)
+        return;
+    m_ratio = ratio;
+    m_color = color;
+    m_icon = icon;
+    update();
+}
+
+void GaugeRingView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle = QRectF(rect()).adjusted(kLineWidth / 2, kLineWidth / 2, -kLineWidth / 2, -kLineWidth / 2);
+
+    QColor track = m_color;
+    track.setAlphaF(0.15f);
+    painter.setPen(QPen(track, kLineWidth, Qt::SolidLine, Qt::FlatCap));
+    painter.drawEllipse(circle);
+
+    // Qt angles run counter-clockwise from three o'clock in 1/16 degree: start at twelve
+    // and sweep negative to run clockwise.
+    const double trim = MonitorDisplay::ringTrim(m_ratio);
+    painter.setPen(QPen(m_color, kLineWidth, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(circle, 90 * 16, -int(std::lround(trim * 360.0 * 16.0)));
+
+    const int iconSide = 17;
+    const QImage image = SymbolImage::image(m_icon, QSize(iconSide, iconSide), m_color, devicePixelRatioF());
+    painter.drawImage(QRectF((width() - iconSide) / 2.0, (height() - iconSide) / 2.0, iconSide, iconSide), image);
+}

@@ -1,0 +1,273 @@
+#include "Features/Organization/SystemMonitor/MonitorDisplay.h"
+
+#include "Features/Organization/SystemMonitor/KnownProcessTable.h"
+#include "Features/Organization/SystemMonitor/SystemMonitorText.h"
+#include "Shared/AppTheme.h"
+#include "Shared/ByteCountFormatter.h"
+
+#include <algorithm>
+#include <cmath>
+
+QColor MonitorDisplay::blue()
+{
+    return QColor(0, 122, 255);
+}
+
+QColor MonitorDisplay::purple()
+{
+    return QColor(175, 82, 222);
+}
+
+QColor MonitorDisplay::green()
+{
+    return QColor(52, 199, 89);
+}
+
+QColor MonitorDisplay::orange()
+{
+    return QColor(255, 149, 0);
+}
+
+QColor MonitorDisplay::cyan()
+{
+    return QColor(50, 173, 230);
+}
+
+QColor MonitorDisplay::gray()
+{
+    return QColor(142, 142, 147);
+}
+
+QColor MonitorDisplay::red()
+{
+    return QColor(255, 59, 48);
+}
+
+QColor MonitorDisplay::brandTeal(double opacity)
+{
+    return AppTheme::srgb(0.18, 0.66, 0.57, opacity);
+}
+
+QList<QPointF> MonitorDisplay::wavePoints(const QList<double>& speeds, double width, double height)
+{
+    QList<QPointF> points;
+    const qsizetype n = speeds.size();
+    if (n < 2)
+        return points;
+    const double scale = std::max(1024.0, *std::max_element(speeds.cbegin(), speeds.cend()));
+    const double step = width / double(n - 1);
+    points.reserve(n);
+    for (qsizetype i = 0; i < n; ++i)
+        points.append(QPointF(double(i) * step, height - std::min(1.0, speeds[i] / scale) * (height - 6.0) - 2.0));
+    return points;
+}
+
+QPainterPath MonitorDisplay::wavePath(const QList<double>& speeds, double width, double height)
+{
+    const QList<QPointF> points = wavePoints(speeds, width, height);
+    QPainterPath path;
+    if (points.isEmpty())
+        return path;
+    path.moveTo(0, height);
+    for (const QPointF& point : points)
+        path.lineTo(point);
+    path.lineTo(width, height);
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath MonitorDisplay::waveStroke(const QList<double>& speeds, double width, double height)
+{
+    const QList<QPointF> points = wavePoints(speeds, width, height);
+    QPainterPath path;
+    if (points.isEmpty())
+        return path;
+    path.moveTo(points.first());
+    for (qsizetype i = 1; i < points.size(); ++i)
+        path.lineTo(points[i]);
+    return path;
+}
+
+double MonitorDisplay::ringTrim(double ratio)
+{
+    return std::min(1.0, std::max(0.02, ratio));
+}
+
+qint64 MonitorDisplay::percentFigure(double ratio)
+{
+    const double value = ratio * 100.0;
+    return std::isfinite(value) ? qint64(std::trunc(value)) : 0;
+}
+
+QString MonitorDisplay::percentText(double ratio)
+{
+    return QString::number(percentFigure(ratio)) + QLatin1Char('%');
+}
+
+MonitorDisplay::RingCard MonitorDisplay::cpuCard(const SystemResourceSnapshot& snapshot)
+{
+    RingCard card;
+    card.title = QStringLiteral("CPU 负荷");
+    card.valueText = percentText(snapshot.cpuLoadRatio);
+    card.subtitle = QStringLiteral("用户 ") + QString::number(percentFigure(snapshot.cpuUserRatio))
+                    + QStringLiteral("% · 内核 ") + QString::number(percentFigure(snapshot.cpuSysRatio))
+                    + QLatin1Char('%');
+    card.ratio = snapshot.cpuLoadRatio;
+    card.ringColor = cyan();
+    card.icon = QStringLiteral("cpu");
+    card.actionTitle = QStringLiteral("按 CPU 排行");
+    card.actionIcon = QStringLiteral("list.number");
+    card.actionColor = cyan();
+    card.hasAction = true;
+    return card;
+}
+
+MonitorDisplay::RingCard MonitorDisplay::memoryCard(const SystemResourceSnapshot& snapshot, bool isBoosting)
+{
+    RingCard card;
+    card.title = QStringLiteral("内存占用");
+    card.valueText = percentText(snapshot.memoryUsageRatio);
+    card.subtitle = QStringLiteral("已用 ") + ByteCountFormatter::memoryString(qint64(snapshot.memoryUsedBytes));
+    card.ratio = snapshot.memoryUsageRatio;
+    card.ringColor = orange();
+    card.icon = QStringLiteral("memorychip");
+    card.actionTitle = isBoosting ? QStringLiteral("优化中…") : QStringLiteral("一键释放");
+    card.actionIcon = QStringLiteral("bolt.fill");
+    card.actionColor = orange();
+    card.hasAction = true;
+    return card;
+}
+
+MonitorDisplay::RingCard MonitorDisplay::diskCard(const SystemResourceSnapshot& snapshot)
+{
+    RingCard card;
+    card.title = QStringLiteral("磁盘空间");
+    card.valueText = percentText(snapshot.diskUsageRatio);
+    card.subtitle = QStringLiteral("可用 ") + ByteCountFormatter::fileString(snapshot.diskFreeBytes);
+    card.ratio = snapshot.diskUsageRatio;
+    card.ringColor = purple();
+    card.icon = QStringLiteral("internaldrive");
+    card.actionTitle = QStringLiteral("清理垃圾");
+    card.actionIcon = QStringLiteral("trash.fill");
+    card.actionColor = purple();
+    card.hasAction = true;
+    return card;
+}
+
+MonitorDisplay::RingCard MonitorDisplay::powerCard(const std::optional<BatteryPowerInfo>& battery)
+{
+    RingCard card;
+    card.ringColor = green();
+    card.actionColor = green();
+    card.hasAction = false;
+    if (!battery) {
+        card.title = QStringLiteral("系统电源供电");
+        card.valueText = QStringLiteral("交流供电");
+        card.subtitle = QStringLiteral("交流主电源已连接");
+        card.ratio = 1.0;
+        card.icon = QStringLiteral("powercord.fill");
+        card.actionTitle = QStringLiteral("供电状态良好");
+        card.actionIcon = QStringLiteral("checkmark.circle.fill");
+        return card;
+    }
+    const BatteryPowerInfo& b = *battery;
+    card.title = QStringLiteral("电池与供电");
+    card.valueText = QString::number(b.capacity) + QLatin1Char('%');
+    if (b.isACPowered) {
+        const QString state = b.isCharging ? QStringLiteral("充电中") : b.isCharged ? QStringLiteral("已充满")
+                                                                                   : QStringLiteral("未充电");
+        card.subtitle = QStringLiteral("交流电 · ") + state;
+        card.icon = QStringLiteral("powerplug.fill");
+    } else {
+        card.subtitle = QStringLiteral("电池供电中");
+        card.icon = QStringLiteral("battery.100");
+    }
+    card.ratio = double(b.capacity) / 100.0;
+    card.actionTitle = b.isLowPowerMode ? QStringLiteral("低电量模式已开") : QStringLiteral("健康度: ") + b.condition;
+    card.actionIcon = QStringLiteral("bolt.circle");
+    return card;
+}
+
+QList<double> MonitorDisplay::memoryFractions(const SystemResourceSnapshot& snapshot)
+{
+    const double total = std::max(1.0, double(snapshot.memoryTotalBytes));
+    const MemoryBreakdown& tiers = snapshot.memoryBreakdown;
+    return {double(tiers.appBytes) / total, double(tiers.wiredBytes) / total, double(tiers.compressedBytes) / total,
+            double(tiers.freeBytes) / total};
+}
+
+double MonitorDisplay::storageFraction(const SystemResourceSnapshot& snapshot)
+{
+    double used = double(snapshot.diskUsedBytes) / std::max(1.0, double(snapshot.diskTotalBytes));
+    if (!(used > 0.0))
+        used = 0.0;
+    if (used > 1.0)
+        used = 1.0;
+    return used;
+}
+
+QList<double> MonitorDisplay::segmentWidths(const QList<double>& fractions, double width)
+{
+    QList<double> widths;
+    widths.reserve(fractions.size());
+    for (double fraction : fractions)
+        widths.append(std::max(kMinimumSegmentWidth, width * fraction));
+    return widths;
+}
+
+QString MonitorDisplay::sessionTotals(const SystemResourceSnapshot& snapshot)
+{
+    return QStringLiteral("↓") + ByteCountFormatter::fileString(qint64(snapshot.totalInBytes)) + QStringLiteral("  ↑")
+           + ByteCountFormatter::fileString(qint64(snapshot.totalOutBytes));
+}
+
+QList<ProcessMemoryInfo> MonitorDisplay::sortedProcesses(const QList<ProcessMemoryInfo>& rows, int sortBy)
+{
+    QList<ProcessMemoryInfo> sorted = rows;
+    if (sortBy == 0)
+        std::stable_sort(sorted.begin(), sorted.end(), [](const ProcessMemoryInfo& a, const ProcessMemoryInfo& b) {
+            return a.residentBytes > b.residentBytes;
+        });
+    else
+        std::stable_sort(sorted.begin(), sorted.end(), [](const ProcessMemoryInfo& a, const ProcessMemoryInfo& b) {
+            return a.cpuPercent > b.cpuPercent;
+        });
+    return sorted;
+}
+
+bool MonitorDisplay::isProcessorHeavy(double cpuPercent)
+{
+    return cpuPercent > 10.0;
+}
+
+QColor MonitorDisplay::categoryColor(const QString& category)
+{
+    if (category == QStringLiteral("网页浏览器"))
+        return blue();
+    if (category == QStringLiteral("开发者工具"))
+        return purple();
+    if (category == KnownProcessTable::messagingCategory())
+        return green();
+    if (category == KnownProcessTable::officeCategory())
+        return orange();
+    if (category == QStringLiteral("系统核心"))
+        return AppTheme::mutedInk();
+    return cyan();
+}
+
+QString MonitorDisplay::cpuPercentText(double cpuPercent)
+{
+    return QString::asprintf("%.1f%%", cpuPercent);
+}
+
+QList<MonitorDisplay::HardwareTile> MonitorDisplay::hardwareTiles(const SystemHardwareInfo& info)
+{
+    return {
+        {QStringLiteral("macbook"), QStringLiteral("设备型号"), info.modelName},
+        {QStringLiteral("cpu"), QStringLiteral("芯片架构"), info.chipName},
+        {QStringLiteral("square.grid.2x2"), QStringLiteral("处理器核心"), SystemMonitorText::coreCount(info)},
+        {QStringLiteral("memorychip"), QStringLiteral("统一内存总量"), SystemMonitorText::physicalMemory(info)},
+        {QStringLiteral("gearshape.2"), QStringLiteral("系统版本"), info.osVersion},
+        {QStringLiteral("internaldrive"), QStringLiteral("存储磁盘架构"), SystemMonitorText::storage(info)},
+    };
+}
