@@ -45,6 +45,25 @@ TEST(SymbolImage, EveryUsedSymbolHasAMapping)
     EXPECT_TRUE(missing.isEmpty()) << missing.join(u", ").toStdString();
 }
 
+TEST(SymbolImage, SymbolTablesInDataFilesAreMapped)
+{
+    // Files whose dotted literals are all symbol names (rows of process and monitor tables).
+    static const QRegularExpression dotted(QStringLiteral(R"re("([a-z][a-z0-9]*(?:\.[a-z0-9]+)+)")re"));
+    QStringList missing;
+    for (const char* file : {"src/Features/Organization/SystemMonitor/KnownProcessTable.cpp",
+                             "src/Features/Organization/SystemMonitor/MonitorDisplay.cpp"}) {
+        QFile f(QStringLiteral(TOLVANE_SOURCE_DIR "/") + QString::fromUtf8(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file;
+        for (auto m = dotted.globalMatch(QString::fromUtf8(f.readAll())); m.hasNext();) {
+            const QString name = m.next().captured(1);
+            if (!name.startsWith(u"com.") && !SymbolImage::hasMapping(name))
+                missing << name;
+        }
+    }
+    missing.removeDuplicates();
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(u", ").toStdString();
+}
+
 TEST(SymbolImage, EveryMappedSvgIsEmbeddedAndDraws)
 {
     for (const QString& name : SymbolImage::mappedNames()) {

@@ -306,8 +306,9 @@ void RecentItemsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // Records whose file has gone are hidden already; drop them from the history now.
-    m_controller->removeUnavailableItems();
-    m_controller->refresh();
+    // A prune that removed records has re-read the history already.
+    if (m_controller->removeUnavailableItems() == 0)
+        m_controller->refresh();
 }
 
 void RecentItemsView::resizeEvent(QResizeEvent* event)

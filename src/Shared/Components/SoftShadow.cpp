@@ -1,6 +1,8 @@
 #include "Shared/Components/SoftShadow.h"
 
 #include <QCache>
+
+#include <algorithm>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -106,12 +108,15 @@ void SoftShadow::paint(QPainter& painter, const QRectF& rect, qreal cornerRadius
                             .arg(color.rgba(), 0, 16)
                             .arg(radius)
                             .arg(dpr);
-    static QCache<QString, QImage> cache(64);
-    QImage* cached = cache.object(key);
-    if (!cached) {
-        cached = new QImage(image(rect.size(), cornerRadius, color, radius, dpr));
-        cache.insert(key, cached);
-    }
+    // Costed in KiB: a page of many cards (gallery, process list) keeps all its shadows.
+    static QCache<QString, QImage> cache(48 * 1024);
     const qreal pad = extent(radius);
-    painter.drawImage(rect.topLeft() + offset - QPointF(pad, pad), *cached);
+    const QPointF origin = rect.topLeft() + offset - QPointF(pad, pad);
+    if (const QImage* cached = cache.object(key)) {
+        painter.drawImage(origin, *cached);
+        return;
+    }
+    const QImage shadow = image(rect.size(), cornerRadius, color, radius, dpr);
+    painter.drawImage(origin, shadow);
+    cache.insert(key, new QImage(shadow), std::max<qsizetype>(1, shadow.sizeInBytes() / 1024));
 }
