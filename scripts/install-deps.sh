@@ -21,7 +21,7 @@ packages=(
   # running the window without a display (tests, screenshots)
   xvfb xauth
   # tests: chattr makes a file that even root cannot remove
-  e2fsprogs
+  e2fsprogs procps
 )
 
 SUDO=""
