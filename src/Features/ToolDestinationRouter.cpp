@@ -2,6 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/ComingSoonView.h"
+#include "Features/Organization/JunkCleaner/MacJunkCleanerView.h"
 #include "Features/Organization/SystemMonitor/MacSystemMonitorView.h"
 #include "Features/Home/RecentItemsView.h"
 
@@ -65,7 +66,7 @@ const QList<Row>& table()
         {QStringLiteral("file-splitter-merger"), {}},
         {QStringLiteral("local-transfer"), {}},
         {QStringLiteral("video-to-gif"), {}},
-        {QStringLiteral("mac-junk-cleaner"), {}},
+        {QStringLiteral("mac-junk-cleaner"), [](QWidget* parent) -> QWidget* { return new MacJunkCleanerView(parent); }},
         {QStringLiteral("mac-system-monitor"), [](QWidget* parent) -> QWidget* { return new MacSystemMonitorView(parent); }},
         {QStringLiteral("mac-app-uninstaller"), {}},
         {QStringLiteral("mac-startup-items"), {}},

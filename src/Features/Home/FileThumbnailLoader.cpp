@@ -21,6 +21,9 @@ QThreadPool& thumbnailPool()
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;
         p->setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
+        // Renders still running when the application object goes must end before the PDF
+        // and image libraries' own globals are torn down.
+        qAddPostRoutine([] { thumbnailPool().clear(); thumbnailPool().waitForDone(); });
         return p;
     }();
     return *pool;

@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QCoreApplication>
 #include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -48,8 +49,13 @@ QColor systemGreen()
 // Saves run on their own pool so that preview decoding of many tiles never delays them.
 QThreadPool* savePool()
 {
-    static QThreadPool pool;
-    return &pool;
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        // A save still copying when the application object goes finishes first.
+        qAddPostRoutine([] { savePool()->waitForDone(); });
+        return p;
+    }();
+    return pool;
 }
 
 QColor previewOutline()

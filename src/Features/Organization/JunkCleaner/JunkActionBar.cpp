@@ -1,0 +1,88 @@
+#include "Features/Organization/JunkCleaner/JunkActionBar.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Features/Organization/JunkCleaner/JunkActivitySpinner.h"
+#include "Features/Organization/JunkCleaner/JunkCleanerStyle.h"
+#include "Features/Organization/JunkCleaner/JunkPressableArea.h"
+#include "Shared/AppFont.h"
+#include "Shared/ByteCountFormatter.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+
+using namespace JunkCleanerStyle;
+
+JunkActionBar::JunkActionBar(QWidget* parent)
+    : QWidget(parent)
+    , m_button(new JunkPressableArea(this))
+    , m_buttonText(label(QString(), AppFont::font(kSubheadline, QFont::Bold), white(), m_button))
+    , m_strip(new QWidget(this))
+    , m_spinner(new JunkActivitySpinner(20, white(), m_strip))
+    , m_stripCount(label(QString(), AppFont::font(kSubheadline, QFont::Bold), white(), m_strip))
+    , m_stripItem(label(QString(), AppFont::font(kCaption), white(), m_strip))
+    , m_stripFreed(label(QString(), AppFont::font(kHeadline, QFont::Bold), white(), m_strip))
+{
+    setObjectName(QStringLiteral("junk-action-bar"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    m_button->setObjectName(QStringLiteral("junk-clean-button"));
+    m_button->setFadesWhenDisabled(false);
+    auto* buttonRow = new QHBoxLayout(m_button);
+    buttonRow->setContentsMargins(16, 14, 16, 14);
+    buttonRow->setSpacing(8);
+    buttonRow->addStretch();
+    buttonRow->addWidget(symbol(QStringLiteral("trash.fill"), 16, white(), m_button));
+    buttonRow->addWidget(m_buttonText);
+    buttonRow->addStretch();
+    column->addWidget(m_button);
+    connect(m_button, &QAbstractButton::clicked, this, &JunkActionBar::cleanRequested);
+
+    m_strip->setObjectName(QStringLiteral("junk-clean-progress-strip"));
+    m_strip->setAttribute(Qt::WA_StyledBackground);
+    m_strip->setStyleSheet(
+        QStringLiteral("#junk-clean-progress-strip { background: %1; border-radius: 14px; }").arg(rgba(accent())));
+    auto* stripRow = new QHBoxLayout(m_strip);
+    stripRow->setContentsMargins(20, 14, 20, 14);
+    stripRow->setSpacing(12);
+    stripRow->addWidget(m_spinner);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(m_stripCount);
+    texts->addWidget(m_stripItem);
+    stripRow->addLayout(texts, 1);
+    stripRow->addWidget(m_stripFreed);
+    m_stripItem->setMinimumWidth(10);
+    m_stripItem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    column->addWidget(m_strip);
+    m_strip->hide();
+}
+
+void JunkActionBar::showButton(int selectedCount, qint64 selectedBytes)
+{
+    m_strip->hide();
+    m_button->show();
+    m_buttonText->setText(AppLocalization::format(QStringLiteral("junk.action.clean-btn.format"),
+                                                  {selectedCount, ByteCountFormatter::fileString(selectedBytes)}));
+    m_button->setEnabled(selectedCount > 0);
+    m_button->setFill(selectedCount > 0 ? red() : grey(), 14);
+}
+
+void JunkActionBar::showProgress(int index, int total, const QString& itemName, qint64 freedBytes)
+{
+    m_button->hide();
+    m_strip->show();
+    m_stripCount->setText(AppLocalization::format(QStringLiteral("正在清理第 %lld / %lld 项"), {index, total}));
+    m_stripItem->setText(itemName.isEmpty() ? AppLocalization::string(QStringLiteral("正在删除…")) : itemName);
+    m_stripFreed->setText(ByteCountFormatter::fileString(freedBytes));
+}
+
+QString JunkActionBar::buttonText() const
+{
+    return m_buttonText->text();
+}
+
+QString JunkActionBar::progressText() const
+{
+    return m_stripCount->text() + QLatin1Char('\n') + m_stripItem->text() + QLatin1Char('\n') + m_stripFreed->text();
+}

@@ -1,0 +1,106 @@
+#include "Features/Organization/JunkCleaner/JunkCleanConfirmationDialog.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Features/Organization/JunkCleaner/JunkCleanerStyle.h"
+#include "Platform/Symbols/SymbolImage.h"
+#include "Shared/AppFont.h"
+#include "Shared/AppTheme.h"
+#include "Shared/ByteCountFormatter.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace JunkCleanerStyle;
+
+JunkCleanConfirmationDialog::JunkCleanConfirmationDialog(int count, qint64 bytes, const QStringList& paths,
+                                                         QWidget* parent)
+    : QDialog(parent)
+    , m_paths(paths)
+    , m_details(new QPushButton(this))
+    , m_pathList(new QPlainTextEdit(this))
+    , m_confirm(new QPushButton(AppLocalization::format(QStringLiteral("junk.confirm.action.format"),
+                                                       {count, ByteCountFormatter::fileString(bytes)}),
+                                this))
+    , m_cancel(new QPushButton(AppLocalization::string(QStringLiteral("common.cancel")), this))
+{
+    setObjectName(QStringLiteral("junk-confirm-dialog"));
+    setWindowTitle(AppLocalization::string(QStringLiteral("junk.confirm.title")));
+    setModal(true);
+    setMinimumWidth(460);
+    setStyleSheet(QStringLiteral("#junk-confirm-dialog { background: white; }"));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 20, 22, 18);
+    column->setSpacing(12);
+    auto* head = new QHBoxLayout;
+    head->setSpacing(12);
+    head->addWidget(symbol(QStringLiteral("trash.circle.fill"), 32, red(), this), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    auto* title = label(AppLocalization::string(QStringLiteral("junk.confirm.title")), AppFont::font(kHeadline, QFont::Bold),
+                        AppTheme::ink(), this);
+    title->setWordWrap(true);
+    texts->addWidget(title);
+    auto* message = label(AppLocalization::string(QStringLiteral("junk.confirm.message")), AppFont::font(kFootnote),
+                          AppTheme::mutedInk(), this);
+    message->setObjectName(QStringLiteral("junk-confirm-message"));
+    message->setWordWrap(true);
+    texts->addWidget(message);
+    head->addLayout(texts, 1);
+    column->addLayout(head);
+
+    m_details->setObjectName(QStringLiteral("junk-confirm-details-toggle"));
+    m_details->setFlat(true);
+    m_details->setCursor(Qt::PointingHandCursor);
+    m_details->setFont(AppFont::font(kFootnote, QFont::Medium));
+    m_details->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; text-align: left; padding: 2px 0; }")
+                                 .arg(rgba(accent())));
+    column->addWidget(m_details, 0, Qt::AlignLeft);
+
+    m_pathList->setObjectName(QStringLiteral("junk-confirm-paths"));
+    m_pathList->setReadOnly(true);
+    m_pathList->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_pathList->setFont(AppFont::font(kCaption));
+    m_pathList->setPlainText(paths.join(QLatin1Char('\n')));
+    m_pathList->setMinimumHeight(150);
+    m_pathList->setStyleSheet(QStringLiteral("QPlainTextEdit { background: rgba(0,0,0,0.03); border: 1px solid "
+                                             "rgba(0,0,0,0.08); border-radius: 8px; color: %1; padding: 4px; }")
+                                  .arg(rgba(AppTheme::ink())));
+    column->addWidget(m_pathList, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch();
+    m_cancel->setObjectName(QStringLiteral("junk-confirm-cancel"));
+    m_cancel->setDefault(true);
+    buttons->addWidget(m_cancel);
+    m_confirm->setObjectName(QStringLiteral("junk-confirm-clean"));
+    m_confirm->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 7px;"
+                                            " padding: 7px 16px; font-weight: bold; }")
+                                 .arg(rgba(red())));
+    m_confirm->setIcon(SymbolImage::icon(QStringLiteral("trash.fill"), white()));
+    buttons->addWidget(m_confirm);
+    column->addLayout(buttons);
+
+    connect(m_details, &QPushButton::clicked, this, [this] { setDetailsShown(!detailsShown()); });
+    connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    setDetailsShown(false);
+}
+
+bool JunkCleanConfirmationDialog::detailsShown() const
+{
+    return !m_pathList->isHidden();
+}
+
+void JunkCleanConfirmationDialog::setDetailsShown(bool shown)
+{
+    m_pathList->setVisible(shown);
+    m_details->setText(AppLocalization::format(shown ? QStringLiteral("junk.confirm.hide-details.format")
+                                                     : QStringLiteral("junk.confirm.show-details.format"),
+                                               {int(m_paths.size())}));
+    m_details->setIcon(SymbolImage::icon(shown ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), accent()));
+    adjustSize();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// The junk cleaner's look in one place: its text sizes, its colours and the small label
+// builders every part of the screen uses.
+namespace JunkCleanerStyle {
+// Text styles in device-independent pixels.
+constexpr double kCaption2 = 11;
+constexpr double kCaption = 12;
+constexpr double kFootnote = 13;
+constexpr double kSubheadline = 15;
+constexpr double kHeadline = 17;
+constexpr double kTitle3 = 20;
+constexpr double kTitle2 = 22;
+
+QColor accent();
+QColor green();
+QColor orange();
+QColor red();
+QColor blue();
+QColor grey();
+QColor white();
+// "rgba(…)" for style sheets, with the colour's own alpha times `opacity`.
+QString rgba(const QColor& color, double opacity = 1.0);
+
+QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
+// A label holding a symbol of `side` pixels.
+QLabel* symbol(const QString& name, int side, const QColor& color, QWidget* parent);
+void setSymbol(QLabel* label, const QString& name, int side, const QColor& color);
+} // namespace JunkCleanerStyle

@@ -1,0 +1,138 @@
+#include "Features/Organization/JunkCleaner/JunkGroupCard.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Features/Organization/JunkCleaner/JunkCleanerStyle.h"
+#include "Features/Organization/JunkCleaner/JunkItemRow.h"
+#include "Features/Organization/JunkCleaner/JunkPressableArea.h"
+#include "Features/Organization/JunkCleaner/JunkSafetyBadge.h"
+#include "Features/Organization/JunkCleaner/JunkSelectionMark.h"
+#include "Shared/AppFont.h"
+#include "Shared/AppTheme.h"
+#include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/ToolSurface.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+
+using namespace JunkCleanerStyle;
+
+JunkGroupCard::JunkGroupCard(const JunkGroup& group, QWidget* parent)
+    : QWidget(parent)
+    , m_group(group)
+    , m_selectControl(new JunkPressableArea(this))
+    , m_mark(new JunkSelectionMark(28, 22, 11, 0.4, m_selectControl))
+    , m_expandControl(new JunkPressableArea(this))
+    , m_expandText(label(QString(), AppFont::font(kCaption2), AppTheme::mutedInk(), m_expandControl))
+    , m_expandChevron(symbol(QStringLiteral("chevron.down"), 10, AppTheme::mutedInk(), m_expandControl))
+    , m_rowsPanel(new QWidget(this))
+    , m_rowsLayout(new QVBoxLayout(m_rowsPanel))
+{
+    setObjectName(QStringLiteral("junk-group-card-") + group.id());
+    setAttribute(Qt::WA_StyledBackground, false);
+    ToolSurface::apply(this, accent());
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(14, 14, 14, 14);
+    header->setSpacing(12);
+
+    m_selectControl->setObjectName(QStringLiteral("junk-group-select"));
+    auto* selectRow = new QHBoxLayout(m_selectControl);
+    selectRow->setContentsMargins(0, 0, 0, 0);
+    selectRow->setSpacing(12);
+    selectRow->addWidget(m_mark);
+    auto* icon = symbol(JunkCategoryTypes::systemImage(group.category), 20, accent(), m_selectControl);
+    icon->setFixedSize(36, 36);
+    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(rgba(accent(), 0.1)));
+    selectRow->addWidget(icon);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    titleRow->addWidget(label(JunkCategoryTypes::title(group.category), AppFont::font(kSubheadline, QFont::DemiBold),
+                              AppTheme::ink(), m_selectControl));
+    auto* badge = new JunkSafetyBadge(group.safetyLevel, m_selectControl);
+    badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    titleRow->addWidget(badge);
+    titleRow->addStretch();
+    titles->addLayout(titleRow);
+    titles->addWidget(
+        label(JunkCategoryTypes::subtitle(group.category), AppFont::font(kCaption2), AppTheme::mutedInk(), m_selectControl));
+    selectRow->addLayout(titles);
+    header->addWidget(m_selectControl);
+    header->addStretch(1);
+
+    auto* sizes = new QVBoxLayout;
+    sizes->setSpacing(2);
+    auto* total = label(ByteCountFormatter::fileString(group.totalSize()), AppFont::font(kSubheadline, QFont::DemiBold),
+                        AppTheme::ink(), this);
+    total->setAlignment(Qt::AlignRight);
+    sizes->addWidget(total);
+    auto* count = label(AppLocalization::format(QStringLiteral("junk.stat.items-count.format"), {int(group.items.size())}),
+                        AppFont::font(kCaption2), AppTheme::mutedInk(), this);
+    count->setAlignment(Qt::AlignRight);
+    sizes->addWidget(count);
+    header->addLayout(sizes);
+
+    m_expandControl->setObjectName(QStringLiteral("junk-group-expand"));
+    m_expandControl->setFill(QColor(0, 0, 0, 10));
+    auto* expandRow = new QHBoxLayout(m_expandControl);
+    expandRow->setContentsMargins(8, 6, 8, 6);
+    expandRow->setSpacing(4);
+    expandRow->addWidget(m_expandText);
+    expandRow->addWidget(m_expandChevron);
+    header->addWidget(m_expandControl);
+    column->addLayout(header);
+
+    m_rowsPanel->setObjectName(QStringLiteral("junk-group-rows"));
+    m_rowsPanel->setAttribute(Qt::WA_StyledBackground);
+    m_rowsPanel->setStyleSheet(QStringLiteral("#junk-group-rows { background: rgba(0,0,0,0.02);"
+                                              " border-top: 1px solid rgba(0,0,0,0.06);"
+                                              " border-bottom-left-radius: 14px; border-bottom-right-radius: 14px; }"));
+    m_rowsLayout->setContentsMargins(0, 4, 0, 4);
+    m_rowsLayout->setSpacing(0);
+    m_rowsPanel->hide();
+    column->addWidget(m_rowsPanel);
+
+    connect(m_selectControl, &QAbstractButton::clicked, this, [this] { emit groupSelectionToggled(m_group.id()); });
+    connect(m_expandControl, &QAbstractButton::clicked, this, [this] { emit expandToggled(m_group.id()); });
+    render({}, false, false);
+}
+
+void JunkGroupCard::buildRows()
+{
+    // Every row of the group at once: an open card lists all of its items.
+    for (const JunkItem& item : m_group.items) {
+        auto* row = new JunkItemRow(item, m_rowsPanel);
+        connect(row, &QAbstractButton::clicked, this, [this, id = item.id] { emit itemToggled(id); });
+        m_rowsLayout->addWidget(row);
+        m_rows.append(row);
+    }
+}
+
+void JunkGroupCard::render(const QSet<QString>& selectedIds, bool expanded, bool isCleaning)
+{
+    int selected = 0;
+    for (const JunkItem& item : m_group.items)
+        selected += selectedIds.contains(item.id) ? 1 : 0;
+    const bool all = !m_group.items.isEmpty() && selected == m_group.items.size();
+    m_mark->setMark(all ? JunkSelectionMark::Mark::all
+                        : (selected > 0 ? JunkSelectionMark::Mark::some : JunkSelectionMark::Mark::none));
+    m_selectControl->setEnabled(!isCleaning);
+
+    m_expandText->setText(AppLocalization::string(expanded ? QStringLiteral("junk.collapse")
+                                                           : QStringLiteral("junk.expand.detail")));
+    setSymbol(m_expandChevron, expanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), 10,
+              AppTheme::mutedInk());
+    if (expanded && m_rows.isEmpty() && !m_group.items.isEmpty())
+        buildRows();
+    for (JunkItemRow* row : std::as_const(m_rows)) {
+        row->setMarked(selectedIds.contains(row->itemId()));
+        row->setEnabled(!isCleaning);
+    }
+    m_expanded = expanded;
+    if (m_rowsPanel->isHidden() == expanded)
+        m_rowsPanel->setVisible(expanded);
+}

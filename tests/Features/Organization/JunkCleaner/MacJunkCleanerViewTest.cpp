@@ -1,0 +1,218 @@
+#include "Core/Localization/AppLocalization.h"
+#include "Features/Organization/JunkCleaner/JunkActionBar.h"
+#include "Features/Organization/JunkCleaner/JunkCleanConfirmationDialog.h"
+#include "Features/Organization/JunkCleaner/JunkCleanerScreenModel.h"
+#include "Features/Organization/JunkCleaner/JunkFeedbackCard.h"
+#include "Features/Organization/JunkCleaner/JunkGroupCard.h"
+#include "Features/Organization/JunkCleaner/JunkItemRow.h"
+#include "Features/Organization/JunkCleaner/JunkPressableArea.h"
+#include "Features/Organization/JunkCleaner/JunkSafetyBadge.h"
+#include "Features/Organization/JunkCleaner/JunkSelectionMark.h"
+#include "Features/Organization/JunkCleaner/MacJunkCleanerService.h"
+#include "Features/Organization/JunkCleaner/MacJunkCleanerView.h"
+#include "Features/ToolDestinationRouter.h"
+#include "JunkFixtureHome.h"
+#include "Support/Screenshot.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class MacJunkCleanerViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        h.file(QStringLiteral(".cache/thumbnails/large/a1.png"), 420000);
+        h.file(QStringLiteral(".cache/mesa_shader_cache/index"), 1800000);
+        h.file(QStringLiteral(".cache/editor/swap.tmp"), 2000, 0);
+        h.file(QStringLiteral(".local/state/app/app.log"), 64000);
+        h.file(QStringLiteral("Downloads/debian-12.iso"), 3000000);
+        h.file(QStringLiteral(".local/share/Trash/files/old.txt"), 1200);
+        h.file(QStringLiteral(".local/share/Trash/info/old.txt.trashinfo"), 60);
+        h.file(QStringLiteral("Projects/build/out.log"), 500);
+        h.file(QStringLiteral("Projects/setup.iso"), 700);
+        env = h.environment();
+        service = std::make_shared<MacJunkCleanerService>([this] { return env; });
+    }
+
+    MacJunkCleanerView* makeView(MacJunkCleanerView::FolderPicker picker = {})
+    {
+        auto* model = new JunkCleanerScreenModel(JunkCleanerJobs::forService(service));
+        if (!picker)
+            picker = [](QWidget*) { return QString(); };
+        view.reset(new MacJunkCleanerView(model, picker));
+        view->resize(900, 1100);
+        view->show();
+        return view.get();
+    }
+
+    bool waitIdle() const
+    {
+        return QTest::qWaitFor([this] { return !view->model()->isBusy(); }, 20000);
+    }
+
+    template <typename T>
+    T* find(const QString& name) const
+    {
+        return view->findChild<T*>(name);
+    }
+
+    QString labelText(const QString& name) const
+    {
+        auto* label = find<QLabel>(name);
+        return label ? label->text() : QString();
+    }
+
+    JunkFixtureHome h;
+    JunkEnvironment env;
+    std::shared_ptr<MacJunkCleanerService> service;
+    std::unique_ptr<MacJunkCleanerView> view;
+};
+
+TEST_F(MacJunkCleanerViewTest, ShowingScansOnceAndListsGroupsWithBadgesAndRows)
+{
+    makeView();
+    EXPECT_TRUE(view->model()->state().isScanning) << "the first showing scans by itself";
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("junk-scanning-card"))->isVisible());
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("junk-start-button"))->isVisible());
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("junk-scope-menu-button"))->isEnabled());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("junk-scanning-card"))->isVisible());
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("junk-result-section"))->isVisible());
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("junk-start-button"))->isVisible());
+
+    JunkGroupCard* caches = view->groupCard(QStringLiteral("appCaches"));
+    JunkGroupCard* installers = view->groupCard(QStringLiteral("leftoverInstallers"));
+    ASSERT_TRUE(caches);
+    ASSERT_TRUE(installers);
+    EXPECT_EQ(caches->findChild<JunkSafetyBadge*>()->level(), JunkSafetyLevel::safeToClean);
+    EXPECT_EQ(installers->findChild<JunkSafetyBadge*>()->level(), JunkSafetyLevel::reviewNeeded);
+    EXPECT_EQ(installers->groupMark()->mark(), JunkSelectionMark::Mark::none);
+    // The cache in use is listed but left out, so the group is only partly selected.
+    EXPECT_EQ(caches->groupMark()->mark(), JunkSelectionMark::Mark::some);
+    EXPECT_TRUE(caches->rows().isEmpty()) << "closed cards build no rows";
+
+    caches->expandControl()->click();
+    ASSERT_EQ(caches->rows().size(), 3);
+    int marked = 0;
+    for (JunkItemRow* row : caches->rows())
+        marked += row->isMarked() ? 1 : 0;
+    EXPECT_EQ(marked, 2);
+    for (JunkItemRow* row : caches->rows())
+        if (!row->isMarked())
+            row->click();
+    EXPECT_EQ(caches->groupMark()->mark(), JunkSelectionMark::Mark::all);
+    caches->selectionControl()->click();
+    EXPECT_EQ(caches->groupMark()->mark(), JunkSelectionMark::Mark::none);
+    caches->selectionControl()->click();
+
+    auto* scroll = find<QScrollArea>(QStringLiteral("junk-scroll"));
+    scroll->widget()->adjustSize();
+    QWidget* page = scroll->widget();
+    page->resize(900, page->sizeHint().height());
+    saveScreenshot(page, QStringLiteral("junk-cleaner-scan-result"));
+
+    // Shown again with a result: no new scan.
+    view->hide();
+    view->show();
+    EXPECT_FALSE(view->model()->state().isScanning);
+}
+
+TEST_F(MacJunkCleanerViewTest, CleanButtonConfirmsWithPathsThenCleansAndShowsSuccess)
+{
+    makeView();
+    ASSERT_TRUE(waitIdle());
+    auto* bar = find<JunkActionBar>(QStringLiteral("junk-action-bar"));
+    find<JunkPressableArea>(QStringLiteral("junk-select-none"))->click();
+    EXPECT_FALSE(bar->cleanButton()->isEnabled());
+    find<JunkPressableArea>(QStringLiteral("junk-select-all"))->click();
+    ASSERT_TRUE(bar->cleanButton()->isEnabled());
+    const QStringList paths = view->model()->selectedPaths();
+
+    bar->cleanButton()->click();
+    JunkCleanConfirmationDialog* dialog = view->confirmationDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->detailsShown());
+    dialog->detailsButton()->click();
+    EXPECT_TRUE(dialog->detailsShown());
+    EXPECT_EQ(dialog->findChild<QPlainTextEdit*>(QStringLiteral("junk-confirm-paths"))->toPlainText().split('\n'), paths);
+    dialog->resize(560, dialog->sizeHint().height());
+    saveScreenshot(dialog, QStringLiteral("junk-cleaner-confirmation"));
+    EXPECT_TRUE(QFileInfo::exists(h.path(QStringLiteral("Downloads/debian-12.iso"))));
+
+    dialog->confirmButton()->click();
+    EXPECT_TRUE(view->model()->state().isCleaning);
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("junk-cleaning-card"))->isVisible());
+    EXPECT_FALSE(bar->cleanButton()->isVisible()) << "the strip replaces the button";
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("junk-select-all"))->isEnabled());
+    ASSERT_TRUE(waitIdle());
+
+    auto* success = find<JunkFeedbackCard>(QStringLiteral("junk-success-card"));
+    EXPECT_TRUE(success->isVisible());
+    EXPECT_FALSE(success->message().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(h.path(QStringLiteral(".cache/mesa_shader_cache"))));
+    // Installer images go to the Trash rather than away for good.
+    EXPECT_FALSE(QFileInfo::exists(h.path(QStringLiteral("Downloads/debian-12.iso"))));
+    EXPECT_TRUE(QFileInfo::exists(h.path(QStringLiteral(".local/share/Trash/files/debian-12.iso"))));
+    auto* scroll = find<QScrollArea>(QStringLiteral("junk-scroll"));
+    QWidget* page = scroll->widget();
+    page->resize(900, page->sizeHint().height());
+    saveScreenshot(page, QStringLiteral("junk-cleaner-success"));
+
+    success->closeButton()->click();
+    EXPECT_FALSE(success->isVisible());
+}
+
+TEST_F(MacJunkCleanerViewTest, ScopeMenuPicksAFolderAndCancellingTheDialogDeletesNothing)
+{
+    const QString projects = h.path(QStringLiteral("Projects"));
+    QString picked = projects;
+    makeView([&picked](QWidget*) { return picked; });
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(labelText(QStringLiteral("junk-scope-badge")), AppLocalization::string(QStringLiteral("系统推荐")));
+
+    QAction* folder = view->scopeMenu()->findChild<QAction*>(QStringLiteral("junk-scope-folder"));
+    ASSERT_TRUE(folder);
+    folder->trigger();
+    EXPECT_EQ(view->model()->state().customFolder, projects);
+    EXPECT_EQ(labelText(QStringLiteral("junk-scope-badge")), AppLocalization::string(QStringLiteral("自定义")));
+    EXPECT_TRUE(labelText(QStringLiteral("junk-scope-description")).endsWith(projects));
+    ASSERT_TRUE(waitIdle());
+
+    ASSERT_TRUE(view->model()->state().scanResult);
+    ASSERT_GT(view->model()->state().scanResult->totalItemsCount, 0);
+    find<JunkPressableArea>(QStringLiteral("junk-select-all"))->click();
+    find<JunkActionBar>(QStringLiteral("junk-action-bar"))->cleanButton()->click();
+    ASSERT_TRUE(view->confirmationDialog());
+    view->confirmationDialog()->cancelButton()->click();
+    EXPECT_FALSE(view->model()->state().showConfirmClean);
+    EXPECT_TRUE(QFileInfo::exists(h.path(QStringLiteral("Projects/setup.iso"))));
+
+    picked.clear(); // the picker cancelled
+    folder->trigger();
+    EXPECT_EQ(view->model()->state().customFolder, projects);
+    EXPECT_FALSE(view->model()->isBusy());
+
+    view->scopeMenu()->findChild<QAction*>(QStringLiteral("junk-scope-whole"))->trigger();
+    EXPECT_FALSE(view->model()->state().customFolder);
+    ASSERT_TRUE(waitIdle());
+}
+
+TEST(MacJunkCleanerViewRouting, RouterBuildsTheScreen)
+{
+    std::unique_ptr<QWidget> screen(ToolDestinationRouter::destination(QStringLiteral("mac-junk-cleaner")));
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(screen->findChild<MacJunkCleanerView*>() || qobject_cast<MacJunkCleanerView*>(screen.get()));
+}
+
+} // namespace
