@@ -224,7 +224,7 @@ TEST(ProcessingResultCard, SuccessfulSaveMarksTheCardSavedForGood)
     show(card);
     QSignalSpy finished(&card, &ProcessingResultCard::saveFinished);
     button(card, "result-save")->click();
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 10000));
     EXPECT_TRUE(finished.first().first().toBool());
     EXPECT_TRUE(card.state().isSaved);
     EXPECT_EQ(button(card, "result-save")->text(), text("result.saved-short"));
@@ -258,7 +258,7 @@ TEST(ProcessingResultCard, FailedSaveSaysSoAndAllowsAnotherTry)
     EXPECT_FALSE(button(card, "result-save")->isEnabled());
     button(card, "result-save")->click(); // ignored while the first save runs
     gate.release();
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() >= 1; }, 10000));
     EXPECT_EQ(calls.saves.load(), 1);
     EXPECT_FALSE(finished.first().first().toBool());
     EXPECT_FALSE(card.state().isSaved);
@@ -270,7 +270,7 @@ TEST(ProcessingResultCard, FailedSaveSaysSoAndAllowsAnotherTry)
 
     gate.release();
     button(card, "result-save")->click();
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() >= 2; }, 10000));
     EXPECT_EQ(calls.saves.load(), 2);
 }
 
@@ -290,7 +290,7 @@ TEST(ProcessingResultCard, RealSaverCopiesIntoTheLibraryAndRefusesUndecodableIma
         show(card);
         QSignalSpy finished(&card, &ProcessingResultCard::saveFinished);
         button(card, "result-save")->click();
-        ASSERT_TRUE(finished.wait(10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 10000));
         EXPECT_FALSE(card.state().isSaved);
         EXPECT_EQ(card.findChild<QLabel*>(QStringLiteral("result-message-text"))->text(), text("result.save-failed"));
     }
@@ -300,7 +300,7 @@ TEST(ProcessingResultCard, RealSaverCopiesIntoTheLibraryAndRefusesUndecodableIma
         show(card);
         QSignalSpy finished(&card, &ProcessingResultCard::saveFinished);
         button(card, "result-save")->click();
-        ASSERT_TRUE(finished.wait(10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 10000));
         EXPECT_TRUE(card.state().isSaved);
         QDir dir(library.path());
         EXPECT_FALSE(dir.entryList(QDir::Files).isEmpty());
