@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Shared/AppFont.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -10,14 +12,8 @@ class QWidget;
 // The junk cleaner's look in one place: its text sizes, its colours and the small label
 // builders every part of the screen uses.
 namespace JunkCleanerStyle {
-// Text styles in device-independent pixels.
-constexpr double kCaption2 = 11;
-constexpr double kCaption = 12;
-constexpr double kFootnote = 13;
-constexpr double kSubheadline = 15;
-constexpr double kHeadline = 17;
-constexpr double kTitle3 = 20;
-constexpr double kTitle2 = 22;
+// Text styles: the shared named sizes.
+using namespace AppFont;
 
 QColor accent();
 QColor green();

@@ -30,14 +30,7 @@
 
 namespace {
 
-// Text styles of the screen, in device-independent pixels.
-constexpr double kCaption2 = 11;
-constexpr double kCaption = 12;
-constexpr double kFootnote = 13;
-constexpr double kSubheadline = 15;
-constexpr double kHeadline = 17;
-constexpr double kTitle3 = 20;
-constexpr double kTitle2 = 22;
+using namespace AppFont;
 
 QString rgba(const QColor& color, double opacity = 1.0)
 {
