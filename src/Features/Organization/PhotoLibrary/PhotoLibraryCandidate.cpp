@@ -1,0 +1,81 @@
+#include "Features/Organization/PhotoLibrary/PhotoLibraryCandidate.h"
+
+#include "Features/Organization/PhotoLibrary/PhotoLibraryJson.h"
+
+#include <QJsonArray>
+
+namespace {
+const QString keyId = QStringLiteral("id");
+const QString keyDate = QStringLiteral("creationDate");
+const QString keyBytes = QStringLiteral("byteCount");
+const QString keyFingerprint = QStringLiteral("fingerprint");
+const QString keyKind = QStringLiteral("mediaKind");
+const QString keyDuration = QStringLiteral("duration");
+} // namespace
+
+QJsonObject PhotoLibraryCandidate::toJson() const
+{
+    QJsonObject object;
+    object.insert(keyId, id);
+    if (creationDate)
+        object.insert(keyDate, PhotoLibraryJson::dateValue(*creationDate));
+    object.insert(keyBytes, byteCount);
+    if (fingerprint) {
+        QJsonArray bytes;
+        for (char byte : *fingerprint)
+            bytes.append(int(static_cast<unsigned char>(byte)));
+        object.insert(keyFingerprint, bytes);
+    }
+    if (mediaKind)
+        object.insert(keyKind, PhotoMediaKinds::rawValue(*mediaKind));
+    object.insert(keyDuration, duration);
+    return object;
+}
+
+std::optional<PhotoLibraryCandidate> PhotoLibraryCandidate::fromJson(const QJsonValue& value)
+{
+    using namespace PhotoLibraryJson;
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    PhotoLibraryCandidate candidate;
+    const auto id = readString(object.value(keyId));
+    const auto bytes = readInteger(object.value(keyBytes));
+    const auto duration = readDouble(object.value(keyDuration));
+    if (!id || !bytes || !duration)
+        return std::nullopt;
+    candidate.id = *id;
+    candidate.byteCount = *bytes;
+    candidate.duration = *duration;
+    if (!isAbsent(object, keyDate)) {
+        candidate.creationDate = readDate(object.value(keyDate));
+        if (!candidate.creationDate)
+            return std::nullopt;
+    }
+    if (!isAbsent(object, keyFingerprint)) {
+        const QJsonValue raw = object.value(keyFingerprint);
+        if (!raw.isArray())
+            return std::nullopt;
+        QByteArray fingerprint;
+        for (const QJsonValue& element : raw.toArray()) {
+            const auto byte = readInteger(element);
+            if (!byte || *byte < 0 || *byte > 255)
+                return std::nullopt;
+            fingerprint.append(char(static_cast<unsigned char>(*byte)));
+        }
+        candidate.fingerprint = fingerprint;
+    }
+    if (!isAbsent(object, keyKind)) {
+        const auto raw = readString(object.value(keyKind));
+        candidate.mediaKind = raw ? PhotoMediaKinds::fromRawValue(*raw) : std::nullopt;
+        if (!candidate.mediaKind)
+            return std::nullopt;
+    }
+    return candidate;
+}
+
+bool PhotoLibraryCandidate::operator==(const PhotoLibraryCandidate& other) const
+{
+    return id == other.id && creationDate == other.creationDate && byteCount == other.byteCount
+        && fingerprint == other.fingerprint && mediaKind == other.mediaKind && duration == other.duration;
+}

@@ -1,0 +1,71 @@
+#include "Features/Organization/PhotoLibrary/PhotoLibraryScanProgressStore.h"
+
+#include <QJsonDocument>
+
+#include <algorithm>
+
+PhotoLibraryScanProgressStore::PhotoLibraryScanProgressStore(SettingsStore& defaults)
+    : m_defaults(defaults)
+    , m_keyPrefix(QStringLiteral("photo-library-scan-progress."))
+{
+}
+
+QString PhotoLibraryScanProgressStore::progressKey(PhotoLibraryScanTask task) const
+{
+    return m_keyPrefix + PhotoLibraryScanTasks::rawValue(task);
+}
+
+QString PhotoLibraryScanProgressStore::resultKey(PhotoLibraryScanTask task) const
+{
+    return progressKey(task) + QStringLiteral(".result");
+}
+
+std::optional<PhotoLibraryScanProgress> PhotoLibraryScanProgressStore::storedProgress(PhotoLibraryScanTask task) const
+{
+    const QString key = progressKey(task);
+    if (!m_defaults.contains(key))
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(m_defaults.value(key).toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return PhotoLibraryScanProgress::fromJson(document.object());
+}
+
+PhotoLibraryScanProgress PhotoLibraryScanProgressStore::progress(PhotoLibraryScanTask task, qint64 totalCount) const
+{
+    const qint64 total = std::max<qint64>(totalCount, 0);
+    const std::optional<PhotoLibraryScanProgress> stored = storedProgress(task);
+    if (!stored || stored->totalCount > totalCount)
+        return { total, 0, std::nullopt, std::nullopt };
+    return { total, std::min(total, std::max<qint64>(stored->processedCount, 0)), stored->newestProcessed,
+        stored->oldestProcessed };
+}
+
+void PhotoLibraryScanProgressStore::save(const PhotoLibraryScanProgress& progress, PhotoLibraryScanTask task)
+{
+    m_defaults.setValue(progressKey(task), QJsonDocument(progress.toJson()).toJson(QJsonDocument::Compact));
+}
+
+void PhotoLibraryScanProgressStore::reset(PhotoLibraryScanTask task)
+{
+    m_defaults.remove(progressKey(task));
+    m_defaults.remove(resultKey(task));
+}
+
+std::optional<QJsonArray> PhotoLibraryScanProgressStore::resultArray(PhotoLibraryScanTask task) const
+{
+    const QString key = resultKey(task);
+    if (!m_defaults.contains(key))
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(m_defaults.value(key).toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    return document.array();
+}
+
+void PhotoLibraryScanProgressStore::saveResultArray(const QJsonArray& array, PhotoLibraryScanTask task)
+{
+    m_defaults.setValue(resultKey(task), QJsonDocument(array).toJson(QJsonDocument::Compact));
+}

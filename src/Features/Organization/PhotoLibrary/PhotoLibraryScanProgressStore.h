@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Features/Organization/PhotoLibrary/PhotoLibraryScanProgress.h"
+#include "Features/Organization/PhotoLibrary/PhotoLibraryScanTask.h"
+#include "Platform/Settings/SettingsStore.h"
+
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Keeps each scan's progress and findings so far in the settings, so a paused, left or
+// interrupted scan resumes and a finished one shows its result at once. Holds no state of
+// its own: any number of stores over the same settings see the same data. Unreadable
+// values count as nothing saved and are left in place until the next save replaces them.
+class PhotoLibraryScanProgressStore {
+public:
+    explicit PhotoLibraryScanProgressStore(SettingsStore& defaults = SettingsStore::shared());
+
+    // Always carries `totalCount` (at least 0). A library that shrank since the save starts over.
+    PhotoLibraryScanProgress progress(PhotoLibraryScanTask task, qint64 totalCount) const;
+    // The progress exactly as stored, for working out which photos are still pending.
+    std::optional<PhotoLibraryScanProgress> storedProgress(PhotoLibraryScanTask task) const;
+    void save(const PhotoLibraryScanProgress& progress, PhotoLibraryScanTask task);
+    void reset(PhotoLibraryScanTask task);
+
+    std::optional<QJsonArray> resultArray(PhotoLibraryScanTask task) const;
+    void saveResultArray(const QJsonArray& array, PhotoLibraryScanTask task);
+
+    // One unreadable record makes the whole saved result unreadable.
+    template <typename Record>
+    std::optional<QList<Record>> result(PhotoLibraryScanTask task) const
+    {
+        const std::optional<QJsonArray> array = resultArray(task);
+        if (!array)
+            return std::nullopt;
+        QList<Record> records;
+        for (const QJsonValue& value : *array) {
+            std::optional<Record> record = Record::fromJson(value);
+            if (!record)
+                return std::nullopt;
+            records.append(std::move(*record));
+        }
+        return records;
+    }
+
+    template <typename Record>
+    void saveResult(const QList<Record>& records, PhotoLibraryScanTask task)
+    {
+        QJsonArray array;
+        for (const Record& record : records)
+            array.append(record.toJson());
+        saveResultArray(array, task);
+    }
+
+    QString progressKey(PhotoLibraryScanTask task) const;
+    QString resultKey(PhotoLibraryScanTask task) const;
+
+private:
+    SettingsStore& m_defaults;
+    const QString m_keyPrefix;
+};

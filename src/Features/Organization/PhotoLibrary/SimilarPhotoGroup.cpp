@@ -1,0 +1,48 @@
+#include "Features/Organization/PhotoLibrary/SimilarPhotoGroup.h"
+
+#include "Features/Organization/PhotoLibrary/PhotoLibraryAnalysisService.h"
+
+#include <QJsonArray>
+#include <QStringList>
+
+namespace {
+const QString keyCandidates = QStringLiteral("candidates");
+} // namespace
+
+QString SimilarPhotoGroup::id() const
+{
+    QStringList ids;
+    for (const PhotoLibraryCandidate& candidate : candidates)
+        ids.append(candidate.id);
+    return ids.join(QLatin1Char('-'));
+}
+
+qint64 SimilarPhotoGroup::reclaimableBytes() const
+{
+    if (candidates.size() < 2)
+        return 0;
+    return PhotoLibraryAnalysisService::totalBytes(candidates.mid(1));
+}
+
+QJsonObject SimilarPhotoGroup::toJson() const
+{
+    QJsonArray array;
+    for (const PhotoLibraryCandidate& candidate : candidates)
+        array.append(candidate.toJson());
+    return QJsonObject { { keyCandidates, array } };
+}
+
+std::optional<SimilarPhotoGroup> SimilarPhotoGroup::fromJson(const QJsonValue& value)
+{
+    const QJsonValue raw = value.toObject().value(keyCandidates);
+    if (!value.isObject() || !raw.isArray())
+        return std::nullopt;
+    SimilarPhotoGroup group;
+    for (const QJsonValue& element : raw.toArray()) {
+        const auto candidate = PhotoLibraryCandidate::fromJson(element);
+        if (!candidate)
+            return std::nullopt;
+        group.candidates.append(*candidate);
+    }
+    return group;
+}
