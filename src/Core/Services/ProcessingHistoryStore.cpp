@@ -1,6 +1,7 @@
 #include "Core/Services/ProcessingHistoryStore.h"
 
 #include "Core/Services/FileExportService.h"
+#include "Core/Services/FileOperations.h"
 #include "Core/Services/FileSystemError.h"
 #include "Core/Services/ProcessingError.h"
 
@@ -66,25 +67,11 @@ void removeItem(const QString& path)
 // Moves `from` to `to` without ever replacing an item at `to`.
 void moveNoReplace(const QString& from, const QString& to)
 {
-    const QByteArray src = QFile::encodeName(from);
-    const QByteArray dst = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
-        return;
-    if (errno == EEXIST)
+    const int error = FileOperations::renameNoReplace(from, to);
+    if (error == EEXIST)
         throw ProcessingError::unableToWrite();
-    if (errno != EINVAL && errno != ENOSYS)
-        throw FileSystemError::fromErrno(errno, from);
-    // File systems without the flag: a hard link fails on an existing target.
-    if (::link(src.constData(), dst.constData()) == 0) {
-        ::unlink(src.constData());
-        return;
-    }
-    if (errno == EEXIST)
-        throw ProcessingError::unableToWrite();
-    if (existsNoFollow(to))
-        throw ProcessingError::unableToWrite();
-    if (::rename(src.constData(), dst.constData()) != 0)
-        throw FileSystemError::fromErrno(errno, from);
+    if (error != 0)
+        throw FileSystemError::fromErrno(error, from);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Platform/PhotoLibrary/PhotoLibrarySaver.h"
 
+#include "Core/Services/FileOperations.h"
+
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ProcessingError.h"
 #include "Platform/Settings/SettingsStore.h"
@@ -33,34 +35,6 @@ bool decodesAsImage(const QString& path)
 QString errnoText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Renames without ever replacing an existing file. Returns 0 or the errno of the failure
-// (EEXIST when the name is taken).
-int renameNoReplace(const QString& from, const QString& to)
-{
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // File systems without RENAME_NOREPLACE: a hard link fails just the same on a taken name.
-    if (::link(source.constData(), target.constData()) != 0)
-        return errno;
-    ::unlink(source.constData());
-    return 0;
-}
-
-// "name.ext", then "name 2.ext", "name 3.ext"…
-QString candidateName(const QFileInfo& source, int attempt)
-{
-    const QString base = source.completeBaseName();
-    const QString suffix = source.suffix();
-    QString name = attempt == 1 ? base : base + QStringLiteral(" %1").arg(attempt);
-    if (!suffix.isEmpty())
-        name += u'.' + suffix;
-    return name;
 }
 
 // Copies one file into the folder under a free name; the copy appears complete or not at all.
@@ -99,8 +73,8 @@ QString copyIntoFolder(const QString& sourcePath, const QDir& folder, QString* e
 
     const QFileInfo sourceInfo(sourcePath);
     for (int attempt = 1;; ++attempt) {
-        const QString target = folder.filePath(candidateName(sourceInfo, attempt));
-        const int failure = renameNoReplace(temporary.fileName(), target);
+        const QString target = folder.filePath(FileOperations::numberedName(sourceInfo.fileName(), attempt));
+        const int failure = FileOperations::renameNoReplace(temporary.fileName(), target);
         if (failure == 0)
             return target;
         if (failure != EEXIST) {

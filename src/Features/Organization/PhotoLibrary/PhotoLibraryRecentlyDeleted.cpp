@@ -1,5 +1,7 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryRecentlyDeleted.h"
 
+#include "Core/Services/FileOperations.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,42 +25,6 @@ const QString kDeletedAtKey = QStringLiteral("deletedAt");
 QString errnoText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Renames without ever replacing an existing file. Returns 0 or the errno of the failure
-// (EEXIST when the name is taken).
-int renameNoReplace(const QString& from, const QString& to)
-{
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // File systems without RENAME_NOREPLACE: a hard link fails just the same on a taken
-    // name; flags 0 links a symlink itself rather than its target.
-    if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), 0) != 0)
-        return errno;
-    if (::unlink(source.constData()) != 0) {
-        const int error = errno;
-        ::unlink(target.constData());
-        return error;
-    }
-    return 0;
-}
-
-// "name.ext", then "name 2.ext", "name 3.ext"…
-QString candidateName(const QString& fileName, int attempt)
-{
-    if (attempt == 1)
-        return fileName;
-    const QFileInfo info(fileName);
-    const QString base = info.completeBaseName();
-    const QString suffix = info.suffix();
-    QString name = base + QStringLiteral(" %1").arg(attempt);
-    if (!suffix.isEmpty())
-        name += u'.' + suffix;
-    return name;
 }
 
 bool isDirectoryEntry(const QString& path)
@@ -90,7 +56,7 @@ QStringList moveBack(const QList<Move>& moves)
 {
     QStringList failures;
     for (auto it = moves.crbegin(); it != moves.crend(); ++it) {
-        if (const int error = renameNoReplace(it->to, it->from))
+        if (const int error = FileOperations::renameNoReplace(it->to, it->from))
             failures.append(QStringLiteral("%1 (%2)").arg(it->from, errnoText(error)));
     }
     return failures;
@@ -299,11 +265,11 @@ PhotoLibraryRecentlyDeleted::Result PhotoLibraryRecentlyDeleted::moveToRecentlyD
         int error = EEXIST;
         QString target;
         for (int attempt = 1; error == EEXIST; ++attempt) {
-            const QString name = candidateName(fileName, attempt);
+            const QString name = FileOperations::numberedName(fileName, attempt);
             if (name.startsWith(manifestName()))
                 continue;
             target = folderPath() + u'/' + name;
-            error = renameNoReplace(source.path, target);
+            error = FileOperations::renameNoReplace(source.path, target);
         }
         if (error != 0) {
             result.error = withMoveBackFailures(
@@ -359,7 +325,7 @@ PhotoLibraryRecentlyDeleted::Result PhotoLibraryRecentlyDeleted::restore(const Q
     }
     const QString source = folderPath() + u'/' + name;
     const QString resolvedTarget = m_libraryPath + u'/' + *relative;
-    if (const int error = renameNoReplace(source, resolvedTarget)) {
+    if (const int error = FileOperations::renameNoReplace(source, resolvedTarget)) {
         result.error = error == EEXIST
             ? QStringLiteral("The original place is taken: %1").arg(entry.originalPath)
             : QStringLiteral("Cannot restore %1: %2").arg(name, errnoText(error));
