@@ -18,6 +18,7 @@ QColor systemTeal() { return QColor(48, 176, 199); }
 QColor systemBlue() { return QColor(0, 122, 255); }
 QColor systemOrange() { return QColor(255, 149, 0); }
 QColor systemRed() { return QColor(255, 59, 48); }
+QColor systemGreen() { return QColor(52, 199, 89); }
 
 QColor accent(ToolCategory category)
 {

@@ -30,6 +30,7 @@ QColor systemTeal();
 QColor systemBlue();
 QColor systemOrange();
 QColor systemRed();
+QColor systemGreen();
 
 QColor accent(ToolCategory category);
 // The tile gradient of a tool or page id; an id of the table decides first, then the

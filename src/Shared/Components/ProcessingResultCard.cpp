@@ -41,10 +41,6 @@ namespace {
 constexpr qreal kPreviewCorner = 14;
 constexpr int kTileSide = 84;
 
-QColor systemGreen()
-{
-    return AppTheme::srgb(0.204, 0.780, 0.349);
-}
 
 // Saves run on their own pool so that preview decoding of many tiles never delays them.
 QThreadPool* savePool()
@@ -623,7 +619,7 @@ void ProcessingResultCard::render()
             setButtonLabel(m_saveButton, QStringLiteral("checkmark.circle.fill"),
                            several ? AppLocalization::string(QStringLiteral("result.saved"))
                                    : AppLocalization::string(QStringLiteral("result.saved-short")),
-                           false, systemGreen());
+                           false, AppTheme::systemGreen());
         } else {
             setButtonLabel(m_saveButton, QStringLiteral("photo.badge.arrow.down"),
                            several ? AppLocalization::string(QStringLiteral("result.save-all"))
@@ -635,7 +631,7 @@ void ProcessingResultCard::render()
     }
 
     if (m_state.message) {
-        const QColor color = m_state.isSaved ? systemGreen() : AppTheme::mutedInk();
+        const QColor color = m_state.isSaved ? AppTheme::systemGreen() : AppTheme::mutedInk();
         const int side = QFontMetrics(m_messageText->font()).ascent();
         m_messageIcon->setPixmap(symbolPixmap(m_state.isSaved ? QStringLiteral("checkmark.circle.fill")
                                                               : QStringLiteral("info.circle.fill"),

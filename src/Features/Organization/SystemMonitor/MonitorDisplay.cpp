@@ -10,7 +10,7 @@
 
 QColor MonitorDisplay::blue()
 {
-    return QColor(0, 122, 255);
+    return AppTheme::systemBlue();
 }
 
 QColor MonitorDisplay::purple()
@@ -20,12 +20,12 @@ QColor MonitorDisplay::purple()
 
 QColor MonitorDisplay::green()
 {
-    return QColor(52, 199, 89);
+    return AppTheme::systemGreen();
 }
 
 QColor MonitorDisplay::orange()
 {
-    return QColor(255, 149, 0);
+    return AppTheme::systemOrange();
 }
 
 QColor MonitorDisplay::cyan()
@@ -40,7 +40,7 @@ QColor MonitorDisplay::gray()
 
 QColor MonitorDisplay::red()
 {
-    return QColor(255, 59, 48);
+    return AppTheme::systemRed();
 }
 
 QColor MonitorDisplay::brandTeal(double opacity)
