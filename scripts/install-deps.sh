@@ -14,6 +14,8 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   libheif-dev libexiv2-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   xdg-utils
+  # photo analyses: faces, barcodes, document text
+  libopencv-dev opencv-data libzxing-dev libtesseract-dev tesseract-ocr-eng tesseract-ocr-chi-sim
   # symbols and fonts
   bootstrap-icons fonts-noto-cjk fonts-noto-color-emoji
   # tests and benchmarks

@@ -11,11 +11,7 @@
 #include <QString>
 #include <QtEndian>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/frame.h>
-}
+#include "Support/VideoTestFiles.h"
 
 namespace ResultFixtureFiles {
 
@@ -95,79 +91,11 @@ inline bool writeWav(const QString& path, double seconds)
 // A one-second MPEG-4 (ASP) movie in an MP4 container, made with FFmpeg's own encoder.
 inline bool writeMp4(const QString& path, int width = 160, int height = 120, int frames = 25)
 {
-    const QByteArray file = QFile::encodeName(path);
-    AVFormatContext* format = nullptr;
-    if (avformat_alloc_output_context2(&format, nullptr, "mp4", file.constData()) < 0 || !format)
-        return false;
-    bool ok = false;
-    AVCodecContext* codec = nullptr;
-    AVFrame* frame = nullptr;
-    AVPacket* packet = nullptr;
-    do {
-        const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
-        AVStream* stream = encoder ? avformat_new_stream(format, nullptr) : nullptr;
-        codec = encoder ? avcodec_alloc_context3(encoder) : nullptr;
-        if (!stream || !codec)
-            break;
-        codec->width = width;
-        codec->height = height;
-        codec->time_base = AVRational{1, 25};
-        codec->framerate = AVRational{25, 1};
-        codec->pix_fmt = AV_PIX_FMT_YUV420P;
-        codec->gop_size = 12;
-        codec->bit_rate = 300000;
-        if (format->oformat->flags & AVFMT_GLOBALHEADER)
-            codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (avcodec_open2(codec, encoder, nullptr) < 0 || avcodec_parameters_from_context(stream->codecpar, codec) < 0)
-            break;
-        stream->time_base = codec->time_base;
-        if (avio_open(&format->pb, file.constData(), AVIO_FLAG_WRITE) < 0)
-            break;
-        if (avformat_write_header(format, nullptr) < 0)
-            break;
-        frame = av_frame_alloc();
-        packet = av_packet_alloc();
-        frame->format = codec->pix_fmt;
-        frame->width = width;
-        frame->height = height;
-        if (av_frame_get_buffer(frame, 0) < 0)
-            break;
-        bool failed = false;
-        auto send = [&](AVFrame* f) {
-            if (avcodec_send_frame(codec, f) < 0) {
-                failed = true;
-                return;
-            }
-            while (avcodec_receive_packet(codec, packet) == 0) {
-                av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
-                packet->stream_index = stream->index;
-                if (av_interleaved_write_frame(format, packet) < 0)
-                    failed = true;
-            }
-        };
-        for (int i = 0; i < frames && !failed; ++i) {
-            av_frame_make_writable(frame);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    frame->data[0][y * frame->linesize[0] + x] = uint8_t(x + y + i * 4);
-            for (int y = 0; y < height / 2; ++y)
-                for (int x = 0; x < width / 2; ++x) {
-                    frame->data[1][y * frame->linesize[1] + x] = uint8_t(128 + y);
-                    frame->data[2][y * frame->linesize[2] + x] = uint8_t(64 + x + i * 2);
-                }
-            frame->pts = i;
-            send(frame);
-        }
-        send(nullptr);
-        ok = !failed && av_write_trailer(format) == 0;
-    } while (false);
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&codec);
-    if (format->pb)
-        avio_closep(&format->pb);
-    avformat_free_context(format);
-    return ok;
+    VideoTestFiles::VideoSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.frames = frames;
+    return VideoTestFiles::writeVideo(path, spec);
 }
 
 } // namespace ResultFixtureFiles

@@ -1,4 +1,4 @@
-#include "Features/Organization/PhotoLibrary/PhotoLibraryRecentlyDeleted.h"
+#include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeleted.h"
 
 #include <QDir>
 #include <QFile>

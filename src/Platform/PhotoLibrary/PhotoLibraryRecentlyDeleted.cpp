@@ -1,4 +1,4 @@
-#include "Features/Organization/PhotoLibrary/PhotoLibraryRecentlyDeleted.h"
+#include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeleted.h"
 
 #include "Core/Services/FileOperations.h"
 

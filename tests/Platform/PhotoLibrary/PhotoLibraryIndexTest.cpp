@@ -1,4 +1,4 @@
-#include "Features/Organization/PhotoLibrary/PhotoLibraryIndex.h"
+#include "Platform/PhotoLibrary/PhotoLibraryIndex.h"
 
 #include <QDir>
 #include <QFile>

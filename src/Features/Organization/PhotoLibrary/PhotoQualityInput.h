@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDateTime>
+#include <QImage>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+// One photo handed to the quality analysis. Never persisted.
+struct PhotoQualityInput {
+    QString assetID;
+    QImage thumbnail;  // every measurement is taken from it
+    QSizeF pixelSize;  // the full photo's pixel size
+    std::optional<QDateTime> creationDate;
+    qint64 byteCount = 0; // 0 when not measured
+    std::optional<QString> burstIdentifier; // absent outside a burst; an empty one is present
+};
