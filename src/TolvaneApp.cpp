@@ -4,6 +4,9 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Models/AppInterfaceTextSize.h"
 #include "Features/Home/MacDesktopRootView.h"
+#include "Features/Organization/PhotoLibrary/PhotoLibraryAccessDialog.h"
+#include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
+#include "Platform/PhotoLibrary/PhotosRedirect.h"
 #include "Platform/Settings/SettingsStore.h"
 #include "Shared/AppTheme.h"
 
@@ -60,6 +63,10 @@ void TolvaneApp::applyLightAppearance(QApplication& app)
 int TolvaneApp::run(QApplication& app)
 {
     applyLightAppearance(app);
+    // The photo library asks the user through the program's own dialog, and the screens'
+    // "photos-redirect://" links open the library's Recently Deleted folder.
+    FolderPhotoLibrary::setAccessPrompt(&PhotoLibraryAccessDialog::present);
+    PhotosRedirect::install();
     std::unique_ptr<TolvaneApp> tolvane;
     try {
         tolvane = std::make_unique<TolvaneApp>();

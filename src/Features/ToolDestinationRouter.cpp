@@ -3,6 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Features/ComingSoonView.h"
 #include "Features/Organization/JunkCleaner/MacJunkCleanerView.h"
+#include "Features/Organization/PhotoLibrary/PhotoLibraryOverviewView.h"
 #include "Features/Organization/SystemMonitor/MacSystemMonitorView.h"
 #include "Features/Home/RecentItemsView.h"
 
@@ -36,7 +37,7 @@ const QList<Row>& table()
         {QStringLiteral("scan-correct"), {}},
         {QStringLiteral("image-enhance"), {}},
         {QStringLiteral("image-resize"), {}},
-        {QStringLiteral("photo-library-overview"), {}},
+        {QStringLiteral("photo-library-overview"), [](QWidget* p) -> QWidget* { return new PhotoLibraryOverviewView(p); }},
         {QStringLiteral("similar-photos"), {}},
         {QStringLiteral("blur-photo-review"), {}},
         {QStringLiteral("burst-photo-review"), {}},

@@ -32,7 +32,7 @@ std::shared_ptr<PhotoLibrary>& sharedSlot()
 } // namespace
 
 // Defined with the folder-backed library, which is the default.
-std::shared_ptr<PhotoLibrary> makeDefaultPhotoLibrary() { return nullptr; } // TEMP until the folder library lands
+std::shared_ptr<PhotoLibrary> makeDefaultPhotoLibrary();
 
 std::shared_ptr<PhotoLibrary> PhotoLibrary::shared()
 {

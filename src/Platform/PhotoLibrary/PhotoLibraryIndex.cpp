@@ -1,62 +1,43 @@
 #include "Platform/PhotoLibrary/PhotoLibraryIndex.h"
 
-#include "Core/Services/ImageFileRenderer.h"
-#include "Core/Services/MediaInfo.h"
+#include "Platform/PhotoLibrary/PhotoFileMetadata.h"
+#include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeleted.h"
 #include "Platform/PhotoLibrary/PhotoLibrarySaver.h"
-#include "Shared/ProcessingResultKind.h"
 
 #include <QAtomicInt>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QUuid>
 #include <QVariant>
+#include <QtConcurrent/QtConcurrentMap>
+#include <QtDebug>
 
 namespace {
 
-const QSet<QString>& imageSuffixes()
-{
-    static const QSet<QString> suffixes{QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
-                                        QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("gif"),
-                                        QStringLiteral("webp"), QStringLiteral("tiff")};
-    return suffixes;
-}
+// Version 1 had no self_portrait, content_id, paired_still_path or needs_read and listed no
+// Live Photo movies of their own; version 2 adds those columns in place and re-reads every row.
+constexpr int kSchemaVersion = 2;
 
-const QSet<QString>& videoSuffixes()
-{
-    static const QSet<QString> suffixes{QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("m4v")};
-    return suffixes;
-}
+struct AddedColumn {
+    const char* name;
+    const char* declaration;
+};
 
-bool isImageName(const QString& name) { return imageSuffixes().contains(QFileInfo(name).suffix().toLower()); }
-bool isVideoName(const QString& name) { return videoSuffixes().contains(QFileInfo(name).suffix().toLower()); }
-
-bool startsWithAny(const QString& name, std::initializer_list<const char*> prefixes)
-{
-    for (const char* prefix : prefixes)
-        if (name.startsWith(QString::fromUtf8(prefix), Qt::CaseInsensitive))
-            return true;
-    return false;
-}
-
-QString burstIdOf(const QString& baseName)
-{
-    static const QRegularExpression burst(QStringLiteral("_BURST([0-9A-Za-z]*)"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = burst.match(baseName);
-    if (!match.hasMatch())
-        return {};
-    // Cameras put the burst's own number after the marker; without one the shared prefix
-    // is what ties the shots together.
-    const QString tag = match.captured(1);
-    return tag.isEmpty() ? baseName.left(match.capturedStart()) : tag;
-}
+const AddedColumn kAddedColumns[] = {
+    {"self_portrait", "INTEGER NOT NULL DEFAULT 0"},
+    {"content_id", "TEXT NOT NULL DEFAULT ''"},
+    // A Live Photo's movie has a row of its own (so it is not read again at every refresh)
+    // that names its still; only rows without one are listed.
+    {"paired_still_path", "TEXT NOT NULL DEFAULT ''"},
+    // Set for rows whose facts predate the current schema: the next refresh reads them again.
+    {"needs_read", "INTEGER NOT NULL DEFAULT 0"},
+};
 
 // Key under which a still and its movie meet: same folder, same base name.
 QString pairKey(const QString& relativePath)
@@ -65,55 +46,108 @@ QString pairKey(const QString& relativePath)
     return (dot > relativePath.lastIndexOf(u'/') ? relativePath.left(dot) : relativePath).toCaseFolded();
 }
 
-QDateTime exifDate(const QString& text)
+QString folderOf(const QString& relativePath)
 {
-    // EXIF stores local time without a zone, "YYYY:MM:DD HH:MM:SS".
-    QDateTime date = QDateTime::fromString(text.left(19), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
-    return date.isValid() ? date : QDateTime();
+    const int slash = relativePath.lastIndexOf(u'/');
+    return slash < 0 ? QString() : relativePath.left(slash);
 }
 
-struct FileFacts {
-    PhotoMediaKind kind = PhotoMediaKind::photo;
-    QDateTime creationDate;
-    int pixelWidth = 0;
-    int pixelHeight = 0;
-    std::optional<double> durationSeconds;
-};
-
-FileFacts readFacts(const QString& path, const QFileInfo& info)
+// Every image and video below the library folder, in name order within each folder. Hidden
+// entries and the Recently Deleted folder (the library's own bookkeeping) are not part of the
+// library; symlinks are not followed, so a link cannot lead outside it or into a loop.
+QList<QFileInfo> libraryFiles(const QString& libraryFolder)
 {
-    FileFacts facts;
-    if (isVideoName(path)) {
-        facts.kind = PhotoMediaKind::video;
-        facts.durationSeconds = MediaInfo::durationSeconds(path);
-        facts.creationDate = info.lastModified();
-        return facts;
+    QList<QFileInfo> files;
+    QStringList folders{libraryFolder};
+    while (!folders.isEmpty()) {
+        const QString folder = folders.takeFirst();
+        const QFileInfoList entries =
+            QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        QStringList subfolders;
+        for (const QFileInfo& entry : entries) {
+            if (entry.isSymLink())
+                continue;
+            if (entry.isDir()) {
+                if (folder != libraryFolder || entry.fileName() != PhotoLibraryRecentlyDeleted::folderName())
+                    subfolders.append(entry.filePath());
+            } else if (PhotoLibraryIndex::isIndexedFileName(entry.fileName())) {
+                files.append(entry);
+            }
+        }
+        folders = subfolders + folders;
     }
-    try {
-        const std::optional<ImageResultSummary> summary = ImageResultSummary::read(path);
-        if (!summary)
-            return facts; // not an image we can read: no size and no date rather than a guess
-        facts.pixelWidth = summary->pixelWidth;
-        facts.pixelHeight = summary->pixelHeight;
-        if (const std::optional<ImageMetadata> metadata = ImageFileRenderer::metadataWithoutOrientation(path))
-            facts.creationDate = exifDate(metadata->value(QStringLiteral("Exif.Photo.DateTimeOriginal")));
-    } catch (...) {
-        // A damaged file must not stop the refresh of the rest of the library.
-    }
-    if (!facts.creationDate.isValid() && facts.pixelWidth > 0)
-        facts.creationDate = info.lastModified();
-    return facts;
+    return files;
 }
 
 struct StoredRow {
     QString id;
     qint64 byteSize = 0;
     qint64 modifiedMs = 0;
+    bool needsRead = false;
+    QString contentId;
     QString pairedPath;
+    QString pairedStillPath;
 };
 
-const char* const kAssetColumns = "id, relative_path, kind, created_ms, pixel_width, pixel_height, byte_size, "
-                                  "duration, burst_id, screenshot, screen_recording, paired_path";
+// One file found by a refresh.
+struct FoundFile {
+    QString relativePath;
+    QString absolutePath;
+    qint64 byteSize = 0;
+    qint64 modifiedMs = 0;
+    bool image = true;
+    const StoredRow* stored = nullptr; // none for a new file
+    std::optional<PhotoFileMetadata> facts; // read by this refresh
+    QString contentId;
+    QString pairedPath;      // a still's movie
+    QString pairedStillPath; // a movie's still
+};
+
+// Pairs each still of one folder with at most one movie, and each movie with at most one still:
+// first by content identifier, then, for the rest, by base name unless both carry different
+// content identifiers (then they are two separate captures).
+void pairLivePhotos(QList<FoundFile>& files, const QList<int>& folder)
+{
+    QHash<QString, int> movieByContentId;
+    QHash<QString, int> movieByName;
+    for (const int i : folder) {
+        if (files[i].image)
+            continue;
+        if (!files[i].contentId.isEmpty() && !movieByContentId.contains(files[i].contentId.toCaseFolded()))
+            movieByContentId.insert(files[i].contentId.toCaseFolded(), i);
+        if (!movieByName.contains(pairKey(files[i].relativePath)))
+            movieByName.insert(pairKey(files[i].relativePath), i);
+    }
+    const auto pair = [&files](int still, int movie) {
+        files[still].pairedPath = files[movie].relativePath;
+        files[movie].pairedStillPath = files[still].relativePath;
+    };
+    for (const int i : folder) {
+        if (!files[i].image || files[i].contentId.isEmpty())
+            continue;
+        const int movie = movieByContentId.value(files[i].contentId.toCaseFolded(), -1);
+        if (movie >= 0 && files[movie].pairedStillPath.isEmpty())
+            pair(i, movie);
+    }
+    for (const int i : folder) {
+        if (!files[i].image || !files[i].pairedPath.isEmpty())
+            continue;
+        const int movie = movieByName.value(pairKey(files[i].relativePath), -1);
+        if (movie < 0 || !files[movie].pairedStillPath.isEmpty())
+            continue;
+        const QString& stillId = files[i].contentId;
+        const QString& movieId = files[movie].contentId;
+        if (stillId.isEmpty() || movieId.isEmpty() || stillId.compare(movieId, Qt::CaseInsensitive) == 0)
+            pair(i, movie);
+    }
+}
+
+const char* const kAssetSelect =
+    "SELECT a.id, a.relative_path, a.kind, a.created_ms, a.pixel_width, a.pixel_height, a.byte_size, a.duration, "
+    "a.burst_id, a.screenshot, a.screen_recording, a.paired_path, a.self_portrait, a.modified_ms, "
+    "COALESCE(m.byte_size, 0) "
+    "FROM asset a LEFT JOIN asset m ON a.paired_path <> '' AND m.relative_path = a.paired_path "
+    "WHERE a.paired_still_path = ''";
 
 PhotoLibraryAsset assetFromQuery(const QSqlQuery& query)
 {
@@ -132,10 +166,24 @@ PhotoLibraryAsset assetFromQuery(const QSqlQuery& query)
     asset.isScreenshot = query.value(9).toBool();
     asset.isScreenRecording = query.value(10).toBool();
     asset.pairedMovieRelativePath = query.value(11).toString();
+    asset.isSelfPortrait = query.value(12).toBool();
+    asset.modifiedMs = query.value(13).toLongLong();
+    asset.pairedMovieByteSize = asset.pairedMovieRelativePath.isEmpty() ? 0 : query.value(14).toLongLong();
     return asset;
 }
 
 QVariant nullable(const QVariant& value, bool present) { return present ? value : QVariant(); }
+
+// Text columns are NOT NULL; the SQL driver would bind a null QString as NULL.
+QString notNull(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+
+bool exec(QSqlQuery& query, const QString& statement = QString())
+{
+    if (statement.isEmpty() ? query.exec() : query.exec(statement))
+        return true;
+    qWarning() << "Photo library index:" << query.lastError().text();
+    return false;
+}
 
 } // namespace
 
@@ -147,7 +195,7 @@ QString PhotoLibraryIndex::defaultDatabasePath()
 
 bool PhotoLibraryIndex::isIndexedFileName(const QString& fileName)
 {
-    return isImageName(fileName) || isVideoName(fileName);
+    return PhotoFileMetadata::isImageFileName(fileName) || PhotoFileMetadata::isVideoFileName(fileName);
 }
 
 PhotoLibraryIndex::PhotoLibraryIndex(const QString& databasePath, const QString& libraryFolder)
@@ -157,44 +205,83 @@ PhotoLibraryIndex::PhotoLibraryIndex(const QString& databasePath, const QString&
 {
     static QAtomicInt counter;
     m_connectionName = QStringLiteral("tolvane-photo-library-%1").arg(counter.fetchAndAddRelaxed(1));
-    if (!QDir().mkpath(QFileInfo(databasePath).absolutePath()))
+    if (!QDir().mkpath(QFileInfo(databasePath).absolutePath())) {
+        qWarning() << "Photo library index: cannot create the folder of" << databasePath;
         return;
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     db.setDatabaseName(databasePath);
-    if (!db.open())
+    if (!db.open()) {
+        qWarning() << "Photo library index:" << db.lastError().text();
         return;
-    QSqlQuery query(db);
-    const bool created =
-        query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)"))
-        && query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS asset ("
-                                     "id TEXT PRIMARY KEY,"
-                                     "relative_path TEXT NOT NULL UNIQUE,"
-                                     "kind TEXT NOT NULL,"
-                                     "byte_size INTEGER NOT NULL,"
-                                     "modified_ms INTEGER NOT NULL,"
-                                     "created_ms INTEGER,"
-                                     "pixel_width INTEGER NOT NULL DEFAULT 0,"
-                                     "pixel_height INTEGER NOT NULL DEFAULT 0,"
-                                     "duration REAL,"
-                                     "burst_id TEXT NOT NULL DEFAULT '',"
-                                     "screenshot INTEGER NOT NULL DEFAULT 0,"
-                                     "screen_recording INTEGER NOT NULL DEFAULT 0,"
-                                     "paired_path TEXT NOT NULL DEFAULT '')"));
-    if (!created)
+    }
+    if (!db.transaction())
         return;
+    if (!openSchema()) {
+        db.rollback();
+        return;
+    }
+    m_open = db.commit();
+}
+
+bool PhotoLibraryIndex::openSchema()
+{
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (!exec(query, QStringLiteral("CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)"))
+        || !exec(query, QStringLiteral("CREATE TABLE IF NOT EXISTS asset ("
+                                       "id TEXT PRIMARY KEY,"
+                                       "relative_path TEXT NOT NULL UNIQUE,"
+                                       "kind TEXT NOT NULL,"
+                                       "byte_size INTEGER NOT NULL,"
+                                       "modified_ms INTEGER NOT NULL,"
+                                       "created_ms INTEGER,"
+                                       "pixel_width INTEGER NOT NULL DEFAULT 0,"
+                                       "pixel_height INTEGER NOT NULL DEFAULT 0,"
+                                       "duration REAL,"
+                                       "burst_id TEXT NOT NULL DEFAULT '',"
+                                       "screenshot INTEGER NOT NULL DEFAULT 0,"
+                                       "screen_recording INTEGER NOT NULL DEFAULT 0,"
+                                       "paired_path TEXT NOT NULL DEFAULT '')")))
+        return false;
+
+    // An older index keeps its rows, and so its ids: the new columns are added and every row
+    // is read again by the next refresh.
+    if (!exec(query, QStringLiteral("PRAGMA user_version")) || !query.next())
+        return false;
+    const int version = query.value(0).toInt();
+    if (version < kSchemaVersion) {
+        QSet<QString> columns;
+        if (!exec(query, QStringLiteral("PRAGMA table_info(asset)")))
+            return false;
+        while (query.next())
+            columns.insert(query.value(1).toString());
+        for (const AddedColumn& column : kAddedColumns) {
+            if (columns.contains(QLatin1String(column.name)))
+                continue;
+            if (!exec(query, QStringLiteral("ALTER TABLE asset ADD COLUMN %1 %2")
+                                 .arg(QLatin1String(column.name), QLatin1String(column.declaration))))
+                return false;
+        }
+        if (!exec(query, QStringLiteral("UPDATE asset SET needs_read = 1"))
+            || !exec(query, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)))
+            return false;
+    }
+
     // Rows are relative to one folder; when the user picks another library they mean nothing.
     QString storedFolder;
-    if (query.exec(QStringLiteral("SELECT value FROM meta WHERE key = 'library_folder'")) && query.next())
+    if (!exec(query, QStringLiteral("SELECT value FROM meta WHERE key = 'library_folder'")))
+        return false;
+    if (query.next())
         storedFolder = query.value(0).toString();
     if (storedFolder != m_libraryFolder) {
-        if (!query.exec(QStringLiteral("DELETE FROM asset")))
-            return;
+        if (!exec(query, QStringLiteral("DELETE FROM asset")))
+            return false;
         query.prepare(QStringLiteral("INSERT OR REPLACE INTO meta (key, value) VALUES ('library_folder', ?)"));
         query.addBindValue(m_libraryFolder);
-        if (!query.exec())
-            return;
+        if (!exec(query))
+            return false;
     }
-    m_open = true;
+    return true;
 }
 
 PhotoLibraryIndex::~PhotoLibraryIndex()
@@ -226,108 +313,131 @@ PhotoLibraryRefreshResult PhotoLibraryIndex::refresh()
     QHash<QString, StoredRow> stored;
     {
         QSqlQuery query(db);
-        if (!query.exec(QStringLiteral("SELECT relative_path, id, byte_size, modified_ms, paired_path FROM asset")))
+        if (!exec(query, QStringLiteral("SELECT relative_path, id, byte_size, modified_ms, needs_read, content_id, "
+                                        "paired_path, paired_still_path FROM asset")))
             return result;
         while (query.next())
-            stored.insert(query.value(0).toString(), {query.value(1).toString(), query.value(2).toLongLong(),
-                                                      query.value(3).toLongLong(), query.value(4).toString()});
+            stored.insert(query.value(0).toString(),
+                          {query.value(1).toString(), query.value(2).toLongLong(), query.value(3).toLongLong(),
+                           query.value(4).toBool(), query.value(5).toString(), query.value(6).toString(),
+                           query.value(7).toString()});
     }
 
-    // Hidden entries (the library's own bookkeeping folders among them) are not part of it.
-    QList<QFileInfo> files;
     const QDir root(m_libraryFolder);
-    QDirIterator it(m_libraryFolder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        if (isIndexedFileName(info.fileName()) && !info.isSymLink())
-            files.append(info);
+    QList<FoundFile> files;
+    QHash<QString, QList<int>> filesByFolder;
+    QStringList pathsToRead;
+    QList<int> indicesToRead;
+    for (const QFileInfo& info : libraryFiles(m_libraryFolder)) {
+        FoundFile file;
+        file.relativePath = root.relativeFilePath(info.filePath());
+        file.absolutePath = info.filePath();
+        file.byteSize = info.size();
+        file.modifiedMs = info.lastModified().toMSecsSinceEpoch();
+        file.image = PhotoFileMetadata::isImageFileName(file.relativePath);
+        const auto existing = stored.constFind(file.relativePath);
+        if (existing != stored.constEnd()) {
+            file.stored = &existing.value();
+            file.contentId = existing->contentId;
+        }
+        if (!file.stored || file.stored->needsRead || file.stored->byteSize != file.byteSize
+            || file.stored->modifiedMs != file.modifiedMs) {
+            pathsToRead.append(file.absolutePath);
+            indicesToRead.append(int(files.size()));
+            if (m_readObserver)
+                m_readObserver(file.absolutePath);
+        }
+        filesByFolder[folderOf(file.relativePath)].append(int(files.size()));
+        files.append(std::move(file));
     }
 
-    // A still and a movie sharing a base name are one Live Photo: the movie rides with the still.
-    QHash<QString, QString> movieByKey;
-    QSet<QString> stillKeys;
-    for (const QFileInfo& info : files) {
-        const QString relative = root.relativeFilePath(info.filePath());
-        if (isImageName(relative))
-            stillKeys.insert(pairKey(relative));
-        else
-            movieByKey.insert(pairKey(relative), relative);
+    // Reading is most of a refresh's time and touches only the file itself: done in parallel.
+    const QList<PhotoFileMetadata> facts =
+        QtConcurrent::blockingMapped<QList<PhotoFileMetadata>>(pathsToRead, &PhotoFileMetadata::read);
+    for (qsizetype i = 0; i < indicesToRead.size(); ++i) {
+        FoundFile& file = files[indicesToRead[i]];
+        file.facts = facts[i];
+        file.contentId = facts[i].contentIdentifier;
     }
+    for (const QList<int>& folder : std::as_const(filesByFolder))
+        pairLivePhotos(files, folder);
+    QHash<QString, int> indexByPath;
+    for (qsizetype i = 0; i < files.size(); ++i)
+        indexByPath.insert(files[i].relativePath, int(i));
 
     if (!db.transaction())
         return result;
-    QSet<QString> seen;
-    for (const QFileInfo& info : files) {
-        const QString relative = root.relativeFilePath(info.filePath());
-        const QString key = pairKey(relative);
-        const bool image = isImageName(relative);
-        if (!image && stillKeys.contains(key))
-            continue;
-        const QString paired = image ? movieByKey.value(key) : QString();
-        seen.insert(relative);
-
-        const qint64 size = info.size();
-        const qint64 modifiedMs = info.lastModified().toMSecsSinceEpoch();
-        const auto existing = stored.constFind(relative);
+    const auto fail = [&db] {
+        db.rollback();
+        return PhotoLibraryRefreshResult();
+    };
+    for (const FoundFile& file : std::as_const(files)) {
         QSqlQuery query(db);
-        if (existing != stored.constEnd() && existing->byteSize == size && existing->modifiedMs == modifiedMs) {
-            ++result.unchanged;
-            if (existing->pairedPath != paired) {
-                query.prepare(QStringLiteral("UPDATE asset SET paired_path = ? WHERE id = ?"));
-                query.addBindValue(paired);
-                query.addBindValue(existing->id);
-                if (!query.exec()) {
-                    db.rollback();
-                    return {};
-                }
-            }
-            continue;
+        if (file.facts) {
+            const PhotoFileMetadata& f = *file.facts;
+            query.prepare(QStringLiteral(
+                "INSERT OR REPLACE INTO asset (id, relative_path, kind, byte_size, modified_ms, created_ms, "
+                "pixel_width, pixel_height, duration, burst_id, screenshot, screen_recording, paired_path, "
+                "self_portrait, content_id, paired_still_path, needs_read) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"));
+            query.addBindValue(file.stored ? file.stored->id : QUuid::createUuid().toString(QUuid::WithoutBraces));
+            query.addBindValue(file.relativePath);
+            query.addBindValue(PhotoMediaKinds::rawValue(f.kind));
+            query.addBindValue(file.byteSize);
+            query.addBindValue(file.modifiedMs);
+            query.addBindValue(nullable(f.creationDate.toMSecsSinceEpoch(), f.creationDate.isValid()));
+            query.addBindValue(f.pixelWidth);
+            query.addBindValue(f.pixelHeight);
+            query.addBindValue(nullable(f.durationSeconds.value_or(0.0), f.durationSeconds.has_value()));
+            query.addBindValue(notNull(f.burstId));
+            query.addBindValue(f.isScreenshot);
+            query.addBindValue(f.isScreenRecording);
+            query.addBindValue(notNull(file.pairedPath));
+            query.addBindValue(f.isSelfPortrait);
+            query.addBindValue(notNull(f.contentIdentifier));
+            query.addBindValue(notNull(file.pairedStillPath));
+            if (!exec(query))
+                return fail();
+        } else if (file.stored->pairedPath != file.pairedPath || file.stored->pairedStillPath != file.pairedStillPath) {
+            query.prepare(QStringLiteral("UPDATE asset SET paired_path = ?, paired_still_path = ? WHERE id = ?"));
+            query.addBindValue(notNull(file.pairedPath));
+            query.addBindValue(notNull(file.pairedStillPath));
+            query.addBindValue(file.stored->id);
+            if (!exec(query))
+                return fail();
         }
 
-        if (m_readObserver)
-            m_readObserver(info.filePath());
-        const FileFacts facts = readFacts(info.filePath(), info);
-        const QString baseName = info.completeBaseName();
-        const bool isNew = existing == stored.constEnd();
-        const QString id = isNew ? QUuid::createUuid().toString(QUuid::WithoutBraces) : existing->id;
-        query.prepare(QStringLiteral("INSERT OR REPLACE INTO asset (id, relative_path, kind, byte_size, "
-                                     "modified_ms, created_ms, pixel_width, pixel_height, duration, burst_id, "
-                                     "screenshot, screen_recording, paired_path) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        query.addBindValue(id);
-        query.addBindValue(relative);
-        query.addBindValue(PhotoMediaKinds::rawValue(facts.kind));
-        query.addBindValue(size);
-        query.addBindValue(modifiedMs);
-        query.addBindValue(nullable(facts.creationDate.toMSecsSinceEpoch(), facts.creationDate.isValid()));
-        query.addBindValue(facts.pixelWidth);
-        query.addBindValue(facts.pixelHeight);
-        query.addBindValue(nullable(facts.durationSeconds.value_or(0.0), facts.durationSeconds.has_value()));
-        query.addBindValue(burstIdOf(baseName));
-        query.addBindValue(image && startsWithAny(baseName, {"Screenshot", "Screen Shot", "截屏", "屏幕截图"}));
-        query.addBindValue(!image && startsWithAny(baseName, {"Screencast", "Screen Recording"}));
-        query.addBindValue(paired);
-        if (!query.exec()) {
-            db.rollback();
-            return {};
+        // Counted as the list of assets sees it: a movie that joins a still leaves the list,
+        // one that loses its still joins it.
+        const bool listed = file.pairedStillPath.isEmpty();
+        const bool wasListed = file.stored && file.stored->pairedStillPath.isEmpty();
+        if (listed && !wasListed) {
+            ++result.added;
+        } else if (!listed && wasListed) {
+            ++result.removed;
+        } else if (listed) {
+            const int movie = file.pairedPath.isEmpty() ? -1 : indexByPath.value(file.pairedPath, -1);
+            const bool changed = file.facts || file.stored->pairedPath != file.pairedPath
+                || (movie >= 0 && files[movie].facts.has_value());
+            ++(changed ? result.updated : result.unchanged);
         }
-        ++(isNew ? result.added : result.updated);
     }
 
     for (auto row = stored.constBegin(); row != stored.constEnd(); ++row) {
-        if (seen.contains(row.key()))
+        if (indexByPath.contains(row.key()))
             continue;
         QSqlQuery query(db);
         query.prepare(QStringLiteral("DELETE FROM asset WHERE id = ?"));
         query.addBindValue(row->id);
-        if (!query.exec()) {
-            db.rollback();
-            return {};
-        }
-        ++result.removed;
+        if (!exec(query))
+            return fail();
+        if (row->pairedStillPath.isEmpty())
+            ++result.removed;
     }
-    if (!db.commit())
-        return {};
+    if (!db.commit()) {
+        qWarning() << "Photo library index:" << db.lastError().text();
+        return fail();
+    }
     result.success = true;
     return result;
 }
@@ -338,8 +448,8 @@ QList<PhotoLibraryAsset> PhotoLibraryIndex::assets() const
     if (!m_open)
         return list;
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    if (!query.exec(QStringLiteral("SELECT %1 FROM asset ORDER BY created_ms IS NULL, created_ms DESC, relative_path")
-                        .arg(QLatin1String(kAssetColumns))))
+    if (!exec(query, QStringLiteral("%1 ORDER BY a.created_ms IS NULL, a.created_ms DESC, a.relative_path")
+                         .arg(QLatin1String(kAssetSelect))))
         return list;
     while (query.next())
         list.append(assetFromQuery(query));
@@ -348,14 +458,28 @@ QList<PhotoLibraryAsset> PhotoLibraryIndex::assets() const
 
 std::optional<PhotoLibraryAsset> PhotoLibraryIndex::asset(const QString& id) const
 {
-    if (!m_open)
-        return std::nullopt;
+    const QList<PhotoLibraryAsset> found = assets(QStringList{id});
+    return found.isEmpty() ? std::nullopt : std::optional<PhotoLibraryAsset>(found.first());
+}
+
+QList<PhotoLibraryAsset> PhotoLibraryIndex::assets(const QStringList& ids) const
+{
+    QList<PhotoLibraryAsset> list;
+    if (!m_open || ids.isEmpty())
+        return list;
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.prepare(QStringLiteral("SELECT %1 FROM asset WHERE id = ?").arg(QLatin1String(kAssetColumns)));
-    query.addBindValue(id);
-    if (!query.exec() || !query.next())
-        return std::nullopt;
-    return assetFromQuery(query);
+    if (!query.prepare(QStringLiteral("%1 AND a.id = ?").arg(QLatin1String(kAssetSelect))))
+        return list;
+    QSet<QString> seen;
+    for (const QString& id : ids) {
+        if (seen.contains(id))
+            continue;
+        seen.insert(id);
+        query.bindValue(0, id);
+        if (exec(query) && query.next())
+            list.append(assetFromQuery(query));
+    }
+    return list;
 }
 
 QString PhotoLibraryIndex::filePath(const QString& id) const

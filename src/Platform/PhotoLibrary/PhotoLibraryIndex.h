@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -22,10 +23,13 @@ struct PhotoLibraryAsset {
     QString burstId;                       // empty when not part of a burst
     bool isScreenshot = false;
     bool isScreenRecording = false;
+    bool isSelfPortrait = false;     // taken with a front camera
     QString pairedMovieRelativePath; // a Live Photo's movie, empty when none
+    qint64 pairedMovieByteSize = 0;  // 0 when there is no paired movie
+    qint64 modifiedMs = 0;           // the file's modification time (ms since the epoch)
 };
 
-// What a refresh changed.
+// What a refresh changed, counted in listed assets (a Live Photo's movie is part of its still).
 struct PhotoLibraryRefreshResult {
     bool success = false;
     int added = 0;
@@ -34,9 +38,12 @@ struct PhotoLibraryRefreshResult {
     int unchanged = 0;
 };
 
-// The SQLite index of every image and video below the library folder. Refreshes read only the
-// files that are new or whose size or modification time changed. Use an index from the thread
-// that created it (its database connection belongs to that thread); a refresh blocks.
+// The SQLite index of every image and video below the library folder, except the library's
+// "Recently Deleted" folder, hidden files and folders, and symlinks. Refreshes read only the
+// files that are new or whose size or modification time changed; a file that cannot be read
+// is listed with what could be read. A Live Photo's still and movie (same folder, same content
+// identifier, else same base name) are one asset, the still. Use an index from the thread that
+// created it (its database connection belongs to that thread); a refresh blocks.
 class PhotoLibraryIndex {
 public:
     // "<app data>/photo-library.sqlite".
@@ -56,6 +63,8 @@ public:
     // Newest first; assets without a date last.
     QList<PhotoLibraryAsset> assets() const;
     std::optional<PhotoLibraryAsset> asset(const QString& id) const;
+    // The assets of the ids in the order of the ids, each once; unknown ids are skipped.
+    QList<PhotoLibraryAsset> assets(const QStringList& ids) const;
     // The absolute file of an asset, empty for an unknown id.
     QString filePath(const QString& id) const;
     QString pairedMoviePath(const QString& id) const;
@@ -64,6 +73,7 @@ public:
     void setReadObserver(std::function<void(const QString&)> observer) { m_readObserver = std::move(observer); }
 
 private:
+    bool openSchema();
     QString absolute(const QString& relativePath) const;
 
     QString m_connectionName;

@@ -1,8 +1,14 @@
 #include "Platform/PhotoLibrary/PhotoLibraryIndex.h"
 
+#include "Platform/PhotoLibrary/PhotoFileTestFiles.h"
+#include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeleted.h"
+#include "Support/VideoTestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <exiv2/exiv2.hpp>
@@ -132,6 +138,9 @@ TEST_F(PhotoLibraryIndexTest, FirstRefreshListsAssetsWithKindsFlagsAndDates)
         EXPECT_EQ(asset.isScreenshot, e.screenshot);
         EXPECT_EQ(asset.isScreenRecording, e.recording);
         EXPECT_EQ(asset.pairedMovieRelativePath, QString::fromUtf8(e.paired));
+        EXPECT_EQ(asset.pairedMovieByteSize, *e.paired ? QFileInfo(file(e.paired)).size() : 0);
+        EXPECT_EQ(asset.modifiedMs, QFileInfo(file(e.path)).lastModified().toMSecsSinceEpoch());
+        EXPECT_FALSE(asset.isSelfPortrait);
         EXPECT_FALSE(asset.id.contains(u'/'));
         EXPECT_EQ(index->filePath(asset.id), file(e.path));
     }
@@ -150,7 +159,7 @@ TEST_F(PhotoLibraryIndexTest, RefreshRereadsOnlyChangedFilesAndKeepsIds)
     {
         auto index = openIndex(&reads);
         ASSERT_TRUE(index->refresh().success);
-        EXPECT_EQ(reads.size(), 6);
+        EXPECT_EQ(reads.size(), 7); // the six assets and the Live Photo's movie
         before = byPath(index->assets());
     }
 
@@ -186,6 +195,192 @@ TEST_F(PhotoLibraryIndexTest, RefreshRereadsOnlyChangedFilesAndKeepsIds)
     // Without EXIF a readable picture falls back to its file time.
     EXPECT_EQ(after.value("Trip/IMG_0003.jpg").creationDate.toSecsSinceEpoch(),
               QFileInfo(file("Trip/IMG_0003.jpg")).lastModified().toSecsSinceEpoch());
+}
+
+TEST_F(PhotoLibraryIndexTest, LivePhotosPairByContentIdentifierThenByName)
+{
+    using PhotoFileTestFiles::iphoneMakerNote;
+    ASSERT_TRUE(QDir().mkpath(m_library + QStringLiteral("/Live")));
+    ASSERT_TRUE(QDir().mkpath(m_library + QStringLiteral("/Other")));
+    const auto still = [this](const char* relative, const char* contentId, const char* lens = nullptr) {
+        PhotoFileTestFiles::ExifFields exif;
+        exif.dateTimeOriginal = "2024:06:01 09:00:00";
+        exif.lensModel = lens;
+        exif.makerNote = *contentId ? iphoneMakerNote({}, contentId) : QByteArray();
+        return PhotoFileTestFiles::writeJpeg(file(relative), exif);
+    };
+    const auto movie = [this](const char* relative, const char* contentId) {
+        VideoTestFiles::VideoSpec spec;
+        spec.container = "mov";
+        spec.frames = 5;
+        spec.metadata = {{"com.apple.quicktime.content.identifier", contentId}};
+        return VideoTestFiles::writeVideo(file(relative), spec);
+    };
+    // Renamed on import, the movie still belongs to its still through the content identifier.
+    ASSERT_TRUE(still("Live/IMG_0500.JPG", "AAAA-0500", "iPhone 12 front camera 2.87mm f/2.2"));
+    ASSERT_TRUE(movie("Live/clip_0001.MOV", "AAAA-0500"));
+    // One base name but two captures.
+    ASSERT_TRUE(still("Live/IMG_0501.JPG", "BBBB-0501"));
+    ASSERT_TRUE(movie("Live/IMG_0501.MOV", "CCCC-0501"));
+    // A still without an identifier meets its movie by name.
+    ASSERT_TRUE(still("Live/IMG_0502.JPG", ""));
+    ASSERT_TRUE(movie("Live/IMG_0502.MOV", "DDDD-0502"));
+    // Another folder is another place, whatever the identifier.
+    ASSERT_TRUE(movie("Other/clip_0002.MOV", "AAAA-0500"));
+
+    QStringList reads;
+    auto index = openIndex(&reads);
+    const PhotoLibraryRefreshResult first = index->refresh();
+    ASSERT_TRUE(first.success);
+    EXPECT_EQ(first.added, 6 + 5);
+    auto assets = byPath(index->assets());
+    EXPECT_FALSE(assets.contains("Live/clip_0001.MOV"));
+    EXPECT_FALSE(assets.contains("Live/IMG_0502.MOV"));
+    for (const char* listed : {"Live/IMG_0500.JPG", "Live/IMG_0501.JPG", "Live/IMG_0501.MOV", "Live/IMG_0502.JPG",
+                               "Other/clip_0002.MOV"})
+        EXPECT_TRUE(assets.contains(listed)) << listed;
+
+    const PhotoLibraryAsset live = assets.value("Live/IMG_0500.JPG");
+    EXPECT_EQ(live.pairedMovieRelativePath, "Live/clip_0001.MOV");
+    EXPECT_EQ(live.pairedMovieByteSize, QFileInfo(file("Live/clip_0001.MOV")).size());
+    EXPECT_EQ(index->pairedMoviePath(live.id), file("Live/clip_0001.MOV"));
+    EXPECT_TRUE(live.isSelfPortrait);
+    EXPECT_TRUE(assets.value("Live/IMG_0501.JPG").pairedMovieRelativePath.isEmpty());
+    EXPECT_EQ(assets.value("Live/IMG_0501.MOV").kind, PhotoMediaKind::video);
+    EXPECT_EQ(assets.value("Live/IMG_0502.JPG").pairedMovieRelativePath, "Live/IMG_0502.MOV");
+
+    const QString byName = assets.value("Live/IMG_0502.JPG").id;
+    QList<QString> order;
+    for (const PhotoLibraryAsset& asset : index->assets({byName, QStringLiteral("no-such-id"), live.id, byName}))
+        order.append(asset.relativePath);
+    EXPECT_EQ(order, (QList<QString>{"Live/IMG_0502.JPG", "Live/IMG_0500.JPG"}));
+
+    // Paired movies are remembered too: an unchanged library reads nothing.
+    reads.clear();
+    const PhotoLibraryRefreshResult same = index->refresh();
+    ASSERT_TRUE(same.success);
+    EXPECT_TRUE(reads.isEmpty()) << reads.join(u", ").toStdString();
+    EXPECT_EQ(same.unchanged, 6 + 5);
+
+    // Without its still the movie is an asset of its own.
+    ASSERT_TRUE(QFile::remove(file("Live/IMG_0500.JPG")));
+    reads.clear();
+    const PhotoLibraryRefreshResult parted = index->refresh();
+    ASSERT_TRUE(parted.success);
+    EXPECT_TRUE(reads.isEmpty());
+    EXPECT_EQ(parted.removed, 1);
+    EXPECT_EQ(parted.added, 1);
+    assets = byPath(index->assets());
+    EXPECT_FALSE(assets.contains("Live/IMG_0500.JPG"));
+    ASSERT_TRUE(assets.contains("Live/clip_0001.MOV"));
+    EXPECT_EQ(index->filePath(assets.value("Live/clip_0001.MOV").id), file("Live/clip_0001.MOV"));
+}
+
+TEST_F(PhotoLibraryIndexTest, WalkSkipsRecentlyDeletedHiddenEntriesAndSymlinks)
+{
+    const QString deleted = PhotoLibraryRecentlyDeleted::folderName();
+    for (const QString& folder : {deleted, QStringLiteral(".thumbnails"), QStringLiteral("Trip/") + deleted})
+        ASSERT_TRUE(QDir().mkpath(m_library + u'/' + folder));
+    ASSERT_TRUE(QFile::copy(file("Trip/IMG_0001.jpg"), m_library + u'/' + deleted + QStringLiteral("/IMG_0001.jpg")));
+    ASSERT_TRUE(QFile::copy(file("Trip/IMG_0001.jpg"), file(".thumbnails/IMG_0001.jpg")));
+    ASSERT_TRUE(QFile::copy(file("Trip/IMG_0001.jpg"), file("Trip/.IMG_0001.jpg")));
+    // Only the library's own folder at its top is skipped; a user's folder of that name deeper down is not.
+    ASSERT_TRUE(QFile::copy(file("Trip/IMG_0001.jpg"), m_library + QStringLiteral("/Trip/") + deleted
+                                                            + QStringLiteral("/IMG_0007.jpg")));
+    ASSERT_TRUE(QFile::link(file("Trip/IMG_0001.jpg"), file("link.jpg")));
+    ASSERT_TRUE(QFile::link(m_library + QStringLiteral("/Trip"), file("TripLink")));
+    ASSERT_TRUE(QFile::link(m_dir.path(), file("Trip/Loop")));
+
+    auto index = openIndex();
+    ASSERT_TRUE(index->refresh().success);
+    const auto assets = byPath(index->assets());
+    EXPECT_EQ(QSet<QString>(assets.keyBegin(), assets.keyEnd()),
+              (QSet<QString>{"Trip/IMG_0001.jpg", "Trip/IMG_0002.JPG", "IMG_0100_BURST20240101120000_COVER.jpg",
+                             "Screenshot 2024-02-03.png", "broken.jpg", "Screen Recording 2024-03-04.mp4",
+                             "Trip/" + deleted + "/IMG_0007.jpg"}));
+}
+
+TEST_F(PhotoLibraryIndexTest, IdsSurviveAnUpgradeFromTheFirstSchema)
+{
+    // The index as the first version wrote it: no schema version, fewer columns, no rows for
+    // Live Photo movies, and facts that a newer reader knows better.
+    const QString connection = QStringLiteral("first-schema");
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(m_database).absolutePath()));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(m_database);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec("CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)"));
+        ASSERT_TRUE(query.exec("CREATE TABLE asset (id TEXT PRIMARY KEY, relative_path TEXT NOT NULL UNIQUE, "
+                               "kind TEXT NOT NULL, byte_size INTEGER NOT NULL, modified_ms INTEGER NOT NULL, "
+                               "created_ms INTEGER, pixel_width INTEGER NOT NULL DEFAULT 0, "
+                               "pixel_height INTEGER NOT NULL DEFAULT 0, duration REAL, "
+                               "burst_id TEXT NOT NULL DEFAULT '', screenshot INTEGER NOT NULL DEFAULT 0, "
+                               "screen_recording INTEGER NOT NULL DEFAULT 0, paired_path TEXT NOT NULL DEFAULT '')"));
+        query.prepare("INSERT INTO meta (key, value) VALUES ('library_folder', ?)");
+        query.addBindValue(m_library);
+        ASSERT_TRUE(query.exec());
+        const auto insert = [&](const char* id, const QString& relative, qint64 size, qint64 modifiedMs,
+                                const char* paired) {
+            query.prepare("INSERT INTO asset (id, relative_path, kind, byte_size, modified_ms, pixel_width, "
+                          "pixel_height, paired_path) VALUES (?, ?, 'photo', ?, ?, 1, 1, ?)");
+            for (const QVariant& value : {QVariant(id), QVariant(relative), QVariant(size), QVariant(modifiedMs),
+                                          QVariant(QString::fromUtf8(paired))})
+                query.addBindValue(value);
+            return query.exec();
+        };
+        for (const char* relative : {"Trip/IMG_0001.jpg", "Trip/IMG_0002.JPG"}) {
+            const QFileInfo info(file(relative));
+            const QByteArray id = "legacy-" + QByteArray(relative).mid(9, 4);
+            ASSERT_TRUE(insert(id.constData(), relative, info.size(), info.lastModified().toMSecsSinceEpoch(),
+                               QByteArray(relative).endsWith("JPG") ? "Trip/IMG_0002.MOV" : ""));
+        }
+        ASSERT_TRUE(insert("legacy-gone", "gone.jpg", 10, 10, ""));
+    }
+    QSqlDatabase::removeDatabase(connection);
+
+    QStringList reads;
+    {
+        auto index = openIndex(&reads);
+        ASSERT_TRUE(index->isOpen());
+        const PhotoLibraryRefreshResult result = index->refresh();
+        ASSERT_TRUE(result.success);
+        EXPECT_EQ(result.updated, 2);
+        EXPECT_EQ(result.added, 4);
+        EXPECT_EQ(result.removed, 1);
+        // Unchanged files are read again all the same: their facts predate the new columns.
+        EXPECT_EQ(reads.size(), 7);
+        const auto assets = byPath(index->assets());
+        const PhotoLibraryAsset first = assets.value("Trip/IMG_0001.jpg");
+        EXPECT_EQ(first.id, "legacy-0001");
+        EXPECT_EQ(QSize(first.pixelWidth, first.pixelHeight), QSize(64, 48));
+        EXPECT_EQ(first.creationDate, QDateTime({2023, 7, 14}, {10, 20, 30}));
+        const PhotoLibraryAsset live = assets.value("Trip/IMG_0002.JPG");
+        EXPECT_EQ(live.id, "legacy-0002");
+        EXPECT_EQ(live.pairedMovieByteSize, QFileInfo(file("Trip/IMG_0002.MOV")).size());
+        EXPECT_FALSE(index->asset("legacy-gone").has_value());
+    }
+
+    // Upgraded once: the next launch reads nothing and keeps every id.
+    reads.clear();
+    {
+        auto index = openIndex(&reads);
+        const PhotoLibraryRefreshResult again = index->refresh();
+        ASSERT_TRUE(again.success);
+        EXPECT_EQ(again.unchanged, 6);
+        EXPECT_TRUE(reads.isEmpty());
+        EXPECT_EQ(index->filePath("legacy-0001"), file("Trip/IMG_0001.jpg"));
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(m_database);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec("PRAGMA user_version") && query.next());
+        EXPECT_EQ(query.value(0).toInt(), 2);
+    }
+    QSqlDatabase::removeDatabase(connection);
 }
 
 } // namespace

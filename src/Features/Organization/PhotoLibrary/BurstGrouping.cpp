@@ -1,8 +1,21 @@
+// The burst records, and the burst grouping of PhotoQualityAnalysisService, which scores the
+// members with the service's own scoring and picks keepers by its best-photo rule.
 #include "Features/Organization/PhotoLibrary/BurstGrouping.h"
 
+#include "Features/Organization/PhotoLibrary/PhotoLibraryJson.h"
+#include "Features/Organization/PhotoLibrary/PhotoQualityAnalysisService.h"
+
+#include <QJsonArray>
 #include <QMap>
 
 #include <algorithm>
+
+namespace {
+const QString keyCandidates = QStringLiteral("candidates");
+const QString keyRecommended = QStringLiteral("recommendedAssetID");
+const QString keySource = QStringLiteral("source");
+const QString keyIdentifier = QStringLiteral("identifier");
+} // namespace
 
 namespace BurstDiscoveryModes {
 
@@ -35,6 +48,11 @@ std::optional<BurstDiscoveryMode> fromRawValue(QStringView raw)
 
 namespace BurstPhotoGroupSources {
 
+QList<BurstPhotoGroupSource> allCases()
+{
+    return {BurstPhotoGroupSource::nativeBurst, BurstPhotoGroupSource::rapidShots};
+}
+
 QString rawValue(BurstPhotoGroupSource source)
 {
     switch (source) {
@@ -48,7 +66,7 @@ QString rawValue(BurstPhotoGroupSource source)
 
 std::optional<BurstPhotoGroupSource> fromRawValue(QStringView raw)
 {
-    for (BurstPhotoGroupSource source : {BurstPhotoGroupSource::nativeBurst, BurstPhotoGroupSource::rapidShots}) {
+    for (BurstPhotoGroupSource source : allCases()) {
         if (raw == rawValue(source))
             return source;
     }
@@ -57,16 +75,17 @@ std::optional<BurstPhotoGroupSource> fromRawValue(QStringView raw)
 
 } // namespace BurstPhotoGroupSources
 
-BurstPhotoGroup BurstPhotoGroup::make(const QList<BurstShot>& candidates, const QString& recommendedAssetID,
-                                      BurstPhotoGroupSource source, const std::optional<QString>& identifier)
+BurstPhotoGroup BurstPhotoGroup::make(const QList<PhotoQualityCandidate>& candidates,
+                                      const QString& recommendedAssetID, BurstPhotoGroupSource source,
+                                      const std::optional<QString>& identifier)
 {
     BurstPhotoGroup group{candidates, recommendedAssetID, source, {}};
     if (identifier) {
         group.identifier = *identifier;
     } else {
         QStringList ids;
-        for (const BurstShot& shot : candidates)
-            ids.append(shot.assetID);
+        for (const PhotoQualityCandidate& candidate : candidates)
+            ids.append(candidate.assetID);
         std::sort(ids.begin(), ids.end());
         ids.prepend(BurstPhotoGroupSources::rawValue(source));
         group.identifier = ids.join(QLatin1Char('-'));
@@ -74,94 +93,124 @@ BurstPhotoGroup BurstPhotoGroup::make(const QList<BurstShot>& candidates, const 
     return group;
 }
 
-namespace BurstGrouping {
-
-namespace {
-
-// Unreadable shots drop out one by one instead of spoiling the set; the keeper is the first
-// of the best, so ties favour the set's own order.
-std::optional<BurstPhotoGroup> groupOf(const QList<BurstShot>& members, BurstPhotoGroupSource source,
-                                       const std::optional<QString>& identifier)
+QJsonObject BurstPhotoGroup::toJson() const
 {
-    if (members.size() < 2)
+    QJsonArray array;
+    for (const PhotoQualityCandidate& candidate : candidates)
+        array.append(candidate.toJson());
+    QJsonObject object;
+    object.insert(keyCandidates, array);
+    object.insert(keyRecommended, recommendedAssetID);
+    object.insert(keySource, BurstPhotoGroupSources::rawValue(source));
+    object.insert(keyIdentifier, identifier);
+    return object;
+}
+
+std::optional<BurstPhotoGroup> BurstPhotoGroup::fromJson(const QJsonValue& value)
+{
+    using namespace PhotoLibraryJson;
+    if (!value.isObject())
         return std::nullopt;
-    QList<BurstShot> scored;
-    QList<PhotoQualityMeasure> measures;
-    for (const BurstShot& shot : members) {
-        if (!shot.measure)
-            continue;
-        scored.append(shot);
-        measures.append(*shot.measure);
-    }
-    if (scored.size() < 2)
+    const QJsonObject object = value.toObject();
+    const QJsonValue rawCandidates = object.value(keyCandidates);
+    const auto recommended = readString(object.value(keyRecommended));
+    const auto rawSource = readString(object.value(keySource));
+    const auto source = rawSource ? BurstPhotoGroupSources::fromRawValue(*rawSource) : std::nullopt;
+    const auto identifier = readString(object.value(keyIdentifier));
+    if (!rawCandidates.isArray() || !recommended || !source || !identifier)
         return std::nullopt;
-    const qsizetype best = BestPhotoPick::bestIndex(measures).value_or(0);
-    return BurstPhotoGroup::make(scored, scored[best].assetID, source, identifier);
+    BurstPhotoGroup group{{}, *recommended, *source, *identifier};
+    for (const QJsonValue& element : rawCandidates.toArray()) {
+        auto candidate = PhotoQualityCandidate::fromJson(element);
+        if (!candidate)
+            return std::nullopt;
+        group.candidates.append(std::move(*candidate));
+    }
+    return group;
 }
 
-QList<BurstPhotoGroup> nativeBurstGroups(const QList<BurstShot>& inputs)
-{
-    // Keyed by burst id; the groups' identifiers share one prefix, so this order is theirs.
-    QMap<QString, QList<BurstShot>> bursts;
-    for (const BurstShot& shot : inputs) {
-        if (shot.burstIdentifier)
-            bursts[*shot.burstIdentifier].append(shot);
-    }
-    QList<BurstPhotoGroup> groups;
-    for (auto it = bursts.cbegin(); it != bursts.cend(); ++it) {
-        if (auto group = groupOf(it.value(), BurstPhotoGroupSource::nativeBurst, QStringLiteral("native-") + it.key()))
-            groups.append(*group);
-    }
-    return groups;
-}
-
-QList<BurstPhotoGroup> rapidShotGroups(const QList<BurstShot>& inputs, double maximumInterval)
-{
-    QList<BurstShot> dated;
-    for (const BurstShot& shot : inputs) {
-        if (shot.creationDate)
-            dated.append(shot);
-    }
-    std::stable_sort(dated.begin(), dated.end(),
-                     [](const BurstShot& a, const BurstShot& b) { return *a.creationDate < *b.creationDate; });
-
-    QList<QList<BurstShot>> chains;
-    for (const BurstShot& shot : dated) {
-        // Each gap is measured from the chain's last shot, so a chain may outgrow the interval.
-        if (!chains.isEmpty()) {
-            const double gap = chains.last().last().creationDate->msecsTo(*shot.creationDate) / 1000.0;
-            if (gap <= maximumInterval) {
-                chains.last().append(shot);
-                continue;
-            }
-        }
-        chains.append({shot});
-    }
-
-    QList<BurstPhotoGroup> groups;
-    for (const QList<BurstShot>& chain : chains) {
-        if (auto group = groupOf(chain, BurstPhotoGroupSource::rapidShots, std::nullopt))
-            groups.append(*group);
-    }
-    return groups;
-}
-
-} // namespace
-
-QList<BurstPhotoGroup> burstGroups(const QList<BurstShot>& inputs, BurstDiscoveryMode mode, double maximumInterval)
+QList<BurstPhotoGroup> PhotoQualityAnalysisService::burstGroups(const QList<PhotoQualityInput>& inputs,
+                                                                BurstDiscoveryMode discoveryMode,
+                                                                double maximumInterval) const
 {
     QList<BurstPhotoGroup> groups = nativeBurstGroups(inputs);
-    if (mode == BurstDiscoveryMode::nativeOnly)
+    if (discoveryMode == BurstDiscoveryMode::nativeOnly)
         return groups;
-    // Shots the library already marks as a burst never chain, even when their burst is too
+    // Photos the library already marks as a burst never chain, even when their burst is too
     // small to form a group.
-    QList<BurstShot> unmarked;
-    for (const BurstShot& shot : inputs) {
-        if (!shot.burstIdentifier)
-            unmarked.append(shot);
+    QList<PhotoQualityInput> unmarked;
+    for (const PhotoQualityInput& input : inputs) {
+        if (!input.burstIdentifier)
+            unmarked.append(input);
     }
     groups.append(rapidShotGroups(unmarked, maximumInterval));
     return groups;
 }
 
-} // namespace BurstGrouping
+// Unreadable members drop out one by one instead of spoiling the set; the keeper is the first
+// of the best, so ties favour the set's own order.
+std::optional<BurstPhotoGroup> PhotoQualityAnalysisService::scoredGroup(const QList<PhotoQualityInput>& members,
+                                                                        BurstPhotoGroupSource source,
+                                                                        const std::optional<QString>& identifier) const
+{
+    if (members.size() < 2)
+        return std::nullopt;
+    QList<PhotoQualityCandidate> scored;
+    for (const PhotoQualityInput& member : members) {
+        if (auto candidate = scoreIfReadable(member))
+            scored.append(std::move(*candidate));
+    }
+    if (scored.size() < 2)
+        return std::nullopt;
+    const qsizetype best = bestCandidateIndex(scored).value_or(0);
+    return BurstPhotoGroup::make(scored, scored[best].assetID, source, identifier);
+}
+
+QList<BurstPhotoGroup> PhotoQualityAnalysisService::nativeBurstGroups(const QList<PhotoQualityInput>& inputs) const
+{
+    // Keyed by burst id; the groups' identifiers share one prefix, so this order is theirs.
+    QMap<QString, QList<PhotoQualityInput>> bursts;
+    for (const PhotoQualityInput& input : inputs) {
+        if (input.burstIdentifier)
+            bursts[*input.burstIdentifier].append(input);
+    }
+    QList<BurstPhotoGroup> groups;
+    for (auto it = bursts.cbegin(); it != bursts.cend(); ++it) {
+        if (auto group = scoredGroup(it.value(), BurstPhotoGroupSource::nativeBurst, QStringLiteral("native-") + it.key()))
+            groups.append(std::move(*group));
+    }
+    return groups;
+}
+
+QList<BurstPhotoGroup> PhotoQualityAnalysisService::rapidShotGroups(const QList<PhotoQualityInput>& inputs,
+                                                                    double maximumInterval) const
+{
+    QList<PhotoQualityInput> dated;
+    for (const PhotoQualityInput& input : inputs) {
+        if (input.creationDate)
+            dated.append(input);
+    }
+    std::stable_sort(dated.begin(), dated.end(), [](const PhotoQualityInput& a, const PhotoQualityInput& b) {
+        return *a.creationDate < *b.creationDate;
+    });
+
+    QList<QList<PhotoQualityInput>> chains;
+    for (const PhotoQualityInput& input : dated) {
+        // Each gap is measured from the chain's last photo, so a chain may outgrow the interval.
+        if (!chains.isEmpty()) {
+            const double gap = chains.last().last().creationDate->msecsTo(*input.creationDate) / 1000.0;
+            if (gap <= maximumInterval) {
+                chains.last().append(input);
+                continue;
+            }
+        }
+        chains.append({input});
+    }
+
+    QList<BurstPhotoGroup> groups;
+    for (const QList<PhotoQualityInput>& chain : chains) {
+        if (auto group = scoredGroup(chain, BurstPhotoGroupSource::rapidShots, std::nullopt))
+            groups.append(std::move(*group));
+    }
+    return groups;
+}

@@ -1,16 +1,19 @@
 #pragma once
 
-#include "Features/Organization/PhotoLibrary/BestPhotoPick.h"
+#include "Features/Organization/PhotoLibrary/PhotoQualityCandidate.h"
 
-#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QStringView>
 
 #include <optional>
 
+// What burst grouping looks for; the order is the order the choice is offered in.
 enum class BurstDiscoveryMode { nativeOnly, includingRapidShots };
 
+// Where a burst group came from. The raw values are the stored form and must not change.
 enum class BurstPhotoGroupSource { nativeBurst, rapidShots };
 
 namespace BurstDiscoveryModes {
@@ -20,42 +23,29 @@ std::optional<BurstDiscoveryMode> fromRawValue(QStringView raw);
 } // namespace BurstDiscoveryModes
 
 namespace BurstPhotoGroupSources {
+QList<BurstPhotoGroupSource> allCases();
 QString rawValue(BurstPhotoGroupSource source);
 std::optional<BurstPhotoGroupSource> fromRawValue(QStringView raw);
 } // namespace BurstPhotoGroupSources
 
-// One photo handed to burst grouping; the measure is absent when its thumbnail could not be
-// read, which leaves the photo out of any group.
-struct BurstShot {
-    QString assetID;
-    std::optional<QDateTime> creationDate;
-    std::optional<QString> burstIdentifier; // set by the library for native bursts; may be empty
-    std::optional<PhotoQualityMeasure> measure;
-
-    bool operator==(const BurstShot&) const = default;
-};
-
-// One set of near-identical shots and the one to keep.
+// One set of near-identical shots and the one to keep. Groups are found by
+// PhotoQualityAnalysisService::burstGroups.
 struct BurstPhotoGroup {
-    QList<BurstShot> candidates;
-    QString recommendedAssetID;
+    QList<PhotoQualityCandidate> candidates; // at least two: native bursts in input order, rapid shots by date
+    QString recommendedAssetID;              // the keeper, one of the candidates
     BurstPhotoGroupSource source = BurstPhotoGroupSource::nativeBurst;
-    QString identifier;
+    QString identifier; // the group's identity in lists
 
     // Without an identifier the group is named after its source and its members' sorted ids,
     // so the same set of photos keeps its name across scans whatever their dates.
-    static BurstPhotoGroup make(const QList<BurstShot>& candidates, const QString& recommendedAssetID,
+    static BurstPhotoGroup make(const QList<PhotoQualityCandidate>& candidates, const QString& recommendedAssetID,
                                 BurstPhotoGroupSource source, const std::optional<QString>& identifier);
+
+    const QString& id() const { return identifier; }
+
+    QJsonObject toJson() const;
+    // Nothing when a required key is missing or any value (a candidate included) has the wrong form.
+    static std::optional<BurstPhotoGroup> fromJson(const QJsonValue& value);
 
     bool operator==(const BurstPhotoGroup&) const = default;
 };
-
-namespace BurstGrouping {
-
-// Native bursts first, ordered by identifier; then, when rapid shots are wanted, chains of
-// dated photos outside any native burst whose consecutive gaps are at most maximumInterval
-// seconds, in the order the chains begin.
-QList<BurstPhotoGroup> burstGroups(const QList<BurstShot>& inputs, BurstDiscoveryMode mode,
-                                   double maximumInterval);
-
-} // namespace BurstGrouping

@@ -1,6 +1,6 @@
 #include "Features/Organization/PhotoLibrary/ImagePerceptualHash.h"
 
-#include <QImage>
+#include "Features/Organization/PhotoLibrary/PhotoGrayRaster.h"
 
 #include <bit>
 #include <limits>
@@ -14,29 +14,21 @@ constexpr int kRows = 8;
 
 std::optional<Fingerprint> make(const QImage& image)
 {
-    if (image.isNull())
-        return std::nullopt;
-    // The averaging resize ignores the aspect ratio on purpose: the hash compares shapes
-    // of brightness, not proportions. Premultiplied pixels make transparent areas count as
-    // black, as if drawn onto a cleared opaque gray canvas.
-    const QImage small = image.scaled(kColumns, kRows, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (small.width() != kColumns || small.height() != kRows)
+    // The raster ignores the aspect ratio on purpose: the hash compares shapes of brightness,
+    // not proportions.
+    const std::optional<PhotoGrayRaster> raster = PhotoGrayRaster::render(image, kColumns, kRows);
+    if (!raster)
         return std::nullopt;
 
     Fingerprint bytes;
     bytes.reserve(kRows);
     for (int r = 0; r < kRows; ++r) {
-        const auto* line = reinterpret_cast<const QRgb*>(small.constScanLine(r));
-        int gray[kColumns];
-        for (int c = 0; c < kColumns; ++c)
-            gray[c] = qGray(line[c]);
         quint8 byte = 0;
         for (int j = 0; j < kColumns - 1; ++j) {
-            if (gray[j + 1] < gray[j])
+            if (raster->at(j + 1, r) < raster->at(j, r))
                 byte |= quint8(1u << j);
         }
-        bytes.append(byte);
+        bytes.append(char(byte));
     }
     return bytes;
 }
@@ -47,7 +39,7 @@ qint64 hammingDistance(const Fingerprint& a, const Fingerprint& b)
         return std::numeric_limits<qint64>::max();
     qint64 bits = 0;
     for (qsizetype i = 0; i < a.size(); ++i)
-        bits += std::popcount(static_cast<unsigned>(a[i] ^ b[i]));
+        bits += std::popcount(static_cast<unsigned>(static_cast<quint8>(a[i]) ^ static_cast<quint8>(b[i])));
     return bits;
 }
 

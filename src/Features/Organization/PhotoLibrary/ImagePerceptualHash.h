@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QList>
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <optional>
@@ -12,7 +12,7 @@ class QImage;
 // than column j.
 namespace ImagePerceptualHash {
 
-using Fingerprint = QList<quint8>;
+using Fingerprint = QByteArray;
 
 // Absent for an image without pixels.
 std::optional<Fingerprint> make(const QImage& image);

@@ -1,5 +1,10 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryAnalysisService.h"
 
+#include "Features/Organization/PhotoLibrary/ImagePerceptualHash.h"
+
+#include <QMap>
+
+#include <algorithm>
 #include <limits>
 
 namespace PhotoLibraryAnalysisService {
@@ -15,6 +20,108 @@ qint64 totalBytes(const QList<PhotoLibraryCandidate>& candidates)
         total += candidate.byteCount;
     }
     return total;
+}
+
+namespace {
+// Undated photos count as taken in the distant past, so they sort before every dated one.
+bool olderThan(const PhotoLibraryCandidate& a, const PhotoLibraryCandidate& b)
+{
+    if (!a.creationDate || !b.creationDate)
+        return !a.creationDate && b.creationDate;
+    return *a.creationDate < *b.creationDate;
+}
+} // namespace
+
+QList<SimilarPhotoGroup> similarGroups(const QList<PhotoLibraryCandidate>& candidates, qint64 maximumDistance,
+                                       double maximumTimeInterval)
+{
+    QList<PhotoLibraryCandidate> sorted = candidates;
+    std::stable_sort(sorted.begin(), sorted.end(), olderThan);
+    if (sorted.size() < 2)
+        return {};
+
+    QList<bool> marked(sorted.size(), false);
+    QList<SimilarPhotoGroup> groups;
+    for (qsizetype s = 0; s < sorted.size(); ++s) {
+        const PhotoLibraryCandidate& seed = sorted[s];
+        if (marked[s] || !seed.fingerprint)
+            continue;
+        SimilarPhotoGroup group;
+        group.candidates.append(seed);
+        QList<qsizetype> members;
+        for (qsizetype k = s + 1; k < sorted.size(); ++k) {
+            if (marked[k])
+                continue;
+            const PhotoLibraryCandidate& other = sorted[k];
+            if (seed.creationDate && other.creationDate) {
+                const double seconds = seed.creationDate->msecsTo(*other.creationDate) / 1000.0;
+                // Dates only grow from here on, so nothing later can be close enough.
+                if (seconds > maximumTimeInterval)
+                    break;
+            }
+            if (!other.fingerprint)
+                continue;
+            // Compared with the seed only, so a group never drifts away from its seed.
+            if (ImagePerceptualHash::hammingDistance(*seed.fingerprint, *other.fingerprint) <= maximumDistance) {
+                group.candidates.append(other);
+                members.append(k);
+            }
+        }
+        if (group.candidates.size() < 2)
+            continue;
+        marked[s] = true;
+        for (qsizetype k : members)
+            marked[k] = true;
+        groups.append(group);
+    }
+
+    std::stable_sort(groups.begin(), groups.end(), [](const SimilarPhotoGroup& a, const SimilarPhotoGroup& b) {
+        return a.reclaimableBytes() > b.reclaimableBytes();
+    });
+    return groups;
+}
+
+QDateTime distantPast()
+{
+    return QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc());
+}
+
+QList<PhotoLibraryMonthGroup> monthGroups(const QList<PhotoLibraryCandidate>& candidates, const QTimeZone& timeZone,
+                                          const QCalendar& calendar)
+{
+    // Keyed by the month's first instant; the map's order is oldest first.
+    QMap<QDateTime, PhotoLibraryMonthGroup> months;
+    for (const PhotoLibraryCandidate& candidate : candidates) {
+        const QDateTime local = candidate.creationDate.value_or(distantPast()).toTimeZone(timeZone);
+        const QDate day = local.date();
+        const QCalendar::YearMonthDay parts = calendar.partsFromDate(day);
+        QDateTime key = distantPast();
+        const QDate first = calendar.dateFromParts(parts.year, parts.month, 1);
+        if (first.isValid()) {
+            const QDateTime start(first, QTime(0, 0), timeZone);
+            if (start.isValid())
+                key = start;
+        }
+        auto it = months.find(key);
+        if (it == months.end()) {
+            PhotoLibraryMonthGroup group;
+            group.date = key;
+            const QCalendar::YearMonthDay keyParts = calendar.partsFromDate(key.toTimeZone(timeZone).date());
+            group.title = QStringLiteral("%1年%2月").arg(keyParts.year, 4, 10, QLatin1Char('0')).arg(keyParts.month);
+            it = months.insert(key, group);
+        }
+        it->candidates.append(candidate);
+    }
+
+    QList<PhotoLibraryMonthGroup> groups;
+    groups.reserve(months.size());
+    for (auto it = months.begin(); it != months.end(); ++it) {
+        PhotoLibraryMonthGroup group = it.value();
+        std::stable_sort(group.candidates.begin(), group.candidates.end(),
+                         [](const PhotoLibraryCandidate& a, const PhotoLibraryCandidate& b) { return olderThan(b, a); });
+        groups.prepend(group);
+    }
+    return groups;
 }
 
 } // namespace PhotoLibraryAnalysisService

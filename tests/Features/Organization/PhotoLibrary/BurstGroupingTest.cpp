@@ -1,20 +1,54 @@
 #include "Features/Organization/PhotoLibrary/BurstGrouping.h"
+#include "Features/Organization/PhotoLibrary/PhotoQualityAnalysisService.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const QDateTime kStart = QDateTime(QDate(2024, 5, 1), QTime(9, 0), Qt::UTC);
-const PhotoQualityMeasure kPlain{0.3, 0.1, std::nullopt};
-const PhotoQualityMeasure kSharp{0.9, 0.1, std::nullopt};
+class NoFaces : public PhotoFaceDetector {
+public:
+    std::optional<double> largestFaceArea(const QImage&) const override { return std::nullopt; }
+};
 
-BurstShot shot(const QString& id, std::optional<double> seconds, std::optional<QString> burst = std::nullopt,
-               std::optional<PhotoQualityMeasure> measure = kPlain)
+const QDateTime kStart = QDateTime(QDate(2024, 5, 1), QTime(9, 0), Qt::UTC);
+
+enum class Look { plain, sharp, unreadable };
+
+// Plain is flat gray (best-photo value 0); sharp is an evenly lit fine checker (about 0.5).
+QImage thumbnail(Look look)
 {
-    std::optional<QDateTime> date;
+    if (look == Look::unreadable)
+        return {};
+    QImage image(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const int level = look == Look::plain ? 128 : (x + y) % 2 ? 190 : 60;
+            image.setPixel(x, y, qRgb(level, level, level));
+        }
+    }
+    return image;
+}
+
+PhotoQualityInput shot(const QString& id, std::optional<double> seconds, std::optional<QString> burst = std::nullopt,
+                       Look look = Look::plain)
+{
+    PhotoQualityInput input;
+    input.assetID = id;
+    input.thumbnail = thumbnail(look);
+    input.pixelSize = QSizeF(4032, 3024);
     if (seconds)
-        date = kStart.addMSecs(qint64(*seconds * 1000));
-    return BurstShot{id, date, burst, measure};
+        input.creationDate = kStart.addMSecs(qint64(*seconds * 1000));
+    input.byteCount = 1000;
+    input.burstIdentifier = burst;
+    return input;
+}
+
+QList<BurstPhotoGroup> groups(const QList<PhotoQualityInput>& inputs, BurstDiscoveryMode mode)
+{
+    return PhotoQualityAnalysisService(std::make_shared<NoFaces>()).burstGroups(inputs, mode, 2.0);
 }
 
 // Each group as "identifier: member ids | keeper".
@@ -23,10 +57,10 @@ QStringList describe(const QList<BurstPhotoGroup>& groups)
     QStringList lines;
     for (const BurstPhotoGroup& group : groups) {
         QStringList ids;
-        for (const BurstShot& s : group.candidates)
-            ids.append(s.assetID);
-        lines.append(group.identifier + QStringLiteral(": ") + ids.join(QLatin1Char(' ')) + QStringLiteral(" | ")
-                     + group.recommendedAssetID);
+        for (const PhotoQualityCandidate& c : group.candidates)
+            ids.append(c.assetID);
+        lines.append(group.identifier + QStringLiteral(": ") + ids.join(QLatin1Char(' ')) + QStringLiteral(" | ") +
+                     group.recommendedAssetID);
     }
     return lines;
 }
@@ -35,7 +69,7 @@ TEST(BurstGroupingTest, NativeBurstsFollowTheLibrarysMarks)
 {
     const struct {
         const char* name;
-        QList<BurstShot> input;
+        QList<PhotoQualityInput> input;
         QStringList expected;
     } cases[] = {
         {"nothing", {}, {}},
@@ -48,23 +82,24 @@ TEST(BurstGroupingTest, NativeBurstsFollowTheLibrarysMarks)
         {"an empty burst id is still a burst", {shot("a", 0, ""), shot("b", 1, "")}, {"native-: a b | a"}},
         {"undated shots of one burst group", {shot("a", std::nullopt, "B"), shot("b", std::nullopt, "B")},
          {"native-B: a b | a"}},
+        {"the sharpest is kept", {shot("a", 0, "B"), shot("b", 1, "B", Look::sharp), shot("c", 2, "B", Look::sharp)},
+         {"native-B: a b c | b"}},
         {"an unreadable shot leaves a burst of two with none",
-         {shot("a", 0, "B", kSharp), shot("b", 1, "B", std::nullopt)}, {}},
+         {shot("a", 0, "B", Look::sharp), shot("b", 1, "B", Look::unreadable)}, {}},
         {"an unreadable shot drops out of a larger burst",
-         {shot("a", 0, "B"), shot("b", 1, "B", std::nullopt), shot("c", 2, "B", kSharp)}, {"native-B: a c | c"}},
-        {"rapid shots are not looked for",
-         {shot("a", 0), shot("b", 1), shot("c", 2), shot("d", 3), shot("e", 4)}, {}},
+         {shot("a", 0, "B"), shot("b", 1, "B", Look::unreadable), shot("c", 2, "B", Look::sharp)},
+         {"native-B: a c | c"}},
+        {"rapid shots are not looked for", {shot("a", 0), shot("b", 1), shot("c", 2), shot("d", 3), shot("e", 4)}, {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(describe(BurstGrouping::burstGroups(c.input, BurstDiscoveryMode::nativeOnly, 2.0)), c.expected)
-            << c.name;
+        EXPECT_EQ(describe(groups(c.input, BurstDiscoveryMode::nativeOnly)), c.expected) << c.name;
 }
 
 TEST(BurstGroupingTest, RapidShotsChainWhileEveryGapIsWithinTheInterval)
 {
     const struct {
         const char* name;
-        QList<BurstShot> input;
+        QList<PhotoQualityInput> input;
         QStringList expected;
     } cases[] = {
         {"nothing", {}, {}},
@@ -76,29 +111,44 @@ TEST(BurstGroupingTest, RapidShotsChainWhileEveryGapIsWithinTheInterval)
         {"equal dates keep input order", {shot("y", 4), shot("x", 4)}, {"rapidShots-x-y: y x | y"}},
         {"identified by sorted ids whatever the dates", {shot("B/x", 0), shot("A/x", 1)},
          {"rapidShots-A/x-B/x: B/x A/x | B/x"}},
+        {"the earliest of equals is kept", {shot("late", 1, std::nullopt, Look::sharp), shot("early", 0, std::nullopt, Look::sharp)},
+         {"rapidShots-early-late: early late | early"}},
         {"undated shots never chain", {shot("a", std::nullopt), shot("b", std::nullopt), shot("c", 0)}, {}},
         {"a marked shot in between neither joins nor breaks the chain",
-         {shot("a", 0), shot("m", 1, "B"), shot("b", 2)}, {"rapidShots-a-b: a b | a"}},
+         {shot("a", 0), shot("m", 1, "B"), shot("b", 2)},
+         {"rapidShots-a-b: a b | a"}},
         {"a marked shot alone in its burst still never chains", {shot("a", 0), shot("m", 0.5, "B")}, {}},
         {"native groups come first, then chains in the order they begin",
-         {shot("l", 100), shot("k", 99), shot("e", 0), shot("f", 1, std::nullopt, kSharp), shot("n1", 50, "N"),
+         {shot("l", 100), shot("k", 99), shot("e", 0), shot("f", 1, std::nullopt, Look::sharp), shot("n1", 50, "N"),
           shot("n2", 51, "N")},
          {"native-N: n1 n2 | n1", "rapidShots-e-f: e f | f", "rapidShots-k-l: k l | k"}},
         {"an unreadable shot leaves the rest of its chain",
-         {shot("a", 0), shot("b", 1, std::nullopt, std::nullopt), shot("c", 2)}, {"rapidShots-a-c: a c | a"}},
+         {shot("a", 0), shot("b", 1, std::nullopt, Look::unreadable), shot("c", 2)},
+         {"rapidShots-a-c: a c | a"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(describe(BurstGrouping::burstGroups(c.input, BurstDiscoveryMode::includingRapidShots, 2.0)),
-                  c.expected)
-            << c.name;
+        EXPECT_EQ(describe(groups(c.input, BurstDiscoveryMode::includingRapidShots)), c.expected) << c.name;
+}
+
+TEST(BurstGroupingTest, MembersAreTheServicesOwnScores)
+{
+    PhotoQualityInput sharp = shot("s", 0.5, "B", Look::sharp);
+    sharp.byteCount = 777;
+    const PhotoQualityInput plain = shot("p", 0, "B");
+    const auto found = groups({plain, sharp}, BurstDiscoveryMode::nativeOnly);
+    ASSERT_EQ(found.size(), 1);
+    const PhotoQualityAnalysisService service(std::make_shared<NoFaces>());
+    EXPECT_EQ(found.first(), (BurstPhotoGroup{{service.score(plain), service.score(sharp)}, "s",
+                                              BurstPhotoGroupSource::nativeBurst, "native-B"}));
+    EXPECT_EQ(found.first().candidates.last().byteCount, 777);
+    EXPECT_GT(found.first().candidates.last().score.sharpness, 0.5);
 }
 
 TEST(BurstGroupingTest, TheSameChainSeenLongerIsAnotherGroup)
 {
-    const QList<BurstShot> three{shot("a", 0), shot("b", 1), shot("c", 2)};
-    const auto before = BurstGrouping::burstGroups(three, BurstDiscoveryMode::includingRapidShots, 2.0);
-    const auto after =
-        BurstGrouping::burstGroups(three + QList<BurstShot>{shot("d", 3)}, BurstDiscoveryMode::includingRapidShots, 2.0);
+    const QList<PhotoQualityInput> three{shot("a", 0), shot("b", 1), shot("c", 2)};
+    const auto before = groups(three, BurstDiscoveryMode::includingRapidShots);
+    const auto after = groups(three + QList<PhotoQualityInput>{shot("d", 3)}, BurstDiscoveryMode::includingRapidShots);
     ASSERT_EQ(before.size(), 1);
     ASSERT_EQ(after.size(), 1);
     EXPECT_NE(before.first().identifier, after.first().identifier);
@@ -106,18 +156,59 @@ TEST(BurstGroupingTest, TheSameChainSeenLongerIsAnotherGroup)
 
 TEST(BurstGroupingTest, GivenIdentifiersAreKept)
 {
-    const QList<BurstShot> members{shot("b", 0), shot("a", 1)};
-    EXPECT_EQ(BurstPhotoGroup::make(members, QStringLiteral("b"), BurstPhotoGroupSource::nativeBurst,
-                                    QStringLiteral("native-Z"))
-                  .identifier,
-              QStringLiteral("native-Z"));
-    EXPECT_EQ(BurstPhotoGroup::make(members, QStringLiteral("b"), BurstPhotoGroupSource::nativeBurst, std::nullopt)
-                  .identifier,
-              QStringLiteral("nativeBurst-a-b"));
+    const QList<PhotoQualityCandidate> members{{"b", {}, std::nullopt, 0}, {"a", {}, std::nullopt, 0}};
+    EXPECT_EQ(BurstPhotoGroup::make(members, "b", BurstPhotoGroupSource::nativeBurst, QStringLiteral("native-Z")).id(),
+              u"native-Z");
+    EXPECT_EQ(BurstPhotoGroup::make(members, "b", BurstPhotoGroupSource::nativeBurst, std::nullopt).id(),
+              u"nativeBurst-a-b");
+    EXPECT_EQ(BurstPhotoGroup::make(members, "b", BurstPhotoGroupSource::rapidShots, std::nullopt).id(),
+              u"rapidShots-a-b");
+}
+
+TEST(BurstGroupingTest, GroupJsonRoundTripsAndRejectsUnknownSources)
+{
+    const auto found = groups({shot("a", 0, "B"), shot("b", 1, "B", Look::sharp), shot("c", 10), shot("d", 11)},
+                              BurstDiscoveryMode::includingRapidShots);
+    ASSERT_EQ(found.size(), 2);
+    for (const BurstPhotoGroup& group : found)
+        EXPECT_EQ(BurstPhotoGroup::fromJson(group.toJson()), group) << group.identifier.toStdString();
+    const QJsonObject json = found.first().toJson();
+    EXPECT_EQ(json.value(QStringLiteral("source")).toString(), u"nativeBurst");
+    EXPECT_EQ(json.value(QStringLiteral("recommendedAssetID")).toString(), u"b");
+    EXPECT_EQ(json.value(QStringLiteral("identifier")).toString(), u"native-B");
+    EXPECT_EQ(json.value(QStringLiteral("candidates")).toArray().size(), 2);
+
+    const char* candidate = R"({"assetID":"a","byteCount":0,"score":{"sharpness":0,"exposure":0,"recommendation":"建议检查"}})";
+    const struct {
+        QString json;
+        bool readable;
+    } rows[] = {
+        {QStringLiteral(R"({"candidates":[%1],"recommendedAssetID":"a","source":"rapidShots","identifier":"x","n":1})")
+             .arg(candidate),
+         true},
+        {QStringLiteral(R"({"candidates":[],"recommendedAssetID":"a","source":"nativeBurst","identifier":"x"})"), true},
+        {QStringLiteral(R"({"candidates":[%1],"recommendedAssetID":"a","source":"native","identifier":"x"})")
+             .arg(candidate),
+         false},
+        {QStringLiteral(R"({"candidates":[%1],"recommendedAssetID":"a","source":"nativeOnly","identifier":"x"})")
+             .arg(candidate),
+         false},
+        {QStringLiteral(R"({"candidates":[%1],"recommendedAssetID":"a","source":"rapidShots"})").arg(candidate), false},
+        {QStringLiteral(R"({"candidates":[%1],"source":"rapidShots","identifier":"x"})").arg(candidate), false},
+        {QStringLiteral(R"({"recommendedAssetID":"a","source":"rapidShots","identifier":"x"})"), false},
+        {QStringLiteral(R"({"candidates":[{"assetID":"a"}],"recommendedAssetID":"a","source":"rapidShots","identifier":"x"})"),
+         false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(BurstPhotoGroup::fromJson(QJsonDocument::fromJson(row.json.toUtf8()).object()).has_value(),
+                  row.readable)
+            << row.json.toStdString();
 }
 
 TEST(BurstGroupingTest, RawValuesRoundTripAndNothingElseDecodes)
 {
+    EXPECT_EQ(BurstDiscoveryModes::allCases(),
+              (QList{BurstDiscoveryMode::nativeOnly, BurstDiscoveryMode::includingRapidShots}));
     for (BurstDiscoveryMode mode : BurstDiscoveryModes::allCases())
         EXPECT_EQ(BurstDiscoveryModes::fromRawValue(BurstDiscoveryModes::rawValue(mode)), mode);
     EXPECT_EQ(BurstDiscoveryModes::rawValue(BurstDiscoveryMode::includingRapidShots), u"includingRapidShots");

@@ -10,6 +10,14 @@ namespace {
 
 using ImagePerceptualHash::Fingerprint;
 
+Fingerprint bytes(std::initializer_list<int> values)
+{
+    Fingerprint print;
+    for (int value : values)
+        print.append(char(quint8(value)));
+    return print;
+}
+
 // Brightness as a function of the column, the same on every row.
 QImage horizontalGradient(int width, int height, bool falling)
 {
@@ -47,7 +55,7 @@ TEST(ImagePerceptualHashTest, KnownImagesHashToKnownBytes)
     for (const auto& c : cases) {
         const std::optional<Fingerprint> hash = ImagePerceptualHash::make(c.image);
         ASSERT_TRUE(hash) << c.name;
-        EXPECT_EQ(*hash, Fingerprint(8, c.everyByte)) << c.name;
+        EXPECT_EQ(*hash, Fingerprint(8, char(c.everyByte))) << c.name;
     }
 }
 
@@ -75,7 +83,7 @@ TEST(ImagePerceptualHashTest, RowsAreTopFirstAndBitsLeastSignificantFirst)
     image.setPixel(8, 0, qRgb(50, 50, 50));
     const auto hash = ImagePerceptualHash::make(image);
     ASSERT_TRUE(hash);
-    const Fingerprint expected{0x41, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80};
+    const Fingerprint expected = bytes({0x41, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80});
     EXPECT_EQ(*hash, expected);
 }
 
@@ -94,9 +102,9 @@ TEST(ImagePerceptualHashTest, HammingDistanceCountsDifferingBits)
     } cases[] = {
         {{}, {}, 0},
         {Fingerprint(8, 0), Fingerprint(8, 0), 0},
-        {Fingerprint(8, 0), Fingerprint(8, 255), 64},
-        {{0x01, 0, 0, 0, 0, 0, 0, 0x80}, Fingerprint(8, 0), 2},
-        {{0x0f, 0, 0, 0, 0, 0, 0, 0x01}, {0xf0, 0, 0, 0, 0, 0, 0, 0x01}, 8},
+        {Fingerprint(8, 0), Fingerprint(8, char(255)), 64},
+        {bytes({0x01, 0, 0, 0, 0, 0, 0, 0x80}), Fingerprint(8, 0), 2},
+        {bytes({0x0f, 0, 0, 0, 0, 0, 0, 0x01}), bytes({0xf0, 0, 0, 0, 0, 0, 0, 0x01}), 8},
         {Fingerprint(8, 0), Fingerprint(7, 0), never},
         {Fingerprint(7, 0), Fingerprint(8, 0), never},
     };

@@ -1,4 +1,5 @@
-#include "Features/Organization/PhotoLibrary/SimilarPhotoGrouping.h"
+#include "Features/Organization/PhotoLibrary/PhotoLibraryAnalysisService.h"
+#include "Features/Organization/PhotoLibrary/ImagePerceptualHash.h"
 
 #include <gtest/gtest.h>
 
@@ -8,44 +9,44 @@ namespace {
 
 using ImagePerceptualHash::Fingerprint;
 
-const QDateTime kStart = QDateTime(QDate(2024, 3, 15), QTime(10, 0), Qt::UTC);
+const QDateTime kStart = QDateTime(QDate(2024, 3, 15), QTime(10, 0), QTimeZone::utc());
 
 // A fingerprint differing from the all-zero one in exactly `bits` bits.
 Fingerprint withBits(int bits)
 {
     Fingerprint print(8, 0);
     for (int i = 0; i < bits; ++i)
-        print[i / 8] |= quint8(1u << (i % 8));
+        print[i / 8] = char(quint8(print[i / 8]) | quint8(1u << (i % 8)));
     return print;
 }
 
-SimilarityCandidate photo(const QString& id, std::optional<double> seconds, std::optional<Fingerprint> print,
+PhotoLibraryCandidate photo(const QString& id, std::optional<double> seconds, std::optional<Fingerprint> print,
                           qint64 bytes = 0)
 {
     std::optional<QDateTime> date;
     if (seconds)
         date = kStart.addMSecs(qint64(*seconds * 1000));
-    return SimilarityCandidate{id, date, bytes, print};
+    return PhotoLibraryCandidate{id, date, bytes, print, std::nullopt, 0};
 }
 
-QList<QStringList> idsOf(const QList<SimilarityGroup>& groups)
+QList<QStringList> idsOf(const QList<SimilarPhotoGroup>& groups)
 {
     QList<QStringList> ids;
-    for (const SimilarityGroup& group : groups) {
+    for (const SimilarPhotoGroup& group : groups) {
         QStringList members;
-        for (const SimilarityCandidate& c : group.candidates)
+        for (const PhotoLibraryCandidate& c : group.candidates)
             members.append(c.id);
         ids.append(members);
     }
     return ids;
 }
 
-QList<SimilarityGroup> group(const QList<SimilarityCandidate>& candidates)
+QList<SimilarPhotoGroup> group(const QList<PhotoLibraryCandidate>& candidates)
 {
-    return SimilarPhotoGrouping::similarGroups(candidates, 5, 300);
+    return PhotoLibraryAnalysisService::similarGroups(candidates, 5, 300);
 }
 
-TEST(SimilarPhotoGroupingTest, BothLimitsAreInclusive)
+TEST(SimilarPhotoGroupsTest, BothLimitsAreInclusive)
 {
     const struct {
         int bits;
@@ -62,11 +63,11 @@ TEST(SimilarPhotoGroupingTest, BothLimitsAreInclusive)
     }
 }
 
-TEST(SimilarPhotoGroupingTest, MembersAreComparedWithTheSeedOnly)
+TEST(SimilarPhotoGroupsTest, MembersAreComparedWithTheSeedOnly)
 {
     const struct {
         const char* name;
-        QList<SimilarityCandidate> input;
+        QList<PhotoLibraryCandidate> input;
         QList<QStringList> expected;
     } cases[] = {
         {"the time window stops the scan; the late photo seeds alone",
@@ -96,11 +97,11 @@ TEST(SimilarPhotoGroupingTest, MembersAreComparedWithTheSeedOnly)
         EXPECT_EQ(idsOf(group(c.input)), c.expected) << c.name;
 }
 
-TEST(SimilarPhotoGroupingTest, LargestReclaimableGroupsComeFirstAndTiesKeepSeedOrder)
+TEST(SimilarPhotoGroupsTest, LargestReclaimableGroupsComeFirstAndTiesKeepSeedOrder)
 {
     const struct {
         const char* name;
-        QList<SimilarityCandidate> input;
+        QList<PhotoLibraryCandidate> input;
         QList<QStringList> expected;
     } cases[] = {
         {"the later group frees more",
@@ -120,7 +121,7 @@ TEST(SimilarPhotoGroupingTest, LargestReclaimableGroupsComeFirstAndTiesKeepSeedO
         EXPECT_EQ(idsOf(group(c.input)), c.expected) << c.name;
 }
 
-TEST(SimilarPhotoGroupingTest, ReclaimableBytesLeaveTheSeedOut)
+TEST(SimilarPhotoGroupsTest, ReclaimableBytesLeaveTheSeedOut)
 {
     const struct {
         QList<qint64> sizes;
@@ -133,11 +134,68 @@ TEST(SimilarPhotoGroupingTest, ReclaimableBytesLeaveTheSeedOut)
         {{0, std::numeric_limits<qint64>::max(), 1}, std::numeric_limits<qint64>::max()},
     };
     for (const auto& c : cases) {
-        SimilarityGroup g;
+        SimilarPhotoGroup g;
         for (qint64 size : c.sizes)
             g.candidates.append(photo("x", 0, std::nullopt, size));
         EXPECT_EQ(g.reclaimableBytes(), c.reclaimable) << c.sizes.size();
     }
+}
+
+TEST(SimilarPhotoGroupsTest, GroupIdentityJoinsMemberIds)
+{
+    SimilarPhotoGroup g;
+    EXPECT_EQ(g.id(), QString());
+    g.candidates = {photo("A/L0/001", 0, withBits(0)), photo("B/L0/001", 1, withBits(0))};
+    EXPECT_EQ(g.id(), QStringLiteral("A/L0/001-B/L0/001"));
+}
+
+PhotoLibraryCandidate dated(const char* id, const QDateTime& date)
+{
+    return PhotoLibraryCandidate{QString::fromUtf8(id), date, 0, std::nullopt, std::nullopt, 0};
+}
+
+QStringList titles(const QList<PhotoLibraryMonthGroup>& groups)
+{
+    QStringList list;
+    for (const PhotoLibraryMonthGroup& g : groups)
+        list.append(g.title);
+    return list;
+}
+
+TEST(MonthGroupsTest, SectionsByMonthNewestFirstWithNewestPhotosFirst)
+{
+    const QTimeZone shanghai("Asia/Shanghai");
+    ASSERT_TRUE(shanghai.isValid());
+    const QList<PhotoLibraryCandidate> input{
+        dated("early-march", QDateTime(QDate(2024, 3, 2), QTime(9, 0), shanghai)),
+        PhotoLibraryCandidate{QStringLiteral("undated"), std::nullopt, 0, std::nullopt, std::nullopt, 0},
+        dated("february", QDateTime(QDate(2024, 2, 29), QTime(23, 0), shanghai)),
+        dated("mid-march", QDateTime(QDate(2024, 3, 15), QTime(9, 0), shanghai)),
+        // 16:30 UTC on 31 March is already April in Shanghai.
+        dated("april-there", QDateTime(QDate(2024, 3, 31), QTime(16, 30), QTimeZone::utc())),
+    };
+    const auto groups = PhotoLibraryAnalysisService::monthGroups(input, shanghai);
+    ASSERT_EQ(titles(groups), (QStringList{"2024年4月", "2024年3月", "2024年2月", "0001年1月"}));
+    EXPECT_EQ(groups[1].date, QDateTime(QDate(2024, 3, 1), QTime(0, 0), shanghai));
+    ASSERT_EQ(groups[1].candidates.size(), 2);
+    EXPECT_EQ(groups[1].candidates[0].id, QStringLiteral("mid-march"));
+    EXPECT_EQ(groups[1].candidates[1].id, QStringLiteral("early-march"));
+    EXPECT_EQ(groups[3].candidates.first().id, QStringLiteral("undated"));
+    EXPECT_LT(groups[3].date, groups[2].date);
+    EXPECT_TRUE(PhotoLibraryAnalysisService::monthGroups({}).isEmpty());
+}
+
+TEST(MonthGroupsTest, EqualDatesKeepInputOrder)
+{
+    const QDateTime when(QDate(2023, 12, 24), QTime(20, 0), QTimeZone::utc());
+    const auto groups =
+        PhotoLibraryAnalysisService::monthGroups({dated("a", when), dated("b", when), dated("c", when)}, QTimeZone::utc());
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups[0].title, QStringLiteral("2023年12月"));
+    QStringList ids;
+    for (const auto& c : groups[0].candidates)
+        ids.append(c.id);
+    EXPECT_EQ(ids, (QStringList{"a", "b", "c"}));
 }
 
 } // namespace

@@ -1,0 +1,355 @@
+#include "Features/Organization/PhotoLibrary/PhotoLibraryAssetLoader.h"
+
+#include "Features/Organization/PhotoLibrary/ImagePerceptualHash.h"
+#include "Features/Organization/PhotoLibrary/PhotoImageRequestState.h"
+#include "Features/Organization/PhotoLibrary/PhotoQualityAnalysisService.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+PhotoFetchOptions newestFirst()
+{
+    PhotoFetchOptions options;
+    options.newestFirst = true;
+    return options;
+}
+
+template <typename T>
+QList<T> slice(const QList<T>& items, const PhotoLibraryAssetLoader::Window& window)
+{
+    return items.mid(window.lower, window.upper - window.lower);
+}
+
+std::optional<PhotoSmartAlbum> albumOf(AlbumSceneFilter scene)
+{
+    switch (scene) {
+    case AlbumSceneFilter::screenRecordings:
+        return PhotoSmartAlbum::screenRecordings;
+    case AlbumSceneFilter::selfies:
+        return PhotoSmartAlbum::selfPortraits;
+    case AlbumSceneFilter::recentScreenshots:
+        return PhotoSmartAlbum::screenshots;
+    case AlbumSceneFilter::shortVideos:
+    case AlbumSceneFilter::qrCodes:
+    case AlbumSceneFilter::documents:
+        break;
+    }
+    return std::nullopt;
+}
+
+QList<PhotoLibraryScanEntry> entriesOf(const QList<PhotoAsset>& assets)
+{
+    QList<PhotoLibraryScanEntry> entries;
+    entries.reserve(assets.size());
+    for (const PhotoAsset& asset : assets)
+        entries.append({asset.localIdentifier, asset.creationDate});
+    return entries;
+}
+
+} // namespace
+
+PhotoLibraryAssetLoader::Window PhotoLibraryAssetLoader::window(qint64 count, qint64 start, qint64 limit)
+{
+    count = std::max<qint64>(count, 0);
+    const qint64 lower = std::min(count, std::max<qint64>(0, start));
+    const qint64 size = std::max<qint64>(1, limit);
+    // lower + size could overflow for a huge limit; what is left after lower cannot.
+    const qint64 upper = lower + std::min(size, count - lower);
+    return {lower, upper};
+}
+
+PhotoLibraryAssetLoader::PhotoLibraryAssetLoader(std::shared_ptr<PhotoLibrary> library)
+    : m_library(std::move(library))
+    , m_sceneSignals(&PhotoSceneSignalDetector::detect)
+    , m_recommender([](const QList<PhotoQualityInput>& inputs) {
+        return PhotoQualityAnalysisService().recommendedAssetID(inputs);
+    })
+{
+}
+
+PhotoLibraryAssetLoader& PhotoLibraryAssetLoader::shared()
+{
+    static PhotoLibraryAssetLoader loader;
+    return loader;
+}
+
+std::shared_ptr<PhotoLibrary> PhotoLibraryAssetLoader::library() const
+{
+    return m_library ? m_library : PhotoLibrary::shared();
+}
+
+QList<PhotoAsset> PhotoLibraryAssetLoader::images() const
+{
+    return library()->fetchAssets(PhotoAssetMediaType::image, newestFirst());
+}
+
+std::optional<QImage> PhotoLibraryAssetLoader::thumbnail(const PhotoAsset& asset, int size,
+                                                         const CancellationToken& token) const
+{
+    const std::shared_ptr<PhotoLibrary> lib = library();
+    auto state = std::make_shared<PhotoImageRequestState>();
+    // Registered before the request, so a cancellation at any moment ends the wait; the
+    // request it finds (if any) is cancelled with the library.
+    CancellationToken::Registration registration = token.onCancel([state, lib] {
+        if (const PhotoImageRequestID issued = state->cancel())
+            lib->cancelImageRequest(issued);
+    });
+    PhotoImageRequestOptions options;
+    options.deliveryMode = PhotoImageDeliveryMode::highQualityFormat;
+    options.resizeMode = PhotoImageResizeMode::fast;
+    options.networkAccessAllowed = false;
+    const PhotoImageRequestID requestID =
+        lib->requestImage(asset, QSize(size, size), PhotoImageContentMode::aspectFill, options,
+                          [state](const PhotoImageResult& result) {
+                              // A degraded preview never ends the wait.
+                              if (result.isDegraded)
+                                  return;
+                              state->finish(result.image.isNull() ? std::nullopt : std::optional(result.image));
+                          });
+    if (state->setRequestID(requestID))
+        lib->cancelImageRequest(requestID);
+    std::optional<QImage> image = state->wait();
+    registration.reset();
+    return image;
+}
+
+QList<PhotoQualityInput> PhotoLibraryAssetLoader::qualityInputs(qint64 start, qint64 limit,
+                                                                const CancellationToken& token) const
+{
+    const QList<PhotoAsset> all = images();
+    const Window w = window(all.size(), start, limit);
+    if (w.isEmpty())
+        return {};
+    return qualityInputsOf(slice(all, w), token);
+}
+
+QList<PhotoQualityInput> PhotoLibraryAssetLoader::qualityInputs(const QStringList& ids,
+                                                                const CancellationToken& token) const
+{
+    QList<PhotoAsset> assets = library()->fetchAssets(ids);
+    assets.removeIf([](const PhotoAsset& a) { return a.mediaType != PhotoAssetMediaType::image; });
+    return qualityInputsOf(assets, token);
+}
+
+QList<PhotoQualityInput> PhotoLibraryAssetLoader::qualityInputsOf(const QList<PhotoAsset>& assets,
+                                                                  const CancellationToken& token) const
+{
+    QList<PhotoQualityInput> inputs;
+    for (const PhotoAsset& asset : assets) {
+        token.throwIfCancelled();
+        const std::optional<QImage> image = thumbnail(asset, qualityThumbnailSize, token);
+        if (!image)
+            continue;
+        token.throwIfCancelled();
+        PhotoQualityInput input;
+        input.assetID = asset.localIdentifier;
+        input.thumbnail = *image;
+        input.pixelSize = QSizeF(asset.pixelWidth, asset.pixelHeight);
+        input.creationDate = asset.creationDate;
+        input.byteCount = 0;
+        input.burstIdentifier = asset.burstIdentifier;
+        inputs.append(std::move(input));
+    }
+    return inputs;
+}
+
+qint64 PhotoLibraryAssetLoader::resourceByteCount(const PhotoAsset& asset) const
+{
+    qint64 total = 0;
+    for (const PhotoAssetResource& resource : library()->resources(asset)) {
+        switch (resource.type) {
+        case PhotoAssetResourceType::photo:
+        case PhotoAssetResourceType::video:
+        case PhotoAssetResourceType::fullSizePhoto:
+        case PhotoAssetResourceType::fullSizeVideo:
+            if (resource.fileSize && *resource.fileSize >= 1)
+                total = *resource.fileSize > std::numeric_limits<qint64>::max() - total
+                    ? std::numeric_limits<qint64>::max()
+                    : total + *resource.fileSize;
+            break;
+        default:
+            break;
+        }
+    }
+    if (total != 0)
+        return total;
+    // Nothing recorded: estimate from what the asset says of itself.
+    switch (asset.mediaType) {
+    case PhotoAssetMediaType::video:
+        return qint64(std::max(asset.duration, 1.0) * 300000.0);
+    case PhotoAssetMediaType::image:
+        return qint64(double(std::max(asset.pixelWidth, 0)) * double(std::max(asset.pixelHeight, 0)) * 0.4);
+    default:
+        return 0;
+    }
+}
+
+qint64 PhotoLibraryAssetLoader::byteCount(const QSet<QString>& ids) const
+{
+    if (ids.isEmpty())
+        return 0;
+    qint64 total = 0;
+    for (const PhotoAsset& asset : library()->fetchAssets(QStringList(ids.cbegin(), ids.cend()))) {
+        const qint64 bytes = resourceByteCount(asset);
+        total = bytes > std::numeric_limits<qint64>::max() - total ? std::numeric_limits<qint64>::max() : total + bytes;
+    }
+    return total;
+}
+
+QList<PhotoLibraryCandidate> PhotoLibraryAssetLoader::similarPhotos(qint64 start, qint64 limit,
+                                                                    const CancellationToken& token) const
+{
+    const QList<PhotoAsset> all = images();
+    const Window w = window(all.size(), start, limit);
+    if (w.isEmpty())
+        return {};
+    return candidatesOf(slice(all, w), token);
+}
+
+QList<PhotoLibraryCandidate> PhotoLibraryAssetLoader::similarPhotos(const QStringList& ids,
+                                                                    const CancellationToken& token) const
+{
+    QList<PhotoAsset> assets = library()->fetchAssets(ids);
+    assets.removeIf([](const PhotoAsset& a) { return a.mediaType != PhotoAssetMediaType::image; });
+    return candidatesOf(assets, token);
+}
+
+QList<PhotoLibraryCandidate> PhotoLibraryAssetLoader::candidatesOf(const QList<PhotoAsset>& assets,
+                                                                   const CancellationToken& token) const
+{
+    QList<PhotoLibraryCandidate> candidates;
+    for (const PhotoAsset& asset : assets) {
+        if (token.isCancelled())
+            break;
+        PhotoLibraryCandidate candidate;
+        candidate.id = asset.localIdentifier;
+        candidate.creationDate = asset.creationDate;
+        if (const std::optional<QImage> image = thumbnail(asset, fingerprintThumbnailSize, token))
+            candidate.fingerprint = ImagePerceptualHash::make(*image);
+        candidates.append(std::move(candidate));
+    }
+    return candidates;
+}
+
+QSet<QString> PhotoLibraryAssetLoader::recommendedSimilarPhotoIDs(const QList<SimilarPhotoGroup>& groups,
+                                                                  const CancellationToken& token) const
+{
+    QSet<QString> keep;
+    for (const SimilarPhotoGroup& group : groups) {
+        if (group.candidates.isEmpty())
+            continue;
+        QList<PhotoQualityInput> inputs;
+        for (const PhotoLibraryCandidate& candidate : group.candidates) {
+            const QList<PhotoAsset> found = library()->fetchAssets(QStringList{candidate.id});
+            if (found.isEmpty())
+                continue;
+            const PhotoAsset& asset = found.first();
+            // A cancelled token makes every request come back empty at once, so a cancelled
+            // pick ends quickly with the groups' first photos.
+            const std::optional<QImage> image = thumbnail(asset, bestPhotoThumbnailSize, token);
+            if (!image)
+                continue;
+            PhotoQualityInput input;
+            input.assetID = candidate.id;
+            input.thumbnail = *image;
+            input.pixelSize = QSizeF(asset.pixelWidth, asset.pixelHeight);
+            input.creationDate = asset.creationDate;
+            input.byteCount = candidate.byteCount;
+            inputs.append(std::move(input));
+        }
+        std::optional<QString> best;
+        try {
+            best = m_recommender(inputs);
+        } catch (...) {
+            best.reset(); // an unreadable photo leaves the group to its first photo
+        }
+        keep.insert(best.value_or(group.candidates.first().id));
+    }
+    return keep;
+}
+
+QList<PhotoAsset> PhotoLibraryAssetLoader::sceneSource(AlbumSceneFilter scene) const
+{
+    if (const std::optional<PhotoSmartAlbum> album = albumOf(scene))
+        return library()->fetchSmartAlbumAssets(*album, newestFirst()).value_or(QList<PhotoAsset>());
+    const PhotoAssetMediaType type =
+        scene == AlbumSceneFilter::shortVideos ? PhotoAssetMediaType::video : PhotoAssetMediaType::image;
+    return library()->fetchAssets(type, newestFirst());
+}
+
+std::optional<qint64> PhotoLibraryAssetLoader::sceneAssetCount(AlbumSceneFilter scene) const
+{
+    if (const std::optional<PhotoSmartAlbum> album = albumOf(scene)) {
+        const auto assets = library()->fetchSmartAlbumAssets(*album, {});
+        return assets ? assets->size() : 0;
+    }
+    if (scene == AlbumSceneFilter::shortVideos)
+        return library()->fetchAssets(PhotoAssetMediaType::video, {}).size();
+    return std::nullopt;
+}
+
+QList<AlbumSceneAsset> PhotoLibraryAssetLoader::sceneAssets(AlbumSceneFilter scene, qint64 start, qint64 limit,
+                                                            const CancellationToken& token) const
+{
+    const QList<PhotoAsset> source = sceneSource(scene);
+    const Window w = window(source.size(), start, limit);
+    if (w.isEmpty())
+        return {};
+    return sceneHitsOf(scene, slice(source, w), token);
+}
+
+QList<AlbumSceneAsset> PhotoLibraryAssetLoader::sceneAssets(AlbumSceneFilter scene, const QStringList& ids,
+                                                            const CancellationToken& token) const
+{
+    // Only members of the scene's source count, exactly as in a window over it.
+    QSet<QString> inSource;
+    for (const PhotoAsset& asset : sceneSource(scene))
+        inSource.insert(asset.localIdentifier);
+    QList<PhotoAsset> assets = library()->fetchAssets(ids);
+    assets.removeIf([&](const PhotoAsset& a) { return !inSource.contains(a.localIdentifier); });
+    return sceneHitsOf(scene, assets, token);
+}
+
+QList<AlbumSceneAsset> PhotoLibraryAssetLoader::sceneHitsOf(AlbumSceneFilter scene, const QList<PhotoAsset>& assets,
+                                                            const CancellationToken& token) const
+{
+    const bool analysesImages = scene == AlbumSceneFilter::qrCodes || scene == AlbumSceneFilter::documents;
+    QList<AlbumSceneAsset> hits;
+    for (const PhotoAsset& asset : assets) {
+        if (token.isCancelled())
+            break;
+        const bool video = asset.mediaType == PhotoAssetMediaType::video;
+        AlbumSceneAsset record;
+        record.id = asset.localIdentifier;
+        record.creationDate = asset.creationDate;
+        record.mediaKind = video ? PhotoMediaKind::video : PhotoMediaKind::photo;
+        record.duration = asset.duration;
+        record.byteCount = video ? resourceByteCount(asset) : 0;
+        record.isScreenRecording = scene == AlbumSceneFilter::screenRecordings;
+        record.isScreenshot = scene == AlbumSceneFilter::recentScreenshots;
+        record.isSelfPortrait = scene == AlbumSceneFilter::selfies;
+        if (analysesImages) {
+            if (const std::optional<QImage> image = thumbnail(asset, sceneThumbnailSize, token)) {
+                const PhotoSceneSignals signals_ = m_sceneSignals(*image);
+                record.hasQRCode = signals_.hasQRCode;
+                record.hasDocumentText = signals_.hasDocumentText;
+            }
+        }
+        if (AlbumSceneFilters::contains(scene, record, QDateTime::currentDateTimeUtc()))
+            hits.append(std::move(record));
+    }
+    return hits;
+}
+
+QList<PhotoLibraryScanEntry> PhotoLibraryAssetLoader::imageEntries() const
+{
+    return entriesOf(images());
+}
+
+QList<PhotoLibraryScanEntry> PhotoLibraryAssetLoader::sceneEntries(AlbumSceneFilter scene) const
+{
+    return entriesOf(sceneSource(scene));
+}

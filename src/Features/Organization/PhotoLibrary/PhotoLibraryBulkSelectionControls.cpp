@@ -1,0 +1,100 @@
+#include "Features/Organization/PhotoLibrary/PhotoLibraryBulkSelectionControls.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Platform/Symbols/SymbolImage.h"
+#include "Shared/AppFont.h"
+#include "Shared/AppTheme.h"
+#include "Shared/Components/ResultActionButtonStyle.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace {
+constexpr int kSpacing = 8;
+
+QPushButton* makeSmallButton(const QString& name, bool prominent, const QColor& tint, const QFont& font,
+                             QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(font);
+    ResultActionButtonStyle::apply(button, prominent, tint);
+    button->setFixedHeight(QFontMetrics(AppFont::font(AppFont::kSubheadline)).height() + 12);
+    return button;
+}
+} // namespace
+
+PhotoLibraryBulkSelectionControls::PhotoLibraryBulkSelectionControls(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("photo-bulk-selection"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kSpacing);
+
+    const QFont font = AppFont::font(AppFont::kSubheadline);
+    m_selectAllButton = makeSmallButton(QStringLiteral("select-all-button"), false, AppTheme::teal(), font, this);
+    m_clearButton = makeSmallButton(QStringLiteral("clear-selection-button"), false, AppTheme::teal(), font, this);
+    const QFont deleteFont = AppFont::font(AppFont::kCaption, QFont::DemiBold);
+    m_deleteButton =
+        makeSmallButton(QStringLiteral("bulk-delete-button"), true, AppTheme::systemRed(), deleteFont, this);
+    const int side = QFontMetrics(deleteFont).height() - 2;
+    m_deleteButton->setIcon(QIcon(QPixmap::fromImage(SymbolImage::image(
+        QStringLiteral("trash.fill"), QSize(side, side), Qt::white, devicePixelRatioF()))));
+    m_deleteButton->setIconSize(QSize(side, side));
+
+    connect(m_selectAllButton, &QPushButton::clicked, this, [this] {
+        if (m_selectAll)
+            m_selectAll();
+    });
+    connect(m_clearButton, &QPushButton::clicked, this, [this] {
+        if (m_clearSelection)
+            m_clearSelection();
+    });
+    connect(m_deleteButton, &QPushButton::clicked, this, [this] {
+        if (m_deleteAction)
+            m_deleteAction();
+    });
+
+    row->addWidget(m_selectAllButton);
+    row->addWidget(m_clearButton);
+    row->addStretch(1);
+    row->addWidget(m_deleteButton);
+    render();
+}
+
+void PhotoLibraryBulkSelectionControls::setSelectAllTitle(const QString& title)
+{
+    m_selectAllTitle = title;
+    render();
+}
+
+void PhotoLibraryBulkSelectionControls::setSelectionEmpty(bool isEmpty)
+{
+    m_isSelectionEmpty = isEmpty;
+    render();
+}
+
+void PhotoLibraryBulkSelectionControls::setSelectedCount(int count)
+{
+    m_selectedCount = count;
+    render();
+}
+
+void PhotoLibraryBulkSelectionControls::setDeleteAction(std::function<void()> action)
+{
+    m_deleteAction = std::move(action);
+    render();
+}
+
+void PhotoLibraryBulkSelectionControls::render()
+{
+    m_selectAllButton->setText(AppLocalization::string(m_selectAllTitle));
+    m_clearButton->setText(AppLocalization::string(QStringLiteral("common.clear")));
+    m_clearButton->setVisible(!m_isSelectionEmpty);
+    m_deleteButton->setText(m_selectedCount < 1
+                                ? AppLocalization::string(QStringLiteral("common.delete"))
+                                : AppLocalization::format(QStringLiteral("common.delete.format"), {m_selectedCount}));
+    m_deleteButton->setVisible(!m_isSelectionEmpty && m_deleteAction != nullptr);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QPushButton;
+
+// The row above a list of suggestions: select all, and while something is selected, clear
+// and (when the screen offers it) delete with the selected count.
+class PhotoLibraryBulkSelectionControls : public QWidget {
+    Q_OBJECT
+public:
+    explicit PhotoLibraryBulkSelectionControls(QWidget* parent = nullptr);
+
+    // A key or text; looked up.
+    void setSelectAllTitle(const QString& title);
+    void setSelectionEmpty(bool isEmpty);
+    void setSelectedCount(int count);
+    // No delete button without an action (an empty function).
+    void setDeleteAction(std::function<void()> action);
+    void setSelectAll(std::function<void()> action) { m_selectAll = std::move(action); }
+    void setClearSelection(std::function<void()> action) { m_clearSelection = std::move(action); }
+
+    // Applies the inputs to the widgets (every setter does).
+    void render();
+
+private:
+    QString m_selectAllTitle;
+    bool m_isSelectionEmpty = true;
+    int m_selectedCount = 0;
+    std::function<void()> m_deleteAction;
+    std::function<void()> m_selectAll;
+    std::function<void()> m_clearSelection;
+
+    QPushButton* m_selectAllButton;
+    QPushButton* m_clearButton;
+    QPushButton* m_deleteButton;
+};

@@ -1,0 +1,519 @@
+#include "Features/Organization/PhotoLibrary/PhotoLibraryOverviewView.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Features/Organization/PhotoLibrary/AlbumSceneCleanupView.h"
+#include "Features/Organization/PhotoLibrary/PhotoLibraryAssetLoader.h"
+#include "Platform/Symbols/SymbolImage.h"
+#include "Shared/AppFont.h"
+#include "Shared/AppTheme.h"
+#include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/ToolScreenHero.h"
+#include "Shared/Components/ToolSurface.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QFutureWatcher>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QtConcurrent>
+
+namespace {
+
+const QString kToolID = QStringLiteral("photo-library-overview");
+
+QColor green(double opacity = 1.0)
+{
+    return AppTheme::srgb(0.18, 0.66, 0.57, opacity);
+}
+
+// The neutral capsule behind muted badges: the secondary colour, faint.
+QColor neutralFill()
+{
+    QColor color = AppTheme::mutedInk();
+    color.setAlphaF(0.08);
+    return color;
+}
+
+QString rgba(const QColor& c)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+}
+
+void setTextColor(QLabel* label, const QColor& color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    setTextColor(label, color);
+    return label;
+}
+
+QLabel* symbolLabel(const QString& name, double points, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    const int side = int(AppFont::scaled(points));
+    label->setPixmap(QPixmap::fromImage(SymbolImage::image(name, QSize(side, side), color, parent->devicePixelRatioF())));
+    label->setFixedSize(side, side);
+    return label;
+}
+
+// A symbol and a label in one row, in headline font and green (the cards' titles).
+QWidget* cardLabel(const QString& name, const QString& text, const QString& icon, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(name);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(symbolLabel(icon, 17, green(), row));
+    layout->addWidget(textLabel(text, AppFont::font(AppFont::kHeadline, QFont::DemiBold), green(), row));
+    layout->addStretch(1);
+    return row;
+}
+
+// A plain rounded fill behind its children; a negative radius draws a capsule.
+class FillPanel : public QWidget {
+public:
+    FillPanel(const QColor& fill, qreal radius, QWidget* parent)
+        : QWidget(parent)
+        , m_fill(fill)
+        , m_radius(radius)
+    {
+    }
+    void setFill(const QColor& fill)
+    {
+        m_fill = fill;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_fill);
+        const QRectF area = QRectF(rect());
+        const qreal radius = m_radius < 0 ? area.height() / 2 : m_radius;
+        painter.drawRoundedRect(area, radius, radius);
+    }
+
+private:
+    QColor m_fill;
+    qreal m_radius;
+};
+
+// The clickable card of a scene; the card itself is drawn by the tool surface.
+class SceneRowButton : public QAbstractButton {
+public:
+    explicit SceneRowButton(QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!hasFocus() && !isDown())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (isDown()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(green(0.06));
+        } else {
+            painter.setPen(QPen(green(0.6), 1.5));
+            painter.setBrush(Qt::NoBrush);
+        }
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), ToolSurface::kCornerRadius,
+                                ToolSurface::kCornerRadius);
+    }
+};
+
+struct SceneText {
+    AlbumSceneFilter scene;
+    QString title;
+    QString subtitle;
+    QString icon;
+};
+
+// Titles and subtitles are shown as written, in every language.
+const QList<SceneText>& sceneTexts()
+{
+    static const QList<SceneText> texts{
+        {AlbumSceneFilter::screenRecordings, QStringLiteral("录屏"), QStringLiteral("集中查看系统识别的录屏视频"),
+         QStringLiteral("record.circle")},
+        {AlbumSceneFilter::shortVideos, QStringLiteral("超短视频"), QStringLiteral("筛出 5 秒以内的短视频"),
+         QStringLiteral("timer")},
+        {AlbumSceneFilter::qrCodes, QStringLiteral("二维码和条码"), QStringLiteral("本机识别二维码和条码图片"),
+         QStringLiteral("qrcode.viewfinder")},
+        {AlbumSceneFilter::documents, QStringLiteral("票据与证件"), QStringLiteral("筛选票据、快递单和证件候选"),
+         QStringLiteral("doc.text.viewfinder")},
+        {AlbumSceneFilter::selfies, QStringLiteral("自拍"), QStringLiteral("集中整理系统相册中的自拍"),
+         QStringLiteral("person.crop.circle")},
+        {AlbumSceneFilter::recentScreenshots, QStringLiteral("近 30 天截图"), QStringLiteral("查看最近 30 天的截图"),
+         QStringLiteral("camera.viewfinder")},
+    };
+    return texts;
+}
+
+QString badgeStyleName(PhotoLibrarySceneBadgeStyle style)
+{
+    switch (style) {
+    case PhotoLibrarySceneBadgeStyle::unrecognized: return QStringLiteral("unrecognized");
+    case PhotoLibrarySceneBadgeStyle::positive: return QStringLiteral("positive");
+    case PhotoLibrarySceneBadgeStyle::empty: return QStringLiteral("empty");
+    }
+    return {};
+}
+
+} // namespace
+
+PhotoLibraryOverviewView::PhotoLibraryOverviewView(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(kToolID);
+    setWindowTitle(AppLocalization::string(QStringLiteral("相册概览")));
+    m_state.authorization = PhotoLibrary::shared()->authorizationStatus();
+    build();
+    render();
+}
+
+void PhotoLibraryOverviewView::build()
+{
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, AppTheme::canvas());
+    setPalette(palette);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(this);
+    outer->addWidget(m_pages);
+
+    auto* scroll = new QScrollArea(m_pages);
+    scroll->setObjectName(QStringLiteral("photo-library-overview-scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("photo-library-overview-content"));
+    content->setStyleSheet(
+        QStringLiteral("#photo-library-overview-content { background: %1; }").arg(rgba(AppTheme::canvas())));
+    scroll->setWidget(content);
+    m_pages->addWidget(scroll);
+
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 120);
+    column->setSpacing(20);
+    column->addWidget(new ToolScreenHero(QStringLiteral("了解你的相册空间"),
+                                         QStringLiteral("仅在你授权后读取本机相册的数量与时间信息。"),
+                                         QStringLiteral("photo.stack.fill"), ToolCategory::Organization, std::nullopt,
+                                         kToolID, content));
+    m_requestSection = buildRequestSection(content);
+    column->addWidget(m_requestSection);
+    m_overviewSection = buildOverviewSection(content);
+    column->addWidget(m_overviewSection);
+    column->addStretch(1);
+}
+
+QWidget* PhotoLibraryOverviewView::buildRequestSection(QWidget* parent)
+{
+    auto* section = new QWidget(parent);
+    section->setObjectName(QStringLiteral("photo-library-access-request"));
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(20);
+    m_accessButton = new PrimaryToolActionButton(QStringLiteral("允许访问相册"), QStringLiteral("photo.on.rectangle"),
+                                                 green(), section);
+    m_accessButton->setObjectName(QStringLiteral("photo-library-access-button"));
+    m_accessButton->setAction([this] { requestAccess(); });
+    column->addWidget(m_accessButton);
+    auto* note = textLabel(AppLocalization::string(QStringLiteral("授权后，你可以查看照片与视频概览。应用不会上传或自动删除任何内容。")),
+                           AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), section);
+    note->setObjectName(QStringLiteral("photo-library-access-note"));
+    note->setWordWrap(true);
+    column->addWidget(note);
+    return section;
+}
+
+QWidget* PhotoLibraryOverviewView::buildOverviewSection(QWidget* parent)
+{
+    auto* section = new QWidget(parent);
+    section->setObjectName(QStringLiteral("photo-library-overview-section"));
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(20);
+    column->addWidget(buildStatsCard(section));
+
+    auto* list = new QWidget(section);
+    list->setObjectName(QStringLiteral("photo-library-scene-list"));
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(10);
+    for (const SceneText& text : sceneTexts())
+        rows->addWidget(cleanupLink(text.scene, text.title, text.subtitle, text.icon, list));
+    column->addWidget(list);
+
+    column->addWidget(buildInfoCard(section));
+    return section;
+}
+
+QWidget* PhotoLibraryOverviewView::buildStatsCard(QWidget* parent)
+{
+    auto* card = new QWidget(parent);
+    card->setObjectName(QStringLiteral("photo-library-stats-card"));
+    ToolSurface::apply(card, green());
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(16);
+    column->addWidget(cardLabel(QStringLiteral("photo-library-stats-title"),
+                                AppLocalization::string(QStringLiteral("相册概览")), QStringLiteral("photo.stack.fill"),
+                                card));
+    auto* tiles = new QHBoxLayout;
+    tiles->setSpacing(12);
+    tiles->addWidget(metric(QStringLiteral("photo-library-metric-photos"), QStringLiteral("照片"), QStringLiteral("photo"),
+                            &m_photoValue, card),
+                     1);
+    tiles->addWidget(metric(QStringLiteral("photo-library-metric-videos"), QStringLiteral("视频"), QStringLiteral("video"),
+                            &m_videoValue, card),
+                     1);
+    tiles->addWidget(metric(QStringLiteral("photo-library-metric-recent"), QStringLiteral("近 30 天"),
+                            QStringLiteral("calendar"), &m_recentValue, card),
+                     1);
+    column->addLayout(tiles);
+    return card;
+}
+
+QWidget* PhotoLibraryOverviewView::metric(const QString& name, const QString& title, const QString& icon, QLabel** value,
+                                          QWidget* parent)
+{
+    auto* tile = new FillPanel(green(0.09), 14, parent);
+    tile->setObjectName(name);
+    tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* column = new QVBoxLayout(tile);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+    column->addWidget(symbolLabel(icon, 18, green(), tile));
+    *value = textLabel(QString(), AppFont::font(AppFont::kTitle3, QFont::Bold), AppTheme::ink(), tile);
+    (*value)->setObjectName(QStringLiteral("photo-library-metric-value"));
+    column->addWidget(*value);
+    auto* caption = textLabel(title, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), tile);
+    caption->setObjectName(QStringLiteral("photo-library-metric-title"));
+    column->addWidget(caption);
+    return tile;
+}
+
+QWidget* PhotoLibraryOverviewView::cleanupLink(AlbumSceneFilter scene, const QString& title, const QString& subtitle,
+                                               const QString& icon, QWidget* parent)
+{
+    auto* row = new SceneRowButton(parent);
+    row->setObjectName(QStringLiteral("photo-library-scene-") + AlbumSceneFilters::rawValue(scene));
+    row->setAccessibleName(title);
+    ToolSurface::apply(row, green());
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(14);
+
+    auto* iconTile = new FillPanel(green(0.12), 14, row);
+    iconTile->setFixedSize(42, 42);
+    auto* iconLayout = new QVBoxLayout(iconTile);
+    iconLayout->setContentsMargins(0, 0, 0, 0);
+    iconLayout->addWidget(symbolLabel(icon, 22, green(), iconTile), 0, Qt::AlignCenter);
+    layout->addWidget(iconTile, 0, Qt::AlignVCenter);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    auto* titleLabel = textLabel(title, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), row);
+    titleLabel->setObjectName(QStringLiteral("photo-library-scene-title"));
+    texts->addWidget(titleLabel);
+    auto* subtitleLabel = textLabel(subtitle, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), row);
+    subtitleLabel->setObjectName(QStringLiteral("photo-library-scene-subtitle"));
+    subtitleLabel->setWordWrap(true);
+    texts->addWidget(subtitleLabel);
+    layout->addLayout(texts, 1);
+
+    auto* badge = new FillPanel(neutralFill(), -1, row);
+    badge->setObjectName(QStringLiteral("photo-library-scene-badge"));
+    auto* badgeLayout = new QHBoxLayout(badge);
+    badgeLayout->setContentsMargins(8, 4, 8, 4);
+    auto* badgeText = textLabel(QString(), AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), badge);
+    badgeText->setObjectName(QStringLiteral("photo-library-scene-badge-text"));
+    badgeLayout->addWidget(badgeText);
+    layout->addWidget(badge, 0, Qt::AlignVCenter);
+    layout->addWidget(symbolLabel(QStringLiteral("chevron.right"), 11, AppTheme::mutedInk(), row), 0, Qt::AlignVCenter);
+
+    m_sceneRows[scene] = SceneRow{badge, badgeText};
+    connect(row, &QAbstractButton::clicked, this, [this, scene] { openScene(scene); });
+    return row;
+}
+
+QWidget* PhotoLibraryOverviewView::buildInfoCard(QWidget* parent)
+{
+    auto* card = new QWidget(parent);
+    card->setObjectName(QStringLiteral("photo-library-info-card"));
+    ToolSurface::apply(card, green());
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    column->addWidget(cardLabel(QStringLiteral("photo-library-info-title"), AppLocalization::string(QStringLiteral("下一步")),
+                                QStringLiteral("lightbulb.fill"), card));
+    auto* text = textLabel(AppLocalization::string(QStringLiteral(
+                               "相似照片、大照片与视频和截图整理已在相册整理首页提供；这里按场景继续筛选。每项清理都会先让你预览和勾选，删除操作始终由你确认。")),
+                           AppFont::font(AppFont::kSubheadline), AppTheme::mutedInk(), card);
+    text->setObjectName(QStringLiteral("photo-library-info-text"));
+    text->setWordWrap(true);
+    column->addWidget(text);
+    return card;
+}
+
+void PhotoLibraryOverviewView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A window restored from the task bar is not a new visit of the screen.
+    if (!event->spontaneous() && !m_scenePage)
+        refreshCounts();
+}
+
+void PhotoLibraryOverviewView::refreshCounts()
+{
+    if (!m_state.showsOverview())
+        return;
+    const quint64 generation = ++m_generation;
+    m_refreshing = true;
+    const std::shared_ptr<PhotoLibrary> library = PhotoLibrary::shared();
+    auto* watcher = new QFutureWatcher<PhotoLibraryOverviewCounts>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation != m_generation)
+            return; // a newer reading replaces this one
+        m_refreshing = false;
+        try {
+            m_state.counts = watcher->result();
+        } catch (const std::exception& error) {
+            qWarning("Photo library overview: reading the counts failed: %s", error.what());
+            return;
+        }
+        render();
+    });
+    watcher->setFuture(QtConcurrent::run([library] {
+        return PhotoLibraryOverview::fetchCounts(*library, PhotoLibraryAssetLoader::shared(),
+                                                 QDateTime::currentDateTime());
+    }));
+}
+
+void PhotoLibraryOverviewView::requestAccess()
+{
+    // The library answers on a thread of its choosing, possibly before this call returns;
+    // the status is applied on the GUI thread, and only while the screen still exists.
+    const QPointer<PhotoLibraryOverviewView> self(this);
+    PhotoLibrary::shared()->requestAuthorization([self](PhotoAuthorizationStatus status) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, status] {
+                if (self)
+                    self->applyAuthorization(status);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PhotoLibraryOverviewView::applyAuthorization(PhotoAuthorizationStatus status)
+{
+    m_state.authorization = status;
+    render();
+    refreshCounts();
+}
+
+void PhotoLibraryOverviewView::openScene(AlbumSceneFilter scene)
+{
+    closeScene();
+    auto* page = new QWidget(m_pages);
+    page->setObjectName(QStringLiteral("photo-library-scene-page"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(20, 12, 20, 6);
+    auto* back = new QPushButton(
+        AppLocalization::format(QStringLiteral("mac.back-to.format"), {AppLocalization::string(QStringLiteral("相册概览"))}),
+        page);
+    back->setObjectName(QStringLiteral("photo-library-scene-back"));
+    back->setCursor(Qt::PointingHandCursor);
+    back->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
+    back->setIcon(SymbolImage::icon(QStringLiteral("chevron.left"), green()));
+    const int glyph = int(AppFont::scaled(11));
+    back->setIconSize(QSize(glyph, glyph));
+    back->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px;"
+                                       " padding: 5px 10px; }"
+                                       "QPushButton:hover { background: %4; }")
+                            .arg(rgba(green()), rgba(green(0.10)))
+                            .arg(int(AppFont::scaled(12)))
+                            .arg(rgba(green(0.18))));
+    connect(back, &QPushButton::clicked, this, &PhotoLibraryOverviewView::closeScene);
+    bar->addWidget(back);
+    bar->addStretch(1);
+    column->addLayout(bar);
+    column->addWidget(AlbumSceneCleanupView::create(scene, page), 1);
+
+    m_scenePage = page;
+    m_pages->addWidget(page);
+    m_pages->setCurrentWidget(page);
+}
+
+void PhotoLibraryOverviewView::closeScene()
+{
+    if (!m_scenePage)
+        return;
+    QWidget* page = m_scenePage;
+    m_scenePage = nullptr;
+    m_pages->setCurrentIndex(0);
+    m_pages->removeWidget(page);
+    page->deleteLater();
+    // Coming back from a scene is a new visit: the scene may have removed items.
+    refreshCounts();
+}
+
+void PhotoLibraryOverviewView::render()
+{
+    const bool overview = m_state.showsOverview();
+    m_requestSection->setVisible(!overview);
+    m_overviewSection->setVisible(overview);
+
+    const PhotoLibraryOverviewCounts& counts = m_state.counts;
+    m_photoValue->setText(AppLocalization::format(QStringLiteral("%lld"), {qlonglong(counts.photoCount)}));
+    m_videoValue->setText(AppLocalization::format(QStringLiteral("%lld"), {qlonglong(counts.videoCount)}));
+    m_recentValue->setText(AppLocalization::format(QStringLiteral("%lld"), {qlonglong(counts.recentCount)}));
+
+    for (const auto& [scene, row] : m_sceneRows) {
+        const std::optional<qint64> count = counts.sceneCount(scene);
+        const PhotoLibrarySceneBadgeStyle style = PhotoLibraryOverview::badgeStyle(count);
+        if (count) {
+            row.badgeText->setText(AppLocalization::format(QStringLiteral("%lld 项"), {qlonglong(*count)}));
+            row.badgeText->setFont(AppFont::font(AppFont::kCaption, QFont::DemiBold));
+        } else {
+            row.badgeText->setText(AppLocalization::string(QStringLiteral("点入识别")));
+            row.badgeText->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
+        }
+        const bool positive = style == PhotoLibrarySceneBadgeStyle::positive;
+        setTextColor(row.badgeText, positive ? green() : AppTheme::mutedInk());
+        static_cast<FillPanel*>(row.badge)->setFill(positive ? green(0.12) : neutralFill());
+        row.badge->setProperty("badgeStyle", badgeStyleName(style));
+    }
+}

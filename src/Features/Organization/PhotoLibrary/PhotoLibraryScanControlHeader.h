@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Features/Organization/PhotoLibrary/PhotoLibraryScanHeaderState.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class PrimaryToolActionButton;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// The card at the top of a review screen that drives a resumable library scan: progress
+// while scanning, resume or rescan when paused, start when nothing was scanned, and a
+// summary card once the scan finished (with an incremental scan when the library has grown).
+// It only reports presses; starting, pausing and resetting the scan are the screen's work.
+class PhotoLibraryScanControlHeader : public QWidget {
+    Q_OBJECT
+public:
+    explicit PhotoLibraryScanControlHeader(QWidget* parent = nullptr);
+
+    void setScanning(bool isScanning);
+    void setScanProgress(const PhotoLibraryScanProgress& progress);
+    void setCurrentTotalCount(qint64 count);
+    // A key or text; the button looks it up.
+    void setStartTitle(const QString& title);
+    void setStartIcon(const QString& systemImage);
+    // The second line of the finished card (a key or text; looked up).
+    void setCompletedSummary(const QString& summary);
+
+    // Start, resume, or analyse the new photos.
+    void setOnStartOrResume(std::function<void()> action) { m_onStartOrResume = std::move(action); }
+    void setOnPause(std::function<void()> action) { m_onPause = std::move(action); }
+    // Discard the stored progress and scan from the start.
+    void setOnRescan(std::function<void()> action) { m_onRescan = std::move(action); }
+
+    // The state the inputs give.
+    PhotoLibraryScanHeaderState state() const;
+    // Applies the inputs to the widgets (every setter does).
+    void render();
+
+private:
+    void call(const std::function<void()>& action) const;
+
+    bool m_isScanning = false;
+    PhotoLibraryScanProgress m_progress;
+    qint64 m_currentTotalCount = 0;
+    QString m_startTitle;
+    QString m_startIcon;
+    QString m_completedSummary;
+    std::function<void()> m_onStartOrResume;
+    std::function<void()> m_onPause;
+    std::function<void()> m_onRescan;
+
+    QWidget* m_progressSection;
+    QLabel* m_statusLabel;
+    QLabel* m_countsLabel;
+    QProgressBar* m_progressBar;
+    PrimaryToolActionButton* m_pauseButton;
+    QWidget* m_pausedRow;
+    PrimaryToolActionButton* m_resumeButton;
+    QPushButton* m_rescanIconButton;
+    PrimaryToolActionButton* m_startButton;
+    QWidget* m_summaryCard;
+    QLabel* m_summaryIcon;
+    QLabel* m_summaryTitle;
+    QLabel* m_summaryDetail;
+    QPushButton* m_incrementalButton;
+    QPushButton* m_rescanButton;
+};

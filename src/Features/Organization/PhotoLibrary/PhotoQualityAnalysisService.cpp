@@ -1,0 +1,227 @@
+#include "Features/Organization/PhotoLibrary/PhotoQualityAnalysisService.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+// Full detail from 512 x 512 pixels up.
+constexpr double kFullResolutionArea = 512.0 * 512.0;
+
+// Pixels at or beyond these values carry no detail.
+constexpr int kDarkestKept = 5;
+constexpr int kBrightestKept = 250;
+// An image this dark or bright on average is lost as a whole.
+constexpr double kBlackMean = 8;
+constexpr double kWhiteMean = 248;
+
+// A face smaller than this share of the image counts against a photo.
+constexpr double kGoodFaceArea = 0.08;
+// Sharpness from which a photo no longer counts against its problem key.
+constexpr double kGoodSharpness = 0.12;
+
+double facePenalty(const PhotoQualityScore& score)
+{
+    return score.faceQuality ? std::max(0.0, kGoodFaceArea - *score.faceQuality) : 0.0;
+}
+
+// Stable, so candidates with equal keys keep their order.
+void sortWorstFirst(QList<PhotoQualityCandidate>& candidates)
+{
+    QList<std::pair<double, PhotoQualityCandidate>> keyed;
+    keyed.reserve(candidates.size());
+    for (PhotoQualityCandidate& candidate : candidates)
+        keyed.append({PhotoQualityAnalysisService::problemKey(candidate.score), std::move(candidate)});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    candidates.clear();
+    for (auto& [key, candidate] : keyed)
+        candidates.append(std::move(candidate));
+}
+
+} // namespace
+
+const char* PhotoQualityAnalysisError::what() const noexcept
+{
+    return "unreadable image";
+}
+
+PhotoQualityAnalysisService::PhotoQualityAnalysisService(std::shared_ptr<const PhotoFaceDetector> faceDetector)
+    : m_faceDetector(std::move(faceDetector))
+{
+}
+
+QFuture<QList<PhotoQualityCandidate>>
+PhotoQualityAnalysisService::reviewCandidatesInBackground(const QList<PhotoQualityInput>& inputs) const
+{
+    return QtConcurrent::run([service = *this, inputs] {
+        return reviewCandidates(service.rankQualityCandidates(inputs));
+    });
+}
+
+QList<PhotoQualityCandidate> PhotoQualityAnalysisService::reviewCandidates(const QList<PhotoQualityCandidate>& candidates)
+{
+    QList<PhotoQualityCandidate> passing;
+    for (const PhotoQualityCandidate& candidate : candidates) {
+        if (candidate.score.sharpness < reviewThreshold(candidate.score))
+            passing.append(candidate);
+    }
+    sortWorstFirst(passing);
+    return passing;
+}
+
+QList<PhotoQualityCandidate> PhotoQualityAnalysisService::rankQualityCandidates(const QList<PhotoQualityInput>& inputs) const
+{
+    QList<PhotoQualityCandidate> candidates;
+    candidates.reserve(inputs.size());
+    for (const PhotoQualityInput& input : inputs)
+        candidates.append(score(input));
+    sortWorstFirst(candidates);
+    return candidates;
+}
+
+std::optional<QString> PhotoQualityAnalysisService::recommendedAssetID(const QList<PhotoQualityInput>& inputs) const
+{
+    QList<PhotoQualityCandidate> candidates;
+    candidates.reserve(inputs.size());
+    for (const PhotoQualityInput& input : inputs)
+        candidates.append(score(input));
+    const std::optional<qsizetype> best = bestCandidateIndex(candidates);
+    if (!best)
+        return std::nullopt;
+    return candidates[*best].assetID;
+}
+
+PhotoQualityCandidate PhotoQualityAnalysisService::score(const PhotoQualityInput& input) const
+{
+    // Sharpness and exposure are both read from the same rendering; drawing it once is enough.
+    const PhotoGrayRaster raster = grayscalePixels(input.thumbnail);
+    PhotoQualityScore score;
+    score.sharpness = sharpness(raster) * resolutionFactor(input.pixelSize);
+    score.exposure = clippedExposure(raster);
+    score.faceQuality = faceQuality(input.thumbnail);
+    return {input.assetID, score, input.creationDate, input.byteCount};
+}
+
+PhotoGrayRaster PhotoQualityAnalysisService::grayscalePixels(const QImage& image)
+{
+    std::optional<PhotoGrayRaster> raster = PhotoGrayRaster::render(image, rasterSide, rasterSide);
+    if (!raster)
+        throw PhotoQualityAnalysisError::unreadableImage();
+    return std::move(*raster);
+}
+
+double PhotoQualityAnalysisService::sharpness(const QImage& image)
+{
+    return sharpness(grayscalePixels(image));
+}
+
+double PhotoQualityAnalysisService::sharpness(const PhotoGrayRaster& raster)
+{
+    if (raster.width < 2 || raster.height < 2)
+        return 0;
+    qint64 sum = 0;
+    qint64 pairs = 0;
+    for (int y = 0; y < raster.height; ++y) {
+        for (int x = 0; x < raster.width; ++x) {
+            const int value = raster.at(x, y);
+            if (x + 1 < raster.width) {
+                sum += std::abs(value - raster.at(x + 1, y));
+                ++pairs;
+            }
+            if (y + 1 < raster.height) {
+                sum += std::abs(value - raster.at(x, y + 1));
+                ++pairs;
+            }
+        }
+    }
+    return pairs == 0 ? 0.0 : double(sum) / (double(pairs) * 255.0);
+}
+
+double PhotoQualityAnalysisService::resolutionFactor(const QSizeF& pixelSize)
+{
+    const double area = pixelSize.width() * pixelSize.height();
+    if (!(area > 0)) // also a size that is not a number
+        return 0;
+    return std::min(1.0, std::sqrt(area / kFullResolutionArea));
+}
+
+double PhotoQualityAnalysisService::clippedExposure(const QImage& image)
+{
+    return clippedExposure(grayscalePixels(image));
+}
+
+double PhotoQualityAnalysisService::clippedExposure(const PhotoGrayRaster& raster)
+{
+    const qsizetype count = raster.pixels.size();
+    if (count == 0)
+        return 0;
+    qint64 sum = 0;
+    qint64 clipped = 0;
+    for (char byte : raster.pixels) {
+        const int value = quint8(byte);
+        sum += value;
+        if (value <= kDarkestKept || value >= kBrightestKept)
+            ++clipped;
+    }
+    const double mean = double(sum) / double(count);
+    if (mean <= kBlackMean || mean >= kWhiteMean)
+        return 1.0;
+    return double(clipped) / double(count);
+}
+
+std::optional<double> PhotoQualityAnalysisService::faceQuality(const QImage& image) const
+{
+    if (!m_faceDetector || image.isNull())
+        return std::nullopt;
+    return m_faceDetector->largestFaceArea(image);
+}
+
+double PhotoQualityAnalysisService::problemKey(const PhotoQualityScore& score)
+{
+    return std::max(0.0, kGoodSharpness - score.sharpness) + score.exposure + facePenalty(score);
+}
+
+double PhotoQualityAnalysisService::reviewThreshold(const PhotoQualityScore& score)
+{
+    // A face the detector could find shows the photo keeps some structure, so only a softer
+    // photo is suggested; a tiny face proves nothing. Badly clipped photos are suggested sooner.
+    if (!score.faceQuality)
+        return score.exposure >= 0.35 ? 0.035 : 0.025;
+    if (*score.faceQuality < 0.01)
+        return 0.035;
+    return score.exposure >= 0.45 ? 0.02 : 0.015;
+}
+
+double PhotoQualityAnalysisService::bestPhotoValue(const PhotoQualityScore& score)
+{
+    return score.sharpness - score.exposure - facePenalty(score);
+}
+
+std::optional<qsizetype> PhotoQualityAnalysisService::bestCandidateIndex(const QList<PhotoQualityCandidate>& candidates)
+{
+    if (candidates.isEmpty())
+        return std::nullopt;
+    qsizetype best = 0;
+    double bestValue = bestPhotoValue(candidates.first().score);
+    for (qsizetype i = 1; i < candidates.size(); ++i) {
+        const double value = bestPhotoValue(candidates[i].score);
+        if (value > bestValue) {
+            best = i;
+            bestValue = value;
+        }
+    }
+    return best;
+}
+
+std::optional<PhotoQualityCandidate> PhotoQualityAnalysisService::scoreIfReadable(const PhotoQualityInput& input) const
+{
+    try {
+        return score(input);
+    } catch (const PhotoQualityAnalysisError&) {
+        return std::nullopt;
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// The label every quality score carries. A fixed label, not a verdict worked out per photo;
+// its raw value is the stored form and must not change.
+enum class PhotoQualityRecommendation { checkSuggested };
+
+namespace PhotoQualityRecommendations {
+QList<PhotoQualityRecommendation> allCases();
+QString rawValue(PhotoQualityRecommendation recommendation);
+// Exactly "建议检查"; any other text is nothing.
+std::optional<PhotoQualityRecommendation> fromRawValue(QStringView raw);
+} // namespace PhotoQualityRecommendations
+
+// The measurements of one photo, taken from its thumbnail.
+struct PhotoQualityScore {
+    double sharpness = 0;             // resolution-weighted, 0 for a flat image, at most 1
+    double exposure = 0;              // share of clipped pixels; 1 for a nearly all black or white image
+    std::optional<double> faceQuality; // largest face as a fraction of the image; absent without a face
+    PhotoQualityRecommendation recommendation = PhotoQualityRecommendation::checkSuggested;
+
+    QJsonObject toJson() const;
+    // Nothing when a required key is missing or any value has the wrong form.
+    static std::optional<PhotoQualityScore> fromJson(const QJsonValue& value);
+
+    bool operator==(const PhotoQualityScore&) const = default;
+};
+
+// One scored photo as the review screens list it; `assetID` is its identity in lists.
+struct PhotoQualityCandidate {
+    QString assetID;
+    PhotoQualityScore score;
+    std::optional<QDateTime> creationDate;
+    qint64 byteCount = 0; // 0 when not measured
+
+    const QString& id() const { return assetID; }
+
+    QJsonObject toJson() const;
+    // Nothing when a required key is missing or any value has the wrong form.
+    static std::optional<PhotoQualityCandidate> fromJson(const QJsonValue& value);
+
+    bool operator==(const PhotoQualityCandidate&) const = default;
+};

@@ -1,0 +1,196 @@
+#include "Features/Organization/PhotoLibrary/PhotoSceneSignals.h"
+
+#include <QDebug>
+#include <QImage>
+#include <QPainter>
+
+// Opts in to the library's UTF-8 result text now, which also silences its transition notice.
+#define ZX_USE_UTF8
+#include <ZXing/ReadBarcode.h>
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <omp.h>
+
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace PhotoSceneSignalDetector {
+
+namespace {
+
+constexpr const char* kTextLanguages = "chi_sim+eng";
+
+// Gray copy for both readers; transparent areas count as white paper, not black.
+QImage luminance(const QImage& image)
+{
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_Grayscale8);
+    QImage flattened(image.width(), image.height(), QImage::Format_RGB32);
+    flattened.fill(Qt::white);
+    QPainter painter(&flattened);
+    painter.drawImage(flattened.rect(), image);
+    painter.end();
+    return flattened.convertToFormat(QImage::Format_Grayscale8);
+}
+
+// Whether any barcode of any symbology is in the image; absent when reading failed.
+std::optional<bool> readsBarcode(const QImage& gray)
+{
+    try {
+        const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
+                                    int(gray.bytesPerLine()));
+        // The default hints search every format the library knows, rotated and downscaled too.
+        return !ZXing::ReadBarcodes(view).empty();
+    } catch (const std::exception& error) {
+        qWarning() << "Barcode reading failed:" << error.what();
+    } catch (...) {
+        qWarning() << "Barcode reading failed";
+    }
+    return std::nullopt;
+}
+
+// One Tesseract engine per thread: setting one up loads the language models (slow), and an engine
+// must never be used by two threads at once.
+class TextEngine {
+public:
+    TextEngine()
+    {
+        // Tesseract asks OpenMP for a team of threads on every line. Scans already recognise on several
+        // worker threads, and teams on top of them oversubscribe the cores and spin, making each
+        // thumbnail many times slower on a busy machine. With dynamic teams bounded by a thread count
+        // of one, this thread's teams have one member; other threads keep their own settings.
+        omp_set_dynamic(1);
+        omp_set_num_threads(1);
+        // Without the word lists the recogniser reports what it sees, with no dictionary correction.
+        const std::vector<std::string> names = {"load_system_dawg", "load_freq_dawg",    "load_punc_dawg",
+                                                "load_number_dawg", "load_unambig_dawg", "load_bigram_dawg"};
+        const std::vector<std::string> values(names.size(), "0");
+        try {
+            auto api = std::make_unique<tesseract::TessBaseAPI>();
+            // The fast LSTM models of the Debian language packages, found at the library's own data path.
+            if (api->Init(nullptr, kTextLanguages, tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values,
+                          false) == 0) {
+                api->SetPageSegMode(tesseract::PSM_AUTO);
+                // Per-image notes ("Estimating resolution", "Empty page") would flood the log during a
+                // scan; failures are reported by return codes and logged here.
+                api->SetVariable("debug_file", "/dev/null");
+                m_api = std::move(api);
+            }
+        } catch (const std::exception& error) {
+            qWarning() << "Text recognition engine failed:" << error.what();
+        }
+        if (!m_api && !s_warned.exchange(true))
+            qWarning() << "Text recognition is unavailable: Tesseract could not load the languages"
+                       << kTextLanguages << "(are tesseract-ocr-eng and tesseract-ocr-chi-sim installed?)";
+    }
+
+    ~TextEngine()
+    {
+        if (m_api)
+            m_api->End();
+    }
+
+    TextEngine(const TextEngine&) = delete;
+    TextEngine& operator=(const TextEngine&) = delete;
+
+    tesseract::TessBaseAPI* api() const { return m_api.get(); }
+
+    static TextEngine& forThisThread()
+    {
+        thread_local TextEngine engine;
+        return engine;
+    }
+
+private:
+    std::unique_ptr<tesseract::TessBaseAPI> m_api;
+    static inline std::atomic_bool s_warned = false;
+};
+
+enum class TextOutcome { Read, Unavailable, Failed };
+
+struct TextReading {
+    TextOutcome outcome = TextOutcome::Failed;
+    QString loweredText;
+};
+
+TextReading readText(const QImage& gray)
+{
+    tesseract::TessBaseAPI* api = TextEngine::forThisThread().api();
+    if (!api)
+        return {TextOutcome::Unavailable, {}};
+    TextReading reading;
+    try {
+        api->SetImage(gray.constBits(), gray.width(), gray.height(), 1, int(gray.bytesPerLine()));
+        if (api->Recognize(nullptr) != 0) {
+            qWarning() << "Text recognition failed on a" << gray.width() << "x" << gray.height() << "image";
+            api->Clear();
+            return reading;
+        }
+        QStringList lines;
+        const std::unique_ptr<tesseract::ResultIterator> line(api->GetIterator());
+        if (line && !line->Empty(tesseract::RIL_TEXTLINE)) {
+            do {
+                const std::unique_ptr<char[]> utf8(line->GetUTF8Text(tesseract::RIL_TEXTLINE));
+                const QString text = utf8 ? QString::fromUtf8(utf8.get()).trimmed() : QString();
+                if (!text.isEmpty())
+                    lines.append(text);
+            } while (line->Next(tesseract::RIL_TEXTLINE));
+        }
+        reading = {TextOutcome::Read, lines.join(QLatin1Char(' ')).toLower()};
+    } catch (const std::exception& error) {
+        qWarning() << "Text recognition failed:" << error.what();
+    }
+    // Drops the image and results so the engine keeps no pointer into the caller's pixels.
+    api->Clear();
+    return reading;
+}
+
+} // namespace
+
+PhotoSceneSignals detect(const QImage& image)
+{
+    if (image.isNull())
+        return {};
+    const QImage gray = luminance(image);
+    const std::optional<bool> barcode = readsBarcode(gray);
+    if (!barcode)
+        return {};
+    const TextReading text = readText(gray);
+    if (text.outcome == TextOutcome::Failed)
+        return {};
+    return {*barcode, text.outcome == TextOutcome::Read && containsDocumentKeyword(text.loweredText)};
+}
+
+QString recognizedText(const QImage& image)
+{
+    if (image.isNull())
+        return {};
+    return readText(luminance(image)).loweredText;
+}
+
+const QStringList& documentKeywords()
+{
+    static const QStringList keywords = {
+        QStringLiteral("发票"),     QStringLiteral("快递"),    QStringLiteral("运单"),
+        QStringLiteral("取件"),     QStringLiteral("身份证"),  QStringLiteral("收据"),
+        QStringLiteral("订单"),     QStringLiteral("invoice"), QStringLiteral("receipt"),
+        QStringLiteral("tracking"), QStringLiteral("identity"),
+    };
+    return keywords;
+}
+
+bool containsDocumentKeyword(const QString& loweredText)
+{
+    for (const QString& keyword : documentKeywords()) {
+        if (loweredText.contains(keyword))
+            return true;
+    }
+    return false;
+}
+
+} // namespace PhotoSceneSignalDetector

@@ -1,0 +1,3 @@
+#include "Features/Organization/PhotoLibrary/VideoPlayer.h"
+
+VideoPlayer::~VideoPlayer() = default;

@@ -1,0 +1,514 @@
+#include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
+
+#include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeleted.h"
+#include "Platform/PhotoLibrary/PhotoLibrarySaver.h"
+#include "Platform/PhotoLibrary/PhotoThumbnailCache.h"
+#include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"
+#include "Platform/Settings/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+const QString kAccessKey = QStringLiteral("photo-library.access");
+const QString kFolderKey = QStringLiteral("photo-library.folder");
+const QString kAuthorized = QStringLiteral("authorized");
+const QString kDenied = QStringLiteral("denied");
+
+// How long a listing of the folder is trusted before a fetch walks the folder again.
+constexpr qint64 kListingLifetimeMs = 3000;
+
+std::mutex& promptMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+PhotoLibraryAccessPrompt& promptSlot()
+{
+    static PhotoLibraryAccessPrompt prompt;
+    return prompt;
+}
+
+bool isReadableFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    return !folder.isEmpty() && info.isDir() && info.isReadable() && info.isExecutable();
+}
+
+bool isSidecarName(const QString& name)
+{
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    return suffix == u"xmp" || suffix == u"aae" || suffix == u"json";
+}
+
+PhotoAsset toPhotoAsset(const PhotoLibraryAsset& entry)
+{
+    PhotoAsset asset;
+    asset.localIdentifier = entry.id;
+    asset.mediaType = entry.kind == PhotoMediaKind::video ? PhotoAssetMediaType::video : PhotoAssetMediaType::image;
+    if (entry.isScreenshot)
+        asset.mediaSubtypes |= PhotoAssetMediaSubtype::photoScreenshot;
+    if (!entry.pairedMovieRelativePath.isEmpty())
+        asset.mediaSubtypes |= PhotoAssetMediaSubtype::photoLive;
+    if (entry.creationDate.isValid())
+        asset.creationDate = entry.creationDate;
+    asset.pixelWidth = entry.pixelWidth;
+    asset.pixelHeight = entry.pixelHeight;
+    asset.duration = entry.durationSeconds.value_or(0.0);
+    if (!entry.burstId.isEmpty())
+        asset.burstIdentifier = entry.burstId;
+    return asset;
+}
+
+bool matchesOptions(const PhotoLibraryAsset& entry, const PhotoFetchOptions& options)
+{
+    if (!options.createdSince)
+        return true;
+    return entry.creationDate.isValid() && entry.creationDate >= *options.createdSince;
+}
+
+} // namespace
+
+struct FolderPhotoLibrary::Snapshot {
+    QString folder;
+    QList<PhotoLibraryAsset> assets; // newest first, undated last
+    QHash<QString, qsizetype> byId;
+
+    const PhotoLibraryAsset* find(const QString& id) const
+    {
+        const auto it = byId.constFind(id);
+        return it == byId.constEnd() ? nullptr : &assets[*it];
+    }
+    QString absolute(const QString& relativePath) const
+    {
+        const QString cleaned = QDir::cleanPath(relativePath);
+        if (relativePath.isEmpty() || QDir::isAbsolutePath(cleaned) || cleaned == u".." || cleaned.startsWith(u"../"))
+            return {};
+        return folder + u'/' + cleaned;
+    }
+};
+
+struct FolderPhotoLibrary::ImageRequest {
+    std::function<void(const PhotoImageResult&)> handler;
+    std::atomic_bool cancelled{false};
+    std::atomic_bool delivered{false};
+};
+
+std::shared_ptr<PhotoLibrary> makeDefaultPhotoLibrary()
+{
+    return std::make_shared<FolderPhotoLibrary>();
+}
+
+FolderPhotoLibrary::FolderPhotoLibrary()
+    : FolderPhotoLibrary(Options{})
+{
+}
+
+FolderPhotoLibrary::FolderPhotoLibrary(Options options)
+    : m_options(std::move(options))
+{
+    if (m_options.databasePath.isEmpty())
+        m_options.databasePath = PhotoLibraryIndex::defaultDatabasePath();
+    m_cache = std::make_unique<PhotoThumbnailCache>(m_options.thumbnailCacheFolder.isEmpty()
+                                                        ? PhotoThumbnailCache::defaultFolder()
+                                                        : m_options.thumbnailCacheFolder);
+    // Decoding is disk- and CPU-bound; a few threads keep lists fed without starving the rest.
+    m_decoders.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+}
+
+FolderPhotoLibrary::~FolderPhotoLibrary()
+{
+    m_decoders.clear();
+    m_decoders.waitForDone();
+}
+
+void FolderPhotoLibrary::setAccessPrompt(PhotoLibraryAccessPrompt prompt)
+{
+    std::lock_guard lock(promptMutex());
+    promptSlot() = std::move(prompt);
+}
+
+SettingsStore& FolderPhotoLibrary::settings() const
+{
+    return m_options.settings ? *m_options.settings : SettingsStore::shared();
+}
+
+QString FolderPhotoLibrary::libraryFolder() const
+{
+    const QString folder = m_options.libraryFolder.isEmpty() ? PhotoLibrarySaver::libraryFolder() : m_options.libraryFolder;
+    return QDir::cleanPath(QDir(folder).absolutePath());
+}
+
+PhotoAuthorizationStatus FolderPhotoLibrary::authorizationStatus() const
+{
+    const QString folder = libraryFolder();
+    // A folder named by the environment needs no question, only to exist.
+    if (m_options.libraryFolder.isEmpty() && !qEnvironmentVariable("TOLVANE_PHOTO_LIBRARY").isEmpty())
+        return isReadableFolder(folder) ? PhotoAuthorizationStatus::authorized : PhotoAuthorizationStatus::denied;
+    const QString answer = settings().string(kAccessKey);
+    if (answer == kDenied)
+        return PhotoAuthorizationStatus::denied;
+    if (answer == kAuthorized)
+        return isReadableFolder(folder) ? PhotoAuthorizationStatus::authorized : PhotoAuthorizationStatus::denied;
+    return PhotoAuthorizationStatus::notDetermined;
+}
+
+bool FolderPhotoLibrary::hasAccess() const
+{
+    return PhotoAuthorizationStatuses::grantsAccess(authorizationStatus());
+}
+
+void FolderPhotoLibrary::requestAuthorization(std::function<void(PhotoAuthorizationStatus)> handler)
+{
+    const PhotoAuthorizationStatus status = authorizationStatus();
+    PhotoLibraryAccessPrompt prompt;
+    {
+        std::lock_guard lock(promptMutex());
+        prompt = promptSlot();
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (status != PhotoAuthorizationStatus::notDetermined || !prompt || !app) {
+        handler(status);
+        return;
+    }
+    // The answer may come twice from a careless prompt, or from a dialog closed after its
+    // button: only the first one counts.
+    auto answered = std::make_shared<std::atomic_bool>(false);
+    auto answer = [this, handler, answered](const PhotoLibraryAccessAnswer& reply) {
+        if (answered->exchange(true))
+            return;
+        if (reply.granted && isReadableFolder(reply.folder)) {
+            if (m_options.libraryFolder.isEmpty())
+                settings().setString(kFolderKey, QDir::cleanPath(QDir(reply.folder).absolutePath()));
+            settings().setString(kAccessKey, kAuthorized);
+        } else {
+            settings().setString(kAccessKey, kDenied);
+        }
+        {
+            std::lock_guard lock(m_snapshotMutex);
+            m_snapshot.reset();
+        }
+        handler(authorizationStatus());
+    };
+    const QString proposed = libraryFolder();
+    QMetaObject::invokeMethod(app, [prompt, proposed, answer] { prompt(proposed, answer); }, Qt::AutoConnection);
+}
+
+void FolderPhotoLibrary::refresh()
+{
+    std::lock_guard refreshLock(m_refreshMutex);
+    refreshLocked();
+}
+
+void FolderPhotoLibrary::refreshLocked() const
+{
+    auto next = std::make_shared<Snapshot>();
+    next->folder = libraryFolder();
+    if (hasAccess()) {
+        PhotoLibraryIndex index(m_options.databasePath, next->folder);
+        index.refresh();
+        next->assets = index.assets();
+        next->byId.reserve(next->assets.size());
+        for (qsizetype i = 0; i < next->assets.size(); ++i)
+            next->byId.insert(next->assets[i].id, i);
+    }
+    std::lock_guard lock(m_snapshotMutex);
+    m_snapshot = std::move(next);
+    m_refreshedAt.start();
+}
+
+void FolderPhotoLibrary::refreshIfStale() const
+{
+    {
+        std::lock_guard lock(m_snapshotMutex);
+        if (m_snapshot && m_refreshedAt.isValid() && m_refreshedAt.elapsed() < kListingLifetimeMs
+            && m_snapshot->folder == libraryFolder())
+            return;
+    }
+    std::lock_guard refreshLock(m_refreshMutex);
+    {
+        // Another thread may have refreshed while this one waited.
+        std::lock_guard lock(m_snapshotMutex);
+        if (m_snapshot && m_refreshedAt.isValid() && m_refreshedAt.elapsed() < kListingLifetimeMs
+            && m_snapshot->folder == libraryFolder())
+            return;
+    }
+    refreshLocked();
+}
+
+std::shared_ptr<const FolderPhotoLibrary::Snapshot> FolderPhotoLibrary::snapshot() const
+{
+    if (!hasAccess())
+        return std::make_shared<Snapshot>();
+    refreshIfStale();
+    std::lock_guard lock(m_snapshotMutex);
+    return m_snapshot ? m_snapshot : std::make_shared<Snapshot>();
+}
+
+QList<PhotoAsset> FolderPhotoLibrary::fetchAssets(std::optional<PhotoAssetMediaType> mediaType,
+                                                  const PhotoFetchOptions& options) const
+{
+    const auto listing = snapshot();
+    QList<PhotoAsset> result;
+    result.reserve(listing->assets.size());
+    for (const PhotoLibraryAsset& entry : listing->assets) {
+        PhotoAsset asset = toPhotoAsset(entry);
+        if ((!mediaType || asset.mediaType == *mediaType) && matchesOptions(entry, options))
+            result.append(std::move(asset));
+    }
+    // The listing is newest first already; an unsorted fetch keeps the listing's order too.
+    return result;
+}
+
+QList<PhotoAsset> FolderPhotoLibrary::fetchAssets(const QStringList& localIdentifiers) const
+{
+    const auto listing = snapshot();
+    QList<PhotoAsset> result;
+    QSet<QString> seen;
+    for (const QString& id : localIdentifiers) {
+        if (seen.contains(id))
+            continue;
+        seen.insert(id);
+        if (const PhotoLibraryAsset* entry = listing->find(id))
+            result.append(toPhotoAsset(*entry));
+    }
+    return result;
+}
+
+std::optional<QList<PhotoAsset>> FolderPhotoLibrary::fetchSmartAlbumAssets(PhotoSmartAlbum album,
+                                                                           const PhotoFetchOptions& options) const
+{
+    const auto listing = snapshot();
+    QList<PhotoAsset> result;
+    for (const PhotoLibraryAsset& entry : listing->assets) {
+        bool member = false;
+        switch (album) {
+        case PhotoSmartAlbum::selfPortraits:
+            member = entry.isSelfPortrait;
+            break;
+        case PhotoSmartAlbum::screenshots:
+            member = entry.isScreenshot && entry.kind == PhotoMediaKind::photo;
+            break;
+        case PhotoSmartAlbum::screenRecordings:
+            member = entry.isScreenRecording && entry.kind == PhotoMediaKind::video;
+            break;
+        }
+        if (member && matchesOptions(entry, options))
+            result.append(toPhotoAsset(entry));
+    }
+    // The three albums always exist, empty or not, as they do in a camera's library.
+    return result;
+}
+
+QList<PhotoAssetResource> FolderPhotoLibrary::resources(const PhotoAsset& asset) const
+{
+    const auto listing = snapshot();
+    const PhotoLibraryAsset* entry = listing->find(asset.localIdentifier);
+    if (!entry)
+        return {};
+    QList<PhotoAssetResource> list;
+    const bool video = entry->kind == PhotoMediaKind::video;
+    list.append({video ? PhotoAssetResourceType::video : PhotoAssetResourceType::photo,
+                 QFileInfo(entry->relativePath).fileName(), entry->byteSize});
+    if (!entry->pairedMovieRelativePath.isEmpty())
+        list.append({PhotoAssetResourceType::pairedVideo, QFileInfo(entry->pairedMovieRelativePath).fileName(),
+                     entry->pairedMovieByteSize});
+    return list;
+}
+
+QString FolderPhotoLibrary::filePath(const QString& localIdentifier) const
+{
+    const auto listing = snapshot();
+    const PhotoLibraryAsset* entry = listing->find(localIdentifier);
+    return entry ? listing->absolute(entry->relativePath) : QString();
+}
+
+void FolderPhotoLibrary::deliver(const std::shared_ptr<ImageRequest>& request, const PhotoImageResult& result)
+{
+    if (request->delivered.exchange(true))
+        return;
+    request->handler(result);
+}
+
+PhotoImageRequestID FolderPhotoLibrary::requestImage(const PhotoAsset& asset, const QSize& targetSize,
+                                                     PhotoImageContentMode contentMode,
+                                                     const PhotoImageRequestOptions&,
+                                                     std::function<void(const PhotoImageResult&)> handler)
+{
+    auto request = std::make_shared<ImageRequest>();
+    request->handler = std::move(handler);
+    PhotoImageRequestID id = m_nextRequestID.fetch_add(1);
+    if (id <= 0) { // wrapped after two thousand million requests
+        m_nextRequestID.store(2);
+        id = 1;
+    }
+    {
+        std::lock_guard lock(m_requestsMutex);
+        m_requests.insert(id, request);
+    }
+    const auto listing = snapshot();
+    const PhotoLibraryAsset* found = listing->find(asset.localIdentifier);
+    std::optional<PhotoLibraryAsset> entry = found ? std::optional(*found) : std::nullopt;
+    const QString path = entry ? listing->absolute(entry->relativePath) : QString();
+
+    m_decoders.start([this, id, request, entry, path, targetSize, contentMode] {
+        PhotoImageResult result;
+        if (request->cancelled.load()) {
+            result.isCancelled = true;
+        } else if (!entry || path.isEmpty()) {
+            result.error.emplace(QStringLiteral("The photo is no longer in the library."));
+        } else {
+            const PhotoThumbnailKey key{entry->id, targetSize, contentMode, entry->modifiedMs, entry->byteSize};
+            const std::optional<QImage> image =
+                m_cache->thumbnail(key, path, entry->kind == PhotoMediaKind::video);
+            if (image)
+                result.image = *image;
+            else
+                result.error.emplace(QStringLiteral("The file cannot be read: ") + path);
+        }
+        deliver(request, result);
+        std::lock_guard lock(m_requestsMutex);
+        m_requests.remove(id);
+    });
+    return id;
+}
+
+void FolderPhotoLibrary::cancelImageRequest(PhotoImageRequestID requestID)
+{
+    std::shared_ptr<ImageRequest> request;
+    {
+        std::lock_guard lock(m_requestsMutex);
+        request = m_requests.value(requestID);
+    }
+    if (!request)
+        return;
+    request->cancelled.store(true);
+    PhotoImageResult result;
+    result.isCancelled = true;
+    deliver(request, result);
+}
+
+void FolderPhotoLibrary::waitForRequests()
+{
+    m_decoders.waitForDone();
+}
+
+void FolderPhotoLibrary::requestPlayerItem(const PhotoAsset& asset,
+                                           std::function<void(const PhotoPlayerItemResult&)> handler)
+{
+    const auto listing = snapshot();
+    const PhotoLibraryAsset* entry = listing->find(asset.localIdentifier);
+    PhotoPlayerItemResult result;
+    if (!entry || entry->kind != PhotoMediaKind::video)
+        result.error.emplace(QStringLiteral("The video is no longer in the library."));
+    else if (const QString path = listing->absolute(entry->relativePath); !QFileInfo(path).isFile())
+        result.error.emplace(QStringLiteral("The video file is missing: ") + path);
+    else
+        result.url = QUrl::fromLocalFile(path);
+    handler(result);
+}
+
+void FolderPhotoLibrary::requestLivePhoto(const PhotoAsset& asset, const QSize& targetSize,
+                                          std::function<void(const std::optional<PhotoLivePhoto>&)> handler)
+{
+    const auto listing = snapshot();
+    const PhotoLibraryAsset* entry = listing->find(asset.localIdentifier);
+    if (!entry || entry->pairedMovieRelativePath.isEmpty()) {
+        handler(std::nullopt);
+        return;
+    }
+    const QString still = listing->absolute(entry->relativePath);
+    const QString movie = listing->absolute(entry->pairedMovieRelativePath);
+    m_decoders.start([still, movie, targetSize, handler] {
+        const std::optional<QImage> image =
+            PhotoThumbnailRenderer::render(still, false, targetSize, PhotoImageContentMode::aspectFit);
+        if (!image || !QFileInfo(movie).isFile()) {
+            handler(std::nullopt);
+            return;
+        }
+        handler(PhotoLivePhoto{*image, QUrl::fromLocalFile(movie)});
+    });
+}
+
+void FolderPhotoLibrary::deleteAssets(const QList<PhotoAsset>& assets,
+                                      std::function<void(bool, const std::optional<PhotoLibraryError>&)> completion)
+{
+    if (!hasAccess()) {
+        completion(false, PhotoLibraryError(QStringLiteral("The program may not change the photo library.")));
+        return;
+    }
+    const auto listing = snapshot();
+    QList<QStringList> groups;
+    QStringList ids;
+    for (const PhotoAsset& asset : assets) {
+        const PhotoLibraryAsset* entry = listing->find(asset.localIdentifier);
+        if (!entry)
+            continue;
+        const QString path = listing->absolute(entry->relativePath);
+        const QString movie = entry->pairedMovieRelativePath.isEmpty()
+            ? QString()
+            : listing->absolute(entry->pairedMovieRelativePath);
+        // The asset's own files: the file, a Live Photo's movie and the sidecars that describe
+        // them. Another movie or picture that merely shares the base name is an asset of its own.
+        QStringList group{path};
+        for (const QString& file : PhotoLibraryRecentlyDeleted::filesWithSidecars(path)) {
+            if (file == path)
+                continue;
+            if (file == movie || isSidecarName(file))
+                group.append(file);
+        }
+        if (!movie.isEmpty() && !group.contains(movie) && QFileInfo::exists(movie))
+            group.append(movie);
+        if (!movie.isEmpty()) {
+            for (const QString& file : PhotoLibraryRecentlyDeleted::filesWithSidecars(movie)) {
+                if (!group.contains(file) && isSidecarName(file))
+                    group.append(file);
+            }
+        }
+        groups.append(group);
+        ids.append(entry->id);
+    }
+    if (groups.isEmpty()) {
+        completion(true, std::nullopt);
+        return;
+    }
+    PhotoLibraryRecentlyDeleted recentlyDeleted(listing->folder);
+    const PhotoLibraryRecentlyDeleted::Result moved = recentlyDeleted.moveToRecentlyDeleted(groups);
+    if (!moved.ok) {
+        completion(false, PhotoLibraryError(moved.error));
+        return;
+    }
+    // The listing forgets the moved assets at once; the index drops them at its next walk.
+    {
+        std::lock_guard lock(m_snapshotMutex);
+        if (m_snapshot == listing) {
+            auto next = std::make_shared<Snapshot>();
+            next->folder = listing->folder;
+            const QSet<QString> gone(ids.cbegin(), ids.cend());
+            for (const PhotoLibraryAsset& entry : listing->assets) {
+                if (!gone.contains(entry.id)) {
+                    next->byId.insert(entry.id, next->assets.size());
+                    next->assets.append(entry);
+                }
+            }
+            m_snapshot = std::move(next);
+        } else {
+            m_snapshot.reset();
+        }
+    }
+    for (const QString& id : ids)
+        m_cache->removeAsset(id);
+    completion(true, std::nullopt);
+}
+
+QUrl FolderPhotoLibrary::recentlyDeletedLocation() const
+{
+    return PhotoLibraryRecentlyDeleted(libraryFolder()).photosRedirectTarget();
+}

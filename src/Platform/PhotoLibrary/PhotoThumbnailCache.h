@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Platform/PhotoLibrary/PhotoLibrary.h"
+
+#include <QCache>
+#include <QImage>
+#include <QMutex>
+#include <QSize>
+#include <QString>
+
+#include <atomic>
+#include <optional>
+
+// What a thumbnail depends on. The file's modification time and size are part of it, so a
+// changed file never gets an old thumbnail.
+struct PhotoThumbnailKey {
+    QString assetId;
+    QSize targetSize;
+    PhotoImageContentMode contentMode = PhotoImageContentMode::aspectFill;
+    qint64 modificationTimeMs = -1;
+    qint64 byteSize = -1;
+
+    // The key of `path` as it is on disk now (-1 for time and size when it is missing).
+    static PhotoThumbnailKey forFile(const QString& assetId, const QString& path, const QSize& targetSize,
+                                     PhotoImageContentMode contentMode);
+    bool operator==(const PhotoThumbnailKey&) const = default;
+};
+
+// Thumbnails kept in memory (least recently used first out, bounded in bytes) in front of a
+// folder on disk (bounded in bytes, least recently used files removed first). Thumbnails whose
+// longest side is at most 256 pixels, or that have transparency, are stored losslessly (PNG),
+// so a thumbnail read back from disk has the pixels it was stored with; larger ones as JPEG.
+// File names are hashes: asset ids never appear in paths. Safe to use from several threads.
+class PhotoThumbnailCache {
+public:
+    struct Limits {
+        qint64 memoryBytes = 64ll * 1024 * 1024;
+        qint64 diskBytes = 512ll * 1024 * 1024;
+        // The disk bound is checked on the first insert and then after every this many.
+        int diskCheckInterval = 64;
+    };
+
+    // "<cache location>/photo-thumbnails".
+    static QString defaultFolder();
+
+    // A cache on `folder` (created, mode 0700, when missing); an empty folder keeps thumbnails
+    // in memory only.
+    explicit PhotoThumbnailCache(const QString& folder = defaultFolder());
+    PhotoThumbnailCache(const QString& folder, const Limits& limits);
+    PhotoThumbnailCache(const PhotoThumbnailCache&) = delete;
+    PhotoThumbnailCache& operator=(const PhotoThumbnailCache&) = delete;
+
+    QString folder() const { return m_folder; }
+    Limits limits() const { return m_limits; }
+
+    // The stored thumbnail, from memory or disk; none on a miss. A disk file that cannot be
+    // read counts as a miss and is removed.
+    std::optional<QImage> find(const PhotoThumbnailKey& key);
+    // Stores `image` in memory and (atomically) on disk, replacing the asset's thumbnails of the
+    // same size and mode made from an older version of the file. Returns false when the disk
+    // write failed (the memory copy is kept).
+    bool insert(const PhotoThumbnailKey& key, const QImage& image);
+    // The cached thumbnail, or one rendered from `path` (and stored) on a miss.
+    std::optional<QImage> thumbnail(const PhotoThumbnailKey& key, const QString& path, bool isVideo);
+    // Forgets every thumbnail of the asset, in memory and on disk (the asset was deleted).
+    void removeAsset(const QString& assetId);
+
+    // Bytes of the thumbnails held in memory.
+    qint64 memoryBytes() const;
+    // Removes the least recently used disk files until the folder is within its bound.
+    void trimDisk();
+
+private:
+    static QString memoryKey(const PhotoThumbnailKey& key);
+    QString assetFolder(const QString& assetId) const;
+    QString filePath(const PhotoThumbnailKey& key) const;
+    void remember(const QString& memoryKey, const QImage& image);
+    bool writeFile(const PhotoThumbnailKey& key, const QImage& image);
+
+    const QString m_folder;
+    const Limits m_limits;
+    mutable QMutex m_memoryMutex;
+    QCache<QString, QImage> m_memory;
+    std::atomic<qint64> m_inserts{0};
+    QMutex m_trimMutex;
+};

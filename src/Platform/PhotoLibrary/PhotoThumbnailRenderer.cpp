@@ -1,0 +1,364 @@
+#include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"
+
+#include "Core/Services/HeifImage.h"
+#include "Core/Services/ImageFileRenderer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageIOHandler>
+#include <QImageReader>
+#include <QLoggingCategory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcThumbnails, "tolvane.photolibrary.thumbnails")
+
+namespace {
+
+// A movie whose first picture has not come out after this many of its packets is broken.
+constexpr int kMaxVideoPackets = 1000;
+
+struct FormatCloser {
+    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+struct CodecFreer {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameFreer {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketFreer {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct ScalerFreer {
+    void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
+
+QString ffmpegError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromLocal8Bit(text);
+}
+
+// Whether a JPEG file's compressed data runs on to its end marker. The JPEG decoder pads a
+// truncated file with grey and reports success, so truncation is found here.
+bool jpegReachesEndMarker(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    QByteArray copy;
+    const uchar* data = size > 0 ? file.map(0, size) : nullptr;
+    if (!data) {
+        copy = file.readAll();
+        data = reinterpret_cast<const uchar*>(copy.constData());
+    }
+    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return false;
+    qint64 pos = 2;
+    bool inScan = false;
+    while (pos < size) {
+        if (inScan) {
+            // Entropy-coded data: 0xFF is followed by a stuffed 0x00, a restart marker or fill,
+            // unless a real marker ends the scan.
+            const void* found = std::memchr(data + pos, 0xFF, size_t(size - pos));
+            if (!found)
+                return false;
+            pos = static_cast<const uchar*>(found) - data;
+            if (pos + 1 >= size)
+                return false;
+            const uchar next = data[pos + 1];
+            if (next == 0xFF)
+                pos += 1;
+            else if (next == 0x00 || (next >= 0xD0 && next <= 0xD7))
+                pos += 2;
+            else
+                inScan = false;
+            continue;
+        }
+        if (data[pos] != 0xFF)
+            return false;
+        while (pos < size && data[pos] == 0xFF)
+            ++pos;
+        if (pos >= size)
+            return false;
+        const uchar marker = data[pos++];
+        if (marker == 0xD9)
+            return true;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue;
+        if (pos + 2 > size)
+            return false;
+        const int length = (data[pos] << 8) | data[pos + 1];
+        if (length < 2)
+            return false;
+        pos += length;
+        // The next progressive scan starts with its own header, like the first one.
+        inScan = marker == 0xDA;
+    }
+    return false;
+}
+
+// Applies an exact quarter-turn transform, mirroring first, so that Qt's lossless fast paths
+// do the work (no resampling).
+QImage applyOrientation(const QImage& image, QTransform transform) {
+    if (transform.isIdentity())
+        return image;
+    QImage result = image;
+    if (transform.determinant() < 0) {
+        result = result.mirrored(true, false);
+        transform = QTransform(-1, 0, 0, 1, 0, 0) * transform;
+    }
+    return transform.isIdentity() ? result : result.transformed(transform);
+}
+
+std::optional<std::array<qint32, 9>> displayMatrix(const AVStream* stream, const AVFrame* frame) {
+    std::array<qint32, 9> matrix{};
+    size_t size = 0;
+    if (const uint8_t* data = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+        data && size >= sizeof matrix) {
+        std::memcpy(matrix.data(), data, sizeof matrix);
+        return matrix;
+    }
+    // Some codecs carry the orientation in the picture itself (H.264 display orientation).
+    if (const AVFrameSideData* side = av_frame_get_side_data(frame, AV_FRAME_DATA_DISPLAYMATRIX);
+        side && side->size >= sizeof matrix) {
+        std::memcpy(matrix.data(), side->data, sizeof matrix);
+        return matrix;
+    }
+    return std::nullopt;
+}
+
+// The first picture of the stream that decodes without errors.
+FramePtr firstFrame(AVFormatContext* format, int streamIndex, AVCodecContext* codec) {
+    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
+    if (!packet || !frame)
+        return nullptr;
+    auto receive = [&] {
+        while (avcodec_receive_frame(codec, frame.get()) == 0) {
+            if (!(frame->flags & AV_FRAME_FLAG_CORRUPT) && frame->width > 0 && frame->height > 0)
+                return true;
+            av_frame_unref(frame.get());
+        }
+        return false;
+    };
+    for (int packets = 0; packets < kMaxVideoPackets;) {
+        if (av_read_frame(format, packet.get()) < 0) {
+            // End of file (or an unreadable rest): the decoder may still hold pictures.
+            avcodec_send_packet(codec, nullptr);
+            return receive() ? std::move(frame) : nullptr;
+        }
+        if (packet->stream_index == streamIndex) {
+            ++packets;
+            // A damaged packet is skipped; the decoder picks up again at the next one it can use.
+            avcodec_send_packet(codec, packet.get());
+            av_packet_unref(packet.get());
+            if (receive())
+                return frame;
+        } else {
+            av_packet_unref(packet.get());
+        }
+    }
+    return nullptr;
+}
+
+// Converts the picture to RGB at `size` (before any turn) with a smooth filter.
+QImage convertFrame(const AVFrame* frame, const QSize& size) {
+    const auto sourceFormat = AVPixelFormat(frame->format);
+    std::unique_ptr<SwsContext, ScalerFreer> scaler(
+        sws_getContext(frame->width, frame->height, sourceFormat, size.width(), size.height(),
+                       AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    if (!scaler)
+        return {};
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(sourceFormat);
+    if (descriptor && !(descriptor->flags & AV_PIX_FMT_FLAG_RGB)) {
+        int colorspace = frame->colorspace;
+        // Unlabelled high-definition pictures are BT.709 in practice, smaller ones BT.601.
+        if (colorspace == AVCOL_SPC_UNSPECIFIED || colorspace == AVCOL_SPC_RGB)
+            colorspace = frame->height >= 720 ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+        const bool fullRange = frame->color_range == AVCOL_RANGE_JPEG ||
+                               sourceFormat == AV_PIX_FMT_YUVJ420P || sourceFormat == AV_PIX_FMT_YUVJ422P ||
+                               sourceFormat == AV_PIX_FMT_YUVJ444P;
+        sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(colorspace), fullRange ? 1 : 0,
+                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+    }
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    uint8_t* destination[4] = {image.bits(), nullptr, nullptr, nullptr};
+    const int destinationStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
+    if (sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, destination,
+                  destinationStride) <= 0)
+        return {};
+    return image;
+}
+
+std::optional<QImage> renderVideo(const QString& path, const QSize& targetSize, PhotoImageContentMode mode) {
+    AVFormatContext* rawFormat = nullptr;
+    if (const int error =
+            avformat_open_input(&rawFormat, QFile::encodeName(path).constData(), nullptr, nullptr);
+        error < 0 || !rawFormat) {
+        qCWarning(lcThumbnails) << "cannot open movie" << path << ffmpegError(error);
+        return std::nullopt;
+    }
+    std::unique_ptr<AVFormatContext, FormatCloser> format(rawFormat);
+    // Without stream facts some containers leave the picture size out; what the header gave
+    // is still tried.
+    avformat_find_stream_info(format.get(), nullptr);
+
+    const AVCodec* decoder = nullptr;
+    const int streamIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (streamIndex < 0 || !decoder) {
+        qCWarning(lcThumbnails) << "no decodable picture stream in" << path;
+        return std::nullopt;
+    }
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        format->streams[i]->discard = int(i) == streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    AVStream* stream = format->streams[streamIndex];
+
+    std::unique_ptr<AVCodecContext, CodecFreer> codec(avcodec_alloc_context3(decoder));
+    if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0)
+        return std::nullopt;
+    // Slice threads only: frame threads would hold the first picture back.
+    codec->thread_count = 0;
+    codec->thread_type = FF_THREAD_SLICE;
+    if (const int error = avcodec_open2(codec.get(), decoder, nullptr); error < 0) {
+        qCWarning(lcThumbnails) << "cannot open the decoder for" << path << ffmpegError(error);
+        return std::nullopt;
+    }
+
+    const FramePtr frame = firstFrame(format.get(), streamIndex, codec.get());
+    if (!frame) {
+        qCWarning(lcThumbnails) << "no picture could be decoded from" << path;
+        return std::nullopt;
+    }
+
+    // Shown size before the turn: non-square pixels widen or narrow the picture.
+    QSize shown(frame->width, frame->height);
+    const AVRational pixelAspect = av_guess_sample_aspect_ratio(format.get(), stream, frame.get());
+    if (pixelAspect.num > 0 && pixelAspect.den > 0 && pixelAspect.num != pixelAspect.den)
+        shown.setWidth(qMax(1, int(std::lround(double(frame->width) * pixelAspect.num / pixelAspect.den))));
+
+    const auto matrix = displayMatrix(stream, frame.get());
+    const QTransform turn = matrix ? PhotoThumbnailRenderer::displayTransform(*matrix) : QTransform();
+    const bool quarterTurn = turn.m11() == 0;
+    const QSize upright = quarterTurn ? shown.transposed() : shown;
+    const QSize thumbnail = PhotoThumbnailRenderer::scaledSize(upright, targetSize, mode);
+    if (!thumbnail.isValid())
+        return std::nullopt;
+
+    const QImage image = convertFrame(frame.get(), quarterTurn ? thumbnail.transposed() : thumbnail);
+    if (image.isNull()) {
+        qCWarning(lcThumbnails) << "cannot convert the picture of" << path;
+        return std::nullopt;
+    }
+    return applyOrientation(image, turn);
+}
+
+std::optional<QImage> renderImage(const QString& path, const QSize& targetSize, PhotoImageContentMode mode) {
+    // The upright size from the header decides how small the decoder may go.
+    std::optional<QSize> upright;
+    if (HeifImage::isHeifFile(path)) {
+        upright = HeifImage::displaySize(path);
+    } else {
+        QImageReader reader(path);
+        reader.setDecideFormatFromContent(true);
+        if (!reader.canRead()) {
+            qCWarning(lcThumbnails) << "not a readable image:" << path << reader.errorString();
+            return std::nullopt;
+        }
+        if (reader.format() == "jpeg" && !jpegReachesEndMarker(path)) {
+            qCWarning(lcThumbnails) << "truncated JPEG:" << path;
+            return std::nullopt;
+        }
+        if (QSize stored = reader.size(); stored.isValid()) {
+            if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+                stored.transpose();
+            upright = stored;
+        }
+    }
+    // Without a size in the header the picture is decoded in full and scaled afterwards.
+    double longestSide = std::numeric_limits<double>::infinity();
+    if (upright && upright->isValid()) {
+        const QSize wanted = PhotoThumbnailRenderer::scaledSize(*upright, targetSize, mode);
+        if (!wanted.isValid())
+            return std::nullopt;
+        longestSide = qMax(wanted.width(), wanted.height());
+    }
+
+    std::optional<QImage> image = SharedImageProcessingContext::downsampledImage(path, longestSide);
+    if (!image || image->isNull()) {
+        qCWarning(lcThumbnails) << "cannot decode image" << path;
+        return std::nullopt;
+    }
+    // The decoder stops at its nearest reduced size; the last step is exact.
+    const QSize thumbnail = PhotoThumbnailRenderer::scaledSize(image->size(), targetSize, mode);
+    if (thumbnail != image->size())
+        return image->scaled(thumbnail, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+} // namespace
+
+namespace PhotoThumbnailRenderer {
+
+QSize scaledSize(const QSize& source, const QSize& target, PhotoImageContentMode mode) {
+    if (source.isEmpty() || target.isEmpty())
+        return {};
+    const double horizontal = double(target.width()) / source.width();
+    const double vertical = double(target.height()) / source.height();
+    const double scale =
+        std::min(1.0, mode == PhotoImageContentMode::aspectFill ? std::max(horizontal, vertical)
+                                                                : std::min(horizontal, vertical));
+    if (scale >= 1.0)
+        return source;
+    return QSize(qMax(1, int(std::lround(source.width() * scale))),
+                 qMax(1, int(std::lround(source.height() * scale))));
+}
+
+QTransform displayTransform(const std::array<qint32, 9>& matrix) {
+    constexpr double unit = 65536.0;
+    double a = matrix[0] / unit, b = matrix[1] / unit;
+    const double c = matrix[3] / unit, d = matrix[4] / unit;
+    const double determinant = a * d - b * c;
+    if (!std::isfinite(determinant) || std::abs(determinant) < 1e-6)
+        return {};
+    // A mirrored matrix is a horizontal flip followed by a rotation.
+    const bool mirrored = determinant < 0;
+    if (mirrored) {
+        a = -a;
+        b = -b;
+    }
+    const double degrees = std::atan2(b, a) * 180.0 / M_PI;
+    const int quarterTurns = int(((std::lround(degrees / 90.0) % 4) + 4) % 4);
+    QTransform rotation;
+    rotation.rotate(quarterTurns * 90);
+    return mirrored ? QTransform(-1, 0, 0, 1, 0, 0) * rotation : rotation;
+}
+
+std::optional<QImage> render(const QString& path, bool isVideo, const QSize& targetSize,
+                             PhotoImageContentMode mode) {
+    if (targetSize.isEmpty())
+        return std::nullopt;
+    if (!QFileInfo(path).isFile()) {
+        qCWarning(lcThumbnails) << "no such file:" << path;
+        return std::nullopt;
+    }
+    return isVideo ? renderVideo(path, targetSize, mode) : renderImage(path, targetSize, mode);
+}
+
+} // namespace PhotoThumbnailRenderer

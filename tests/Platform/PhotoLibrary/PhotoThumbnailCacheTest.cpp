@@ -1,0 +1,259 @@
+#include "Platform/PhotoLibrary/PhotoThumbnailCache.h"
+
+#include "Core/Services/ImageTestFiles.h"
+#include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"
+
+#include <QDateTime>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Mode = PhotoImageContentMode;
+
+QImage solid(int width, int height, QRgb colour) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+PhotoThumbnailKey key(const QString& assetId, int side = 96, qint64 modified = 1000) {
+    return {assetId, QSize(side, side), Mode::aspectFill, modified, 4096};
+}
+
+QStringList filesBelow(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    return files;
+}
+
+bool samePixels(const QImage& a, const QImage& b) {
+    return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+}
+
+class PhotoThumbnailCacheTest : public ::testing::Test {
+protected:
+    QString cacheFolder() const { return m_folder.filePath(QStringLiteral("thumbnails")); }
+    QString file(const QString& name) const { return m_folder.filePath(name); }
+    QTemporaryDir m_folder;
+};
+
+TEST_F(PhotoThumbnailCacheTest, RendersOnceThenHitsUntilTheFileChanges) {
+    const QString photo = file(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(ImageTestFiles::markedImage(800, 600).save(photo, "JPEG", 90));
+    PhotoThumbnailCache cache(cacheFolder());
+    EXPECT_EQ(QFileInfo(cacheFolder()).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner |
+                                                                   QFile::ExeOwner | QFile::ReadUser |
+                                                                   QFile::WriteUser | QFile::ExeUser);
+
+    const PhotoThumbnailKey before =
+        PhotoThumbnailKey::forFile(QStringLiteral("a1"), photo, {96, 96}, Mode::aspectFill);
+    EXPECT_FALSE(cache.find(before));
+    const auto rendered = cache.thumbnail(before, photo, false);
+    ASSERT_TRUE(rendered);
+    EXPECT_EQ(rendered->size(), QSize(128, 96));
+    const auto hit = cache.find(before);
+    ASSERT_TRUE(hit);
+    EXPECT_TRUE(samePixels(*hit, *rendered));
+
+    // The photo is edited: same id, new modification time.
+    QFile edited(photo);
+    ASSERT_TRUE(edited.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        edited.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    edited.close();
+    const PhotoThumbnailKey after =
+        PhotoThumbnailKey::forFile(QStringLiteral("a1"), photo, {96, 96}, Mode::aspectFill);
+    EXPECT_NE(after, before);
+    EXPECT_FALSE(cache.find(after));
+
+    // The new version's thumbnail replaces the old one on disk.
+    ASSERT_TRUE(cache.thumbnail(after, photo, false));
+    EXPECT_EQ(filesBelow(cacheFolder()).size(), 1);
+}
+
+TEST_F(PhotoThumbnailCacheTest, DiskCopySurvivesANewCacheWithTheSamePixels) {
+    const QString photo = file(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(ImageTestFiles::writeOrientedJpeg(photo, ImageTestFiles::markedImage(1600, 1200), 6));
+    const auto small = PhotoThumbnailRenderer::render(photo, false, {96, 96}, Mode::aspectFill);
+    const auto large = PhotoThumbnailRenderer::render(photo, false, {512, 512}, Mode::aspectFill);
+    ASSERT_TRUE(small && large);
+    const QString id = QStringLiteral("../../IMG_0001.JPG");
+    {
+        PhotoThumbnailCache cache(cacheFolder());
+        ASSERT_TRUE(cache.insert(key(id, 96), *small));
+        ASSERT_TRUE(cache.insert(key(id, 512), *large));
+    }
+    // Asset ids never become paths.
+    const QStringList files = filesBelow(cacheFolder());
+    ASSERT_EQ(files.size(), 2);
+    for (const QString& path : files) {
+        EXPECT_TRUE(path.startsWith(cacheFolder() + QLatin1Char('/')));
+        EXPECT_FALSE(path.contains(QStringLiteral("IMG_0001")));
+    }
+
+    PhotoThumbnailCache reopened(cacheFolder());
+    const auto smallAgain = reopened.find(key(id, 96));
+    ASSERT_TRUE(smallAgain);
+    EXPECT_TRUE(samePixels(*smallAgain, *small)); // lossless
+    const auto largeAgain = reopened.find(key(id, 512));
+    ASSERT_TRUE(largeAgain);
+    EXPECT_EQ(largeAgain->size(), large->size()); // JPEG: close, not equal
+    EXPECT_TRUE(ImageTestFiles::isMarker(largeAgain->pixel(largeAgain->width() - 10, 10)));
+    EXPECT_FALSE(reopened.find(key(id, 720)));
+}
+
+TEST_F(PhotoThumbnailCacheTest, MemoryStaysWithinItsBoundLeastRecentlyUsedFirst) {
+    const QImage one = solid(64, 64, qRgb(1, 2, 3));
+    PhotoThumbnailCache::Limits limits;
+    limits.memoryBytes = 3 * one.sizeInBytes();
+    PhotoThumbnailCache cache(QString(), limits); // memory only
+
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(cache.insert(key(QString::number(i)), solid(64, 64, qRgb(i, 0, 0))));
+    ASSERT_TRUE(cache.find(key(QStringLiteral("0")))); // now the most recently used
+    ASSERT_TRUE(cache.insert(key(QStringLiteral("3")), solid(64, 64, qRgb(3, 0, 0))));
+
+    EXPECT_LE(cache.memoryBytes(), limits.memoryBytes);
+    EXPECT_TRUE(cache.find(key(QStringLiteral("0"))));
+    EXPECT_FALSE(cache.find(key(QStringLiteral("1"))));
+    EXPECT_TRUE(cache.find(key(QStringLiteral("2"))));
+    EXPECT_TRUE(cache.find(key(QStringLiteral("3"))));
+
+    // A thumbnail larger than the whole bound is not kept in memory.
+    cache.insert(key(QStringLiteral("huge")), solid(200, 200, qRgb(0, 0, 0)));
+    EXPECT_LE(cache.memoryBytes(), limits.memoryBytes);
+}
+
+TEST_F(PhotoThumbnailCacheTest, DiskStaysWithinItsBoundLeastRecentlyUsedFirst) {
+    PhotoThumbnailCache::Limits limits;
+    limits.memoryBytes = 0; // every find reads the disk
+    limits.diskCheckInterval = 1000;
+    PhotoThumbnailCache cache(cacheFolder(), limits);
+
+    // The files of assets 0, 1, 2, last used in that order.
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList paths;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(cache.insert(key(QString::number(i)), solid(96, 96, qRgb(100 + i, 60, 60))));
+        const QStringList files = filesBelow(cacheFolder());
+        for (const QString& path : files)
+            if (!paths.contains(path))
+                paths.append(path);
+        QFile f(paths.last());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(now.addSecs(-300 + 100 * i), QFileDevice::FileModificationTime));
+    }
+    ASSERT_EQ(paths.size(), 3);
+    // Reading asset 0 makes asset 1 the least recently used.
+    ASSERT_TRUE(cache.find(key(QStringLiteral("0"))));
+
+    // Room for two and a half files (of nearly equal size).
+    limits.diskBytes = QFileInfo(paths[0]).size() * 5 / 2;
+    PhotoThumbnailCache bounded(cacheFolder(), limits);
+    bounded.trimDisk();
+    EXPECT_TRUE(QFile::exists(paths[0]));
+    EXPECT_FALSE(QFile::exists(paths[1]));
+    EXPECT_TRUE(QFile::exists(paths[2]));
+    EXPECT_FALSE(bounded.find(key(QStringLiteral("1"))));
+
+    // Inserts check the bound too: the first one, then every `diskCheckInterval`.
+    limits.diskCheckInterval = 2;
+    PhotoThumbnailCache inserting(cacheFolder(), limits);
+    for (int i = 3; i < 9; ++i)
+        ASSERT_TRUE(inserting.insert(key(QString::number(i)), solid(96, 96, qRgb(100 + i, 60, 60))));
+    qint64 total = 0;
+    for (const QString& path : filesBelow(cacheFolder()))
+        total += QFileInfo(path).size();
+    EXPECT_LE(total, limits.diskBytes + QFileInfo(paths[0]).size());
+}
+
+TEST_F(PhotoThumbnailCacheTest, RemoveAssetForgetsOnlyThatAsset) {
+    PhotoThumbnailCache cache(cacheFolder());
+    ASSERT_TRUE(cache.insert(key(QStringLiteral("gone"), 96), solid(96, 96, qRgb(9, 9, 9))));
+    ASSERT_TRUE(cache.insert(key(QStringLiteral("gone"), 512), solid(512, 384, qRgb(9, 9, 9))));
+    ASSERT_TRUE(cache.insert(key(QStringLiteral("kept")), solid(96, 96, qRgb(7, 7, 7))));
+
+    cache.removeAsset(QStringLiteral("gone"));
+    EXPECT_FALSE(cache.find(key(QStringLiteral("gone"), 96)));
+    EXPECT_FALSE(cache.find(key(QStringLiteral("gone"), 512)));
+    EXPECT_TRUE(cache.find(key(QStringLiteral("kept"))));
+    PhotoThumbnailCache reopened(cacheFolder());
+    EXPECT_FALSE(reopened.find(key(QStringLiteral("gone"), 96)));
+    EXPECT_TRUE(reopened.find(key(QStringLiteral("kept"))));
+    EXPECT_EQ(filesBelow(cacheFolder()).size(), 1);
+}
+
+TEST_F(PhotoThumbnailCacheTest, UnreadableCacheFileIsAMissAndIsRemoved) {
+    {
+        PhotoThumbnailCache cache(cacheFolder());
+        ASSERT_TRUE(cache.insert(key(QStringLiteral("x")), solid(96, 96, qRgb(1, 1, 1))));
+    }
+    const QStringList files = filesBelow(cacheFolder());
+    ASSERT_EQ(files.size(), 1);
+    ASSERT_TRUE(ImageTestFiles::writeText(files.first(), QByteArray("\x89PNG\r\n\x1a\n broken", 16)));
+
+    PhotoThumbnailCache reopened(cacheFolder());
+    EXPECT_FALSE(reopened.find(key(QStringLiteral("x"))));
+    EXPECT_FALSE(QFile::exists(files.first()));
+    // It can be stored again afterwards.
+    ASSERT_TRUE(reopened.insert(key(QStringLiteral("x")), solid(96, 96, qRgb(1, 1, 1))));
+    EXPECT_TRUE(PhotoThumbnailCache(cacheFolder()).find(key(QStringLiteral("x"))));
+}
+
+TEST_F(PhotoThumbnailCacheTest, ConcurrentInsertsAndFindsStayConsistent) {
+    PhotoThumbnailCache::Limits limits;
+    limits.memoryBytes = 6 * 48 * 48 * 4; // small, so that threads also read from disk
+    limits.diskCheckInterval = 7;
+    PhotoThumbnailCache cache(cacheFolder(), limits);
+    auto colourOf = [](int asset, int version) { return qRgb(asset * 10, version * 50, 100); };
+
+    std::atomic<int> wrong{0};
+    std::atomic<int> hits{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 150; ++i) {
+                const int asset = (i * 7 + t) % 20;
+                const int version = (i / 20 + t) % 3;
+                const PhotoThumbnailKey k = key(QStringLiteral("asset-%1").arg(asset), 48, 1000 + version);
+                if ((i + t) % 3 == 0) {
+                    cache.insert(k, solid(48, 48, colourOf(asset, version)));
+                } else if (i % 37 == 0) {
+                    cache.removeAsset(k.assetId);
+                } else if (const auto found = cache.find(k)) {
+                    ++hits;
+                    if (found->size() != QSize(48, 48) || found->pixel(20, 20) != colourOf(asset, version))
+                        ++wrong;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GT(hits.load(), 0);
+    EXPECT_LE(cache.memoryBytes(), limits.memoryBytes);
+    // Whatever is left on disk reads back whole.
+    PhotoThumbnailCache reopened(cacheFolder());
+    for (int asset = 0; asset < 20; ++asset) {
+        for (int version = 0; version < 3; ++version) {
+            if (const auto found =
+                    reopened.find(key(QStringLiteral("asset-%1").arg(asset), 48, 1000 + version))) {
+                EXPECT_EQ(found->pixel(20, 20), colourOf(asset, version));
+            }
+        }
+    }
+}
+
+} // namespace
