@@ -26,7 +26,8 @@ namespace {
 constexpr QSize kPhotoSize(4032, 3024);
 
 // A camera-like picture: smooth gradients with fine detail, different for each seed.
-QImage photo(int seed) {
+QImage photo(int seed)
+{
     QImage image(kPhotoSize, QImage::Format_RGB32);
     QPainter painter(&image);
     QLinearGradient gradient(0, 0, image.width(), image.height());
@@ -44,7 +45,8 @@ QImage photo(int seed) {
     return image;
 }
 
-bool generate(const QString& folder, int count) {
+bool generate(const QString& folder, int count)
+{
     if (!QDir().mkpath(folder))
         return false;
     QList<int> seeds;
@@ -52,13 +54,14 @@ bool generate(const QString& folder, int count) {
         seeds.append(i);
     // Writing is slow next to reading; spread it over the cores.
     const QList<bool> written = QtConcurrent::blockingMapped(seeds, [&folder](int seed) {
-        return photo(seed).save(
-            QDir(folder).filePath(QStringLiteral("photo-%1.jpg").arg(seed, 4, 10, QChar('0'))), "JPEG", 90);
+        return photo(seed).save(QDir(folder).filePath(QStringLiteral("photo-%1.jpg").arg(seed, 4, 10, QChar('0'))),
+                                "JPEG", 90);
     });
     return !written.contains(false);
 }
 
-int renderFolder(const QString& folder, int side, PhotoImageContentMode mode) {
+int renderFolder(const QString& folder, int side, PhotoImageContentMode mode)
+{
     const QStringList names = QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
     if (names.isEmpty()) {
         std::fprintf(stderr, "no JPEGs in %s\n", qPrintable(folder));
@@ -73,15 +76,15 @@ int renderFolder(const QString& folder, int side, PhotoImageContentMode mode) {
     }
     const double seconds = timer.nsecsElapsed() / 1e9;
     std::printf("tolvane: %d thumbnails (%d px %s) in %.2f s: %.1f thumbnails per second\n", made, side,
-                mode == PhotoImageContentMode::aspectFill ? "aspect fill" : "aspect fit", seconds,
-                made / seconds);
+                mode == PhotoImageContentMode::aspectFill ? "aspect fill" : "aspect fit", seconds, made / seconds);
     return made == names.size() ? 0 : 1;
 }
 
 QTemporaryDir* folder = nullptr;
 QStringList photos;
 
-void makeFiles() {
+void makeFiles()
+{
     folder = new QTemporaryDir;
     constexpr int count = 4;
     if (!generate(folder->path(), count)) {
@@ -92,11 +95,12 @@ void makeFiles() {
         photos.append(folder->filePath(QStringLiteral("photo-%1.jpg").arg(i, 4, 10, QChar('0'))));
 }
 
-void renderThumbnails(benchmark::State& state, int side, QSize expected) {
+void renderThumbnails(benchmark::State& state, int side, QSize expected)
+{
     qsizetype next = 0;
     for (auto _ : state) {
-        const auto thumbnail = PhotoThumbnailRenderer::render(
-            photos[next++ % photos.size()], false, QSize(side, side), PhotoImageContentMode::aspectFill);
+        const auto thumbnail = PhotoThumbnailRenderer::render(photos[next++ % photos.size()], false, QSize(side, side),
+                                                              PhotoImageContentMode::aspectFill);
         if (!thumbnail || thumbnail->size() != expected)
             state.SkipWithError("thumbnail failed");
         benchmark::DoNotOptimize(thumbnail);
@@ -104,18 +108,21 @@ void renderThumbnails(benchmark::State& state, int side, QSize expected) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_Thumbnail96AspectFill12Mp(benchmark::State& state) {
+void BM_Thumbnail96AspectFill12Mp(benchmark::State& state)
+{
     renderThumbnails(state, 96, QSize(128, 96));
 }
 BENCHMARK(BM_Thumbnail96AspectFill12Mp)->Unit(benchmark::kMillisecond);
 
-void BM_Thumbnail512AspectFill12Mp(benchmark::State& state) {
+void BM_Thumbnail512AspectFill12Mp(benchmark::State& state)
+{
     renderThumbnails(state, 512, QSize(683, 512));
 }
 BENCHMARK(BM_Thumbnail512AspectFill12Mp)->Unit(benchmark::kMillisecond);
 
 // For comparison: the photo decoded in full and scaled afterwards.
-void BM_FullDecodeThenScale96(benchmark::State& state) {
+void BM_FullDecodeThenScale96(benchmark::State& state)
+{
     qsizetype next = 0;
     for (auto _ : state) {
         QImage image(photos[next++ % photos.size()]);
@@ -126,7 +133,8 @@ void BM_FullDecodeThenScale96(benchmark::State& state) {
 }
 BENCHMARK(BM_FullDecodeThenScale96)->Unit(benchmark::kMillisecond);
 
-QString option(int argc, char** argv, const char* name) {
+QString option(int argc, char** argv, const char* name)
+{
     const size_t length = std::strlen(name);
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], name, length) == 0 && argv[i][length] == '=')
@@ -135,7 +143,8 @@ QString option(int argc, char** argv, const char* name) {
     return {};
 }
 
-bool flag(int argc, char** argv, const char* name) {
+bool flag(int argc, char** argv, const char* name)
+{
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], name) == 0)
             return true;
@@ -145,15 +154,15 @@ bool flag(int argc, char** argv, const char* name) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
     SharedImageProcessingContext::installImageAllocationLimit();
 
     if (const QString target = option(argc, argv, "--generate"); !target.isEmpty()) {
-        const int count =
-            option(argc, argv, "--count").isEmpty() ? 200 : option(argc, argv, "--count").toInt();
+        const int count = option(argc, argv, "--count").isEmpty() ? 200 : option(argc, argv, "--count").toInt();
         if (count <= 0 || !generate(target, count)) {
             std::fprintf(stderr, "could not write %d photos into %s\n", count, qPrintable(target));
             return 1;

@@ -142,7 +142,8 @@ SettingsStore& FolderPhotoLibrary::settings() const
 
 QString FolderPhotoLibrary::libraryFolder() const
 {
-    const QString folder = m_options.libraryFolder.isEmpty() ? PhotoLibrarySaver::libraryFolder() : m_options.libraryFolder;
+    const QString folder =
+        m_options.libraryFolder.isEmpty() ? PhotoLibrarySaver::libraryFolder(settings()) : m_options.libraryFolder;
     return QDir::cleanPath(QDir(folder).absolutePath());
 }
 

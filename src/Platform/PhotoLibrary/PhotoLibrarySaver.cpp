@@ -4,6 +4,7 @@
 
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ProcessingError.h"
+#include "Platform/PhotoLibrary/PhotoLibrary.h"
 #include "Platform/Settings/SettingsStore.h"
 
 #include <QDir>
@@ -94,9 +95,14 @@ PhotoLibrarySaveResult failure(const QString& message)
 
 QString PhotoLibrarySaver::libraryFolder()
 {
+    return libraryFolder(SettingsStore::shared());
+}
+
+QString PhotoLibrarySaver::libraryFolder(const SettingsStore& settings)
+{
     if (const QString fromEnvironment = qEnvironmentVariable("TOLVANE_PHOTO_LIBRARY"); !fromEnvironment.isEmpty())
         return fromEnvironment;
-    if (const QString chosen = SettingsStore::shared().string(QStringLiteral("photo-library.folder"));
+    if (const QString chosen = settings.string(QStringLiteral("photo-library.folder"));
         !chosen.isEmpty())
         return chosen;
     return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
@@ -136,5 +142,8 @@ PhotoLibrarySaveResult PhotoLibrarySaver::save(const QStringList& paths)
     }
     result.success = true;
     result.savedCount = int(result.savedPaths.size());
+    // The photo tools list the new files at once, not only after their next look at the folder.
+    if (const std::shared_ptr<PhotoLibrary> library = PhotoLibrary::shared())
+        library->refresh();
     return result;
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class SettingsStore;
+
 // What a save to the photo library did.
 struct PhotoLibrarySaveResult {
     bool success = false;
@@ -17,6 +19,7 @@ public:
     // TOLVANE_PHOTO_LIBRARY when set, else the folder chosen in the settings
     // ("photo-library.folder"), else the XDG Pictures folder.
     static QString libraryFolder();
+    static QString libraryFolder(const SettingsStore& settings);
     // Copies each file into the library folder under a name that never replaces an existing
     // file. Images are checked to decode first and skipped when they do not; a save in which
     // nothing could be saved is a failure. All or nothing: on a write failure the files

@@ -31,35 +31,38 @@ constexpr int kJpegQuality = 90;
 constexpr double kTrimTarget = 0.9;
 constexpr auto kPrivateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
-QString hexHash(const QByteArray& data, int characters) {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex().left(characters));
+QString hexHash(const QByteArray& data, int characters)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex().left(characters));
 }
 
 // "<width>x<height>-<fit|fill>-": the part of a file name shared by every version of a file.
-QString variantPrefix(const PhotoThumbnailKey& key) {
+QString variantPrefix(const PhotoThumbnailKey& key)
+{
     return QStringLiteral("%1x%2-%3-")
         .arg(key.targetSize.width())
         .arg(key.targetSize.height())
-        .arg(key.contentMode == PhotoImageContentMode::aspectFill ? QStringLiteral("fill")
-                                                                  : QStringLiteral("fit"));
+        .arg(key.contentMode == PhotoImageContentMode::aspectFill ? QStringLiteral("fill") : QStringLiteral("fit"));
 }
 
-bool makePrivateFolder(const QString& path) {
+bool makePrivateFolder(const QString& path)
+{
     if (QFileInfo(path).isDir())
         return true;
     QDir().mkpath(QFileInfo(path).absolutePath());
     return QDir().mkdir(path, kPrivateFolder) || QFileInfo(path).isDir();
 }
 
-bool isLossless(const QImage& image) {
+bool isLossless(const QImage& image)
+{
     return qMax(image.width(), image.height()) <= kLosslessLongestSide || image.hasAlphaChannel();
 }
 
 } // namespace
 
-PhotoThumbnailKey PhotoThumbnailKey::forFile(const QString& assetId, const QString& path,
-                                             const QSize& targetSize, PhotoImageContentMode contentMode) {
+PhotoThumbnailKey PhotoThumbnailKey::forFile(const QString& assetId, const QString& path, const QSize& targetSize,
+                                             PhotoImageContentMode contentMode)
+{
     const QFileInfo info(path);
     PhotoThumbnailKey key{assetId, targetSize, contentMode};
     if (info.isFile()) {
@@ -69,43 +72,52 @@ PhotoThumbnailKey PhotoThumbnailKey::forFile(const QString& assetId, const QStri
     return key;
 }
 
-QString PhotoThumbnailCache::defaultFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-           QStringLiteral("/photo-thumbnails");
+QString PhotoThumbnailCache::defaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/photo-thumbnails");
 }
 
-PhotoThumbnailCache::PhotoThumbnailCache(const QString& folder) : PhotoThumbnailCache(folder, Limits{}) {}
+PhotoThumbnailCache::PhotoThumbnailCache(const QString& folder)
+    : PhotoThumbnailCache(folder, Limits{})
+{
+}
 
 PhotoThumbnailCache::PhotoThumbnailCache(const QString& folder, const Limits& limits)
-    : m_folder(folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath())),
-      m_limits(limits) {
+    : m_folder(folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath()))
+    , m_limits(limits)
+{
     m_memory.setMaxCost(qMax<qint64>(0, m_limits.memoryBytes));
     if (!m_folder.isEmpty() && !makePrivateFolder(m_folder))
         qCWarning(lcThumbnailCache) << "cannot create the thumbnail folder" << m_folder;
 }
 
-QString PhotoThumbnailCache::memoryKey(const PhotoThumbnailKey& key) {
-    return key.assetId + QChar(0x1f) + variantPrefix(key) + QString::number(key.modificationTimeMs) +
-           QChar('-') + QString::number(key.byteSize);
+QString PhotoThumbnailCache::memoryKey(const PhotoThumbnailKey& key)
+{
+    return key.assetId + QChar(0x1f) + variantPrefix(key) + QString::number(key.modificationTimeMs) + QChar('-')
+           + QString::number(key.byteSize);
 }
 
-QString PhotoThumbnailCache::assetFolder(const QString& assetId) const {
+QString PhotoThumbnailCache::assetFolder(const QString& assetId) const
+{
     return m_folder + QChar('/') + hexHash(assetId.toUtf8(), 32);
 }
 
-QString PhotoThumbnailCache::filePath(const PhotoThumbnailKey& key) const {
-    const QByteArray version = QByteArray(kFormatVersion) + '|' + QByteArray::number(key.modificationTimeMs) +
-                               '|' + QByteArray::number(key.byteSize);
+QString PhotoThumbnailCache::filePath(const PhotoThumbnailKey& key) const
+{
+    const QByteArray version = QByteArray(kFormatVersion) + '|' + QByteArray::number(key.modificationTimeMs) + '|'
+                               + QByteArray::number(key.byteSize);
     return assetFolder(key.assetId) + QChar('/') + variantPrefix(key) + hexHash(version, 16);
 }
 
-void PhotoThumbnailCache::remember(const QString& memoryKey, const QImage& image) {
+void PhotoThumbnailCache::remember(const QString& memoryKey, const QImage& image)
+{
     QMutexLocker lock(&m_memoryMutex);
     // A thumbnail larger than the whole bound is not kept (QCache drops it).
     m_memory.insert(memoryKey, new QImage(image), image.sizeInBytes());
 }
 
-std::optional<QImage> PhotoThumbnailCache::find(const PhotoThumbnailKey& key) {
+std::optional<QImage> PhotoThumbnailCache::find(const PhotoThumbnailKey& key)
+{
     const QString inMemory = memoryKey(key);
     {
         QMutexLocker lock(&m_memoryMutex);
@@ -134,7 +146,8 @@ std::optional<QImage> PhotoThumbnailCache::find(const PhotoThumbnailKey& key) {
     return image;
 }
 
-bool PhotoThumbnailCache::insert(const PhotoThumbnailKey& key, const QImage& image) {
+bool PhotoThumbnailCache::insert(const PhotoThumbnailKey& key, const QImage& image)
+{
     if (image.isNull())
         return false;
     remember(memoryKey(key), image);
@@ -147,7 +160,8 @@ bool PhotoThumbnailCache::insert(const PhotoThumbnailKey& key, const QImage& ima
     return written;
 }
 
-bool PhotoThumbnailCache::writeFile(const PhotoThumbnailKey& key, const QImage& image) {
+bool PhotoThumbnailCache::writeFile(const PhotoThumbnailKey& key, const QImage& image)
+{
     const bool lossless = isLossless(image);
     QByteArray encoded;
     QBuffer buffer(&encoded);
@@ -185,8 +199,8 @@ bool PhotoThumbnailCache::writeFile(const PhotoThumbnailKey& key, const QImage& 
     return false;
 }
 
-std::optional<QImage> PhotoThumbnailCache::thumbnail(const PhotoThumbnailKey& key, const QString& path,
-                                                     bool isVideo) {
+std::optional<QImage> PhotoThumbnailCache::thumbnail(const PhotoThumbnailKey& key, const QString& path, bool isVideo)
+{
     if (auto cached = find(key))
         return cached;
     auto rendered = PhotoThumbnailRenderer::render(path, isVideo, key.targetSize, key.contentMode);
@@ -195,7 +209,8 @@ std::optional<QImage> PhotoThumbnailCache::thumbnail(const PhotoThumbnailKey& ke
     return rendered;
 }
 
-void PhotoThumbnailCache::removeAsset(const QString& assetId) {
+void PhotoThumbnailCache::removeAsset(const QString& assetId)
+{
     {
         const QString prefix = assetId + QChar(0x1f);
         QMutexLocker lock(&m_memoryMutex);
@@ -212,12 +227,14 @@ void PhotoThumbnailCache::removeAsset(const QString& assetId) {
         qCWarning(lcThumbnailCache) << "cannot remove the thumbnails in" << folder.path();
 }
 
-qint64 PhotoThumbnailCache::memoryBytes() const {
+qint64 PhotoThumbnailCache::memoryBytes() const
+{
     QMutexLocker lock(&m_memoryMutex);
     return m_memory.totalCost();
 }
 
-void PhotoThumbnailCache::trimDisk() {
+void PhotoThumbnailCache::trimDisk()
+{
     if (m_folder.isEmpty())
         return;
     // One trim at a time; an insert that finds one running goes on.
@@ -242,8 +259,7 @@ void PhotoThumbnailCache::trimDisk() {
     if (total <= m_limits.diskBytes)
         return;
 
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
     const auto target = qint64(double(m_limits.diskBytes) * kTrimTarget);
     QSet<QString> touchedFolders;
     for (const Entry& entry : entries) {

@@ -47,7 +47,8 @@ struct ScalerFreer {
 };
 using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
 
-QString ffmpegError(int code) {
+QString ffmpegError(int code)
+{
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return QString::fromLocal8Bit(text);
@@ -55,7 +56,8 @@ QString ffmpegError(int code) {
 
 // Whether a JPEG file's compressed data runs on to its end marker. The JPEG decoder pads a
 // truncated file with grey and reports success, so truncation is found here.
-bool jpegReachesEndMarker(const QString& path) {
+bool jpegReachesEndMarker(const QString& path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -114,7 +116,8 @@ bool jpegReachesEndMarker(const QString& path) {
 
 // Applies an exact quarter-turn transform, mirroring first, so that Qt's lossless fast paths
 // do the work (no resampling).
-QImage applyOrientation(const QImage& image, QTransform transform) {
+QImage applyOrientation(const QImage& image, QTransform transform)
+{
     if (transform.isIdentity())
         return image;
     QImage result = image;
@@ -125,7 +128,8 @@ QImage applyOrientation(const QImage& image, QTransform transform) {
     return transform.isIdentity() ? result : result.transformed(transform);
 }
 
-std::optional<std::array<qint32, 9>> displayMatrix(const AVStream* stream, const AVFrame* frame) {
+std::optional<std::array<qint32, 9>> displayMatrix(const AVStream* stream, const AVFrame* frame)
+{
     std::array<qint32, 9> matrix{};
     size_t size = 0;
     if (const uint8_t* data = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
@@ -143,7 +147,8 @@ std::optional<std::array<qint32, 9>> displayMatrix(const AVStream* stream, const
 }
 
 // The first picture of the stream that decodes without errors.
-FramePtr firstFrame(AVFormatContext* format, int streamIndex, AVCodecContext* codec) {
+FramePtr firstFrame(AVFormatContext* format, int streamIndex, AVCodecContext* codec)
+{
     std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
     FramePtr frame(av_frame_alloc());
     if (!packet || !frame)
@@ -177,11 +182,12 @@ FramePtr firstFrame(AVFormatContext* format, int streamIndex, AVCodecContext* co
 }
 
 // Converts the picture to RGB at `size` (before any turn) with a smooth filter.
-QImage convertFrame(const AVFrame* frame, const QSize& size) {
+QImage convertFrame(const AVFrame* frame, const QSize& size)
+{
     const auto sourceFormat = AVPixelFormat(frame->format);
-    std::unique_ptr<SwsContext, ScalerFreer> scaler(
-        sws_getContext(frame->width, frame->height, sourceFormat, size.width(), size.height(),
-                       AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    std::unique_ptr<SwsContext, ScalerFreer> scaler(sws_getContext(frame->width, frame->height, sourceFormat,
+                                                                   size.width(), size.height(), AV_PIX_FMT_RGB32,
+                                                                   SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!scaler)
         return {};
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(sourceFormat);
@@ -190,9 +196,8 @@ QImage convertFrame(const AVFrame* frame, const QSize& size) {
         // Unlabelled high-definition pictures are BT.709 in practice, smaller ones BT.601.
         if (colorspace == AVCOL_SPC_UNSPECIFIED || colorspace == AVCOL_SPC_RGB)
             colorspace = frame->height >= 720 ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
-        const bool fullRange = frame->color_range == AVCOL_RANGE_JPEG ||
-                               sourceFormat == AV_PIX_FMT_YUVJ420P || sourceFormat == AV_PIX_FMT_YUVJ422P ||
-                               sourceFormat == AV_PIX_FMT_YUVJ444P;
+        const bool fullRange = frame->color_range == AVCOL_RANGE_JPEG || sourceFormat == AV_PIX_FMT_YUVJ420P
+                               || sourceFormat == AV_PIX_FMT_YUVJ422P || sourceFormat == AV_PIX_FMT_YUVJ444P;
         sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(colorspace), fullRange ? 1 : 0,
                                  sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
     }
@@ -201,16 +206,15 @@ QImage convertFrame(const AVFrame* frame, const QSize& size) {
         return {};
     uint8_t* destination[4] = {image.bits(), nullptr, nullptr, nullptr};
     const int destinationStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    if (sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, destination,
-                  destinationStride) <= 0)
+    if (sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, destination, destinationStride) <= 0)
         return {};
     return image;
 }
 
-std::optional<QImage> renderVideo(const QString& path, const QSize& targetSize, PhotoImageContentMode mode) {
+std::optional<QImage> renderVideo(const QString& path, const QSize& targetSize, PhotoImageContentMode mode)
+{
     AVFormatContext* rawFormat = nullptr;
-    if (const int error =
-            avformat_open_input(&rawFormat, QFile::encodeName(path).constData(), nullptr, nullptr);
+    if (const int error = avformat_open_input(&rawFormat, QFile::encodeName(path).constData(), nullptr, nullptr);
         error < 0 || !rawFormat) {
         qCWarning(lcThumbnails) << "cannot open movie" << path << ffmpegError(error);
         return std::nullopt;
@@ -269,7 +273,8 @@ std::optional<QImage> renderVideo(const QString& path, const QSize& targetSize, 
     return applyOrientation(image, turn);
 }
 
-std::optional<QImage> renderImage(const QString& path, const QSize& targetSize, PhotoImageContentMode mode) {
+std::optional<QImage> renderImage(const QString& path, const QSize& targetSize, PhotoImageContentMode mode)
+{
     // The upright size from the header decides how small the decoder may go.
     std::optional<QSize> upright;
     if (HeifImage::isHeifFile(path)) {
@@ -316,21 +321,21 @@ std::optional<QImage> renderImage(const QString& path, const QSize& targetSize, 
 
 namespace PhotoThumbnailRenderer {
 
-QSize scaledSize(const QSize& source, const QSize& target, PhotoImageContentMode mode) {
+QSize scaledSize(const QSize& source, const QSize& target, PhotoImageContentMode mode)
+{
     if (source.isEmpty() || target.isEmpty())
         return {};
     const double horizontal = double(target.width()) / source.width();
     const double vertical = double(target.height()) / source.height();
-    const double scale =
-        std::min(1.0, mode == PhotoImageContentMode::aspectFill ? std::max(horizontal, vertical)
-                                                                : std::min(horizontal, vertical));
+    const double scale = std::min(1.0, mode == PhotoImageContentMode::aspectFill ? std::max(horizontal, vertical)
+                                                                                 : std::min(horizontal, vertical));
     if (scale >= 1.0)
         return source;
-    return QSize(qMax(1, int(std::lround(source.width() * scale))),
-                 qMax(1, int(std::lround(source.height() * scale))));
+    return QSize(qMax(1, int(std::lround(source.width() * scale))), qMax(1, int(std::lround(source.height() * scale))));
 }
 
-QTransform displayTransform(const std::array<qint32, 9>& matrix) {
+QTransform displayTransform(const std::array<qint32, 9>& matrix)
+{
     constexpr double unit = 65536.0;
     double a = matrix[0] / unit, b = matrix[1] / unit;
     const double c = matrix[3] / unit, d = matrix[4] / unit;
@@ -350,8 +355,8 @@ QTransform displayTransform(const std::array<qint32, 9>& matrix) {
     return mirrored ? QTransform(-1, 0, 0, 1, 0, 0) * rotation : rotation;
 }
 
-std::optional<QImage> render(const QString& path, bool isVideo, const QSize& targetSize,
-                             PhotoImageContentMode mode) {
+std::optional<QImage> render(const QString& path, bool isVideo, const QSize& targetSize, PhotoImageContentMode mode)
+{
     if (targetSize.isEmpty())
         return std::nullopt;
     if (!QFileInfo(path).isFile()) {

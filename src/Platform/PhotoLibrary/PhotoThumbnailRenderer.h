@@ -20,8 +20,7 @@ namespace PhotoThumbnailRenderer {
 // inside the target, aspectFill the smallest size that covers it (the whole picture, never
 // cropped); never larger than the picture itself. None when the file cannot be read or decoded
 // (unreadable, truncated, not a picture or movie) or the target is empty.
-std::optional<QImage> render(const QString& path, bool isVideo, const QSize& targetSize,
-                             PhotoImageContentMode mode);
+std::optional<QImage> render(const QString& path, bool isVideo, const QSize& targetSize, PhotoImageContentMode mode);
 
 // The size a `source`-sized picture is shown at in `target` with `mode`, never larger than
 // `source`; at least 1 x 1. Invalid when either size is empty.

@@ -67,8 +67,6 @@ void PhotosRedirect::open(const QUrl&)
     }
     // QDesktopServices does not pass a URL opened from inside a handler to the other
     // handlers, so the folder is opened once this call has returned.
-    QTimer::singleShot(0, this, [location] {
-        if (!QDesktopServices::openUrl(location))
-            qCWarning(lcRedirect) << "could not open" << location;
-    });
+    if (!QDesktopServices::openUrl(location))
+        qCWarning(lcRedirect) << "could not open" << location;
 }

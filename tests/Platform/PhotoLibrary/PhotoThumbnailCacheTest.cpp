@@ -19,17 +19,20 @@ namespace {
 
 using Mode = PhotoImageContentMode;
 
-QImage solid(int width, int height, QRgb colour) {
+QImage solid(int width, int height, QRgb colour)
+{
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour);
     return image;
 }
 
-PhotoThumbnailKey key(const QString& assetId, int side = 96, qint64 modified = 1000) {
+PhotoThumbnailKey key(const QString& assetId, int side = 96, qint64 modified = 1000)
+{
     return {assetId, QSize(side, side), Mode::aspectFill, modified, 4096};
 }
 
-QStringList filesBelow(const QString& folder) {
+QStringList filesBelow(const QString& folder)
+{
     QStringList files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
@@ -37,7 +40,8 @@ QStringList filesBelow(const QString& folder) {
     return files;
 }
 
-bool samePixels(const QImage& a, const QImage& b) {
+bool samePixels(const QImage& a, const QImage& b)
+{
     return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
 }
 
@@ -48,13 +52,14 @@ protected:
     QTemporaryDir m_folder;
 };
 
-TEST_F(PhotoThumbnailCacheTest, RendersOnceThenHitsUntilTheFileChanges) {
+TEST_F(PhotoThumbnailCacheTest, RendersOnceThenHitsUntilTheFileChanges)
+{
     const QString photo = file(QStringLiteral("photo.jpg"));
     ASSERT_TRUE(ImageTestFiles::markedImage(800, 600).save(photo, "JPEG", 90));
     PhotoThumbnailCache cache(cacheFolder());
-    EXPECT_EQ(QFileInfo(cacheFolder()).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner |
-                                                                   QFile::ExeOwner | QFile::ReadUser |
-                                                                   QFile::WriteUser | QFile::ExeUser);
+    EXPECT_EQ(QFileInfo(cacheFolder()).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                                   | QFile::ReadUser | QFile::WriteUser
+                                                                   | QFile::ExeUser);
 
     const PhotoThumbnailKey before =
         PhotoThumbnailKey::forFile(QStringLiteral("a1"), photo, {96, 96}, Mode::aspectFill);
@@ -69,11 +74,9 @@ TEST_F(PhotoThumbnailCacheTest, RendersOnceThenHitsUntilTheFileChanges) {
     // The photo is edited: same id, new modification time.
     QFile edited(photo);
     ASSERT_TRUE(edited.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(
-        edited.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(edited.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
     edited.close();
-    const PhotoThumbnailKey after =
-        PhotoThumbnailKey::forFile(QStringLiteral("a1"), photo, {96, 96}, Mode::aspectFill);
+    const PhotoThumbnailKey after = PhotoThumbnailKey::forFile(QStringLiteral("a1"), photo, {96, 96}, Mode::aspectFill);
     EXPECT_NE(after, before);
     EXPECT_FALSE(cache.find(after));
 
@@ -82,7 +85,8 @@ TEST_F(PhotoThumbnailCacheTest, RendersOnceThenHitsUntilTheFileChanges) {
     EXPECT_EQ(filesBelow(cacheFolder()).size(), 1);
 }
 
-TEST_F(PhotoThumbnailCacheTest, DiskCopySurvivesANewCacheWithTheSamePixels) {
+TEST_F(PhotoThumbnailCacheTest, DiskCopySurvivesANewCacheWithTheSamePixels)
+{
     const QString photo = file(QStringLiteral("photo.jpg"));
     ASSERT_TRUE(ImageTestFiles::writeOrientedJpeg(photo, ImageTestFiles::markedImage(1600, 1200), 6));
     const auto small = PhotoThumbnailRenderer::render(photo, false, {96, 96}, Mode::aspectFill);
@@ -113,7 +117,8 @@ TEST_F(PhotoThumbnailCacheTest, DiskCopySurvivesANewCacheWithTheSamePixels) {
     EXPECT_FALSE(reopened.find(key(id, 720)));
 }
 
-TEST_F(PhotoThumbnailCacheTest, MemoryStaysWithinItsBoundLeastRecentlyUsedFirst) {
+TEST_F(PhotoThumbnailCacheTest, MemoryStaysWithinItsBoundLeastRecentlyUsedFirst)
+{
     const QImage one = solid(64, 64, qRgb(1, 2, 3));
     PhotoThumbnailCache::Limits limits;
     limits.memoryBytes = 3 * one.sizeInBytes();
@@ -135,7 +140,8 @@ TEST_F(PhotoThumbnailCacheTest, MemoryStaysWithinItsBoundLeastRecentlyUsedFirst)
     EXPECT_LE(cache.memoryBytes(), limits.memoryBytes);
 }
 
-TEST_F(PhotoThumbnailCacheTest, DiskStaysWithinItsBoundLeastRecentlyUsedFirst) {
+TEST_F(PhotoThumbnailCacheTest, DiskStaysWithinItsBoundLeastRecentlyUsedFirst)
+{
     PhotoThumbnailCache::Limits limits;
     limits.memoryBytes = 0; // every find reads the disk
     limits.diskCheckInterval = 1000;
@@ -178,7 +184,8 @@ TEST_F(PhotoThumbnailCacheTest, DiskStaysWithinItsBoundLeastRecentlyUsedFirst) {
     EXPECT_LE(total, limits.diskBytes + QFileInfo(paths[0]).size());
 }
 
-TEST_F(PhotoThumbnailCacheTest, RemoveAssetForgetsOnlyThatAsset) {
+TEST_F(PhotoThumbnailCacheTest, RemoveAssetForgetsOnlyThatAsset)
+{
     PhotoThumbnailCache cache(cacheFolder());
     ASSERT_TRUE(cache.insert(key(QStringLiteral("gone"), 96), solid(96, 96, qRgb(9, 9, 9))));
     ASSERT_TRUE(cache.insert(key(QStringLiteral("gone"), 512), solid(512, 384, qRgb(9, 9, 9))));
@@ -194,7 +201,8 @@ TEST_F(PhotoThumbnailCacheTest, RemoveAssetForgetsOnlyThatAsset) {
     EXPECT_EQ(filesBelow(cacheFolder()).size(), 1);
 }
 
-TEST_F(PhotoThumbnailCacheTest, UnreadableCacheFileIsAMissAndIsRemoved) {
+TEST_F(PhotoThumbnailCacheTest, UnreadableCacheFileIsAMissAndIsRemoved)
+{
     {
         PhotoThumbnailCache cache(cacheFolder());
         ASSERT_TRUE(cache.insert(key(QStringLiteral("x")), solid(96, 96, qRgb(1, 1, 1))));
@@ -211,7 +219,8 @@ TEST_F(PhotoThumbnailCacheTest, UnreadableCacheFileIsAMissAndIsRemoved) {
     EXPECT_TRUE(PhotoThumbnailCache(cacheFolder()).find(key(QStringLiteral("x"))));
 }
 
-TEST_F(PhotoThumbnailCacheTest, ConcurrentInsertsAndFindsStayConsistent) {
+TEST_F(PhotoThumbnailCacheTest, ConcurrentInsertsAndFindsStayConsistent)
+{
     PhotoThumbnailCache::Limits limits;
     limits.memoryBytes = 6 * 48 * 48 * 4; // small, so that threads also read from disk
     limits.diskCheckInterval = 7;
@@ -248,8 +257,7 @@ TEST_F(PhotoThumbnailCacheTest, ConcurrentInsertsAndFindsStayConsistent) {
     PhotoThumbnailCache reopened(cacheFolder());
     for (int asset = 0; asset < 20; ++asset) {
         for (int version = 0; version < 3; ++version) {
-            if (const auto found =
-                    reopened.find(key(QStringLiteral("asset-%1").arg(asset), 48, 1000 + version))) {
+            if (const auto found = reopened.find(key(QStringLiteral("asset-%1").arg(asset), 48, 1000 + version))) {
                 EXPECT_EQ(found->pixel(20, 20), colourOf(asset, version));
             }
         }

@@ -22,21 +22,21 @@ using PhotoThumbnailRenderer::render;
 constexpr qint32 kOne = 1 << 16; // 1.0 in 16.16 fixed point
 
 // An identity-sized display matrix with the given 2 x 2 part and a translation, as movies store it.
-std::array<qint32, 9> matrix(int a, int b, int c, int d) {
+std::array<qint32, 9> matrix(int a, int b, int c, int d)
+{
     return {a * kOne, b * kOne, 0, c * kOne, d * kOne, 0, 96 * kOne, 0, 1 << 30};
 }
 
 // Copies the first stream of `source` into a new MP4 whose track carries `displayMatrix`.
-bool remuxWithDisplayMatrix(const QString& source, const QString& target,
-                            const std::array<qint32, 9>& displayMatrix) {
+bool remuxWithDisplayMatrix(const QString& source, const QString& target, const std::array<qint32, 9>& displayMatrix)
+{
     AVFormatContext* input = nullptr;
     if (avformat_open_input(&input, QFile::encodeName(source).constData(), nullptr, nullptr) < 0)
         return false;
     AVFormatContext* output = nullptr;
     AVPacket* packet = av_packet_alloc();
-    bool ok =
-        avformat_find_stream_info(input, nullptr) >= 0 &&
-        avformat_alloc_output_context2(&output, nullptr, "mp4", QFile::encodeName(target).constData()) >= 0;
+    bool ok = avformat_find_stream_info(input, nullptr) >= 0
+              && avformat_alloc_output_context2(&output, nullptr, "mp4", QFile::encodeName(target).constData()) >= 0;
     AVStream* stream = ok ? avformat_new_stream(output, nullptr) : nullptr;
     ok = stream && avcodec_parameters_copy(stream->codecpar, input->streams[0]->codecpar) >= 0;
     if (ok) {
@@ -47,8 +47,8 @@ bool remuxWithDisplayMatrix(const QString& source, const QString& target,
         if (side)
             std::memcpy(side, displayMatrix.data(), sizeof displayMatrix);
     }
-    ok = ok && avio_open(&output->pb, QFile::encodeName(target).constData(), AVIO_FLAG_WRITE) >= 0 &&
-         avformat_write_header(output, nullptr) >= 0;
+    ok = ok && avio_open(&output->pb, QFile::encodeName(target).constData(), AVIO_FLAG_WRITE) >= 0
+         && avformat_write_header(output, nullptr) >= 0;
     while (ok && av_read_frame(input, packet) >= 0) {
         if (packet->stream_index == 0) {
             av_packet_rescale_ts(packet, input->streams[0]->time_base, stream->time_base);
@@ -68,12 +68,11 @@ bool remuxWithDisplayMatrix(const QString& source, const QString& target,
 
 enum class Corner { topLeft, topRight, bottomLeft, bottomRight };
 
-QRgb cornerPixel(const QImage& image, Corner corner) {
+QRgb cornerPixel(const QImage& image, Corner corner)
+{
     const int inset = 6;
-    const int x =
-        corner == Corner::topLeft || corner == Corner::bottomLeft ? inset : image.width() - 1 - inset;
-    const int y =
-        corner == Corner::topLeft || corner == Corner::topRight ? inset : image.height() - 1 - inset;
+    const int x = corner == Corner::topLeft || corner == Corner::bottomLeft ? inset : image.width() - 1 - inset;
+    const int y = corner == Corner::topLeft || corner == Corner::topRight ? inset : image.height() - 1 - inset;
     return image.pixel(x, y);
 }
 
@@ -85,7 +84,8 @@ protected:
 
 // ---------------------------------------------------------------- sizes
 
-TEST_F(PhotoThumbnailRendererTest, FitsAndFillsLandscapeAndPortraitWithoutUpscaling) {
+TEST_F(PhotoThumbnailRendererTest, FitsAndFillsLandscapeAndPortraitWithoutUpscaling)
+{
     struct Case {
         QSize source;
         QSize target;
@@ -110,20 +110,20 @@ TEST_F(PhotoThumbnailRendererTest, FitsAndFillsLandscapeAndPortraitWithoutUpscal
     for (const Case& c : cases) {
         const QString file = path(QStringLiteral("%1x%2.jpg").arg(c.source.width()).arg(c.source.height()));
         if (!QFile::exists(file)) {
-            ASSERT_TRUE(
-                ImageTestFiles::markedImage(c.source.width(), c.source.height()).save(file, "JPEG", 90));
+            ASSERT_TRUE(ImageTestFiles::markedImage(c.source.width(), c.source.height()).save(file, "JPEG", 90));
         }
         const auto thumbnail = render(file, false, c.target, c.mode);
         ASSERT_TRUE(thumbnail) << file.toStdString();
         EXPECT_EQ(thumbnail->size(), c.expected)
-            << c.source.width() << "x" << c.source.height() << " in " << c.target.width() << "x"
-            << c.target.height() << (c.mode == Mode::aspectFill ? " fill" : " fit");
+            << c.source.width() << "x" << c.source.height() << " in " << c.target.width() << "x" << c.target.height()
+            << (c.mode == Mode::aspectFill ? " fill" : " fit");
     }
     EXPECT_FALSE(PhotoThumbnailRenderer::scaledSize({400, 300}, {0, 96}, Mode::aspectFill).isValid());
     EXPECT_FALSE(render(path(QStringLiteral("1600x1200.jpg")), false, {0, 0}, Mode::aspectFit));
 }
 
-TEST_F(PhotoThumbnailRendererTest, ReducedDecodeKeepsThePictureSmooth) {
+TEST_F(PhotoThumbnailRendererTest, ReducedDecodeKeepsThePictureSmooth)
+{
     // Fine stripes average to grey when scaled smoothly; a nearest-pixel scale keeps black or white.
     QImage stripes(1600, 1200, QImage::Format_RGB32);
     for (int y = 0; y < stripes.height(); ++y)
@@ -138,7 +138,8 @@ TEST_F(PhotoThumbnailRendererTest, ReducedDecodeKeepsThePictureSmooth) {
 
 // ---------------------------------------------------------------- orientation
 
-TEST_F(PhotoThumbnailRendererTest, AppliesExifOrientationOnce) {
+TEST_F(PhotoThumbnailRendererTest, AppliesExifOrientationOnce)
+{
     struct Case {
         int orientation;
         QSize expected; // 96 x 96, aspect fill, of a 1600 x 1200 stored picture
@@ -152,8 +153,7 @@ TEST_F(PhotoThumbnailRendererTest, AppliesExifOrientationOnce) {
     };
     for (const Case& c : cases) {
         const QString file = path(QStringLiteral("oriented-%1.jpg").arg(c.orientation));
-        ASSERT_TRUE(
-            ImageTestFiles::writeOrientedJpeg(file, ImageTestFiles::markedImage(1600, 1200), c.orientation));
+        ASSERT_TRUE(ImageTestFiles::writeOrientedJpeg(file, ImageTestFiles::markedImage(1600, 1200), c.orientation));
         const auto thumbnail = render(file, false, {96, 96}, Mode::aspectFill);
         ASSERT_TRUE(thumbnail);
         EXPECT_EQ(thumbnail->size(), c.expected) << "orientation " << c.orientation;
@@ -167,12 +167,12 @@ TEST_F(PhotoThumbnailRendererTest, AppliesExifOrientationOnce) {
     }
 }
 
-TEST_F(PhotoThumbnailRendererTest, ReadsHeicUpright) {
+TEST_F(PhotoThumbnailRendererTest, ReadsHeicUpright)
+{
     if (!ImageTestFiles::canEncodeHeic())
         GTEST_SKIP() << "no HEVC encoder for libheif here";
     const QString file = path(QStringLiteral("turned.heic"));
-    ASSERT_TRUE(ImageTestFiles::writeHeic(file, ImageTestFiles::markedImage(640, 480),
-                                          heif_orientation_rotate_90_cw));
+    ASSERT_TRUE(ImageTestFiles::writeHeic(file, ImageTestFiles::markedImage(640, 480), heif_orientation_rotate_90_cw));
     const auto thumbnail = render(file, false, {96, 96}, Mode::aspectFill);
     ASSERT_TRUE(thumbnail);
     EXPECT_EQ(thumbnail->size(), QSize(96, 128));
@@ -182,7 +182,8 @@ TEST_F(PhotoThumbnailRendererTest, ReadsHeicUpright) {
 
 // ---------------------------------------------------------------- movies
 
-TEST_F(PhotoThumbnailRendererTest, TakesAMoviesFrameAtItsSizeAndColour) {
+TEST_F(PhotoThumbnailRendererTest, TakesAMoviesFrameAtItsSizeAndColour)
+{
     const QColor colour(200, 60, 40);
     for (const char* container : {"mp4", "mov"}) {
         const QString file = path(QStringLiteral("solid.") + QLatin1String(container));
@@ -207,7 +208,8 @@ TEST_F(PhotoThumbnailRendererTest, TakesAMoviesFrameAtItsSizeAndColour) {
     }
 }
 
-TEST_F(PhotoThumbnailRendererTest, TurnsAMovieAsItsDisplayMatrixSays) {
+TEST_F(PhotoThumbnailRendererTest, TurnsAMovieAsItsDisplayMatrixSays)
+{
     // The test movie's first frame darkens towards its stored top-left corner and brightens
     // towards the bottom-right; the top-right corner is brighter than the bottom-left.
     VideoTestFiles::VideoSpec spec;
@@ -242,24 +244,25 @@ TEST_F(PhotoThumbnailRendererTest, TurnsAMovieAsItsDisplayMatrixSays) {
         QList<QPair<int, Corner>> corners;
         for (Corner corner : {Corner::topLeft, Corner::topRight, Corner::bottomLeft, Corner::bottomRight})
             corners.append({qGray(cornerPixel(*thumbnail, corner)), corner});
-        std::sort(corners.begin(), corners.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::sort(corners.begin(), corners.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         EXPECT_EQ(corners[0].second, c.storedTopLeft) << c.name;
         EXPECT_EQ(corners[2].second, c.storedTopRight) << c.name;
     }
 }
 
-TEST_F(PhotoThumbnailRendererTest, DisplayTransformKeepsOnlyTheTurnAndMirror) {
+TEST_F(PhotoThumbnailRendererTest, DisplayTransformKeepsOnlyTheTurnAndMirror)
+{
     // A matrix that also scales by two and moves still turns by a quarter.
-    const QTransform scaled = PhotoThumbnailRenderer::displayTransform(
-        {0, 2 * kOne, 0, -2 * kOne, 0, 0, 500 * kOne, 70 * kOne, 1 << 30});
+    const QTransform scaled =
+        PhotoThumbnailRenderer::displayTransform({0, 2 * kOne, 0, -2 * kOne, 0, 0, 500 * kOne, 70 * kOne, 1 << 30});
     EXPECT_EQ(scaled, QTransform().rotate(90));
     EXPECT_TRUE(PhotoThumbnailRenderer::displayTransform({}).isIdentity());
 }
 
 // ---------------------------------------------------------------- broken files
 
-TEST_F(PhotoThumbnailRendererTest, BrokenFilesGiveNothing) {
+TEST_F(PhotoThumbnailRendererTest, BrokenFilesGiveNothing)
+{
     const QString jpeg = path(QStringLiteral("whole.jpg"));
     ASSERT_TRUE(ImageTestFiles::markedImage(800, 600).save(jpeg, "JPEG", 90));
     QFile whole(jpeg);
@@ -286,8 +289,8 @@ TEST_F(PhotoThumbnailRendererTest, BrokenFilesGiveNothing) {
         {"garbage.heic",
          QByteArray("\0\0\0\x18"
                     "ftypheic\0\0\0\0mif1heic",
-                    24) +
-             QByteArray(4000, '\x5a'),
+                    24)
+             + QByteArray(4000, '\x5a'),
          false},
         {"text.png", QByteArray("not a picture at all"), false},
         {"empty.jpg", QByteArray(), false},

@@ -2,8 +2,7 @@
 
 #include "Features/ComingSoonView.h"
 
-QWidget* AlbumSceneCleanupView::create(AlbumSceneFilter filter, QWidget* parent)
-{
+QWidget* AlbumSceneCleanupView::create(AlbumSceneFilter filter, QWidget* parent) {
     auto* page = new ComingSoonView(parent);
     page->setProperty("albumScene", AlbumSceneFilters::rawValue(filter));
     return page;

@@ -75,9 +75,8 @@ std::optional<BurstPhotoGroupSource> fromRawValue(QStringView raw)
 
 } // namespace BurstPhotoGroupSources
 
-BurstPhotoGroup BurstPhotoGroup::make(const QList<PhotoQualityCandidate>& candidates,
-                                      const QString& recommendedAssetID, BurstPhotoGroupSource source,
-                                      const std::optional<QString>& identifier)
+BurstPhotoGroup BurstPhotoGroup::make(const QList<PhotoQualityCandidate>& candidates, const QString& recommendedAssetID,
+                                      BurstPhotoGroupSource source, const std::optional<QString>& identifier)
 {
     BurstPhotoGroup group{candidates, recommendedAssetID, source, {}};
     if (identifier) {
@@ -176,7 +175,8 @@ QList<BurstPhotoGroup> PhotoQualityAnalysisService::nativeBurstGroups(const QLis
     }
     QList<BurstPhotoGroup> groups;
     for (auto it = bursts.cbegin(); it != bursts.cend(); ++it) {
-        if (auto group = scoredGroup(it.value(), BurstPhotoGroupSource::nativeBurst, QStringLiteral("native-") + it.key()))
+        if (auto group =
+                scoredGroup(it.value(), BurstPhotoGroupSource::nativeBurst, QStringLiteral("native-") + it.key()))
             groups.append(std::move(*group));
     }
     return groups;

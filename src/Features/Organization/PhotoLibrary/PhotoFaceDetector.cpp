@@ -2,6 +2,8 @@
 
 #include "Features/Organization/PhotoLibrary/PhotoGrayRaster.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QtDebug>
 
@@ -29,10 +31,12 @@ cv::CascadeClassifier* cascadeFor(const QString& path)
     std::unique_ptr<cv::CascadeClassifier>& cascade = cascades[path];
     if (!cascade) {
         cascade = std::make_unique<cv::CascadeClassifier>();
-        try {
-            cascade->load(path.toStdString());
-        } catch (const cv::Exception&) {
-            // A damaged file stays an empty classifier, which reports the cascade as missing.
+        // A missing or damaged file leaves the classifier empty, which reports the cascade as missing.
+        if (QFileInfo(path).isFile()) {
+            try {
+                cascade->load(QFile::encodeName(path).toStdString());
+            } catch (const cv::Exception&) {
+            }
         }
     }
     return cascade->empty() ? nullptr : cascade.get();

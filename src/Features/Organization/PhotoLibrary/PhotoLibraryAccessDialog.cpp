@@ -15,18 +15,15 @@
 
 namespace {
 
-QColor green(double opacity = 1.0)
-{
+QColor green(double opacity = 1.0) {
     return AppTheme::srgb(0.18, 0.66, 0.57, opacity);
 }
 
-QString rgba(const QColor& c)
-{
+QString rgba(const QColor& c) {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
 }
 
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-{
+QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
     label->setWordWrap(true);
@@ -36,45 +33,41 @@ QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, Q
     return label;
 }
 
-bool isReadableFolder(const QString& folder)
-{
+bool isReadableFolder(const QString& folder) {
     const QFileInfo info(folder);
     return !folder.isEmpty() && info.isDir() && info.isReadable() && info.isExecutable();
 }
 
 } // namespace
 
-PhotoLibraryAccessDialog::PhotoLibraryAccessDialog(const QString& proposedFolder, Answer answer, QWidget* parent)
-    : QDialog(parent)
-    , m_proposedFolder(proposedFolder)
-    , m_answer(std::move(answer))
-{
+PhotoLibraryAccessDialog::PhotoLibraryAccessDialog(const QString& proposedFolder, Answer answer,
+                                                   QWidget* parent)
+    : QDialog(parent), m_proposedFolder(proposedFolder), m_answer(std::move(answer)) {
     setObjectName(QStringLiteral("photo-library-access-dialog"));
     setWindowTitle(AppLocalization::string(QStringLiteral("photo-library.access.window-title")));
     m_picker = [](QWidget* owner, const QString& start) {
         return QFileDialog::getExistingDirectory(
-            owner, AppLocalization::string(QStringLiteral("photo-library.access.choose-folder.title")), start);
+            owner, AppLocalization::string(QStringLiteral("photo-library.access.choose-folder.title")),
+            start);
     };
     build();
 }
 
-PhotoLibraryAccessDialog::~PhotoLibraryAccessDialog()
-{
+PhotoLibraryAccessDialog::~PhotoLibraryAccessDialog() {
     // A question that goes away unanswered (its window closed with the program) is a refusal,
     // so the library never waits forever.
     if (!m_answered)
         reply({});
 }
 
-void PhotoLibraryAccessDialog::present(const QString& proposedFolder, Answer answer)
-{
-    auto* dialog = new PhotoLibraryAccessDialog(proposedFolder, std::move(answer), QApplication::activeWindow());
+void PhotoLibraryAccessDialog::present(const QString& proposedFolder, Answer answer) {
+    auto* dialog =
+        new PhotoLibraryAccessDialog(proposedFolder, std::move(answer), QApplication::activeWindow());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
 
-void PhotoLibraryAccessDialog::build()
-{
+void PhotoLibraryAccessDialog::build() {
     setMinimumWidth(460);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 20);
@@ -84,8 +77,8 @@ void PhotoLibraryAccessDialog::build()
     top->setSpacing(14);
     const int side = 40;
     auto* icon = new QLabel(this);
-    icon->setPixmap(QPixmap::fromImage(SymbolImage::image(QStringLiteral("photo.on.rectangle"), QSize(side, side),
-                                                          green(), devicePixelRatioF())));
+    icon->setPixmap(QPixmap::fromImage(SymbolImage::image(QStringLiteral("photo.on.rectangle"),
+                                                          QSize(side, side), green(), devicePixelRatioF())));
     icon->setAlignment(Qt::AlignTop);
     top->addWidget(icon, 0, Qt::AlignTop);
     auto* title = textLabel(AppLocalization::string(QStringLiteral("photo-library.access.title")),
@@ -97,15 +90,18 @@ void PhotoLibraryAccessDialog::build()
     auto* folderBox = new QWidget(this);
     folderBox->setObjectName(QStringLiteral("photo-library-access-folder-box"));
     folderBox->setAttribute(Qt::WA_StyledBackground);
-    folderBox->setStyleSheet(QStringLiteral("#photo-library-access-folder-box { background: %1; border-radius: 10px; }")
-                                 .arg(rgba(green(0.09))));
+    folderBox->setStyleSheet(
+        QStringLiteral("#photo-library-access-folder-box { background: %1; border-radius: 10px; }")
+            .arg(rgba(green(0.09))));
     auto* folderColumn = new QVBoxLayout(folderBox);
     folderColumn->setContentsMargins(12, 10, 12, 10);
     folderColumn->setSpacing(4);
-    folderColumn->addWidget(textLabel(AppLocalization::string(QStringLiteral("photo-library.access.folder-caption")),
-                                      AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), folderBox));
-    auto* folder = textLabel(QDir::toNativeSeparators(m_proposedFolder), AppFont::font(AppFont::kSubheadline, QFont::DemiBold),
-                             AppTheme::ink(), folderBox);
+    folderColumn->addWidget(
+        textLabel(AppLocalization::string(QStringLiteral("photo-library.access.folder-caption")),
+                  AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), folderBox));
+    auto* folder =
+        textLabel(QDir::toNativeSeparators(m_proposedFolder),
+                  AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), folderBox);
     folder->setObjectName(QStringLiteral("photo-library-access-folder"));
     folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     folderColumn->addWidget(folder);
@@ -114,8 +110,9 @@ void PhotoLibraryAccessDialog::build()
     const bool usable = isReadableFolder(m_proposedFolder);
     if (!usable) {
         // Allowing a folder that cannot be read would only end as a refusal: say so instead.
-        auto* missing = textLabel(AppLocalization::string(QStringLiteral("photo-library.access.folder-unavailable")),
-                                  AppFont::font(AppFont::kFootnote), AppTheme::systemOrange(), this);
+        auto* missing =
+            textLabel(AppLocalization::string(QStringLiteral("photo-library.access.folder-unavailable")),
+                      AppFont::font(AppFont::kFootnote), AppTheme::systemOrange(), this);
         missing->setObjectName(QStringLiteral("photo-library-access-folder-unavailable"));
         column->addWidget(missing);
     }
@@ -128,21 +125,30 @@ void PhotoLibraryAccessDialog::build()
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    auto* refuseButton = new QPushButton(AppLocalization::string(QStringLiteral("photo-library.access.deny")), this);
+    auto* refuseButton =
+        new QPushButton(AppLocalization::string(QStringLiteral("photo-library.access.deny")), this);
     refuseButton->setObjectName(QStringLiteral("photo-library-access-deny"));
     refuseButton->setAutoDefault(false);
     auto* chooseButton =
         new QPushButton(AppLocalization::string(QStringLiteral("photo-library.access.choose-folder")), this);
     chooseButton->setObjectName(QStringLiteral("photo-library-access-choose-folder"));
     chooseButton->setAutoDefault(false);
-    auto* allowButton = new QPushButton(AppLocalization::string(QStringLiteral("photo-library.access.allow")), this);
+    auto* allowButton =
+        new QPushButton(AppLocalization::string(QStringLiteral("photo-library.access.allow")), this);
     allowButton->setObjectName(QStringLiteral("photo-library-access-allow"));
     allowButton->setEnabled(usable);
     allowButton->setDefault(usable);
-    allowButton->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 6px;"
-                                              " padding: 6px 16px; }"
-                                              "QPushButton:disabled { background: %2; }")
-                                   .arg(rgba(green()), rgba(green(0.4))));
+    allowButton->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 6px;"
+                       " padding: 6px 16px; }"
+                       "QPushButton:disabled { background: %2; }")
+            .arg(rgba(green()), rgba(green(0.4))));
+    for (QPushButton* button : {refuseButton, chooseButton})
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; background: white; border: 1px solid %2;"
+                           " border-radius: 6px; padding: 5px 14px; }"
+                           "QPushButton:hover { background: %3; }")
+                .arg(AppTheme::ink().name(), rgba(QColor(0, 0, 0, 30)), rgba(green(0.08))));
     for (QPushButton* button : {refuseButton, chooseButton, allowButton}) {
         button->setFont(AppFont::font(AppFont::kFootnote, QFont::Medium));
         button->setCursor(Qt::PointingHandCursor);
@@ -158,14 +164,12 @@ void PhotoLibraryAccessDialog::build()
     connect(allowButton, &QPushButton::clicked, this, &PhotoLibraryAccessDialog::allow);
 }
 
-void PhotoLibraryAccessDialog::allow()
-{
+void PhotoLibraryAccessDialog::allow() {
     reply({true, m_proposedFolder});
     accept();
 }
 
-void PhotoLibraryAccessDialog::chooseAnotherFolder()
-{
+void PhotoLibraryAccessDialog::chooseAnotherFolder() {
     const QString start = isReadableFolder(m_proposedFolder) ? m_proposedFolder : QDir::homePath();
     const QString chosen = m_picker ? m_picker(this, start) : QString();
     if (chosen.isEmpty())
@@ -174,22 +178,19 @@ void PhotoLibraryAccessDialog::chooseAnotherFolder()
     accept();
 }
 
-void PhotoLibraryAccessDialog::refuse()
-{
+void PhotoLibraryAccessDialog::refuse() {
     reply({});
     reject();
 }
 
-void PhotoLibraryAccessDialog::done(int result)
-{
+void PhotoLibraryAccessDialog::done(int result) {
     // Escape, the window's close button and reject() all end here: unanswered means refused.
     if (!m_answered)
         reply({});
     QDialog::done(result);
 }
 
-void PhotoLibraryAccessDialog::reply(const PhotoLibraryAccessAnswer& answer)
-{
+void PhotoLibraryAccessDialog::reply(const PhotoLibraryAccessAnswer& answer) {
     if (m_answered)
         return;
     m_answered = true;

@@ -27,7 +27,6 @@ constexpr int kTopBarHeight = 52;
 constexpr int kDotsHeight = 28;
 constexpr int kDotSize = 7;
 constexpr int kDotSpacing = 9;
-constexpr int kMarkButtonHeight = 28;
 // Share of the page width a drag must cover to turn the page.
 constexpr double kSwipePageShare = 0.18;
 // Horizontal scrolling: one notch turns one page; a flick within this pause turns only one.
@@ -45,6 +44,64 @@ QPalette darkPalette()
     palette.setColor(QPalette::Button, QColor(44, 44, 46));
     return palette;
 }
+
+// The marking capsule: a check symbol (or an empty circle) and its text, red when marked.
+class MarkButton : public QPushButton {
+public:
+    explicit MarkButton(QWidget* parent) : QPushButton(parent)
+    {
+        setObjectName(QStringLiteral("preview-mark-button"));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setFont(AppFont::font(AppFont::kFootnote, QFont::DemiBold));
+    }
+
+    void setMarked(bool marked, const QString& text)
+    {
+        m_marked = marked;
+        setText(text);
+        updateGeometry();
+        update();
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return QSize(kPadding + kSymbol + kSpacing + metrics.horizontalAdvance(text()) + kPadding,
+                     std::max(kSymbol, metrics.height()) + 10);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor red = AppTheme::systemRed();
+        const QColor foreground = m_marked ? red : QColor(Qt::white);
+        QColor background = m_marked ? red : QColor(Qt::white);
+        background.setAlphaF(m_marked ? 0.2 : 0.18);
+        if (isDown())
+            background.setAlphaF(background.alphaF() + 0.1);
+        const QRectF capsule(rect());
+        p.setPen(Qt::NoPen);
+        p.setBrush(background);
+        p.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+        const QRectF symbol(kPadding, (height() - kSymbol) / 2.0, kSymbol, kSymbol);
+        p.drawImage(symbol.topLeft(),
+                    SymbolImage::image(m_marked ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
+                                       QSize(kSymbol, kSymbol), foreground, devicePixelRatioF()));
+        p.setPen(foreground);
+        p.setFont(font());
+        p.drawText(QRectF(symbol.right() + kSpacing, 0, width() - symbol.right() - kSpacing, height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+
+private:
+    static constexpr int kPadding = 10;
+    static constexpr int kSymbol = 15;
+    static constexpr int kSpacing = 5;
+    bool m_marked = false;
+};
 } // namespace
 
 // One dot per page, the current one bright; with more pages than fit, a window of dots around
@@ -177,13 +234,7 @@ void PhotoLibraryAssetPreview::buildTopBar()
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(2, 1);
 
-    m_markButton = new QPushButton(m_topBar);
-    m_markButton->setObjectName(QStringLiteral("preview-mark-button"));
-    m_markButton->setCursor(Qt::PointingHandCursor);
-    m_markButton->setFocusPolicy(Qt::NoFocus);
-    m_markButton->setFixedHeight(kMarkButtonHeight);
-    m_markButton->setFont(AppFont::font(AppFont::kFootnote, QFont::DemiBold));
-    m_markButton->setIconSize(QSize(15, 15));
+    m_markButton = new MarkButton(m_topBar);
     connect(m_markButton, &QPushButton::clicked, this, &PhotoLibraryAssetPreview::toggleMark);
     grid->addWidget(m_markButton, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
 
@@ -262,19 +313,11 @@ void PhotoLibraryAssetPreview::render()
     m_markButton->setVisible(m_state.showsMarkingButton());
     if (m_state.showsMarkingButton()) {
         const bool marked = m_state.isCurrentMarked();
-        const QColor red = AppTheme::systemRed();
-        const QColor foreground = marked ? red : QColor(Qt::white);
-        const QColor background = marked ? QColor(red.red(), red.green(), red.blue(), 51) : QColor(255, 255, 255, 46);
-        m_markButton->setText(marked ? AppLocalization::string(QStringLiteral("photo.marked-for-cleanup"))
-                                     : AppLocalization::string(QStringLiteral("photo.mark-cleanup")));
-        m_markButton->setIcon(
-            SymbolImage::icon(marked ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), foreground));
+        static_cast<MarkButton*>(m_markButton)
+            ->setMarked(marked, marked ? AppLocalization::string(QStringLiteral("photo.marked-for-cleanup"))
+                                       : AppLocalization::string(QStringLiteral("photo.mark-cleanup")));
         m_markButton->setAccessibleName(marked ? AppLocalization::string(QStringLiteral("已选待清理"))
                                                : AppLocalization::string(QStringLiteral("标记清理")));
-        m_markButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none;"
-                                                   " border-radius: %3px; padding: 0px 10px; }")
-                                        .arg(foreground.name(QColor::HexArgb), background.name(QColor::HexArgb))
-                                        .arg(kMarkButtonHeight / 2));
     }
     m_dots->setVisible(m_state.count() >= 2);
     m_dots->update();

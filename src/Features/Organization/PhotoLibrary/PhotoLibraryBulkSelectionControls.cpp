@@ -7,10 +7,25 @@
 #include "Shared/Components/ResultActionButtonStyle.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPushButton>
 
 namespace {
 constexpr int kSpacing = 8;
+constexpr int kLabelSpacing = 4;
+
+// The symbol with `gap` transparent pixels after it: QPushButton puts its icon right against
+// the text, and the label wants a little space between them.
+QIcon symbolWithGap(const QString& name, int side, int gap, const QColor& color, qreal ratio)
+{
+    QImage image(QSize(side + gap, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.drawImage(QPointF(0, 0), SymbolImage::image(name, QSize(side, side), color, ratio));
+    p.end();
+    return QIcon(QPixmap::fromImage(image));
+}
 
 QPushButton* makeSmallButton(const QString& name, bool prominent, const QColor& tint, const QFont& font,
                              QWidget* parent)
@@ -40,9 +55,9 @@ PhotoLibraryBulkSelectionControls::PhotoLibraryBulkSelectionControls(QWidget* pa
     m_deleteButton =
         makeSmallButton(QStringLiteral("bulk-delete-button"), true, AppTheme::systemRed(), deleteFont, this);
     const int side = QFontMetrics(deleteFont).height() - 2;
-    m_deleteButton->setIcon(QIcon(QPixmap::fromImage(SymbolImage::image(
-        QStringLiteral("trash.fill"), QSize(side, side), Qt::white, devicePixelRatioF()))));
-    m_deleteButton->setIconSize(QSize(side, side));
+    m_deleteButton->setIcon(
+        symbolWithGap(QStringLiteral("trash.fill"), side, kLabelSpacing, Qt::white, devicePixelRatioF()));
+    m_deleteButton->setIconSize(QSize(side + kLabelSpacing, side));
 
     connect(m_selectAllButton, &QPushButton::clicked, this, [this] {
         if (m_selectAll)

@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -20,6 +21,20 @@ constexpr int kCardVertical = 12;
 constexpr int kRowSpacing = 12;
 constexpr qreal kCardCorner = 16;
 constexpr int kButtonCorner = 12;
+constexpr int kLabelSpacing = 6;
+
+// The symbol with `gap` transparent pixels after it: QPushButton puts its icon right against
+// the text, and the label wants a little space between them.
+QIcon symbolWithGap(const QString& name, int side, int gap, const QColor& color, qreal ratio)
+{
+    QImage image(QSize(side + gap, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.drawImage(QPointF(0, 0), SymbolImage::image(name, QSize(side, side), color, ratio));
+    p.end();
+    return QIcon(QPixmap::fromImage(image));
+}
 
 void setTextColor(QLabel* label, const QColor& color)
 {
@@ -83,9 +98,9 @@ PhotoLibraryFloatingDeleteBar::PhotoLibraryFloatingDeleteBar(QWidget* parent) : 
     const QFont buttonFont = AppFont::font(AppFont::kSubheadline, QFont::DemiBold);
     m_deleteButton->setFont(buttonFont);
     const int side = QFontMetrics(buttonFont).height() - 2;
-    m_deleteButton->setIcon(QIcon(QPixmap::fromImage(SymbolImage::image(
-        QStringLiteral("trash.fill"), QSize(side, side), Qt::white, devicePixelRatioF()))));
-    m_deleteButton->setIconSize(QSize(side, side));
+    m_deleteButton->setIcon(
+        symbolWithGap(QStringLiteral("trash.fill"), side, kLabelSpacing, Qt::white, devicePixelRatioF()));
+    m_deleteButton->setIconSize(QSize(side + kLabelSpacing, side));
     const QColor red = AppTheme::systemRed();
     m_deleteButton->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: %2px;"

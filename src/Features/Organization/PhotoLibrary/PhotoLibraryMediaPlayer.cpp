@@ -1,5 +1,6 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryMediaPlayer.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QMediaDevices>
 #include <QMediaPlayer>

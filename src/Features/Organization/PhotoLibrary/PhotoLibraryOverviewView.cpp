@@ -27,51 +27,47 @@ namespace {
 
 const QString kToolID = QStringLiteral("photo-library-overview");
 
-QColor green(double opacity = 1.0)
-{
+QColor green(double opacity = 1.0) {
     return AppTheme::srgb(0.18, 0.66, 0.57, opacity);
 }
 
 // The neutral capsule behind muted badges: the secondary colour, faint.
-QColor neutralFill()
-{
+QColor neutralFill() {
     QColor color = AppTheme::mutedInk();
     color.setAlphaF(0.08);
     return color;
 }
 
-QString rgba(const QColor& c)
-{
+QString rgba(const QColor& c) {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
 }
 
-void setTextColor(QLabel* label, const QColor& color)
-{
+void setTextColor(QLabel* label, const QColor& color) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+    // Inside a button a label would otherwise take the button's text role and colour.
+    label->setForegroundRole(QPalette::WindowText);
 }
 
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-{
+QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
     setTextColor(label, color);
     return label;
 }
 
-QLabel* symbolLabel(const QString& name, double points, const QColor& color, QWidget* parent)
-{
+QLabel* symbolLabel(const QString& name, double points, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(parent);
     const int side = int(AppFont::scaled(points));
-    label->setPixmap(QPixmap::fromImage(SymbolImage::image(name, QSize(side, side), color, parent->devicePixelRatioF())));
+    label->setPixmap(
+        QPixmap::fromImage(SymbolImage::image(name, QSize(side, side), color, parent->devicePixelRatioF())));
     label->setFixedSize(side, side);
     return label;
 }
 
 // A symbol and a label in one row, in headline font and green (the cards' titles).
-QWidget* cardLabel(const QString& name, const QString& text, const QString& icon, QWidget* parent)
-{
+QWidget* cardLabel(const QString& name, const QString& text, const QString& icon, QWidget* parent) {
     auto* row = new QWidget(parent);
     row->setObjectName(name);
     auto* layout = new QHBoxLayout(row);
@@ -87,20 +83,14 @@ QWidget* cardLabel(const QString& name, const QString& text, const QString& icon
 class FillPanel : public QWidget {
 public:
     FillPanel(const QColor& fill, qreal radius, QWidget* parent)
-        : QWidget(parent)
-        , m_fill(fill)
-        , m_radius(radius)
-    {
-    }
-    void setFill(const QColor& fill)
-    {
+        : QWidget(parent), m_fill(fill), m_radius(radius) {}
+    void setFill(const QColor& fill) {
         m_fill = fill;
         update();
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
@@ -118,17 +108,14 @@ private:
 // The clickable card of a scene; the card itself is drawn by the tool surface.
 class SceneRowButton : public QAbstractButton {
 public:
-    explicit SceneRowButton(QWidget* parent)
-        : QAbstractButton(parent)
-    {
+    explicit SceneRowButton(QWidget* parent) : QAbstractButton(parent) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         if (!hasFocus() && !isDown())
             return;
         QPainter painter(this);
@@ -153,40 +140,39 @@ struct SceneText {
 };
 
 // Titles and subtitles are shown as written, in every language.
-const QList<SceneText>& sceneTexts()
-{
+const QList<SceneText>& sceneTexts() {
     static const QList<SceneText> texts{
-        {AlbumSceneFilter::screenRecordings, QStringLiteral("录屏"), QStringLiteral("集中查看系统识别的录屏视频"),
-         QStringLiteral("record.circle")},
+        {AlbumSceneFilter::screenRecordings, QStringLiteral("录屏"),
+         QStringLiteral("集中查看系统识别的录屏视频"), QStringLiteral("record.circle")},
         {AlbumSceneFilter::shortVideos, QStringLiteral("超短视频"), QStringLiteral("筛出 5 秒以内的短视频"),
          QStringLiteral("timer")},
-        {AlbumSceneFilter::qrCodes, QStringLiteral("二维码和条码"), QStringLiteral("本机识别二维码和条码图片"),
-         QStringLiteral("qrcode.viewfinder")},
-        {AlbumSceneFilter::documents, QStringLiteral("票据与证件"), QStringLiteral("筛选票据、快递单和证件候选"),
-         QStringLiteral("doc.text.viewfinder")},
+        {AlbumSceneFilter::qrCodes, QStringLiteral("二维码和条码"),
+         QStringLiteral("本机识别二维码和条码图片"), QStringLiteral("qrcode.viewfinder")},
+        {AlbumSceneFilter::documents, QStringLiteral("票据与证件"),
+         QStringLiteral("筛选票据、快递单和证件候选"), QStringLiteral("doc.text.viewfinder")},
         {AlbumSceneFilter::selfies, QStringLiteral("自拍"), QStringLiteral("集中整理系统相册中的自拍"),
          QStringLiteral("person.crop.circle")},
-        {AlbumSceneFilter::recentScreenshots, QStringLiteral("近 30 天截图"), QStringLiteral("查看最近 30 天的截图"),
-         QStringLiteral("camera.viewfinder")},
+        {AlbumSceneFilter::recentScreenshots, QStringLiteral("近 30 天截图"),
+         QStringLiteral("查看最近 30 天的截图"), QStringLiteral("camera.viewfinder")},
     };
     return texts;
 }
 
-QString badgeStyleName(PhotoLibrarySceneBadgeStyle style)
-{
+QString badgeStyleName(PhotoLibrarySceneBadgeStyle style) {
     switch (style) {
-    case PhotoLibrarySceneBadgeStyle::unrecognized: return QStringLiteral("unrecognized");
-    case PhotoLibrarySceneBadgeStyle::positive: return QStringLiteral("positive");
-    case PhotoLibrarySceneBadgeStyle::empty: return QStringLiteral("empty");
+    case PhotoLibrarySceneBadgeStyle::unrecognized:
+        return QStringLiteral("unrecognized");
+    case PhotoLibrarySceneBadgeStyle::positive:
+        return QStringLiteral("positive");
+    case PhotoLibrarySceneBadgeStyle::empty:
+        return QStringLiteral("empty");
     }
     return {};
 }
 
 } // namespace
 
-PhotoLibraryOverviewView::PhotoLibraryOverviewView(QWidget* parent)
-    : QWidget(parent)
-{
+PhotoLibraryOverviewView::PhotoLibraryOverviewView(QWidget* parent) : QWidget(parent) {
     setObjectName(kToolID);
     setWindowTitle(AppLocalization::string(QStringLiteral("相册概览")));
     m_state.authorization = PhotoLibrary::shared()->authorizationStatus();
@@ -194,8 +180,7 @@ PhotoLibraryOverviewView::PhotoLibraryOverviewView(QWidget* parent)
     render();
 }
 
-void PhotoLibraryOverviewView::build()
-{
+void PhotoLibraryOverviewView::build() {
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, AppTheme::canvas());
@@ -221,10 +206,9 @@ void PhotoLibraryOverviewView::build()
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 120);
     column->setSpacing(20);
-    column->addWidget(new ToolScreenHero(QStringLiteral("了解你的相册空间"),
-                                         QStringLiteral("仅在你授权后读取本机相册的数量与时间信息。"),
-                                         QStringLiteral("photo.stack.fill"), ToolCategory::Organization, std::nullopt,
-                                         kToolID, content));
+    column->addWidget(new ToolScreenHero(
+        QStringLiteral("了解你的相册空间"), QStringLiteral("仅在你授权后读取本机相册的数量与时间信息。"),
+        QStringLiteral("photo.stack.fill"), ToolCategory::Organization, std::nullopt, kToolID, content));
     m_requestSection = buildRequestSection(content);
     column->addWidget(m_requestSection);
     m_overviewSection = buildOverviewSection(content);
@@ -232,19 +216,19 @@ void PhotoLibraryOverviewView::build()
     column->addStretch(1);
 }
 
-QWidget* PhotoLibraryOverviewView::buildRequestSection(QWidget* parent)
-{
+QWidget* PhotoLibraryOverviewView::buildRequestSection(QWidget* parent) {
     auto* section = new QWidget(parent);
     section->setObjectName(QStringLiteral("photo-library-access-request"));
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
-    m_accessButton = new PrimaryToolActionButton(QStringLiteral("允许访问相册"), QStringLiteral("photo.on.rectangle"),
-                                                 green(), section);
+    m_accessButton = new PrimaryToolActionButton(QStringLiteral("允许访问相册"),
+                                                 QStringLiteral("photo.on.rectangle"), green(), section);
     m_accessButton->setObjectName(QStringLiteral("photo-library-access-button"));
     m_accessButton->setAction([this] { requestAccess(); });
     column->addWidget(m_accessButton);
-    auto* note = textLabel(AppLocalization::string(QStringLiteral("授权后，你可以查看照片与视频概览。应用不会上传或自动删除任何内容。")),
+    auto* note = textLabel(AppLocalization::string(QStringLiteral(
+                               "授权后，你可以查看照片与视频概览。应用不会上传或自动删除任何内容。")),
                            AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), section);
     note->setObjectName(QStringLiteral("photo-library-access-note"));
     note->setWordWrap(true);
@@ -252,8 +236,7 @@ QWidget* PhotoLibraryOverviewView::buildRequestSection(QWidget* parent)
     return section;
 }
 
-QWidget* PhotoLibraryOverviewView::buildOverviewSection(QWidget* parent)
-{
+QWidget* PhotoLibraryOverviewView::buildOverviewSection(QWidget* parent) {
     auto* section = new QWidget(parent);
     section->setObjectName(QStringLiteral("photo-library-overview-section"));
     auto* column = new QVBoxLayout(section);
@@ -274,8 +257,7 @@ QWidget* PhotoLibraryOverviewView::buildOverviewSection(QWidget* parent)
     return section;
 }
 
-QWidget* PhotoLibraryOverviewView::buildStatsCard(QWidget* parent)
-{
+QWidget* PhotoLibraryOverviewView::buildStatsCard(QWidget* parent) {
     auto* card = new QWidget(parent);
     card->setObjectName(QStringLiteral("photo-library-stats-card"));
     ToolSurface::apply(card, green());
@@ -283,15 +265,15 @@ QWidget* PhotoLibraryOverviewView::buildStatsCard(QWidget* parent)
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(16);
     column->addWidget(cardLabel(QStringLiteral("photo-library-stats-title"),
-                                AppLocalization::string(QStringLiteral("相册概览")), QStringLiteral("photo.stack.fill"),
-                                card));
+                                AppLocalization::string(QStringLiteral("相册概览")),
+                                QStringLiteral("photo.stack.fill"), card));
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(12);
-    tiles->addWidget(metric(QStringLiteral("photo-library-metric-photos"), QStringLiteral("照片"), QStringLiteral("photo"),
-                            &m_photoValue, card),
+    tiles->addWidget(metric(QStringLiteral("photo-library-metric-photos"), QStringLiteral("照片"),
+                            QStringLiteral("photo"), &m_photoValue, card),
                      1);
-    tiles->addWidget(metric(QStringLiteral("photo-library-metric-videos"), QStringLiteral("视频"), QStringLiteral("video"),
-                            &m_videoValue, card),
+    tiles->addWidget(metric(QStringLiteral("photo-library-metric-videos"), QStringLiteral("视频"),
+                            QStringLiteral("video"), &m_videoValue, card),
                      1);
     tiles->addWidget(metric(QStringLiteral("photo-library-metric-recent"), QStringLiteral("近 30 天"),
                             QStringLiteral("calendar"), &m_recentValue, card),
@@ -300,9 +282,8 @@ QWidget* PhotoLibraryOverviewView::buildStatsCard(QWidget* parent)
     return card;
 }
 
-QWidget* PhotoLibraryOverviewView::metric(const QString& name, const QString& title, const QString& icon, QLabel** value,
-                                          QWidget* parent)
-{
+QWidget* PhotoLibraryOverviewView::metric(const QString& name, const QString& title, const QString& icon,
+                                          QLabel** value, QWidget* parent) {
     auto* tile = new FillPanel(green(0.09), 14, parent);
     tile->setObjectName(name);
     tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -319,9 +300,9 @@ QWidget* PhotoLibraryOverviewView::metric(const QString& name, const QString& ti
     return tile;
 }
 
-QWidget* PhotoLibraryOverviewView::cleanupLink(AlbumSceneFilter scene, const QString& title, const QString& subtitle,
-                                               const QString& icon, QWidget* parent)
-{
+QWidget* PhotoLibraryOverviewView::cleanupLink(AlbumSceneFilter scene, const QString& title,
+                                               const QString& subtitle, const QString& icon,
+                                               QWidget* parent) {
     auto* row = new SceneRowButton(parent);
     row->setObjectName(QStringLiteral("photo-library-scene-") + AlbumSceneFilters::rawValue(scene));
     row->setAccessibleName(title);
@@ -339,7 +320,8 @@ QWidget* PhotoLibraryOverviewView::cleanupLink(AlbumSceneFilter scene, const QSt
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
-    auto* titleLabel = textLabel(title, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), row);
+    auto* titleLabel =
+        textLabel(title, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), row);
     titleLabel->setObjectName(QStringLiteral("photo-library-scene-title"));
     texts->addWidget(titleLabel);
     auto* subtitleLabel = textLabel(subtitle, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), row);
@@ -352,46 +334,47 @@ QWidget* PhotoLibraryOverviewView::cleanupLink(AlbumSceneFilter scene, const QSt
     badge->setObjectName(QStringLiteral("photo-library-scene-badge"));
     auto* badgeLayout = new QHBoxLayout(badge);
     badgeLayout->setContentsMargins(8, 4, 8, 4);
-    auto* badgeText = textLabel(QString(), AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), badge);
+    auto* badgeText =
+        textLabel(QString(), AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), badge);
     badgeText->setObjectName(QStringLiteral("photo-library-scene-badge-text"));
     badgeLayout->addWidget(badgeText);
     layout->addWidget(badge, 0, Qt::AlignVCenter);
-    layout->addWidget(symbolLabel(QStringLiteral("chevron.right"), 11, AppTheme::mutedInk(), row), 0, Qt::AlignVCenter);
+    layout->addWidget(symbolLabel(QStringLiteral("chevron.right"), 11, AppTheme::mutedInk(), row), 0,
+                      Qt::AlignVCenter);
 
     m_sceneRows[scene] = SceneRow{badge, badgeText};
     connect(row, &QAbstractButton::clicked, this, [this, scene] { openScene(scene); });
     return row;
 }
 
-QWidget* PhotoLibraryOverviewView::buildInfoCard(QWidget* parent)
-{
+QWidget* PhotoLibraryOverviewView::buildInfoCard(QWidget* parent) {
     auto* card = new QWidget(parent);
     card->setObjectName(QStringLiteral("photo-library-info-card"));
     ToolSurface::apply(card, green());
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
-    column->addWidget(cardLabel(QStringLiteral("photo-library-info-title"), AppLocalization::string(QStringLiteral("下一步")),
+    column->addWidget(cardLabel(QStringLiteral("photo-library-info-title"),
+                                AppLocalization::string(QStringLiteral("下一步")),
                                 QStringLiteral("lightbulb.fill"), card));
-    auto* text = textLabel(AppLocalization::string(QStringLiteral(
-                               "相似照片、大照片与视频和截图整理已在相册整理首页提供；这里按场景继续筛选。每项清理都会先让你预览和勾选，删除操作始终由你确认。")),
-                           AppFont::font(AppFont::kSubheadline), AppTheme::mutedInk(), card);
+    // clang-format off
+    const QString info = AppLocalization::string(QStringLiteral("相似照片、大照片与视频和截图整理已在相册整理首页提供；这里按场景继续筛选。每项清理都会先让你预览和勾选，删除操作始终由你确认。"));
+    // clang-format on
+    auto* text = textLabel(info, AppFont::font(AppFont::kSubheadline), AppTheme::mutedInk(), card);
     text->setObjectName(QStringLiteral("photo-library-info-text"));
     text->setWordWrap(true);
     column->addWidget(text);
     return card;
 }
 
-void PhotoLibraryOverviewView::showEvent(QShowEvent* event)
-{
+void PhotoLibraryOverviewView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // A window restored from the task bar is not a new visit of the screen.
     if (!event->spontaneous() && !m_scenePage)
         refreshCounts();
 }
 
-void PhotoLibraryOverviewView::refreshCounts()
-{
+void PhotoLibraryOverviewView::refreshCounts() {
     if (!m_state.showsOverview())
         return;
     const quint64 generation = ++m_generation;
@@ -417,8 +400,7 @@ void PhotoLibraryOverviewView::refreshCounts()
     }));
 }
 
-void PhotoLibraryOverviewView::requestAccess()
-{
+void PhotoLibraryOverviewView::requestAccess() {
     // The library answers on a thread of its choosing, possibly before this call returns;
     // the status is applied on the GUI thread, and only while the screen still exists.
     const QPointer<PhotoLibraryOverviewView> self(this);
@@ -433,15 +415,13 @@ void PhotoLibraryOverviewView::requestAccess()
     });
 }
 
-void PhotoLibraryOverviewView::applyAuthorization(PhotoAuthorizationStatus status)
-{
+void PhotoLibraryOverviewView::applyAuthorization(PhotoAuthorizationStatus status) {
     m_state.authorization = status;
     render();
     refreshCounts();
 }
 
-void PhotoLibraryOverviewView::openScene(AlbumSceneFilter scene)
-{
+void PhotoLibraryOverviewView::openScene(AlbumSceneFilter scene) {
     closeScene();
     auto* page = new QWidget(m_pages);
     page->setObjectName(QStringLiteral("photo-library-scene-page"));
@@ -451,21 +431,23 @@ void PhotoLibraryOverviewView::openScene(AlbumSceneFilter scene)
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(20, 12, 20, 6);
-    auto* back = new QPushButton(
-        AppLocalization::format(QStringLiteral("mac.back-to.format"), {AppLocalization::string(QStringLiteral("相册概览"))}),
-        page);
+    auto* back =
+        new QPushButton(AppLocalization::format(QStringLiteral("mac.back-to.format"),
+                                                {AppLocalization::string(QStringLiteral("相册概览"))}),
+                        page);
     back->setObjectName(QStringLiteral("photo-library-scene-back"));
     back->setCursor(Qt::PointingHandCursor);
     back->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
     back->setIcon(SymbolImage::icon(QStringLiteral("chevron.left"), green()));
     const int glyph = int(AppFont::scaled(11));
     back->setIconSize(QSize(glyph, glyph));
-    back->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px;"
-                                       " padding: 5px 10px; }"
-                                       "QPushButton:hover { background: %4; }")
-                            .arg(rgba(green()), rgba(green(0.10)))
-                            .arg(int(AppFont::scaled(12)))
-                            .arg(rgba(green(0.18))));
+    back->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px;"
+                       " padding: 5px 10px; }"
+                       "QPushButton:hover { background: %4; }")
+            .arg(rgba(green()), rgba(green(0.10)))
+            .arg(int(AppFont::scaled(12)))
+            .arg(rgba(green(0.18))));
     connect(back, &QPushButton::clicked, this, &PhotoLibraryOverviewView::closeScene);
     bar->addWidget(back);
     bar->addStretch(1);
@@ -477,8 +459,7 @@ void PhotoLibraryOverviewView::openScene(AlbumSceneFilter scene)
     m_pages->setCurrentWidget(page);
 }
 
-void PhotoLibraryOverviewView::closeScene()
-{
+void PhotoLibraryOverviewView::closeScene() {
     if (!m_scenePage)
         return;
     QWidget* page = m_scenePage;
@@ -490,8 +471,7 @@ void PhotoLibraryOverviewView::closeScene()
     refreshCounts();
 }
 
-void PhotoLibraryOverviewView::render()
-{
+void PhotoLibraryOverviewView::render() {
     const bool overview = m_state.showsOverview();
     m_requestSection->setVisible(!overview);
     m_overviewSection->setVisible(overview);

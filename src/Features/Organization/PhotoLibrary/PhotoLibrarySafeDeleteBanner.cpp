@@ -58,6 +58,19 @@ QPixmap symbol(const QString& name, int side, const QColor& color, qreal ratio)
     return QPixmap::fromImage(SymbolImage::image(name, QSize(side, side), color, ratio));
 }
 
+// The symbol with `gap` transparent pixels after it: QPushButton puts its icon right against
+// the text, and the label wants a little space between them.
+QIcon symbolWithGap(const QString& name, int side, int gap, const QColor& color, qreal ratio)
+{
+    QImage image(QSize(side + gap, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.drawImage(QPointF(0, 0), SymbolImage::image(name, QSize(side, side), color, ratio));
+    p.end();
+    return QIcon(QPixmap::fromImage(image));
+}
+
 // Draws the banner moved up and faded while it appears, without disturbing the layout.
 class SlideFadeEffect : public QGraphicsEffect {
 public:
@@ -170,8 +183,8 @@ PhotoLibrarySafeDeleteBanner::PhotoLibrarySafeDeleteBanner(QWidget* parent)
     const QFont linkFont = AppFont::font(AppFont::kCaption, QFont::Medium);
     m_linkButton->setFont(linkFont);
     const int linkSide = QFontMetrics(linkFont).height() - 2;
-    m_linkButton->setIcon(QIcon(symbol(QStringLiteral("arrow.up.forward.app"), linkSide, organizationGreen(), ratio)));
-    m_linkButton->setIconSize(QSize(linkSide, linkSide));
+    m_linkButton->setIcon(symbolWithGap(QStringLiteral("arrow.up.forward.app"), linkSide, 4, organizationGreen(), ratio));
+    m_linkButton->setIconSize(QSize(linkSide + 4, linkSide));
     m_linkButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1;"
                                                " padding: 2px 0px; }"
                                                "QPushButton:pressed { color: %2; }")

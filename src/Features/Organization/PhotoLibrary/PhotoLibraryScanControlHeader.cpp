@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,9 +30,17 @@ QColor organizationGreen()
     return AppTheme::srgb(0.18, 0.66, 0.57);
 }
 
-QIcon symbolIcon(const QString& name, int side, const QColor& color, qreal ratio)
+// The symbol followed by `gap` transparent pixels: QPushButton puts its icon right against
+// the text, and a label wants a little space between them.
+QIcon symbolIcon(const QString& name, int side, const QColor& color, qreal ratio, int gap = 0)
 {
-    return QIcon(QPixmap::fromImage(SymbolImage::image(name, QSize(side, side), color, ratio)));
+    QImage image(QSize(side + gap, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.drawImage(QPointF(0, 0), SymbolImage::image(name, QSize(side, side), color, ratio));
+    p.end();
+    return QIcon(QPixmap::fromImage(image));
 }
 
 void setTextColor(QLabel* label, const QColor& color)
@@ -165,8 +174,8 @@ PhotoLibraryScanControlHeader::PhotoLibraryScanControlHeader(QWidget* parent)
     m_rescanButton = makeSmallButton(QStringLiteral("scan-rescan-button"), false, captionMedium, m_summaryCard);
     const int captionIcon = QFontMetrics(captionMedium).height() - 2;
     m_rescanButton->setIcon(symbolIcon(QStringLiteral("arrow.clockwise"), captionIcon,
-                                       ResultActionButtonStyle::labelColor(false, AppTheme::teal()), ratio));
-    m_rescanButton->setIconSize(QSize(captionIcon, captionIcon));
+                                       ResultActionButtonStyle::labelColor(false, AppTheme::teal()), ratio, 4));
+    m_rescanButton->setIconSize(QSize(captionIcon + 4, captionIcon));
     connect(m_rescanButton, &QPushButton::clicked, this, [this] { call(m_onRescan); });
     cardRow->addWidget(m_summaryIcon, 0, Qt::AlignVCenter);
     cardRow->addLayout(lines, 1);

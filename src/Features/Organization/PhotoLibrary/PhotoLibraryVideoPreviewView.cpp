@@ -10,7 +10,6 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/SoftShadow.h"
-#include "Shared/Components/SurfaceEffect.h"
 
 #include <QAbstractButton>
 #include <QFontDatabase>
@@ -32,7 +31,6 @@ constexpr double kCentralShadowRadius = 10;
 constexpr int kBarSideMargin = 16;
 constexpr int kBarBottomMargin = 20;
 constexpr int kBarHeight = 48; // 8 + the 32-point track + 8
-constexpr int kBarShadowRoom = 16;
 constexpr int kTrackHeight = 32;
 constexpr int kDefaultAnimationMs = 200;
 
@@ -215,7 +213,8 @@ protected:
         const bool scrubbing = m_model->isScrubbing();
         const double w = width();
         const double railHeight = scrubbing ? 6 : 4;
-        const double fill = PhotoLibraryVideoPlaybackModel::filledWidth(w, m_model->displayedTime(), m_model->duration());
+        const double fill =
+            PhotoLibraryVideoPlaybackModel::filledWidth(w, m_model->displayedTime(), m_model->duration());
         const double y = (height() - railHeight) / 2;
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, 64));
@@ -258,6 +257,45 @@ protected:
 private:
     PhotoLibraryVideoPlaybackModel* m_model;
     bool m_dragging = false;
+};
+
+// The floating bar's surface: a dark rounded rectangle with a faint outline and a soft shadow,
+// painted inside a margin that leaves the shadow room.
+class PhotoLibraryVideoPreviewView::ControlsBar : public QWidget {
+public:
+    static constexpr int kShadowRoom = 16;
+
+    explicit ControlsBar(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("video-controls-bar"));
+        auto* fade = new QGraphicsOpacityEffect(this);
+        fade->setEnabled(false); // only while fading: a plain paint otherwise
+        setGraphicsEffect(fade);
+    }
+
+    void setAppearance(double appearance)
+    {
+        auto* fade = static_cast<QGraphicsOpacityEffect*>(graphicsEffect());
+        fade->setOpacity(appearance);
+        fade->setEnabled(appearance < 1.0);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF surface = QRectF(rect()).adjusted(kShadowRoom, kShadowRoom, -kShadowRoom, -kShadowRoom);
+        constexpr qreal radius = 18;
+        SoftShadow::paint(p, surface, radius, QColor(0, 0, 0, 89), 10, QPointF(0, 3));
+        QPainterPath shape;
+        shape.addRoundedRect(surface, radius, radius);
+        // Black at 68 % over a dark, thin material.
+        p.fillPath(shape, QColor(30, 30, 32, 120));
+        p.fillPath(shape, QColor(0, 0, 0, 173));
+        p.setPen(QPen(QColor(255, 255, 255, 38), 0.5));
+        p.drawPath(shape);
+    }
 };
 
 // The spinner and "loading" text on a translucent rounded box.
@@ -329,7 +367,7 @@ PhotoLibraryVideoPreviewView::PhotoLibraryVideoPreviewView(PhotoAsset asset, QSt
     });
     connect(m_barAnimation, &QVariantAnimation::finished, this, [this] {
         if (!m_barShown)
-            m_barHolder->hide();
+            m_bar->hide();
     });
 
     connect(m_model, &PhotoLibraryVideoPlaybackModel::changed, this, &PhotoLibraryVideoPreviewView::render);
@@ -346,25 +384,11 @@ PhotoLibraryVideoPreviewView::~PhotoLibraryVideoPreviewView()
 
 void PhotoLibraryVideoPreviewView::buildControlsBar()
 {
-    m_barHolder = new QWidget(this);
-    m_barHolder->setObjectName(QStringLiteral("video-controls-holder"));
-    auto* fade = new QGraphicsOpacityEffect(m_barHolder);
-    fade->setOpacity(1.0);
-    m_barHolder->setGraphicsEffect(fade);
-
-    m_bar = new QWidget(m_barHolder);
-    m_bar->setObjectName(QStringLiteral("video-controls-bar"));
-    SurfaceEffect::Style style;
-    style.cornerRadius = 18;
-    style.fill = QColor(0, 0, 0, 173); // black at 68 % over a dark material
-    style.outline = QColor(255, 255, 255, 38);
-    style.shadow = QColor(0, 0, 0, 89);
-    style.shadowRadius = 10;
-    style.shadowOffset = QPointF(0, 3);
-    m_bar->setGraphicsEffect(new SurfaceEffect(style, m_bar));
+    m_bar = new ControlsBar(this);
 
     auto* row = new QHBoxLayout(m_bar);
-    row->setContentsMargins(16, 8, 16, 8);
+    const int room = ControlsBar::kShadowRoom;
+    row->setContentsMargins(room + 16, room + 8, room + 16, room + 8);
     row->setSpacing(12);
     m_playButton = barButton(QStringLiteral("video-play-button"), m_bar);
     m_playButton->setIconSize(QSize(16, 16));
@@ -480,11 +504,11 @@ void PhotoLibraryVideoPreviewView::setBarShown(bool shown, int animationMs)
     m_barAnimation->stop();
     if (animationMs <= 0 || !window()->isVisible()) {
         m_barAppearance = shown ? 1.0 : 0.0;
-        m_barHolder->setVisible(shown);
+        m_bar->setVisible(shown);
         layoutChildren();
         return;
     }
-    m_barHolder->show();
+    m_bar->show();
     m_barAnimation->setDuration(animationMs);
     m_barAnimation->setStartValue(m_barAppearance);
     m_barAnimation->setEndValue(shown ? 1.0 : 0.0);
@@ -510,9 +534,9 @@ void PhotoLibraryVideoPreviewView::layoutChildren()
     const int barWidth = std::max(0, area.width() - 2 * kBarSideMargin);
     const int slide = int(std::lround((1.0 - m_barAppearance) * (kBarHeight + kBarBottomMargin)));
     const QRect bar(kBarSideMargin, area.height() - kBarBottomMargin - kBarHeight + slide, barWidth, kBarHeight);
-    m_barHolder->setGeometry(bar.adjusted(-kBarShadowRoom, -kBarShadowRoom, kBarShadowRoom, kBarShadowRoom));
-    m_bar->setGeometry(kBarShadowRoom, kBarShadowRoom, barWidth, kBarHeight);
-    static_cast<QGraphicsOpacityEffect*>(m_barHolder->graphicsEffect())->setOpacity(m_barAppearance);
+    const int room = ControlsBar::kShadowRoom;
+    m_bar->setGeometry(bar.adjusted(-room, -room, room, room));
+    m_bar->setAppearance(m_barAppearance);
 }
 
 void PhotoLibraryVideoPreviewView::resizeEvent(QResizeEvent* event)

@@ -40,6 +40,7 @@ private:
     class CentralButton;
     class ScrubTrack;
     class LoadingBox;
+    class ControlsBar;
 
     void buildControlsBar();
     void buildFailure();
@@ -51,8 +52,7 @@ private:
     PhotoLibraryVideoPlaybackModel* m_model;
     PlayerLayerView* m_playerLayer;
     CentralButton* m_centralButton;
-    QWidget* m_barHolder;
-    QWidget* m_bar;
+    ControlsBar* m_bar;
     QToolButton* m_playButton;
     QLabel* m_elapsedLabel;
     ScrubTrack* m_track;

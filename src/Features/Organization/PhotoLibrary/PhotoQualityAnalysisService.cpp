@@ -57,12 +57,12 @@ PhotoQualityAnalysisService::PhotoQualityAnalysisService(std::shared_ptr<const P
 QFuture<QList<PhotoQualityCandidate>>
 PhotoQualityAnalysisService::reviewCandidatesInBackground(const QList<PhotoQualityInput>& inputs) const
 {
-    return QtConcurrent::run([service = *this, inputs] {
-        return reviewCandidates(service.rankQualityCandidates(inputs));
-    });
+    return QtConcurrent::run(
+        [service = *this, inputs] { return reviewCandidates(service.rankQualityCandidates(inputs)); });
 }
 
-QList<PhotoQualityCandidate> PhotoQualityAnalysisService::reviewCandidates(const QList<PhotoQualityCandidate>& candidates)
+QList<PhotoQualityCandidate>
+PhotoQualityAnalysisService::reviewCandidates(const QList<PhotoQualityCandidate>& candidates)
 {
     QList<PhotoQualityCandidate> passing;
     for (const PhotoQualityCandidate& candidate : candidates) {
@@ -73,12 +73,17 @@ QList<PhotoQualityCandidate> PhotoQualityAnalysisService::reviewCandidates(const
     return passing;
 }
 
-QList<PhotoQualityCandidate> PhotoQualityAnalysisService::rankQualityCandidates(const QList<PhotoQualityInput>& inputs) const
+QList<PhotoQualityCandidate>
+PhotoQualityAnalysisService::rankQualityCandidates(const QList<PhotoQualityInput>& inputs) const
 {
+    // A photo that cannot be measured is left out rather than failing the batch: otherwise one
+    // damaged file would stop a resumable scan at the same batch every time it resumes.
     QList<PhotoQualityCandidate> candidates;
     candidates.reserve(inputs.size());
-    for (const PhotoQualityInput& input : inputs)
-        candidates.append(score(input));
+    for (const PhotoQualityInput& input : inputs) {
+        if (std::optional<PhotoQualityCandidate> candidate = scoreIfReadable(input))
+            candidates.append(std::move(*candidate));
+    }
     sortWorstFirst(candidates);
     return candidates;
 }

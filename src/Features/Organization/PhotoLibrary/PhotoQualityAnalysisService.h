@@ -48,15 +48,13 @@ public:
     explicit PhotoQualityAnalysisService(
         std::shared_ptr<const PhotoFaceDetector> faceDetector = PhotoFaceDetector::standard());
 
-    // The photos worth reviewing, worst first, scored on a worker thread. The first input that
-    // cannot be scored fails the whole batch: the future then holds a PhotoQualityAnalysisError
-    // and no result.
+    // The photos worth reviewing, worst first, scored on a worker thread. Inputs that cannot be
+    // scored are left out.
     QFuture<QList<PhotoQualityCandidate>> reviewCandidatesInBackground(const QList<PhotoQualityInput>& inputs) const;
     // The candidates whose sharpness is below the threshold their face and exposure call for,
     // worst first.
     static QList<PhotoQualityCandidate> reviewCandidates(const QList<PhotoQualityCandidate>& candidates);
-    // One candidate per input, worst first. Throws PhotoQualityAnalysisError for the first
-    // input that cannot be scored.
+    // One candidate per input that can be scored, worst first; the others are left out.
     QList<PhotoQualityCandidate> rankQualityCandidates(const QList<PhotoQualityInput>& inputs) const;
     // The asset to keep among the inputs by the best-photo rule; absent for no inputs. Throws
     // PhotoQualityAnalysisError for the first input that cannot be scored.

@@ -22,8 +22,8 @@ std::optional<PhotoQualityRecommendation> fromRawValue(QStringView raw);
 
 // The measurements of one photo, taken from its thumbnail.
 struct PhotoQualityScore {
-    double sharpness = 0;             // resolution-weighted, 0 for a flat image, at most 1
-    double exposure = 0;              // share of clipped pixels; 1 for a nearly all black or white image
+    double sharpness = 0;              // resolution-weighted, 0 for a flat image, at most 1
+    double exposure = 0;               // share of clipped pixels; 1 for a nearly all black or white image
     std::optional<double> faceQuality; // largest face as a fraction of the image; absent without a face
     PhotoQualityRecommendation recommendation = PhotoQualityRecommendation::checkSuggested;
 

@@ -12,6 +12,8 @@
 
 #include <omp.h>
 
+#include <mutex>
+
 #include <atomic>
 #include <exception>
 #include <memory>
@@ -66,6 +68,10 @@ public:
         // of one, this thread's teams have one member; other threads keep their own settings.
         omp_set_dynamic(1);
         omp_set_num_threads(1);
+        // Tesseract's progress notes ("Estimating resolution as …", one per thumbnail) go to one
+        // process-wide file; it is set once, before any engine of any thread recognises anything.
+        static std::once_flag quiet;
+        std::call_once(quiet, [] { tesseract::TessBaseAPI().SetVariable("debug_file", "/dev/null"); });
         // Without the word lists the recogniser reports what it sees, with no dictionary correction.
         const std::vector<std::string> names = {"load_system_dawg", "load_freq_dawg",    "load_punc_dawg",
                                                 "load_number_dawg", "load_unambig_dawg", "load_bigram_dawg"};
@@ -76,9 +82,7 @@ public:
             if (api->Init(nullptr, kTextLanguages, tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values,
                           false) == 0) {
                 api->SetPageSegMode(tesseract::PSM_AUTO);
-                // Per-image notes ("Estimating resolution", "Empty page") would flood the log during a
-                // scan; failures are reported by return codes and logged here.
-                api->SetVariable("debug_file", "/dev/null");
+                warnAboutMissingLanguages(*api);
                 m_api = std::move(api);
             }
         } catch (const std::exception& error) {
@@ -107,8 +111,23 @@ public:
     }
 
 private:
+    // Tesseract starts with whichever of the languages it found; the keywords of a missing one are
+    // never matched, which should not go unnoticed.
+    static void warnAboutMissingLanguages(const tesseract::TessBaseAPI& api)
+    {
+        std::vector<std::string> loaded;
+        api.GetLoadedLanguagesAsVector(&loaded);
+        QStringList missing = QString::fromLatin1(kTextLanguages).split(QLatin1Char('+'));
+        for (const std::string& language : loaded)
+            missing.removeAll(QString::fromStdString(language));
+        if (!missing.isEmpty() && !s_warnedPartial.exchange(true))
+            qWarning() << "Text recognition runs without the languages" << missing
+                       << "(language data missing); their document keywords cannot be found";
+    }
+
     std::unique_ptr<tesseract::TessBaseAPI> m_api;
     static inline std::atomic_bool s_warned = false;
+    static inline std::atomic_bool s_warnedPartial = false;
 };
 
 enum class TextOutcome { Read, Unavailable, Failed };
@@ -176,9 +195,9 @@ QString recognizedText(const QImage& image)
 const QStringList& documentKeywords()
 {
     static const QStringList keywords = {
-        QStringLiteral("发票"),     QStringLiteral("快递"),    QStringLiteral("运单"),
-        QStringLiteral("取件"),     QStringLiteral("身份证"),  QStringLiteral("收据"),
-        QStringLiteral("订单"),     QStringLiteral("invoice"), QStringLiteral("receipt"),
+        QStringLiteral("发票"),     QStringLiteral("快递"),     QStringLiteral("运单"),
+        QStringLiteral("取件"),     QStringLiteral("身份证"),   QStringLiteral("收据"),
+        QStringLiteral("订单"),     QStringLiteral("invoice"),  QStringLiteral("receipt"),
         QStringLiteral("tracking"), QStringLiteral("identity"),
     };
     return keywords;

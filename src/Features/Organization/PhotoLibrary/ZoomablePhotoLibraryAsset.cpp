@@ -18,8 +18,6 @@ ZoomablePhotoLibraryAsset::ZoomablePhotoLibraryAsset(QString identifier, QWidget
 {
     setObjectName(QStringLiteral("zoomable-photo"));
     setAccessibleDescription(AppLocalization::string(QStringLiteral("photo.zoom-hint")));
-    setToolTip(accessibleDescription());
-    setAttribute(Qt::WA_AcceptTouchEvents, false);
     // The page takes the pointer; the thumbnail only draws.
     m_thumbnail->setAttribute(Qt::WA_TransparentForMouseEvents);
     setProperty(kClaimsDragProperty, false);

@@ -80,12 +80,15 @@ TEST(BurstGroupingTest, NativeBurstsFollowTheLibrarysMarks)
          {shot("p", 5, "B2"), shot("q", 6, "B10"), shot("r", 1, "B2"), shot("s", 0, "B10")},
          {"native-B10: q s | q", "native-B2: p r | p"}},
         {"an empty burst id is still a burst", {shot("a", 0, ""), shot("b", 1, "")}, {"native-: a b | a"}},
-        {"undated shots of one burst group", {shot("a", std::nullopt, "B"), shot("b", std::nullopt, "B")},
+        {"undated shots of one burst group",
+         {shot("a", std::nullopt, "B"), shot("b", std::nullopt, "B")},
          {"native-B: a b | a"}},
-        {"the sharpest is kept", {shot("a", 0, "B"), shot("b", 1, "B", Look::sharp), shot("c", 2, "B", Look::sharp)},
+        {"the sharpest is kept",
+         {shot("a", 0, "B"), shot("b", 1, "B", Look::sharp), shot("c", 2, "B", Look::sharp)},
          {"native-B: a b c | b"}},
         {"an unreadable shot leaves a burst of two with none",
-         {shot("a", 0, "B", Look::sharp), shot("b", 1, "B", Look::unreadable)}, {}},
+         {shot("a", 0, "B", Look::sharp), shot("b", 1, "B", Look::unreadable)},
+         {}},
         {"an unreadable shot drops out of a larger burst",
          {shot("a", 0, "B"), shot("b", 1, "B", Look::unreadable), shot("c", 2, "B", Look::sharp)},
          {"native-B: a c | c"}},
@@ -109,9 +112,11 @@ TEST(BurstGroupingTest, RapidShotsChainWhileEveryGapIsWithinTheInterval)
         {"exactly the interval joins", {shot("a", 0), shot("b", 2.0)}, {"rapidShots-a-b: a b | a"}},
         {"just over the interval does not", {shot("a", 0), shot("b", 2.001)}, {}},
         {"equal dates keep input order", {shot("y", 4), shot("x", 4)}, {"rapidShots-x-y: y x | y"}},
-        {"identified by sorted ids whatever the dates", {shot("B/x", 0), shot("A/x", 1)},
+        {"identified by sorted ids whatever the dates",
+         {shot("B/x", 0), shot("A/x", 1)},
          {"rapidShots-A/x-B/x: B/x A/x | B/x"}},
-        {"the earliest of equals is kept", {shot("late", 1, std::nullopt, Look::sharp), shot("early", 0, std::nullopt, Look::sharp)},
+        {"the earliest of equals is kept",
+         {shot("late", 1, std::nullopt, Look::sharp), shot("early", 0, std::nullopt, Look::sharp)},
          {"rapidShots-early-late: early late | early"}},
         {"undated shots never chain", {shot("a", std::nullopt), shot("b", std::nullopt), shot("c", 0)}, {}},
         {"a marked shot in between neither joins nor breaks the chain",
@@ -138,8 +143,9 @@ TEST(BurstGroupingTest, MembersAreTheServicesOwnScores)
     const auto found = groups({plain, sharp}, BurstDiscoveryMode::nativeOnly);
     ASSERT_EQ(found.size(), 1);
     const PhotoQualityAnalysisService service(std::make_shared<NoFaces>());
-    EXPECT_EQ(found.first(), (BurstPhotoGroup{{service.score(plain), service.score(sharp)}, "s",
-                                              BurstPhotoGroupSource::nativeBurst, "native-B"}));
+    EXPECT_EQ(found.first(),
+              (BurstPhotoGroup{
+                  {service.score(plain), service.score(sharp)}, "s", BurstPhotoGroupSource::nativeBurst, "native-B"}));
     EXPECT_EQ(found.first().candidates.last().byteCount, 777);
     EXPECT_GT(found.first().candidates.last().score.sharpness, 0.5);
 }
@@ -178,7 +184,8 @@ TEST(BurstGroupingTest, GroupJsonRoundTripsAndRejectsUnknownSources)
     EXPECT_EQ(json.value(QStringLiteral("identifier")).toString(), u"native-B");
     EXPECT_EQ(json.value(QStringLiteral("candidates")).toArray().size(), 2);
 
-    const char* candidate = R"({"assetID":"a","byteCount":0,"score":{"sharpness":0,"exposure":0,"recommendation":"建议检查"}})";
+    const char* candidate =
+        R"({"assetID":"a","byteCount":0,"score":{"sharpness":0,"exposure":0,"recommendation":"建议检查"}})";
     const struct {
         QString json;
         bool readable;
@@ -196,7 +203,8 @@ TEST(BurstGroupingTest, GroupJsonRoundTripsAndRejectsUnknownSources)
         {QStringLiteral(R"({"candidates":[%1],"recommendedAssetID":"a","source":"rapidShots"})").arg(candidate), false},
         {QStringLiteral(R"({"candidates":[%1],"source":"rapidShots","identifier":"x"})").arg(candidate), false},
         {QStringLiteral(R"({"recommendedAssetID":"a","source":"rapidShots","identifier":"x"})"), false},
-        {QStringLiteral(R"({"candidates":[{"assetID":"a"}],"recommendedAssetID":"a","source":"rapidShots","identifier":"x"})"),
+        {QStringLiteral(
+             R"({"candidates":[{"assetID":"a"}],"recommendedAssetID":"a","source":"rapidShots","identifier":"x"})"),
          false},
     };
     for (const auto& row : rows)

@@ -4,8 +4,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -91,11 +95,24 @@ TEST_F(PhotoFaceDetectorTest, FindsAFaceAndMeasuresItsShareOfTheImage)
     EXPECT_GE(*detector->largestFaceArea(drawnFace(96, 0.1)), 0.01);
 }
 
-TEST_F(PhotoFaceDetectorTest, AMissingCascadeFindsNoFace)
+QStringList warnings;
+
+TEST_F(PhotoFaceDetectorTest, AMissingCascadeFindsNoFaceAndSaysSoOnce)
 {
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg)
+                warnings.append(text);
+        });
     const OpenCvPhotoFaceDetector detector(QStringLiteral("/nonexistent/cascade.xml"));
-    EXPECT_FALSE(detector.largestFaceArea(drawnFace(96, 0.5)));
-    EXPECT_FALSE(detector.largestFaceArea(drawnFace(96, 0.5)));
+    const std::optional<double> first = detector.largestFaceArea(drawnFace(96, 0.5));
+    const std::optional<double> second = detector.largestFaceArea(drawnFace(96, 0.5));
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.first().contains(QStringLiteral("/nonexistent/cascade.xml")));
 }
 
 TEST_F(PhotoFaceDetectorTest, DetectorsWorkSideBySideOnManyThreads)

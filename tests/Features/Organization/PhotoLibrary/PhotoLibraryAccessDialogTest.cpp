@@ -1,5 +1,5 @@
-#include "Core/Localization/AppLocalization.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryAccessDialog.h"
+#include "Core/Localization/AppLocalization.h"
 #include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
 #include "Platform/Settings/SettingsStore.h"
 #include "Support/Screenshot.h"
@@ -16,8 +16,7 @@ namespace {
 
 class PhotoLibraryAccessDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         pictures = dir.filePath(QStringLiteral("Pictures"));
         other = dir.filePath(QStringLiteral("Elsewhere/Photos"));
@@ -27,13 +26,11 @@ protected:
 
     void TearDown() override { FolderPhotoLibrary::setAccessPrompt({}); }
 
-    QPushButton* button(PhotoLibraryAccessDialog* dialog, const char* name) const
-    {
+    QPushButton* button(PhotoLibraryAccessDialog* dialog, const char* name) const {
         return dialog->findChild<QPushButton*>(QString::fromLatin1(name));
     }
 
-    FolderPhotoLibrary::Options options(SettingsStore* settings, bool fixedFolder) const
-    {
+    FolderPhotoLibrary::Options options(SettingsStore* settings, bool fixedFolder) const {
         FolderPhotoLibrary::Options o;
         o.libraryFolder = fixedFolder ? pictures : QString();
         o.databasePath = dir.filePath(QStringLiteral("index.sqlite"));
@@ -49,8 +46,7 @@ protected:
 
 } // namespace
 
-TEST_F(PhotoLibraryAccessDialogTest, EveryWayOfEndingAnswersOnce)
-{
+TEST_F(PhotoLibraryAccessDialogTest, EveryWayOfEndingAnswersOnce) {
     struct Case {
         const char* name;
         std::function<void(PhotoLibraryAccessDialog*)> act;
@@ -58,7 +54,10 @@ TEST_F(PhotoLibraryAccessDialogTest, EveryWayOfEndingAnswersOnce)
         bool chosenFolder;
     };
     const QList<Case> cases{
-        {"allow", [this](PhotoLibraryAccessDialog* d) { QTest::mouseClick(button(d, "photo-library-access-allow"), Qt::LeftButton); },
+        {"allow",
+         [this](PhotoLibraryAccessDialog* d) {
+             QTest::mouseClick(button(d, "photo-library-access-allow"), Qt::LeftButton);
+         },
          true, false},
         {"another folder",
          [this](PhotoLibraryAccessDialog* d) {
@@ -66,7 +65,9 @@ TEST_F(PhotoLibraryAccessDialogTest, EveryWayOfEndingAnswersOnce)
          },
          true, true},
         {"don't allow",
-         [this](PhotoLibraryAccessDialog* d) { QTest::mouseClick(button(d, "photo-library-access-deny"), Qt::LeftButton); },
+         [this](PhotoLibraryAccessDialog* d) {
+             QTest::mouseClick(button(d, "photo-library-access-deny"), Qt::LeftButton);
+         },
          false, false},
         {"window closed", [](PhotoLibraryAccessDialog* d) { d->close(); }, false, false},
         {"escape", [](PhotoLibraryAccessDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }, false, false},
@@ -74,8 +75,8 @@ TEST_F(PhotoLibraryAccessDialogTest, EveryWayOfEndingAnswersOnce)
     };
     for (const Case& c : cases) {
         QList<PhotoLibraryAccessAnswer> answers;
-        QPointer<PhotoLibraryAccessDialog> dialog =
-            new PhotoLibraryAccessDialog(pictures, [&answers](const PhotoLibraryAccessAnswer& a) { answers << a; });
+        QPointer<PhotoLibraryAccessDialog> dialog = new PhotoLibraryAccessDialog(
+            pictures, [&answers](const PhotoLibraryAccessAnswer& a) { answers << a; });
         QString pickerStart;
         dialog->setFolderPicker([&](QWidget*, const QString& start) {
             pickerStart = start;
@@ -91,13 +92,13 @@ TEST_F(PhotoLibraryAccessDialogTest, EveryWayOfEndingAnswersOnce)
         ASSERT_EQ(answers.size(), 1) << c.name;
         EXPECT_EQ(answers[0].granted, c.granted) << c.name;
         EXPECT_EQ(answers[0].folder, c.granted ? (c.chosenFolder ? other : pictures) : QString()) << c.name;
-        if (c.chosenFolder)
+        if (c.chosenFolder) {
             EXPECT_EQ(pickerStart, pictures) << "the folder dialog starts at the proposed folder";
+        }
     }
 }
 
-TEST_F(PhotoLibraryAccessDialogTest, CancelledChoiceKeepsAskingAndAnUnreadableFolderCannotBeAllowed)
-{
+TEST_F(PhotoLibraryAccessDialogTest, CancelledChoiceKeepsAskingAndAnUnreadableFolderCannotBeAllowed) {
     int answers = 0;
     PhotoLibraryAccessDialog dialog(pictures, [&](const PhotoLibraryAccessAnswer&) { ++answers; });
     dialog.setFolderPicker([](QWidget*, const QString&) { return QString(); });
@@ -121,18 +122,18 @@ TEST_F(PhotoLibraryAccessDialogTest, CancelledChoiceKeepsAskingAndAnUnreadableFo
 
 // Through the folder library, as the program asks: the answer is kept in the settings, and a
 // decided question is not asked again.
-TEST_F(PhotoLibraryAccessDialogTest, FolderLibraryKeepsTheAnswer)
-{
+TEST_F(PhotoLibraryAccessDialogTest, FolderLibraryKeepsTheAnswer) {
     QPointer<PhotoLibraryAccessDialog> shown;
     int prompts = 0;
     QString pickedFolder;
-    FolderPhotoLibrary::setAccessPrompt([&](const QString& proposed, PhotoLibraryAccessDialog::Answer answer) {
-        ++prompts;
-        shown = new PhotoLibraryAccessDialog(proposed, std::move(answer));
-        shown->setAttribute(Qt::WA_DeleteOnClose);
-        shown->setFolderPicker([&](QWidget*, const QString&) { return pickedFolder; });
-        shown->show();
-    });
+    FolderPhotoLibrary::setAccessPrompt(
+        [&](const QString& proposed, PhotoLibraryAccessDialog::Answer answer) {
+            ++prompts;
+            shown = new PhotoLibraryAccessDialog(proposed, std::move(answer));
+            shown->setAttribute(Qt::WA_DeleteOnClose);
+            shown->setFolderPicker([&](QWidget*, const QString&) { return pickedFolder; });
+            shown->show();
+        });
 
     struct Case {
         const char* name;
@@ -142,8 +143,10 @@ TEST_F(PhotoLibraryAccessDialogTest, FolderLibraryKeepsTheAnswer)
         QString storedAccess;
     };
     const QList<Case> cases{
-        {"allow", "photo-library-access-allow", true, PhotoAuthorizationStatus::authorized, QStringLiteral("authorized")},
-        {"don't allow", "photo-library-access-deny", true, PhotoAuthorizationStatus::denied, QStringLiteral("denied")},
+        {"allow", "photo-library-access-allow", true, PhotoAuthorizationStatus::authorized,
+         QStringLiteral("authorized")},
+        {"don't allow", "photo-library-access-deny", true, PhotoAuthorizationStatus::denied,
+         QStringLiteral("denied")},
         {"closed", "", true, PhotoAuthorizationStatus::denied, QStringLiteral("denied")},
     };
     for (const Case& c : cases) {

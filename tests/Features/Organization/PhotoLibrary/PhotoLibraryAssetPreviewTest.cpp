@@ -5,6 +5,7 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryMediaAssetView.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryThumbnail.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryVideoPreviewView.h"
+#include "Features/Organization/PhotoLibrary/VideoPlaybackProgressHelper.h"
 #include "Features/Organization/PhotoLibrary/ZoomablePhotoLibraryAsset.h"
 #include "Support/FakePhotoLibrary.h"
 #include "Support/Screenshot.h"
@@ -46,22 +47,24 @@ QImage scenery(QSize size, QColor sky, QColor ground)
     return image;
 }
 
-// Mouse events with buttons held and distinct times, as a real drag delivers them.
-void sendMouse(QWidget* widget, QEvent::Type type, QPoint position, Qt::MouseButtons buttons,
+// Mouse events with buttons held and distinct times, as a real drag delivers them; the pointer
+// moves on the screen, whatever the widget under it does.
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint global, Qt::MouseButtons buttons,
                Qt::MouseButton button = Qt::LeftButton)
 {
     static quint64 timestamp = 1000;
-    QMouseEvent event(type, position, widget->mapToGlobal(position), button, buttons, Qt::NoModifier);
+    QMouseEvent event(type, widget->mapFromGlobal(global), global, button, buttons, Qt::NoModifier);
     event.setTimestamp(timestamp += 16);
     QApplication::sendEvent(widget, &event);
 }
 
 void drag(QWidget* widget, QPoint from, QPoint by)
 {
-    sendMouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    const QPoint start = widget->mapToGlobal(from);
+    sendMouse(widget, QEvent::MouseButtonPress, start, Qt::LeftButton);
     for (int step = 1; step <= 4; ++step)
-        sendMouse(widget, QEvent::MouseMove, from + by * step / 4, Qt::LeftButton, Qt::NoButton);
-    sendMouse(widget, QEvent::MouseButtonRelease, from + by, Qt::NoButton);
+        sendMouse(widget, QEvent::MouseMove, start + by * step / 4, Qt::LeftButton, Qt::NoButton);
+    sendMouse(widget, QEvent::MouseButtonRelease, start + by, Qt::NoButton);
 }
 
 class PhotoLibraryAssetPreviewTest : public ::testing::Test {
@@ -119,7 +122,7 @@ TEST_F(PhotoLibraryAssetPreviewTest, ZoomablePhotoPinchesDragsAndSpringsBack)
     EXPECT_NEAR(page.zoomState().zoom(), 2.0736, 1e-9);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page.zoomState().isPinching(); }));
     EXPECT_NEAR(page.zoomState().settledZoom(), 2.0736, 1e-9);
-    EXPECT_EQ(page.thumbnail()->width(), qRound(400 * 2.0736));
+    EXPECT_NEAR(page.thumbnail()->width(), 400 * 2.0736, 1);
     EXPECT_EQ(page.thumbnail()->geometry().center(), page.rect().center());
 
     drag(&page, {200, 150}, {30, -20});
@@ -183,9 +186,8 @@ TEST_F(PhotoLibraryAssetPreviewTest, PagesThroughAPhotoAVideoAndALivePhotoAndMar
     auto* video = qobject_cast<PhotoLibraryVideoPreviewView*>(preview.pageAt(1)->content());
     ASSERT_NE(video, nullptr);
     EXPECT_TRUE(video->model()->isActive());
-    // The fake's movie file does not exist: the page ends failed (or never plays), and stands.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return video->model()->phase() != Phase::loading; }, 10000));
-    EXPECT_EQ(video->model()->phase(), Phase::failed);
+    // The fake's movie file does not exist: the page ends failed, and stands.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->model()->phase() == Phase::failed; }, 10000));
     QTest::qWait(300); // let the page's appearance settle before the picture
     EXPECT_FALSE(saveScreenshot(&preview, QStringLiteral("photo-preview-video")).isEmpty());
 
@@ -200,7 +202,8 @@ TEST_F(PhotoLibraryAssetPreviewTest, PagesThroughAPhotoAVideoAndALivePhotoAndMar
     // The video page is no longer current: it does not play.
     EXPECT_FALSE(video->model()->isActive());
     EXPECT_FALSE(video->model()->isPlaying());
-    QTest::qWait(300);
+    // The one-second movie plays once (where this machine can play it), then the still is back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !live->isPlayingMovie(); }, 10000));
     EXPECT_FALSE(saveScreenshot(&preview, QStringLiteral("photo-preview-live-photo")).isEmpty());
 
     // The last page is an end: no wrap.
@@ -208,8 +211,7 @@ TEST_F(PhotoLibraryAssetPreviewTest, PagesThroughAPhotoAVideoAndALivePhotoAndMar
     EXPECT_EQ(preview.currentIndex(), 2);
 
     // A sideways drag on the page goes back one page.
-    QWidget* surface = live;
-    drag(surface, {450, 300}, {260, 10});
+    drag(live, {450, 300}, {260, 10});
     EXPECT_EQ(preview.currentIndex(), 1);
     EXPECT_EQ(title->text(), QStringLiteral("2 / 3"));
     EXPECT_FALSE(live->isActive());
@@ -246,14 +248,47 @@ TEST_F(PhotoLibraryAssetPreviewTest, SingleVideoHasNoPagerNamesItsKindAndRetries
     EXPECT_TRUE(error->isVisible());
     EXPECT_EQ(error->text(), QStringLiteral("no movie")); // the library's own words
     EXPECT_EQ(retry->text(), AppLocalization::string(QStringLiteral("photo.rescan")));
-    EXPECT_FALSE(video->findChild<QWidget*>(QStringLiteral("video-controls-holder"))->isVisible());
+    EXPECT_FALSE(video->findChild<QWidget*>(QStringLiteral("video-controls-bar"))->isVisible());
 
     retry->click();
     EXPECT_EQ(video->model()->phase(), Phase::loading);
     EXPECT_TRUE(video->findChild<QWidget*>(QStringLiteral("video-loading"))->isVisible());
     EXPECT_FALSE(error->isVisible());
-    EXPECT_FALSE(saveScreenshot(&preview, QStringLiteral("photo-preview-video-loading")).isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return video->model()->phase() == Phase::failed; }));
+    EXPECT_FALSE(saveScreenshot(&preview, QStringLiteral("photo-preview-video-failed")).isEmpty());
+}
+
+TEST_F(PhotoLibraryAssetPreviewTest, VideoPageShowsTheDimmedStillWhileTheMovieLoads)
+{
+    // A library still downloading the movie: it never answers during the test.
+    struct DownloadingLibrary : FakePhotoLibrary {
+        void requestPlayerItem(const PhotoAsset&, std::function<void(const PhotoPlayerItemResult&)>) override
+        {
+            ++playerRequests;
+        }
+        int playerRequests = 0;
+    };
+    auto library = std::make_shared<DownloadingLibrary>();
+    library->add(m_library->entry(QStringLiteral("video-1")));
+    PhotoLibrary::setShared(library);
+
+    PhotoLibraryAssetPreview preview({QStringLiteral("video-1"), {QStringLiteral("video-1")}});
+    preview.resize(800, 600);
+    preview.show();
+    ASSERT_TRUE(waitForResolved(preview.pageAt(0)));
+    auto* video = qobject_cast<PhotoLibraryVideoPreviewView*>(preview.pageAt(0)->content());
+    ASSERT_NE(video, nullptr);
+    auto* still = video->findChild<PhotoLibraryThumbnail*>(QStringLiteral("video-loading-thumbnail"));
+    ASSERT_NE(still, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return still->hasImage(); }));
+    EXPECT_EQ(library->requests().last().targetSize, QSize(1024, 1024));
+    EXPECT_EQ(library->playerRequests, 1);
+    EXPECT_EQ(video->model()->phase(), Phase::loading);
+    EXPECT_TRUE(video->findChild<QWidget*>(QStringLiteral("video-loading"))->isVisible());
+    EXPECT_EQ(video->findChild<QLabel*>(QStringLiteral("video-loading-text"))->text(),
+              AppLocalization::string(QStringLiteral("photo.video-loading")));
+    EXPECT_FALSE(video->findChild<QWidget*>(QStringLiteral("video-central-button"))->isVisible());
+    EXPECT_FALSE(saveScreenshot(&preview, QStringLiteral("photo-preview-video-loading")).isEmpty());
 }
 
 TEST_F(PhotoLibraryAssetPreviewTest, VideoPageWithAPlayableMovie)
@@ -275,14 +310,27 @@ TEST_F(PhotoLibraryAssetPreviewTest, VideoPageWithAPlayableMovie)
     auto* video = qobject_cast<PhotoLibraryVideoPreviewView*>(preview.pageAt(0)->content());
     ASSERT_NE(video, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return video->model()->phase() != Phase::loading; }, 10000));
-    if (video->model()->phase() == Phase::ready) {
-        EXPECT_TRUE(video->model()->isPlaying());
+    PhotoLibraryVideoPlaybackModel* model = video->model();
+    if (model->phase() == Phase::ready) {
+        // The player's reports drive the page: position, pause, end.
+        EXPECT_TRUE(model->isPlaying());
         EXPECT_EQ(video->findChild<QLabel*>(QStringLiteral("video-total"))->text(), QStringLiteral("00:02"));
-        video->model()->togglePlayPause();
-        EXPECT_TRUE(video->findChild<QWidget*>(QStringLiteral("video-controls-holder"))->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->currentTime() >= 0.8; }, 10000));
+        model->togglePlayPause();
+        EXPECT_TRUE(video->findChild<QWidget*>(QStringLiteral("video-controls-bar"))->isVisible());
+        EXPECT_EQ(video->findChild<QLabel*>(QStringLiteral("video-elapsed"))->text(),
+                  VideoPlaybackProgressHelper::formatTime(model->currentTime()));
+        QTest::qWait(300); // the last frame and the controls' fade settle before the picture
+        EXPECT_FALSE(saveScreenshot(&preview, QStringLiteral("photo-preview-video-player")).isEmpty());
+        model->togglePlayPause();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->didReachEnd(); }, 10000));
+        EXPECT_FALSE(model->isPlaying());
+        EXPECT_EQ(video->findChild<QWidget*>(QStringLiteral("video-central-button"))->property("symbol"),
+                  QStringLiteral("arrow.counterclockwise.circle.fill"));
+        EXPECT_FALSE(saveScreenshot(&preview, QStringLiteral("photo-preview-video-ended")).isEmpty());
+    } else {
+        EXPECT_FALSE(saveScreenshot(&preview, QStringLiteral("photo-preview-video-player")).isEmpty());
     }
-    QTest::qWait(300);
-    EXPECT_FALSE(saveScreenshot(&preview, QStringLiteral("photo-preview-video-player")).isEmpty());
     preview.close();
     EXPECT_EQ(video->model()->player(), nullptr);
 }

@@ -70,8 +70,9 @@ TEST(PhotoLibraryBulkSelectionControls, ShowsClearAndDeleteOnlyForASelection)
         shown.sort();
         EXPECT_EQ(shown, c.buttons) << c.name;
         auto* remove = controls->findChild<QPushButton*>(QStringLiteral("bulk-delete-button"));
-        if (!c.deleteText.isEmpty())
+        if (!c.deleteText.isEmpty()) {
             EXPECT_EQ(remove->text(), c.deleteText) << c.name;
+        }
 
         calls.clear();
         for (const QString& name : c.buttons)

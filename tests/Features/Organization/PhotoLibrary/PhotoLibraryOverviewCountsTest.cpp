@@ -1,5 +1,5 @@
-#include "Features/Organization/PhotoLibrary/PhotoLibraryAssetLoader.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryOverviewCounts.h"
+#include "Features/Organization/PhotoLibrary/PhotoLibraryAssetLoader.h"
 #include "Support/FakePhotoLibrary.h"
 
 #include <QTimeZone>
@@ -12,8 +12,7 @@ const QTimeZone kBerlin(QByteArrayLiteral("Europe/Berlin"));
 
 } // namespace
 
-TEST(PhotoLibraryOverviewCounts, CountsPhotosVideosRecentItemsAndSceneSources)
-{
+TEST(PhotoLibraryOverviewCounts, CountsPhotosVideosRecentItemsAndSceneSources) {
     auto library = std::make_shared<FakePhotoLibrary>();
     const QDateTime now(QDate(2024, 6, 20), QTime(15, 0), kBerlin);
     for (int i = 0; i < 8; ++i)
@@ -40,11 +39,11 @@ TEST(PhotoLibraryOverviewCounts, CountsPhotosVideosRecentItemsAndSceneSources)
     EXPECT_EQ(counts.sceneCount(AlbumSceneFilter::qrCodes), std::nullopt);
     EXPECT_EQ(counts.sceneCount(AlbumSceneFilter::documents), std::nullopt);
     EXPECT_EQ(counts.sceneCount(AlbumSceneFilter::selfies), 0);
-    EXPECT_EQ(counts.sceneCount(AlbumSceneFilter::recentScreenshots), 2) << "the whole album, not 30 days of it";
+    EXPECT_EQ(counts.sceneCount(AlbumSceneFilter::recentScreenshots), 2)
+        << "the whole album, not 30 days of it";
 }
 
-TEST(PhotoLibraryOverviewCounts, RecentItemsBeginThirtyCalendarDaysAgo)
-{
+TEST(PhotoLibraryOverviewCounts, RecentItemsBeginThirtyCalendarDaysAgo) {
     ASSERT_TRUE(kBerlin.isValid());
     struct Case {
         const char* name;
@@ -72,15 +71,17 @@ TEST(PhotoLibraryOverviewCounts, RecentItemsBeginThirtyCalendarDaysAgo)
         const PhotoLibraryOverviewCounts counts = PhotoLibraryOverview::fetchCounts(*library, loader, c.now);
         EXPECT_EQ(counts.recentCount, c.counted ? 1 : 0) << c.name;
     }
-    EXPECT_EQ(PhotoLibraryOverview::recentSince(afterChange), QDateTime(QDate(2024, 3, 16), QTime(12, 0), kBerlin));
+    EXPECT_EQ(PhotoLibraryOverview::recentSince(afterChange),
+              QDateTime(QDate(2024, 3, 16), QTime(12, 0), kBerlin));
 }
 
-TEST(PhotoLibraryOverviewCounts, BadgeStyleFollowsTheCount)
-{
+TEST(PhotoLibraryOverviewCounts, BadgeStyleFollowsTheCount) {
     using Style = PhotoLibrarySceneBadgeStyle;
-    const QList<std::pair<std::optional<qint64>, Style>> cases{
-        {std::nullopt, Style::unrecognized}, {0, Style::empty}, {-1, Style::empty}, {1, Style::positive},
-        {250000, Style::positive}};
+    const QList<std::pair<std::optional<qint64>, Style>> cases{{std::nullopt, Style::unrecognized},
+                                                               {0, Style::empty},
+                                                               {-1, Style::empty},
+                                                               {1, Style::positive},
+                                                               {250000, Style::positive}};
     for (const auto& [count, style] : cases)
         EXPECT_EQ(PhotoLibraryOverview::badgeStyle(count), style) << (count ? *count : -999);
 

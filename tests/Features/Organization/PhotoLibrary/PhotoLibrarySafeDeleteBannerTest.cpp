@@ -58,10 +58,11 @@ TEST(PhotoLibrarySafeDeleteBanner, ShowsTheSizePillOnlyForAMeasuredSize)
     for (const Case& c : {Case{0, false}, Case{-5, false}, Case{1, true}, Case{36'400'000, true}}) {
         page.banner->setDeletedBytes(c.bytes);
         EXPECT_EQ(pill->isVisibleTo(page.banner), c.pill) << c.bytes;
-        if (c.pill)
+        if (c.pill) {
             EXPECT_EQ(pill->text(), AppLocalization::format(QStringLiteral("释放 %@"),
                                                             {ByteCountFormatter::fileString(c.bytes)}))
                 << c.bytes;
+        }
         saveScreenshot(&page.page, QStringLiteral("photo-safe-delete-banner-") + QString::number(c.bytes));
     }
 }

@@ -142,7 +142,11 @@ TEST_F(PhotoLibraryThumbnailTest, FitLeavesBandsAndFillCoversTheBounds)
     auto fill = shown(QStringLiteral("wide"), false, PhotoImageContentMode::aspectFill);
     settle();
     ASSERT_TRUE(fit->hasImage() && fill->hasImage());
-    EXPECT_EQ(library->requests().at(0).contentMode, PhotoImageContentMode::aspectFit);
+    // The two loads run side by side, so their requests come in either order.
+    QList<PhotoImageContentMode> modes;
+    for (const FakePhotoLibrary::Request& request : library->requests())
+        modes.append(request.contentMode);
+    EXPECT_TRUE(modes.contains(PhotoImageContentMode::aspectFit) && modes.contains(PhotoImageContentMode::aspectFill));
     // A 4:3 image in a square: fitted it leaves bands above and below, filled it covers all.
     const QImage fitted = onWhite(fit.get());
     const QImage filled = onWhite(fill.get());

@@ -69,7 +69,7 @@ PhotoPlayerItemResult movie()
     return {QUrl::fromLocalFile(QStringLiteral("/library/clip.mp4")), std::nullopt};
 }
 
-class VideoPlaybackModelTest : public ::testing::Test {
+class PhotoLibraryVideoPlaybackModelTest : public ::testing::Test {
 protected:
     void SetUp() override { PhotoLibrary::setShared(m_library); }
     void TearDown() override { PhotoLibrary::setShared(nullptr); }
@@ -114,7 +114,7 @@ protected:
 
 } // namespace
 
-TEST_F(VideoPlaybackModelTest, LoadWhileCurrentPlaysAndHidesControlsLater)
+TEST_F(PhotoLibraryVideoPlaybackModelTest, LoadWhileCurrentPlaysAndHidesControlsLater)
 {
     auto model = page(true);
     EXPECT_EQ(model->phase(), PhotoLibraryVideoPlaybackModel::Phase::loading);
@@ -136,7 +136,7 @@ TEST_F(VideoPlaybackModelTest, LoadWhileCurrentPlaysAndHidesControlsLater)
     EXPECT_FALSE(model->showsCentralButton());
 }
 
-TEST_F(VideoPlaybackModelTest, LoadWhileNotCurrentStaysPausedAndBecomingCurrentDoesNotStart)
+TEST_F(PhotoLibraryVideoPlaybackModelTest, LoadWhileNotCurrentStaysPausedAndBecomingCurrentDoesNotStart)
 {
     auto model = loadedPage(false);
     EXPECT_EQ(players[0]->plays, 0);
@@ -150,7 +150,7 @@ TEST_F(VideoPlaybackModelTest, LoadWhileNotCurrentStaysPausedAndBecomingCurrentD
     EXPECT_FALSE(model->isPlaying());
 }
 
-TEST_F(VideoPlaybackModelTest, LosingCurrentStatusPausesAndShowsControls)
+TEST_F(PhotoLibraryVideoPlaybackModelTest, LosingCurrentStatusPausesAndShowsControls)
 {
     auto model = loadedPage(true);
     model->fireControlsHideForTesting();
@@ -164,7 +164,7 @@ TEST_F(VideoPlaybackModelTest, LosingCurrentStatusPausesAndShowsControls)
     EXPECT_FALSE(model->isControlsHidePending());
 }
 
-TEST_F(VideoPlaybackModelTest, TapsShowAndHideControlsAndRescheduleTheHide)
+TEST_F(PhotoLibraryVideoPlaybackModelTest, TapsShowAndHideControlsAndRescheduleTheHide)
 {
     auto model = loadedPage(true);
     model->fireControlsHideForTesting();
@@ -192,7 +192,7 @@ TEST_F(VideoPlaybackModelTest, TapsShowAndHideControlsAndRescheduleTheHide)
     EXPECT_FALSE(model->isControlsHidePending());
 }
 
-TEST_F(VideoPlaybackModelTest, PauseKeepsControlsAndAPendingHideDoesNothingOnceStopped)
+TEST_F(PhotoLibraryVideoPlaybackModelTest, PauseKeepsControlsAndAPendingHideDoesNothingOnceStopped)
 {
     auto model = loadedPage(true);
     model->togglePlayPause();
@@ -211,7 +211,7 @@ TEST_F(VideoPlaybackModelTest, PauseKeepsControlsAndAPendingHideDoesNothingOnceS
     EXPECT_TRUE(model->showControls());
 }
 
-TEST_F(VideoPlaybackModelTest, TimeReportsAreSkippedWhileScrubbingOrWhenUndefined)
+TEST_F(PhotoLibraryVideoPlaybackModelTest, TimeReportsAreSkippedWhileScrubbingOrWhenUndefined)
 {
     auto model = loadedPage(true);
     lastPlayer->m_observers.time(4.25);
@@ -224,7 +224,7 @@ TEST_F(VideoPlaybackModelTest, TimeReportsAreSkippedWhileScrubbingOrWhenUndefine
     EXPECT_EQ(model->displayedTime(), 5.0);
 }
 
-TEST_F(VideoPlaybackModelTest, ScrubbingAPlayingVideoPausesAndResumesAfterTheFinalSeek)
+TEST_F(PhotoLibraryVideoPlaybackModelTest, ScrubbingAPlayingVideoPausesAndResumesAfterTheFinalSeek)
 {
     auto model = loadedPage(true);
     model->fireControlsHideForTesting();
@@ -251,7 +251,7 @@ TEST_F(VideoPlaybackModelTest, ScrubbingAPlayingVideoPausesAndResumesAfterTheFin
     EXPECT_TRUE(model->isControlsHidePending());
 }
 
-TEST_F(VideoPlaybackModelTest, ScrubbingAPausedVideoLeavesItPaused)
+TEST_F(PhotoLibraryVideoPlaybackModelTest, ScrubbingAPausedVideoLeavesItPaused)
 {
     auto model = loadedPage(false);
     model->handleScrubChange(30, 200);
@@ -264,7 +264,7 @@ TEST_F(VideoPlaybackModelTest, ScrubbingAPausedVideoLeavesItPaused)
     EXPECT_TRUE(model->showControls());
 }
 
-TEST_F(VideoPlaybackModelTest, ScrubbingPastEitherEndOfATwoHundredPointTrack)
+TEST_F(PhotoLibraryVideoPlaybackModelTest, ScrubbingPastEitherEndOfATwoHundredPointTrack)
 {
     auto model = loadedPage(true);
     model->handleScrubChange(-20, 200);
@@ -291,7 +291,7 @@ TEST_F(VideoPlaybackModelTest, ScrubbingPastEitherEndOfATwoHundredPointTrack)
     EXPECT_TRUE(model->isPlaying());
 }
 
-TEST_F(VideoPlaybackModelTest, NaturalEndThenReplayStartsFromZero)
+TEST_F(PhotoLibraryVideoPlaybackModelTest, NaturalEndThenReplayStartsFromZero)
 {
     auto model = loadedPage(true);
     model->fireControlsHideForTesting();
@@ -311,7 +311,7 @@ TEST_F(VideoPlaybackModelTest, NaturalEndThenReplayStartsFromZero)
     EXPECT_TRUE(model->isControlsHidePending());
 }
 
-TEST_F(VideoPlaybackModelTest, ZeroTrackWidthOrDurationIgnoresDrags)
+TEST_F(PhotoLibraryVideoPlaybackModelTest, ZeroTrackWidthOrDurationIgnoresDrags)
 {
     auto model = loadedPage(true);
     model->handleScrubChange(50, 0);
@@ -332,7 +332,7 @@ TEST_F(VideoPlaybackModelTest, ZeroTrackWidthOrDurationIgnoresDrags)
     EXPECT_EQ(noLength->currentTime(), 0.0);
 }
 
-TEST_F(VideoPlaybackModelTest, MuteSurvivesCleanupAndReload)
+TEST_F(PhotoLibraryVideoPlaybackModelTest, MuteSurvivesCleanupAndReload)
 {
     auto model = loadedPage(true);
     model->toggleMute();
@@ -353,7 +353,7 @@ TEST_F(VideoPlaybackModelTest, MuteSurvivesCleanupAndReload)
     EXPECT_TRUE(model->isMuted());
 }
 
-TEST_F(VideoPlaybackModelTest, FailedLoadShowsTheErrorAndRetryLoadsAgain)
+TEST_F(PhotoLibraryVideoPlaybackModelTest, FailedLoadShowsTheErrorAndRetryLoadsAgain)
 {
     auto model = page(true);
     model->loadVideo();
@@ -374,7 +374,7 @@ TEST_F(VideoPlaybackModelTest, FailedLoadShowsTheErrorAndRetryLoadsAgain)
     EXPECT_EQ(model->phase(), PhotoLibraryVideoPlaybackModel::Phase::ready);
 }
 
-TEST_F(VideoPlaybackModelTest, AMovieThePlayerCannotPlayEndsInTheFailedState)
+TEST_F(PhotoLibraryVideoPlaybackModelTest, AMovieThePlayerCannotPlayEndsInTheFailedState)
 {
     auto model = loadedPage(true);
     lastPlayer->m_observers.failure(std::nullopt);
@@ -395,7 +395,7 @@ TEST_F(VideoPlaybackModelTest, AMovieThePlayerCannotPlayEndsInTheFailedState)
     EXPECT_EQ(noBackend->phase(), PhotoLibraryVideoPlaybackModel::Phase::failed);
 }
 
-TEST_F(VideoPlaybackModelTest, ItemArrivingAfterCleanupIsDropped)
+TEST_F(PhotoLibraryVideoPlaybackModelTest, ItemArrivingAfterCleanupIsDropped)
 {
     auto model = page(true);
     model->loadVideo();
@@ -414,7 +414,7 @@ TEST_F(VideoPlaybackModelTest, ItemArrivingAfterCleanupIsDropped)
     EXPECT_EQ(players.size(), 1);
 }
 
-TEST_F(VideoPlaybackModelTest, SeekCompletionOfADroppedPlayerDoesNotPlay)
+TEST_F(PhotoLibraryVideoPlaybackModelTest, SeekCompletionOfADroppedPlayerDoesNotPlay)
 {
     auto model = loadedPage(true);
     model->handleScrubChange(20, 200);
@@ -425,7 +425,7 @@ TEST_F(VideoPlaybackModelTest, SeekCompletionOfADroppedPlayerDoesNotPlay)
     EXPECT_FALSE(model->isPlaying());
 }
 
-TEST_F(VideoPlaybackModelTest, TrackFillAndKnob)
+TEST_F(PhotoLibraryVideoPlaybackModelTest, TrackFillAndKnob)
 {
     using M = PhotoLibraryVideoPlaybackModel;
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -442,7 +442,7 @@ TEST_F(VideoPlaybackModelTest, TrackFillAndKnob)
     EXPECT_DOUBLE_EQ(M::knobOffset(4, false), 0);
 }
 
-TEST_F(VideoPlaybackModelTest, EverySymbolThePageShowsIsMapped)
+TEST_F(PhotoLibraryVideoPlaybackModelTest, EverySymbolThePageShowsIsMapped)
 {
     for (const char* name : {"play.circle.fill", "pause.circle.fill", "arrow.counterclockwise.circle.fill",
                              "play.fill", "pause.fill", "arrow.counterclockwise", "speaker.wave.2.fill",

@@ -145,14 +145,10 @@ TEST_F(PhotoQualityAnalysisServiceTest, ExposureCountsClippedPixelsUnlessTheWhol
         QImage image;
         double exposure;
     } images[] = {
-        {"flat gray", flat(128), 0},
-        {"all black", flat(0), 1},
-        {"all white", flat(255), 1},
-        {"mean 8 is lost", flat(8), 1},
-        {"mean 9 is not", flat(9), 0},
-        {"mean 248 is lost", flat(248), 1},
-        {"mean 247 is not", flat(247), 0},
-        {"410 black pixels on 140", tenthBlack, 410.0 / 4096.0},
+        {"flat gray", flat(128), 0},       {"all black", flat(0), 1},
+        {"all white", flat(255), 1},       {"mean 8 is lost", flat(8), 1},
+        {"mean 9 is not", flat(9), 0},     {"mean 248 is lost", flat(248), 1},
+        {"mean 247 is not", flat(247), 0}, {"410 black pixels on 140", tenthBlack, 410.0 / 4096.0},
     };
     for (const auto& c : images)
         EXPECT_DOUBLE_EQ(PhotoQualityAnalysisService::clippedExposure(c.image), c.exposure) << c.name;
@@ -179,8 +175,8 @@ TEST_F(PhotoQualityAnalysisServiceTest, ResolutionFactorGrowsWithTheSquareRootOf
         QSizeF size;
         double factor;
     } cases[] = {
-        {{1024, 768}, 1},   {{512, 512}, 1},   {{256, 256}, 0.5},        {{128, 512}, 0.5},
-        {{0, 0}, 0},        {{-5, 10}, 0},     {{std::nan(""), 100}, 0}, {{1e300, 1e300}, 1},
+        {{1024, 768}, 1}, {{512, 512}, 1}, {{256, 256}, 0.5},        {{128, 512}, 0.5},
+        {{0, 0}, 0},      {{-5, 10}, 0},   {{std::nan(""), 100}, 0}, {{1e300, 1e300}, 1},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(PhotoQualityAnalysisService::resolutionFactor(c.size), c.factor)
@@ -195,7 +191,8 @@ TEST_F(PhotoQualityAnalysisServiceTest, ScoreWeighsSharpnessAndCopiesTheInput)
     in.byteCount = 4321;
     in.burstIdentifier = QStringLiteral("B");
     const PhotoQualityCandidate scored = PhotoQualityAnalysisService(detector).score(in);
-    EXPECT_EQ(scored, (PhotoQualityCandidate{QStringLiteral("A/1"), {kSharpness * 0.5, 0, 0.25}, in.creationDate, 4321}));
+    EXPECT_EQ(scored,
+              (PhotoQualityCandidate{QStringLiteral("A/1"), {kSharpness * 0.5, 0, 0.25}, in.creationDate, 4321}));
     // Faces are looked for on the thumbnail itself, not on the small raster.
     EXPECT_EQ(detector->sizes(), QList{QSize(64, 64)});
     PhotoQualityAnalysisService(detector).score(input(QStringLiteral("x"), flat(128, 300, 200)));
@@ -209,19 +206,27 @@ TEST_F(PhotoQualityAnalysisServiceTest, ReviewThresholdsAtTheirEdges)
         double exposure;
         double threshold;
     } cases[] = {
-        {std::nullopt, 0.35, 0.035}, {std::nullopt, 0.3499, 0.025}, {std::nullopt, 1.0, 0.035},
-        {std::nullopt, 0, 0.025},    {0.005, 0, 0.035},             {0.005, 0.9, 0.035},
-        {0.0099, 0.2, 0.035},        {0.01, 0.45, 0.02},            {0.01, 0.4499, 0.015},
-        {0.5, 1.0, 0.02},            {0.5, 0, 0.015},
+        {std::nullopt, 0.35, 0.035},
+        {std::nullopt, 0.3499, 0.025},
+        {std::nullopt, 1.0, 0.035},
+        {std::nullopt, 0, 0.025},
+        {0.005, 0, 0.035},
+        {0.005, 0.9, 0.035},
+        {0.0099, 0.2, 0.035},
+        {0.01, 0.45, 0.02},
+        {0.01, 0.4499, 0.015},
+        {0.5, 1.0, 0.02},
+        {0.5, 0, 0.015},
     };
     for (const auto& c : cases) {
-        const std::string name =
-            "face " + (c.face ? std::to_string(*c.face) : std::string("absent")) + ", exposure " + std::to_string(c.exposure);
+        const std::string name = "face " + (c.face ? std::to_string(*c.face) : std::string("absent")) + ", exposure " +
+                                 std::to_string(c.exposure);
         const PhotoQualityScore score{0, c.exposure, c.face};
         EXPECT_DOUBLE_EQ(PhotoQualityAnalysisService::reviewThreshold(score), c.threshold) << name;
         // Just below the threshold passes; exactly at it does not.
-        const QList<PhotoQualityCandidate> around{candidate(QStringLiteral("below"), c.threshold - 1e-9, c.exposure, c.face),
-                                                  candidate(QStringLiteral("at"), c.threshold, c.exposure, c.face)};
+        const QList<PhotoQualityCandidate> around{
+            candidate(QStringLiteral("below"), c.threshold - 1e-9, c.exposure, c.face),
+            candidate(QStringLiteral("at"), c.threshold, c.exposure, c.face)};
         EXPECT_EQ(ids(PhotoQualityAnalysisService::reviewCandidates(around)), QStringList{QStringLiteral("below")})
             << name;
     }
@@ -233,7 +238,8 @@ TEST_F(PhotoQualityAnalysisServiceTest, WithoutSharpnessEveryPhotoIsWorthReviewi
     const QList<PhotoQualityInput> inputs{input(QStringLiteral("flat"), flat(128)),
                                           input(QStringLiteral("sized 0"), kSharp, {0, 0}),
                                           input(QStringLiteral("sharp"), kSharp)};
-    for (std::optional<double> face : {std::optional<double>(), std::optional<double>(0.005), std::optional<double>(0.5)}) {
+    for (std::optional<double> face :
+         {std::optional<double>(), std::optional<double>(0.005), std::optional<double>(0.5)}) {
         const PhotoQualityAnalysisService service(std::make_shared<FixedFaceDetector>(face));
         const auto reviewed = PhotoQualityAnalysisService::reviewCandidates(service.rankQualityCandidates(inputs));
         EXPECT_EQ(ids(reviewed), (QStringList{QStringLiteral("flat"), QStringLiteral("sized 0")})) << face.value_or(-1);
@@ -247,10 +253,8 @@ TEST_F(PhotoQualityAnalysisServiceTest, ProblemKeyOrdersWorstFirstAndKeepsTiesIn
         double key;
         double value;
     } rules[] = {
-        {{0.2, 0, std::nullopt}, 0, 0.2},
-        {{0.02, 0.3, std::nullopt}, 0.4, -0.28},
-        {{0.2, 0, 0.2}, 0, 0.2},
-        {{0.2, 0, 0.05}, 0.03, 0.17},
+        {{0.2, 0, std::nullopt}, 0, 0.2}, {{0.02, 0.3, std::nullopt}, 0.4, -0.28},
+        {{0.2, 0, 0.2}, 0, 0.2},          {{0.2, 0, 0.05}, 0.03, 0.17},
         {{0, 1, 0}, 1.2, -1.08},
     };
     for (const auto& r : rules) {
@@ -258,14 +262,15 @@ TEST_F(PhotoQualityAnalysisServiceTest, ProblemKeyOrdersWorstFirstAndKeepsTiesIn
         EXPECT_NEAR(PhotoQualityAnalysisService::bestPhotoValue(r.score), r.value, 1e-12) << r.score.sharpness;
     }
 
-    const QList<PhotoQualityInput> inputs{input(QStringLiteral("sharp 1"), kSharp), input(QStringLiteral("flat 1"), flat(128)),
-                                          input(QStringLiteral("black"), flat(0)), input(QStringLiteral("flat 2"), flat(128)),
-                                          input(QStringLiteral("sharp 2"), kSharp)};
+    const QList<PhotoQualityInput> inputs{
+        input(QStringLiteral("sharp 1"), kSharp), input(QStringLiteral("flat 1"), flat(128)),
+        input(QStringLiteral("black"), flat(0)), input(QStringLiteral("flat 2"), flat(128)),
+        input(QStringLiteral("sharp 2"), kSharp)};
     EXPECT_EQ(ids(m_service.rankQualityCandidates(inputs)),
               (QStringList{"black", "flat 1", "flat 2", "sharp 1", "sharp 2"}));
 
-    const QList<PhotoQualityCandidate> stored{candidate("a", 0.01, 0), candidate("b", 0.001, 0.5), candidate("c", 0.01, 0),
-                                              candidate("d", 0.2, 0)};
+    const QList<PhotoQualityCandidate> stored{candidate("a", 0.01, 0), candidate("b", 0.001, 0.5),
+                                              candidate("c", 0.01, 0), candidate("d", 0.2, 0)};
     EXPECT_EQ(ids(PhotoQualityAnalysisService::reviewCandidates(stored)), (QStringList{"b", "a", "c"}));
     EXPECT_TRUE(PhotoQualityAnalysisService::reviewCandidates({}).isEmpty());
 }
@@ -293,26 +298,27 @@ TEST_F(PhotoQualityAnalysisServiceTest, BestPhotoIsTheFirstOfTheBest)
     EXPECT_EQ(m_service.recommendedAssetID({input("a", flat(128)), input("b", kSharp), input("c", kSharp)}), u"b");
 }
 
-TEST_F(PhotoQualityAnalysisServiceTest, OneUnreadableThumbnailFailsTheBatch)
+TEST_F(PhotoQualityAnalysisServiceTest, AnUnreadableThumbnailIsLeftOutOfTheScanButFailsTheBestPhotoPick)
 {
-    const QList<PhotoQualityInput> inputs{input("good", kSharp), input("unreadable", QImage()), input("later", kSharp)};
-    try {
-        m_service.rankQualityCandidates(inputs);
-        ADD_FAILURE() << "an unreadable thumbnail was scored";
-    } catch (const PhotoQualityAnalysisError& error) {
-        EXPECT_EQ(error.errorCase(), PhotoQualityAnalysisError::Case::unreadableImage);
-    }
-    // Scoring stops at the failure: the photo after it was never looked at.
-    EXPECT_EQ(m_detector->sizes().size(), 1);
+    const QList<PhotoQualityInput> inputs{input("good", kSharp), input("unreadable", QImage()), input("later", flat(9))};
+    // A damaged photo must not stop a resumable scan at the same batch every time.
+    QStringList scored = ids(m_service.rankQualityCandidates(inputs));
+    scored.sort();
+    EXPECT_EQ(scored, (QStringList{"good", "later"}));
+    EXPECT_EQ(m_detector->sizes().size(), 2);
+    // The pick of a keeper names one photo of a set; its caller falls back to the set's first.
     EXPECT_THROW(m_service.recommendedAssetID(inputs), PhotoQualityAnalysisError);
     EXPECT_TRUE(m_service.rankQualityCandidates({}).isEmpty());
 }
 
-TEST_F(PhotoQualityAnalysisServiceTest, BackgroundReviewDeliversTheResultOrTheError)
+TEST_F(PhotoQualityAnalysisServiceTest, BackgroundReviewDeliversTheResultOnAWorkerThread)
 {
     const QList<PhotoQualityInput> inputs{input("sharp", kSharp), input("flat", flat(128)), input("black", flat(0)),
                                           input("small", kSharp, {20, 20})};
     QFuture<QList<PhotoQualityCandidate>> future = m_service.reviewCandidatesInBackground(inputs);
+    // Polled rather than waited for: a waiting thread may take a queued job and run it itself.
+    while (!future.isFinished())
+        QThread::msleep(1);
     const QList<PhotoQualityCandidate> reviewed = future.result();
     const QSet<QThread*> scoringThreads = m_detector->threads();
     EXPECT_EQ(scoringThreads.size(), 1);
@@ -322,9 +328,9 @@ TEST_F(PhotoQualityAnalysisServiceTest, BackgroundReviewDeliversTheResultOrTheEr
 
     EXPECT_TRUE(m_service.reviewCandidatesInBackground({}).result().isEmpty());
 
-    QFuture<QList<PhotoQualityCandidate>> failing =
-        m_service.reviewCandidatesInBackground({input("sharp", kSharp), input("unreadable", QImage())});
-    EXPECT_THROW(failing.waitForFinished(), PhotoQualityAnalysisError);
+    const QList<PhotoQualityCandidate> skipping =
+        m_service.reviewCandidatesInBackground({input("unreadable", QImage()), input("flat", flat(128))}).result();
+    EXPECT_EQ(ids(skipping), QStringList{"flat"});
 }
 
 } // namespace

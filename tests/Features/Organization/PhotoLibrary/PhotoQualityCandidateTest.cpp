@@ -1,5 +1,5 @@
-#include "Features/Organization/PhotoLibrary/PhotoLibraryScanProgressStore.h"
 #include "Features/Organization/PhotoLibrary/PhotoQualityCandidate.h"
+#include "Features/Organization/PhotoLibrary/PhotoLibraryScanProgressStore.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -42,22 +42,27 @@ TEST(PhotoQualityCandidateTest, ReadingRules)
     } rows[] = {
         {R"({"assetID":"x","byteCount":1,"score":{"sharpness":0,"exposure":1,"recommendation":"建议检查"}})", true},
         {R"({"assetID":"x","byteCount":1,"creationDate":null,"extra":[1],
-             "score":{"sharpness":0,"exposure":1,"faceQuality":null,"recommendation":"建议检查","more":true}})", true},
+             "score":{"sharpness":0,"exposure":1,"faceQuality":null,"recommendation":"建议检查","more":true}})",
+         true},
         {R"({"assetID":"x","byteCount":1,"creationDate":12.25,
-             "score":{"sharpness":0,"exposure":1,"faceQuality":0.3,"recommendation":"建议检查"}})", true},
-        {R"({"assetID":"x","byteCount":1,"score":{"sharpness":0,"exposure":1,"recommendation":"checkSuggested"}})", false},
+             "score":{"sharpness":0,"exposure":1,"faceQuality":0.3,"recommendation":"建议检查"}})",
+         true},
+        {R"({"assetID":"x","byteCount":1,"score":{"sharpness":0,"exposure":1,"recommendation":"checkSuggested"}})",
+         false},
         {R"({"assetID":"x","byteCount":1,"score":{"sharpness":0,"exposure":1,"recommendation":""}})", false},
         {R"({"assetID":"x","byteCount":1,"score":{"sharpness":0,"exposure":1}})", false},
         {R"({"assetID":"x","byteCount":1,"score":{"exposure":1,"recommendation":"建议检查"}})", false},
         {R"({"assetID":"x","byteCount":1,"score":{"sharpness":"0","exposure":1,"recommendation":"建议检查"}})", false},
-        {R"({"assetID":"x","byteCount":1,"score":{"sharpness":0,"exposure":1,"faceQuality":"big","recommendation":"建议检查"}})", false},
+        {R"({"assetID":"x","byteCount":1,"score":{"sharpness":0,"exposure":1,"faceQuality":"big","recommendation":"建议检查"}})",
+         false},
         {R"({"assetID":"x","byteCount":1,"score":"建议检查"})", false},
         {R"({"assetID":"x","byteCount":1})", false},
         {R"({"byteCount":1,"score":{"sharpness":0,"exposure":1,"recommendation":"建议检查"}})", false},
         {R"({"assetID":"x","score":{"sharpness":0,"exposure":1,"recommendation":"建议检查"}})", false},
         {R"({"assetID":"x","byteCount":1.5,"score":{"sharpness":0,"exposure":1,"recommendation":"建议检查"}})", false},
         {R"({"assetID":"x","byteCount":1,"creationDate":"2024",
-             "score":{"sharpness":0,"exposure":1,"recommendation":"建议检查"}})", false},
+             "score":{"sharpness":0,"exposure":1,"recommendation":"建议检查"}})",
+         false},
     };
     for (const auto& row : rows)
         EXPECT_EQ(PhotoQualityCandidate::fromJson(parse(row.json)).has_value(), row.readable) << row.json;

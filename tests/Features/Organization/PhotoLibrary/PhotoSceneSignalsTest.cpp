@@ -122,9 +122,10 @@ TEST(PhotoSceneSignalsTest, KeywordContainmentIsPlainSubstringSearch)
         EXPECT_EQ(Detector::containsDocumentKeyword(c.text), c.hit) << c.text.toStdString();
 
     const QStringList expected = {
-        QStringLiteral("发票"),    QStringLiteral("快递"),     QStringLiteral("运单"),    QStringLiteral("取件"),
-        QStringLiteral("身份证"),  QStringLiteral("收据"),     QStringLiteral("订单"),    QStringLiteral("invoice"),
-        QStringLiteral("receipt"), QStringLiteral("tracking"), QStringLiteral("identity")};
+        QStringLiteral("发票"),     QStringLiteral("快递"),    QStringLiteral("运单"),
+        QStringLiteral("取件"),     QStringLiteral("身份证"),  QStringLiteral("收据"),
+        QStringLiteral("订单"),     QStringLiteral("invoice"), QStringLiteral("receipt"),
+        QStringLiteral("tracking"), QStringLiteral("identity")};
     EXPECT_EQ(Detector::documentKeywords(), expected);
 }
 
@@ -162,7 +163,8 @@ TEST(PhotoSceneSignalsTest, AnyBarcodeSymbologyCounts)
     // Black modules on a transparent canvas: transparency reads as paper, not as black ink.
     QImage sticker(kThumbnailSide, kThumbnailSide, QImage::Format_ARGB32);
     sticker.fill(Qt::transparent);
-    drawBarcode(sticker, ZXing::BarcodeFormat::QRCode, "sticker", QRect(160, 160, 400, 400), qRgba(0, 0, 0, 0));
+    drawBarcode(sticker, ZXing::BarcodeFormat::QRCode, "sticker", QRect(160, 160, 400, 400),
+                qRgba(0, 0, 0, 0));
     EXPECT_TRUE(Detector::detect(sticker).hasQRCode) << "transparent";
 }
 
@@ -176,12 +178,13 @@ TEST(PhotoSceneSignalsTest, DocumentTextNeedsAKeyword)
         {"order invoice", page({QStringLiteral("Order INVOICE 2024")}), true},
         {"order only", page({QStringLiteral("order")}), false},
         {"tracking", page({QStringLiteral("Tracking No.")}), true},
-        {"express delivery", page({QStringLiteral("快递单号 8812")}, QStringLiteral("Noto Sans CJK SC")), true},
+        {"express delivery", page({QStringLiteral("快递单号 8812")}, QStringLiteral("Noto Sans CJK SC")),
+         true},
     };
     for (const auto& c : cases) {
         const PhotoSceneSignals found = Detector::detect(c.image);
-        EXPECT_EQ(found.hasDocumentText, c.hit) << c.name << ": read \""
-                                                << Detector::recognizedText(c.image).toStdString() << '"';
+        EXPECT_EQ(found.hasDocumentText, c.hit)
+            << c.name << ": read \"" << Detector::recognizedText(c.image).toStdString() << '"';
         EXPECT_FALSE(found.hasQRCode) << c.name;
     }
 }
@@ -222,46 +225,88 @@ TEST(PhotoSceneSignalsTest, BarcodeAndInvoiceAreBothFoundFromConcurrentThreads)
     }
 }
 
-std::atomic_int g_unavailableWarnings = 0;
-QtMessageHandler g_previousHandler = nullptr;
+// Points Tesseract at another language data folder and counts the text-recognition warnings, for engines
+// that fresh threads set up meanwhile.
+class LanguageDataOverride {
+public:
+    explicit LanguageDataOverride(const QString& folder)
+        : m_hadPrefix(qEnvironmentVariableIsSet("TESSDATA_PREFIX")),
+          m_previousPrefix(qgetenv("TESSDATA_PREFIX"))
+    {
+        qputenv("TESSDATA_PREFIX", QFile::encodeName(folder + QLatin1Char('/')));
+        s_unavailable = 0;
+        s_partial = 0;
+        s_previousHandler = qInstallMessageHandler(count);
+    }
 
-void countUnavailableWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type == QtWarningMsg && message.contains(QStringLiteral("Text recognition is unavailable")))
-        ++g_unavailableWarnings;
-    else if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
+    ~LanguageDataOverride()
+    {
+        qInstallMessageHandler(s_previousHandler);
+        if (m_hadPrefix)
+            qputenv("TESSDATA_PREFIX", m_previousPrefix);
+        else
+            qunsetenv("TESSDATA_PREFIX");
+    }
 
-// Fresh threads set up their engines from an empty data folder: barcodes are still read, the text signal
+    static int unavailableWarnings() { return s_unavailable; }
+    static int partialWarnings() { return s_partial; }
+
+private:
+    static void count(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type == QtWarningMsg && message.contains(QStringLiteral("Text recognition is unavailable")))
+            ++s_unavailable;
+        else if (type == QtWarningMsg && message.contains(QStringLiteral("Text recognition runs without")))
+            ++s_partial;
+        else if (s_previousHandler)
+            s_previousHandler(type, context, message);
+    }
+
+    bool m_hadPrefix;
+    QByteArray m_previousPrefix;
+    static inline std::atomic_int s_unavailable = 0;
+    static inline std::atomic_int s_partial = 0;
+    static inline QtMessageHandler s_previousHandler = nullptr;
+};
+
+// Two fresh threads set up engines from an empty data folder: barcodes are still read, the text signal
 // stays off, and the problem is logged once however many threads meet it.
 TEST(PhotoSceneSignalsTest, MissingLanguageDataKeepsBarcodesAndWarnsOnce)
 {
     QTemporaryDir emptyData;
     ASSERT_TRUE(emptyData.isValid());
-    const bool hadPrefix = qEnvironmentVariableIsSet("TESSDATA_PREFIX");
-    const QByteArray previousPrefix = qgetenv("TESSDATA_PREFIX");
-    qputenv("TESSDATA_PREFIX", QFile::encodeName(emptyData.path()));
-    g_previousHandler = qInstallMessageHandler(countUnavailableWarnings);
-
     const QImage image = invoiceWithBarcode();
     PhotoSceneSignals found[2];
-    std::thread first([&] { found[0] = Detector::detect(image); });
-    std::thread second([&] { found[1] = Detector::detect(image); });
-    first.join();
-    second.join();
-
-    qInstallMessageHandler(g_previousHandler);
-    if (hadPrefix)
-        qputenv("TESSDATA_PREFIX", previousPrefix);
-    else
-        qunsetenv("TESSDATA_PREFIX");
-
+    {
+        const LanguageDataOverride override(emptyData.path());
+        std::thread first([&] { found[0] = Detector::detect(image); });
+        std::thread second([&] { found[1] = Detector::detect(image); });
+        first.join();
+        second.join();
+        EXPECT_EQ(LanguageDataOverride::unavailableWarnings(), 1);
+    }
     for (const PhotoSceneSignals& result : found) {
         EXPECT_TRUE(result.hasQRCode);
         EXPECT_FALSE(result.hasDocumentText);
     }
-    EXPECT_EQ(g_unavailableWarnings.load(), 1);
+}
+
+// With only the English data the engine still works, and the missing Chinese data is reported.
+TEST(PhotoSceneSignalsTest, MissingChineseDataStillReadsEnglishAndWarns)
+{
+    QTemporaryDir englishOnly;
+    ASSERT_TRUE(englishOnly.isValid());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/usr/share/tesseract-ocr/5/tessdata/eng.traineddata"),
+                            englishOnly.filePath(QStringLiteral("eng.traineddata"))));
+    PhotoSceneSignals found;
+    {
+        const LanguageDataOverride override(englishOnly.path());
+        std::thread worker([&] { found = Detector::detect(page({QStringLiteral("Order INVOICE 2024")})); });
+        worker.join();
+        EXPECT_EQ(LanguageDataOverride::unavailableWarnings(), 0);
+        EXPECT_EQ(LanguageDataOverride::partialWarnings(), 1);
+    }
+    EXPECT_TRUE(found.hasDocumentText);
 }
 
 } // namespace
