@@ -182,9 +182,15 @@ void FolderPhotoLibrary::requestAuthorization(std::function<void(PhotoAuthorizat
     // The answer may come twice from a careless prompt, or from a dialog closed after its
     // button: only the first one counts.
     auto answered = std::make_shared<std::atomic_bool>(false);
-    auto answer = [this, handler, answered](const PhotoLibraryAccessAnswer& reply) {
+    auto answer = [this, lifetime = std::weak_ptr<int>(m_lifetime), handler,
+                   answered](const PhotoLibraryAccessAnswer& reply) {
         if (answered->exchange(true))
             return;
+        if (lifetime.expired()) {
+            // The library was replaced while the question was open: nothing to record here.
+            handler(PhotoAuthorizationStatus::notDetermined);
+            return;
+        }
         if (reply.granted && isReadableFolder(reply.folder)) {
             if (m_options.libraryFolder.isEmpty())
                 settings().setString(kFolderKey, QDir::cleanPath(QDir(reply.folder).absolutePath()));

@@ -96,6 +96,8 @@ private:
     void deliver(const std::shared_ptr<ImageRequest>& request, const PhotoImageResult& result);
 
     Options m_options;
+    // Lets an answer that comes after the library is gone see that it is gone.
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
     mutable std::mutex m_refreshMutex;   // one folder walk at a time
     mutable std::mutex m_snapshotMutex;  // guards m_snapshot and m_refreshedAt
     mutable std::shared_ptr<const Snapshot> m_snapshot;

@@ -67,6 +67,8 @@ void PhotosRedirect::open(const QUrl&)
     }
     // QDesktopServices does not pass a URL opened from inside a handler to the other
     // handlers, so the folder is opened once this call has returned.
-    if (!QDesktopServices::openUrl(location))
-        qCWarning(lcRedirect) << "could not open" << location;
+    QTimer::singleShot(0, this, [location] {
+        if (!QDesktopServices::openUrl(location))
+            qCWarning(lcRedirect) << "could not open" << location;
+    });
 }

@@ -179,6 +179,20 @@ TEST_F(FolderPhotoLibraryTest, RefusingIsKeptAndPickingAnotherFolderMovesTheLibr
     EXPECT_EQ(following.fetchAssets(std::nullopt, {}).size(), 1);
 }
 
+TEST_F(FolderPhotoLibraryTest, AnAnswerAfterTheLibraryIsGoneIsStillDeliveredOnce)
+{
+    std::function<void(const PhotoLibraryAccessAnswer&)> pending;
+    FolderPhotoLibrary::setAccessPrompt([&](const QString&, auto answer) { pending = answer; });
+    QList<PhotoAuthorizationStatus> answers;
+    m_library->requestAuthorization([&](PhotoAuthorizationStatus status) { answers.append(status); });
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(pending);
+    m_library.reset();
+    pending({true, m_folder});
+    EXPECT_EQ(answers, QList<PhotoAuthorizationStatus>{PhotoAuthorizationStatus::notDetermined});
+    EXPECT_FALSE(m_settings->contains(QStringLiteral("photo-library.access")));
+}
+
 TEST_F(FolderPhotoLibraryTest, FetchesListTheFolderNewestFirstWithAlbumsAndResources)
 {
     grant();

@@ -1,6 +1,7 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryLivePhotoPreviewView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Organization/PhotoLibrary/PhotoLibraryMediaPlayer.h"
 #include "Features/Organization/PhotoLibrary/PlayerLayerView.h"
 #include "Features/Organization/PhotoLibrary/ZoomablePhotoLibraryAsset.h"
 #include "Platform/Symbols/SymbolImage.h"
@@ -149,6 +150,8 @@ void PhotoLibraryLivePhotoPreviewView::updatePlayback()
 
 void PhotoLibraryLivePhotoPreviewView::startMovie()
 {
+    if (!PhotoLibraryMediaPlayer::backendAvailable())
+        return; // the still stays
     if (!m_player) {
         // Muted: no audio output at all.
         m_player = new QMediaPlayer(this);

@@ -1,6 +1,10 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryMediaPlayer.h"
 
+#include "Features/Organization/PhotoLibrary/PlayerLayerView.h"
+
 #include <QAudioDevice>
+#include <QCoreApplication>
+#include <QDir>
 #include <QAudioOutput>
 #include <QMediaDevices>
 #include <QMediaPlayer>
@@ -9,9 +13,28 @@
 
 #include <cmath>
 
-std::unique_ptr<PhotoLibraryMediaPlayer> PhotoLibraryMediaPlayer::make(const QUrl& movie, QVideoSink* sink)
+bool PhotoLibraryMediaPlayer::backendAvailable()
 {
-    auto player = std::make_unique<PhotoLibraryMediaPlayer>(movie, sink);
+    // Qt loads "<libraryPath>/multimedia/lib<name>mediaplugin.so", the one QT_MEDIA_BACKEND
+    // names or else any; checked once, on the GUI thread.
+    static const bool available = [] {
+        const QString requested = qEnvironmentVariable("QT_MEDIA_BACKEND");
+        const QString pattern = requested.isEmpty() ? QStringLiteral("*mediaplugin*")
+                                                    : QStringLiteral("*") + requested + QStringLiteral("mediaplugin*");
+        for (const QString& path : QCoreApplication::libraryPaths()) {
+            if (!QDir(path + QStringLiteral("/multimedia")).entryList({pattern}, QDir::Files).isEmpty())
+                return true;
+        }
+        return false;
+    }();
+    return available;
+}
+
+std::unique_ptr<PhotoLibraryMediaPlayer> PhotoLibraryMediaPlayer::make(const QUrl& movie, PlayerLayerView* view)
+{
+    if (!backendAvailable())
+        return nullptr;
+    auto player = std::make_unique<PhotoLibraryMediaPlayer>(movie, view->videoSink());
     if (!player->m_player->isAvailable())
         return nullptr;
     return player;

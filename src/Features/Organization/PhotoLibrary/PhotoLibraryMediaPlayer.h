@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class PlayerLayerView;
 class QAudioOutput;
 class QMediaPlayer;
 class QVideoSink;
@@ -16,8 +17,11 @@ class QVideoSink;
 class PhotoLibraryMediaPlayer : public QObject, public VideoPlayer {
     Q_OBJECT
 public:
-    // Nothing when this machine has no media backend.
-    static std::unique_ptr<PhotoLibraryMediaPlayer> make(const QUrl& movie, QVideoSink* sink);
+    // Whether Qt has a media backend here. Without one, Qt's media objects cannot even be
+    // made (it stops the program), so this looks for the backend plugins instead.
+    static bool backendAvailable();
+    // A player showing its frames in `view`; nothing when this machine has no media backend.
+    static std::unique_ptr<PhotoLibraryMediaPlayer> make(const QUrl& movie, PlayerLayerView* view);
 
     PhotoLibraryMediaPlayer(const QUrl& movie, QVideoSink* sink);
     ~PhotoLibraryMediaPlayer() override;

@@ -66,27 +66,47 @@ qsizetype pruneBursts(PhotoLibraryScanProgressStore& store, PhotoLibraryScanTask
     return dropped;
 }
 
-qsizetype prune(PhotoLibraryScanProgressStore& store, PhotoLibraryScanTask task, const Drop& drop)
+// What each scan saves; a few tasks exist that no scan saves anything under.
+enum class RecordKind { none, candidates, qualityCandidates, bursts, sceneHits };
+
+RecordKind recordKind(PhotoLibraryScanTask task)
 {
     switch (task) {
     case PhotoLibraryScanTask::similarPhotos:
-        return pruneRecords<PhotoLibraryCandidate>(store, task, drop);
+        return RecordKind::candidates;
     case PhotoLibraryScanTask::blurryPhotos:
-        return pruneRecords<PhotoQualityCandidate>(store, task, drop);
+        return RecordKind::qualityCandidates;
     case PhotoLibraryScanTask::nativeBurstPhotos:
     case PhotoLibraryScanTask::rapidBurstPhotos:
-        return pruneBursts(store, task, drop);
+        return RecordKind::bursts;
     case PhotoLibraryScanTask::screenRecordings:
     case PhotoLibraryScanTask::shortVideos:
     case PhotoLibraryScanTask::qrCodes:
     case PhotoLibraryScanTask::documents:
     case PhotoLibraryScanTask::selfies:
     case PhotoLibraryScanTask::recentScreenshots:
-        return pruneRecords<AlbumSceneAsset>(store, task, drop);
+        return RecordKind::sceneHits;
     case PhotoLibraryScanTask::allBurstPhotos:
     case PhotoLibraryScanTask::largeMedia:
     case PhotoLibraryScanTask::screenshotPhotos:
-        break; // no scan saves anything under these
+        break;
+    }
+    return RecordKind::none;
+}
+
+qsizetype prune(PhotoLibraryScanProgressStore& store, PhotoLibraryScanTask task, const Drop& drop)
+{
+    switch (recordKind(task)) {
+    case RecordKind::candidates:
+        return pruneRecords<PhotoLibraryCandidate>(store, task, drop);
+    case RecordKind::qualityCandidates:
+        return pruneRecords<PhotoQualityCandidate>(store, task, drop);
+    case RecordKind::bursts:
+        return pruneBursts(store, task, drop);
+    case RecordKind::sceneHits:
+        return pruneRecords<AlbumSceneAsset>(store, task, drop);
+    case RecordKind::none:
+        break;
     }
     return 0;
 }
@@ -102,31 +122,23 @@ void collectIDs(PhotoLibraryScanProgressStore& store, PhotoLibraryScanTask task,
 QStringList savedIDs(PhotoLibraryScanProgressStore& store, PhotoLibraryScanTask task)
 {
     QStringList ids;
-    switch (task) {
-    case PhotoLibraryScanTask::similarPhotos:
+    switch (recordKind(task)) {
+    case RecordKind::candidates:
         collectIDs<PhotoLibraryCandidate>(store, task, ids);
         break;
-    case PhotoLibraryScanTask::blurryPhotos:
+    case RecordKind::qualityCandidates:
         collectIDs<PhotoQualityCandidate>(store, task, ids);
         break;
-    case PhotoLibraryScanTask::nativeBurstPhotos:
-    case PhotoLibraryScanTask::rapidBurstPhotos:
+    case RecordKind::bursts:
         if (const auto groups = store.result<BurstPhotoGroup>(task))
             for (const BurstPhotoGroup& group : *groups)
                 for (const PhotoQualityCandidate& candidate : group.candidates)
                     ids.append(candidate.assetID);
         break;
-    case PhotoLibraryScanTask::screenRecordings:
-    case PhotoLibraryScanTask::shortVideos:
-    case PhotoLibraryScanTask::qrCodes:
-    case PhotoLibraryScanTask::documents:
-    case PhotoLibraryScanTask::selfies:
-    case PhotoLibraryScanTask::recentScreenshots:
+    case RecordKind::sceneHits:
         collectIDs<AlbumSceneAsset>(store, task, ids);
         break;
-    case PhotoLibraryScanTask::allBurstPhotos:
-    case PhotoLibraryScanTask::largeMedia:
-    case PhotoLibraryScanTask::screenshotPhotos:
+    case RecordKind::none:
         break;
     }
     return ids;

@@ -337,7 +337,7 @@ PhotoLibraryVideoPreviewView::PhotoLibraryVideoPreviewView(PhotoAsset asset, QSt
           std::move(asset), isActive,
           [this](const QUrl& movie) -> std::unique_ptr<VideoPlayer> {
               m_playerLayer->clear();
-              return PhotoLibraryMediaPlayer::make(movie, m_playerLayer->videoSink());
+              return PhotoLibraryMediaPlayer::make(movie, m_playerLayer);
           },
           this)),
       m_playerLayer(new PlayerLayerView(this)), m_barAnimation(new QVariantAnimation(this))

@@ -12,10 +12,18 @@ namespace {
 constexpr double kTapSlop = 8;
 } // namespace
 
-PlayerLayerView::PlayerLayerView(QWidget* parent) : QWidget(parent), m_sink(new QVideoSink(this))
+PlayerLayerView::PlayerLayerView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("player-layer"));
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, &PlayerLayerView::showFrame);
+}
+
+QVideoSink* PlayerLayerView::videoSink()
+{
+    if (!m_sink) {
+        m_sink = new QVideoSink(this);
+        connect(m_sink, &QVideoSink::videoFrameChanged, this, &PlayerLayerView::showFrame);
+    }
+    return m_sink;
 }
 
 void PlayerLayerView::clear()

@@ -15,8 +15,9 @@ class PlayerLayerView : public QWidget {
 public:
     explicit PlayerLayerView(QWidget* parent = nullptr);
 
-    // Where a player sends its frames.
-    QVideoSink* videoSink() const { return m_sink; }
+    // Where a player sends its frames; made on first use (only once a media backend is known
+    // to exist: without one, Qt cannot make it).
+    QVideoSink* videoSink();
     bool hasFrame() const { return !m_frame.isNull(); }
     // Forgets the last frame (a new movie starts black).
     void clear();
@@ -35,7 +36,7 @@ protected:
 private:
     void showFrame(const QVideoFrame& frame);
 
-    QVideoSink* m_sink;
+    QVideoSink* m_sink = nullptr;
     QImage m_frame;
     QColor m_background = Qt::black;
     bool m_pressed = false;
