@@ -39,6 +39,8 @@ TEST(FileExportService, PlainFileInTheWayIsAFileSystemError)
     } catch (const FileSystemError& e) {
         EXPECT_EQ(e.path(), path);
     }
+    // Later tests in the same process need the folder back.
+    QFile::remove(path);
 }
 
 TEST(FileExportService, TemporaryFoldersAreNewPrivateAndEmpty)

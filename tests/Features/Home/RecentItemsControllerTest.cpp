@@ -27,7 +27,9 @@ protected:
     void TearDown() override
     {
         HistoryContainer::setShared(nullptr);
-        QDir(m_output).removeRecursively();
+        // An empty path would name the working folder: never remove that.
+        if (!m_output.isEmpty())
+            QDir(m_output).removeRecursively();
     }
     // Records a new output file of `size` bytes under `name`; returns its path.
     QString record(const QString& name, qint64 size = 16, const QString& tool = QStringLiteral("pdf-compress"))

@@ -41,7 +41,9 @@ protected:
                 w->deleteLater();
         QApplication::processEvents();
         HistoryContainer::setShared(nullptr);
-        QDir(m_output).removeRecursively();
+        // An empty path would name the working folder: never remove that.
+        if (!m_output.isEmpty())
+            QDir(m_output).removeRecursively();
     }
     QString file(const QString& name) const { return QDir(m_output).filePath(name); }
     void record(const QStringList& paths, const QString& tool = QStringLiteral("pdf-compress"))

@@ -164,7 +164,8 @@ PhotoLibrarySafeDeleteBanner::PhotoLibrarySafeDeleteBanner(QWidget* parent)
     const int closeSide = QFontMetrics(AppFont::font(AppFont::kCaption2, QFont::Bold)).height() - 2;
     m_closeButton->setIcon(QIcon(symbol(QStringLiteral("xmark"), closeSide, AppTheme::mutedInk(), ratio)));
     m_closeButton->setIconSize(QSize(closeSide, closeSide));
-    m_closeButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 4px; }"));
+    m_closeButton->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; background: transparent; padding: 4px; }"));
     m_closeButton->setAccessibleName(AppLocalization::string(QStringLiteral("common.close-hint")));
     m_closeButton->setToolTip(m_closeButton->accessibleName());
     connect(m_closeButton, &QToolButton::clicked, this, [this] {
@@ -183,7 +184,8 @@ PhotoLibrarySafeDeleteBanner::PhotoLibrarySafeDeleteBanner(QWidget* parent)
     const QFont linkFont = AppFont::font(AppFont::kCaption, QFont::Medium);
     m_linkButton->setFont(linkFont);
     const int linkSide = QFontMetrics(linkFont).height() - 2;
-    m_linkButton->setIcon(symbolWithGap(QStringLiteral("arrow.up.forward.app"), linkSide, 4, organizationGreen(), ratio));
+    m_linkButton->setIcon(
+        symbolWithGap(QStringLiteral("arrow.up.forward.app"), linkSide, 4, organizationGreen(), ratio));
     m_linkButton->setIconSize(QSize(linkSide + 4, linkSide));
     m_linkButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1;"
                                                " padding: 2px 0px; }"

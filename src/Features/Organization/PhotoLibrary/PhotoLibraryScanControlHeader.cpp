@@ -157,8 +157,8 @@ PhotoLibraryScanControlHeader::PhotoLibraryScanControlHeader(QWidget* parent)
     m_summaryIcon->setObjectName(QStringLiteral("scan-summary-icon"));
     const int titleIcon = int(std::lround(AppFont::scaled(AppFont::kTitle3) * 1.1));
     m_summaryIcon->setFixedSize(titleIcon, titleIcon);
-    m_summaryTitle = makeLabel(QStringLiteral("scan-summary-title"), AppFont::font(AppFont::kSubheadline, QFont::DemiBold),
-                               AppTheme::ink(), m_summaryCard);
+    m_summaryTitle = makeLabel(QStringLiteral("scan-summary-title"),
+                               AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), m_summaryCard);
     m_summaryDetail = makeLabel(QStringLiteral("scan-summary-detail"), AppFont::font(AppFont::kCaption),
                                 AppTheme::mutedInk(), m_summaryCard);
     m_summaryTitle->setWordWrap(true);

@@ -217,7 +217,8 @@ void PhotoLibraryThumbnail::paintEvent(QPaintEvent*)
         p.setClipping(false);
     } else {
         p.fillRect(bounds, organizationGreen(0.12));
-        const int side = int(std::min(AppFont::scaled(kPlaceholderSymbol), std::min(bounds.width(), bounds.height()) * 0.6));
+        const qreal shortSide = std::min(bounds.width(), bounds.height());
+        const int side = int(std::min(AppFont::scaled(kPlaceholderSymbol), shortSide * 0.6));
         if (side > 0) {
             const QRectF symbol(bounds.center().x() - side / 2.0, bounds.center().y() - side / 2.0, side, side);
             p.drawImage(symbol, SymbolImage::image(QStringLiteral("photo"), QSize(side, side), organizationGreen(),
