@@ -24,8 +24,8 @@
 #include <cmath>
 #include <cstdio>
 #include <mutex>
-#include <numeric>
 #include <numbers>
+#include <numeric>
 
 namespace PhotoLibraryGenerator {
 namespace {
@@ -36,7 +36,10 @@ const QDateTime kFirstDay(QDate(2023, 1, 1), QTime(0, 0), QTimeZone::utc());
 // SplitMix64: the same numbers on every platform, unlike the standard distributions.
 class Random {
 public:
-    explicit Random(quint64 seed) : m_state(seed) {}
+    explicit Random(quint64 seed)
+        : m_state(seed)
+    {
+    }
     quint64 next()
     {
         quint64 z = (m_state += 0x9E3779B97F4A7C15ull);
@@ -146,13 +149,15 @@ QImage render(const Picture& picture)
         double y = scene.unit() * h;
         const double rw = (0.03 + 0.37 * std::pow(scene.unit(), 2)) * w;
         const double rh = rw * scene.range(0.4, 1.6);
-        const QColor colour = hsv(scene.range(0, 360), scene.range(0.1, 1.0), scene.range(0.1, 1.0), scene.range(0.5, 1));
+        const QColor colour =
+            hsv(scene.range(0, 360), scene.range(0.1, 1.0), scene.range(0.1, 1.0), scene.range(0.5, 1));
         const double turn = scene.range(0, 180);
         const int corners = 3 + scene.below(4);
         QPolygonF polygon;
         for (int c = 0; c < corners; ++c) {
             const double a = 2 * std::numbers::pi * (c + scene.range(-0.3, 0.3)) / corners;
-            polygon << QPointF(std::cos(a) * rw / 2 * scene.range(0.6, 1.0), std::sin(a) * rh / 2 * scene.range(0.6, 1.0));
+            polygon << QPointF(std::cos(a) * rw / 2 * scene.range(0.6, 1.0),
+                               std::sin(a) * rh / 2 * scene.range(0.6, 1.0));
         }
         if (i == moved) {
             x += shot.range(-0.05, 0.05) * w;
@@ -184,6 +189,26 @@ QImage render(const Picture& picture)
         painter.restore();
     }
 
+    // Textured areas (foliage, gravel, crowds): structure at the scale of a small thumbnail's
+    // pixels, which is what a sharp photo shows there.
+    const int textures = 1 + scene.below(3);
+    for (int t = 0; t < textures; ++t) {
+        const QRectF area(scene.range(-0.1, 0.6) * w, scene.range(-0.1, 0.6) * h, scene.range(0.3, 0.7) * w,
+                          scene.range(0.3, 0.7) * h);
+        const double grain = scene.range(0.008, 0.04) * w;
+        const int blobs = int(std::min(2500.0, area.width() * area.height() / (grain * grain) * 0.6));
+        const double textureHue = scene.range(0, 360);
+        const double textureValue = scene.range(0.3, 0.8);
+        painter.setPen(Qt::NoPen);
+        for (int i = 0; i < blobs; ++i) {
+            const QPointF at(area.left() + scene.unit() * area.width(), area.top() + scene.unit() * area.height());
+            const double radius = grain * scene.range(0.4, 1.0);
+            painter.setBrush(hsv(textureHue + scene.range(-25, 25), scene.range(0.2, 0.8),
+                                 std::clamp(textureValue + scene.range(-0.35, 0.35), 0.0, 1.0)));
+            painter.drawEllipse(at, radius, radius * scene.range(0.5, 1.0));
+        }
+    }
+
     // Fine detail (grass, foliage, text): what makes a photo sharp and its file large.
     const QRectF field(scene.unit() * w * 0.5, scene.unit() * h * 0.5, w * scene.range(0.3, 0.6),
                        h * scene.range(0.3, 0.6));
@@ -211,12 +236,14 @@ QImage render(const Picture& picture)
     if (picture.reframed) {
         painter.resetTransform();
         const double change = shot.range(-0.05, 0.05);
-        painter.fillRect(image.rect(), change < 0 ? QColor(0, 0, 0, int(-change * 255)) : QColor(255, 255, 255, int(change * 255)));
+        painter.fillRect(image.rect(),
+                         change < 0 ? QColor(0, 0, 0, int(-change * 255)) : QColor(255, 255, 255, int(change * 255)));
     }
     painter.end();
 
     if (picture.blur > 1) {
-        const QSize small(std::max(1, picture.size.width() / picture.blur), std::max(1, picture.size.height() / picture.blur));
+        const QSize small(std::max(1, picture.size.width() / picture.blur),
+                          std::max(1, picture.size.height() / picture.blur));
         image = image.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                     .scaled(picture.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                     .convertToFormat(QImage::Format_RGB32);
@@ -250,13 +277,15 @@ QByteArray encode(const QImage& image, const QDateTime& taken, QString* error)
         }
     }
     try {
-        auto file = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), long(jpeg.size()));
+        auto file =
+            Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), long(jpeg.size()));
         file->readMetadata();
         Exiv2::ExifData exif;
         exif["Exif.Image.Make"] = std::string("PhotoBench");
         exif["Exif.Image.Model"] = std::string("Synthetic 1600");
         exif["Exif.Photo.DateTimeOriginal"] = exifDate(taken).toStdString();
-        exif["Exif.Photo.SubSecTimeOriginal"] = QString::number(taken.time().msec()).rightJustified(3, u'0').toStdString();
+        exif["Exif.Photo.SubSecTimeOriginal"] =
+            QString::number(taken.time().msec()).rightJustified(3, u'0').toStdString();
         exif["Exif.Photo.PixelXDimension"] = uint32_t(image.width());
         exif["Exif.Photo.PixelYDimension"] = uint32_t(image.height());
         file->setExifData(exif);
@@ -337,7 +366,8 @@ QList<Event> plan(const Options& options)
         else if (roll < 0.16)
             event.exposure = 1;
     }
-    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.startMs < b.startMs; });
+    std::stable_sort(events.begin(), events.end(),
+                     [](const Event& a, const Event& b) { return a.startMs < b.startMs; });
     return events;
 }
 
@@ -349,9 +379,9 @@ QList<Job> jobsOf(const QList<Event>& events, quint64 seed)
     for (const Event& event : events) {
         qint64 ms = event.startMs;
         const QDateTime start = kFirstDay.addMSecs(ms);
-        const QString folder = event.imported
-            ? QStringLiteral("Imports/%1/%2").arg(start.toString(u"yyyy"), start.toString(u"yyyy-MM-dd"))
-            : QStringLiteral("DCIM/%1/%2").arg(start.toString(u"yyyy"), start.toString(u"MM"));
+        const QString folder =
+            event.imported ? QStringLiteral("Imports/%1/%2").arg(start.toString(u"yyyy"), start.toString(u"yyyy-MM-dd"))
+                           : QStringLiteral("DCIM/%1/%2").arg(start.toString(u"yyyy"), start.toString(u"MM"));
         const QString burstTag = start.toString(u"yyyyMMddHHmmss");
         const QString setName = QStringLiteral("set-%1").arg(number); // named after its first shot
         for (int i = 0; i < event.size; ++i) {
@@ -370,7 +400,7 @@ QList<Job> jobsOf(const QList<Event>& events, quint64 seed)
                 break;
             case ShotKind::burst:
                 name = QStringLiteral("IMG_%1_BURST") + burstTag
-                    + (i == event.size / 2 ? QStringLiteral("_COVER.JPG") : QStringLiteral(".JPG"));
+                       + (i == event.size / 2 ? QStringLiteral("_COVER.JPG") : QStringLiteral(".JPG"));
                 shot.group = QStringLiteral("burst-") + burstTag;
                 break;
             case ShotKind::movie:
@@ -409,8 +439,8 @@ qint64 write(const QString& root, const Job& job, QString* error)
         spec.width = 320;
         spec.height = 240;
         spec.frames = 75;
-        spec.metadata = {{"creation_time",
-                          job.shot.taken.toString(Qt::ISODateWithMs).toUtf8().replace("Z", "000Z")}};
+        spec.metadata = {
+            {"creation_time", job.shot.taken.toUTC().toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz'000Z'").toUtf8()}};
         if (!VideoTestFiles::writeVideo(path, spec)) {
             *error = QStringLiteral("FFmpeg could not write ") + path;
             return -1;
@@ -438,8 +468,9 @@ bool writeManifest(const QString& folder, const QList<Shot>& shots, QString* err
     QTextStream out(&file);
     out << "# path\tkind\tgroup\ttaken\tnote\n";
     for (const Shot& shot : shots)
-        out << shot.relativePath << '\t' << kindName(shot.kind) << '\t' << (shot.group.isEmpty() ? QStringLiteral("-") : shot.group)
-            << '\t' << shot.taken.toString(Qt::ISODateWithMs) << '\t' << (shot.note.isEmpty() ? QStringLiteral("-") : shot.note)
+        out << shot.relativePath << '\t' << kindName(shot.kind) << '\t'
+            << (shot.group.isEmpty() ? QStringLiteral("-") : shot.group) << '\t'
+            << shot.taken.toString(Qt::ISODateWithMs) << '\t' << (shot.note.isEmpty() ? QStringLiteral("-") : shot.note)
             << '\n';
     out.flush();
     if (!file.commit()) {

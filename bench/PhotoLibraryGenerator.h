@@ -20,17 +20,17 @@ enum class ShotKind { single, nearDuplicate, burst, movie };
 struct Shot {
     QString relativePath; // '/' separated, below the library folder
     ShotKind kind = ShotKind::single;
-    QString group;    // "set-12" or "burst-<tag>" for planted sets, empty otherwise
-    QDateTime taken;  // the capture time written into the file (UTC)
-    QString note;     // "blur=24", "dark", "bright" or empty
+    QString group;   // "set-12" or "burst-<tag>" for planted sets, empty otherwise
+    QDateTime taken; // the capture time written into the file (UTC)
+    QString note;    // "blur=24", "dark", "bright" or empty
 };
 
 struct Options {
-    QString folder;          // created when missing; must not hold another library
-    int photoCount = 10000;  // movies come on top
+    QString folder;         // created when missing; must not hold another library
+    int photoCount = 10000; // movies come on top
     quint64 seed = 20240501;
-    int threads = 4;         // the machine is shared; writing is CPU-bound
-    bool progress = true;    // a line on stderr every thousand files
+    int threads = 4;      // the machine is shared; writing is CPU-bound
+    bool progress = true; // a line on stderr every thousand files
 };
 
 struct Result {

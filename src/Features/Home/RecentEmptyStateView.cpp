@@ -5,6 +5,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -13,10 +14,8 @@
 
 namespace {
 
-QString rgba(const QColor& color, qreal alpha)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
-}
+// Every colour given here is opaque, so the opacity is the alpha written.
+using WidgetStyle::rgba;
 
 QPushButton* quickToolCard(const RecentEmptyStateView::QuickTool& tool, QWidget* parent)
 {

@@ -17,6 +17,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ProcessingErrorView.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -37,10 +38,8 @@
 
 namespace {
 
-QString rgba(const QColor& color, qreal alpha)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
-}
+// Every colour given here is opaque, so the opacity is the alpha written.
+using WidgetStyle::rgba;
 
 QPushButton* borderedButton(const QString& objectName, const QString& text, const QString& symbol, QWidget* parent)
 {

@@ -121,12 +121,14 @@ FolderPhotoLibrary::FolderPhotoLibrary(Options options)
                                                         : m_options.thumbnailCacheFolder);
     // Decoding is disk- and CPU-bound; a few threads keep lists fed without starving the rest.
     m_decoders.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+    m_refresher.setMaxThreadCount(1);
 }
 
 FolderPhotoLibrary::~FolderPhotoLibrary()
 {
     m_decoders.clear();
     m_decoders.waitForDone();
+    m_refresher.waitForDone();
 }
 
 void FolderPhotoLibrary::setAccessPrompt(PhotoLibraryAccessPrompt prompt)
@@ -216,6 +218,7 @@ void FolderPhotoLibrary::refresh()
 
 void FolderPhotoLibrary::refreshLocked() const
 {
+    const quint64 changesAtStart = m_changes.load();
     auto next = std::make_shared<Snapshot>();
     next->folder = libraryFolder();
     if (hasAccess()) {
@@ -227,27 +230,46 @@ void FolderPhotoLibrary::refreshLocked() const
             next->byId.insert(next->assets[i].id, i);
     }
     std::lock_guard lock(m_snapshotMutex);
+    if (m_changes.load() != changesAtStart && m_snapshot) {
+        // The walk may have seen files the program moved meanwhile; read again next time.
+        m_refreshedAt.invalidate();
+        return;
+    }
     m_snapshot = std::move(next);
     m_refreshedAt.start();
 }
 
 void FolderPhotoLibrary::refreshIfStale() const
 {
+    bool walkNow = false;
+    bool walkSoon = false;
     {
         std::lock_guard lock(m_snapshotMutex);
-        if (m_snapshot && m_refreshedAt.isValid() && m_refreshedAt.elapsed() < kListingLifetimeMs
-            && m_snapshot->folder == libraryFolder())
-            return;
+        if (!m_snapshot || m_snapshot->folder != libraryFolder())
+            walkNow = true;
+        else if (!m_refreshedAt.isValid() || m_refreshedAt.elapsed() >= kListingLifetimeMs)
+            walkSoon = true;
     }
-    std::lock_guard refreshLock(m_refreshMutex);
-    {
-        // Another thread may have refreshed while this one waited.
-        std::lock_guard lock(m_snapshotMutex);
-        if (m_snapshot && m_refreshedAt.isValid() && m_refreshedAt.elapsed() < kListingLifetimeMs
-            && m_snapshot->folder == libraryFolder())
-            return;
+    if (walkNow) {
+        std::lock_guard refreshLock(m_refreshMutex);
+        {
+            // Another thread may have walked the folder while this one waited.
+            std::lock_guard lock(m_snapshotMutex);
+            if (m_snapshot && m_snapshot->folder == libraryFolder())
+                return;
+        }
+        refreshLocked();
+        return;
     }
-    refreshLocked();
+    if (walkSoon && !m_refreshing.exchange(true)) {
+        m_refresher.start([this] {
+            {
+                std::lock_guard refreshLock(m_refreshMutex);
+                refreshLocked();
+            }
+            m_refreshing.store(false);
+        });
+    }
 }
 
 std::shared_ptr<const FolderPhotoLibrary::Snapshot> FolderPhotoLibrary::snapshot() const
@@ -487,27 +509,27 @@ void FolderPhotoLibrary::deleteAssets(const QList<PhotoAsset>& assets,
         return;
     }
     PhotoLibraryRecentlyDeleted recentlyDeleted(listing->folder);
+    ++m_changes;
     const PhotoLibraryRecentlyDeleted::Result moved = recentlyDeleted.moveToRecentlyDeleted(groups);
     if (!moved.ok) {
         completion(false, PhotoLibraryError(moved.error));
         return;
     }
-    // The listing forgets the moved assets at once; the index drops them at its next walk.
+    // The listing forgets the moved assets at once; the index drops them at its next walk, and
+    // a walk that began before the move is not installed (see refreshLocked).
     {
         std::lock_guard lock(m_snapshotMutex);
-        if (m_snapshot == listing) {
+        if (m_snapshot) {
             auto next = std::make_shared<Snapshot>();
-            next->folder = listing->folder;
+            next->folder = m_snapshot->folder;
             const QSet<QString> gone(ids.cbegin(), ids.cend());
-            for (const PhotoLibraryAsset& entry : listing->assets) {
+            for (const PhotoLibraryAsset& entry : m_snapshot->assets) {
                 if (!gone.contains(entry.id)) {
                     next->byId.insert(entry.id, next->assets.size());
                     next->assets.append(entry);
                 }
             }
             m_snapshot = std::move(next);
-        } else {
-            m_snapshot.reset();
         }
     }
     for (const QString& id : ids)

@@ -87,8 +87,10 @@ private:
     struct ImageRequest;
 
     std::shared_ptr<const Snapshot> snapshot() const;
-    // Re-reads the folder when the listing is older than a few seconds, so files added or
-    // removed by other programs show up without every fetch walking the folder.
+    // Keeps the listing current: the first fetch (or one after the folder changed) walks the
+    // folder; later fetches use the listing and, when it is older than a few seconds, have it
+    // re-read in the background, so files added or removed by other programs show up without
+    // every fetch (or every batch of a scan) waiting for a walk of the folder.
     void refreshIfStale() const;
     void refreshLocked() const;
     bool hasAccess() const;
@@ -102,7 +104,10 @@ private:
     mutable std::mutex m_snapshotMutex;  // guards m_snapshot and m_refreshedAt
     mutable std::shared_ptr<const Snapshot> m_snapshot;
     mutable QElapsedTimer m_refreshedAt;
-    mutable QString m_snapshotFolder;
+    mutable QThreadPool m_refresher;          // background re-reads, one at a time
+    mutable std::atomic_bool m_refreshing{false};
+    // Counts the program's own changes, so a walk that began before one is not installed over it.
+    mutable std::atomic<quint64> m_changes{0};
 
     std::unique_ptr<PhotoThumbnailCache> m_cache;
     QThreadPool m_decoders;

@@ -154,8 +154,12 @@ bool PhotoThumbnailCache::insert(const PhotoThumbnailKey& key, const QImage& ima
     if (m_folder.isEmpty())
         return true;
     const bool written = writeFile(key, image);
-    const qint64 inserts = ++m_inserts;
-    if (inserts == 1 || inserts % qMax(1, m_limits.diskCheckInterval) == 0)
+    // Walking a large cache costs far more than one thumbnail: count what is added instead, and
+    // walk only when the count says the bound is passed. Removals make the count too high, which
+    // only brings the next walk forward.
+    if (m_diskBytes.load() < 0)
+        trimDisk();
+    else if (written && (m_diskBytes += QFileInfo(filePath(key)).size()) > m_limits.diskBytes)
         trimDisk();
     return written;
 }
@@ -256,8 +260,10 @@ void PhotoThumbnailCache::trimDisk()
         entries.push_back({info.filePath(), info.size(), info.lastModified().toMSecsSinceEpoch()});
         total += info.size();
     }
-    if (total <= m_limits.diskBytes)
+    if (total <= m_limits.diskBytes) {
+        m_diskBytes = total;
         return;
+    }
 
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
     const auto target = qint64(double(m_limits.diskBytes) * kTrimTarget);
@@ -272,6 +278,7 @@ void PhotoThumbnailCache::trimDisk()
             qCWarning(lcThumbnailCache) << "cannot remove thumbnail file" << entry.path;
         }
     }
+    m_diskBytes = total;
     // Fails harmlessly for folders that still hold files.
     for (const QString& folder : touchedFolders) {
         if (folder != m_folder)

@@ -36,8 +36,6 @@ public:
     struct Limits {
         qint64 memoryBytes = 64ll * 1024 * 1024;
         qint64 diskBytes = 512ll * 1024 * 1024;
-        // The disk bound is checked on the first insert and then after every this many.
-        int diskCheckInterval = 64;
     };
 
     // "<cache location>/photo-thumbnails".
@@ -67,7 +65,9 @@ public:
 
     // Bytes of the thumbnails held in memory.
     qint64 memoryBytes() const;
-    // Removes the least recently used disk files until the folder is within its bound.
+    // Removes the least recently used disk files until the folder is within its bound. Inserts
+    // call it only when the bytes they have added take the folder over its bound: the folder is
+    // walked once, at the first insert, and then only to trim.
     void trimDisk();
 
 private:
@@ -81,6 +81,6 @@ private:
     const Limits m_limits;
     mutable QMutex m_memoryMutex;
     QCache<QString, QImage> m_memory;
-    std::atomic<qint64> m_inserts{0};
+    std::atomic<qint64> m_diskBytes{-1}; // the folder's size as far as known; -1 before the first walk
     QMutex m_trimMutex;
 };

@@ -1,19 +1,14 @@
 #include "Shared/Components/ResultActionButtonStyle.h"
 
+#include "Shared/Components/WidgetStyle.h"
+
 #include <QPushButton>
 #include <QVariant>
 
 namespace {
 const char* const kProminentProperty = "resultActionProminent";
 
-QString rgba(const QColor& c, double alphaFactor = 1.0)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(QString::number(c.alphaF() * alphaFactor, 'f', 3));
-}
+using WidgetStyle::rgba;
 } // namespace
 
 void ResultActionButtonStyle::apply(QPushButton* button, bool prominent, const QColor& tint)

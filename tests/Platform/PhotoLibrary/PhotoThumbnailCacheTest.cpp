@@ -144,7 +144,6 @@ TEST_F(PhotoThumbnailCacheTest, DiskStaysWithinItsBoundLeastRecentlyUsedFirst)
 {
     PhotoThumbnailCache::Limits limits;
     limits.memoryBytes = 0; // every find reads the disk
-    limits.diskCheckInterval = 1000;
     PhotoThumbnailCache cache(cacheFolder(), limits);
 
     // The files of assets 0, 1, 2, last used in that order.
@@ -173,8 +172,7 @@ TEST_F(PhotoThumbnailCacheTest, DiskStaysWithinItsBoundLeastRecentlyUsedFirst)
     EXPECT_TRUE(QFile::exists(paths[2]));
     EXPECT_FALSE(bounded.find(key(QStringLiteral("1"))));
 
-    // Inserts check the bound too: the first one, then every `diskCheckInterval`.
-    limits.diskCheckInterval = 2;
+    // Inserts keep the bound too, trimming once what they added passes it.
     PhotoThumbnailCache inserting(cacheFolder(), limits);
     for (int i = 3; i < 9; ++i)
         ASSERT_TRUE(inserting.insert(key(QString::number(i)), solid(96, 96, qRgb(100 + i, 60, 60))));
@@ -223,7 +221,7 @@ TEST_F(PhotoThumbnailCacheTest, ConcurrentInsertsAndFindsStayConsistent)
 {
     PhotoThumbnailCache::Limits limits;
     limits.memoryBytes = 6 * 48 * 48 * 4; // small, so that threads also read from disk
-    limits.diskCheckInterval = 7;
+    limits.diskBytes = 4 * 1024; // small, so that trims run among the inserts
     PhotoThumbnailCache cache(cacheFolder(), limits);
     auto colourOf = [](int asset, int version) { return qRgb(asset * 10, version * 50, 100); };
 

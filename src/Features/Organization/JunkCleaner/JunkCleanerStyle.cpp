@@ -44,15 +44,6 @@ QColor white()
     return AppTheme::srgb(1, 1, 1);
 }
 
-QString rgba(const QColor& color, double opacity)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alphaF() * opacity);
-}
-
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
 {
     auto* result = new QLabel(text, parent);

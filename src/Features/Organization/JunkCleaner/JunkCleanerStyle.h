@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Shared/AppFont.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QColor>
 #include <QFont>
@@ -23,7 +24,7 @@ QColor blue();
 QColor grey();
 QColor white();
 // "rgba(…)" for style sheets, with the colour's own alpha times `opacity`.
-QString rgba(const QColor& color, double opacity = 1.0);
+using WidgetStyle::rgba;
 
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
 // A label holding a symbol of `side` pixels.

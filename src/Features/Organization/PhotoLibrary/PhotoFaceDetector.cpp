@@ -22,6 +22,7 @@ namespace {
 constexpr double kCascadeWindow = 24;
 constexpr double kSmallestRuledFaceArea = 0.01;
 constexpr double kWindowHeadroom = 1.25;
+constexpr int kMinimumNeighbours = 5;
 
 // A classifier keeps scratch buffers while it detects, so threads never share one: each
 // thread loads its own copy of a cascade once and keeps it.
@@ -81,7 +82,10 @@ std::optional<double> OpenCvPhotoFaceDetector::largestFaceArea(const QImage& ima
     try {
         const cv::Mat pixels(gray->height, gray->width, CV_8UC1, gray->pixels.data());
         std::vector<cv::Rect> faces;
-        cascade->detectMultiScale(pixels, faces);
+        // Five overlapping hits per face rather than the default three: enlarged thumbnails show
+        // the cascade many face-like shapes (a textured wall, a sun over hills), and a false
+        // face lowers a photo's review threshold.
+        cascade->detectMultiScale(pixels, faces, 1.1, kMinimumNeighbours);
         if (faces.empty())
             return std::nullopt;
         double largest = 0;

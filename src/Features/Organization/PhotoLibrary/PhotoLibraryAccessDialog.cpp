@@ -4,6 +4,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -19,17 +20,13 @@ QColor green(double opacity = 1.0) {
     return AppTheme::srgb(0.18, 0.66, 0.57, opacity);
 }
 
-QString rgba(const QColor& c) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
-}
+using WidgetStyle::rgba;
 
 QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    WidgetStyle::setTextColor(label, color);
     return label;
 }
 

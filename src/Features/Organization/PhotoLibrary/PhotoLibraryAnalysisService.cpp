@@ -5,6 +5,8 @@
 #include <QMap>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 
 namespace PhotoLibraryAnalysisService {
@@ -35,35 +37,62 @@ bool olderThan(const PhotoLibraryCandidate& a, const PhotoLibraryCandidate& b)
 QList<SimilarPhotoGroup> similarGroups(const QList<PhotoLibraryCandidate>& candidates, qint64 maximumDistance,
                                        double maximumTimeInterval)
 {
-    QList<PhotoLibraryCandidate> sorted = candidates;
-    std::stable_sort(sorted.begin(), sorted.end(), olderThan);
+    // Instants as milliseconds, once per photo: comparing QDateTimes in local time goes through
+    // the time zone rules on every comparison, which dominates grouping a large library.
+    // Likewise the usual 8-byte fingerprints as one word, compared with one population count.
+    struct Entry {
+        const PhotoLibraryCandidate* candidate;
+        std::optional<qint64> ms;
+        std::optional<quint64> word;
+    };
+    QList<Entry> sorted;
+    sorted.reserve(candidates.size());
+    for (const PhotoLibraryCandidate& candidate : candidates) {
+        Entry entry{&candidate, std::nullopt, std::nullopt};
+        if (candidate.creationDate)
+            entry.ms = candidate.creationDate->toMSecsSinceEpoch();
+        if (candidate.fingerprint && candidate.fingerprint->size() == 8) {
+            quint64 word = 0;
+            std::memcpy(&word, candidate.fingerprint->constData(), 8);
+            entry.word = word;
+        }
+        sorted.append(entry);
+    }
+    // Undated photos count as taken in the distant past, so they sort before every dated one.
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) {
+        if (!a.ms || !b.ms)
+            return !a.ms && b.ms;
+        return *a.ms < *b.ms;
+    });
     if (sorted.size() < 2)
         return {};
 
+    const double maximumMs = maximumTimeInterval * 1000.0;
     QList<bool> marked(sorted.size(), false);
     QList<SimilarPhotoGroup> groups;
     for (qsizetype s = 0; s < sorted.size(); ++s) {
-        const PhotoLibraryCandidate& seed = sorted[s];
-        if (marked[s] || !seed.fingerprint)
+        const Entry& seed = sorted[s];
+        if (marked[s] || !seed.candidate->fingerprint)
             continue;
         SimilarPhotoGroup group;
-        group.candidates.append(seed);
+        group.candidates.append(*seed.candidate);
         QList<qsizetype> members;
         for (qsizetype k = s + 1; k < sorted.size(); ++k) {
             if (marked[k])
                 continue;
-            const PhotoLibraryCandidate& other = sorted[k];
-            if (seed.creationDate && other.creationDate) {
-                const double seconds = seed.creationDate->msecsTo(*other.creationDate) / 1000.0;
-                // Dates only grow from here on, so nothing later can be close enough.
-                if (seconds > maximumTimeInterval)
-                    break;
-            }
-            if (!other.fingerprint)
+            const Entry& other = sorted[k];
+            // Dates only grow from here on, so nothing later can be close enough.
+            if (seed.ms && other.ms && double(*other.ms - *seed.ms) > maximumMs)
+                break;
+            if (!other.candidate->fingerprint)
                 continue;
             // Compared with the seed only, so a group never drifts away from its seed.
-            if (ImagePerceptualHash::hammingDistance(*seed.fingerprint, *other.fingerprint) <= maximumDistance) {
-                group.candidates.append(other);
+            const qint64 distance =
+                seed.word && other.word
+                    ? qint64(std::popcount(*seed.word ^ *other.word))
+                    : ImagePerceptualHash::hammingDistance(*seed.candidate->fingerprint, *other.candidate->fingerprint);
+            if (distance <= maximumDistance) {
+                group.candidates.append(*other.candidate);
                 members.append(k);
             }
         }

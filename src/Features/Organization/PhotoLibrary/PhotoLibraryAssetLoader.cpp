@@ -4,7 +4,10 @@
 #include "Features/Organization/PhotoLibrary/PhotoImageRequestState.h"
 #include "Features/Organization/PhotoLibrary/PhotoQualityAnalysisService.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
+#include <deque>
 #include <cmath>
 #include <limits>
 
@@ -86,10 +89,15 @@ QList<PhotoAsset> PhotoLibraryAssetLoader::images() const
     return library()->fetchAssets(PhotoAssetMediaType::image, newestFirst());
 }
 
-std::optional<QImage> PhotoLibraryAssetLoader::thumbnail(const PhotoAsset& asset, int size,
-                                                         const CancellationToken& token) const
+// One issued thumbnail request and the wait for it.
+struct PhotoLibraryAssetLoader::PendingThumbnail {
+    std::shared_ptr<PhotoImageRequestState> state;
+    CancellationToken::Registration registration;
+};
+
+PhotoLibraryAssetLoader::PendingThumbnail PhotoLibraryAssetLoader::requestThumbnail(
+    const std::shared_ptr<PhotoLibrary>& lib, const PhotoAsset& asset, int size, const CancellationToken& token) const
 {
-    const std::shared_ptr<PhotoLibrary> lib = library();
     auto state = std::make_shared<PhotoImageRequestState>();
     // Registered before the request, so a cancellation at any moment ends the wait; the
     // request it finds (if any) is cancelled with the library.
@@ -111,9 +119,48 @@ std::optional<QImage> PhotoLibraryAssetLoader::thumbnail(const PhotoAsset& asset
                           });
     if (state->setRequestID(requestID))
         lib->cancelImageRequest(requestID);
-    std::optional<QImage> image = state->wait();
-    registration.reset();
+    return {std::move(state), std::move(registration)};
+}
+
+std::optional<QImage> PhotoLibraryAssetLoader::thumbnail(const PhotoAsset& asset, int size,
+                                                         const CancellationToken& token) const
+{
+    PendingThumbnail pending = requestThumbnail(library(), asset, size, token);
+    std::optional<QImage> image = pending.state->wait();
+    pending.registration.reset();
     return image;
+}
+
+void PhotoLibraryAssetLoader::forEachThumbnail(const QList<PhotoAsset>& assets, int size,
+                                               const CancellationToken& token,
+                                               const std::function<void(qsizetype, std::optional<QImage>)>& use) const
+{
+    // A few requests stay in flight so that the library's decoding threads are all busy, while
+    // the thumbnails are still handed over one at a time, in order.
+    constexpr qsizetype kInFlight = 4;
+    const std::shared_ptr<PhotoLibrary> lib = library();
+    std::deque<PendingThumbnail> inFlight;
+    // Leaving early (cancelled, or `use` threw) stops the requests no one will wait for.
+    const auto stopAll = qScopeGuard([&] {
+        for (PendingThumbnail& pending : inFlight) {
+            if (!pending.state->isFinished())
+                if (const PhotoImageRequestID issued = pending.state->cancel())
+                    lib->cancelImageRequest(issued);
+            pending.registration.reset();
+        }
+    });
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < assets.size(); ++i) {
+        if (token.isCancelled())
+            return;
+        while (next < assets.size() && next < i + kInFlight)
+            inFlight.push_back(requestThumbnail(lib, assets[next++], size, token));
+        PendingThumbnail current = std::move(inFlight.front());
+        inFlight.pop_front();
+        std::optional<QImage> image = current.state->wait();
+        current.registration.reset();
+        use(i, std::move(image));
+    }
 }
 
 QList<PhotoQualityInput> PhotoLibraryAssetLoader::qualityInputs(qint64 start, qint64 limit,
@@ -138,21 +185,22 @@ QList<PhotoQualityInput> PhotoLibraryAssetLoader::qualityInputsOf(const QList<Ph
                                                                   const CancellationToken& token) const
 {
     QList<PhotoQualityInput> inputs;
-    for (const PhotoAsset& asset : assets) {
-        token.throwIfCancelled();
-        const std::optional<QImage> image = thumbnail(asset, qualityThumbnailSize, token);
+    forEachThumbnail(assets, qualityThumbnailSize, token, [&](qsizetype i, std::optional<QImage> image) {
         if (!image)
-            continue;
+            return;
         token.throwIfCancelled();
+        const PhotoAsset& asset = assets[i];
         PhotoQualityInput input;
         input.assetID = asset.localIdentifier;
-        input.thumbnail = *image;
+        input.thumbnail = std::move(*image);
         input.pixelSize = QSizeF(asset.pixelWidth, asset.pixelHeight);
         input.creationDate = asset.creationDate;
         input.byteCount = 0;
         input.burstIdentifier = asset.burstIdentifier;
         inputs.append(std::move(input));
-    }
+    });
+    // Stopped by the token: what was gathered is dropped.
+    token.throwIfCancelled();
     return inputs;
 }
 
@@ -221,16 +269,14 @@ QList<PhotoLibraryCandidate> PhotoLibraryAssetLoader::candidatesOf(const QList<P
                                                                    const CancellationToken& token) const
 {
     QList<PhotoLibraryCandidate> candidates;
-    for (const PhotoAsset& asset : assets) {
-        if (token.isCancelled())
-            break;
+    forEachThumbnail(assets, fingerprintThumbnailSize, token, [&](qsizetype i, std::optional<QImage> image) {
         PhotoLibraryCandidate candidate;
-        candidate.id = asset.localIdentifier;
-        candidate.creationDate = asset.creationDate;
-        if (const std::optional<QImage> image = thumbnail(asset, fingerprintThumbnailSize, token))
+        candidate.id = assets[i].localIdentifier;
+        candidate.creationDate = assets[i].creationDate;
+        if (image)
             candidate.fingerprint = ImagePerceptualHash::make(*image);
         candidates.append(std::move(candidate));
-    }
+    });
     return candidates;
 }
 
@@ -241,25 +287,30 @@ QSet<QString> PhotoLibraryAssetLoader::recommendedSimilarPhotoIDs(const QList<Si
     for (const SimilarPhotoGroup& group : groups) {
         if (group.candidates.isEmpty())
             continue;
-        QList<PhotoQualityInput> inputs;
+        // The photos of the group that still exist, in group order.
+        QList<PhotoAsset> assets;
+        QList<const PhotoLibraryCandidate*> members;
         for (const PhotoLibraryCandidate& candidate : group.candidates) {
             const QList<PhotoAsset> found = library()->fetchAssets(QStringList{candidate.id});
             if (found.isEmpty())
                 continue;
-            const PhotoAsset& asset = found.first();
-            // A cancelled token makes every request come back empty at once, so a cancelled
-            // pick ends quickly with the groups' first photos.
-            const std::optional<QImage> image = thumbnail(asset, bestPhotoThumbnailSize, token);
-            if (!image)
-                continue;
-            PhotoQualityInput input;
-            input.assetID = candidate.id;
-            input.thumbnail = *image;
-            input.pixelSize = QSizeF(asset.pixelWidth, asset.pixelHeight);
-            input.creationDate = asset.creationDate;
-            input.byteCount = candidate.byteCount;
-            inputs.append(std::move(input));
+            assets.append(found.first());
+            members.append(&candidate);
         }
+        // A cancelled token makes every request come back empty at once, so a cancelled pick
+        // ends quickly with the groups' first photos.
+        QList<PhotoQualityInput> inputs;
+        forEachThumbnail(assets, bestPhotoThumbnailSize, token, [&](qsizetype i, std::optional<QImage> image) {
+            if (!image)
+                return;
+            PhotoQualityInput input;
+            input.assetID = members[i]->id;
+            input.thumbnail = std::move(*image);
+            input.pixelSize = QSizeF(assets[i].pixelWidth, assets[i].pixelHeight);
+            input.creationDate = assets[i].creationDate;
+            input.byteCount = members[i]->byteCount;
+            inputs.append(std::move(input));
+        });
         std::optional<QString> best;
         try {
             best = m_recommender(inputs);
@@ -316,11 +367,9 @@ QList<AlbumSceneAsset> PhotoLibraryAssetLoader::sceneAssets(AlbumSceneFilter sce
 QList<AlbumSceneAsset> PhotoLibraryAssetLoader::sceneHitsOf(AlbumSceneFilter scene, const QList<PhotoAsset>& assets,
                                                             const CancellationToken& token) const
 {
-    const bool analysesImages = scene == AlbumSceneFilter::qrCodes || scene == AlbumSceneFilter::documents;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<AlbumSceneAsset> hits;
-    for (const PhotoAsset& asset : assets) {
-        if (token.isCancelled())
-            break;
+    auto consider = [&](const PhotoAsset& asset, const std::optional<QImage>& image) {
         const bool video = asset.mediaType == PhotoAssetMediaType::video;
         AlbumSceneAsset record;
         record.id = asset.localIdentifier;
@@ -331,15 +380,24 @@ QList<AlbumSceneAsset> PhotoLibraryAssetLoader::sceneHitsOf(AlbumSceneFilter sce
         record.isScreenRecording = scene == AlbumSceneFilter::screenRecordings;
         record.isScreenshot = scene == AlbumSceneFilter::recentScreenshots;
         record.isSelfPortrait = scene == AlbumSceneFilter::selfies;
-        if (analysesImages) {
-            if (const std::optional<QImage> image = thumbnail(asset, sceneThumbnailSize, token)) {
-                const PhotoSceneSignals signals_ = m_sceneSignals(*image);
-                record.hasQRCode = signals_.hasQRCode;
-                record.hasDocumentText = signals_.hasDocumentText;
-            }
+        if (image) {
+            const PhotoSceneSignals found = m_sceneSignals(*image);
+            record.hasQRCode = found.hasQRCode;
+            record.hasDocumentText = found.hasDocumentText;
         }
-        if (AlbumSceneFilters::contains(scene, record, QDateTime::currentDateTimeUtc()))
+        if (AlbumSceneFilters::contains(scene, record, now))
             hits.append(std::move(record));
+    };
+    // Only the two image scenes look at pixels.
+    if (scene == AlbumSceneFilter::qrCodes || scene == AlbumSceneFilter::documents) {
+        forEachThumbnail(assets, sceneThumbnailSize, token,
+                         [&](qsizetype i, std::optional<QImage> image) { consider(assets[i], image); });
+    } else {
+        for (const PhotoAsset& asset : assets) {
+            if (token.isCancelled())
+                break;
+            consider(asset, std::nullopt);
+        }
     }
     return hits;
 }

@@ -88,6 +88,13 @@ public:
     QList<PhotoLibraryScanEntry> sceneEntries(AlbumSceneFilter scene) const;
 
 private:
+    struct PendingThumbnail;
+    PendingThumbnail requestThumbnail(const std::shared_ptr<PhotoLibrary>& lib, const PhotoAsset& asset, int size,
+                                      const CancellationToken& token) const;
+    // The thumbnails of `assets` in order, with a few requests in flight; stops quietly before
+    // the next photo once the token is cancelled (a wait it cancels hands over no image).
+    void forEachThumbnail(const QList<PhotoAsset>& assets, int size, const CancellationToken& token,
+                          const std::function<void(qsizetype, std::optional<QImage>)>& use) const;
     std::shared_ptr<PhotoLibrary> library() const;
     QList<PhotoAsset> images() const;
     QList<PhotoAsset> sceneSource(AlbumSceneFilter scene) const;

@@ -1,43 +1,17 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryBulkSelectionControls.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Platform/Symbols/SymbolImage.h"
+#include "Features/Organization/PhotoLibrary/PhotoReviewButtons.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
-#include "Shared/Components/ResultActionButtonStyle.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPushButton>
 
 namespace {
 constexpr int kSpacing = 8;
 constexpr int kLabelSpacing = 4;
-
-// The symbol with `gap` transparent pixels after it: QPushButton puts its icon right against
-// the text, and the label wants a little space between them.
-QIcon symbolWithGap(const QString& name, int side, int gap, const QColor& color, qreal ratio)
-{
-    QImage image(QSize(side + gap, side) * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.drawImage(QPointF(0, 0), SymbolImage::image(name, QSize(side, side), color, ratio));
-    p.end();
-    return QIcon(QPixmap::fromImage(image));
-}
-
-QPushButton* makeSmallButton(const QString& name, bool prominent, const QColor& tint, const QFont& font,
-                             QWidget* parent)
-{
-    auto* button = new QPushButton(parent);
-    button->setObjectName(name);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(font);
-    ResultActionButtonStyle::apply(button, prominent, tint);
-    button->setFixedHeight(QFontMetrics(AppFont::font(AppFont::kSubheadline)).height() + 12);
-    return button;
-}
 } // namespace
 
 PhotoLibraryBulkSelectionControls::PhotoLibraryBulkSelectionControls(QWidget* parent) : QWidget(parent)
@@ -48,15 +22,18 @@ PhotoLibraryBulkSelectionControls::PhotoLibraryBulkSelectionControls(QWidget* pa
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kSpacing);
 
+    using PhotoReviewButtons::makeSmallButton;
     const QFont font = AppFont::font(AppFont::kSubheadline);
     m_selectAllButton = makeSmallButton(QStringLiteral("select-all-button"), false, AppTheme::teal(), font, this);
     m_clearButton = makeSmallButton(QStringLiteral("clear-selection-button"), false, AppTheme::teal(), font, this);
     const QFont deleteFont = AppFont::font(AppFont::kCaption, QFont::DemiBold);
     m_deleteButton =
         makeSmallButton(QStringLiteral("bulk-delete-button"), true, AppTheme::systemRed(), deleteFont, this);
+    // As tall as its neighbours, though its label is smaller.
+    m_deleteButton->setFixedHeight(PhotoReviewButtons::smallButtonHeight(font));
     const int side = QFontMetrics(deleteFont).height() - 2;
-    m_deleteButton->setIcon(
-        symbolWithGap(QStringLiteral("trash.fill"), side, kLabelSpacing, Qt::white, devicePixelRatioF()));
+    m_deleteButton->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("trash.fill"), side, kLabelSpacing,
+                                                       Qt::white, devicePixelRatioF()));
     m_deleteButton->setIconSize(QSize(side + kLabelSpacing, side));
 
     connect(m_selectAllButton, &QPushButton::clicked, this, [this] {

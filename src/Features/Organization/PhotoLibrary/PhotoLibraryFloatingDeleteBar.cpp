@@ -1,15 +1,14 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryFloatingDeleteBar.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
 #include "Shared/Components/SurfaceEffect.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -23,34 +22,7 @@ constexpr qreal kCardCorner = 16;
 constexpr int kButtonCorner = 12;
 constexpr int kLabelSpacing = 6;
 
-// The symbol with `gap` transparent pixels after it: QPushButton puts its icon right against
-// the text, and the label wants a little space between them.
-QIcon symbolWithGap(const QString& name, int side, int gap, const QColor& color, qreal ratio)
-{
-    QImage image(QSize(side + gap, side) * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.drawImage(QPointF(0, 0), SymbolImage::image(name, QSize(side, side), color, ratio));
-    p.end();
-    return QIcon(QPixmap::fromImage(image));
-}
-
-void setTextColor(QLabel* label, const QColor& color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
-
-QString rgba(const QColor& c)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(QString::number(c.alphaF(), 'f', 3));
-}
+using WidgetStyle::rgba;
 } // namespace
 
 PhotoLibraryFloatingDeleteBar::PhotoLibraryFloatingDeleteBar(QWidget* parent) : QWidget(parent)
@@ -82,11 +54,11 @@ PhotoLibraryFloatingDeleteBar::PhotoLibraryFloatingDeleteBar(QWidget* parent) : 
     m_countLabel = new QLabel(card);
     m_countLabel->setObjectName(QStringLiteral("delete-bar-count"));
     m_countLabel->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
-    setTextColor(m_countLabel, AppTheme::ink());
+    WidgetStyle::setTextColor(m_countLabel, AppTheme::ink());
     m_sizeLabel = new QLabel(card);
     m_sizeLabel->setObjectName(QStringLiteral("delete-bar-size"));
     m_sizeLabel->setFont(AppFont::font(AppFont::kCaption));
-    setTextColor(m_sizeLabel, AppTheme::mutedInk());
+    WidgetStyle::setTextColor(m_sizeLabel, AppTheme::mutedInk());
     lines->addWidget(m_countLabel);
     lines->addWidget(m_sizeLabel);
     row->addLayout(lines);
@@ -98,8 +70,8 @@ PhotoLibraryFloatingDeleteBar::PhotoLibraryFloatingDeleteBar(QWidget* parent) : 
     const QFont buttonFont = AppFont::font(AppFont::kSubheadline, QFont::DemiBold);
     m_deleteButton->setFont(buttonFont);
     const int side = QFontMetrics(buttonFont).height() - 2;
-    m_deleteButton->setIcon(
-        symbolWithGap(QStringLiteral("trash.fill"), side, kLabelSpacing, Qt::white, devicePixelRatioF()));
+    m_deleteButton->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("trash.fill"), side, kLabelSpacing,
+                                                       Qt::white, devicePixelRatioF()));
     m_deleteButton->setIconSize(QSize(side + kLabelSpacing, side));
     const QColor red = AppTheme::systemRed();
     m_deleteButton->setStyleSheet(

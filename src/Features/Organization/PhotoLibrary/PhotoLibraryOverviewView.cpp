@@ -9,6 +9,7 @@
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -38,22 +39,14 @@ QColor neutralFill() {
     return color;
 }
 
-QString rgba(const QColor& c) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
-}
-
-void setTextColor(QLabel* label, const QColor& color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    // Inside a button a label would otherwise take the button's text role and colour.
-    label->setForegroundRole(QPalette::WindowText);
-}
+using WidgetStyle::rgba;
 
 QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
-    setTextColor(label, color);
+    WidgetStyle::setTextColor(label, color);
+    // Inside a button a label would otherwise take the button's text role and colour.
+    label->setForegroundRole(QPalette::WindowText);
     return label;
 }
 
@@ -492,7 +485,7 @@ void PhotoLibraryOverviewView::render() {
             row.badgeText->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
         }
         const bool positive = style == PhotoLibrarySceneBadgeStyle::positive;
-        setTextColor(row.badgeText, positive ? green() : AppTheme::mutedInk());
+        WidgetStyle::setTextColor(row.badgeText, positive ? green() : AppTheme::mutedInk());
         static_cast<FillPanel*>(row.badge)->setFill(positive ? green(0.12) : neutralFill());
         row.badge->setProperty("badgeStyle", badgeStyleName(style));
     }

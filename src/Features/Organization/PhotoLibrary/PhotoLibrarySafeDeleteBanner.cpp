@@ -5,6 +5,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QDesktopServices>
 #include <QGraphicsEffect>
@@ -36,39 +37,11 @@ QColor green(double opacity = 1.0)
     return c;
 }
 
-QString rgba(const QColor& c)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(QString::number(c.alphaF(), 'f', 3));
-}
-
-void setTextColor(QWidget* widget, const QColor& color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::ButtonText, color);
-    widget->setPalette(palette);
-}
+using WidgetStyle::rgba;
 
 QPixmap symbol(const QString& name, int side, const QColor& color, qreal ratio)
 {
     return QPixmap::fromImage(SymbolImage::image(name, QSize(side, side), color, ratio));
-}
-
-// The symbol with `gap` transparent pixels after it: QPushButton puts its icon right against
-// the text, and the label wants a little space between them.
-QIcon symbolWithGap(const QString& name, int side, int gap, const QColor& color, qreal ratio)
-{
-    QImage image(QSize(side + gap, side) * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.drawImage(QPointF(0, 0), SymbolImage::image(name, QSize(side, side), color, ratio));
-    p.end();
-    return QIcon(QPixmap::fromImage(image));
 }
 
 // Draws the banner moved up and faded while it appears, without disturbing the layout.
@@ -131,7 +104,7 @@ PhotoLibrarySafeDeleteBanner::PhotoLibrarySafeDeleteBanner(QWidget* parent)
     m_titleLabel->setObjectName(QStringLiteral("safe-delete-banner-title"));
     m_titleLabel->setTextFormat(Qt::PlainText);
     m_titleLabel->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
-    setTextColor(m_titleLabel, AppTheme::ink());
+    WidgetStyle::setTextColor(m_titleLabel, AppTheme::ink());
     m_sizePill = new QLabel(this);
     m_sizePill->setObjectName(QStringLiteral("safe-delete-banner-size"));
     m_sizePill->setTextFormat(Qt::PlainText);
@@ -151,7 +124,7 @@ PhotoLibrarySafeDeleteBanner::PhotoLibrarySafeDeleteBanner(QWidget* parent)
     m_noteLabel->setTextFormat(Qt::PlainText);
     m_noteLabel->setWordWrap(true);
     m_noteLabel->setFont(AppFont::font(AppFont::kCaption));
-    setTextColor(m_noteLabel, AppTheme::mutedInk());
+    WidgetStyle::setTextColor(m_noteLabel, AppTheme::mutedInk());
     lines->addLayout(titleRow);
     lines->addWidget(m_noteLabel);
     topRow->addLayout(lines, 1);
@@ -184,8 +157,8 @@ PhotoLibrarySafeDeleteBanner::PhotoLibrarySafeDeleteBanner(QWidget* parent)
     const QFont linkFont = AppFont::font(AppFont::kCaption, QFont::Medium);
     m_linkButton->setFont(linkFont);
     const int linkSide = QFontMetrics(linkFont).height() - 2;
-    m_linkButton->setIcon(
-        symbolWithGap(QStringLiteral("arrow.up.forward.app"), linkSide, 4, organizationGreen(), ratio));
+    m_linkButton->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("arrow.up.forward.app"), linkSide, 4,
+                                                     organizationGreen(), ratio));
     m_linkButton->setIconSize(QSize(linkSide + 4, linkSide));
     m_linkButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1;"
                                                " padding: 2px 0px; }"

@@ -1,16 +1,17 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryScanControlHeader.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Organization/PhotoLibrary/PhotoReviewButtons.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ResultActionButtonStyle.h"
 #include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -30,46 +31,14 @@ QColor organizationGreen()
     return AppTheme::srgb(0.18, 0.66, 0.57);
 }
 
-// The symbol followed by `gap` transparent pixels: QPushButton puts its icon right against
-// the text, and a label wants a little space between them.
-QIcon symbolIcon(const QString& name, int side, const QColor& color, qreal ratio, int gap = 0)
-{
-    QImage image(QSize(side + gap, side) * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.drawImage(QPointF(0, 0), SymbolImage::image(name, QSize(side, side), color, ratio));
-    p.end();
-    return QIcon(QPixmap::fromImage(image));
-}
-
-void setTextColor(QLabel* label, const QColor& color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
-
 QLabel* makeLabel(const QString& name, const QFont& font, const QColor& color, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    setTextColor(label, color);
+    WidgetStyle::setTextColor(label, color);
     return label;
-}
-
-// A small bordered (or, prominent, filled) button in the window's tint.
-QPushButton* makeSmallButton(const QString& name, bool prominent, const QFont& font, QWidget* parent)
-{
-    auto* button = new QPushButton(parent);
-    button->setObjectName(name);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(font);
-    ResultActionButtonStyle::apply(button, prominent, AppTheme::teal());
-    button->setFixedHeight(QFontMetrics(font).height() + 12);
-    return button;
 }
 } // namespace
 
@@ -129,8 +98,9 @@ PhotoLibraryScanControlHeader::PhotoLibraryScanControlHeader(QWidget* parent)
     m_rescanIconButton->setCursor(Qt::PointingHandCursor);
     ResultActionButtonStyle::apply(m_rescanIconButton, false, AppTheme::teal());
     const int iconSide = int(std::lround(AppFont::scaled(kBodySize)));
-    m_rescanIconButton->setIcon(symbolIcon(QStringLiteral("arrow.clockwise"), iconSide,
-                                           ResultActionButtonStyle::labelColor(false, AppTheme::teal()), ratio));
+    m_rescanIconButton->setIcon(
+        WidgetStyle::symbolWithGap(QStringLiteral("arrow.clockwise"), iconSide, 0,
+                                   ResultActionButtonStyle::labelColor(false, AppTheme::teal()), ratio));
     m_rescanIconButton->setIconSize(QSize(iconSide, iconSide));
     m_rescanIconButton->setFixedSize(iconSide + 2 * kIconButtonPadding, iconSide + 2 * kIconButtonPadding);
     m_rescanIconButton->setAccessibleName(AppLocalization::string(QStringLiteral("photo.rescan")));
@@ -167,14 +137,17 @@ PhotoLibraryScanControlHeader::PhotoLibraryScanControlHeader(QWidget* parent)
     lines->setSpacing(2);
     lines->addWidget(m_summaryTitle);
     lines->addWidget(m_summaryDetail);
-    m_incrementalButton = makeSmallButton(QStringLiteral("scan-incremental-button"), true,
+    using PhotoReviewButtons::makeSmallButton;
+    m_incrementalButton = makeSmallButton(QStringLiteral("scan-incremental-button"), true, AppTheme::teal(),
                                           AppFont::font(AppFont::kSubheadline), m_summaryCard);
     connect(m_incrementalButton, &QPushButton::clicked, this, [this] { call(m_onStartOrResume); });
     const QFont captionMedium = AppFont::font(AppFont::kCaption, QFont::Medium);
-    m_rescanButton = makeSmallButton(QStringLiteral("scan-rescan-button"), false, captionMedium, m_summaryCard);
+    m_rescanButton = makeSmallButton(QStringLiteral("scan-rescan-button"), false, AppTheme::teal(),
+                                     captionMedium, m_summaryCard);
     const int captionIcon = QFontMetrics(captionMedium).height() - 2;
-    m_rescanButton->setIcon(symbolIcon(QStringLiteral("arrow.clockwise"), captionIcon,
-                                       ResultActionButtonStyle::labelColor(false, AppTheme::teal()), ratio, 4));
+    m_rescanButton->setIcon(
+        WidgetStyle::symbolWithGap(QStringLiteral("arrow.clockwise"), captionIcon, 4,
+                                   ResultActionButtonStyle::labelColor(false, AppTheme::teal()), ratio));
     m_rescanButton->setIconSize(QSize(captionIcon + 4, captionIcon));
     connect(m_rescanButton, &QPushButton::clicked, this, [this] { call(m_onRescan); });
     cardRow->addWidget(m_summaryIcon, 0, Qt::AlignVCenter);

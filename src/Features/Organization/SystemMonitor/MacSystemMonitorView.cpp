@@ -19,6 +19,7 @@
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
 #include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -32,13 +33,10 @@ namespace {
 
 using namespace AppFont;
 
-QString rgba(const QColor& color, double opacity = 1.0)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(
-        color.alphaF() * opacity);
-}
+using WidgetStyle::rgba;
 
-void setTextColor(QLabel* label, const QColor& color, const QString& extra = {})
+// The monitor colours its labels through their style sheets, with `extra` rules after the colour.
+void styleLabel(QLabel* label, const QColor& color, const QString& extra = {})
 {
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;%2").arg(rgba(color), extra));
 }
@@ -47,7 +45,7 @@ QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, Q
 {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
-    setTextColor(label, color);
+    styleLabel(label, color);
     return label;
 }
 
@@ -278,8 +276,8 @@ QWidget* MacSystemMonitorView::buildStatusBar()
     m_modelName->setObjectName(QStringLiteral("monitor-model-name"));
     m_chipBadge = makeLabel({}, AppFont::font(10, QFont::DemiBold), blue, bar);
     m_chipBadge->setObjectName(QStringLiteral("monitor-chip-badge"));
-    setTextColor(m_chipBadge, blue,
-                 QStringLiteral(" background: %1; border-radius: 8px; padding: 2px 6px;").arg(rgba(blue, 0.10)));
+    styleLabel(m_chipBadge, blue,
+               QStringLiteral(" background: %1; border-radius: 8px; padding: 2px 6px;").arg(rgba(blue, 0.10)));
     nameRow->addWidget(m_modelName);
     nameRow->addWidget(m_chipBadge);
     nameRow->addStretch(1);
@@ -743,7 +741,7 @@ void MacSystemMonitorView::renderStatusBar(const SystemResourceSnapshot& snapsho
     if (m_thermalPill->text() != snapshot.thermalStateText || m_thermal->property("calm") != calm) {
         m_thermal->setProperty("calm", calm);
         m_thermalPill->setText(snapshot.thermalStateText);
-        setTextColor(m_thermalPill, pill);
+        styleLabel(m_thermalPill, pill);
         m_thermalDot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(rgba(pill)));
         m_thermal->setStyleSheet(QStringLiteral("#monitor-thermal-pill { background: %1; border-radius: 11px; }")
                                      .arg(rgba(pill, 0.10)));

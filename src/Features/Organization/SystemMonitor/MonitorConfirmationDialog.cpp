@@ -5,6 +5,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -32,11 +33,7 @@ struct Values {
     QList<Card> cards;
 };
 
-QString rgba(const QColor& color, double opacity = 1.0)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(
-        color.alphaF() * opacity);
-}
+using WidgetStyle::rgba;
 
 Values values(MonitorActionConfirmationType type)
 {

@@ -6,6 +6,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -15,11 +16,7 @@
 
 namespace {
 
-QString rgba(const QColor& color, double opacity = 1.0)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(
-        color.alphaF() * opacity);
-}
+using WidgetStyle::rgba;
 
 QLabel* makeLabel(const QFont& font, const QColor& color, QWidget* parent)
 {

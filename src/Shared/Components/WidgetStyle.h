@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+
+class QWidget;
+
+// Small styling helpers the widgets share.
+namespace WidgetStyle {
+// "rgba(r,g,b,a)" for style sheets: the colour's own alpha times `opacity`, written with up
+// to six significant digits (Qt's parser truncates alpha × 255, so fewer digits can lose a step).
+QString rgba(const QColor& color, double opacity = 1.0);
+
+// Colours the widget's text through its palette's WindowText role (what a QLabel draws with
+// unless it sits inside a widget with another background role, such as a button).
+void setTextColor(QWidget* widget, const QColor& color);
+
+// The symbol of `side` pixels followed by `gap` transparent pixels: QPushButton puts its icon
+// right against the text, and the label wants a little space between them.
+QIcon symbolWithGap(const QString& name, int side, int gap, const QColor& color, qreal devicePixelRatio);
+} // namespace WidgetStyle
