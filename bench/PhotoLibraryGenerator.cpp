@@ -435,13 +435,13 @@ qint64 write(const QString& root, const Job& job, QString* error)
 {
     const QString path = root + u'/' + job.shot.relativePath;
     if (job.shot.kind == ShotKind::movie) {
-        VideoTestFiles::VideoSpec spec;
-        spec.width = 320;
-        spec.height = 240;
-        spec.frames = 75;
-        spec.metadata = {
+        VideoTestFiles::MovieOptions movieOptions;
+        movieOptions.width = 320;
+        movieOptions.height = 240;
+        movieOptions.frames = 75;
+        movieOptions.metadata = {
             {"creation_time", job.shot.taken.toUTC().toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz'000Z'").toUtf8()}};
-        if (!VideoTestFiles::writeVideo(path, spec)) {
+        if (!VideoTestFiles::writeVideo(path, movieOptions)) {
             *error = QStringLiteral("FFmpeg could not write ") + path;
             return -1;
         }

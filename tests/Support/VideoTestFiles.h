@@ -17,7 +17,7 @@ extern "C" {
 
 namespace VideoTestFiles {
 
-struct VideoSpec {
+struct MovieOptions {
     int width = 160;
     int height = 120;
     int frames = 25;
@@ -31,11 +31,11 @@ struct VideoSpec {
     QList<QPair<QByteArray, QByteArray>> metadata;
 };
 
-inline bool writeVideo(const QString& path, const VideoSpec& spec)
+inline bool writeVideo(const QString& path, const MovieOptions& movieOptions)
 {
     const QByteArray file = QFile::encodeName(path);
     AVFormatContext* format = nullptr;
-    if (avformat_alloc_output_context2(&format, nullptr, spec.container, file.constData()) < 0 || !format)
+    if (avformat_alloc_output_context2(&format, nullptr, movieOptions.container, file.constData()) < 0 || !format)
         return false;
     bool ok = false;
     AVCodecContext* codec = nullptr;
@@ -43,17 +43,17 @@ inline bool writeVideo(const QString& path, const VideoSpec& spec)
     AVPacket* packet = nullptr;
     AVDictionary* options = nullptr;
     do {
-        for (const auto& [key, value] : spec.metadata)
+        for (const auto& [key, value] : movieOptions.metadata)
             av_dict_set(&format->metadata, key.constData(), value.constData(), 0);
         const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
         AVStream* stream = encoder ? avformat_new_stream(format, nullptr) : nullptr;
         codec = encoder ? avcodec_alloc_context3(encoder) : nullptr;
         if (!stream || !codec)
             break;
-        codec->width = spec.width;
-        codec->height = spec.height;
-        codec->time_base = AVRational{1, spec.framesPerSecond};
-        codec->framerate = AVRational{spec.framesPerSecond, 1};
+        codec->width = movieOptions.width;
+        codec->height = movieOptions.height;
+        codec->time_base = AVRational{1, movieOptions.framesPerSecond};
+        codec->framerate = AVRational{movieOptions.framesPerSecond, 1};
         codec->pix_fmt = AV_PIX_FMT_YUV420P;
         codec->gop_size = 12;
         codec->bit_rate = 300000;
@@ -65,15 +65,15 @@ inline bool writeVideo(const QString& path, const VideoSpec& spec)
         if (avio_open(&format->pb, file.constData(), AVIO_FLAG_WRITE) < 0)
             break;
         // QuickTime "keys" metadata carries the com.apple.quicktime.* entries.
-        if (qstrcmp(spec.container, "mov") == 0)
+        if (qstrcmp(movieOptions.container, "mov") == 0)
             av_dict_set(&options, "movflags", "use_metadata_tags", 0);
         if (avformat_write_header(format, &options) < 0)
             break;
         frame = av_frame_alloc();
         packet = av_packet_alloc();
         frame->format = codec->pix_fmt;
-        frame->width = spec.width;
-        frame->height = spec.height;
+        frame->width = movieOptions.width;
+        frame->height = movieOptions.height;
         if (av_frame_get_buffer(frame, 0) < 0)
             break;
         bool failed = false;
@@ -90,19 +90,19 @@ inline bool writeVideo(const QString& path, const VideoSpec& spec)
             }
         };
         // BT.601 studio range, as the decoder will read it back.
-        const int r = spec.fill.red(), g = spec.fill.green(), b = spec.fill.blue();
+        const int r = movieOptions.fill.red(), g = movieOptions.fill.green(), b = movieOptions.fill.blue();
         const auto yValue = uint8_t(16 + (66 * r + 129 * g + 25 * b + 128) / 256);
         const auto uValue = uint8_t(128 + (-38 * r - 74 * g + 112 * b + 128) / 256);
         const auto vValue = uint8_t(128 + (112 * r - 94 * g - 18 * b + 128) / 256);
-        for (int i = 0; i < spec.frames && !failed; ++i) {
+        for (int i = 0; i < movieOptions.frames && !failed; ++i) {
             av_frame_make_writable(frame);
-            for (int y = 0; y < spec.height; ++y)
-                for (int x = 0; x < spec.width; ++x)
-                    frame->data[0][y * frame->linesize[0] + x] = spec.fill.isValid() ? yValue : uint8_t(x + y + i * 4);
-            for (int y = 0; y < spec.height / 2; ++y)
-                for (int x = 0; x < spec.width / 2; ++x) {
-                    frame->data[1][y * frame->linesize[1] + x] = spec.fill.isValid() ? uValue : uint8_t(128 + y);
-                    frame->data[2][y * frame->linesize[2] + x] = spec.fill.isValid() ? vValue : uint8_t(64 + x + i * 2);
+            for (int y = 0; y < movieOptions.height; ++y)
+                for (int x = 0; x < movieOptions.width; ++x)
+                    frame->data[0][y * frame->linesize[0] + x] = movieOptions.fill.isValid() ? yValue : uint8_t(x + y + i * 4);
+            for (int y = 0; y < movieOptions.height / 2; ++y)
+                for (int x = 0; x < movieOptions.width / 2; ++x) {
+                    frame->data[1][y * frame->linesize[1] + x] = movieOptions.fill.isValid() ? uValue : uint8_t(128 + y);
+                    frame->data[2][y * frame->linesize[2] + x] = movieOptions.fill.isValid() ? vValue : uint8_t(64 + x + i * 2);
                 }
             frame->pts = i;
             send(frame);

@@ -61,20 +61,20 @@ protected:
         ExifFields live = dated("2024:05:03 10:00:00");
         live.makerNote = iphoneMakerNote({}, "LIVE-1");
         ASSERT_TRUE(writeJpeg(file("IMG_0003.jpg"), live, {120, 90}));
-        VideoTestFiles::VideoSpec movie;
+        VideoTestFiles::MovieOptions movie;
         movie.container = "mov";
         movie.frames = 10;
         movie.metadata = {{"com.apple.quicktime.content.identifier", "LIVE-1"}};
         ASSERT_TRUE(VideoTestFiles::writeVideo(file("IMG_0003_live.mov"), movie));
         ASSERT_TRUE(writeBytes(file("IMG_0003.xmp"), "<x:xmpmeta/>"));
         // Two videos sharing a base name are two assets, not a pair.
-        VideoTestFiles::VideoSpec clip;
+        VideoTestFiles::MovieOptions clip;
         clip.frames = 50;
         clip.metadata = {{"creation_time", "2024-05-04T10:00:00.000000Z"}};
         ASSERT_TRUE(VideoTestFiles::writeVideo(file("clip.mov"), [&] {
-            auto spec = clip;
-            spec.container = "mov";
-            return spec;
+            auto movieOptions = clip;
+            movieOptions.container = "mov";
+            return movieOptions;
         }()));
         ASSERT_TRUE(VideoTestFiles::writeVideo(file("clip.mp4"), clip));
         ASSERT_TRUE(writeJpeg(file("selfie.jpg"), withLens("iPhone 12 front camera 2.87mm f/2.2")));

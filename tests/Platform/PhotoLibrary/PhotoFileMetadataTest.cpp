@@ -232,7 +232,7 @@ TEST_F(PhotoFileMetadataTest, HeicSizeAndExifThroughLibheif)
 
 TEST_F(PhotoFileMetadataTest, MoviesFromContainerMetadata)
 {
-    VideoTestFiles::VideoSpec live;
+    VideoTestFiles::MovieOptions live;
     live.container = "mov";
     live.metadata = {{"com.apple.quicktime.creationdate", "2023-07-14T10:20:30+0200"},
                      {"creation_time", "2023-07-14T00:00:00.000000Z"},
@@ -250,14 +250,14 @@ TEST_F(PhotoFileMetadataTest, MoviesFromContainerMetadata)
     EXPECT_TRUE(movie.isSelfPortrait);
     EXPECT_FALSE(movie.isScreenRecording);
 
-    VideoTestFiles::VideoSpec front;
+    VideoTestFiles::MovieOptions front;
     front.container = "mov";
     front.frames = 10;
     front.metadata = {{"com.apple.quicktime.camera.identifier", "Front"}};
     ASSERT_TRUE(VideoTestFiles::writeVideo(path("front.mov"), front));
     EXPECT_TRUE(PhotoFileMetadata::read(path("front.mov")).isSelfPortrait);
 
-    VideoTestFiles::VideoSpec plain;
+    VideoTestFiles::MovieOptions plain;
     plain.metadata = {{"creation_time", "2024-05-01T10:00:00.000000Z"}};
     ASSERT_TRUE(VideoTestFiles::writeVideo(path("Screen Recording 2024-05-01.mp4"), plain));
     const PhotoFileMetadata recording = PhotoFileMetadata::read(path("Screen Recording 2024-05-01.mp4"));
@@ -269,7 +269,7 @@ TEST_F(PhotoFileMetadataTest, MoviesFromContainerMetadata)
     EXPECT_TRUE(recording.contentIdentifier.isEmpty());
 
     // No date in the container: the file time.
-    ASSERT_TRUE(VideoTestFiles::writeVideo(path("录屏 1.m4v"), VideoTestFiles::VideoSpec{}));
+    ASSERT_TRUE(VideoTestFiles::writeVideo(path("录屏 1.m4v"), VideoTestFiles::MovieOptions{}));
     const PhotoFileMetadata undated = PhotoFileMetadata::read(path("录屏 1.m4v"));
     EXPECT_EQ(undated.creationDate.toMSecsSinceEpoch(), fileTimeMs("录屏 1.m4v"));
     EXPECT_TRUE(undated.isScreenRecording);
@@ -277,7 +277,7 @@ TEST_F(PhotoFileMetadataTest, MoviesFromContainerMetadata)
 
 TEST_F(PhotoFileMetadataTest, TurnedMovieReadsAsShown)
 {
-    ASSERT_TRUE(VideoTestFiles::writeVideo(path("landscape.mp4"), VideoTestFiles::VideoSpec{}));
+    ASSERT_TRUE(VideoTestFiles::writeVideo(path("landscape.mp4"), VideoTestFiles::MovieOptions{}));
     for (const int degrees : {90, -90, 180}) {
         SCOPED_TRACE(degrees);
         const QString turned = path(QStringLiteral("turned%1.mov").arg(degrees));
@@ -291,10 +291,10 @@ TEST_F(PhotoFileMetadataTest, CorruptFilesGiveNoSizeOrDateFromMetadata)
 {
     ASSERT_TRUE(writeJpeg(path("good.jpg"), dated("2023:07:14 10:20:30")));
     const QByteArray jpeg = readBytes(path("good.jpg"));
-    VideoTestFiles::VideoSpec spec;
-    spec.container = "mov";
-    spec.metadata = {{"com.apple.quicktime.creationdate", "2023-07-14T10:20:30+0200"}};
-    ASSERT_TRUE(VideoTestFiles::writeVideo(path("good.mov"), spec));
+    VideoTestFiles::MovieOptions movieOptions;
+    movieOptions.container = "mov";
+    movieOptions.metadata = {{"com.apple.quicktime.creationdate", "2023-07-14T10:20:30+0200"}};
+    ASSERT_TRUE(VideoTestFiles::writeVideo(path("good.mov"), movieOptions));
     const QByteArray mov = readBytes(path("good.mov"));
 
     // An EXIF block that lies: 65535 entries, and offsets far past its end.

@@ -210,11 +210,11 @@ TEST_F(PhotoLibraryIndexTest, LivePhotosPairByContentIdentifierThenByName)
         return PhotoFileTestFiles::writeJpeg(file(relative), exif);
     };
     const auto movie = [this](const char* relative, const char* contentId) {
-        VideoTestFiles::VideoSpec spec;
-        spec.container = "mov";
-        spec.frames = 5;
-        spec.metadata = {{"com.apple.quicktime.content.identifier", contentId}};
-        return VideoTestFiles::writeVideo(file(relative), spec);
+        VideoTestFiles::MovieOptions movieOptions;
+        movieOptions.container = "mov";
+        movieOptions.frames = 5;
+        movieOptions.metadata = {{"com.apple.quicktime.content.identifier", contentId}};
+        return VideoTestFiles::writeVideo(file(relative), movieOptions);
     };
     // Renamed on import, the movie still belongs to its still through the content identifier.
     ASSERT_TRUE(still("Live/IMG_0500.JPG", "AAAA-0500", "iPhone 12 front camera 2.87mm f/2.2"));

@@ -187,12 +187,12 @@ TEST_F(PhotoThumbnailRendererTest, TakesAMoviesFrameAtItsSizeAndColour)
     const QColor colour(200, 60, 40);
     for (const char* container : {"mp4", "mov"}) {
         const QString file = path(QStringLiteral("solid.") + QLatin1String(container));
-        VideoTestFiles::VideoSpec spec;
-        spec.width = 320;
-        spec.height = 240;
-        spec.container = container;
-        spec.fill = colour;
-        ASSERT_TRUE(VideoTestFiles::writeVideo(file, spec));
+        VideoTestFiles::MovieOptions movieOptions;
+        movieOptions.width = 320;
+        movieOptions.height = 240;
+        movieOptions.container = container;
+        movieOptions.fill = colour;
+        ASSERT_TRUE(VideoTestFiles::writeVideo(file, movieOptions));
 
         const auto small = render(file, true, {96, 96}, Mode::aspectFill);
         ASSERT_TRUE(small) << container;
@@ -212,12 +212,12 @@ TEST_F(PhotoThumbnailRendererTest, TurnsAMovieAsItsDisplayMatrixSays)
 {
     // The test movie's first frame darkens towards its stored top-left corner and brightens
     // towards the bottom-right; the top-right corner is brighter than the bottom-left.
-    VideoTestFiles::VideoSpec spec;
-    spec.width = 128;
-    spec.height = 96;
-    spec.frames = 5;
+    VideoTestFiles::MovieOptions movieOptions;
+    movieOptions.width = 128;
+    movieOptions.height = 96;
+    movieOptions.frames = 5;
     const QString plain = path(QStringLiteral("plain.mp4"));
-    ASSERT_TRUE(VideoTestFiles::writeVideo(plain, spec));
+    ASSERT_TRUE(VideoTestFiles::writeVideo(plain, movieOptions));
 
     struct Case {
         const char* name;
@@ -270,10 +270,10 @@ TEST_F(PhotoThumbnailRendererTest, BrokenFilesGiveNothing)
     const QByteArray jpegBytes = whole.readAll();
     ASSERT_TRUE(render(jpeg, false, {96, 96}, Mode::aspectFill));
 
-    VideoTestFiles::VideoSpec spec;
-    spec.container = "mov";
+    VideoTestFiles::MovieOptions movieOptions;
+    movieOptions.container = "mov";
     const QString movie = path(QStringLiteral("whole.mov"));
-    ASSERT_TRUE(VideoTestFiles::writeVideo(movie, spec));
+    ASSERT_TRUE(VideoTestFiles::writeVideo(movie, movieOptions));
     QFile movieFile(movie);
     ASSERT_TRUE(movieFile.open(QIODevice::ReadOnly));
     const QByteArray movieBytes = movieFile.readAll();

@@ -91,11 +91,11 @@ inline bool writeWav(const QString& path, double seconds)
 // A one-second MPEG-4 (ASP) movie in an MP4 container, made with FFmpeg's own encoder.
 inline bool writeMp4(const QString& path, int width = 160, int height = 120, int frames = 25)
 {
-    VideoTestFiles::VideoSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.frames = frames;
-    return VideoTestFiles::writeVideo(path, spec);
+    VideoTestFiles::MovieOptions movieOptions;
+    movieOptions.width = width;
+    movieOptions.height = height;
+    movieOptions.frames = frames;
+    return VideoTestFiles::writeVideo(path, movieOptions);
 }
 
 } // namespace ResultFixtureFiles

@@ -80,9 +80,9 @@ protected:
         live.image = scenery({480, 640}, QColor(200, 120, 90), QColor(90, 110, 70));
         live.asset.mediaSubtypes = PhotoAssetMediaSubtype::photoLive;
         m_movie = m_dir.filePath(QStringLiteral("live.mp4"));
-        VideoTestFiles::VideoSpec spec;
-        spec.fill = QColor(200, 120, 90);
-        ASSERT_TRUE(VideoTestFiles::writeVideo(m_movie, spec));
+        VideoTestFiles::MovieOptions movieOptions;
+        movieOptions.fill = QColor(200, 120, 90);
+        ASSERT_TRUE(VideoTestFiles::writeVideo(m_movie, movieOptions));
         live.movie = QUrl::fromLocalFile(m_movie);
         PhotoLibrary::setShared(m_library);
     }
@@ -295,11 +295,11 @@ TEST_F(PhotoLibraryAssetPreviewTest, VideoPageWithAPlayableMovie)
 {
     // Whether this machine can play it or not, the page ends ready or failed, never stuck.
     const QString path = m_dir.filePath(QStringLiteral("clip.mp4"));
-    VideoTestFiles::VideoSpec spec;
-    spec.width = 320;
-    spec.height = 180;
-    spec.frames = 50;
-    ASSERT_TRUE(VideoTestFiles::writeVideo(path, spec));
+    VideoTestFiles::MovieOptions movieOptions;
+    movieOptions.width = 320;
+    movieOptions.height = 180;
+    movieOptions.frames = 50;
+    ASSERT_TRUE(VideoTestFiles::writeVideo(path, movieOptions));
     m_library->entry(QStringLiteral("video-1")).movie = QUrl::fromLocalFile(path);
     m_library->entry(QStringLiteral("video-1")).asset.duration = 2;
 

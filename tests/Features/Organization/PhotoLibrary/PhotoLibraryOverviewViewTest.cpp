@@ -293,7 +293,7 @@ TEST_F(PhotoLibraryOverviewViewTest, OverviewOfAFolderLibraryScreenshot) {
     QImage shot(390, 844, QImage::Format_RGB32);
     shot.fill(Qt::lightGray);
     ASSERT_TRUE(shot.save(folder + QStringLiteral("/Screenshot 2024-05-01 at 10.00.00.png"), "PNG"));
-    VideoTestFiles::VideoSpec clip;
+    VideoTestFiles::MovieOptions clip;
     clip.frames = 50;
     ASSERT_TRUE(VideoTestFiles::writeVideo(folder + QStringLiteral("/VID_0001.mp4"), clip));
     ASSERT_TRUE(VideoTestFiles::writeVideo(folder + QStringLiteral("/Screencast 2024-05-02.mp4"), clip));
