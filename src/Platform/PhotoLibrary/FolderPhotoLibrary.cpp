@@ -86,13 +86,7 @@ struct FolderPhotoLibrary::Snapshot {
         const auto it = byId.constFind(id);
         return it == byId.constEnd() ? nullptr : &assets[*it];
     }
-    QString absolute(const QString& relativePath) const
-    {
-        const QString cleaned = QDir::cleanPath(relativePath);
-        if (relativePath.isEmpty() || QDir::isAbsolutePath(cleaned) || cleaned == u".." || cleaned.startsWith(u"../"))
-            return {};
-        return folder + u'/' + cleaned;
-    }
+    QString absolute(const QString& relativePath) const { return PhotoLibraryIndex::resolve(folder, relativePath); }
 };
 
 struct FolderPhotoLibrary::ImageRequest {

@@ -293,14 +293,14 @@ PhotoLibraryIndex::~PhotoLibraryIndex()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-QString PhotoLibraryIndex::absolute(const QString& relativePath) const
+QString PhotoLibraryIndex::resolve(const QString& libraryFolder, const QString& relativePath)
 {
     // Stored paths come from our own walk, but a damaged or edited database must still not
     // lead outside the library.
     const QString cleaned = QDir::cleanPath(relativePath);
-    if (cleaned.isEmpty() || QDir::isAbsolutePath(cleaned) || cleaned == u".." || cleaned.startsWith(u"../"))
+    if (relativePath.isEmpty() || QDir::isAbsolutePath(cleaned) || cleaned == u".." || cleaned.startsWith(u"../"))
         return {};
-    return m_libraryFolder + u'/' + cleaned;
+    return libraryFolder + u'/' + cleaned;
 }
 
 PhotoLibraryRefreshResult PhotoLibraryIndex::refresh()

@@ -68,13 +68,15 @@ public:
     // The absolute file of an asset, empty for an unknown id.
     QString filePath(const QString& id) const;
     QString pairedMoviePath(const QString& id) const;
+    // A stored relative path below `libraryFolder`; empty for one that would lead outside it.
+    static QString resolve(const QString& libraryFolder, const QString& relativePath);
 
     // Called with each absolute path whose metadata a refresh reads (tests count reads).
     void setReadObserver(std::function<void(const QString&)> observer) { m_readObserver = std::move(observer); }
 
 private:
     bool openSchema();
-    QString absolute(const QString& relativePath) const;
+    QString absolute(const QString& relativePath) const { return resolve(m_libraryFolder, relativePath); }
 
     QString m_connectionName;
     QString m_libraryFolder;

@@ -4,6 +4,7 @@
 #include "Features/Organization/PhotoLibrary/PhotoImageRequestState.h"
 #include "Features/Organization/PhotoLibrary/PhotoQualityAnalysisService.h"
 
+#include <QHash>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -288,17 +289,18 @@ QSet<QString> PhotoLibraryAssetLoader::recommendedSimilarPhotoIDs(const QList<Si
         if (group.candidates.isEmpty())
             continue;
         // The photos of the group that still exist, in group order.
-        QList<PhotoAsset> assets;
-        QList<const PhotoLibraryCandidate*> members;
+        QStringList ids;
+        QHash<QString, const PhotoLibraryCandidate*> byID;
         for (const PhotoLibraryCandidate& candidate : group.candidates) {
-            const QList<PhotoAsset> found = library()->fetchAssets(QStringList{candidate.id});
-            if (found.isEmpty())
-                continue;
-            assets.append(found.first());
-            members.append(&candidate);
+            ids.append(candidate.id);
+            byID.insert(candidate.id, &candidate);
         }
-        // A cancelled token makes every request come back empty at once, so a cancelled pick
-        // ends quickly with the groups' first photos.
+        const QList<PhotoAsset> assets = library()->fetchAssets(ids);
+        QList<const PhotoLibraryCandidate*> members;
+        for (const PhotoAsset& asset : assets)
+            members.append(byID.value(asset.localIdentifier));
+        // A cancelled token stops the thumbnails at once, so a cancelled pick ends quickly
+        // with the groups' first photos.
         QList<PhotoQualityInput> inputs;
         forEachThumbnail(assets, bestPhotoThumbnailSize, token, [&](qsizetype i, std::optional<QImage> image) {
             if (!image)
