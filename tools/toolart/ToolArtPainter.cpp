@@ -989,7 +989,8 @@ void collage(QPainter& p, const Look& l)
     sparkle(p, {214, 26}, 10, l.first);
 }
 
-void videoSlimming(QPainter& p, const Look& l)
+// A film player showing a landscape with a play button.
+void filmPlayer(QPainter& p, const Look& l)
 {
     const QRectF player(18, 26, 194, 120);
     shadow(p, player, 14);
@@ -1014,6 +1015,11 @@ void videoSlimming(QPainter& p, const Look& l)
     play.closeSubpath();
     p.setBrush(l.second);
     p.drawPath(play);
+}
+
+void videoSlimming(QPainter& p, const Look& l)
+{
+    filmPlayer(p, l);
     tag(p, QRectF(22, 164, 64, 22), QStringLiteral("1080p"), kPurple);
     pill(p, QRectF(22, 198, 100, 10), kLine);
     pill(p, QRectF(22, 198, 40, 10), kGreen);
@@ -1128,6 +1134,187 @@ void burstReview(QPainter& p, const Look& l)
     tag(p, QRectF(26, 178, 56, 28), QStringLiteral("×12"), l.second);
 }
 
+// ---- Cells the catalogue gives to several tools: each scene shows what all of them share, and
+// the tile carries a symbol that fits every one of them.
+
+// Duplicate files and similar photos: a pair of documents and a pair of photos, matched.
+void copiesScene(QPainter& p, const Look& l)
+{
+    turned(p, {54, 78}, -7, [&] { page(p, QRectF(18, 26, 72, 96), l.first, 5, 1); });
+    turned(p, {92, 70}, 4, [&] { page(p, QRectF(56, 20, 72, 96), l.first, 5, 1); });
+    turned(p, {168, 64}, 6, [&] { photo(p, QRectF(132, 24, 78, 62), 0, 4); });
+    turned(p, {160, 112}, -4, [&] { photo(p, QRectF(124, 80, 78, 62), 0, 4); });
+    const QPointF c(118, 120);
+    shadow(p, QRectF(c.x() - 18, c.y() - 18, 36, 36), 18, 8, {0, 3}, alpha(l.second, 0.4));
+    p.setPen(Qt::NoPen);
+    p.setBrush(l.second);
+    p.drawEllipse(c, 18, 18);
+    pill(p, QRectF(c.x() - 9, c.y() - 6, 18, 4.5), kWhite);
+    pill(p, QRectF(c.x() - 9, c.y() + 2, 18, 4.5), kWhite);
+    pill(p, QRectF(24, 176, 96, 10), kLine);
+    pill(p, QRectF(24, 196, 70, 10), alpha(l.first, 0.5));
+}
+
+// The system monitor and the review of very large photos: a gauge reading a big photo's size.
+void measureScene(QPainter& p, const Look& l)
+{
+    const QRectF picture(18, 22, 120, 92);
+    photo(p, picture, 1, 6);
+    tag(p, QRectF(26, 88, 58, 20), QStringLiteral("48 MP"), kPurple);
+    const QRectF dial(116, 58, 100, 84);
+    card(p, dial, 14);
+    const QRectF ring(134, 76, 64, 64);
+    const QColor segs[] = {kGreen, kAmber, kRed};
+    for (int i = 0; i < 3; ++i) {
+        QPainterPath arc;
+        arc.arcMoveTo(ring, 180 - i * 60);
+        arc.arcTo(ring, 180 - i * 60, -56);
+        stroke(p, arc, segs[i], 8);
+    }
+    QPainterPath needle;
+    needle.moveTo(ring.center());
+    needle.lineTo(ring.center() + QPointF(18, -18));
+    stroke(p, needle, kInk, 4);
+    p.setBrush(kInk);
+    p.drawEllipse(ring.center(), 5, 5);
+    const QRectF chart(20, 150, 104, 70);
+    card(p, chart, 12);
+    const double heights[] = {0.35, 0.6, 0.45, 0.9, 0.55};
+    for (int i = 0; i < 5; ++i)
+        rounded(p, QRectF(chart.left() + 14 + i * 17, chart.bottom() - 12 - 44 * heights[i], 10,
+                          44 * heights[i]),
+                3, i == 3 ? l.first : alpha(l.first, 0.45));
+}
+
+// Screenshot review and the app uninstaller: a captured window of apps, one marked for removal.
+void removeFromWindowScene(QPainter& p, const Look& l)
+{
+    const QRectF window(26, 34, 172, 124);
+    card(p, window, 12);
+    p.save();
+    QPainterPath clip;
+    clip.addRoundedRect(window, 12, 12);
+    p.setClipPath(clip);
+    p.fillRect(QRectF(window.left(), window.top(), window.width(), 20), rgb(0.93, 0.94, 0.97));
+    landscape(p, QRectF(window.left(), window.top() + 20, 84, window.height() - 20), 2);
+    p.restore();
+    const QColor dots[] = {kRed, kAmber, kGreen};
+    for (int i = 0; i < 3; ++i) {
+        p.setBrush(dots[i]);
+        p.drawEllipse(QPointF(window.left() + 14 + i * 12, window.top() + 10), 4, 4);
+    }
+    const QColor apps[] = {kBlue, kOrange, kPurple, kPink};
+    for (int i = 0; i < 4; ++i) {
+        const QRectF icon(window.left() + 98 + (i % 2) * 34, window.top() + 32 + (i / 2) * 40, 26, 26);
+        rounded(p, icon, 7, apps[i]);
+    }
+    const QPointF badge(window.left() + 156, window.top() + 30);
+    shadow(p, QRectF(badge.x() - 11, badge.y() - 11, 22, 22), 11, 5, {0, 2}, alpha(kRed, 0.45));
+    p.setBrush(kRed);
+    p.drawEllipse(badge, 11, 11);
+    pill(p, QRectF(badge.x() - 6, badge.y() - 2, 12, 4), kWhite);
+    viewfinder(p, window.adjusted(-12, -12, 12, 12), 26, l.first, 5);
+    sparkle(p, {34, 196}, 11, kAmber);
+    sparkle(p, {58, 214}, 6, l.first);
+}
+
+// Text encoding, text comparison, startup items and system tweaks: text on one card, switches
+// and a slider on the other.
+void utilitiesScene(QPainter& p, const Look& l)
+{
+    const QRectF note(18, 26, 104, 132);
+    card(p, note, 14);
+    text(p, QRectF(note.left(), note.top() + 6, note.width(), 46), QStringLiteral("Aa"), kInk, font(36));
+    const QColor marks[] = {kGreen, kRed, kLine, kGreen};
+    const double lengths[] = {0.8, 0.6, 0.9, 0.5};
+    for (int i = 0; i < 4; ++i) {
+        const qreal y = note.top() + 64 + i * 17;
+        rounded(p, QRectF(note.left() + 12, y, 5, 9), 2, marks[i]);
+        pill(p, QRectF(note.left() + 24, y + 1, 66 * lengths[i], 7), i == 2 ? kLine : alpha(marks[i], 0.55));
+    }
+    const QRectF panel(132, 18, 86, 108);
+    card(p, panel, 14);
+    for (int i = 0; i < 2; ++i) {
+        const QRectF track(panel.left() + 14, panel.top() + 16 + i * 30, 40, 22);
+        pill(p, track, i == 0 ? l.first : kLine);
+        p.setBrush(kWhite);
+        p.drawEllipse(QPointF(i == 0 ? track.right() - 11 : track.left() + 11, track.center().y()), 8.5, 8.5);
+        pill(p, QRectF(track.right() + 6, track.center().y() - 3, 16, 6), kLine);
+    }
+    const QRectF slider(panel.left() + 14, panel.top() + 84, 58, 6);
+    pill(p, slider, kLine);
+    pill(p, QRectF(slider.left(), slider.top(), 34, slider.height()), l.second);
+    p.setBrush(kWhite);
+    p.setPen(QPen(l.second, 2.5));
+    p.drawEllipse(QPointF(slider.left() + 34, slider.center().y()), 7, 7);
+    QPainterPath bolt;
+    bolt.moveTo(50, 176);
+    bolt.lineTo(34, 200);
+    bolt.lineTo(46, 200);
+    bolt.lineTo(40, 222);
+    bolt.lineTo(60, 194);
+    bolt.lineTo(48, 194);
+    bolt.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAmber);
+    p.drawPath(bolt);
+    pill(p, QRectF(72, 186, 56, 9), kLine);
+    pill(p, QRectF(72, 204, 38, 9), alpha(l.first, 0.5));
+}
+
+// Large files and the junk cleaner: the disk's use, a list of big items and one on its way out.
+void diskSpaceScene(QPainter& p, const Look& l)
+{
+    largeFiles(p, l);
+    const QPointF bin(178, 108);
+    shadow(p, QRectF(bin.x() - 20, bin.y() - 20, 40, 40), 20, 8, {0, 3}, alpha(l.second, 0.4));
+    p.setPen(Qt::NoPen);
+    p.setBrush(l.second);
+    p.drawEllipse(bin, 20, 20);
+    symbol(p, QStringLiteral("trash.fill"), QRectF(bin.x() - 11, bin.y() - 11, 22, 22), kWhite);
+    QPainterPath out;
+    out.moveTo(136, 122);
+    out.quadTo(144, 100, 156, 108);
+    stroke(p, out, alpha(l.second, 0.7), 3, Qt::DashLine);
+    sparkle(p, {208, 132}, 7, kAmber);
+}
+
+// Video slimming and video to audio: a film whose sound comes out as a wave.
+void videoAndSoundScene(QPainter& p, const Look& l)
+{
+    filmPlayer(p, l);
+    tag(p, QRectF(22, 160, 64, 22), QStringLiteral("1080p"), kPurple);
+    const double heights[] = {0.35, 0.8, 0.55, 1.0, 0.45, 0.7, 0.3, 0.6, 0.9, 0.4};
+    for (int i = 0; i < 10; ++i) {
+        const double h = heights[i] * 30;
+        rounded(p, QRectF(24 + i * 10, 206 - h / 2, 5, h), 2.5, i < 5 ? l.first : alpha(l.first, 0.5));
+    }
+}
+
+struct SharedCell {
+    const char* sheet;
+    int index;
+    void (*scene)(QPainter&, const Look&);
+    const char* symbol;
+};
+
+// One row per cell that several tools show; every other cell draws its own tool.
+const SharedCell* sharedCell(const QString& sheet, int index)
+{
+    static const SharedCell cells[] = {
+        {"ToolArtLibraryFileSuite", 0, copiesScene, "doc.on.doc.fill"},
+        {"ToolArtLibraryFileSuite", 1, measureScene, "gauge.with.dots.needle.bottom.50percent"},
+        {"ToolArtLibraryFileSuite", 2, removeFromWindowScene, "trash.fill"},
+        {"ToolArtLibraryFileSuite", 3, utilitiesScene, "wrench.and.screwdriver"},
+        {"ToolArtLibraryFileSuite", 4, diskSpaceScene, "internaldrive.fill"},
+        {"ToolArtImageEditingSuite", 3, videoAndSoundScene, "video"},
+    };
+    for (const SharedCell& cell : cells)
+        if (sheet == QLatin1String(cell.sheet) && index == cell.index)
+            return &cell;
+    return nullptr;
+}
+
 using Scene = void (*)(QPainter&, const Look&);
 
 const QHash<QString, Scene>& scenes()
@@ -1240,12 +1427,17 @@ void ToolArtPainter::paintCell(QPainter& painter, const QString& sheet, int inde
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setClipRect(QRectF(0, 0, S, S));
     background(painter, look);
-    const Scene scene = tool ? scenes().value(tool->id) : creativeStudio;
-    if (scene)
-        scene(painter, look);
-    else
-        qWarning("No scene for %s", qPrintable(tool->id));
-    symbolTile(painter, look, tool ? tool->systemImage : QStringLiteral("wand.and.stars"));
+    if (const SharedCell* shared = sharedCell(sheet, index)) {
+        shared->scene(painter, look);
+        symbolTile(painter, look, QString::fromLatin1(shared->symbol));
+    } else {
+        const Scene scene = tool ? scenes().value(tool->id) : creativeStudio;
+        if (scene)
+            scene(painter, look);
+        else
+            qWarning("No scene for %s", qPrintable(tool->id));
+        symbolTile(painter, look, tool ? tool->systemImage : QStringLiteral("wand.and.stars"));
+    }
     painter.restore();
 }
 

@@ -11,7 +11,8 @@ class QPainter;
 
 // Draws the tool illustration sheets. Each cell shows the tool the catalogue puts on it:
 // a soft card in the tool's colours, a small scene of what the tool does and the tool's
-// symbol on its icon gradient.
+// symbol on its icon gradient. A cell the catalogue gives to several tools shows a scene and
+// a symbol that fit all of them.
 class ToolArtPainter {
 public:
     static constexpr int kCellSize = 240;
