@@ -9,6 +9,8 @@ packages=(
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libqt6sql6-sqlite
   qt6-image-formats-plugins qt6-qpa-plugins libgl-dev libxkbcommon-dev
+  # Qt's own texts (context menus, dialog buttons, file dialogs) in Chinese
+  qt6-translations-l10n
   # results: PDF previews, media, image formats and metadata, desktop integration
   qt6-pdf-dev qt6-multimedia-dev libqt6multimedia6 libqt6multimediawidgets6
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav

@@ -2,6 +2,7 @@
 
 #include "Core/Localization/AppLanguage.h"
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Localization/QtTranslations.h"
 #include "Core/Models/AppInterfaceTextSize.h"
 #include "Features/Home/MacDesktopRootView.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryAccessDialog.h"
@@ -9,6 +10,7 @@
 #include "Platform/PhotoLibrary/PhotosRedirect.h"
 #include "Platform/Settings/SettingsStore.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/ButtonText.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -23,8 +25,12 @@ TolvaneApp::TolvaneApp(const QString& databasePath)
     : m_history(std::make_unique<HistoryContainer>(databasePath))
 {
     HistoryContainer::setShared(m_history.get());
+    // Qt's own texts (context menus, dialog buttons, file dialogs) speak the chosen language.
+    QtTranslations::apply();
     buildWindow();
     connect(&SettingsStore::shared(), &SettingsStore::valueChanged, this, [this](const QString& key) {
+        if (key == AppLanguages::settingsKey)
+            QtTranslations::apply();
         if (key == AppLanguages::settingsKey || key == AppInterfaceTextSizes::settingsKey)
             rebuildContent();
     });
@@ -93,7 +99,7 @@ void TolvaneApp::buildWindow()
     m_window->setObjectName(QStringLiteral("tolvane-window"));
     m_window->setWindowTitle(QStringLiteral("Tolvane"));
     m_window->setMinimumSize(960, 640);
-    m_window->resize(1200, 780);
+    m_window->resize(MacDesktopRootView::defaultWindowSize());
     rebuildContent();
 }
 
@@ -108,7 +114,12 @@ void TolvaneApp::rebuildContent()
     QWidget* old = m_window->takeCentralWidget();
     m_window->setCentralWidget(root);
     m_root = root;
-    delete old;
+    // Released later, not now: the change may come from the old root's own language menu,
+    // which is still handling the choice.
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
     rebuildMenus();
 }
 
@@ -119,27 +130,27 @@ void TolvaneApp::rebuildMenus()
     auto* bar = new QMenuBar(m_window);
     m_window->setMenuBar(bar);
 
-    QMenu* language = bar->addMenu(AppLocalization::string(QStringLiteral("settings.language.title")));
+    QMenu* language = bar->addMenu(ButtonText::escaped(AppLocalization::string(QStringLiteral("settings.language.title"))));
     language->setObjectName(QStringLiteral("menu-language"));
     const QString stored = AppLanguages::storedRawValue();
     for (AppLanguage l : AppLanguages::allCases()) {
         const QString raw = AppLanguages::rawValue(l);
         const QString prefix = raw == stored ? QStringLiteral("✓  ") : QStringLiteral("    ");
-        QAction* item = language->addAction(prefix + AppLanguages::displayName(l));
+        QAction* item = language->addAction(prefix + ButtonText::escaped(AppLanguages::displayName(l)));
         item->setObjectName(QStringLiteral("menu-language-") + raw);
         connect(item, &QAction::triggered, this,
                 [raw] { SettingsStore::shared().setString(AppLanguages::settingsKey, raw); });
     }
 
-    QMenu* size = bar->addMenu(AppLocalization::string(QStringLiteral("settings.text-size.title")));
+    QMenu* size = bar->addMenu(ButtonText::escaped(AppLocalization::string(QStringLiteral("settings.text-size.title"))));
     size->setObjectName(QStringLiteral("menu-text-size"));
     auto store = [](const QString& raw) { SettingsStore::shared().setString(AppInterfaceTextSizes::settingsKey, raw); };
-    QAction* larger = size->addAction(AppLocalization::string(QStringLiteral("ocr.font-size.larger")));
+    QAction* larger = size->addAction(ButtonText::escaped(AppLocalization::string(QStringLiteral("ocr.font-size.larger"))));
     larger->setObjectName(QStringLiteral("menu-text-size-larger"));
     larger->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     connect(larger, &QAction::triggered, this,
             [store] { store(AppInterfaceTextSizes::steppedUp(AppInterfaceTextSizes::storedRawValue())); });
-    QAction* smaller = size->addAction(AppLocalization::string(QStringLiteral("ocr.font-size.smaller")));
+    QAction* smaller = size->addAction(ButtonText::escaped(AppLocalization::string(QStringLiteral("ocr.font-size.smaller"))));
     smaller->setObjectName(QStringLiteral("menu-text-size-smaller"));
     smaller->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
     connect(smaller, &QAction::triggered, this,
@@ -147,12 +158,12 @@ void TolvaneApp::rebuildMenus()
     size->addSeparator();
     for (AppInterfaceTextSize s : AppInterfaceTextSizes::allCases()) {
         const QString raw = AppInterfaceTextSizes::rawValue(s);
-        QAction* item = size->addAction(AppInterfaceTextSizes::title(s));
+        QAction* item = size->addAction(ButtonText::escaped(AppInterfaceTextSizes::title(s)));
         item->setObjectName(QStringLiteral("menu-text-size-") + raw);
         connect(item, &QAction::triggered, this, [store, raw] { store(raw); });
     }
     size->addSeparator();
-    QAction* standard = size->addAction(AppLocalization::string(QStringLiteral("settings.text-size.standard")));
+    QAction* standard = size->addAction(ButtonText::escaped(AppLocalization::string(QStringLiteral("settings.text-size.standard"))));
     standard->setObjectName(QStringLiteral("menu-text-size-reset"));
     standard->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     connect(standard, &QAction::triggered, this, [store] { store(QStringLiteral("standard")); });

@@ -1,17 +1,26 @@
 #include "TolvaneApp.h"
 
+#include "Core/Localization/QtTranslations.h"
 #include "Features/Home/MacDesktopRootView.h"
+#include "Features/Home/MacToolCard.h"
 #include "Features/Home/MacToolPageView.h"
 #include "Platform/Settings/SettingsStore.h"
+#include "Support/Screenshot.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -86,6 +95,52 @@ TEST_F(TolvaneAppTest, LanguageMenuMarksTheStoredLanguage)
         EXPECT_FALSE(action(QStringLiteral("menu-language-") + QString::fromUtf8(raw))->text().startsWith(u"✓")) << raw;
 }
 
+TEST_F(TolvaneAppTest, QtsOwnTextsFollowTheChosenLanguage)
+{
+    struct Case {
+        const char* raw;
+        const char* save;
+        const char* open;
+        const char* locale;
+        const char* catalogue;
+    };
+    const Case cases[] = {
+        {"zh-Hans", "保存", "打开", "zh_CN", "zh-Hans"},
+        {"zh-Hant", "儲存", "開啟", "zh_TW", "zh-Hant"},
+        {"en", "Save", "Open", "en_US", ""},
+    };
+    for (const Case& c : cases) {
+        trigger(QStringLiteral("menu-language-") + QString::fromUtf8(c.raw));
+        EXPECT_EQ(QtTranslations::installedLanguage(), QString::fromUtf8(c.catalogue)) << c.raw;
+        EXPECT_EQ(QLocale().name(), QString::fromUtf8(c.locale)) << c.raw;
+        QDialogButtonBox box(QDialogButtonBox::Save | QDialogButtonBox::Open);
+        EXPECT_EQ(box.button(QDialogButtonBox::Save)->text(), QString::fromUtf8(c.save)) << c.raw;
+        EXPECT_EQ(box.button(QDialogButtonBox::Open)->text(), QString::fromUtf8(c.open)) << c.raw;
+    }
+    // A folder without Qt's catalogues: the texts stay English and the language still applies.
+    const QString shipped = QtTranslations::directory();
+    QtTranslations::setDirectory(m_dir.path());
+    trigger(QStringLiteral("menu-language-zh-Hans"));
+    EXPECT_TRUE(QtTranslations::installedLanguage().isEmpty());
+    EXPECT_EQ(QDialogButtonBox(QDialogButtonBox::Save).buttons().first()->text(), u"Save");
+    EXPECT_EQ(QLocale().name(), u"zh_CN");
+    QtTranslations::setDirectory(shipped);
+}
+
+TEST_F(TolvaneAppTest, AtTheDefaultSizeEveryGalleryTitleShowsWhole)
+{
+    for (const char* raw : {"en", "zh-Hans", "zh-Hant"}) {
+        trigger(QStringLiteral("menu-language-") + QString::fromUtf8(raw));
+        m_app->rootView()->selectDestination(MacSidebarDestination::allTools());
+        QApplication::processEvents();
+        const QList<MacToolCard*> cards = m_app->rootView()->findChildren<MacToolCard*>();
+        ASSERT_FALSE(cards.isEmpty()) << raw;
+        for (MacToolCard* card : cards)
+            EXPECT_FALSE(card->isTitleElided()) << raw << " " << card->objectName().toStdString();
+        saveScreenshot(m_app->window(), QStringLiteral("window-default-size-all-tools-") + QString::fromUtf8(raw));
+    }
+}
+
 TEST_F(TolvaneAppTest, ToolbarMenuWritesOnlyAChange)
 {
     auto* menu = m_app->rootView()->findChild<QToolButton*>(QStringLiteral("language-switcher-menu"));
@@ -102,6 +157,25 @@ TEST_F(TolvaneAppTest, ToolbarMenuWritesOnlyAChange)
     EXPECT_EQ(SettingsStore::shared().string(QStringLiteral("app.language")), u"zh-Hant");
     auto* rebuilt = m_app->rootView()->findChild<QToolButton*>(QStringLiteral("language-switcher-menu"));
     EXPECT_EQ(rebuilt->text(), u"🌐 繁體中文");
+}
+
+TEST_F(TolvaneAppTest, ChoosingFromTheGlobeMenuByKeyboardRebuildsTheWindow)
+{
+    // The choice replaces the root view that holds the menu while the menu is still at work.
+    QPointer<MacDesktopRootView> before = m_app->rootView();
+    auto* globe = before->findChild<QToolButton*>(QStringLiteral("language-switcher-menu"));
+    QMenu* menu = globe->menu();
+    QTimer::singleShot(0, menu, [menu] {
+        QTest::keyClick(menu, Qt::Key_Down); // from the current System entry
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::keyClick(globe, Qt::Key_Space);
+    EXPECT_EQ(SettingsStore::shared().string(QStringLiteral("app.language")), u"zh-Hant");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return before.isNull(); }));
+    ASSERT_TRUE(m_app->rootView());
+    EXPECT_EQ(m_app->rootView()->findChild<QToolButton*>(QStringLiteral("language-switcher-menu"))->text(),
+              u"🌐 繁體中文");
 }
 
 TEST_F(TolvaneAppTest, RebuildKeepsTheDestinationAndDropsToolAndSearch)

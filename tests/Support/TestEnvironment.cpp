@@ -1,6 +1,7 @@
 #include "Support/TestEnvironment.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Localization/QtTranslations.h"
 #include "Platform/AppInfo/AppInformation.h"
 #include "Platform/Settings/SettingsStore.h"
 
@@ -51,4 +52,6 @@ void TestEnvironment::resetSharedState()
     auto info = std::make_unique<FixedAppInformation>();
     info->fixedPreferredLanguages = {QStringLiteral("en-US")};
     AppInformation::setCurrent(std::move(info));
+    // Qt's own texts and the default locale back to the default language.
+    QtTranslations::apply();
 }

@@ -49,6 +49,16 @@ const QSet<QString>& MacDesktopRootView::newToolIDs()
     return ids;
 }
 
+namespace {
+constexpr int kSidebarIdealWidth = 270;
+constexpr int kSplitHandleWidth = 1;
+} // namespace
+
+QSize MacDesktopRootView::defaultWindowSize()
+{
+    return QSize(kSidebarIdealWidth + kSplitHandleWidth + MacToolGalleryView::pageWidthFor(2), 780);
+}
+
 MacDesktopRootView::MacDesktopRootView(QWidget* parent) : QWidget(parent), m_selected(MacSidebarDestination::stored())
 {
     setObjectName(QStringLiteral("root-view"));
@@ -59,7 +69,7 @@ MacDesktopRootView::MacDesktopRootView(QWidget* parent) : QWidget(parent), m_sel
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->setObjectName(QStringLiteral("root-split"));
     split->setChildrenCollapsible(false);
-    split->setHandleWidth(1);
+    split->setHandleWidth(kSplitHandleWidth);
     split->setStyleSheet(QStringLiteral("QSplitter::handle { background: rgba(0,0,0,0.10); }"));
     layout->addWidget(split);
 
@@ -84,7 +94,7 @@ MacDesktopRootView::MacDesktopRootView(QWidget* parent) : QWidget(parent), m_sel
     split->addWidget(detail);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
-    split->setSizes({270, 900});
+    split->setSizes({kSidebarIdealWidth, 900});
 
     connect(m_sidebar, &MacSidebarView::destinationChosen, this, &MacDesktopRootView::selectDestination);
     connect(m_sidebar, &MacSidebarView::searchTextChanged, this, &MacDesktopRootView::setSearchText);

@@ -3,6 +3,7 @@
 #include "Features/Home/MacSidebarDestination.h"
 
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 
 #include <optional>
@@ -31,6 +32,9 @@ public:
     static QList<ToolDefinition> allTools();
     // The ids that carry the new-tool badge.
     static const QSet<QString>& newToolIDs();
+    // The size the window opens at: the sidebar at its ideal width beside a gallery of two
+    // columns at their widest, so that a card's one-line title has room to show whole.
+    static QSize defaultWindowSize();
 
 public Q_SLOTS:
     // Selects a destination, stores it and closes any open tool.

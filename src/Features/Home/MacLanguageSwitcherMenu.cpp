@@ -6,6 +6,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/ButtonText.h"
 
 #include <QMenu>
 
@@ -24,6 +25,13 @@ MacLanguageSwitcherMenu::MacLanguageSwitcherMenu(QWidget* parent) : QToolButton(
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("language-switcher-items"));
     setMenu(menu);
+    // Opened from the keyboard (Space), the menu starts on the current language, so arrow
+    // keys move from there and a screen reader announces it.
+    connect(menu, &QMenu::aboutToShow, this, [menu] {
+        for (QAction* action : menu->actions())
+            if (action->isChecked())
+                menu->setActiveAction(action);
+    });
     rebuild();
     // Follows the setting whoever writes it (menu bar, settings screen).
     connect(&SettingsStore::shared(), &SettingsStore::valueChanged, this, [this](const QString& key) {
@@ -37,15 +45,17 @@ void MacLanguageSwitcherMenu::rebuild()
     const QString stored = AppLanguages::storedRawValue();
     const AppLanguage current = AppLanguages::stored();
     const QString title = AppLocalization::string(QStringLiteral("settings.language.title"));
-    setText(AppLanguages::toolbarBadgeTitle(current));
+    setText(ButtonText::escaped(AppLanguages::toolbarBadgeTitle(current)));
     setToolTip(title);
     setAccessibleName(title);
+    setAccessibleDescription(AppLanguages::toolbarBadgeTitle(current));
 
     QMenu* items = menu();
     items->clear();
-    items->addSection(title);
+    items->setAccessibleName(title);
+    items->addSection(ButtonText::escaped(title));
     for (AppLanguage language : AppLanguages::allCases()) {
-        QAction* action = items->addAction(AppLanguages::displayName(language));
+        QAction* action = items->addAction(ButtonText::escaped(AppLanguages::displayName(language)));
         const QString raw = AppLanguages::rawValue(language);
         action->setObjectName(QStringLiteral("language-item-") + raw);
         action->setCheckable(true);

@@ -2,6 +2,7 @@
 
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
+#include "Shared/Components/ButtonText.h"
 
 #include <QFontMetrics>
 #include <QLinearGradient>
@@ -13,7 +14,7 @@ MacSidebarItemButton::MacSidebarItemButton(const QString& title, const QString& 
                                            const QKeySequence& shortcut, QWidget* parent)
     : QAbstractButton(parent), m_systemImage(systemImage), m_gradient(gradient), m_count(count)
 {
-    setText(title);
+    setText(ButtonText::escaped(title));
     setToolTip(shortcut.isEmpty() ? title : title + QStringLiteral("  (") +
                                                 shortcut.toString(QKeySequence::NativeText) + u')');
     setCursor(Qt::PointingHandCursor);
@@ -111,5 +112,5 @@ void MacSidebarItemButton::paintEvent(QPaintEvent*)
     const double left = tileRect.right() + 10;
     const QRectF textRect(left, 0, std::max(0.0, right - left), r.height());
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetricsF(titleFont).elidedText(text(), Qt::ElideRight, textRect.width()));
+               QFontMetricsF(titleFont).elidedText(ButtonText::shown(text()), Qt::ElideRight, textRect.width()));
 }

@@ -146,7 +146,10 @@ QWidget* MacSidebarView::makeSearchField(int toolCount)
     m_search->setFrame(false);
     m_search->setFont(AppFont::font(12));
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
-    m_search->setPlaceholderText(AppLocalization::format(QStringLiteral("mac.search-tools.format"), {toolCount}));
+    const QString placeholder = AppLocalization::format(QStringLiteral("mac.search-tools.format"), {toolCount});
+    m_search->setPlaceholderText(placeholder);
+    // Screen readers announce the field by what its placeholder says, also once text is typed.
+    m_search->setAccessibleName(placeholder);
     row->addWidget(m_search, 1);
 
     m_clear = new QToolButton(field);
@@ -156,6 +159,8 @@ QWidget* MacSidebarView::makeSearchField(int toolCount)
     m_clear->setIcon(SymbolImage::icon(QStringLiteral("xmark.circle.fill"), AppTheme::mutedInk()));
     m_clear->setIconSize(QSize(int(AppFont::scaled(12)), int(AppFont::scaled(12))));
     m_clear->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    m_clear->setAccessibleName(AppLocalization::string(QStringLiteral("mac.search-clear")));
+    m_clear->setToolTip(m_clear->accessibleName());
     m_clear->setVisible(false);
     row->addWidget(m_clear);
 

@@ -364,6 +364,11 @@ MacToolCard::Layout MacToolCard::layout() const
     return l;
 }
 
+bool MacToolCard::isTitleElided() const
+{
+    return QFontMetricsF(titleFont()).horizontalAdvance(m_title) > layout().title.width();
+}
+
 QString MacToolCard::badgeText() const
 {
     return m_isNew ? AppLocalization::string(QStringLiteral("mac.tag.new"))
@@ -510,6 +515,8 @@ void MacToolCard::resizeEvent(QResizeEvent* event)
 {
     QAbstractButton::resizeEvent(event);
     placeBadge();
+    // In a narrow column the one-line title is cut; the pointer can still read it whole.
+    setToolTip(isTitleElided() ? m_title : QString());
 }
 
 void MacToolCard::setHovered(bool hovered)

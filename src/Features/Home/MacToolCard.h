@@ -34,6 +34,8 @@ public:
     QRect cardRect() const;
     // The card's natural height at a card width (not counting the shadow margins).
     int cardHeightForWidth(int cardWidth) const;
+    // Whether the title is cut at the card's present width (its tooltip then names it whole).
+    bool isTitleElided() const;
 
     QSize sizeHint() const override;
 

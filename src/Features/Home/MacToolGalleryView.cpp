@@ -14,6 +14,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -222,6 +223,12 @@ int MacToolGalleryView::columnCount(int availableWidth, const Columns& columns)
 {
     const int step = std::max(1, columns.minimumWidth + columns.spacing);
     return std::max(1, (availableWidth + columns.spacing) / step);
+}
+
+int MacToolGalleryView::pageWidthFor(int count, const Columns& columns)
+{
+    const int scrollBar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return 2 * kSidePadding + count * columns.maximumWidth + (count - 1) * columns.spacing + scrollBar;
 }
 
 void MacToolGalleryView::layoutCards()

@@ -47,6 +47,9 @@ public:
     int columnCount() const { return m_columnCount; }
     // How many columns fit in a grid `availableWidth` wide.
     static int columnCount(int availableWidth, const Columns& columns);
+    // The page width (side paddings and scroll bar included) at which the grid shows
+    // `count` columns at their widest.
+    static int pageWidthFor(int count, const Columns& columns = defaultColumns());
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

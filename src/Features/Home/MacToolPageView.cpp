@@ -4,6 +4,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/ButtonText.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -20,7 +21,7 @@ MacToolPageView::MacToolPageView(const QString& toolID, const QString& backButto
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(20, 12, 20, 6);
     bar->setSpacing(8);
-    m_back = new QPushButton(backButtonLabel, this);
+    m_back = new QPushButton(ButtonText::escaped(backButtonLabel), this);
     m_back->setObjectName(QStringLiteral("tool-back-button"));
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->setFont(AppFont::font(12, QFont::Medium));

@@ -4,6 +4,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/ButtonText.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -23,7 +24,7 @@ RecentFilterChip::RecentFilterChip(ProcessedFileCategory category, QWidget* pare
 {
     setObjectName(QStringLiteral("recent-filter-") + ProcessedFileCategories::rawValue(category));
     setCursor(Qt::PointingHandCursor);
-    setText(ProcessedFileCategories::title(category));
+    setText(ButtonText::escaped(ProcessedFileCategories::title(category)));
 }
 
 void RecentFilterChip::setState(int count, bool chosen)
@@ -39,7 +40,7 @@ void RecentFilterChip::setState(int count, bool chosen)
 QSize RecentFilterChip::sizeHint() const
 {
     const QFontMetrics title(AppFont::font(13, m_chosen ? QFont::DemiBold : QFont::Medium));
-    int width = 12 + 11 + 6 + title.horizontalAdvance(text()) + 12;
+    int width = 12 + 11 + 6 + title.horizontalAdvance(ButtonText::shown(text())) + 12;
     if (m_count >= 1)
         width += 6 + QFontMetrics(AppFont::font(11, QFont::Bold)).horizontalAdvance(QString::number(m_count)) + 10;
     return QSize(width, std::max(title.height(), 16) + 14);
@@ -66,8 +67,9 @@ void RecentFilterChip::paintEvent(QPaintEvent*)
     const QFont titleFont = AppFont::font(13, m_chosen ? QFont::DemiBold : QFont::Medium);
     painter.setFont(titleFont);
     painter.setPen(content);
-    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(text());
-    painter.drawText(QRectF(x, 0, titleWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    const QString title = ButtonText::shown(text());
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(title);
+    painter.drawText(QRectF(x, 0, titleWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, title);
     x += titleWidth + 6;
     if (m_count >= 1) {
         const QFont countFont = AppFont::font(11, QFont::Bold);

@@ -8,6 +8,7 @@
 #include "Features/Home/RecentFilterChip.h"
 #include "Features/Home/RecentItemsController.h"
 #include "Features/Home/RecentItemsListModel.h"
+#include "Features/Home/RecentToast.h"
 #include "Features/Home/StorageSummaryView.h"
 #include "Features/Home/StoredResultDetailView.h"
 #include "Features/ToolDestinationRouter.h"
@@ -16,6 +17,8 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/ButtonText.h"
+#include "Shared/Components/OverlayEscape.h"
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/WidgetStyle.h"
 
@@ -43,7 +46,7 @@ using WidgetStyle::rgba;
 
 QPushButton* borderedButton(const QString& objectName, const QString& text, const QString& symbol, QWidget* parent)
 {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new QPushButton(ButtonText::escaped(text), parent);
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(AppFont::font(13, QFont::DemiBold));
@@ -105,7 +108,8 @@ RecentItemsView::RecentItemsView(QWidget* parent) : QWidget(parent), m_services(
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(20, 12, 20, 6);
     bar->setSpacing(10);
-    m_backButton = new QPushButton(AppLocalization::string(QStringLiteral("recent.title")), m_pushedContainer);
+    m_backButton = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("recent.title"))),
+                                   m_pushedContainer);
     m_backButton->setObjectName(QStringLiteral("recent-back-button"));
     m_backButton->setCursor(Qt::PointingHandCursor);
     m_backButton->setFont(AppFont::font(12, QFont::Medium));
@@ -122,12 +126,11 @@ RecentItemsView::RecentItemsView(QWidget* parent) : QWidget(parent), m_services(
     bar->addWidget(m_pushedTitle, 1);
     pushedColumn->addLayout(bar);
     m_pages->addWidget(m_pushedContainer);
+    // Escape goes back from a pushed page before it reaches the window, which would close
+    // the tool page this screen may sit on.
+    OverlayEscape::install(m_pushedContainer, [this] { popPage(); });
 
-    m_toast = new QLabel(this);
-    m_toast->setObjectName(QStringLiteral("recent-toast"));
-    m_toast->setFont(AppFont::font(13, QFont::Medium));
-    m_toast->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(0,0,0,0.85); border-radius: 18px;"
-                                          " padding: 10px 16px; }"));
+    m_toast = new RecentToast(this);
     m_toast->hide();
 
     connect(m_controller, &RecentItemsController::changed, this, &RecentItemsView::render);
@@ -274,8 +277,8 @@ void RecentItemsView::render()
     RecentItemsController& c = *m_controller;
     const bool hasFiles = !c.availableItems().isEmpty();
     m_content->setCurrentWidget(hasFiles ? m_listPage : m_emptyPage);
-    m_selectButton->setText(AppLocalization::string(c.isSelecting() ? QStringLiteral("recent.done")
-                                                                     : QStringLiteral("recent.select")));
+    m_selectButton->setText(ButtonText::escaped(
+        AppLocalization::string(c.isSelecting() ? QStringLiteral("recent.done") : QStringLiteral("recent.select"))));
     m_summary->setSummary(c.storageSummary());
     for (RecentFilterChip* chip : std::as_const(m_chips))
         chip->setState(c.count(chip->category()), chip->category() == c.filter());
@@ -283,14 +286,14 @@ void RecentItemsView::render()
     m_selectionActions->setVisible(c.isSelecting());
     if (c.isSelecting()) {
         const QList<ProcessedItemPtr> selected = c.selectedItems();
-        m_selectAll->setText(AppLocalization::string(c.selectsExactlyFiltered() ? QStringLiteral("recent.deselect-all")
-                                                                                : QStringLiteral("recent.select-all")));
+        m_selectAll->setText(ButtonText::escaped(AppLocalization::string(
+            c.selectsExactlyFiltered() ? QStringLiteral("recent.deselect-all") : QStringLiteral("recent.select-all"))));
         m_batchSave->setVisible(!c.selectedMediaItems().isEmpty());
         m_batchShare->setVisible(!selected.isEmpty());
         m_batchReveal->setVisible(!selected.isEmpty());
         m_batchDelete->setEnabled(!selected.isEmpty());
-        m_batchDelete->setText(
-            AppLocalization::format(QStringLiteral("recent.delete-items.format"), {int(selected.size())}));
+        m_batchDelete->setText(ButtonText::escaped(
+            AppLocalization::format(QStringLiteral("recent.delete-items.format"), {int(selected.size())})));
     }
     if (c.filteredItems().isEmpty()) {
         m_emptyFilter->setCategory(c.filter());
@@ -347,7 +350,7 @@ QMenu* RecentItemsView::createActionsMenu(const ProcessedItemPtr& item, QWidget*
     menu->setObjectName(QStringLiteral("recent-actions-menu"));
     const QColor ink = AppTheme::ink();
     auto add = [&](const QString& name, const QString& key, const QString& symbol, std::function<void()> action) {
-        QAction* entry = menu->addAction(SymbolImage::icon(symbol, ink), AppLocalization::string(key));
+        QAction* entry = menu->addAction(SymbolImage::icon(symbol, ink), ButtonText::escaped(AppLocalization::string(key)));
         entry->setObjectName(name);
         connect(entry, &QAction::triggered, this, std::move(action));
         return entry;
@@ -422,8 +425,8 @@ void RecentItemsView::startRenaming(const ProcessedItemPtr& item)
     prompt->setWindowTitle(AppLocalization::string(QStringLiteral("recent.rename-title")));
     prompt->setLabelText(AppLocalization::string(QStringLiteral("recent.rename-title")));
     prompt->setTextValue(item->fileName());
-    prompt->setOkButtonText(AppLocalization::string(QStringLiteral("recent.rename-confirm")));
-    prompt->setCancelButtonText(AppLocalization::string(QStringLiteral("common.cancel")));
+    prompt->setOkButtonText(ButtonText::escaped(AppLocalization::string(QStringLiteral("recent.rename-confirm"))));
+    prompt->setCancelButtonText(ButtonText::escaped(AppLocalization::string(QStringLiteral("common.cancel"))));
     if (auto* field = prompt->findChild<QLineEdit*>())
         field->setPlaceholderText(AppLocalization::string(QStringLiteral("recent.rename-prompt")));
     connect(prompt, &QInputDialog::textValueSelected, this,
@@ -454,12 +457,13 @@ void RecentItemsView::requestDeletion(const QList<ProcessedItemPtr>& items)
     confirm->setText(AppLocalization::string(QStringLiteral("recent.delete-confirm-title")));
     confirm->setInformativeText(AppLocalization::string(QStringLiteral("recent.delete-confirm-msg")));
     QPushButton* destroy = confirm->addButton(
-        AppLocalization::format(QStringLiteral("recent.delete-items.format"),
-                                {int(m_controller->pendingDeletionPaths().size())}),
+        ButtonText::escaped(AppLocalization::format(QStringLiteral("recent.delete-items.format"),
+                                                    {int(m_controller->pendingDeletionPaths().size())})),
         QMessageBox::DestructiveRole);
     destroy->setObjectName(QStringLiteral("recent-delete-confirm-button"));
     QPushButton* cancel =
-        confirm->addButton(AppLocalization::string(QStringLiteral("common.cancel")), QMessageBox::RejectRole);
+        confirm->addButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("common.cancel"))),
+                           QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("recent-delete-cancel-button"));
     confirm->setDefaultButton(cancel);
     connect(destroy, &QPushButton::clicked, this, &RecentItemsView::deletePendingItems);
@@ -520,8 +524,7 @@ void RecentItemsView::saveToPhotos(const QList<ProcessedItemPtr>& items)
 void RecentItemsView::showToast(const QString& message)
 {
     m_toastMessage = message;
-    m_toast->setText(message);
-    m_toast->adjustSize();
+    m_toast->setMessage(message);
     placeToast();
     m_toast->show();
     m_toast->raise();
@@ -539,5 +542,7 @@ void RecentItemsView::placeToast()
 {
     if (!m_toast)
         return;
-    m_toast->move((width() - m_toast->width()) / 2, height() - m_toast->height() - 24);
+    // The capsule, not its shadow, stands 24 above the bottom edge.
+    const QRect capsule = m_toast->capsuleRect();
+    m_toast->move((width() - m_toast->width()) / 2, height() - 24 - capsule.bottom() - 1);
 }

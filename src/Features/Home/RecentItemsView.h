@@ -22,12 +22,14 @@ class RecentEmptyFilterView;
 class RecentFilterChip;
 class RecentItemsController;
 class RecentItemsListModel;
+class RecentToast;
 class StorageSummaryView;
 
 // The history screen: every produced file that still exists, newest first, under the
 // storage card and the category chips; per-file and batch actions (rename, copy name, save
 // to the photo library, share, reveal, delete); an empty state with quick tools. Pages it
-// opens (a stored result, a quick tool) are pushed onto its own stack with a back button.
+// opens (a stored result, a quick tool) are pushed onto its own stack with a back button;
+// Escape goes back from them.
 class RecentItemsView : public QWidget {
     Q_OBJECT
 public:
@@ -110,5 +112,5 @@ private:
     QPushButton* m_backButton = nullptr;
     QLabel* m_pushedTitle = nullptr;
     QPointer<QWidget> m_pushed;
-    QLabel* m_toast = nullptr;
+    RecentToast* m_toast = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "Platform/Desktop/ShareActions.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/ButtonText.h"
 
 #include <QClipboard>
 #include <QCursor>
@@ -20,14 +21,14 @@ QMenu* ShareSheet::createMenu(QWidget* parent, const QStringList& paths)
     const QColor iconColor = AppTheme::ink();
 
     QAction* copy = menu->addAction(SymbolImage::icon(QStringLiteral("doc.on.doc"), iconColor),
-                                    AppLocalization::string(QStringLiteral("share.copy")));
+                                    ButtonText::escaped(AppLocalization::string(QStringLiteral("share.copy"))));
     copy->setObjectName(QStringLiteral("share-copy"));
     QObject::connect(copy, &QAction::triggered, [paths] {
         QGuiApplication::clipboard()->setMimeData(ShareActions::clipboardData(paths).release());
     });
 
     QAction* open = menu->addAction(SymbolImage::icon(QStringLiteral("arrow.up.forward.app"), iconColor),
-                                    AppLocalization::string(QStringLiteral("share.open")));
+                                    ButtonText::escaped(AppLocalization::string(QStringLiteral("share.open"))));
     open->setObjectName(QStringLiteral("share-open"));
     QObject::connect(open, &QAction::triggered, [paths] {
         for (const QUrl& url : ShareActions::fileUrls(paths))
@@ -37,7 +38,7 @@ QMenu* ShareSheet::createMenu(QWidget* parent, const QStringList& paths)
     QList<QAction*> actions{copy, open};
     if (const QString mailer = ShareActions::mailProgram(); !mailer.isEmpty()) {
         QAction* mail = menu->addAction(SymbolImage::icon(QStringLiteral("envelope"), iconColor),
-                                        AppLocalization::string(QStringLiteral("share.mail")));
+                                        ButtonText::escaped(AppLocalization::string(QStringLiteral("share.mail"))));
         mail->setObjectName(QStringLiteral("share-mail"));
         QObject::connect(mail, &QAction::triggered, [mailer, paths] {
             QProcess::startDetached(mailer, ShareActions::mailDraftArguments(paths));

@@ -4,9 +4,11 @@
 #include "Core/Services/ImageFileRenderer.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
+#include "Shared/Components/OverlayEscape.h"
 #include "Shared/Components/ZoomableImageView.h"
 
-#include <QKeyEvent>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -24,7 +26,9 @@ ImageZoomPreviewScreen* ImageZoomPreviewScreen::present(QWidget* anchor, const Q
 {
     if (!anchor)
         return nullptr;
+    QWidget* focused = QApplication::focusWidget();
     auto* screen = new ImageZoomPreviewScreen(path, anchor->window());
+    screen->m_returnFocus = focused ? focused : anchor;
     screen->show();
     screen->raise();
     screen->setFocus();
@@ -41,6 +45,8 @@ ImageZoomPreviewScreen::ImageZoomPreviewScreen(const QString& path, QWidget* win
     setFocusPolicy(Qt::StrongFocus);
     if (window)
         window->installEventFilter(this);
+    // Escape closes this screen, never the tool under it.
+    OverlayEscape::install(this, [this] { close(); });
 
     auto* noticeLayout = new QVBoxLayout(m_unavailableNotice);
     noticeLayout->setSpacing(10);
@@ -112,13 +118,12 @@ void ImageZoomPreviewScreen::paintEvent(QPaintEvent*)
     QPainter(this).fillRect(rect(), Qt::black);
 }
 
-void ImageZoomPreviewScreen::keyPressEvent(QKeyEvent* event)
+void ImageZoomPreviewScreen::closeEvent(QCloseEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    // The keyboard goes back to where it was when the screen opened.
+    if (m_returnFocus)
+        m_returnFocus->setFocus(Qt::OtherFocusReason);
+    QWidget::closeEvent(event);
 }
 
 bool ImageZoomPreviewScreen::eventFilter(QObject* watched, QEvent* event)

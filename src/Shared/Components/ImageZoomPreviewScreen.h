@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -10,6 +11,7 @@ class ZoomableImageView;
 // to five times, with a close button at the top trailing corner. It is drawn as an overlay
 // inside the window (covering and blocking everything under it) and decodes the file at
 // screen size away from the GUI thread. A file that cannot be read shows a notice instead.
+// Escape anywhere in the window closes it (and only it).
 class ImageZoomPreviewScreen : public QWidget {
     Q_OBJECT
 public:
@@ -28,7 +30,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -39,6 +41,7 @@ private:
     ZoomableImageView* m_imageView;
     QWidget* m_unavailableNotice;
     QPushButton* m_closeButton;
+    QPointer<QWidget> m_returnFocus;
     bool m_loaded = false;
     bool m_unavailable = false;
 };

@@ -3,6 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
+#include "Shared/Components/ButtonText.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -40,7 +41,7 @@ PrimaryToolActionButton::PrimaryToolActionButton(const QString& title, const QSt
 void PrimaryToolActionButton::setTitle(const QString& title)
 {
     m_titleKey = title;
-    setText(AppLocalization::string(title));
+    setText(ButtonText::escaped(AppLocalization::string(title)));
     updateGeometry();
     update();
 }
@@ -88,7 +89,7 @@ int PrimaryToolActionButton::iconSide() const
 QSize PrimaryToolActionButton::sizeHint() const
 {
     const QFontMetrics fm = fontMetrics();
-    const int content = iconSide() + kSpacing + fm.horizontalAdvance(text());
+    const int content = iconSide() + kSpacing + fm.horizontalAdvance(ButtonText::shown(text()));
     return QSize(content + 32, std::max(fm.height(), iconSide()) + 2 * kVerticalPadding);
 }
 
@@ -110,7 +111,7 @@ void PrimaryToolActionButton::paintEvent(QPaintEvent*)
     const QFontMetrics fm = fontMetrics();
     const int icon = iconSide();
     const int available = std::max(0, width() - 32 - icon - kSpacing);
-    const QString label = fm.elidedText(text(), Qt::ElideRight, available);
+    const QString label = fm.elidedText(ButtonText::shown(text()), Qt::ElideRight, available);
     const int content = icon + kSpacing + fm.horizontalAdvance(label);
     const qreal left = (width() - content) / 2.0;
     const QRectF iconRect(left, (height() - icon) / 2.0, icon, icon);

@@ -2,6 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Shared/AppFont.h"
+#include "Shared/Components/ButtonText.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -27,7 +28,8 @@ ProcessingErrorView::ProcessingErrorView(const ProcessingError& error, std::func
         message->setFont(AppFont::font(13));
         message->setMinimumWidth(kMessageWidth);
     }
-    m_acknowledge = addButton(AppLocalization::string(QStringLiteral("知道了")), QMessageBox::AcceptRole);
+    m_acknowledge = addButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("知道了"))),
+                              QMessageBox::AcceptRole);
     setDefaultButton(m_acknowledge);
     setEscapeButton(m_acknowledge);
     // The button's own action first, then the close, whatever closed the alert.

@@ -9,6 +9,7 @@
 #include "Shared/ByteCountFormatter.h"
 #include "Shared/Components/AdaptiveGridLayout.h"
 #include "Shared/Components/AudioResultPreview.h"
+#include "Shared/Components/ButtonText.h"
 #include "Shared/Components/PDFPreview.h"
 #include "Shared/Components/PDFPreviewSheet.h"
 #include "Shared/Components/ResultActionButtonStyle.h"
@@ -210,9 +211,9 @@ ProcessingResultCard::ProcessingResultCard(const QStringList& paths, const QStri
         segments->setContentsMargins(2, 2, 2, 2);
         segments->setSpacing(2);
         auto* group = new QButtonGroup(m_compare);
-        m_effectSegment = new QPushButton(AppLocalization::string(QStringLiteral("result.effect")), m_compare);
+        m_effectSegment = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("result.effect"))), m_compare);
         m_effectSegment->setObjectName(QStringLiteral("result-compare-effect"));
-        m_originalSegment = new QPushButton(AppLocalization::string(QStringLiteral("result.original")), m_compare);
+        m_originalSegment = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("result.original"))), m_compare);
         m_originalSegment->setObjectName(QStringLiteral("result-compare-original"));
         for (QPushButton* segment : {m_effectSegment, m_originalSegment}) {
             segment->setCheckable(true);
@@ -296,7 +297,7 @@ QPushButton* ProcessingResultCard::makeActionButton(const QString& objectName)
 void ProcessingResultCard::setButtonLabel(QPushButton* button, const QString& symbol, const QString& text,
                                           bool prominent, const QColor& tint)
 {
-    button->setText(text);
+    button->setText(ButtonText::escaped(text));
     const int side = int(std::lround(AppFont::scaled(15)));
     button->setIconSize(QSize(side, side));
     button->setIcon(SymbolImage::icon(symbol, ResultActionButtonStyle::labelColor(prominent, tint)));
@@ -497,7 +498,7 @@ QWidget* ProcessingResultCard::pdfPreview(const QString& path)
     size->setFont(AppFont::font(13));
     size->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::mutedInk().name()));
     row->addWidget(size);
-    auto* open = new QPushButton(AppLocalization::string(QStringLiteral("result.open-preview")), summary);
+    auto* open = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("result.open-preview"))), summary);
     open->setObjectName(QStringLiteral("result-open-preview"));
     open->setFont(AppFont::font(13, QFont::Medium));
     open->setMinimumHeight(28);

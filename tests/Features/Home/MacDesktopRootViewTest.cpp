@@ -1,22 +1,46 @@
 #include "Features/Home/MacDesktopRootView.h"
+
+#include "Core/Localization/AppLanguage.h"
+#include "Core/Localization/AppLocalization.h"
 #include "Features/Home/MacSidebarItemButton.h"
 #include "Features/Home/MacSidebarView.h"
 #include "Features/Home/MacToolPageView.h"
+#include "Features/Home/RecentItemsView.h"
 #include "Platform/Notifications/NotificationHub.h"
 #include "Platform/Settings/SettingsStore.h"
+#include "Shared/Components/ImageZoomPreviewScreen.h"
+#include "Shared/Components/PDFPreviewSheet.h"
+#include "Shared/Components/ProcessingErrorView.h"
+#include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/ResultFixtureFiles.h"
+#include "Shared/Components/TappableImagePreview.h"
 #include "Support/Screenshot.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using D = MacSidebarDestination;
+
+QString accessibleName(QWidget* widget)
+{
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+}
 
 class RootViewTest : public ::testing::Test {
 protected:
@@ -36,6 +60,15 @@ protected:
     QString pageName() const { return m_root->currentPage()->objectName(); }
     QString stored() const { return SettingsStore::shared().string(QStringLiteral("mac.selected.destination")); }
     MacToolPageView* toolPage() const { return qobject_cast<MacToolPageView*>(m_root->currentPage()); }
+    // Escape as the keyboard sends it: to the widget that has the focus, else the active window.
+    void pressEscape()
+    {
+        QWidget* target = QApplication::focusWidget();
+        if (!target)
+            target = QApplication::activeWindow() ? QApplication::activeWindow() : m_root->window();
+        QTest::keyClick(target, Qt::Key_Escape);
+        QApplication::processEvents();
+    }
 
     std::unique_ptr<MacDesktopRootView> m_root;
 };
@@ -117,6 +150,173 @@ TEST_F(RootViewTest, EscapeAndRowsCloseTheToolTypingToo)
     search->clear();
     EXPECT_TRUE(m_root->activeToolID());
     EXPECT_FALSE(clear->isVisible());
+}
+
+TEST_F(RootViewTest, EscapeClosesAToolHoweverItWasOpened)
+{
+    const auto clickCard = [this](const QString& id) {
+        m_root->selectDestination(D::allTools());
+        QApplication::processEvents();
+        m_root->findChild<QAbstractButton*>(QStringLiteral("tool-card-") + id)->click();
+    };
+    const auto quickTool = [this](const QString& id) {
+        m_root->selectDestination(D::recent());
+        QApplication::processEvents();
+        m_root->findChild<QAbstractButton*>(QStringLiteral("quick-tool-") + id)->click();
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> open;
+        std::function<bool()> isOpen;
+    };
+    const auto recentPage = [this] { return m_root->findChild<RecentItemsView*>(); };
+    const Case cases[] = {
+        {"gallery card", [&] { clickCard(QStringLiteral("pdf-compress")); }, [this] { return bool(m_root->activeToolID()); }},
+        {"dashboard", [this] { m_root->openToolByRule(QStringLiteral("qr-code")); },
+         [this] { return bool(m_root->activeToolID()); }},
+        {"notification", [this] { post(QStringLiteral("image-format")); }, [this] { return bool(m_root->activeToolID()); }},
+        {"recent quick tool", [&] { quickTool(QStringLiteral("pdf-compress")); },
+         [&] { return recentPage() && recentPage()->pushedPage(); }},
+    };
+    for (const Case& c : cases) {
+        c.open();
+        QApplication::processEvents();
+        ASSERT_TRUE(c.isOpen()) << c.how;
+        pressEscape();
+        EXPECT_FALSE(c.isOpen()) << c.how;
+    }
+    EXPECT_EQ(pageName(), u"page-recent"); // the quick tool went back to the history screen
+
+    // The history screen opened as a tool: Escape first leaves its quick tool, then the tool.
+    post(QStringLiteral("recent"));
+    ASSERT_TRUE(toolPage());
+    auto* recent = toolPage()->findChild<RecentItemsView*>();
+    ASSERT_TRUE(recent);
+    recent->openQuickTool(QStringLiteral("scan-ocr"));
+    pressEscape();
+    EXPECT_FALSE(recent->pushedPage());
+    EXPECT_EQ(m_root->activeToolID(), u"recent");
+    pressEscape();
+    EXPECT_FALSE(m_root->activeToolID());
+}
+
+TEST_F(RootViewTest, EscapeOverAZoomedResultClosesOnlyTheZoom)
+{
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("result.png"));
+    ASSERT_TRUE(ResultFixtureFiles::writeImage(image, 300, 200));
+    m_root->openTool(QStringLiteral("image-format"));
+    auto* card = new ProcessingResultCard({image}, QStringLiteral("Done"), std::nullopt, {}, toolPage()->screen());
+    card->show();
+    auto* preview = card->findChild<TappableImagePreview*>();
+    ASSERT_TRUE(preview);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->isLoaded(); }));
+    preview->setFocus();
+    preview->click();
+    QPointer<ImageZoomPreviewScreen> zoom = m_root->window()->findChild<ImageZoomPreviewScreen*>();
+    ASSERT_TRUE(zoom);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return zoom->isLoaded(); }));
+    saveScreenshot(m_root.get(), QStringLiteral("window-tool-zoomed-result"));
+
+    pressEscape();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return zoom.isNull(); }));
+    EXPECT_EQ(m_root->activeToolID(), u"image-format"); // the tool under it stays open
+    pressEscape();
+    EXPECT_FALSE(m_root->activeToolID());
+
+    // Sheets and alerts are windows of their own and take Escape themselves.
+    struct Sheet {
+        const char* name;
+        std::function<QWidget*()> open;
+    };
+    const QString pdf = dir.filePath(QStringLiteral("result.pdf"));
+    ASSERT_TRUE(ResultFixtureFiles::writePdf(pdf, 1));
+    const Sheet sheets[] = {
+        {"error alert",
+         [this] { return ProcessingErrorView::present(toolPage(), ProcessingError::unableToWrite()); }},
+        {"PDF sheet",
+         [this, pdf]() -> QWidget* {
+             auto* pdfCard = new ProcessingResultCard({pdf}, QStringLiteral("Done"), std::nullopt, {}, toolPage()->screen());
+             pdfCard->openPDF(pdf);
+             return pdfCard->pdfSheet();
+         }},
+    };
+    for (const Sheet& sheet : sheets) {
+        m_root->openTool(QStringLiteral("image-format"));
+        QPointer<QWidget> open = sheet.open();
+        ASSERT_TRUE(open) << sheet.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == open; })) << sheet.name;
+        pressEscape();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull() || !open->isVisible(); })) << sheet.name;
+        EXPECT_EQ(m_root->activeToolID(), u"image-format") << sheet.name;
+    }
+}
+
+TEST_F(RootViewTest, AnAmpersandInACategoryNameShowsAsWritten)
+{
+    bool sawAmpersand = false;
+    for (ToolCategory c : ToolCategories::allCases()) {
+        const QString title = ToolCategories::title(c);
+        sawAmpersand = sawAmpersand || title.contains(u'&');
+        EXPECT_EQ(accessibleName(m_root->sidebar()->row(D::category(c))), title);
+        m_root->selectDestination(D::category(c));
+        m_root->openTool(QStringLiteral("pdf-compress"));
+        QApplication::processEvents();
+        QPushButton* back = toolPage()->backButton();
+        EXPECT_EQ(accessibleName(back), AppLocalization::format(QStringLiteral("mac.back-to.format"), {title}));
+        EXPECT_TRUE(QKeySequence::mnemonic(back->text()).isEmpty()) << title.toStdString();
+        if (c == ToolCategory::Organization)
+            saveScreenshot(back, QStringLiteral("window-back-button-ampersand"));
+    }
+    EXPECT_TRUE(sawAmpersand); // "Cleanup & Maintenance" in English
+}
+
+TEST_F(RootViewTest, SearchFieldAndLanguageMenuWorkFromKeyboardAndScreenReader)
+{
+    auto* search = m_root->findChild<QLineEdit*>(QStringLiteral("sidebar-search-field"));
+    EXPECT_EQ(accessibleName(search), search->placeholderText());
+    search->setText(QStringLiteral("pdf"));
+    EXPECT_EQ(accessibleName(m_root->findChild<QWidget*>(QStringLiteral("sidebar-search-clear"))),
+              AppLocalization::string(QStringLiteral("mac.search-clear")));
+    search->clear();
+
+    // Tab from the search field reaches the globe button.
+    auto* globe = m_root->findChild<QToolButton*>(QStringLiteral("language-switcher-menu"));
+    search->setFocus(Qt::TabFocusReason);
+    for (int presses = 0; presses < 40 && QApplication::focusWidget() != globe; ++presses)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), globe);
+    EXPECT_EQ(accessibleName(globe), AppLocalization::string(QStringLiteral("settings.language.title")));
+
+    // Space opens the menu on the current language; a screen reader finds every entry by
+    // name, the current one checked; arrows and Return choose another.
+    QMenu* menu = globe->menu();
+    QStringList names;
+    QString active;
+    bool currentChecked = false;
+    QTimer::singleShot(0, menu, [&] {
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(menu);
+        EXPECT_EQ(list->text(QAccessible::Name), AppLocalization::string(QStringLiteral("settings.language.title")));
+        for (int i = 0; i < list->childCount(); ++i) {
+            QAccessibleInterface* entry = list->child(i);
+            if (entry->role() != QAccessible::MenuItem)
+                continue;
+            names << entry->text(QAccessible::Name);
+            if (entry->text(QAccessible::Name) == AppLanguages::displayName(AppLanguage::System))
+                currentChecked = entry->state().checked;
+        }
+        active = menu->activeAction() ? menu->activeAction()->text() : QString();
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::keyClick(globe, Qt::Key_Space);
+    QStringList expected;
+    for (AppLanguage language : AppLanguages::allCases())
+        expected << AppLanguages::displayName(language);
+    EXPECT_EQ(names, expected);
+    EXPECT_TRUE(currentChecked);
+    EXPECT_EQ(active, AppLanguages::displayName(AppLanguage::System));
+    EXPECT_EQ(SettingsStore::shared().string(QStringLiteral("app.language")), u"zh-Hans");
 }
 
 TEST_F(RootViewTest, GalleryCardOpensItsToolAndKeepsTheSelection)

@@ -5,6 +5,7 @@
 #include "Features/Home/RecentItemsController.h"
 #include "Features/Home/RecentItemsListModel.h"
 #include "Features/Home/RecentItemsView.h"
+#include "Features/Home/RecentToast.h"
 #include "Features/Home/StoredResultDetailView.h"
 #include "Features/ToolDestinationRouter.h"
 #include "Shared/Components/ResultFixtureFiles.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
@@ -163,6 +165,30 @@ TEST_F(RecentViewTest, MixedKindsListWithThumbnailsAndBatchSave)
               (QSet<QString>{file(QStringLiteral("photo.png")), file(QStringLiteral("clip.mp4"))}));
     EXPECT_TRUE(m_view->controller()->selectedFilePaths().isEmpty());
     EXPECT_TRUE(m_view->controller()->isSelecting());
+}
+
+TEST_F(RecentViewTest, TheToastCarriesAGreenCheckMark)
+{
+    open();
+    m_view->showToast(QStringLiteral("Renamed"));
+    auto* toast = m_view->findChild<RecentToast*>(QStringLiteral("recent-toast"));
+    ASSERT_TRUE(toast);
+    ASSERT_TRUE(toast->isVisible());
+    auto* check = toast->findChild<QLabel*>(QStringLiteral("recent-toast-check"));
+    ASSERT_TRUE(check);
+    const QImage drawn = check->grab().toImage();
+    int green = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor c = drawn.pixelColor(x, y);
+            green += c.green() > 150 && c.red() < 120 && c.blue() < 120;
+        }
+    EXPECT_GT(green, drawn.width() * drawn.height() / 4);
+    // The capsule sits centred, 24 above the bottom edge.
+    const QRect capsule = toast->capsuleRect().translated(toast->pos());
+    EXPECT_NEAR(capsule.center().x(), m_view->width() / 2, 1);
+    EXPECT_EQ(m_view->height() - 1 - capsule.bottom(), 24);
+    saveScreenshot(m_view.get(), QStringLiteral("recent-toast"));
 }
 
 TEST_F(RecentViewTest, RenameAndDeleteFromTheScreen)

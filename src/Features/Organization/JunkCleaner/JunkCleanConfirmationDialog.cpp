@@ -6,6 +6,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/ButtonText.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -20,10 +21,11 @@ JunkCleanConfirmationDialog::JunkCleanConfirmationDialog(int count, qint64 bytes
     , m_paths(paths)
     , m_details(new QPushButton(this))
     , m_pathList(new QPlainTextEdit(this))
-    , m_confirm(new QPushButton(AppLocalization::format(QStringLiteral("junk.confirm.action.format"),
-                                                       {count, ByteCountFormatter::fileString(bytes)}),
+    , m_confirm(new QPushButton(ButtonText::escaped(AppLocalization::format(
+                                    QStringLiteral("junk.confirm.action.format"),
+                                    {count, ByteCountFormatter::fileString(bytes)})),
                                 this))
-    , m_cancel(new QPushButton(AppLocalization::string(QStringLiteral("common.cancel")), this))
+    , m_cancel(new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("common.cancel"))), this))
 {
     setObjectName(QStringLiteral("junk-confirm-dialog"));
     setWindowTitle(AppLocalization::string(QStringLiteral("junk.confirm.title")));
@@ -98,9 +100,9 @@ bool JunkCleanConfirmationDialog::detailsShown() const
 void JunkCleanConfirmationDialog::setDetailsShown(bool shown)
 {
     m_pathList->setVisible(shown);
-    m_details->setText(AppLocalization::format(shown ? QStringLiteral("junk.confirm.hide-details.format")
-                                                     : QStringLiteral("junk.confirm.show-details.format"),
-                                               {int(m_paths.size())}));
+    m_details->setText(ButtonText::escaped(AppLocalization::format(
+        shown ? QStringLiteral("junk.confirm.hide-details.format") : QStringLiteral("junk.confirm.show-details.format"),
+        {int(m_paths.size())})));
     m_details->setIcon(SymbolImage::icon(shown ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), accent()));
     adjustSize();
 }

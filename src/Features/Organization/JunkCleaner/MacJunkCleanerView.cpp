@@ -13,6 +13,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/ButtonText.h"
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurface.h"
 
@@ -229,11 +230,11 @@ QWidget* MacJunkCleanerView::buildScopeCard()
     m_scopeMenu = new QMenu(this);
     m_scopeMenu->setObjectName(QStringLiteral("junk-scope-menu"));
     QAction* whole = m_scopeMenu->addAction(SymbolImage::icon(QStringLiteral("internaldrive"), AppTheme::ink()),
-                                            AppLocalization::string(QStringLiteral("扫描整台电脑 (默认)")));
+                                            ButtonText::escaped(AppLocalization::string(QStringLiteral("扫描整台电脑 (默认)"))));
     whole->setObjectName(QStringLiteral("junk-scope-whole"));
     connect(whole, &QAction::triggered, m_model, &JunkCleanerScreenModel::chooseWholeHome);
     QAction* folder = m_scopeMenu->addAction(SymbolImage::icon(QStringLiteral("folder.badge.gearshape"), AppTheme::ink()),
-                                             AppLocalization::string(QStringLiteral("选择特定文件夹或外接盘…")));
+                                             ButtonText::escaped(AppLocalization::string(QStringLiteral("选择特定文件夹或外接盘…"))));
     folder->setObjectName(QStringLiteral("junk-scope-folder"));
     connect(folder, &QAction::triggered, this, &MacJunkCleanerView::pickFolder);
     connect(m_scopeMenuButton, &QAbstractButton::clicked, this, [this] {

@@ -4,6 +4,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/ButtonText.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QApplication>
@@ -123,15 +124,15 @@ void PhotoLibraryAccessDialog::build() {
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     auto* refuseButton =
-        new QPushButton(AppLocalization::string(QStringLiteral("photo-library.access.deny")), this);
+        new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("photo-library.access.deny"))), this);
     refuseButton->setObjectName(QStringLiteral("photo-library-access-deny"));
     refuseButton->setAutoDefault(false);
     auto* chooseButton =
-        new QPushButton(AppLocalization::string(QStringLiteral("photo-library.access.choose-folder")), this);
+        new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("photo-library.access.choose-folder"))), this);
     chooseButton->setObjectName(QStringLiteral("photo-library-access-choose-folder"));
     chooseButton->setAutoDefault(false);
     auto* allowButton =
-        new QPushButton(AppLocalization::string(QStringLiteral("photo-library.access.allow")), this);
+        new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("photo-library.access.allow"))), this);
     allowButton->setObjectName(QStringLiteral("photo-library-access-allow"));
     allowButton->setEnabled(usable);
     allowButton->setDefault(usable);

@@ -6,6 +6,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/ButtonText.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -59,7 +60,7 @@ public:
     void setMarked(bool marked, const QString& text)
     {
         m_marked = marked;
-        setText(text);
+        setText(ButtonText::escaped(text));
         updateGeometry();
         update();
     }
@@ -67,7 +68,7 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(font());
-        return QSize(kPadding + kSymbol + kSpacing + metrics.horizontalAdvance(text()) + kPadding,
+        return QSize(kPadding + kSymbol + kSpacing + metrics.horizontalAdvance(ButtonText::shown(text())) + kPadding,
                      std::max(kSymbol, metrics.height()) + 10);
     }
 
@@ -93,7 +94,7 @@ protected:
         p.setPen(foreground);
         p.setFont(font());
         p.drawText(QRectF(symbol.right() + kSpacing, 0, width() - symbol.right() - kSpacing, height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, text());
+                   Qt::AlignLeft | Qt::AlignVCenter, ButtonText::shown(text()));
     }
 
 private:
@@ -245,7 +246,7 @@ void PhotoLibraryAssetPreview::buildTopBar()
     m_titleLabel->setAlignment(Qt::AlignCenter);
     grid->addWidget(m_titleLabel, 0, 1, Qt::AlignCenter);
 
-    m_closeButton = new QPushButton(AppLocalization::string(QStringLiteral("common.close")), m_topBar);
+    m_closeButton = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("common.close"))), m_topBar);
     m_closeButton->setObjectName(QStringLiteral("preview-close"));
     m_closeButton->setCursor(Qt::PointingHandCursor);
     m_closeButton->setFocusPolicy(Qt::NoFocus);

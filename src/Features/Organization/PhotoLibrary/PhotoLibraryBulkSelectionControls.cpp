@@ -4,6 +4,7 @@
 #include "Features/Organization/PhotoLibrary/PhotoReviewButtons.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/ButtonText.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QHBoxLayout>
@@ -82,11 +83,11 @@ void PhotoLibraryBulkSelectionControls::setDeleteAction(std::function<void()> ac
 
 void PhotoLibraryBulkSelectionControls::render()
 {
-    m_selectAllButton->setText(AppLocalization::string(m_selectAllTitle));
-    m_clearButton->setText(AppLocalization::string(QStringLiteral("common.clear")));
+    m_selectAllButton->setText(ButtonText::escaped(AppLocalization::string(m_selectAllTitle)));
+    m_clearButton->setText(ButtonText::escaped(AppLocalization::string(QStringLiteral("common.clear"))));
     m_clearButton->setVisible(!m_isSelectionEmpty);
-    m_deleteButton->setText(m_selectedCount < 1
-                                ? AppLocalization::string(QStringLiteral("common.delete"))
-                                : AppLocalization::format(QStringLiteral("common.delete.format"), {m_selectedCount}));
+    m_deleteButton->setText(ButtonText::escaped(
+        m_selectedCount < 1 ? AppLocalization::string(QStringLiteral("common.delete"))
+                            : AppLocalization::format(QStringLiteral("common.delete.format"), {m_selectedCount})));
     m_deleteButton->setVisible(!m_isSelectionEmpty && m_deleteAction != nullptr);
 }

@@ -4,6 +4,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/ButtonText.h"
 #include "Shared/Components/SurfaceEffect.h"
 #include "Shared/Components/WidgetStyle.h"
 
@@ -113,6 +114,6 @@ void PhotoLibraryFloatingDeleteBar::render()
     m_sizeLabel->setText(m_isMeasuring ? AppLocalization::string(QStringLiteral("正在计算释放空间…"))
                                        : AppLocalization::format(QStringLiteral("photo.estimated-free.format"),
                                                                  {ByteCountFormatter::fileString(m_selectedBytes)}));
-    m_deleteButton->setText(
-        AppLocalization::format(QStringLiteral("photo.delete-selected.format"), {m_selectedCount}));
+    m_deleteButton->setText(ButtonText::escaped(
+        AppLocalization::format(QStringLiteral("photo.delete-selected.format"), {m_selectedCount})));
 }

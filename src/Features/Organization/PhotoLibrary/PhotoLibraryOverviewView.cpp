@@ -6,6 +6,8 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/ButtonText.h"
+#include "Shared/Components/OverlayEscape.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurface.h"
@@ -425,8 +427,8 @@ void PhotoLibraryOverviewView::openScene(AlbumSceneFilter scene) {
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(20, 12, 20, 6);
     auto* back =
-        new QPushButton(AppLocalization::format(QStringLiteral("mac.back-to.format"),
-                                                {AppLocalization::string(QStringLiteral("相册概览"))}),
+        new QPushButton(ButtonText::escaped(AppLocalization::format(QStringLiteral("mac.back-to.format"),
+                                                                    {AppLocalization::string(QStringLiteral("相册概览"))})),
                         page);
     back->setObjectName(QStringLiteral("photo-library-scene-back"));
     back->setCursor(Qt::PointingHandCursor);
@@ -450,6 +452,8 @@ void PhotoLibraryOverviewView::openScene(AlbumSceneFilter scene) {
     m_scenePage = page;
     m_pages->addWidget(page);
     m_pages->setCurrentWidget(page);
+    // Escape goes back to the overview before it reaches the window (which closes the tool).
+    OverlayEscape::install(page, [this] { closeScene(); });
 }
 
 void PhotoLibraryOverviewView::closeScene() {

@@ -5,6 +5,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/ButtonText.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QDesktopServices>
@@ -212,7 +213,7 @@ void PhotoLibrarySafeDeleteBanner::render()
             AppLocalization::format(QStringLiteral("释放 %@"), {ByteCountFormatter::fileString(m_deletedBytes)}));
     m_noteLabel->setText(
         AppLocalization::string(QStringLiteral("已安全移至系统「最近删除」，30 天内可在系统相册随时一键复原")));
-    m_linkButton->setText(AppLocalization::string(QStringLiteral("前往系统相册查看")));
+    m_linkButton->setText(ButtonText::escaped(AppLocalization::string(QStringLiteral("前往系统相册查看"))));
 }
 
 bool PhotoLibrarySafeDeleteBanner::isAppearing() const

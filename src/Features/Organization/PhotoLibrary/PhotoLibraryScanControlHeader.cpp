@@ -5,6 +5,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/ButtonText.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ResultActionButtonStyle.h"
 #include "Shared/Components/ToolSurface.h"
@@ -245,9 +246,9 @@ void PhotoLibraryScanControlHeader::render()
         m_summaryDetail->setText(added ? AppLocalization::string(QStringLiteral("点击增量分析，快速补充最新结果"))
                                        : AppLocalization::string(m_completedSummary));
         m_incrementalButton->setVisible(added);
-        m_incrementalButton->setText(AppLocalization::string(QStringLiteral("增量分析")));
+        m_incrementalButton->setText(ButtonText::escaped(AppLocalization::string(QStringLiteral("增量分析"))));
         m_rescanButton->setVisible(!added);
-        m_rescanButton->setText(AppLocalization::string(QStringLiteral("photo.rescan")));
+        m_rescanButton->setText(ButtonText::escaped(AppLocalization::string(QStringLiteral("photo.rescan"))));
     }
     updateGeometry();
 }

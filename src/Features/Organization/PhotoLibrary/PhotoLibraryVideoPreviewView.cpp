@@ -9,6 +9,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/ButtonText.h"
 #include "Shared/Components/SoftShadow.h"
 
 #include <QAbstractButton>
@@ -442,7 +443,7 @@ void PhotoLibraryVideoPreviewView::buildFailure()
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setTextFormat(Qt::PlainText);
     column->addWidget(m_errorLabel);
-    m_retryButton = new QPushButton(AppLocalization::string(QStringLiteral("photo.rescan")), m_failure);
+    m_retryButton = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("photo.rescan"))), m_failure);
     m_retryButton->setObjectName(QStringLiteral("video-retry"));
     m_retryButton->setCursor(Qt::PointingHandCursor);
     m_retryButton->setFont(AppFont::font(AppFont::kFootnote, QFont::DemiBold));

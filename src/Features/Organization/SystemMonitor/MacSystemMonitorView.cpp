@@ -18,6 +18,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/ButtonText.h"
 #include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
 
@@ -549,7 +550,7 @@ QWidget* MacSystemMonitorView::buildTabRow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     auto tab = [&](const QString& title, int index, const QString& name) {
-        auto* button = new QPushButton(title, row);
+        auto* button = new QPushButton(ButtonText::escaped(title), row);
         button->setObjectName(name);
         button->setCursor(Qt::PointingHandCursor);
         button->setIconSize(QSize(13, 13));
@@ -592,7 +593,7 @@ QWidget* MacSystemMonitorView::buildProcessSection()
     segments->setContentsMargins(2, 2, 2, 2);
     segments->setSpacing(0);
     auto segment = [&](const QString& key, int value, const QString& name) {
-        auto* button = new QPushButton(AppLocalization::string(key), picker);
+        auto* button = new QPushButton(ButtonText::escaped(AppLocalization::string(key)), picker);
         button->setObjectName(name);
         button->setFont(AppFont::font(kCaption, QFont::Medium));
         button->setCursor(Qt::PointingHandCursor);
@@ -750,8 +751,8 @@ void MacSystemMonitorView::renderStatusBar(const SystemResourceSnapshot& snapsho
 
     m_restoreButton->setVisible(flag(MonitorActionConfirmationType::MemoryBoost)
                                 || flag(MonitorActionConfirmationType::JunkClean));
-    const QString boostText = AppLocalization::string(m_state.isBoosting ? QStringLiteral("优化中…")
-                                                                         : QStringLiteral("极速释放内存"));
+    const QString boostText = ButtonText::escaped(AppLocalization::string(
+        m_state.isBoosting ? QStringLiteral("优化中…") : QStringLiteral("极速释放内存")));
     if (m_boostButton->text() != boostText) {
         m_boostButton->setText(boostText);
         m_boostButton->setStyleSheet(capsuleStyle(Qt::white, m_state.isBoosting ? MonitorDisplay::gray()
@@ -781,8 +782,9 @@ void MacSystemMonitorView::renderRingCard(RingCardWidgets& widgets, const Monito
     setIfChanged(widgets.value, card.valueText);
     setIfChanged(widgets.subtitle, card.subtitle);
     widgets.action->setVisible(card.actionTitle.has_value());
-    if (widgets.action->text() != card.actionTitle.value_or(QString())) {
-        widgets.action->setText(card.actionTitle.value_or(QString()));
+    const QString actionText = ButtonText::escaped(card.actionTitle.value_or(QString()));
+    if (widgets.action->text() != actionText) {
+        widgets.action->setText(actionText);
         widgets.action->setIcon(card.actionIcon ? SymbolImage::icon(*card.actionIcon, card.actionColor) : QIcon());
     }
     widgets.action->setEnabled(card.hasAction && !m_state.isBoosting);
@@ -790,8 +792,9 @@ void MacSystemMonitorView::renderRingCard(RingCardWidgets& widgets, const Monito
 
 void MacSystemMonitorView::renderNetwork(const SystemResourceSnapshot& snapshot)
 {
-    const QString label = m_state.isRunningSpeedTest ? QStringLiteral("测速中…")
-                                                     : m_state.speedTestResult.value_or(QStringLiteral("网络测速"));
+    const QString label = ButtonText::escaped(m_state.isRunningSpeedTest
+                                                  ? QStringLiteral("测速中…")
+                                                  : m_state.speedTestResult.value_or(QStringLiteral("网络测速")));
     if (m_speedTestButton->text() != label) {
         m_speedTestButton->setText(label);
         m_speedTestButton->setIcon(SymbolImage::icon(m_state.isRunningSpeedTest ? QStringLiteral("hourglass")

@@ -5,6 +5,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/ButtonText.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
@@ -173,7 +174,7 @@ MonitorConfirmationDialog::MonitorConfirmationDialog(MonitorActionConfirmationTy
     column->addLayout(cards);
     column->addWidget(divider(this));
 
-    m_remember = new QCheckBox(AppLocalization::string(QStringLiteral("我已了解上述说明，下次不再提示（直接执行）")), this);
+    m_remember = new QCheckBox(ButtonText::escaped(AppLocalization::string(QStringLiteral("我已了解上述说明，下次不再提示（直接执行）"))), this);
     m_remember->setObjectName(QStringLiteral("monitor-confirmation-remember"));
     m_remember->setFont(AppFont::font(12));
     m_remember->setChecked(false);
@@ -181,13 +182,13 @@ MonitorConfirmationDialog::MonitorConfirmationDialog(MonitorActionConfirmationTy
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    auto* cancel = new QPushButton(AppLocalization::string(QStringLiteral("取消")), this);
+    auto* cancel = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("取消"))), this);
     cancel->setObjectName(QStringLiteral("monitor-confirmation-cancel"));
     cancel->setFont(AppFont::font(13, QFont::Medium));
     cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: rgba(118,118,128,0.12); border: none;"
                                          " border-radius: 8px; padding: 9px; }")
                               .arg(rgba(AppTheme::mutedInk())));
-    auto* confirm = new QPushButton(v.confirmText, this);
+    auto* confirm = new QPushButton(ButtonText::escaped(v.confirmText), this);
     confirm->setObjectName(QStringLiteral("monitor-confirmation-confirm"));
     confirm->setFont(AppFont::font(13, QFont::Bold));
     confirm->setIcon(SymbolImage::icon(v.confirmSymbol, Qt::white));

@@ -6,6 +6,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/ButtonText.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
@@ -156,7 +157,7 @@ ProcessRowView::ProcessRowView(QWidget* parent)
     m_cleanButton->setCursor(Qt::PointingHandCursor);
     m_cleanButton->setFont(AppFont::font(12, QFont::Bold));
     m_cleanButton->setIcon(SymbolImage::icon(QStringLiteral("trash.circle"), Qt::white));
-    m_cleanButton->setText(AppLocalization::string(QStringLiteral("前往系统垃圾清理器彻底清除该缓存")));
+    m_cleanButton->setText(ButtonText::escaped(AppLocalization::string(QStringLiteral("前往系统垃圾清理器彻底清除该缓存"))));
     m_cleanButton->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none;"
                                                 " border-radius: 8px; padding: 6px 12px; }")
                                      .arg(rgba(MonitorDisplay::orange())));

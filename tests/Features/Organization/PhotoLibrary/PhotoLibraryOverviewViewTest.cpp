@@ -243,6 +243,12 @@ TEST_F(PhotoLibraryOverviewViewTest, GrantedAccessCountsWhenShownAndASceneRowOpe
     ASSERT_TRUE(settled());
     EXPECT_GT(library->fetches, fetchesBefore);
     EXPECT_EQ(metric(QStringLiteral("photos")), QStringLiteral("9"));
+
+    // Escape goes back from a scene as the back button does.
+    QTest::mouseClick(sceneRow(AlbumSceneFilter::selfies), Qt::LeftButton);
+    ASSERT_TRUE(view->openedScene());
+    QTest::keyClick(view->openedScene(), Qt::Key_Escape);
+    EXPECT_FALSE(view->openedScene());
 }
 
 TEST_F(PhotoLibraryOverviewViewTest, AnOlderReadingThatEndsLateIsDropped) {
