@@ -26,6 +26,8 @@ packages=(
   xvfb xauth
   # tests: chattr makes a file that even root cannot remove
   e2fsprogs procps
+  # tests: the language sweep tells Simplified from Traditional Chinese with OpenCC
+  opencc libopencc-dev
 )
 
 SUDO=""

@@ -2,6 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Localization/QtTranslations.h"
+#include "Features/Organization/JunkCleaner/MacJunkCleanerService.h"
 #include "Platform/AppInfo/AppInformation.h"
 #include "Platform/Settings/SettingsStore.h"
 
@@ -49,6 +50,10 @@ void TestEnvironment::resetSharedState()
                                QStringLiteral("mac.selected.destination")})
         settings.remove(key);
     AppLocalization::setTableRoot(QStringLiteral(":/i18n"));
+    AppLocalization::setLookupObserver({});
+    // A junk cleaner built the way the window builds it scans the temporary home, never the
+    // account's own.
+    MacJunkCleanerService::setDefaultEnvironment([] { return JunkEnvironment::forHome(TestEnvironment::home()); });
     auto info = std::make_unique<FixedAppInformation>();
     info->fixedPreferredLanguages = {QStringLiteral("en-US")};
     AppInformation::setCurrent(std::move(info));

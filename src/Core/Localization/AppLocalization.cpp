@@ -8,11 +8,15 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
+#include <QSet>
 
 #include <memory>
 #include <mutex>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcI18n, "tolvane.i18n")
 
 using Table = QHash<QString, QString>;
 
@@ -21,6 +25,11 @@ struct Tables {
     QString root = QStringLiteral(":/i18n");
     QHash<QString, std::shared_ptr<const Table>> cache;
     int opened = 0;
+    // What has been logged since the last reset, so each gap is logged once.
+    QSet<QString> reported;
+    // Codes whose own table is missing or damaged: their warning covers every key.
+    QSet<QString> unusable;
+    std::shared_ptr<const AppLocalization::LookupObserver> observer;
 };
 
 Tables& tables()
@@ -30,34 +39,89 @@ Tables& tables()
     return *t;
 }
 
-std::shared_ptr<const Table> readTable(const QString& path)
+// Logs `message` unless `what` has been logged already. Takes the lock.
+void reportOnce(const QString& what, const QString& message)
+{
+    {
+        Tables& t = tables();
+        std::lock_guard guard(t.lock);
+        if (t.reported.contains(what))
+            return;
+        t.reported.insert(what);
+    }
+    qCWarning(lcI18n).noquote() << message;
+}
+
+QString tablePath(const QString& root, const QString& code)
+{
+    return root + u'/' + code + QStringLiteral("/Localizable.json");
+}
+
+struct ReadTable {
+    std::shared_ptr<const Table> table; // null when the file is missing or damaged
+    QString problem;                    // why there is no table (or why entries were left out)
+};
+
+ReadTable readTable(const QString& path)
 {
     QFile f(path);
+    if (!f.exists())
+        return {nullptr, QStringLiteral("is missing")};
     if (!f.open(QIODevice::ReadOnly))
-        return nullptr;
-    const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+        return {nullptr, QStringLiteral("cannot be read: ") + f.errorString()};
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return {nullptr, QStringLiteral("is damaged: %1 at byte %2").arg(error.errorString()).arg(error.offset)};
+    if (!doc.isObject())
+        return {nullptr, QStringLiteral("is damaged: not a JSON object")};
+    const QJsonObject o = doc.object();
     auto table = std::make_shared<Table>();
     table->reserve(o.size());
-    for (auto it = o.begin(); it != o.end(); ++it)
-        table->insert(it.key(), it.value().toString());
-    return table;
+    int skipped = 0;
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        if (it.value().isString())
+            table->insert(it.key(), it.value().toString());
+        else
+            ++skipped;
+    }
+    QString problem;
+    if (skipped > 0)
+        problem = QStringLiteral("has %1 entries that are not text; they are left out").arg(skipped);
+    return {table, problem};
 }
 
 // The table of one language code, opened once per process. A code without a folder gets
-// the root's own table (usually none, so every key falls through to English).
+// the root's own table (usually none, so every key falls through to English); a damaged
+// table counts as empty.
 std::shared_ptr<const Table> tableForCode(const QString& code)
 {
     Tables& t = tables();
-    std::lock_guard guard(t.lock);
-    if (auto it = t.cache.constFind(code); it != t.cache.cend())
-        return it.value();
-    auto table = readTable(t.root + u'/' + code + QStringLiteral("/Localizable.json"));
-    if (!table)
-        table = readTable(t.root + QStringLiteral("/Localizable.json"));
-    if (!table)
-        table = std::make_shared<const Table>();
-    ++t.opened;
-    t.cache.insert(code, table);
+    QString problem;
+    std::shared_ptr<const Table> table;
+    {
+        std::lock_guard guard(t.lock);
+        if (auto it = t.cache.constFind(code); it != t.cache.cend())
+            return it.value();
+        const QString path = tablePath(t.root, code);
+        ReadTable own = readTable(path);
+        table = own.table;
+        if (!own.problem.isEmpty())
+            problem = QStringLiteral("String table %1 %2").arg(path, own.problem);
+        if (!table) {
+            t.unusable.insert(code);
+            if (own.problem == u"is missing")
+                table = readTable(t.root + QStringLiteral("/Localizable.json")).table;
+        }
+        if (!table)
+            table = std::make_shared<const Table>();
+        ++t.opened;
+        t.cache.insert(code, table);
+    }
+    if (!problem.isEmpty())
+        reportOnce(QStringLiteral("table:") + code,
+                   problem + (code == u"en" ? QStringLiteral("; texts fall back to their keys")
+                                            : QStringLiteral("; texts fall back to English, then to their keys")));
     return table;
 }
 
@@ -66,23 +130,44 @@ bool namesTraditionalRegion(const QString& text)
     return text.contains(u"Hant") || text.contains(u"TW") || text.contains(u"HK") || text.contains(u"MO");
 }
 
+bool isUnusable(const QString& code)
+{
+    std::lock_guard guard(tables().lock);
+    return tables().unusable.contains(code);
+}
+
 QString lookup(const QString& code, const QString& key)
 {
     if (auto table = tableForCode(code); table) {
         if (auto it = table->constFind(key); it != table->cend())
             return it.value();
     }
+    bool englishUsable = true;
     if (code != u"en") {
         const QString root = [] {
             std::lock_guard guard(tables().lock);
             return tables().root;
         }();
-        if (QFile::exists(root + QStringLiteral("/en/Localizable.json"))) {
+        if (QFile::exists(tablePath(root, QStringLiteral("en")))) {
             auto english = tableForCode(QStringLiteral("en"));
-            if (auto it = english->constFind(key); it != english->cend())
+            englishUsable = !isUnusable(QStringLiteral("en"));
+            if (auto it = english->constFind(key); it != english->cend()) {
+                if (!isUnusable(code))
+                    reportOnce(code + u':' + key,
+                               QStringLiteral("No %1 text for \"%2\"; showing the English text").arg(code, key));
                 return it.value();
+            }
+        } else {
+            englishUsable = false;
+            reportOnce(QStringLiteral("table:en"), QStringLiteral("String table %1 is missing; texts fall back to their keys")
+                                                       .arg(tablePath(root, QStringLiteral("en"))));
         }
+    } else {
+        englishUsable = !isUnusable(code);
     }
+    if (englishUsable)
+        reportOnce(QStringLiteral("key:") + key,
+                   QStringLiteral("No text for \"%1\" in any string table; showing the key").arg(key));
     return key;
 }
 
@@ -138,6 +223,13 @@ QString AppLocalization::languageCode(const QLocale& locale)
 
 QString AppLocalization::string(const QString& key, const std::optional<QLocale>& locale)
 {
+    std::shared_ptr<const LookupObserver> observer;
+    {
+        std::lock_guard guard(tables().lock);
+        observer = tables().observer;
+    }
+    if (observer)
+        (*observer)(key);
     return lookup(locale ? languageCode(*locale) : currentLanguageCode(), key);
 }
 
@@ -157,10 +249,19 @@ void AppLocalization::setTableRoot(const QString& root)
     t.root = root;
     t.cache.clear();
     t.opened = 0;
+    t.reported.clear();
+    t.unusable.clear();
 }
 
 int AppLocalization::tablesOpened()
 {
     std::lock_guard guard(tables().lock);
     return tables().opened;
+}
+
+void AppLocalization::setLookupObserver(LookupObserver observer)
+{
+    auto shared = observer ? std::make_shared<const LookupObserver>(std::move(observer)) : nullptr;
+    std::lock_guard guard(tables().lock);
+    tables().observer = std::move(shared);
 }

@@ -4,11 +4,17 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 
 // Turns a localisation key into the text of the language chosen in the program. Tables are
 // "<root>/<code>/Localizable.json" (flat key → text) for the codes "zh-Hans", "zh-Hant" and
 // "en"; the fallback is the chosen table, then English, then the key itself. Any thread.
+//
+// Nothing here fails: a key that no table has shows itself (a Chinese source text reads as
+// written), and a table that is missing or damaged counts as empty. Each such gap is logged
+// once (category "tolvane.i18n"): a table when it is opened, a key the first time it falls
+// back.
 class AppLocalization {
 public:
     static QString string(const QString& key, const std::optional<QLocale>& locale = std::nullopt);
@@ -32,6 +38,11 @@ public:
     static void setTableRoot(const QString& root);
     // How many tables have been opened since the last reset (the cache's misses).
     static int tablesOpened();
+
+    // Called with every key that `string` or `format` looks up, on the looking-up thread;
+    // empty to stop. For checks that every key a screen uses is in every table.
+    using LookupObserver = std::function<void(const QString& key)>;
+    static void setLookupObserver(LookupObserver observer);
 };
 
 // Marks a localisation key kept in data to be looked up later, so the string-table test

@@ -11,9 +11,11 @@
 
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 namespace {
 
@@ -61,6 +63,20 @@ QRect RecentFileRow::partRect(const QRect& rect, Part part) const
     return {};
 }
 
+QString RecentFileRow::partTitle(Part part, bool selected)
+{
+    switch (part) {
+    case Part::Reveal: return AppLocalization::string(QStringLiteral("result.reveal-finder"));
+    case Part::Share: return AppLocalization::string(QStringLiteral("result.share"));
+    case Part::More: return AppLocalization::string(QStringLiteral("recent.more-actions"));
+    case Part::Check:
+        return AppLocalization::string(selected ? QStringLiteral("recent.deselect") : QStringLiteral("recent.select-file"));
+    case Part::Card:
+    case Part::None: break;
+    }
+    return {};
+}
+
 RecentFileRow::Part RecentFileRow::partAt(const QRect& rect, const QPoint& position) const
 {
     if (!cardRect(rect).contains(position))
@@ -91,6 +107,12 @@ void RecentFileRow::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->fillPath(shape, Qt::white);
     if (option.state & QStyle::State_MouseOver)
         painter->fillPath(shape, withAlpha(AppTheme::ink(), 0.02));
+    // The row the keyboard is on.
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setPen(QPen(withAlpha(AppTheme::accent(ToolCategory::Organization), 0.7), 2));
+        painter->drawPath(shape);
+        painter->setPen(Qt::NoPen);
+    }
 
     const QColor tint = RecentFileDescription::iconTint(*item);
     const QString icon = RecentFileDescription::iconSystemName(*item);
@@ -172,4 +194,18 @@ bool RecentFileRow::editorEvent(QEvent* event, QAbstractItemModel*, const QStyle
         }
     }
     return false;
+}
+
+bool RecentFileRow::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                              const QModelIndex& index)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const Part part = partAt(option.rect, event->pos());
+        const QString title = partTitle(part, index.data(RecentItemsListModel::SelectedRole).toBool());
+        if (!title.isEmpty()) {
+            QToolTip::showText(event->globalPos(), title, view->viewport(), partRect(option.rect, part));
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }

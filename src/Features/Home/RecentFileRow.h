@@ -23,11 +23,16 @@ public:
     Part partAt(const QRect& rect, const QPoint& position) const;
     // The rectangle of a trailing control of a row drawn in `rect`.
     QRect partRect(const QRect& rect, Part part) const;
+    // The words of a trailing control (its tool tip), by the row's selection; empty for the
+    // card itself.
+    static QString partTitle(Part part, bool selected);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
 Q_SIGNALS:
     // `anchor` is where a menu for the part opens, in global coordinates.

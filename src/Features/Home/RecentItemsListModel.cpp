@@ -1,6 +1,8 @@
 #include "Features/Home/RecentItemsListModel.h"
 
+#include "Core/Localization/AppLocalization.h"
 #include "Features/Home/FileThumbnailLoader.h"
+#include "Features/Home/RecentFileDescription.h"
 #include "Features/Home/RecentItemsController.h"
 
 RecentItemsListModel::RecentItemsListModel(RecentItemsController* controller, QObject* parent)
@@ -45,6 +47,21 @@ QVariant RecentItemsListModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole: return record->fileName();
+    // What a screen reader says of the row: what the painted card shows, then what a click
+    // does in selection mode, or that more actions are at hand (the row's context menu).
+    case Qt::AccessibleTextRole:
+        return RecentFileDescription::operationTitle(*record) + QStringLiteral(", ") + record->fileName()
+               + QStringLiteral(", ") + RecentFileDescription::metadataLine(record->fileSize(), record->createdAt());
+    case Qt::AccessibleDescriptionRole:
+        if (m_controller->isSelecting())
+            return AppLocalization::string(m_controller->isSelected(record->filePath())
+                                               ? QStringLiteral("recent.deselect")
+                                               : QStringLiteral("recent.select-file"));
+        return AppLocalization::string(QStringLiteral("recent.more-actions"));
+    case Qt::CheckStateRole:
+        if (!m_controller->isSelecting())
+            return {};
+        return m_controller->isSelected(record->filePath()) ? Qt::Checked : Qt::Unchecked;
     case ItemRole: return QVariant::fromValue(static_cast<void*>(record.get()));
     case FilePathRole: return record->filePath();
     case SelectedRole: return m_controller->isSelected(record->filePath());
@@ -59,6 +76,16 @@ QVariant RecentItemsListModel::data(const QModelIndex& index, int role) const
     }
     default: return {};
     }
+}
+
+Qt::ItemFlags RecentItemsListModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = QAbstractListModel::flags(index);
+    // In selection mode each row is a check box for assistive technology; the row's own
+    // click toggles it through the screen.
+    if (index.isValid() && m_controller->isSelecting())
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
 }
 
 void RecentItemsListModel::thumbnailReady(const QString& path)

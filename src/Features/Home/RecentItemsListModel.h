@@ -27,6 +27,7 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     ProcessedItemPtr item(const QModelIndex& index) const;
     RecentItemsController* controller() const { return m_controller; }

@@ -24,9 +24,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -217,6 +219,9 @@ QWidget* RecentItemsView::buildMainPage()
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setCursor(Qt::PointingHandCursor);
     connect(m_rowDelegate, &RecentFileRow::activated, this, &RecentItemsView::rowActivated);
+    // The keyboard reaches the rows too: Return or Space acts as a click on the card, the
+    // menu key opens the row's actions.
+    m_list->installEventFilter(this);
     connect(m_rowDelegate, &RecentFileRow::contextMenuRequested, this,
             [this](const QModelIndex& index, const QPoint& position) {
                 if (const ProcessedItemPtr item = m_model->item(index)) {
@@ -317,6 +322,28 @@ void RecentItemsView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeToast();
+}
+
+bool RecentItemsView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_list)
+        return QWidget::eventFilter(watched, event);
+    const QModelIndex current = m_list->currentIndex();
+    const QRect rowRect = m_list->visualRect(current);
+    const QPoint anchor = m_list->viewport()->mapToGlobal(rowRect.bottomLeft());
+    if (event->type() == QEvent::KeyPress && current.isValid()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            rowActivated(current, RecentFileRow::Part::Card, anchor);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::ContextMenu && current.isValid()
+        && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        rowActivated(current, RecentFileRow::Part::More, anchor);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void RecentItemsView::rowActivated(const QModelIndex& index, RecentFileRow::Part part, const QPoint& anchor)

@@ -8,6 +8,7 @@ LineLimitedLabel::LineLimitedLabel(const QString& text, int maximumLines, QWidge
     : QWidget(parent), m_text(text), m_maximumLines(std::max(1, maximumLines)), m_color(Qt::black)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setAccessibleName(m_text); // drawn, not a QLabel: assistive technology reads the name
 }
 
 void LineLimitedLabel::setText(const QString& text)
@@ -15,6 +16,7 @@ void LineLimitedLabel::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
+    setAccessibleName(m_text);
     updateGeometry();
     update();
 }

@@ -7,6 +7,7 @@
 // an ellipsis when the text goes on. (QLabel wraps but cannot stop after n lines.)
 class LineLimitedLabel : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
 public:
     explicit LineLimitedLabel(const QString& text, int maximumLines, QWidget* parent = nullptr);
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -44,6 +45,39 @@ protected:
         AppLocalization::setTableRoot(m_dir.path());
     }
     QTemporaryDir m_dir;
+};
+
+// Collects the warnings of the text lookup while it lives.
+class LookupWarnings {
+public:
+    LookupWarnings()
+    {
+        {
+            std::lock_guard guard(s_mutex);
+            s_messages.clear();
+        }
+        s_previous = qInstallMessageHandler(&LookupWarnings::collect);
+    }
+    ~LookupWarnings() { qInstallMessageHandler(s_previous); }
+    QStringList messages() const
+    {
+        std::lock_guard guard(s_mutex);
+        return s_messages;
+    }
+    // How many warnings mention `text`.
+    int count(const QString& text) const { return int(messages().filter(text).size()); }
+
+private:
+    static void collect(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type == QtWarningMsg && QLatin1String(context.category) == QLatin1String("tolvane.i18n")) {
+            std::lock_guard guard(s_mutex);
+            s_messages.append(message);
+        }
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline std::mutex s_mutex;
+    static inline QStringList s_messages;
 };
 
 } // namespace
@@ -160,4 +194,83 @@ TEST_F(FixtureTables, ConcurrentLookupsOpenATableOnce)
         t.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(AppLocalization::tablesOpened(), 1);
+}
+
+TEST_F(FixtureTables, MissingTextsShowTheirSourceAndAreLoggedOncePerKey)
+{
+    SettingsStore::shared().setString(QStringLiteral("app.language"), QStringLiteral("zh-Hant"));
+    LookupWarnings warnings;
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(AppLocalization::string(QStringLiteral("missing.key")), u"missing.key");
+        EXPECT_EQ(AppLocalization::string(QStringLiteral("没有翻译的文字")), u"没有翻译的文字");
+        EXPECT_EQ(AppLocalization::string(QStringLiteral("only.english")), u"English only");
+        EXPECT_EQ(AppLocalization::format(QStringLiteral("missing.%d.format"), {3}), u"missing.3.format");
+        EXPECT_EQ(AppLocalization::string(QStringLiteral("greeting")), u"您好");
+    }
+    EXPECT_EQ(warnings.count(QStringLiteral("\"missing.key\"")), 1);
+    EXPECT_EQ(warnings.count(QStringLiteral("\"没有翻译的文字\"")), 1);
+    EXPECT_EQ(warnings.count(QStringLiteral("\"only.english\"")), 1); // shown in English, logged as untranslated
+    EXPECT_EQ(warnings.count(QStringLiteral("\"missing.%d.format\"")), 1);
+    EXPECT_EQ(warnings.messages().size(), 4) << warnings.messages().join(u'\n').toStdString();
+}
+
+TEST(AppLocalizationBadTables, DamagedOrMissingTablesFallBackWithOneWarning)
+{
+    const QByteArray english = R"({"greeting": "Hello", "farewell": "Goodbye"})";
+    struct Case {
+        const char* name;
+        const char* language;
+        std::optional<QByteArray> englishTable; // none: no file
+        std::optional<QByteArray> ownTable;     // the chosen language's table (not used for English)
+        const char* greeting;                   // what "greeting" shows
+        const char* farewell;                   // what "farewell" shows
+        const char* damagedFile;                // the file the table's one warning names
+        int warnings = 1;                       // all warnings, the table's included
+    };
+    const Case cases[] = {
+        {"truncated", "zh-Hant", english, QByteArray(R"({"greeting": "您好", "farew)"), "Hello", "Goodbye", "zh-Hant"},
+        {"not an object", "zh-Hant", english, QByteArray(R"(["您好"])"), "Hello", "Goodbye", "zh-Hant"},
+        {"empty file", "zh-Hant", english, QByteArray(), "Hello", "Goodbye", "zh-Hant"},
+        {"no file", "zh-Hant", english, std::nullopt, "Hello", "Goodbye", "zh-Hant"},
+        // The table stays in use, so the one key it lacks is logged as well.
+        {"value not text", "zh-Hant", english, QByteArray(R"({"greeting": 7, "farewell": "再見"})"), "Hello", "再見",
+         "zh-Hant", 2},
+        {"English damaged", "zh-Hans", QByteArray("{\"greeting\": "), QByteArray(R"({"farewell": "再见"})"),
+         "greeting", "再见", "en"},
+        {"English missing", "en", std::nullopt, std::nullopt, "greeting", "farewell", "en"},
+        {"English missing under Chinese", "zh-Hant", std::nullopt, QByteArray(R"({"greeting": "您好"})"), "您好",
+         "farewell", "en"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        if (c.englishTable)
+            writeTable(dir.path(), QStringLiteral("en"), *c.englishTable);
+        if (c.ownTable && QLatin1String(c.language) != QLatin1String("en"))
+            writeTable(dir.path(), QString::fromLatin1(c.language), *c.ownTable);
+        AppLocalization::setTableRoot(dir.path());
+        SettingsStore::shared().setString(QStringLiteral("app.language"), QString::fromLatin1(c.language));
+        LookupWarnings warnings;
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(AppLocalization::string(QStringLiteral("greeting")), QString::fromUtf8(c.greeting));
+            EXPECT_EQ(AppLocalization::string(QStringLiteral("farewell")), QString::fromUtf8(c.farewell));
+        }
+        const QStringList messages = warnings.messages();
+        EXPECT_EQ(messages.size(), c.warnings) << messages.join(u'\n').toStdString();
+        EXPECT_EQ(warnings.count(QString::fromLatin1(c.damagedFile) + QStringLiteral("/Localizable.json")), 1)
+            << messages.join(u'\n').toStdString();
+    }
+}
+
+TEST_F(FixtureTables, ObserverSeesEveryLookedUpKey)
+{
+    QStringList seen;
+    AppLocalization::setLookupObserver([&seen](const QString& key) { seen.append(key); });
+    AppLocalization::string(QStringLiteral("greeting"));
+    AppLocalization::format(QStringLiteral("count.format"), {1, 2.0});
+    AppLocalization::string(QStringLiteral("没有翻译的文字"), QLocale(QStringLiteral("zh_TW")));
+    AppLocalization::setLookupObserver({});
+    AppLocalization::string(QStringLiteral("after"));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("greeting"), QStringLiteral("count.format"), QStringLiteral("没有翻译的文字")}));
 }

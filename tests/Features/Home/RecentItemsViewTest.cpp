@@ -1,7 +1,9 @@
+#include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ProcessingHistoryStore.h"
 #include "Features/Home/FileThumbnailLoader.h"
+#include "Features/Home/RecentFileRow.h"
 #include "Features/Home/RecentItemsController.h"
 #include "Features/Home/RecentItemsListModel.h"
 #include "Features/Home/RecentItemsView.h"
@@ -11,7 +13,9 @@
 #include "Shared/Components/ResultFixtureFiles.h"
 #include "Support/Screenshot.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListView>
@@ -189,6 +193,64 @@ TEST_F(RecentViewTest, TheToastCarriesAGreenCheckMark)
     EXPECT_NEAR(capsule.center().x(), m_view->width() / 2, 1);
     EXPECT_EQ(m_view->height() - 1 - capsule.bottom(), 24);
     saveScreenshot(m_view.get(), QStringLiteral("recent-toast"));
+}
+
+TEST_F(RecentViewTest, RowsSpeakTheirCardAndTheKeyboardReachesThem)
+{
+    writeBytes(file(QStringLiteral("report.pdf")));
+    record({file(QStringLiteral("report.pdf"))}, QStringLiteral("pdf-compress"));
+    open();
+    QListView* list = m_view->listView();
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(list);
+    ASSERT_TRUE(rows);
+    QAccessibleInterface* row = nullptr;
+    for (int i = 0; i < rows->childCount() && !row; ++i)
+        if (rows->child(i)->role() == QAccessible::ListItem)
+            row = rows->child(i);
+    ASSERT_TRUE(row);
+    const QString title = AppLocalization::string(QStringLiteral("tool.pdf-compress.title"));
+    EXPECT_TRUE(row->text(QAccessible::Name).startsWith(title + QStringLiteral(", report.pdf, ")))
+        << row->text(QAccessible::Name).toStdString();
+    EXPECT_EQ(row->text(QAccessible::Description), AppLocalization::string(QStringLiteral("recent.more-actions")));
+    EXPECT_FALSE(row->state().checkable);
+
+    // The painted controls' tool tips, and in selection mode a check box saying what a click does.
+    EXPECT_EQ(RecentFileRow::partTitle(RecentFileRow::Part::More, false),
+              AppLocalization::string(QStringLiteral("recent.more-actions")));
+    EXPECT_EQ(RecentFileRow::partTitle(RecentFileRow::Part::Check, false),
+              AppLocalization::string(QStringLiteral("recent.select-file")));
+    EXPECT_EQ(RecentFileRow::partTitle(RecentFileRow::Part::Check, true),
+              AppLocalization::string(QStringLiteral("recent.deselect")));
+    m_view->controller()->setSelecting(true);
+    const QModelIndex index = list->model()->index(0, 0);
+    EXPECT_EQ(index.data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(index.data(Qt::AccessibleDescriptionRole).toString(),
+              AppLocalization::string(QStringLiteral("recent.select-file")));
+    EXPECT_TRUE(list->model()->flags(index) & Qt::ItemIsUserCheckable);
+
+    // Space toggles the row the keyboard is on; Return opens it outside selection mode.
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(index);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_TRUE(m_view->controller()->isSelected(file(QStringLiteral("report.pdf"))));
+    EXPECT_EQ(index.data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(index.data(Qt::AccessibleDescriptionRole).toString(),
+              AppLocalization::string(QStringLiteral("recent.deselect")));
+    m_view->controller()->setSelecting(false);
+
+    // The menu key opens the row's actions.
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(4, 4), list->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(list, &menuKey);
+    QMenu* actions = nullptr;
+    for (QMenu* menu : m_view->findChildren<QMenu*>(QStringLiteral("recent-actions-menu")))
+        if (menu->isVisible())
+            actions = menu;
+    ASSERT_TRUE(actions);
+    actions->close();
+
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(m_view->pushedPage());
 }
 
 TEST_F(RecentViewTest, RenameAndDeleteFromTheScreen)

@@ -77,6 +77,8 @@ JunkGroupCard::JunkGroupCard(const JunkGroup& group, QWidget* parent)
     header->addLayout(sizes);
 
     m_expandControl->setObjectName(QStringLiteral("junk-group-expand"));
+    // "Show details" alone would not say of which group.
+    m_expandControl->setAccessibleDescription(JunkCategoryTypes::title(group.category));
     m_expandControl->setFill(QColor(0, 0, 0, 10));
     auto* expandRow = new QHBoxLayout(m_expandControl);
     expandRow->setContentsMargins(8, 6, 8, 6);
@@ -120,6 +122,7 @@ void JunkGroupCard::render(const QSet<QString>& selectedIds, bool expanded, bool
     const bool all = !m_group.items.isEmpty() && selected == m_group.items.size();
     m_mark->setMark(all ? JunkSelectionMark::Mark::all
                         : (selected > 0 ? JunkSelectionMark::Mark::some : JunkSelectionMark::Mark::none));
+    m_selectControl->setCheckState(all ? Qt::Checked : (selected > 0 ? Qt::PartiallyChecked : Qt::Unchecked));
     m_selectControl->setEnabled(!isCleaning);
 
     m_expandText->setText(AppLocalization::string(expanded ? QStringLiteral("junk.collapse")

@@ -20,6 +20,7 @@ JunkItemRow::JunkItemRow(const JunkItem& item, QWidget* parent)
 {
     setObjectName(QStringLiteral("junk-item-row"));
     setToolTip(item.path());
+    setCheckState(Qt::Unchecked);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(12);
@@ -58,4 +59,5 @@ bool JunkItemRow::isMarked() const
 void JunkItemRow::setMarked(bool selected)
 {
     m_mark->setMark(selected ? JunkSelectionMark::Mark::all : JunkSelectionMark::Mark::none);
+    setCheckState(selected ? Qt::Checked : Qt::Unchecked);
 }

@@ -21,6 +21,8 @@ JunkSafetyBadge::JunkSafetyBadge(JunkSafetyLevel level, QWidget* parent)
     setFont(AppFont::font(10, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setToolTip(text());
+    setAccessibleName(text()); // drawn, not a label: say it
+
 }
 
 QColor JunkSafetyBadge::color() const

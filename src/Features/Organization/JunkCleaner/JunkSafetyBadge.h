@@ -8,6 +8,7 @@
 // title in green (safe) or orange (needs review).
 class JunkSafetyBadge : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text CONSTANT)
 public:
     explicit JunkSafetyBadge(JunkSafetyLevel level, QWidget* parent = nullptr);
 

@@ -15,10 +15,31 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <utility>
 
 namespace {
 constexpr int progressScale = 1000;
+
+std::mutex& defaultEnvironmentMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+MacJunkCleanerService::EnvironmentProvider& defaultEnvironmentSlot()
+{
+    static MacJunkCleanerService::EnvironmentProvider provider;
+    return provider;
+}
+
+MacJunkCleanerService::EnvironmentProvider defaultEnvironment()
+{
+    std::lock_guard lock(defaultEnvironmentMutex());
+    if (defaultEnvironmentSlot())
+        return defaultEnvironmentSlot();
+    return &JunkEnvironment::fromProcess;
+}
 
 template <typename T>
 void setProgress(QPromise<T>& promise, double fraction, const QString& text)
@@ -28,8 +49,14 @@ void setProgress(QPromise<T>& promise, double fraction, const QString& text)
 } // namespace
 
 MacJunkCleanerService::MacJunkCleanerService()
-    : MacJunkCleanerService(&JunkEnvironment::fromProcess)
+    : MacJunkCleanerService(defaultEnvironment())
 {
+}
+
+void MacJunkCleanerService::setDefaultEnvironment(EnvironmentProvider environment)
+{
+    std::lock_guard lock(defaultEnvironmentMutex());
+    defaultEnvironmentSlot() = std::move(environment);
 }
 
 MacJunkCleanerService::MacJunkCleanerService(EnvironmentProvider environment, QList<JunkScanStep> steps)

@@ -27,7 +27,8 @@ public:
                                              int itemNumber, int itemCount)>;
     using EnvironmentProvider = std::function<JunkEnvironment()>;
 
-    // The real user's home and the freedesktop locations.
+    // The real user's home and the freedesktop locations (or the default environment set
+    // below).
     MacJunkCleanerService();
     // Another home and location table (tests, other layouts).
     explicit MacJunkCleanerService(EnvironmentProvider environment,
@@ -48,6 +49,9 @@ public:
     QFuture<qint64> calculateDirectorySize(const QString& path);
 
     static QList<JunkScanStep> defaultSteps();
+    // The environment of services made without one; empty restores the process's own. Tests
+    // confine every screen's service to a fixture home with it.
+    static void setDefaultEnvironment(EnvironmentProvider environment);
 
     // The user's home from the password database; the process's home for root or an
     // unknown user, or when that folder does not exist.

@@ -237,9 +237,7 @@ QWidget* MacJunkCleanerView::buildScopeCard()
                                              ButtonText::escaped(AppLocalization::string(QStringLiteral("选择特定文件夹或外接盘…"))));
     folder->setObjectName(QStringLiteral("junk-scope-folder"));
     connect(folder, &QAction::triggered, this, &MacJunkCleanerView::pickFolder);
-    connect(m_scopeMenuButton, &QAbstractButton::clicked, this, [this] {
-        m_scopeMenu->popup(m_scopeMenuButton->mapToGlobal(QPoint(0, m_scopeMenuButton->height() + 4)));
-    });
+    m_scopeMenuButton->setPopupMenu(m_scopeMenu);
 
     m_startButton = new JunkPressableArea(card);
     m_startButton->setObjectName(QStringLiteral("junk-start-button"));

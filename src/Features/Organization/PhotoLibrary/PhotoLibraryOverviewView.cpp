@@ -134,21 +134,21 @@ struct SceneText {
     QString icon;
 };
 
-// Titles and subtitles are shown as written, in every language.
+// Titles and subtitles are keys: the rows show them in the reader's language.
 const QList<SceneText>& sceneTexts() {
     static const QList<SceneText> texts{
-        {AlbumSceneFilter::screenRecordings, QStringLiteral("录屏"),
-         QStringLiteral("集中查看系统识别的录屏视频"), QStringLiteral("record.circle")},
-        {AlbumSceneFilter::shortVideos, QStringLiteral("超短视频"), QStringLiteral("筛出 5 秒以内的短视频"),
+        {AlbumSceneFilter::screenRecordings, L10N_KEY("录屏"),
+         L10N_KEY("集中查看系统识别的录屏视频"), QStringLiteral("record.circle")},
+        {AlbumSceneFilter::shortVideos, L10N_KEY("超短视频"), L10N_KEY("筛出 5 秒以内的短视频"),
          QStringLiteral("timer")},
-        {AlbumSceneFilter::qrCodes, QStringLiteral("二维码和条码"),
-         QStringLiteral("本机识别二维码和条码图片"), QStringLiteral("qrcode.viewfinder")},
-        {AlbumSceneFilter::documents, QStringLiteral("票据与证件"),
-         QStringLiteral("筛选票据、快递单和证件候选"), QStringLiteral("doc.text.viewfinder")},
-        {AlbumSceneFilter::selfies, QStringLiteral("自拍"), QStringLiteral("集中整理系统相册中的自拍"),
+        {AlbumSceneFilter::qrCodes, L10N_KEY("二维码和条码"),
+         L10N_KEY("本机识别二维码和条码图片"), QStringLiteral("qrcode.viewfinder")},
+        {AlbumSceneFilter::documents, L10N_KEY("票据与证件"),
+         L10N_KEY("筛选票据、快递单和证件候选"), QStringLiteral("doc.text.viewfinder")},
+        {AlbumSceneFilter::selfies, L10N_KEY("自拍"), L10N_KEY("集中整理系统相册中的自拍"),
          QStringLiteral("person.crop.circle")},
-        {AlbumSceneFilter::recentScreenshots, QStringLiteral("近 30 天截图"),
-         QStringLiteral("查看最近 30 天的截图"), QStringLiteral("camera.viewfinder")},
+        {AlbumSceneFilter::recentScreenshots, L10N_KEY("近 30 天截图"),
+         L10N_KEY("查看最近 30 天的截图"), QStringLiteral("camera.viewfinder")},
     };
     return texts;
 }
@@ -245,7 +245,8 @@ QWidget* PhotoLibraryOverviewView::buildOverviewSection(QWidget* parent) {
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(10);
     for (const SceneText& text : sceneTexts())
-        rows->addWidget(cleanupLink(text.scene, text.title, text.subtitle, text.icon, list));
+        rows->addWidget(cleanupLink(text.scene, AppLocalization::string(text.title),
+                                    AppLocalization::string(text.subtitle), text.icon, list));
     column->addWidget(list);
 
     column->addWidget(buildInfoCard(section));
@@ -264,13 +265,14 @@ QWidget* PhotoLibraryOverviewView::buildStatsCard(QWidget* parent) {
                                 QStringLiteral("photo.stack.fill"), card));
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(12);
-    tiles->addWidget(metric(QStringLiteral("photo-library-metric-photos"), QStringLiteral("照片"),
+    tiles->addWidget(metric(QStringLiteral("photo-library-metric-photos"), AppLocalization::string(QStringLiteral("照片")),
                             QStringLiteral("photo"), &m_photoValue, card),
                      1);
-    tiles->addWidget(metric(QStringLiteral("photo-library-metric-videos"), QStringLiteral("视频"),
+    tiles->addWidget(metric(QStringLiteral("photo-library-metric-videos"), AppLocalization::string(QStringLiteral("视频")),
                             QStringLiteral("video"), &m_videoValue, card),
                      1);
-    tiles->addWidget(metric(QStringLiteral("photo-library-metric-recent"), QStringLiteral("近 30 天"),
+    tiles->addWidget(metric(QStringLiteral("photo-library-metric-recent"),
+                            AppLocalization::string(QStringLiteral("近 30 天")),
                             QStringLiteral("calendar"), &m_recentValue, card),
                      1);
     column->addLayout(tiles);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 
@@ -52,10 +53,21 @@ bool usableAddress(const QString& address)
 
 } // namespace
 
+namespace {
+std::atomic<MacSystemMonitorService*> s_sharedReplacement{nullptr};
+} // namespace
+
 MacSystemMonitorService& MacSystemMonitorService::shared()
 {
+    if (MacSystemMonitorService* replacement = s_sharedReplacement.load())
+        return *replacement;
     static MacSystemMonitorService instance;
     return instance;
+}
+
+void MacSystemMonitorService::setShared(MacSystemMonitorService* service)
+{
+    s_sharedReplacement.store(service);
 }
 
 MacSystemMonitorService::MacSystemMonitorService(std::shared_ptr<const SystemProbe> probe, const QString& homePath,

@@ -37,8 +37,12 @@ public:
     static constexpr int kHistoryLength = 30;
     static constexpr int kInitialHistoryLength = 20;
 
-    // The process-wide instance over this machine, made on first use.
+    // The process-wide instance over this machine, made on first use, or the one set below.
     static MacSystemMonitorService& shared();
+    // Puts `service` in place of the process-wide instance (tests hand in one over a fake
+    // probe); null gives the machine's own back. The service must outlive every screen that
+    // took it.
+    static void setShared(MacSystemMonitorService* service);
 
     // A service over `probe` (this machine when null); `homePath` is the folder whose volume
     // the disk figures describe (the user's home when empty); `wallClockMs` gives the time for

@@ -14,6 +14,7 @@
 #include "JunkFixtureHome.h"
 #include "Support/Screenshot.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -206,6 +207,77 @@ TEST_F(MacJunkCleanerViewTest, ScopeMenuPicksAFolderAndCancellingTheDialogDelete
     view->scopeMenu()->findChild<QAction*>(QStringLiteral("junk-scope-whole"))->trigger();
     EXPECT_FALSE(view->model()->state().customFolder);
     ASSERT_TRUE(waitIdle());
+}
+
+TEST_F(MacJunkCleanerViewTest, ControlsAreNamedSelectionsAreCheckBoxesAndTheScopeMenuTakesKeys)
+{
+    makeView();
+    ASSERT_TRUE(waitIdle());
+    const auto a11y = [](QWidget* widget) { return QAccessible::queryAccessibleInterface(widget); };
+
+    // Chips and bars are named by the text they show.
+    const struct {
+        const char* name;
+        QString shown;
+    } named[] = {
+        {"junk-select-all", AppLocalization::string(QStringLiteral("junk.select.all"))},
+        {"junk-select-none", AppLocalization::string(QStringLiteral("junk.select.none"))},
+        {"junk-start-button", AppLocalization::string(QStringLiteral("重新全面体检"))},
+        {"junk-scope-menu-button", AppLocalization::string(QStringLiteral("更改范围"))},
+        {"junk-clean-button", find<JunkActionBar>(QStringLiteral("junk-action-bar"))->buttonText()},
+    };
+    for (const auto& control : named) {
+        auto* widget = find<QWidget>(QString::fromLatin1(control.name));
+        ASSERT_TRUE(widget) << control.name;
+        EXPECT_EQ(a11y(widget)->text(QAccessible::Name), control.shown) << control.name;
+    }
+
+    // A group's selection is a check box named by the group, partly checked here.
+    JunkGroupCard* caches = view->groupCard(QStringLiteral("appCaches"));
+    ASSERT_TRUE(caches);
+    QAccessibleInterface* group = a11y(caches->selectionControl());
+    EXPECT_EQ(group->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(group->text(QAccessible::Name).startsWith(JunkCategoryTypes::title(JunkCategoryType::appCaches)))
+        << group->text(QAccessible::Name).toStdString();
+    EXPECT_TRUE(group->state().checkable);
+    EXPECT_TRUE(group->state().checkStateMixed);
+    group->actionInterface()->doAction(QAccessibleActionInterface::toggleAction()); // some → all
+    EXPECT_TRUE(group->state().checked);
+    EXPECT_FALSE(group->state().checkStateMixed);
+    caches->selectionControl()->click(); // all → none
+    EXPECT_FALSE(group->state().checked);
+    EXPECT_TRUE(a11y(caches->expandControl())->text(QAccessible::Description).contains(
+        JunkCategoryTypes::title(JunkCategoryType::appCaches)));
+
+    caches->expandControl()->click();
+    ASSERT_FALSE(caches->rows().isEmpty());
+    JunkItemRow* row = caches->rows().first();
+    QAccessibleInterface* rowA11y = a11y(row);
+    EXPECT_EQ(rowA11y->role(), QAccessible::CheckBox);
+    EXPECT_FALSE(rowA11y->text(QAccessible::Name).isEmpty());
+    EXPECT_FALSE(rowA11y->state().checked);
+    row->click();
+    EXPECT_TRUE(row->isMarked());
+    EXPECT_TRUE(rowA11y->state().checked);
+
+    // The scope menu: in the tab chain, a menu button, opened by Return, Space or its action.
+    auto* scope = find<JunkPressableArea>(QStringLiteral("junk-scope-menu-button"));
+    EXPECT_EQ(a11y(scope)->role(), QAccessible::ButtonMenu);
+    EXPECT_TRUE(scope->focusPolicy() & Qt::TabFocus);
+    bool inChain = false;
+    for (QWidget* w = view->nextInFocusChain(); w != view.get() && !inChain; w = w->nextInFocusChain())
+        inChain = w == scope;
+    EXPECT_TRUE(inChain);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        scope->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(scope, key);
+        EXPECT_TRUE(view->scopeMenu()->isVisible()) << key;
+        QTest::keyClick(view->scopeMenu(), Qt::Key_Escape);
+        EXPECT_FALSE(view->scopeMenu()->isVisible());
+    }
+    a11y(scope)->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_TRUE(view->scopeMenu()->isVisible());
+    view->scopeMenu()->close();
 }
 
 TEST(MacJunkCleanerViewRouting, RouterBuildsTheScreen)

@@ -175,7 +175,7 @@ TEST_F(PhotoLibraryOverviewViewTest, AccessNotDecidedShowsTheRequestAndGrantingS
     EXPECT_EQ(metric(QStringLiteral("recent")), QStringLiteral("2"))
         << "30 days and 1 hour ago is not recent";
 
-    // Verbatim titles, in scene order, with the looked-up badges.
+    // Titles in the reader's language, in scene order, with the looked-up badges.
     const QStringList titles{QStringLiteral("录屏"),         QStringLiteral("超短视频"),
                              QStringLiteral("二维码和条码"), QStringLiteral("票据与证件"),
                              QStringLiteral("自拍"),         QStringLiteral("近 30 天截图")};
@@ -183,7 +183,7 @@ TEST_F(PhotoLibraryOverviewViewTest, AccessNotDecidedShowsTheRequestAndGrantingS
         QWidget* row = sceneRow(scene);
         ASSERT_TRUE(row) << AlbumSceneFilters::rawValue(scene).toStdString();
         EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("photo-library-scene-title"))->text(),
-                  titles[AlbumSceneFilters::index(scene)]);
+                  AppLocalization::string(titles[AlbumSceneFilters::index(scene)]));
     }
     const QString scan = AppLocalization::string(QStringLiteral("点入识别"));
     using P = std::pair<QString, QString>;
