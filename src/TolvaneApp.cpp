@@ -6,7 +6,9 @@
 #include "Core/Models/AppInterfaceTextSize.h"
 #include "Features/Home/MacDesktopRootView.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryAccessDialog.h"
+#include "Features/Organization/PhotoLibrary/PhotoLibraryRecentlyDeletedView.h"
 #include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
+#include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeletedExpiry.h"
 #include "Platform/PhotoLibrary/PhotosRedirect.h"
 #include "Platform/Settings/SettingsStore.h"
 #include "Shared/AppTheme.h"
@@ -70,9 +72,13 @@ int TolvaneApp::run(QApplication& app)
 {
     applyLightAppearance(app);
     // The photo library asks the user through the program's own dialog, and the screens'
-    // "photos-redirect://" links open the library's Recently Deleted folder.
+    // "photos-redirect://" links open the library's Recently Deleted page.
     FolderPhotoLibrary::setAccessPrompt(&PhotoLibraryAccessDialog::present);
+    PhotosRedirect::setPresenter(&PhotoLibraryRecentlyDeletedView::present);
     PhotosRedirect::install();
+    // Deleted items whose 30 days are over go now, and then once a day.
+    PhotoLibraryRecentlyDeletedExpiry expiry;
+    expiry.start();
     std::unique_ptr<TolvaneApp> tolvane;
     try {
         tolvane = std::make_unique<TolvaneApp>();

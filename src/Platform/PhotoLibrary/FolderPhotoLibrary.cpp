@@ -1,6 +1,7 @@
 #include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
 
 #include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeleted.h"
+#include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeletedAlbum.h"
 #include "Platform/PhotoLibrary/PhotoLibrarySaver.h"
 #include "Platform/PhotoLibrary/PhotoThumbnailCache.h"
 #include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"
@@ -504,7 +505,7 @@ void FolderPhotoLibrary::deleteAssets(const QList<PhotoAsset>& assets,
     }
     PhotoLibraryRecentlyDeleted recentlyDeleted(listing->folder);
     ++m_changes;
-    const PhotoLibraryRecentlyDeleted::Result moved = recentlyDeleted.moveToRecentlyDeleted(groups);
+    const PhotoLibraryRecentlyDeleted::Result moved = recentlyDeleted.moveToRecentlyDeleted(groups, ids);
     if (!moved.ok) {
         completion(false, PhotoLibraryError(moved.error));
         return;
@@ -534,4 +535,26 @@ void FolderPhotoLibrary::deleteAssets(const QList<PhotoAsset>& assets,
 QUrl FolderPhotoLibrary::recentlyDeletedLocation() const
 {
     return PhotoLibraryRecentlyDeleted(libraryFolder()).photosRedirectTarget();
+}
+
+std::shared_ptr<PhotoLibraryRecentlyDeletedAlbum> FolderPhotoLibrary::recentlyDeletedAlbum() const
+{
+    if (!hasAccess())
+        return nullptr;
+    PhotoLibraryRecentlyDeletedAlbum::Options options;
+    options.libraryFolder = libraryFolder();
+    options.indexDatabasePath = m_options.databasePath;
+    // The album may outlive the library (a page left open while another folder is chosen).
+    options.libraryChanged = [this, lifetime = std::weak_ptr<int>(m_lifetime)] {
+        if (const std::shared_ptr<int> alive = lifetime.lock())
+            filesRestored();
+    };
+    return std::make_shared<PhotoLibraryRecentlyDeletedAlbum>(std::move(options));
+}
+
+void FolderPhotoLibrary::filesRestored() const
+{
+    ++m_changes;
+    std::lock_guard refreshLock(m_refreshMutex);
+    refreshLocked();
 }

@@ -74,6 +74,7 @@ public:
                       std::function<void(bool, const std::optional<PhotoLibraryError>&)> completion) override;
 
     QUrl recentlyDeletedLocation() const override;
+    std::shared_ptr<PhotoLibraryRecentlyDeletedAlbum> recentlyDeletedAlbum() const override;
     void refresh() override;
 
     // The file behind an asset; empty when unknown. For the program's own previews.
@@ -93,6 +94,9 @@ private:
     // every fetch (or every batch of a scan) waiting for a walk of the folder.
     void refreshIfStale() const;
     void refreshLocked() const;
+    // After files came back from Recently Deleted: the listing is read again at once, and a
+    // walk that began before is not installed.
+    void filesRestored() const;
     bool hasAccess() const;
     SettingsStore& settings() const;
     void deliver(const std::shared_ptr<ImageRequest>& request, const PhotoImageResult& result);

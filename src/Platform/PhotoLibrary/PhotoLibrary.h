@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+class PhotoLibraryRecentlyDeletedAlbum;
+
 // The photo library as the photo tools see it: access, ordered fetches, asset resources,
 // image, movie and Live Photo requests, and deletion. Every call may come from any thread;
 // handlers and completions run on a thread of the library's choosing, never inside a lock of
@@ -167,9 +169,12 @@ public:
                               std::function<void(bool success, const std::optional<PhotoLibraryError>& error)>
                                   completion) = 0;
 
-    // Where the user sees and restores deleted items (what "photos-redirect://" opens);
-    // empty when the library has no such place.
+    // Where the user sees and restores deleted items in the desktop's file manager; empty when
+    // the library has no such place.
     virtual QUrl recentlyDeletedLocation() const { return {}; }
+    // The deleted items when the program keeps the library's Recently Deleted album itself
+    // (what "photos-redirect://" shows); none when it does not, or without access.
+    virtual std::shared_ptr<PhotoLibraryRecentlyDeletedAlbum> recentlyDeletedAlbum() const { return nullptr; }
     // Picks up changes made outside the program (new or removed files). Blocking.
     virtual void refresh() {}
 };

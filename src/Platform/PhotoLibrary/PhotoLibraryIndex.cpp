@@ -482,6 +482,24 @@ QList<PhotoLibraryAsset> PhotoLibraryIndex::assets(const QStringList& ids) const
     return list;
 }
 
+bool PhotoLibraryIndex::giveId(const QString& relativePath, const QString& id)
+{
+    if (!m_open || id.isEmpty())
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT relative_path FROM asset WHERE id = ?"));
+    query.addBindValue(id);
+    if (!exec(query))
+        return false;
+    if (query.next())
+        return query.value(0).toString() == relativePath;
+    query.prepare(QStringLiteral("UPDATE asset SET id = ? WHERE relative_path = ?"));
+    query.addBindValue(id);
+    query.addBindValue(relativePath);
+    return exec(query) && query.numRowsAffected() == 1;
+}
+
 QString PhotoLibraryIndex::filePath(const QString& id) const
 {
     const std::optional<PhotoLibraryAsset> found = asset(id);

@@ -68,6 +68,10 @@ public:
     // The absolute file of an asset, empty for an unknown id.
     QString filePath(const QString& id) const;
     QString pairedMoviePath(const QString& id) const;
+    // Gives the listed file at `relativePath` the id `id` (an asset restored from Recently
+    // Deleted comes back under the identifier it had) unless another row holds that id.
+    // Returns whether the file now has it.
+    bool giveId(const QString& relativePath, const QString& id);
     // A stored relative path below `libraryFolder`; empty for one that would lead outside it.
     static QString resolve(const QString& libraryFolder, const QString& relativePath);
 

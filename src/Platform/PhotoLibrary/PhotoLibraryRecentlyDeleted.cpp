@@ -1,26 +1,33 @@
 #include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeleted.h"
 
+#include "Core/Services/DirectoryHandle.h"
 #include "Core/Services/FileOperations.h"
+#include "Platform/PhotoLibrary/PhotoFileMetadata.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
-#include <QJsonObject>
-#include <QSaveFile>
+#include <QJsonValue>
 #include <QSet>
+#include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 const QString kPathKey = QStringLiteral("path");
 const QString kDeletedAtKey = QStringLiteral("deletedAt");
+const QString kGroupKey = QStringLiteral("group");
+const QString kAssetIdKey = QStringLiteral("assetId");
+const QString kPrimaryKey = QStringLiteral("primary");
+// Far more than any manifest of real deletions; a larger file is not one of ours.
+constexpr qint64 kMaxManifestBytes = 64ll * 1024 * 1024;
+constexpr qint64 kDaySeconds = 24 * 60 * 60;
 
 QString errnoText(int error)
 {
@@ -46,27 +53,68 @@ bool isSidecarSuffix(const QString& suffix)
     return lower == u"xmp" || lower == u"aae" || lower == u"json";
 }
 
-struct Move {
-    QString from;
-    QString to;
-};
-
-// Puts moved files back, newest first. Returns the failures, if any.
-QStringList moveBack(const QList<Move>& moves)
+bool isMediaName(const QString& name)
 {
-    QStringList failures;
-    for (auto it = moves.crbegin(); it != moves.crend(); ++it) {
-        if (const int error = FileOperations::renameNoReplace(it->to, it->from))
-            failures.append(QStringLiteral("%1 (%2)").arg(it->from, errnoText(error)));
-    }
-    return failures;
+    return PhotoFileMetadata::isImageFileName(name) || PhotoFileMetadata::isVideoFileName(name);
 }
 
-QString withMoveBackFailures(QString error, const QStringList& failures)
+// A path below the library as the manifest may hold it: plain components only, so it can
+// neither climb out nor lead back into the Recently Deleted folder.
+std::optional<QStringList> plainComponents(const QString& relativePath)
 {
-    if (!failures.isEmpty())
-        error += QStringLiteral("; could not move back: ") + failures.join(QStringLiteral(", "));
-    return error;
+    const QStringList parts = relativePath.split(u'/');
+    for (const QString& part : parts) {
+        if (!DirectoryHandle::isPlainName(part))
+            return std::nullopt;
+    }
+    if (parts.first() == PhotoLibraryRecentlyDeleted::folderName())
+        return std::nullopt;
+    return parts;
+}
+
+// One manifest entry, or nothing when it is malformed.
+std::optional<PhotoLibraryRecentlyDeleted::Entry> parseEntry(const QString& name, const QJsonValue& value)
+{
+    if (!DirectoryHandle::isPlainName(name) || name == PhotoLibraryRecentlyDeleted::manifestName() || !value.isObject())
+        return std::nullopt;
+    const QJsonObject item = value.toObject();
+    PhotoLibraryRecentlyDeleted::Entry entry;
+    entry.name = name;
+    entry.originalPath = item.value(kPathKey).toString();
+    if (!plainComponents(entry.originalPath))
+        return std::nullopt;
+    entry.deletedAt = QDateTime::fromString(item.value(kDeletedAtKey).toString(), Qt::ISODate);
+    if (!entry.deletedAt.isValid())
+        return std::nullopt;
+    entry.group = item.value(kGroupKey).toString();
+    if (entry.group.isEmpty())
+        entry.group = name; // written before entries had groups: each file on its own
+    entry.assetId = item.value(kAssetIdKey).toString();
+    entry.primary = item.value(kPrimaryKey).toBool();
+    return entry;
+}
+
+QList<PhotoLibraryRecentlyDeleted::Entry> parseEntries(const QJsonObject& manifest)
+{
+    QList<PhotoLibraryRecentlyDeleted::Entry> entries;
+    for (auto it = manifest.begin(); it != manifest.end(); ++it) {
+        if (std::optional<PhotoLibraryRecentlyDeleted::Entry> entry = parseEntry(it.key(), it.value()))
+            entries.append(*entry);
+    }
+    return entries;
+}
+
+// Opens the folder `components` below `root`, one real folder at a time.
+DirectoryHandle openBelow(const DirectoryHandle& root, const QStringList& components)
+{
+    DirectoryHandle current = root.reopen();
+    for (const QString& part : components) {
+        DirectoryHandle next = current.folder(part);
+        if (!next.isOpen())
+            return next;
+        current = std::move(next);
+    }
+    return current;
 }
 
 } // namespace
@@ -105,6 +153,20 @@ QString PhotoLibraryRecentlyDeleted::manifestPath() const
 QUrl PhotoLibraryRecentlyDeleted::photosRedirectTarget() const
 {
     return QUrl::fromLocalFile(folderPath());
+}
+
+QDateTime PhotoLibraryRecentlyDeleted::Item::expiresAt() const
+{
+    return deletedAt.addSecs(kRetentionDays * kDaySeconds);
+}
+
+int PhotoLibraryRecentlyDeleted::Item::daysLeft(const QDateTime& now) const
+{
+    const qint64 age = std::max<qint64>(0, deletedAt.secsTo(now));
+    const qint64 left = qint64(kRetentionDays) * kDaySeconds - age;
+    if (left <= 0)
+        return 0;
+    return int((left + kDaySeconds - 1) / kDaySeconds);
 }
 
 QStringList PhotoLibraryRecentlyDeleted::filesWithSidecars(const QString& filePath)
@@ -167,59 +229,159 @@ bool PhotoLibraryRecentlyDeleted::isInsideRecentlyDeleted(const QString& path) c
     return relative->section(u'/', 0, 0) == folderName();
 }
 
-std::optional<QList<PhotoLibraryRecentlyDeleted::Entry>> PhotoLibraryRecentlyDeleted::entries() const
+bool PhotoLibraryRecentlyDeleted::openFolders(DirectoryHandle& library, DirectoryHandle& deleted, bool create,
+                                              QString& error) const
 {
-    QFile file(manifestPath());
-    if (!file.exists())
-        return QList<Entry> {};
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    QList<Entry> result;
-    const QJsonObject object = document.object();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const QJsonObject item = it.value().toObject();
-        const QString path = item.value(kPathKey).toString();
-        if (path.isEmpty())
-            return std::nullopt;
-        result.append({ it.key(), path, QDateTime::fromString(item.value(kDeletedAtKey).toString(), Qt::ISODate) });
-    }
-    return result;
-}
-
-namespace {
-
-bool writeManifest(const QString& path, const QList<PhotoLibraryRecentlyDeleted::Entry>& entries)
-{
-    QJsonObject object;
-    for (const PhotoLibraryRecentlyDeleted::Entry& entry : entries) {
-        object.insert(entry.name,
-            QJsonObject { { kPathKey, entry.originalPath },
-                { kDeletedAtKey, entry.deletedAt.toUTC().toString(Qt::ISODate) } });
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    library = DirectoryHandle::open(m_libraryPath);
+    if (!library.isOpen()) {
+        error = QStringLiteral("Cannot open the photo library %1: %2").arg(m_libraryPath, errnoText(library.error()));
         return false;
-    file.write(QJsonDocument(object).toJson());
-    return file.commit();
+    }
+    deleted = create ? library.folderOrCreate(folderName(), 0777) : library.folder(folderName());
+    if (deleted.isOpen())
+        return true;
+    if (deleted.error() == ELOOP)
+        error = QStringLiteral("The folder %1 is a link; it is not used").arg(folderPath());
+    else if (deleted.error() == ENOTDIR)
+        error = QStringLiteral("%1 is not a folder").arg(folderPath());
+    else
+        error = QStringLiteral("Cannot use the folder %1: %2").arg(folderPath(), errnoText(deleted.error()));
+    return false;
 }
 
-} // namespace
+std::optional<QJsonObject> PhotoLibraryRecentlyDeleted::readManifest(const DirectoryHandle& deleted,
+                                                                     QString& error) const
+{
+    int readError = 0;
+    const std::optional<QByteArray> bytes = deleted.readFile(manifestName(), kMaxManifestBytes, &readError);
+    if (!bytes) {
+        if (readError == ENOENT)
+            return QJsonObject{};
+        error = readError == ELOOP ? QStringLiteral("The manifest %1 is a link; it is not read").arg(manifestPath())
+                                   : QStringLiteral("Cannot read %1: %2").arg(manifestPath(), errnoText(readError));
+        return std::nullopt;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        error = QStringLiteral("Cannot read %1: %2").arg(manifestPath(), parseError.errorString());
+        return std::nullopt;
+    }
+    return document.object();
+}
 
-PhotoLibraryRecentlyDeleted::Result PhotoLibraryRecentlyDeleted::moveToRecentlyDeleted(const QList<QStringList>& groups)
+bool PhotoLibraryRecentlyDeleted::writeManifest(const DirectoryHandle& deleted, const QJsonObject& manifest,
+                                                QString& error) const
+{
+    // Written beside and renamed into place: a link in the manifest's place is replaced,
+    // never written through.
+    const int writeError = deleted.writeFile(manifestName(), QJsonDocument(manifest).toJson(), 0644);
+    if (writeError)
+        error = QStringLiteral("Cannot write %1: %2").arg(manifestPath(), errnoText(writeError));
+    return writeError == 0;
+}
+
+std::optional<QList<PhotoLibraryRecentlyDeleted::Entry>> PhotoLibraryRecentlyDeleted::entries(QString* error) const
+{
+    QString problem;
+    DirectoryHandle library;
+    DirectoryHandle deleted;
+    if (!openFolders(library, deleted, false, problem)) {
+        if (deleted.error() == ENOENT && library.isOpen())
+            return QList<Entry>{};
+        if (error)
+            *error = problem;
+        return std::nullopt;
+    }
+    const std::optional<QJsonObject> manifest = readManifest(deleted, problem);
+    if (!manifest) {
+        if (error)
+            *error = problem;
+        return std::nullopt;
+    }
+    return parseEntries(*manifest);
+}
+
+std::optional<QList<PhotoLibraryRecentlyDeleted::Item>> PhotoLibraryRecentlyDeleted::items(QString* error) const
+{
+    QString problem;
+    DirectoryHandle library;
+    DirectoryHandle deleted;
+    if (!openFolders(library, deleted, false, problem)) {
+        if (deleted.error() == ENOENT && library.isOpen())
+            return QList<Item>{};
+        if (error)
+            *error = problem;
+        return std::nullopt;
+    }
+    const std::optional<QJsonObject> manifest = readManifest(deleted, problem);
+    if (!manifest) {
+        if (error)
+            *error = problem;
+        return std::nullopt;
+    }
+
+    QHash<QString, QList<Entry>> groups;
+    QStringList order;
+    for (const Entry& entry : parseEntries(*manifest)) {
+        if (!groups.contains(entry.group))
+            order.append(entry.group);
+        groups[entry.group].append(entry);
+    }
+    QList<Item> items;
+    for (const QString& group : std::as_const(order)) {
+        QList<Entry> present;
+        qint64 bytes = 0;
+        for (const Entry& entry : groups.value(group)) {
+            const std::optional<DirectoryHandle::Entry> file = deleted.entry(entry.name);
+            if (!file || file->kind == DirectoryHandle::Kind::folder)
+                continue;
+            present.append(entry);
+            if (file->kind == DirectoryHandle::Kind::file)
+                bytes += file->size;
+        }
+        if (present.isEmpty())
+            continue;
+        // Its own file first: the one marked so, else a picture or movie, else by name.
+        std::stable_sort(present.begin(), present.end(), [](const Entry& a, const Entry& b) {
+            if (a.primary != b.primary)
+                return a.primary;
+            if (isMediaName(a.name) != isMediaName(b.name))
+                return isMediaName(a.name);
+            return a.name < b.name;
+        });
+        Item item;
+        item.id = group;
+        item.name = present.first().name;
+        item.originalPath = present.first().originalPath;
+        item.deletedAt = present.first().deletedAt;
+        item.byteSize = bytes;
+        for (const Entry& entry : std::as_const(present)) {
+            item.names.append(entry.name);
+            if (item.assetId.isEmpty())
+                item.assetId = entry.assetId;
+        }
+        items.append(item);
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return a.deletedAt > b.deletedAt; });
+    return items;
+}
+
+PhotoLibraryRecentlyDeleted::Result PhotoLibraryRecentlyDeleted::moveToRecentlyDeleted(
+    const QList<QStringList>& groups, const QStringList& assetIds)
 {
     Result result;
     struct Source {
-        QString path;
+        QStringList parent; // folders below the library
+        QString name;
         QString relative;
+        int group = 0;
     };
     QList<Source> sources;
     QSet<QString> seen;
-    for (const QStringList& group : groups) {
-        for (const QString& path : group) {
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        for (const QString& path : groups[g]) {
             const std::optional<QString> relative = relativeToLibrary(path);
             if (!relative) {
                 result.error = QStringLiteral("Not inside the photo library: %1").arg(path);
@@ -229,8 +391,9 @@ PhotoLibraryRecentlyDeleted::Result PhotoLibraryRecentlyDeleted::moveToRecentlyD
                 result.error = QStringLiteral("Already in Recently Deleted: %1").arg(path);
                 return result;
             }
+            const std::optional<QStringList> components = plainComponents(*relative);
             const QString absolute = m_libraryPath + u'/' + *relative;
-            if (isDirectoryEntry(absolute)) {
+            if (!components || isDirectoryEntry(absolute)) {
                 result.error = QStringLiteral("Not a file: %1").arg(path);
                 return result;
             }
@@ -238,7 +401,7 @@ PhotoLibraryRecentlyDeleted::Result PhotoLibraryRecentlyDeleted::moveToRecentlyD
             if (seen.contains(absolute))
                 continue;
             seen.insert(absolute);
-            sources.append({ absolute, *relative });
+            sources.append({components->mid(0, components->size() - 1), components->last(), *relative, int(g)});
         }
     }
     if (sources.isEmpty()) {
@@ -246,98 +409,286 @@ PhotoLibraryRecentlyDeleted::Result PhotoLibraryRecentlyDeleted::moveToRecentlyD
         return result;
     }
 
-    const QFileInfo folder(folderPath());
-    if (folder.isSymLink() || (folder.exists() && !folder.isDir()) || !QDir().mkpath(folderPath())) {
-        result.error = QStringLiteral("Cannot use the folder %1").arg(folderPath());
+    DirectoryHandle library;
+    DirectoryHandle deleted;
+    if (!openFolders(library, deleted, true, result.error))
         return result;
-    }
+    deleted.lockExclusive();
     // An unreadable manifest would lose the way back for earlier deletions: stop before moving.
-    std::optional<QList<Entry>> manifest = entries();
-    if (!manifest) {
-        result.error = QStringLiteral("Cannot read %1").arg(manifestPath());
+    std::optional<QJsonObject> manifest = readManifest(deleted, result.error);
+    if (!manifest)
         return result;
-    }
 
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    struct Move {
+        QStringList parent;
+        QString name;
+        QString target;
+    };
     QList<Move> moves;
-    for (const Source& source : sources) {
-        const QString fileName = QFileInfo(source.path).fileName();
-        int error = EEXIST;
+    // Puts moved files back, newest first; the failures are added to the error.
+    const auto moveBack = [&] {
+        QStringList failures;
+        for (auto it = moves.crbegin(); it != moves.crend(); ++it) {
+            const DirectoryHandle parent = openBelow(library, it->parent);
+            const int error = parent.isOpen() ? deleted.moveNoReplace(it->target, parent, it->name) : parent.error();
+            if (error)
+                failures.append(QStringLiteral("%1 (%2)").arg(it->name, errnoText(error)));
+        }
+        if (!failures.isEmpty())
+            result.error += QStringLiteral("; could not move back: ") + failures.join(QStringLiteral(", "));
+        result.names.clear();
+        result.items.clear();
+    };
+
+    QStringList groupIds;
+    for (qsizetype g = 0; g < groups.size(); ++g)
+        groupIds.append(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    QSet<int> primaryDone;
+    for (const Source& source : std::as_const(sources)) {
+        const DirectoryHandle parent = openBelow(library, source.parent);
+        int error = parent.isOpen() ? EEXIST : parent.error();
         QString target;
         for (int attempt = 1; error == EEXIST; ++attempt) {
-            const QString name = FileOperations::numberedName(fileName, attempt);
+            const QString name = FileOperations::numberedName(source.name, attempt);
             if (name.startsWith(manifestName()))
                 continue;
-            target = folderPath() + u'/' + name;
-            error = FileOperations::renameNoReplace(source.path, target);
+            target = name;
+            error = parent.moveNoReplace(source.name, deleted, target);
         }
-        if (error != 0) {
-            result.error = withMoveBackFailures(
-                QStringLiteral("Cannot move %1: %2").arg(source.path, errnoText(error)), moveBack(moves));
-            result.names.clear();
+        if (error) {
+            result.error = QStringLiteral("Cannot move %1: %2").arg(m_libraryPath + u'/' + source.relative, errnoText(error));
+            moveBack();
             return result;
         }
-        moves.append({ source.path, target });
-        const QString name = QFileInfo(target).fileName();
-        result.names.append(name);
-        manifest->append({ name, source.relative, now });
+        moves.append({source.parent, source.name, target});
+        result.names.append(target);
+        QJsonObject entry{{kPathKey, source.relative}, {kDeletedAtKey, now}, {kGroupKey, groupIds[source.group]}};
+        const QString assetId = assetIds.value(source.group);
+        if (!assetId.isEmpty())
+            entry.insert(kAssetIdKey, assetId);
+        if (!primaryDone.contains(source.group)) {
+            primaryDone.insert(source.group);
+            entry.insert(kPrimaryKey, true);
+        }
+        manifest->insert(target, entry);
     }
 
-    if (!writeManifest(manifestPath(), *manifest)) {
-        result.error = withMoveBackFailures(QStringLiteral("Cannot write %1").arg(manifestPath()), moveBack(moves));
-        result.names.clear();
+    if (!writeManifest(deleted, *manifest, result.error)) {
+        moveBack();
         return result;
     }
+    for (qsizetype g = 0; g < groups.size(); ++g)
+        result.items.append(groupIds[g]);
     result.ok = true;
     return result;
 }
 
-PhotoLibraryRecentlyDeleted::Result PhotoLibraryRecentlyDeleted::restore(const QString& name)
+PhotoLibraryRecentlyDeleted::Restoration PhotoLibraryRecentlyDeleted::restore(const QString& itemId)
 {
-    Result result;
-    std::optional<QList<Entry>> manifest = entries();
-    if (!manifest) {
-        result.error = QStringLiteral("Cannot read %1").arg(manifestPath());
+    Restoration result;
+    using Failure = Restoration::Failure;
+    result.failure = Failure::other;
+    DirectoryHandle library;
+    DirectoryHandle deleted;
+    if (!openFolders(library, deleted, false, result.error)) {
+        if (deleted.error() == ENOENT) {
+            result.failure = Failure::notFound;
+            result.error = QStringLiteral("Not in Recently Deleted: %1").arg(itemId);
+        }
         return result;
     }
-    qsizetype index = -1;
-    for (qsizetype i = 0; i < manifest->size(); ++i) {
-        if (manifest->at(i).name == name && !name.contains(u'/'))
-            index = i;
+    deleted.lockExclusive();
+    std::optional<QJsonObject> manifest = readManifest(deleted, result.error);
+    if (!manifest)
+        return result;
+
+    struct Step {
+        Entry entry;
+        QStringList parent;
+        QString name;
+        int existingDepth = 0; // how many folders of `parent` exist already
+    };
+    QList<Step> steps;
+    QStringList missing;
+    QSet<QString> targets;
+    for (const Entry& entry : parseEntries(*manifest)) {
+        if (entry.group != itemId)
+            continue;
+        const std::optional<DirectoryHandle::Entry> file = deleted.entry(entry.name);
+        if (!file) {
+            missing.append(entry.name); // removed by hand: nothing to put back
+            continue;
+        }
+        if (file->kind == DirectoryHandle::Kind::folder) {
+            result.error = QStringLiteral("Not a file: %1").arg(entry.name);
+            return result;
+        }
+        const QStringList components = *plainComponents(entry.originalPath);
+        Step step{entry, components.mid(0, components.size() - 1), components.last()};
+        if (targets.contains(entry.originalPath)) {
+            result.failure = Failure::placeTaken;
+            result.error = QStringLiteral("The original place is taken: %1").arg(entry.originalPath);
+            return result;
+        }
+        targets.insert(entry.originalPath);
+        // The whole way is checked before anything is made: folders that exist must be real
+        // folders of the library (a link there could lead anywhere), and the place itself free.
+        DirectoryHandle current = library.reopen();
+        for (const QString& part : std::as_const(step.parent)) {
+            DirectoryHandle next = current.folder(part);
+            if (!next.isOpen()) {
+                if (next.error() != ENOENT) {
+                    result.failure = Failure::outsideLibrary;
+                    result.error = QStringLiteral("Original place is not inside the photo library: %1").arg(entry.originalPath);
+                    return result;
+                }
+                current = DirectoryHandle();
+                break;
+            }
+            current = std::move(next);
+            ++step.existingDepth;
+        }
+        if (current.isOpen() && current.entry(step.name)) {
+            result.failure = Failure::placeTaken;
+            result.error = QStringLiteral("The original place is taken: %1").arg(entry.originalPath);
+            return result;
+        }
+        steps.append(step);
     }
-    if (index < 0) {
-        result.error = QStringLiteral("Not in Recently Deleted: %1").arg(name);
+    if (steps.isEmpty()) {
+        result.failure = Failure::notFound;
+        result.error = QStringLiteral("Not in Recently Deleted: %1").arg(itemId);
         return result;
     }
-    const Entry entry = manifest->at(index);
-    const QString cleanOriginal = QDir::cleanPath(entry.originalPath);
-    if (QDir::isAbsolutePath(cleanOriginal) || cleanOriginal == u".." || cleanOriginal.startsWith(QStringLiteral("../"))) {
-        result.error = QStringLiteral("Original place is not inside the photo library: %1").arg(entry.originalPath);
-        return result;
+
+    struct Made {
+        QStringList parent;
+        QString name;
+    };
+    QList<Made> madeFolders;
+    QList<const Step*> moved;
+    const auto undo = [&] {
+        QStringList failures;
+        for (auto it = moved.crbegin(); it != moved.crend(); ++it) {
+            const DirectoryHandle parent = openBelow(library, (*it)->parent);
+            const int error = parent.isOpen() ? parent.moveNoReplace((*it)->name, deleted, (*it)->entry.name) : parent.error();
+            if (error)
+                failures.append(QStringLiteral("%1 (%2)").arg((*it)->entry.originalPath, errnoText(error)));
+        }
+        for (auto it = madeFolders.crbegin(); it != madeFolders.crend(); ++it)
+            openBelow(library, it->parent).removeEmptyFolder(it->name);
+        if (!failures.isEmpty())
+            result.error += QStringLiteral("; could not move back: ") + failures.join(QStringLiteral(", "));
+    };
+
+    for (const Step& step : std::as_const(steps)) {
+        DirectoryHandle current = library.reopen();
+        int error = 0;
+        for (qsizetype i = 0; i < step.parent.size() && !error; ++i) {
+            bool created = false;
+            DirectoryHandle next = current.folderOrCreate(step.parent[i], 0777, &created);
+            if (created)
+                madeFolders.append({step.parent.mid(0, i), step.parent[i]});
+            error = next.isOpen() ? 0 : next.error();
+            current = std::move(next);
+        }
+        if (!error)
+            error = deleted.moveNoReplace(step.entry.name, current, step.name);
+        if (error) {
+            result.failure = error == EEXIST ? Failure::placeTaken : Failure::other;
+            result.error = error == EEXIST
+                ? QStringLiteral("The original place is taken: %1").arg(step.entry.originalPath)
+                : QStringLiteral("Cannot restore %1: %2").arg(step.entry.originalPath, errnoText(error));
+            undo();
+            return result;
+        }
+        moved.append(&step);
     }
-    const QString target = m_libraryPath + u'/' + cleanOriginal;
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    // The manifest is a plain file: make sure it cannot send a file out of the library.
-    const std::optional<QString> relative = relativeToLibrary(target);
-    if (!relative || relative->section(u'/', 0, 0) == folderName()) {
-        result.error = QStringLiteral("Original place is not inside the photo library: %1").arg(entry.originalPath);
-        return result;
-    }
-    const QString source = folderPath() + u'/' + name;
-    const QString resolvedTarget = m_libraryPath + u'/' + *relative;
-    if (const int error = FileOperations::renameNoReplace(source, resolvedTarget)) {
-        result.error = error == EEXIST
-            ? QStringLiteral("The original place is taken: %1").arg(entry.originalPath)
-            : QStringLiteral("Cannot restore %1: %2").arg(name, errnoText(error));
-        return result;
-    }
-    manifest->removeAt(index);
-    if (!writeManifest(manifestPath(), *manifest)) {
-        result.error = withMoveBackFailures(
-            QStringLiteral("Cannot write %1").arg(manifestPath()), moveBack({ { source, resolvedTarget } }));
+
+    for (const Step& step : std::as_const(steps))
+        manifest->remove(step.entry.name);
+    for (const QString& name : std::as_const(missing))
+        manifest->remove(name);
+    if (!writeManifest(deleted, *manifest, result.error)) {
+        undo();
         return result;
     }
     result.ok = true;
-    result.names.append(name);
+    result.failure = Failure::none;
+    const auto primary = std::find_if(steps.cbegin(), steps.cend(), [](const Step& step) { return step.entry.primary; });
+    const Step& own = primary != steps.cend() ? *primary : steps.first();
+    result.originalPath = own.entry.originalPath;
+    for (const Step& step : std::as_const(steps)) {
+        if (result.assetId.isEmpty())
+            result.assetId = step.entry.assetId;
+    }
     return result;
+}
+
+PhotoLibraryRecentlyDeleted::Removal PhotoLibraryRecentlyDeleted::remove(const QStringList& itemIds)
+{
+    const QSet<QString> chosen(itemIds.cbegin(), itemIds.cend());
+    return removeWhere([&chosen](const Entry& entry) { return chosen.contains(entry.group); });
+}
+
+PhotoLibraryRecentlyDeleted::Removal PhotoLibraryRecentlyDeleted::removeExpired(const QDateTime& now)
+{
+    return removeWhere([&now](const Entry& entry) {
+        return entry.deletedAt.addSecs(qint64(kRetentionDays) * kDaySeconds) <= now;
+    });
+}
+
+PhotoLibraryRecentlyDeleted::Removal PhotoLibraryRecentlyDeleted::removeWhere(
+    const std::function<bool(const Entry&)>& chosen)
+{
+    Removal removal;
+    DirectoryHandle library;
+    DirectoryHandle deleted;
+    QString error;
+    if (!openFolders(library, deleted, false, error)) {
+        if (deleted.error() != ENOENT)
+            removal.errors.append(error);
+        return removal;
+    }
+    deleted.lockExclusive();
+    std::optional<QJsonObject> manifest = readManifest(deleted, error);
+    if (!manifest) {
+        removal.errors.append(error);
+        return removal;
+    }
+
+    QHash<QString, bool> groupGone; // per group touched: whether all of it is gone now
+    QHash<QString, bool> groupRemovedSomething;
+    bool changed = false;
+    for (const Entry& entry : parseEntries(*manifest)) {
+        if (!chosen(entry))
+            continue;
+        const std::optional<DirectoryHandle::Entry> file = deleted.entry(entry.name);
+        int result = ENOENT;
+        if (file && file->kind == DirectoryHandle::Kind::folder)
+            result = EISDIR; // never one of ours: left for the user to look at
+        else if (file)
+            result = deleted.removeFile(entry.name); // a link goes as the link itself
+        if (!groupGone.contains(entry.group))
+            groupGone.insert(entry.group, true);
+        if (result == 0 || result == ENOENT) {
+            manifest->remove(entry.name);
+            changed = true;
+            if (result == 0) {
+                ++removal.files;
+                groupRemovedSomething[entry.group] = true;
+            }
+        } else {
+            groupGone[entry.group] = false;
+            removal.errors.append(QStringLiteral("Cannot remove %1: %2").arg(entry.name, errnoText(result)));
+        }
+    }
+    for (auto it = groupGone.cbegin(); it != groupGone.cend(); ++it) {
+        if (it.value() && groupRemovedSomething.value(it.key()))
+            ++removal.items;
+    }
+    if (changed && !writeManifest(deleted, *manifest, error))
+        removal.errors.append(error);
+    return removal;
 }

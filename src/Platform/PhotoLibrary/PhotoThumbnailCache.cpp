@@ -16,7 +16,10 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
+#include <sys/stat.h>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcThumbnailCache, "tolvane.photolibrary.thumbnailcache")
@@ -29,7 +32,6 @@ constexpr int kLosslessLongestSide = 256;
 constexpr int kJpegQuality = 90;
 // A trim goes a little below the bound so the next inserts do not trim again at once.
 constexpr double kTrimTarget = 0.9;
-constexpr auto kPrivateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
 QString hexHash(const QByteArray& data, int characters)
 {
@@ -45,12 +47,20 @@ QString variantPrefix(const PhotoThumbnailKey& key)
         .arg(key.contentMode == PhotoImageContentMode::aspectFill ? QStringLiteral("fill") : QStringLiteral("fit"));
 }
 
-bool makePrivateFolder(const QString& path)
+constexpr mode_t kPrivateFolderMode = 0700;
+constexpr mode_t kPrivateFileMode = 0600;
+// No thumbnail comes near this; a larger file in the cache is not one of ours.
+constexpr qint64 kMaxFileBytes = 64ll * 1024 * 1024;
+
+bool isLink(const QString& path)
 {
-    if (QFileInfo(path).isDir())
-        return true;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    return QDir().mkdir(path, kPrivateFolder) || QFileInfo(path).isDir();
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 bool isLossless(const QImage& image)
@@ -87,8 +97,27 @@ PhotoThumbnailCache::PhotoThumbnailCache(const QString& folder, const Limits& li
     , m_limits(limits)
 {
     m_memory.setMaxCost(qMax<qint64>(0, m_limits.memoryBytes));
-    if (!m_folder.isEmpty() && !makePrivateFolder(m_folder))
-        qCWarning(lcThumbnailCache) << "cannot create the thumbnail folder" << m_folder;
+    if (m_folder.isEmpty())
+        return;
+    // A link in the cache's place would have trims and removals work on its target.
+    if (isLink(m_folder)) {
+        qCWarning(lcThumbnailCache) << "the thumbnail folder is a link; thumbnails stay in memory" << m_folder;
+        return;
+    }
+    QDir().mkpath(QFileInfo(m_folder).absolutePath());
+    m_usesDisk = true;
+    if (!openRoot().isOpen())
+        m_rootFailureLogged = false; // said once already; a later failure is worth saying again
+}
+
+DirectoryHandle PhotoThumbnailCache::openRoot() const
+{
+    if (!m_usesDisk)
+        return {};
+    DirectoryHandle root = DirectoryHandle::openOrCreate(m_folder, kPrivateFolderMode);
+    if (!root.isOpen() && !m_rootFailureLogged.exchange(true))
+        qCWarning(lcThumbnailCache) << "cannot use the thumbnail folder" << m_folder << errnoText(root.error());
+    return root;
 }
 
 QString PhotoThumbnailCache::memoryKey(const PhotoThumbnailKey& key)
@@ -97,16 +126,16 @@ QString PhotoThumbnailCache::memoryKey(const PhotoThumbnailKey& key)
            + QString::number(key.byteSize);
 }
 
-QString PhotoThumbnailCache::assetFolder(const QString& assetId) const
+QString PhotoThumbnailCache::assetFolderName(const QString& assetId)
 {
-    return m_folder + QChar('/') + hexHash(assetId.toUtf8(), 32);
+    return hexHash(assetId.toUtf8(), 32);
 }
 
-QString PhotoThumbnailCache::filePath(const PhotoThumbnailKey& key) const
+QString PhotoThumbnailCache::fileName(const PhotoThumbnailKey& key)
 {
     const QByteArray version = QByteArray(kFormatVersion) + '|' + QByteArray::number(key.modificationTimeMs) + '|'
                                + QByteArray::number(key.byteSize);
-    return assetFolder(key.assetId) + QChar('/') + variantPrefix(key) + hexHash(version, 16);
+    return variantPrefix(key) + hexHash(version, 16);
 }
 
 void PhotoThumbnailCache::remember(const QString& memoryKey, const QImage& image)
@@ -124,24 +153,43 @@ std::optional<QImage> PhotoThumbnailCache::find(const PhotoThumbnailKey& key)
         if (const QImage* image = m_memory.object(inMemory))
             return *image;
     }
-    if (m_folder.isEmpty())
+    const DirectoryHandle root = openRoot();
+    if (!root.isOpen())
         return std::nullopt;
-    const QString path = filePath(key);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const DirectoryHandle folder = root.folder(assetFolderName(key.assetId));
+    if (!folder.isOpen()) {
+        // A link in an asset folder's place is the link's own entry to remove, nothing more.
+        if (folder.error() == ELOOP)
+            root.removeFile(assetFolderName(key.assetId));
         return std::nullopt;
-    QImageReader reader(&file);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(false);
+    }
+    const QString name = fileName(key);
+    int error = 0;
+    const std::optional<QByteArray> bytes = folder.readFile(name, kMaxFileBytes, &error);
+    if (!bytes && error == ENOENT)
+        return std::nullopt;
     QImage image;
-    if (!reader.read(&image) || image.isNull()) {
-        qCWarning(lcThumbnailCache) << "removing unreadable thumbnail file" << path << reader.errorString();
-        file.close();
-        QFile::remove(path);
+    QString problem;
+    if (bytes) {
+        QBuffer buffer;
+        buffer.setData(*bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setDecideFormatFromContent(true);
+        reader.setAutoTransform(false);
+        if (!reader.read(&image))
+            problem = reader.errorString();
+    } else {
+        problem = errnoText(error);
+    }
+    if (image.isNull()) {
+        // Unreadable, or not a file (a link is removed as the link itself).
+        qCWarning(lcThumbnailCache) << "removing unreadable thumbnail file" << name << problem;
+        folder.removeFile(name);
         return std::nullopt;
     }
     // The file's time is its last use, so trimming removes what has not been needed longest.
-    file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+    folder.touch(name);
     remember(inMemory, image);
     return image;
 }
@@ -151,20 +199,20 @@ bool PhotoThumbnailCache::insert(const PhotoThumbnailKey& key, const QImage& ima
     if (image.isNull())
         return false;
     remember(memoryKey(key), image);
-    if (m_folder.isEmpty())
+    if (!m_usesDisk)
         return true;
-    const bool written = writeFile(key, image);
+    const qint64 written = writeFile(key, image);
     // Walking a large cache costs far more than one thumbnail: count what is added instead, and
     // walk only when the count says the bound is passed. Removals make the count too high, which
     // only brings the next walk forward.
     if (m_diskBytes.load() < 0)
         trimDisk();
-    else if (written && (m_diskBytes += QFileInfo(filePath(key)).size()) > m_limits.diskBytes)
+    else if (written >= 0 && (m_diskBytes += written) > m_limits.diskBytes)
         trimDisk();
-    return written;
+    return written >= 0;
 }
 
-bool PhotoThumbnailCache::writeFile(const PhotoThumbnailKey& key, const QImage& image)
+qint64 PhotoThumbnailCache::writeFile(const PhotoThumbnailKey& key, const QImage& image)
 {
     const bool lossless = isLossless(image);
     QByteArray encoded;
@@ -172,35 +220,40 @@ bool PhotoThumbnailCache::writeFile(const PhotoThumbnailKey& key, const QImage& 
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, lossless ? "PNG" : "JPEG", lossless ? -1 : kJpegQuality)) {
         qCWarning(lcThumbnailCache) << "cannot encode a thumbnail of" << image.size();
-        return false;
+        return -1;
     }
 
-    const QString folder = assetFolder(key.assetId);
-    const QString path = filePath(key);
-    const QString name = QFileInfo(path).fileName();
-    // Thumbnails of older versions of the file are of no further use.
-    const QStringList siblings =
-        QDir(folder).entryList({variantPrefix(key) + QChar('*')}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& sibling : siblings) {
-        // Skip the temporary files of writes in progress ("name.XXXXXX").
-        if (sibling != name && !sibling.contains(QChar('.')))
-            QFile::remove(folder + QChar('/') + sibling);
-    }
-
+    const DirectoryHandle root = openRoot();
+    if (!root.isOpen())
+        return -1;
+    const QString folderName = assetFolderName(key.assetId);
+    const QString name = fileName(key);
     // A trim or removal running at the same time may take the empty folder away: try again once.
-    QString error;
+    int error = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!makePrivateFolder(folder)) {
-            error = QStringLiteral("cannot create the folder");
+        DirectoryHandle folder = root.folderOrCreate(folderName, kPrivateFolderMode);
+        if (!folder.isOpen() && folder.error() == ELOOP) {
+            // A link in the asset folder's place: the link goes, a real folder takes its place.
+            root.removeFile(folderName);
+            folder = root.folderOrCreate(folderName, kPrivateFolderMode);
+        }
+        if (!folder.isOpen()) {
+            error = folder.error();
             continue;
         }
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly) && file.write(encoded) == encoded.size() && file.commit())
-            return true;
-        error = file.errorString();
+        // Thumbnails of older versions of the file are of no further use. Temporary files of
+        // writes in progress start with a dot and are left alone.
+        const QString prefix = variantPrefix(key);
+        for (const DirectoryHandle::Entry& sibling : folder.entries().value_or(QList<DirectoryHandle::Entry>{})) {
+            if (sibling.name != name && sibling.name.startsWith(prefix) && sibling.kind != DirectoryHandle::Kind::folder)
+                folder.removeFile(sibling.name);
+        }
+        error = folder.writeFile(name, encoded, kPrivateFileMode);
+        if (!error)
+            return encoded.size();
     }
-    qCWarning(lcThumbnailCache) << "cannot write thumbnail file" << path << error;
-    return false;
+    qCWarning(lcThumbnailCache) << "cannot write thumbnail file" << folderName + u'/' + name << errnoText(error);
+    return -1;
 }
 
 std::optional<QImage> PhotoThumbnailCache::thumbnail(const PhotoThumbnailKey& key, const QString& path, bool isVideo)
@@ -224,11 +277,13 @@ void PhotoThumbnailCache::removeAsset(const QString& assetId)
                 m_memory.remove(key);
         }
     }
-    if (m_folder.isEmpty())
+    const DirectoryHandle root = openRoot();
+    if (!root.isOpen())
         return;
-    QDir folder(assetFolder(assetId));
-    if (folder.exists() && !folder.removeRecursively())
-        qCWarning(lcThumbnailCache) << "cannot remove the thumbnails in" << folder.path();
+    // Removed without following links: a link in the asset folder's place goes as a link.
+    const int error = root.removeAll(assetFolderName(assetId));
+    if (error && error != ENOENT)
+        qCWarning(lcThumbnailCache) << "cannot remove the thumbnails of an asset" << errnoText(error);
 }
 
 qint64 PhotoThumbnailCache::memoryBytes() const
@@ -239,26 +294,41 @@ qint64 PhotoThumbnailCache::memoryBytes() const
 
 void PhotoThumbnailCache::trimDisk()
 {
-    if (m_folder.isEmpty())
+    if (!m_usesDisk)
         return;
     // One trim at a time; an insert that finds one running goes on.
     std::unique_lock<QMutex> lock(m_trimMutex, std::try_to_lock);
     if (!lock.owns_lock())
         return;
+    const DirectoryHandle root = openRoot();
+    if (!root.isOpen())
+        return;
 
+    // The cache holds one folder per asset. Anything else in it (files, links, folders
+    // deeper down) is not the cache's: links and stray files count and are trimmed as
+    // entries of their own, links never followed; deeper folders are left alone.
     struct Entry {
-        QString path;
+        QString folder; // empty for an entry of the cache folder itself
+        QString name;
         qint64 size;
         qint64 lastUse;
     };
     std::vector<Entry> entries;
     qint64 total = 0;
-    QDirIterator it(m_folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        entries.push_back({info.filePath(), info.size(), info.lastModified().toMSecsSinceEpoch()});
-        total += info.size();
+    const auto take = [&](const QString& folder, const DirectoryHandle::Entry& entry) {
+        entries.push_back({folder, entry.name, entry.size, entry.modifiedMs});
+        total += entry.size;
+    };
+    for (const DirectoryHandle::Entry& top : root.entries().value_or(QList<DirectoryHandle::Entry>{})) {
+        if (top.kind != DirectoryHandle::Kind::folder) {
+            take(QString(), top);
+            continue;
+        }
+        const DirectoryHandle folder = root.folder(top.name);
+        for (const DirectoryHandle::Entry& entry : folder.entries().value_or(QList<DirectoryHandle::Entry>{})) {
+            if (entry.kind != DirectoryHandle::Kind::folder)
+                take(top.name, entry);
+        }
     }
     if (total <= m_limits.diskBytes) {
         m_diskBytes = total;
@@ -271,17 +341,24 @@ void PhotoThumbnailCache::trimDisk()
     for (const Entry& entry : entries) {
         if (total <= target)
             break;
-        if (QFile::remove(entry.path)) {
-            total -= entry.size;
-            touchedFolders.insert(QFileInfo(entry.path).absolutePath());
+        int error = 0;
+        if (entry.folder.isEmpty()) {
+            error = root.removeFile(entry.name);
         } else {
-            qCWarning(lcThumbnailCache) << "cannot remove thumbnail file" << entry.path;
+            const DirectoryHandle folder = root.folder(entry.folder);
+            error = folder.isOpen() ? folder.removeFile(entry.name) : folder.error();
+        }
+        if (!error || error == ENOENT) {
+            total -= entry.size;
+            if (!entry.folder.isEmpty())
+                touchedFolders.insert(entry.folder);
+        } else {
+            qCWarning(lcThumbnailCache) << "cannot remove thumbnail file" << entry.folder + u'/' + entry.name
+                                        << errnoText(error);
         }
     }
     m_diskBytes = total;
     // Fails harmlessly for folders that still hold files.
-    for (const QString& folder : touchedFolders) {
-        if (folder != m_folder)
-            QDir().rmdir(folder);
-    }
+    for (const QString& folder : touchedFolders)
+        root.removeEmptyFolder(folder);
 }

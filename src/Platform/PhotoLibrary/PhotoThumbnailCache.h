@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Services/DirectoryHandle.h"
 #include "Platform/PhotoLibrary/PhotoLibrary.h"
 
 #include <QCache>
@@ -31,6 +32,11 @@ struct PhotoThumbnailKey {
 // longest side is at most 256 pixels, or that have transparency, are stored losslessly (PNG),
 // so a thumbnail read back from disk has the pixels it was stored with; larger ones as JPEG.
 // File names are hashes: asset ids never appear in paths. Safe to use from several threads.
+//
+// The folder holds one folder per asset. Every disk access goes through descriptors opened
+// without following links: a cache folder that is a link is refused (thumbnails then stay in
+// memory), and a link found inside it is removed as a link, never read, written or emptied
+// through, so no trim or removal can reach files outside the cache.
 class PhotoThumbnailCache {
 public:
     struct Limits {
@@ -41,14 +47,16 @@ public:
     // "<cache location>/photo-thumbnails".
     static QString defaultFolder();
 
-    // A cache on `folder` (created, mode 0700, when missing); an empty folder keeps thumbnails
-    // in memory only.
+    // A cache on `folder` (created, mode 0700, when missing); an empty folder, or one that is a
+    // link, keeps thumbnails in memory only.
     explicit PhotoThumbnailCache(const QString& folder = defaultFolder());
     PhotoThumbnailCache(const QString& folder, const Limits& limits);
     PhotoThumbnailCache(const PhotoThumbnailCache&) = delete;
     PhotoThumbnailCache& operator=(const PhotoThumbnailCache&) = delete;
 
     QString folder() const { return m_folder; }
+    // Whether thumbnails are kept on disk (a folder was given and it is not a link).
+    bool usesDisk() const { return m_usesDisk; }
     Limits limits() const { return m_limits; }
 
     // The stored thumbnail, from memory or disk; none on a miss. A disk file that cannot be
@@ -72,13 +80,18 @@ public:
 
 private:
     static QString memoryKey(const PhotoThumbnailKey& key);
-    QString assetFolder(const QString& assetId) const;
-    QString filePath(const PhotoThumbnailKey& key) const;
+    static QString assetFolderName(const QString& assetId);
+    static QString fileName(const PhotoThumbnailKey& key);
+    // The cache folder, opened without following a link; not open when it cannot be used.
+    DirectoryHandle openRoot() const;
     void remember(const QString& memoryKey, const QImage& image);
-    bool writeFile(const PhotoThumbnailKey& key, const QImage& image);
+    // The bytes written, or -1 when nothing was.
+    qint64 writeFile(const PhotoThumbnailKey& key, const QImage& image);
 
     const QString m_folder;
     const Limits m_limits;
+    bool m_usesDisk = false;
+    mutable std::atomic_bool m_rootFailureLogged{false};
     mutable QMutex m_memoryMutex;
     QCache<QString, QImage> m_memory;
     std::atomic<qint64> m_diskBytes{-1}; // the folder's size as far as known; -1 before the first walk

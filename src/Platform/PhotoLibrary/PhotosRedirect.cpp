@@ -1,10 +1,12 @@
 #include "Platform/PhotoLibrary/PhotosRedirect.h"
 
+#include "Core/Services/DirectoryHandle.h"
 #include "Platform/PhotoLibrary/PhotoLibrary.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
@@ -17,6 +19,12 @@ QPointer<PhotosRedirect>& installedHandler()
     static QPointer<PhotosRedirect> handler;
     return handler;
 }
+
+PhotosRedirect::Presenter& presenterSlot()
+{
+    static PhotosRedirect::Presenter presenter;
+    return presenter;
+}
 } // namespace
 
 PhotosRedirect::PhotosRedirect(QObject* parent) : QObject(parent)
@@ -27,6 +35,11 @@ PhotosRedirect::PhotosRedirect(QObject* parent) : QObject(parent)
 QString PhotosRedirect::scheme()
 {
     return QStringLiteral("photos-redirect");
+}
+
+void PhotosRedirect::setPresenter(Presenter presenter)
+{
+    presenterSlot() = std::move(presenter);
 }
 
 void PhotosRedirect::install()
@@ -52,6 +65,8 @@ void PhotosRedirect::uninstall()
 
 void PhotosRedirect::open(const QUrl&)
 {
+    if (const Presenter& presenter = presenterSlot(); presenter && presenter())
+        return;
     const QUrl location = PhotoLibrary::shared()->recentlyDeletedLocation();
     if (location.isEmpty()) {
         qCInfo(lcRedirect) << "the photo library has no Recently Deleted place to open";
@@ -60,8 +75,11 @@ void PhotosRedirect::open(const QUrl&)
     if (location.isLocalFile()) {
         const QString folder = location.toLocalFile();
         // Nothing deleted yet: the folder does not exist, but the user should still land there.
-        if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
-            qCWarning(lcRedirect) << "cannot create the Recently Deleted folder" << folder;
+        // A link in its place is not opened.
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        const DirectoryHandle handle = DirectoryHandle::openOrCreate(folder, 0777);
+        if (!handle.isOpen()) {
+            qCWarning(lcRedirect) << "cannot use the Recently Deleted folder" << folder << handle.error();
             return;
         }
     }

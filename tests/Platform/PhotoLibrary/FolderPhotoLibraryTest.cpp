@@ -1,6 +1,7 @@
 #include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
 
 #include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeleted.h"
+#include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeletedAlbum.h"
 #include "Platform/Settings/SettingsStore.h"
 #include "PhotoFileTestFiles.h"
 #include "Support/VideoTestFiles.h"
@@ -339,6 +340,36 @@ TEST_F(FolderPhotoLibraryTest, DeletionMovesAnAssetsOwnFilesIntoRecentlyDeleted)
     });
     EXPECT_EQ(ok, false);
     EXPECT_TRUE(QFileInfo::exists(file("clip.mp4")));
+}
+
+TEST_F(FolderPhotoLibraryTest, RestoredAssetComesBackUnderItsOldIdentifier)
+{
+    EXPECT_EQ(m_library->recentlyDeletedAlbum(), nullptr); // no access yet
+    grant();
+    const PhotoAsset livePhoto = asset("IMG_0003.jpg");
+    ASSERT_FALSE(livePhoto.localIdentifier.isEmpty());
+    std::optional<bool> ok;
+    m_library->deleteAssets({livePhoto}, [&](bool success, const std::optional<PhotoLibraryError>&) { ok = success; });
+    ASSERT_EQ(ok, true);
+    m_library->refresh(); // the index forgets the asset's rows
+
+    const std::shared_ptr<PhotoLibraryRecentlyDeletedAlbum> album = m_library->recentlyDeletedAlbum();
+    ASSERT_NE(album, nullptr);
+    const auto items = album->items();
+    ASSERT_TRUE(items.has_value());
+    ASSERT_EQ(items->size(), 1);
+    EXPECT_EQ(items->first().assetId, livePhoto.localIdentifier);
+    EXPECT_EQ(items->first().names.size(), 3); // still, movie and sidecar
+
+    const auto restored = album->restore(items->first().id);
+    ASSERT_TRUE(restored.ok) << restored.error.toStdString();
+    // Back in place, a Live Photo again, under the same identifier, without a walk asked for.
+    const QList<PhotoAsset> found = m_library->fetchAssets(QStringList{livePhoto.localIdentifier});
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_TRUE(found.first().isLivePhoto());
+    EXPECT_EQ(m_library->filePath(livePhoto.localIdentifier), file("IMG_0003.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(file("IMG_0003_live.mov")));
+    EXPECT_TRUE(album->items()->isEmpty());
 }
 
 } // namespace

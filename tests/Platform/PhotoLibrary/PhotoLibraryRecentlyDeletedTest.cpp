@@ -1,8 +1,12 @@
 #include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeleted.h"
 
+#include "Support/TreeDigest.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -36,6 +40,14 @@ protected:
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    QString manifest() const { return inDeleted(PhotoLibraryRecentlyDeleted::manifestName()); }
+    QJsonObject readManifest() const { return QJsonDocument::fromJson(read(manifest())).object(); }
+    void writeManifest(const QJsonObject& object) const { write(manifest(), QJsonDocument(object).toJson()); }
+    static QJsonObject entry(const QString& path, const QDateTime& deletedAt = QDateTime::currentDateTimeUtc())
+    {
+        return QJsonObject { { QStringLiteral("path"), path },
+            { QStringLiteral("deletedAt"), deletedAt.toUTC().toString(Qt::ISODate) } };
     }
     QStringList deletedFiles() const
     {
@@ -102,7 +114,8 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, TakenNameGetsAFreeNameAndNothingIsOverwr
     EXPECT_EQ(read(inDeleted(QStringLiteral("a 3.jpg"))), "new");
 
     // The restore puts it back under its own name.
-    ASSERT_TRUE(deleted.restore(QStringLiteral("a 3.jpg")).ok);
+    ASSERT_EQ(result.items.size(), 1);
+    ASSERT_TRUE(deleted.restore(result.items.first()).ok);
     EXPECT_EQ(read(inLibrary(QStringLiteral("a.jpg"))), "new");
 }
 
@@ -150,18 +163,24 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, RestorePutsFilesBackAndRefusesATakenPlac
     write(inLibrary(QStringLiteral("Trip/y.jpg")), "y");
 
     PhotoLibraryRecentlyDeleted deleted(m_library);
-    ASSERT_TRUE(deleted.moveToRecentlyDeleted({ { inLibrary(QStringLiteral("Trip/x.jpg")) },
-                                                 { inLibrary(QStringLiteral("Trip/y.jpg")) } })
-                    .ok);
+    const PhotoLibraryRecentlyDeleted::Result moved = deleted.moveToRecentlyDeleted(
+        { { inLibrary(QStringLiteral("Trip/x.jpg")) }, { inLibrary(QStringLiteral("Trip/y.jpg")) } },
+        { QStringLiteral("id-x"), QStringLiteral("id-y") });
+    ASSERT_TRUE(moved.ok);
+    ASSERT_EQ(moved.items.size(), 2);
     ASSERT_TRUE(QDir(inLibrary(QStringLiteral("Trip"))).removeRecursively());
 
-    // The folder it came from is made again.
-    ASSERT_TRUE(deleted.restore(QStringLiteral("x.jpg")).ok);
+    // The folder it came from is made again; the asset's id comes back with it.
+    const PhotoLibraryRecentlyDeleted::Restoration restored = deleted.restore(moved.items[0]);
+    ASSERT_TRUE(restored.ok) << restored.error.toStdString();
+    EXPECT_EQ(restored.assetId, QStringLiteral("id-x"));
+    EXPECT_EQ(restored.originalPath, QStringLiteral("Trip/x.jpg"));
     EXPECT_EQ(read(inLibrary(QStringLiteral("Trip/x.jpg"))), "x");
 
     write(inLibrary(QStringLiteral("Trip/y.jpg")), "a newer y");
-    const PhotoLibraryRecentlyDeleted::Result refused = deleted.restore(QStringLiteral("y.jpg"));
+    const PhotoLibraryRecentlyDeleted::Restoration refused = deleted.restore(moved.items[1]);
     EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.failure, PhotoLibraryRecentlyDeleted::Restoration::Failure::placeTaken);
     EXPECT_FALSE(refused.error.isEmpty());
     EXPECT_EQ(read(inLibrary(QStringLiteral("Trip/y.jpg"))), "a newer y");
     EXPECT_EQ(read(inDeleted(QStringLiteral("y.jpg"))), "y");
@@ -170,7 +189,7 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, RestorePutsFilesBackAndRefusesATakenPlac
     ASSERT_TRUE(entries.has_value());
     ASSERT_EQ(entries->size(), 1);
     EXPECT_EQ(entries->first().name, QStringLiteral("y.jpg"));
-    EXPECT_FALSE(deleted.restore(QStringLiteral("x.jpg")).ok);
+    EXPECT_EQ(deleted.restore(moved.items[0]).failure, PhotoLibraryRecentlyDeleted::Restoration::Failure::notFound);
 }
 
 TEST_F(PhotoLibraryRecentlyDeletedTest, PathsOutsideTheLibraryAreRefusedAndSymlinksMoveAsLinks)
@@ -197,4 +216,185 @@ TEST_F(PhotoLibraryRecentlyDeletedTest, PathsOutsideTheLibraryAreRefusedAndSymli
     ASSERT_TRUE(deleted.moveToRecentlyDeleted({ { inLibrary(QStringLiteral("alias.jpg")) } }).ok);
     EXPECT_TRUE(QFileInfo(inDeleted(QStringLiteral("alias.jpg"))).isSymLink());
     EXPECT_EQ(read(m_dir.filePath(QStringLiteral("Outside/y.jpg"))), "outside");
+}
+
+TEST_F(PhotoLibraryRecentlyDeletedTest, LinkTrapsLeaveTheOutsideTreeAsItWas)
+{
+    // A folder of the user's outside the library, with a manifest of its own that names its
+    // files, as a link planted in the library would present it.
+    const QString outside = m_dir.filePath(QStringLiteral("Outside"));
+    write(outside + QStringLiteral("/a.jpg"), "outside a");
+    write(outside + QStringLiteral("/sub/b.jpg"), "outside b");
+    write(outside + u'/' + PhotoLibraryRecentlyDeleted::manifestName(),
+        QJsonDocument(QJsonObject { { QStringLiteral("a.jpg"), entry(QStringLiteral("stolen/a.jpg")) } }).toJson());
+    write(inLibrary(QStringLiteral("keep.jpg")), "library photo");
+
+    enum class Trap { linkedFolder, linkedManifest, linkedWayBack, linkedEntry };
+    for (const Trap trap : { Trap::linkedFolder, Trap::linkedManifest, Trap::linkedWayBack, Trap::linkedEntry }) {
+        SCOPED_TRACE(int(trap));
+        // The last trap's links go as links; only a real folder is emptied.
+        const QString folder = inDeleted(QString()).chopped(1);
+        if (QFileInfo(folder).isSymLink())
+            ASSERT_TRUE(QFile::remove(folder));
+        else
+            QDir(folder).removeRecursively();
+        QFile::remove(inLibrary(QStringLiteral("Trip")));
+        QString item = QStringLiteral("a.jpg");
+        switch (trap) {
+        case Trap::linkedFolder:
+            ASSERT_TRUE(QFile::link(outside, inDeleted(QString()).chopped(1)));
+            break;
+        case Trap::linkedManifest:
+            ASSERT_TRUE(QDir().mkpath(inDeleted(QString())));
+            write(inDeleted(QStringLiteral("a.jpg")), "deleted a");
+            ASSERT_TRUE(QFile::link(outside + u'/' + PhotoLibraryRecentlyDeleted::manifestName(), manifest()));
+            break;
+        case Trap::linkedWayBack:
+            // The folder a file came from is now a link out of the library.
+            write(inDeleted(QStringLiteral("a.jpg")), "deleted a");
+            writeManifest({ { QStringLiteral("a.jpg"), entry(QStringLiteral("Trip/new/a.jpg")) } });
+            ASSERT_TRUE(QFile::link(outside, inLibrary(QStringLiteral("Trip"))));
+            break;
+        case Trap::linkedEntry:
+            // An entry of the folder is a link to the user's file.
+            ASSERT_TRUE(QDir().mkpath(inDeleted(QString())));
+            ASSERT_TRUE(QFile::link(outside + QStringLiteral("/a.jpg"), inDeleted(QStringLiteral("a.jpg"))));
+            writeManifest({ { QStringLiteral("a.jpg"), entry(QStringLiteral("a.jpg"), QDateTime::currentDateTimeUtc().addDays(-40)) } });
+            break;
+        }
+        const QByteArray before = treeDigest(outside);
+
+        PhotoLibraryRecentlyDeleted deleted(m_library);
+        const PhotoLibraryRecentlyDeleted::Restoration restored = deleted.restore(item);
+        const bool restorable = trap == Trap::linkedEntry;
+        EXPECT_EQ(restored.ok, restorable) << restored.error.toStdString();
+        if (restorable) {
+            // The link comes back as the link it was, and goes again as a link.
+            EXPECT_TRUE(QFileInfo(inLibrary(QStringLiteral("a.jpg"))).isSymLink());
+            ASSERT_TRUE(deleted.moveToRecentlyDeleted({ { inLibrary(QStringLiteral("a.jpg")) } }).ok);
+            writeManifest({ { QStringLiteral("a.jpg"), entry(QStringLiteral("a.jpg"), QDateTime::currentDateTimeUtc().addDays(-40)) } });
+            const PhotoLibraryRecentlyDeleted::Removal removal = deleted.removeExpired(QDateTime::currentDateTimeUtc());
+            EXPECT_EQ(removal.files, 1);
+            EXPECT_EQ(removal.items, 1);
+            EXPECT_FALSE(QFileInfo::exists(inDeleted(QStringLiteral("a.jpg"))) || QFileInfo(inDeleted(QStringLiteral("a.jpg"))).isSymLink());
+        } else {
+            EXPECT_FALSE(restored.error.isEmpty());
+            const PhotoLibraryRecentlyDeleted::Result moved = deleted.moveToRecentlyDeleted({ { inLibrary(QStringLiteral("keep.jpg")) } });
+            EXPECT_EQ(moved.ok, trap == Trap::linkedWayBack);
+            if (moved.ok) {
+                ASSERT_TRUE(deleted.restore(moved.items.first()).ok);
+            }
+            const PhotoLibraryRecentlyDeleted::Removal removal = deleted.remove({ item });
+            EXPECT_EQ(removal.files, trap == Trap::linkedWayBack ? 1 : 0);
+            deleted.removeExpired(QDateTime::currentDateTimeUtc().addYears(1));
+        }
+        EXPECT_EQ(read(inLibrary(QStringLiteral("keep.jpg"))), "library photo");
+        EXPECT_FALSE(QFileInfo::exists(inLibrary(QStringLiteral("stolen"))));
+        EXPECT_EQ(treeDigest(outside), before);
+    }
+}
+
+TEST_F(PhotoLibraryRecentlyDeletedTest, MalformedEntriesAreSkippedOneByOne)
+{
+    QJsonObject object { { QStringLiteral("good.jpg"), entry(QStringLiteral("2024/good.jpg")) } };
+    const QList<QPair<QString, QJsonValue>> malformed {
+        { QString(), entry(QStringLiteral("whole-folder.jpg")) },
+        { QStringLiteral("."), entry(QStringLiteral("dot.jpg")) },
+        { QStringLiteral(".."), entry(QStringLiteral("dotdot.jpg")) },
+        { PhotoLibraryRecentlyDeleted::manifestName(), entry(QStringLiteral("manifest.json")) },
+        { QStringLiteral("empty-path.jpg"), entry(QString()) },
+        { QStringLiteral("climbs.jpg"), entry(QStringLiteral("../climbs.jpg")) },
+        { QStringLiteral("absolute.jpg"), entry(QStringLiteral("/tmp/absolute.jpg")) },
+        { QStringLiteral("loops.jpg"), entry(QStringLiteral("Recently Deleted/loops.jpg")) },
+        { QStringLiteral("doubled.jpg"), entry(QStringLiteral("2024//doubled.jpg")) },
+        { QStringLiteral("undated.jpg"), QJsonObject { { QStringLiteral("path"), QStringLiteral("undated.jpg") } } },
+        { QStringLiteral("number.jpg"), 5 },
+    };
+    for (const auto& [name, value] : malformed) {
+        object.insert(name, value);
+        if (!name.isEmpty() && name != u"." && name != u".." && name != PhotoLibraryRecentlyDeleted::manifestName())
+            write(inDeleted(name), name.toUtf8());
+    }
+    write(inDeleted(QStringLiteral("good.jpg")), "good");
+    writeManifest(object);
+
+    PhotoLibraryRecentlyDeleted deleted(m_library);
+    const auto entries = deleted.entries();
+    ASSERT_TRUE(entries.has_value());
+    ASSERT_EQ(entries->size(), 1);
+    EXPECT_EQ(entries->first().name, QStringLiteral("good.jpg"));
+    for (const QString& name : { QString(), QStringLiteral("."), QStringLiteral("..") })
+        EXPECT_FALSE(deleted.restore(name).ok) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(inDeleted(QString())).isDir());
+
+    // The rest of the manifest still works: deleting and restoring go on.
+    write(inLibrary(QStringLiteral("later.jpg")), "later");
+    const PhotoLibraryRecentlyDeleted::Result moved = deleted.moveToRecentlyDeleted({ { inLibrary(QStringLiteral("later.jpg")) } });
+    ASSERT_TRUE(moved.ok) << moved.error.toStdString();
+    const auto items = deleted.items();
+    ASSERT_TRUE(items.has_value());
+    EXPECT_EQ(items->size(), 2);
+    ASSERT_TRUE(deleted.restore(QStringLiteral("good.jpg")).ok);
+    EXPECT_EQ(read(inLibrary(QStringLiteral("2024/good.jpg"))), "good");
+    // Malformed entries are left as they were, for a person to look at.
+    const QJsonObject after = readManifest();
+    for (const auto& [name, value] : malformed)
+        EXPECT_EQ(after.value(name), value) << name.toStdString();
+}
+
+TEST_F(PhotoLibraryRecentlyDeletedTest, ItemsKeepTheirFilesTogetherAndExpireAfterThirtyDays)
+{
+    write(inLibrary(QStringLiteral("Trip/IMG_1.HEIC")), "still");
+    write(inLibrary(QStringLiteral("Trip/IMG_1.MOV")), "movie");
+    write(inLibrary(QStringLiteral("Trip/IMG_1.xmp")), "xmp");
+    write(inLibrary(QStringLiteral("old.jpg")), "old");
+    write(inLibrary(QStringLiteral("fresh.jpg")), "fresh");
+    PhotoLibraryRecentlyDeleted deleted(m_library);
+    const PhotoLibraryRecentlyDeleted::Result moved = deleted.moveToRecentlyDeleted(
+        { PhotoLibraryRecentlyDeleted::filesWithSidecars(inLibrary(QStringLiteral("Trip/IMG_1.HEIC"))),
+            { inLibrary(QStringLiteral("old.jpg")) }, { inLibrary(QStringLiteral("fresh.jpg")) } },
+        { QStringLiteral("live"), QStringLiteral("old"), QStringLiteral("fresh") });
+    ASSERT_TRUE(moved.ok) << moved.error.toStdString();
+
+    auto items = deleted.items();
+    ASSERT_TRUE(items.has_value());
+    ASSERT_EQ(items->size(), 3);
+    const auto live = std::find_if(items->cbegin(), items->cend(), [](const auto& item) { return item.assetId == u"live"; });
+    ASSERT_NE(live, items->cend());
+    EXPECT_EQ(live->name, QStringLiteral("IMG_1.HEIC"));
+    EXPECT_EQ(live->originalPath, QStringLiteral("Trip/IMG_1.HEIC"));
+    EXPECT_EQ(live->names.size(), 3);
+    EXPECT_EQ(live->byteSize, 5 + 5 + 3);
+
+    // A taken place refuses the whole restore: nothing comes back alone.
+    write(inLibrary(QStringLiteral("Trip/IMG_1.MOV")), "a new movie");
+    EXPECT_EQ(deleted.restore(live->id).failure, PhotoLibraryRecentlyDeleted::Restoration::Failure::placeTaken);
+    EXPECT_FALSE(QFileInfo::exists(inLibrary(QStringLiteral("Trip/IMG_1.HEIC"))));
+    EXPECT_EQ(deleted.items()->size(), 3);
+
+    // Delete Now takes all of the item's files.
+    const PhotoLibraryRecentlyDeleted::Removal removed = deleted.remove({ live->id });
+    EXPECT_EQ(removed.items, 1);
+    EXPECT_EQ(removed.files, 3);
+    EXPECT_TRUE(removed.errors.isEmpty());
+
+    // The old item's deletion is 31 days back: it alone expires.
+    QJsonObject object = readManifest();
+    QJsonObject old = object.value(QStringLiteral("old.jpg")).toObject();
+    old.insert(QStringLiteral("deletedAt"), QDateTime::currentDateTimeUtc().addDays(-31).toString(Qt::ISODate));
+    object.insert(QStringLiteral("old.jpg"), old);
+    writeManifest(object);
+    const PhotoLibraryRecentlyDeleted::Removal expired = deleted.removeExpired(QDateTime::currentDateTimeUtc());
+    EXPECT_EQ(expired.items, 1);
+    EXPECT_EQ(expired.files, 1);
+    EXPECT_EQ(deletedFiles(), QStringList { QStringLiteral("fresh.jpg") });
+    // Nothing more to do: nothing is counted.
+    EXPECT_EQ(deleted.removeExpired(QDateTime::currentDateTimeUtc()).files, 0);
+
+    PhotoLibraryRecentlyDeleted::Item item;
+    item.deletedAt = QDateTime(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC);
+    const QList<QPair<qint64, int>> daysLeft { { -5 * 86400, 30 }, { 0, 30 }, { 1, 30 }, { 86400, 29 },
+        { 29 * 86400 + 43200, 1 }, { 30 * 86400 - 1, 1 }, { 30 * 86400, 0 }, { 40 * 86400, 0 } };
+    for (const auto& [seconds, days] : daysLeft)
+        EXPECT_EQ(item.daysLeft(item.deletedAt.addSecs(seconds)), days) << seconds;
 }

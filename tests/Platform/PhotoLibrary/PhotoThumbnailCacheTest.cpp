@@ -2,6 +2,7 @@
 
 #include "Core/Services/ImageTestFiles.h"
 #include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"
+#include "Support/TreeDigest.h"
 
 #include <QDateTime>
 #include <QDirIterator>
@@ -259,6 +260,69 @@ TEST_F(PhotoThumbnailCacheTest, ConcurrentInsertsAndFindsStayConsistent)
                 EXPECT_EQ(found->pixel(20, 20), colourOf(asset, version));
             }
         }
+    }
+}
+
+TEST_F(PhotoThumbnailCacheTest, LinksInTheCacheNeverLeadItOutside)
+{
+    // An outside folder with pictures, some named as the cache names its files.
+    const QString outside = file(QStringLiteral("Pictures"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(solid(32, 32, qRgb(200, 0, 0)).save(outside + QStringLiteral("/holiday.png")));
+    const PhotoThumbnailKey victim = key(QStringLiteral("victim"));
+    const PhotoThumbnailKey other = key(QStringLiteral("other"));
+    const QImage picture = solid(96, 96, qRgb(5, 5, 5));
+
+    enum class Trap { linkedCacheFolder, linkedAssetFolder, linkedThumbnailFile };
+    for (const Trap trap : {Trap::linkedCacheFolder, Trap::linkedAssetFolder, Trap::linkedThumbnailFile}) {
+        SCOPED_TRACE(int(trap));
+        const QString folder = file(QStringLiteral("cache-%1").arg(int(trap)));
+        // Lay the cache out once to learn its names, then plant the link.
+        QString assetFolder;
+        QString thumbnail;
+        {
+            PhotoThumbnailCache cache(folder);
+            ASSERT_TRUE(cache.insert(victim, picture));
+            const QStringList files = filesBelow(folder);
+            ASSERT_EQ(files.size(), 1);
+            thumbnail = files.first();
+            assetFolder = QFileInfo(thumbnail).path();
+        }
+        const QString decoy = outside + u'/' + QFileInfo(thumbnail).fileName();
+        ASSERT_TRUE(ImageTestFiles::writeText(decoy, "not a thumbnail, but the user's file"));
+        switch (trap) {
+        case Trap::linkedCacheFolder:
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+            ASSERT_TRUE(QFile::link(outside, folder));
+            break;
+        case Trap::linkedAssetFolder:
+            ASSERT_TRUE(QDir(assetFolder).removeRecursively());
+            ASSERT_TRUE(QFile::link(outside, assetFolder));
+            break;
+        case Trap::linkedThumbnailFile:
+            ASSERT_TRUE(QFile::remove(thumbnail));
+            ASSERT_TRUE(QFile::link(decoy, thumbnail));
+            break;
+        }
+        const QByteArray before = treeDigest(outside);
+
+        PhotoThumbnailCache::Limits tiny;
+        tiny.diskBytes = 1; // every trim empties the cache
+        PhotoThumbnailCache cache(folder, tiny);
+        EXPECT_EQ(cache.usesDisk(), trap != Trap::linkedCacheFolder);
+        EXPECT_FALSE(cache.find(victim)); // never the linked file's contents
+        EXPECT_TRUE(cache.insert(other, picture));
+        EXPECT_TRUE(cache.insert(victim, picture));
+        EXPECT_TRUE(cache.find(victim)); // from memory at worst
+        cache.trimDisk();
+        cache.removeAsset(QStringLiteral("victim"));
+        cache.removeAsset(QStringLiteral("other"));
+
+        EXPECT_EQ(treeDigest(outside), before);
+        if (trap != Trap::linkedCacheFolder) {
+            EXPECT_TRUE(filesBelow(folder).isEmpty());
+        }
+        QFile::remove(decoy);
     }
 }
 

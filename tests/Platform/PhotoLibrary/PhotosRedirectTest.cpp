@@ -36,6 +36,7 @@ protected:
     }
     void TearDown() override
     {
+        PhotosRedirect::setPresenter({});
         PhotosRedirect::uninstall();
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         PhotoLibrary::setShared(nullptr);
@@ -79,6 +80,28 @@ TEST_F(PhotosRedirectTest, DoesNothingWhenTheLibraryHasNoRecentlyDeletedPlace)
     library->location = QUrl();
     EXPECT_TRUE(openRedirect());
     EXPECT_TRUE(files.urls.isEmpty());
+}
+
+TEST_F(PhotosRedirectTest, ThePagePresenterComesFirstAndTheFolderIsTheFallback)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    library->location = QUrl::fromLocalFile(root.path());
+    bool hasPage = true;
+    int shown = 0;
+    PhotosRedirect::setPresenter([&] {
+        ++shown;
+        return hasPage;
+    });
+    EXPECT_TRUE(openRedirect());
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(files.urls.isEmpty());
+
+    // A library without an album of the program's own: the file manager, as before.
+    hasPage = false;
+    EXPECT_TRUE(openRedirect());
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(files.urls, QList<QUrl>{QUrl::fromLocalFile(root.path())});
 }
 
 #include "PhotosRedirectTest.moc"

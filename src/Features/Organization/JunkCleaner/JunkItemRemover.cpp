@@ -1,5 +1,6 @@
 #include "Features/Organization/JunkCleaner/JunkItemRemover.h"
 
+#include "Core/Services/DirectoryHandle.h"
 #include "Features/Organization/JunkCleaner/JunkRemovalGuard.h"
 
 #include <QDir>
@@ -8,14 +9,12 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <string>
 #include <vector>
 
 namespace {
@@ -53,55 +52,6 @@ bool matchesType(const struct stat& info, JunkItem::EntryType type)
         return !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode);
     }
     return false;
-}
-
-// Empties and removes the folder `name` inside `parentFd`, depth-first. Links inside are
-// unlinked, never followed; a folder on another file system is left alone (failure).
-int removeTree(int parentFd, const char* name, dev_t device)
-{
-    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || info.st_dev != device) {
-        ::close(fd);
-        return EXDEV;
-    }
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        const int error = errno;
-        ::close(fd);
-        return error;
-    }
-    // Names first: removing while reading a folder may skip entries.
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* raw = entry->d_name;
-        if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0')))
-            continue;
-        names.emplace_back(raw);
-    }
-    int firstError = 0;
-    const int dirFd = ::dirfd(dir);
-    for (const std::string& child : names) {
-        struct stat childInfo {};
-        if (::fstatat(dirFd, child.c_str(), &childInfo, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT && !firstError)
-                firstError = errno;
-            continue;
-        }
-        int error = 0;
-        if (S_ISDIR(childInfo.st_mode))
-            error = removeTree(dirFd, child.c_str(), device);
-        else if (::unlinkat(dirFd, child.c_str(), 0) != 0 && errno != ENOENT)
-            error = errno;
-        if (error && !firstError)
-            firstError = error;
-    }
-    ::closedir(dir);
-    if (firstError)
-        return firstError;
-    return ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 
 // The freedesktop Trash keeps "<Trash>/info/<name>.trashinfo" beside "<Trash>/files/<name>".
@@ -216,7 +166,7 @@ JunkItemRemover::Result JunkItemRemover::remove(const JunkItem& item, const QStr
     if (!trashFolder.isEmpty() && S_ISREG(info.st_mode)) {
         error = moveIntoTrash(parentFd, name, item.id, trashFolder);
     } else if (S_ISDIR(info.st_mode)) {
-        error = removeTree(parentFd, name.constData(), info.st_dev);
+        error = DirectoryHandle::removeAllAt(parentFd, name.constData());
     } else if (::unlinkat(parentFd, name.constData(), 0) != 0) {
         error = errno;
     }

@@ -12,8 +12,8 @@ class QVariantAnimation;
 
 // The notice a review screen shows after a deletion: how many items went to the library's
 // Recently Deleted folder (and the space they took, when measured), that they stay
-// restorable, a link that opens that folder, and a close button. It slides in from the top
-// while fading in each time it is shown.
+// restorable, a link to the Recently Deleted page ("photos-redirect://"), and a close
+// button. It slides in from the top while fading in each time it is shown.
 class PhotoLibrarySafeDeleteBanner : public QWidget {
     Q_OBJECT
 public:
