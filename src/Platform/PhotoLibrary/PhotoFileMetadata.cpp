@@ -102,8 +102,9 @@ struct NameDatePattern {
 };
 
 const NameDatePattern kNameDatePatterns[] = {
-    // Android screenshots: "Screenshot_20250101-101010", older ones "Screenshot_2014-01-02-10-11-12".
-    {R"(^Screenshot_(?<y>\d{4})(?<mo>\d{2})(?<d>\d{2})-(?<h>\d{2})(?<mi>\d{2})(?<s>\d{2})(?!\d))",
+    // Android screenshots: "Screenshot_20250101-101010", older ones "Screenshot_2014-01-02-10-11-12";
+    // KDE's: "Screenshot_20250101_101010".
+    {R"(^Screenshot_(?<y>\d{4})(?<mo>\d{2})(?<d>\d{2})[-_](?<h>\d{2})(?<mi>\d{2})(?<s>\d{2})(?!\d))",
      false},
     {R"(^Screenshot_(?<y>\d{4})-(?<mo>\d{2})-(?<d>\d{2})-(?<h>\d{2})-(?<mi>\d{2})-(?<s>\d{2})(?!\d))",
      false},
@@ -116,11 +117,11 @@ const NameDatePattern kNameDatePatterns[] = {
      true},
     // Samsung cameras: "20240102_030405".
     {R"(^(?<y>\d{4})(?<mo>\d{2})(?<d>\d{2})_(?<h>\d{2})(?<mi>\d{2})(?<s>\d{2})(?!\d))", false},
-    // macOS and WhatsApp: "Screenshot 2024-01-02 at 10.11.12", "Screen Shot 2020-01-02 at 1.02.03 PM",
-    // "WhatsApp Image 2024-01-02 at 10.11.12".
+    // macOS and WhatsApp: "Screenshot 2024-01-02 at 10.11.12", "Screen Shot 2020-01-02 at 1.02.03 PM"
+    // (newer macOS puts a narrow space before PM), "WhatsApp Image 2024-01-02 at 10.11.12".
     {R"(^(?:Screenshot|Screen Shot|Screen Recording|WhatsApp Image|WhatsApp Video) )"
      R"((?<y>\d{4})-(?<mo>\d{2})-(?<d>\d{2}) at (?<h>\d{1,2})\.(?<mi>\d{2})\.(?<s>\d{2})(?!\d))"
-     R"((?:\s?(?<ap>AM|PM)\b)?)",
+     R"((?:[\s\x{00A0}\x{202F}]?(?<ap>AM|PM)\b)?)",
      false},
     // macOS in Chinese: "截屏2026-11-02 10.11.12", "录屏2026-11-02 10.11.12", "屏幕快照 2019-01-02 下午3.04.05".
     {R"(^(?:截屏|录屏|屏幕快照|屏幕录制)\s?(?<y>\d{4})-(?<mo>\d{2})-(?<d>\d{2})\s)"
@@ -257,7 +258,10 @@ std::optional<double> durationOf(const AVFormatContext* context, const AVStream*
     else if (stream && stream->duration != AV_NOPTS_VALUE && stream->duration > 0 && stream->time_base.num > 0
              && stream->time_base.den > 0)
         seconds = double(stream->duration) * av_q2d(stream->time_base);
-    if (!std::isfinite(seconds) || seconds < 0)
+    // A damaged or hostile header can claim any length; no movie of a photo library runs for
+    // months, and a sane bound keeps byte estimates and time texts made from it in range.
+    constexpr double kLongestMovieSeconds = 1e7;
+    if (!std::isfinite(seconds) || seconds < 0 || seconds > kLongestMovieSeconds)
         return std::nullopt;
     return seconds;
 }
