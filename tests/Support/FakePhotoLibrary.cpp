@@ -19,7 +19,11 @@ void FakePhotoLibrary::add(const Entry& entry)
     std::lock_guard lock(m_mutex);
     if (!m_entries.contains(entry.asset.localIdentifier))
         m_order.append(entry.asset.localIdentifier);
-    m_entries.insert(entry.asset.localIdentifier, entry);
+    Entry added = entry;
+    // Like a real library, every asset added (or replaced) gets the next number unless the test set one.
+    if (added.asset.librarySequence <= 0)
+        added.asset.librarySequence = ++m_lastSequence;
+    m_entries.insert(entry.asset.localIdentifier, added);
 }
 
 FakePhotoLibrary::Entry& FakePhotoLibrary::addPhoto(const QString& id, std::optional<QDateTime> created, int gray,

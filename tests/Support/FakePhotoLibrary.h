@@ -45,7 +45,8 @@ public:
     FakePhotoLibrary();
     ~FakePhotoLibrary() override;
 
-    // Assets are listed in the order added unless a fetch asks for newest first.
+    // Assets are listed in the order added unless a fetch asks for newest first. An asset
+    // without a library sequence gets the next one.
     void add(const Entry& entry);
     // A photo with a plain thumbnail of the given gray value.
     Entry& addPhoto(const QString& id, std::optional<QDateTime> created, int gray = 128, QSize pixelSize = {4032, 3024});
@@ -98,6 +99,7 @@ private:
 
     mutable std::mutex m_mutex;
     QList<QString> m_order;
+    qint64 m_lastSequence = 0;
     QHash<QString, Entry> m_entries;
     QMap<PhotoSmartAlbum, std::optional<QStringList>> m_albums;
     PhotoAuthorizationStatus m_status = PhotoAuthorizationStatus::authorized;

@@ -60,6 +60,8 @@ PhotoAsset toPhotoAsset(const PhotoLibraryAsset& entry)
         asset.mediaSubtypes |= PhotoAssetMediaSubtype::photoLive;
     if (entry.creationDate.isValid())
         asset.creationDate = entry.creationDate;
+    asset.creationDateSource = entry.dateSource;
+    asset.librarySequence = entry.sequence;
     asset.pixelWidth = entry.pixelWidth;
     asset.pixelHeight = entry.pixelHeight;
     asset.duration = entry.durationSeconds.value_or(0.0);

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringTokenizer>
@@ -92,6 +93,76 @@ QDateTime exifDate(const QString& dateTime, const QString& subSeconds, const QSt
     return result.isValid() ? result : QDateTime();
 }
 
+// Capture times that cameras, phones and screenshot tools write into file names. Each pattern
+// matches from the start of the base name (anything may follow the time: "_Chrome", " (1)")
+// and names its fields; "ap" marks a 12-hour clock.
+struct NameDatePattern {
+    const char* pattern;
+    bool utc; // the naming writes UTC rather than the wall clock
+};
+
+const NameDatePattern kNameDatePatterns[] = {
+    // Android screenshots: "Screenshot_20250101-101010", older ones "Screenshot_2014-01-02-10-11-12";
+    // KDE's: "Screenshot_20250101_101010".
+    {R"(^Screenshot_(?<y>\d{4})(?<mo>\d{2})(?<d>\d{2})[-_](?<h>\d{2})(?<mi>\d{2})(?<s>\d{2})(?!\d))",
+     false},
+    {R"(^Screenshot_(?<y>\d{4})-(?<mo>\d{2})-(?<d>\d{2})-(?<h>\d{2})-(?<mi>\d{2})-(?<s>\d{2})(?!\d))",
+     false},
+    // Android cameras: "IMG_20240102_030405", "VID_20240102_030405", "PANO_…", "MVIMG_…".
+    {R"(^(?:IMG|VID|PANO|MVIMG)_)"
+     R"((?<y>\d{4})(?<mo>\d{2})(?<d>\d{2})_(?<h>\d{2})(?<mi>\d{2})(?<s>\d{2})(?!\d))",
+     false},
+    // Pixel phones: "PXL_20240102_030405123", in UTC, with milliseconds.
+    {R"(^PXL_(?<y>\d{4})(?<mo>\d{2})(?<d>\d{2})_(?<h>\d{2})(?<mi>\d{2})(?<s>\d{2})(?<ms>\d{3})(?!\d))",
+     true},
+    // Samsung cameras: "20240102_030405".
+    {R"(^(?<y>\d{4})(?<mo>\d{2})(?<d>\d{2})_(?<h>\d{2})(?<mi>\d{2})(?<s>\d{2})(?!\d))", false},
+    // macOS and WhatsApp: "Screenshot 2024-01-02 at 10.11.12", "Screen Shot 2020-01-02 at 1.02.03 PM"
+    // (newer macOS puts a narrow space before PM), "WhatsApp Image 2024-01-02 at 10.11.12".
+    {R"(^(?:Screenshot|Screen Shot|Screen Recording|WhatsApp Image|WhatsApp Video) )"
+     R"((?<y>\d{4})-(?<mo>\d{2})-(?<d>\d{2}) at (?<h>\d{1,2})\.(?<mi>\d{2})\.(?<s>\d{2})(?!\d))"
+     R"((?:[\s\x{00A0}\x{202F}]?(?<ap>AM|PM)\b)?)",
+     false},
+    // macOS in Chinese: "截屏2026-11-02 10.11.12", "录屏2026-11-02 10.11.12", "屏幕快照 2019-01-02 下午3.04.05".
+    {R"(^(?:截屏|录屏|屏幕快照|屏幕录制)\s?(?<y>\d{4})-(?<mo>\d{2})-(?<d>\d{2})\s)"
+     R"((?<ap>上午|下午)?(?<h>\d{1,2})\.(?<mi>\d{2})\.(?<s>\d{2})(?!\d))",
+     false},
+    // GNOME: "Screenshot from 2024-01-02 10-11-12".
+    {R"(^Screenshot from (?<y>\d{4})-(?<mo>\d{2})-(?<d>\d{2}) (?<h>\d{2})-(?<mi>\d{2})-(?<s>\d{2})(?!\d))",
+     false},
+    // Windows: "Screenshot 2024-01-02 101112", "屏幕截图 2024-01-02 101112".
+    {R"(^(?:Screenshot|屏幕截图) (?<y>\d{4})-(?<mo>\d{2})-(?<d>\d{2}) (?<h>\d{2})(?<mi>\d{2})(?<s>\d{2})(?!\d))",
+     false},
+};
+
+// No camera or phone named files before this year; earlier "dates" are other numbers.
+constexpr int kFirstNameDateYear = 1990;
+
+QDateTime nameDate(const QRegularExpressionMatch& match, bool utc)
+{
+    const auto number = [&match](QStringView group) {
+        const QStringView digits = match.capturedView(group);
+        return digits.isEmpty() ? 0 : digits.toInt(); // at most four digits: no overflow
+    };
+    int hour = number(u"h");
+    if (const QStringView ap = match.capturedView(u"ap"); !ap.isEmpty()) {
+        if (hour < 1 || hour > 12)
+            return {};
+        const bool afternoon = ap.compare(u"PM", Qt::CaseInsensitive) == 0 || ap == u"下午";
+        hour = hour % 12 + (afternoon ? 12 : 0);
+    }
+    const QDate date(number(u"y"), number(u"mo"), number(u"d"));
+    const QTime time(hour, number(u"mi"), number(u"s"), number(u"ms"));
+    if (!date.isValid() || date.year() < kFirstNameDateYear || !time.isValid())
+        return {};
+    const QDateTime result = utc ? QDateTime(date, time, QTimeZone::utc()) : QDateTime(date, time);
+    // A file is named when it is written, so a name from the future is no capture time; a
+    // day's grace covers a phone whose clock or time zone was off.
+    if (!result.isValid() || result > QDateTime::currentDateTimeUtc().addDays(1))
+        return {};
+    return result;
+}
+
 // ISO 8601 as containers write it: "2024-05-01T10:00:00.000000Z" (FFmpeg's creation_time) or
 // "2023-07-14T10:20:30+0200" (QuickTime's creation date, whose offset has no colon).
 QDateTime isoDate(const QString& text)
@@ -140,6 +211,7 @@ void readImage(const QString& path, PhotoFileMetadata& facts)
         return; // not an image we can read: no size and no date rather than a guess
     facts.pixelWidth = summary->pixelWidth;
     facts.pixelHeight = summary->pixelHeight;
+    facts.decodable = true;
 
     const std::optional<ImageMetadata> metadata = ImageFileRenderer::metadataWithoutOrientation(path);
     if (!metadata)
@@ -186,7 +258,10 @@ std::optional<double> durationOf(const AVFormatContext* context, const AVStream*
     else if (stream && stream->duration != AV_NOPTS_VALUE && stream->duration > 0 && stream->time_base.num > 0
              && stream->time_base.den > 0)
         seconds = double(stream->duration) * av_q2d(stream->time_base);
-    if (!std::isfinite(seconds) || seconds < 0)
+    // A damaged or hostile header can claim any length; no movie of a photo library runs for
+    // months, and a sane bound keeps byte estimates and time texts made from it in range.
+    constexpr double kLongestMovieSeconds = 1e7;
+    if (!std::isfinite(seconds) || seconds < 0 || seconds > kLongestMovieSeconds)
         return std::nullopt;
     return seconds;
 }
@@ -233,6 +308,7 @@ void readVideo(const QString& path, PhotoFileMetadata& facts)
     const AVStream* stream = streamIndex >= 0 ? context->streams[streamIndex] : nullptr;
 
     facts.durationSeconds = durationOf(context.get(), stream);
+    facts.decodable = stream && facts.durationSeconds;
     if (hasSize()) {
         facts.pixelWidth = stream->codecpar->width;
         facts.pixelHeight = stream->codecpar->height;
@@ -267,10 +343,17 @@ PhotoFileMetadata PhotoFileMetadata::read(const QString& path)
         // A damaged file keeps whatever was read before the failure; it must not stop the
         // caller's walk over the rest of the library.
     }
-    // A picture that could not be read at all gets no date rather than a guess; a movie the
-    // container reader refuses still has its file time.
-    if (!facts.creationDate.isValid() && (!image || facts.pixelWidth > 0))
+    if (facts.creationDate.isValid()) {
+        facts.dateSource = PhotoDateSource::metadata;
+    } else if (const QDateTime named = dateFromName(baseName); named.isValid()) {
+        facts.creationDate = named;
+        facts.dateSource = PhotoDateSource::fileName;
+    } else if (!image || facts.pixelWidth > 0) {
+        // A picture that could not be read at all gets no date rather than a guess; a movie
+        // the container reader refuses still has its file time.
         facts.creationDate = info.lastModified();
+        facts.dateSource = PhotoDateSource::fileTime;
+    }
     if (facts.burstId.isEmpty())
         facts.burstId = burstIdFromName(baseName);
     facts.isScreenshot = image && (facts.isScreenshot || isScreenshotName(baseName));
@@ -309,6 +392,23 @@ QString PhotoFileMetadata::burstIdFromName(const QString& baseName)
     // is what ties the shots together.
     const QString tag = match.captured(1);
     return tag.isEmpty() ? baseName.left(match.capturedStart()) : tag;
+}
+
+QDateTime PhotoFileMetadata::dateFromName(const QString& baseName)
+{
+    static const QList<QRegularExpression> patterns = [] {
+        QList<QRegularExpression> compiled;
+        for (const NameDatePattern& entry : kNameDatePatterns)
+            compiled.append(QRegularExpression(QString::fromUtf8(entry.pattern),
+                                               QRegularExpression::CaseInsensitiveOption));
+        return compiled;
+    }();
+    for (qsizetype i = 0; i < patterns.size(); ++i) {
+        const QRegularExpressionMatch match = patterns[i].match(baseName);
+        if (match.hasMatch())
+            return nameDate(match, kNameDatePatterns[i].utc);
+    }
+    return {};
 }
 
 bool PhotoFileMetadata::namesFrontCamera(const QString& lensModel)

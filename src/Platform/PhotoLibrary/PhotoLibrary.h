@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/PhotoLibrary/PhotoDateSource.h"
+
 #include <QDateTime>
 #include <QImage>
 #include <QList>
@@ -40,11 +42,17 @@ struct PhotoAsset {
     PhotoAssetMediaType mediaType = PhotoAssetMediaType::unknown;
     quint32 mediaSubtypes = 0;
     std::optional<QDateTime> creationDate;
+    // Only a date from the metadata or the file name tells when the picture was taken.
+    PhotoDateSource creationDateSource = PhotoDateSource::metadata;
     int pixelWidth = 0;
     int pixelHeight = 0;
     double duration = 0; // seconds; 0 for photos
     std::optional<QString> burstIdentifier;
+    // Positive, and larger for every asset that joins the library (or changes) later; never
+    // handed out twice. What a resumable scan keeps its progress in.
+    qint64 librarySequence = 0;
 
+    bool hasCaptureDate() const { return creationDate && PhotoDateSources::isCaptureDate(creationDateSource); }
     bool isLivePhoto() const { return (mediaSubtypes & PhotoAssetMediaSubtype::photoLive) != 0; }
     bool operator==(const PhotoAsset&) const = default;
 };

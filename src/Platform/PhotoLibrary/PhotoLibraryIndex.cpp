@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -18,11 +19,17 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtDebug>
 
+#include <algorithm>
+#include <limits>
+#include <optional>
+
 namespace {
 
 // Version 1 had no self_portrait, content_id, paired_still_path or needs_read and listed no
-// Live Photo movies of their own; version 2 adds those columns in place and re-reads every row.
-constexpr int kSchemaVersion = 2;
+// Live Photo movies of their own; version 2 added those. Version 3 records where each date came
+// from, whether the file decodes, and each row's sequence number. An upgrade adds the missing
+// columns in place and re-reads every row.
+constexpr int kSchemaVersion = 3;
 
 struct AddedColumn {
     const char* name;
@@ -37,7 +44,21 @@ const AddedColumn kAddedColumns[] = {
     {"paired_still_path", "TEXT NOT NULL DEFAULT ''"},
     // Set for rows whose facts predate the current schema: the next refresh reads them again.
     {"needs_read", "INTEGER NOT NULL DEFAULT 0"},
+    {"date_source", "TEXT NOT NULL DEFAULT 'fileTime'"},
+    // Rows of files that do not decode stay (so they are not read again until they change)
+    // but are not listed.
+    {"decodable", "INTEGER NOT NULL DEFAULT 1"},
+    // 0 until the next refresh numbers the row (see PhotoLibraryAsset::sequence).
+    {"sequence", "INTEGER NOT NULL DEFAULT 0"},
 };
+
+// A new index numbers its rows from a random point below 2^48: far apart from the numbers of
+// an index it replaces (the settings that keep scan progress may outlive the index), and
+// exact in the doubles of stored JSON, which hold every integer up to 2^53.
+qint64 firstSequence()
+{
+    return qint64(QRandomGenerator::system()->bounded(quint64(1) << 32, quint64(1) << 48));
+}
 
 // Key under which a still and its movie meet: same folder, same base name.
 QString pairKey(const QString& relativePath)
@@ -87,6 +108,10 @@ struct StoredRow {
     QString contentId;
     QString pairedPath;
     QString pairedStillPath;
+    bool decodable = true;
+    qint64 sequence = 0;
+
+    bool listed() const { return decodable && pairedStillPath.isEmpty(); }
 };
 
 // One file found by a refresh.
@@ -101,17 +126,27 @@ struct FoundFile {
     QString contentId;
     QString pairedPath;      // a still's movie
     QString pairedStillPath; // a movie's still
+
+    bool decodable() const { return facts ? facts->decodable : stored->decodable; }
+    bool listed() const { return decodable() && pairedStillPath.isEmpty(); }
+    // Read because the file is new or changed, not only because its row predates the schema.
+    bool isNewOrChanged() const
+    {
+        return !stored || stored->byteSize != byteSize || stored->modifiedMs != modifiedMs;
+    }
 };
 
 // Pairs each still of one folder with at most one movie, and each movie with at most one still:
 // first by content identifier, then, for the rest, by base name unless both carry different
-// content identifiers (then they are two separate captures).
+// content identifiers (then they are two separate captures). A file that does not decode pairs
+// with nothing: a broken movie would make a still a Live Photo that cannot play, and a broken
+// still would hide a good movie.
 void pairLivePhotos(QList<FoundFile>& files, const QList<int>& folder)
 {
     QHash<QString, int> movieByContentId;
     QHash<QString, int> movieByName;
     for (const int i : folder) {
-        if (files[i].image)
+        if (files[i].image || !files[i].decodable())
             continue;
         if (!files[i].contentId.isEmpty() && !movieByContentId.contains(files[i].contentId.toCaseFolded()))
             movieByContentId.insert(files[i].contentId.toCaseFolded(), i);
@@ -123,14 +158,14 @@ void pairLivePhotos(QList<FoundFile>& files, const QList<int>& folder)
         files[movie].pairedStillPath = files[still].relativePath;
     };
     for (const int i : folder) {
-        if (!files[i].image || files[i].contentId.isEmpty())
+        if (!files[i].image || files[i].contentId.isEmpty() || !files[i].decodable())
             continue;
         const int movie = movieByContentId.value(files[i].contentId.toCaseFolded(), -1);
         if (movie >= 0 && files[movie].pairedStillPath.isEmpty())
             pair(i, movie);
     }
     for (const int i : folder) {
-        if (!files[i].image || !files[i].pairedPath.isEmpty())
+        if (!files[i].image || !files[i].pairedPath.isEmpty() || !files[i].decodable())
             continue;
         const int movie = movieByName.value(pairKey(files[i].relativePath), -1);
         if (movie < 0 || !files[movie].pairedStillPath.isEmpty())
@@ -145,9 +180,9 @@ void pairLivePhotos(QList<FoundFile>& files, const QList<int>& folder)
 const char* const kAssetSelect =
     "SELECT a.id, a.relative_path, a.kind, a.created_ms, a.pixel_width, a.pixel_height, a.byte_size, a.duration, "
     "a.burst_id, a.screenshot, a.screen_recording, a.paired_path, a.self_portrait, a.modified_ms, "
-    "COALESCE(m.byte_size, 0) "
+    "COALESCE(m.byte_size, 0), a.date_source, a.sequence "
     "FROM asset a LEFT JOIN asset m ON a.paired_path <> '' AND m.relative_path = a.paired_path "
-    "WHERE a.paired_still_path = ''";
+    "WHERE a.paired_still_path = '' AND a.decodable = 1";
 
 PhotoLibraryAsset assetFromQuery(const QSqlQuery& query)
 {
@@ -169,6 +204,8 @@ PhotoLibraryAsset assetFromQuery(const QSqlQuery& query)
     asset.isSelfPortrait = query.value(12).toBool();
     asset.modifiedMs = query.value(13).toLongLong();
     asset.pairedMovieByteSize = asset.pairedMovieRelativePath.isEmpty() ? 0 : query.value(14).toLongLong();
+    asset.dateSource = PhotoDateSources::fromRawValue(query.value(15).toString()).value_or(PhotoDateSource::fileTime);
+    asset.sequence = query.value(16).toLongLong();
     return asset;
 }
 
@@ -183,6 +220,25 @@ bool exec(QSqlQuery& query, const QString& statement = QString())
         return true;
     qWarning() << "Photo library index:" << query.lastError().text();
     return false;
+}
+
+// The next unused sequence number: the stored counter, never below one past the highest number
+// in use (a damaged counter must not hand out a number twice); a new index starts at random.
+std::optional<qint64> storedNextSequence(const QSqlDatabase& db)
+{
+    constexpr qint64 kLargest = qint64(1) << 53;
+    QSqlQuery query(db);
+    if (!exec(query, QStringLiteral("SELECT MAX(sequence) FROM asset")) || !query.next())
+        return std::nullopt;
+    const qint64 highest = query.value(0).toLongLong();
+    if (!exec(query, QStringLiteral("SELECT value FROM meta WHERE key = 'next_sequence'")))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 counter = query.next() ? query.value(0).toString().toLongLong(&ok) : 0;
+    qint64 next = ok && counter > 0 && counter < kLargest ? counter : firstSequence();
+    if (highest >= next && highest < kLargest - 1)
+        next = highest + 1;
+    return next;
 }
 
 } // namespace
@@ -314,13 +370,13 @@ PhotoLibraryRefreshResult PhotoLibraryIndex::refresh()
     {
         QSqlQuery query(db);
         if (!exec(query, QStringLiteral("SELECT relative_path, id, byte_size, modified_ms, needs_read, content_id, "
-                                        "paired_path, paired_still_path FROM asset")))
+                                        "paired_path, paired_still_path, decodable, sequence FROM asset")))
             return result;
         while (query.next())
             stored.insert(query.value(0).toString(),
                           {query.value(1).toString(), query.value(2).toLongLong(), query.value(3).toLongLong(),
                            query.value(4).toBool(), query.value(5).toString(), query.value(6).toString(),
-                           query.value(7).toString()});
+                           query.value(7).toString(), query.value(8).toBool(), query.value(9).toLongLong()});
     }
 
     const QDir root(m_libraryFolder);
@@ -371,15 +427,45 @@ PhotoLibraryRefreshResult PhotoLibraryIndex::refresh()
         db.rollback();
         return PhotoLibraryRefreshResult();
     };
-    for (const FoundFile& file : std::as_const(files)) {
+    // A file joining the listing (new, changed, or no longer hidden behind a still) gets a new
+    // number, so a scan that resumes sees it as not yet scanned. The files of one refresh are
+    // numbered oldest first, so a scan that walks newest first keeps its progress in few ranges.
+    const std::optional<qint64> firstUnused = storedNextSequence(db);
+    if (!firstUnused)
+        return fail();
+    QList<qint64> sequences(files.size(), 0);
+    QList<qsizetype> numbered;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const FoundFile& file = files[i];
+        sequences[i] = file.stored ? file.stored->sequence : 0;
+        if (sequences[i] <= 0 || file.isNewOrChanged() || (file.listed() && !(file.stored && file.stored->listed())))
+            numbered.append(i);
+    }
+    const auto createdMs = [&files](qsizetype i) {
+        const FoundFile& file = files[i];
+        return file.facts && file.facts->creationDate.isValid() ? file.facts->creationDate.toMSecsSinceEpoch()
+                                                                : std::numeric_limits<qint64>::max();
+    };
+    std::stable_sort(numbered.begin(), numbered.end(),
+                     [&](qsizetype a, qsizetype b) { return createdMs(a) < createdMs(b); });
+    qint64 nextSequence = *firstUnused;
+    for (const qsizetype i : std::as_const(numbered))
+        sequences[i] = nextSequence++;
+
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const FoundFile& file = files[i];
+        const bool listed = file.listed();
+        const bool wasListed = file.stored && file.stored->listed();
+        const qint64 sequence = sequences[i];
+
         QSqlQuery query(db);
         if (file.facts) {
             const PhotoFileMetadata& f = *file.facts;
             query.prepare(QStringLiteral(
                 "INSERT OR REPLACE INTO asset (id, relative_path, kind, byte_size, modified_ms, created_ms, "
                 "pixel_width, pixel_height, duration, burst_id, screenshot, screen_recording, paired_path, "
-                "self_portrait, content_id, paired_still_path, needs_read) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"));
+                "self_portrait, content_id, paired_still_path, date_source, decodable, sequence, needs_read) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"));
             query.addBindValue(file.stored ? file.stored->id : QUuid::createUuid().toString(QUuid::WithoutBraces));
             query.addBindValue(file.relativePath);
             query.addBindValue(PhotoMediaKinds::rawValue(f.kind));
@@ -396,21 +482,25 @@ PhotoLibraryRefreshResult PhotoLibraryIndex::refresh()
             query.addBindValue(f.isSelfPortrait);
             query.addBindValue(notNull(f.contentIdentifier));
             query.addBindValue(notNull(file.pairedStillPath));
+            query.addBindValue(PhotoDateSources::rawValue(f.dateSource));
+            query.addBindValue(f.decodable);
+            query.addBindValue(sequence);
             if (!exec(query))
                 return fail();
-        } else if (file.stored->pairedPath != file.pairedPath || file.stored->pairedStillPath != file.pairedStillPath) {
-            query.prepare(QStringLiteral("UPDATE asset SET paired_path = ?, paired_still_path = ? WHERE id = ?"));
+        } else if (file.stored->pairedPath != file.pairedPath || file.stored->pairedStillPath != file.pairedStillPath
+                   || file.stored->sequence != sequence) {
+            query.prepare(QStringLiteral(
+                "UPDATE asset SET paired_path = ?, paired_still_path = ?, sequence = ? WHERE id = ?"));
             query.addBindValue(notNull(file.pairedPath));
             query.addBindValue(notNull(file.pairedStillPath));
+            query.addBindValue(sequence);
             query.addBindValue(file.stored->id);
             if (!exec(query))
                 return fail();
         }
 
         // Counted as the list of assets sees it: a movie that joins a still leaves the list,
-        // one that loses its still joins it.
-        const bool listed = file.pairedStillPath.isEmpty();
-        const bool wasListed = file.stored && file.stored->pairedStillPath.isEmpty();
+        // one that loses its still joins it, and so do files that stop or start decoding.
         if (listed && !wasListed) {
             ++result.added;
         } else if (!listed && wasListed) {
@@ -431,8 +521,15 @@ PhotoLibraryRefreshResult PhotoLibraryIndex::refresh()
         query.addBindValue(row->id);
         if (!exec(query))
             return fail();
-        if (row->pairedStillPath.isEmpty())
+        if (row->listed())
             ++result.removed;
+    }
+    if (nextSequence != *firstUnused) {
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("INSERT OR REPLACE INTO meta (key, value) VALUES ('next_sequence', ?)"));
+        query.addBindValue(QString::number(nextSequence));
+        if (!exec(query))
+            return fail();
     }
     if (!db.commit()) {
         qWarning() << "Photo library index:" << db.lastError().text();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Organization/PhotoLibrary/PhotoMediaKind.h"
+#include "Platform/PhotoLibrary/PhotoDateSource.h"
 
 #include <QDateTime>
 #include <QList>
@@ -16,6 +17,7 @@ struct PhotoLibraryAsset {
     QString relativePath; // below the library folder, '/' separated
     PhotoMediaKind kind = PhotoMediaKind::photo;
     QDateTime creationDate; // invalid when the file could not be read
+    PhotoDateSource dateSource = PhotoDateSource::fileTime;
     int pixelWidth = 0;     // 0 when unknown
     int pixelHeight = 0;
     qint64 byteSize = 0;
@@ -27,6 +29,10 @@ struct PhotoLibraryAsset {
     QString pairedMovieRelativePath; // a Live Photo's movie, empty when none
     qint64 pairedMovieByteSize = 0;  // 0 when there is no paired movie
     qint64 modifiedMs = 0;           // the file's modification time (ms since the epoch)
+    // Grows with the library: a file gets the next number when it is first listed and again
+    // when it changes, and no number is ever handed out twice, not even by a new index (each
+    // starts at a random offset far from any other). Resumable scans keep their progress in it.
+    qint64 sequence = 0;
 };
 
 // What a refresh changed, counted in listed assets (a Live Photo's movie is part of its still).
@@ -40,9 +46,11 @@ struct PhotoLibraryRefreshResult {
 
 // The SQLite index of every image and video below the library folder, except the library's
 // "Recently Deleted" folder, hidden files and folders, and symlinks. Refreshes read only the
-// files that are new or whose size or modification time changed; a file that cannot be read
-// is listed with what could be read. A Live Photo's still and movie (same folder, same content
-// identifier, else same base name) are one asset, the still. Use an index from the thread that
+// files that are new or whose size or modification time changed. A file that does not decode
+// (an image without a readable header, a movie without a video stream and a duration) is
+// remembered but not listed, and read again once it changes. A Live Photo's still and movie
+// (same folder, same content identifier, else same base name, both decodable) are one asset,
+// the still. Use an index from the thread that
 // created it (its database connection belongs to that thread); a refresh blocks.
 class PhotoLibraryIndex {
 public:

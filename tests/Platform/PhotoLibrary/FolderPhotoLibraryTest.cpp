@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -222,6 +223,14 @@ TEST_F(FolderPhotoLibraryTest, FetchesListTheFolderNewestFirstWithAlbumsAndResou
                                               {false, QDateTime(QDate(2024, 5, 2), QTime(0, 0))});
     EXPECT_EQ(since.size(), 4); // IMG_0001 is older
 
+    // Whether a date says when the picture was taken, and the library's numbering.
+    EXPECT_EQ(asset("Trip/IMG_0001.jpg").creationDateSource, PhotoDateSource::metadata);
+    EXPECT_TRUE(asset("Trip/IMG_0001.jpg").hasCaptureDate());
+    EXPECT_EQ(asset("selfie.jpg").creationDateSource, PhotoDateSource::fileTime);
+    EXPECT_FALSE(asset("selfie.jpg").hasCaptureDate());
+    EXPECT_GT(asset("Trip/IMG_0001.jpg").librarySequence, 0);
+    EXPECT_NE(asset("Trip/IMG_0001.jpg").librarySequence, asset("Trip/IMG_0002.jpg").librarySequence);
+
     auto albumNames = [&](PhotoSmartAlbum album) {
         QStringList list;
         const QList<PhotoAsset> members = m_library->fetchSmartAlbumAssets(album, {}).value();
@@ -246,6 +255,47 @@ TEST_F(FolderPhotoLibraryTest, FetchesListTheFolderNewestFirstWithAlbumsAndResou
     m_library = makeLibrary();
     EXPECT_EQ(idOf("Trip/IMG_0001.jpg"), first);
     EXPECT_FALSE(first.contains(u'/'));
+}
+
+TEST_F(FolderPhotoLibraryTest, FilesThatDoNotDecodeAreNeitherPhotosNorVideos)
+{
+    grant();
+    const auto counts = [this] {
+        const PhotoFetchOptions lastMonth{false, QDateTime::currentDateTime().addDays(-30)};
+        return QList<qsizetype>{
+            m_library->fetchAssets(PhotoAssetMediaType::image, {}).size(),
+            m_library->fetchAssets(PhotoAssetMediaType::video, {}).size(),
+            m_library->fetchAssets(std::nullopt, lastMonth).size(),
+            m_library->fetchSmartAlbumAssets(PhotoSmartAlbum::screenshots, lastMonth)->size(),
+            m_library->fetchSmartAlbumAssets(PhotoSmartAlbum::screenRecordings, {})->size(),
+        };
+    };
+    const QList<qsizetype> before = counts();
+
+    QFile jpeg(file("Trip/IMG_0001.jpg"));
+    ASSERT_TRUE(jpeg.open(QIODevice::ReadOnly));
+    QByteArray noise(8192, '\0');
+    QRandomGenerator random(13);
+    random.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    const QDate recent = QDate::currentDate().addDays(-2);
+    const QString stamp = recent.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" at 10.11.12");
+    const QList<QPair<QString, QByteArray>> broken{
+        {QStringLiteral("IMG_9001.HEIC"), QByteArray()},
+        {QStringLiteral("Screenshot ") + stamp + QStringLiteral(".jpg"), "this is text, not a picture"},
+        {QStringLiteral("cut.jpg"), jpeg.read(120)},
+        {QStringLiteral("Screen Recording ") + stamp + QStringLiteral(".MOV"), noise},
+    };
+    for (const auto& [name, bytes] : broken)
+        ASSERT_TRUE(writeBytes(m_folder + u'/' + name, bytes)) << name.toStdString();
+    m_library->refresh();
+    EXPECT_EQ(counts(), before);
+
+    // Looked at again once it changes: a picture written over the cut file is listed.
+    ASSERT_TRUE(QFile::remove(file("cut.jpg")));
+    ASSERT_TRUE(writeJpeg(file("cut.jpg"), dated("2024:05:07 10:00:00")));
+    m_library->refresh();
+    EXPECT_EQ(counts()[0], before[0] + 1);
+    EXPECT_FALSE(idOf("cut.jpg").isEmpty());
 }
 
 TEST_F(FolderPhotoLibraryTest, ImageRequestsDeliverOnceAndCancellingEndsThem)

@@ -155,7 +155,78 @@ TEST_F(PhotoFileMetadataTest, JpegCaptureDateFromExifWithAndWithoutOffset)
         ASSERT_TRUE(facts.creationDate.isValid());
         EXPECT_EQ(facts.creationDate.toMSecsSinceEpoch(),
                   c.expected.isValid() ? c.expected.toMSecsSinceEpoch() : fileTimeMs(c.name));
+        EXPECT_EQ(facts.dateSource, c.expected.isValid() ? PhotoDateSource::metadata : PhotoDateSource::fileTime);
+        EXPECT_TRUE(facts.decodable);
     }
+}
+
+TEST_F(PhotoFileMetadataTest, CaptureTimeFromCameraAndScreenshotNames)
+{
+    const auto local = [](int y, int mo, int d, int h, int mi, int s) { return QDateTime({y, mo, d}, {h, mi, s}); };
+    const QDateTime none;
+    const struct {
+        const char* baseName;
+        QDateTime expected;
+    } cases[] = {
+        {"Screenshot_20250101-101010", local(2025, 1, 1, 10, 10, 10)},
+        {"Screenshot_20250101-101010_Chrome", local(2025, 1, 1, 10, 10, 10)},
+        {"Screenshot_2014-01-02-10-11-12", local(2014, 1, 2, 10, 11, 12)},
+        {"Screenshot_20250101_101010", local(2025, 1, 1, 10, 10, 10)},
+        {"截屏2026-11-02 10.11.12", local(2026, 11, 2, 10, 11, 12)},
+        {"屏幕快照 2019-01-02 下午3.04.05", local(2019, 1, 2, 15, 4, 5)},
+        {"IMG_20240102_030405", local(2024, 1, 2, 3, 4, 5)},
+        {"IMG_20240102_030405_1", local(2024, 1, 2, 3, 4, 5)},
+        {"VID_20240102_030405", local(2024, 1, 2, 3, 4, 5)},
+        {"PXL_20240102_030405123", QDateTime({2024, 1, 2}, {3, 4, 5, 123}, QTimeZone::utc())},
+        {"PXL_20240102_030405123.MP", QDateTime({2024, 1, 2}, {3, 4, 5, 123}, QTimeZone::utc())},
+        {"20240102_030405", local(2024, 1, 2, 3, 4, 5)},
+        {"Screenshot 2024-01-02 at 10.11.12", local(2024, 1, 2, 10, 11, 12)},
+        {"Screen Shot 2020-01-02 at 1.02.03 PM", local(2020, 1, 2, 13, 2, 3)},
+        {"Screen Shot 2020-01-02 at 12.02.03 AM", local(2020, 1, 2, 0, 2, 3)},
+        {"Screenshot 2023-01-02 at 1.02.03\u202fPM", local(2023, 1, 2, 13, 2, 3)},
+        {"WhatsApp Image 2024-01-02 at 10.11.12", local(2024, 1, 2, 10, 11, 12)},
+        {"WhatsApp Image 2024-01-02 at 10.11.12 (1)", local(2024, 1, 2, 10, 11, 12)},
+        {"Screenshot from 2024-01-02 10-11-12", local(2024, 1, 2, 10, 11, 12)},
+        {"屏幕截图 2024-01-02 101112", local(2024, 1, 2, 10, 11, 12)},
+        {"screenshot_20250101-101010", local(2025, 1, 1, 10, 10, 10)},
+        // Fields that make no real date or time, a date in the future or before digital
+        // cameras, a day without a time of day, and numbers that merely look like a date.
+        {"Screenshot_20250230-101010", none},
+        {"IMG_20241301_030405", none},
+        {"IMG_20240102_250405", none},
+        {"IMG_20240102_036005", none},
+        {"Screen Shot 2020-01-02 at 13.02.03 PM", none},
+        {"IMG_20990102_030405", none},
+        {"IMG_19800102_030405", none},
+        {"IMG-20240102-WA0001", none},
+        {"IMG_20240102_0304051", none},
+        {"Screenshot 2024-02-03", none},
+        {"IMG_0001", none},
+        {"notes 2024-01-02 10.11.12", none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.baseName);
+        const QDateTime found = PhotoFileMetadata::dateFromName(QString::fromUtf8(c.baseName));
+        EXPECT_EQ(found.isValid(), c.expected.isValid());
+        if (c.expected.isValid()) {
+            EXPECT_EQ(found.toMSecsSinceEpoch(), c.expected.toMSecsSinceEpoch());
+        }
+    }
+
+    // A file without a capture date in its metadata takes the name's; the metadata wins over it.
+    ASSERT_TRUE(ImageTestFiles::markedImage(30, 70).save(path("Screenshot_20250101-101010.png")));
+    const PhotoFileMetadata named = PhotoFileMetadata::read(path("Screenshot_20250101-101010.png"));
+    EXPECT_EQ(named.creationDate, local(2025, 1, 1, 10, 10, 10));
+    EXPECT_EQ(named.dateSource, PhotoDateSource::fileName);
+    EXPECT_TRUE(named.isScreenshot);
+    ASSERT_TRUE(writeJpeg(path("IMG_20240102_030405.jpg"), dated("2023:07:14 10:20:30")));
+    const PhotoFileMetadata exif = PhotoFileMetadata::read(path("IMG_20240102_030405.jpg"));
+    EXPECT_EQ(exif.creationDate, local(2023, 7, 14, 10, 20, 30));
+    EXPECT_EQ(exif.dateSource, PhotoDateSource::metadata);
+    ASSERT_TRUE(VideoTestFiles::writeVideo(path("VID_20240102_030405.mp4"), VideoTestFiles::MovieOptions{}));
+    const PhotoFileMetadata movie = PhotoFileMetadata::read(path("VID_20240102_030405.mp4"));
+    EXPECT_EQ(movie.creationDate, local(2024, 1, 2, 3, 4, 5));
+    EXPECT_EQ(movie.dateSource, PhotoDateSource::fileName);
 }
 
 TEST_F(PhotoFileMetadataTest, JpegFlagsAndIdentifiersFromExifAndName)
@@ -209,6 +280,8 @@ TEST_F(PhotoFileMetadataTest, OtherImageFormatsGiveTheirStoredSizeAndFileTime)
         const PhotoFileMetadata facts = PhotoFileMetadata::read(path(name));
         EXPECT_EQ(QSize(facts.pixelWidth, facts.pixelHeight), QSize(30, 70));
         EXPECT_EQ(facts.creationDate.toMSecsSinceEpoch(), fileTimeMs(name));
+        EXPECT_EQ(facts.dateSource, PhotoDateSource::fileTime);
+        EXPECT_TRUE(facts.decodable);
         EXPECT_FALSE(facts.durationSeconds.has_value());
     }
 }
@@ -247,6 +320,8 @@ TEST_F(PhotoFileMetadataTest, MoviesFromContainerMetadata)
     EXPECT_EQ(movie.creationDate.toMSecsSinceEpoch(),
               QDateTime({2023, 7, 14}, {10, 20, 30}, QTimeZone(7200)).toMSecsSinceEpoch());
     EXPECT_EQ(movie.contentIdentifier, QString::fromLatin1(kContentId));
+    EXPECT_EQ(movie.dateSource, PhotoDateSource::metadata);
+    EXPECT_TRUE(movie.decodable);
     EXPECT_TRUE(movie.isSelfPortrait);
     EXPECT_FALSE(movie.isScreenRecording);
 
@@ -272,6 +347,8 @@ TEST_F(PhotoFileMetadataTest, MoviesFromContainerMetadata)
     ASSERT_TRUE(VideoTestFiles::writeVideo(path("录屏 1.m4v"), VideoTestFiles::MovieOptions{}));
     const PhotoFileMetadata undated = PhotoFileMetadata::read(path("录屏 1.m4v"));
     EXPECT_EQ(undated.creationDate.toMSecsSinceEpoch(), fileTimeMs("录屏 1.m4v"));
+    EXPECT_EQ(undated.dateSource, PhotoDateSource::fileTime);
+    EXPECT_TRUE(undated.decodable);
     EXPECT_TRUE(undated.isScreenRecording);
 }
 
@@ -326,6 +403,7 @@ TEST_F(PhotoFileMetadataTest, CorruptFilesGiveNoSizeOrDateFromMetadata)
         PhotoFileMetadata facts;
         EXPECT_NO_THROW(facts = PhotoFileMetadata::read(path(c.name)));
         EXPECT_EQ(facts.pixelWidth > 0 && facts.pixelHeight > 0, c.sizeKnown);
+        EXPECT_EQ(facts.decodable, c.sizeKnown);
         // A picture that cannot be read gets no date; a readable one whose EXIF is useless, its file time.
         EXPECT_EQ(facts.creationDate.isValid() ? facts.creationDate.toMSecsSinceEpoch() : -1,
                   c.sizeKnown ? fileTimeMs(c.name) : -1);
@@ -347,8 +425,9 @@ TEST_F(PhotoFileMetadataTest, CorruptFilesGiveNoSizeOrDateFromMetadata)
         if (facts.pixelWidth > 0) { // the movie header may survive a cut; then it is read right
             EXPECT_EQ(QSize(facts.pixelWidth, facts.pixelHeight), QSize(160, 120));
         }
-        // The file time, whatever the damaged header claims.
+        // The file time, whatever the damaged header claims; none of them is a movie to show.
         EXPECT_EQ(facts.creationDate.toMSecsSinceEpoch(), fileTimeMs(c.name));
+        EXPECT_FALSE(facts.decodable);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -14,6 +15,8 @@
 #include <exiv2/exiv2.hpp>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -53,11 +56,15 @@ protected:
         ASSERT_TRUE(QDir().mkpath(m_library + QStringLiteral("/Trip")));
         ASSERT_TRUE(writeJpeg(file("Trip/IMG_0001.jpg"), {64, 48}, "2023:07:14 10:20:30"));
         ASSERT_TRUE(writeJpeg(file("Trip/IMG_0002.JPG"), {40, 30}, "2023:07:14 11:00:00"));
-        ASSERT_TRUE(writeBytes(file("Trip/IMG_0002.MOV"), QByteArray("not really a movie")));
+        VideoTestFiles::MovieOptions movie;
+        movie.container = "mov";
+        movie.frames = 5;
+        ASSERT_TRUE(VideoTestFiles::writeVideo(file("Trip/IMG_0002.MOV"), movie));
         ASSERT_TRUE(writeJpeg(file("IMG_0100_BURST20240101120000_COVER.jpg"), {32, 32}, "2024:01:01 12:00:00"));
         ASSERT_TRUE(QImage(20, 10, QImage::Format_RGB32).save(file("Screenshot 2024-02-03.png")));
         ASSERT_TRUE(writeBytes(file("broken.jpg"), QByteArray("this is text, not a picture")));
         ASSERT_TRUE(writeBytes(file("Screen Recording 2024-03-04.mp4"), QByteArray("no video here")));
+        ASSERT_TRUE(writeJpeg(file("Screenshot_20250101-101010.jpg"), {24, 48}, nullptr));
         ASSERT_TRUE(writeBytes(file("notes.txt"), QByteArray("ignored")));
         m_database = m_dir.filePath(QStringLiteral("data/photo-library.sqlite"));
     }
@@ -92,51 +99,49 @@ TEST_F(PhotoLibraryIndexTest, FirstRefreshListsAssetsWithKindsFlagsAndDates)
     ASSERT_TRUE(index->isOpen());
     const PhotoLibraryRefreshResult result = index->refresh();
     ASSERT_TRUE(result.success);
-    EXPECT_EQ(result.added, 6);
+    EXPECT_EQ(result.added, 5);
 
     const auto assets = byPath(index->assets());
-    // The paired movie rides with its still; the text file is no asset at all.
+    // The paired movie rides with its still; files that do not decode and the text file are
+    // no assets at all.
     EXPECT_EQ(QSet<QString>(assets.keyBegin(), assets.keyEnd()),
               (QSet<QString>{"Trip/IMG_0001.jpg", "Trip/IMG_0002.JPG", "IMG_0100_BURST20240101120000_COVER.jpg",
-                             "Screenshot 2024-02-03.png", "broken.jpg", "Screen Recording 2024-03-04.mp4"}));
+                             "Screenshot 2024-02-03.png", "Screenshot_20250101-101010.jpg"}));
 
     struct Expected {
         const char* path;
         PhotoMediaKind kind;
-        QDateTime date; // invalid: expect none
+        QDateTime date;
+        PhotoDateSource dateSource;
         QSize pixels;
         const char* burstId;
         bool screenshot;
-        bool recording;
         const char* paired;
     };
-    const QDateTime none;
+    const auto exif = PhotoDateSource::metadata;
     const Expected table[] = {
-        {"Trip/IMG_0001.jpg", PhotoMediaKind::photo, QDateTime({2023, 7, 14}, {10, 20, 30}), {64, 48}, "", false,
+        {"Trip/IMG_0001.jpg", PhotoMediaKind::photo, QDateTime({2023, 7, 14}, {10, 20, 30}), exif, {64, 48}, "",
          false, ""},
-        {"Trip/IMG_0002.JPG", PhotoMediaKind::photo, QDateTime({2023, 7, 14}, {11, 0}), {40, 30}, "", false, false,
+        {"Trip/IMG_0002.JPG", PhotoMediaKind::photo, QDateTime({2023, 7, 14}, {11, 0}), exif, {40, 30}, "", false,
          "Trip/IMG_0002.MOV"},
-        {"IMG_0100_BURST20240101120000_COVER.jpg", PhotoMediaKind::photo, QDateTime({2024, 1, 1}, {12, 0}), {32, 32},
-         "20240101120000", false, false, ""},
+        {"IMG_0100_BURST20240101120000_COVER.jpg", PhotoMediaKind::photo, QDateTime({2024, 1, 1}, {12, 0}), exif,
+         {32, 32}, "20240101120000", false, ""},
         {"Screenshot 2024-02-03.png", PhotoMediaKind::photo, QFileInfo(file("Screenshot 2024-02-03.png")).lastModified(),
-         {20, 10}, "", true, false, ""},
-        {"broken.jpg", PhotoMediaKind::photo, none, {0, 0}, "", false, false, ""},
-        {"Screen Recording 2024-03-04.mp4", PhotoMediaKind::video,
-         QFileInfo(file("Screen Recording 2024-03-04.mp4")).lastModified(), {0, 0}, "", false, true, ""},
+         PhotoDateSource::fileTime, {20, 10}, "", true, ""},
+        {"Screenshot_20250101-101010.jpg", PhotoMediaKind::photo, QDateTime({2025, 1, 1}, {10, 10, 10}),
+         PhotoDateSource::fileName, {24, 48}, "", true, ""},
     };
     for (const Expected& e : table) {
         SCOPED_TRACE(e.path);
         const PhotoLibraryAsset asset = assets.value(QString::fromUtf8(e.path));
         EXPECT_EQ(asset.kind, e.kind);
-        EXPECT_EQ(asset.creationDate.isValid(), e.date.isValid());
-        if (e.date.isValid()) {
-            EXPECT_EQ(asset.creationDate.toSecsSinceEpoch(), e.date.toSecsSinceEpoch());
-        }
+        EXPECT_EQ(asset.creationDate.toSecsSinceEpoch(), e.date.toSecsSinceEpoch());
+        EXPECT_EQ(asset.dateSource, e.dateSource);
         EXPECT_EQ(QSize(asset.pixelWidth, asset.pixelHeight), e.pixels);
         EXPECT_EQ(asset.byteSize, QFileInfo(file(e.path)).size());
         EXPECT_EQ(asset.burstId, QString::fromUtf8(e.burstId));
         EXPECT_EQ(asset.isScreenshot, e.screenshot);
-        EXPECT_EQ(asset.isScreenRecording, e.recording);
+        EXPECT_FALSE(asset.isScreenRecording);
         EXPECT_EQ(asset.pairedMovieRelativePath, QString::fromUtf8(e.paired));
         EXPECT_EQ(asset.pairedMovieByteSize, *e.paired ? QFileInfo(file(e.paired)).size() : 0);
         EXPECT_EQ(asset.modifiedMs, QFileInfo(file(e.path)).lastModified().toMSecsSinceEpoch());
@@ -146,10 +151,12 @@ TEST_F(PhotoLibraryIndexTest, FirstRefreshListsAssetsWithKindsFlagsAndDates)
     }
     EXPECT_EQ(index->pairedMoviePath(assets.value("Trip/IMG_0002.JPG").id), file("Trip/IMG_0002.MOV"));
     EXPECT_TRUE(index->filePath(file("Trip/IMG_0001.jpg")).isEmpty()); // a path is no id
-    const QList<PhotoLibraryAsset> ordered = index->assets(); // newest first, undated last
-    EXPECT_EQ(ordered.last().relativePath, "broken.jpg");
-    for (qsizetype i = 1; i + 1 < ordered.size(); ++i)
-        EXPECT_GE(ordered[i - 1].creationDate, ordered[i].creationDate);
+    // Newest first; the files of one refresh are numbered oldest first.
+    const QList<PhotoLibraryAsset> ordered = index->assets();
+    for (qsizetype i = 1; i < ordered.size(); ++i) {
+        EXPECT_GT(ordered[i - 1].creationDate, ordered[i].creationDate);
+        EXPECT_GT(ordered[i - 1].sequence, ordered[i].sequence);
+    }
 }
 
 TEST_F(PhotoLibraryIndexTest, RefreshRereadsOnlyChangedFilesAndKeepsIds)
@@ -159,42 +166,105 @@ TEST_F(PhotoLibraryIndexTest, RefreshRereadsOnlyChangedFilesAndKeepsIds)
     {
         auto index = openIndex(&reads);
         ASSERT_TRUE(index->refresh().success);
-        EXPECT_EQ(reads.size(), 7); // the six assets and the Live Photo's movie
+        // The five assets, the Live Photo's movie and the two files that do not decode.
+        EXPECT_EQ(reads.size(), 8);
         before = byPath(index->assets());
     }
+    qint64 highestBefore = 0;
+    QSet<qint64> numbers;
+    for (const PhotoLibraryAsset& asset : std::as_const(before)) {
+        EXPECT_GT(asset.sequence, 0);
+        numbers.insert(asset.sequence);
+        highestBefore = std::max(highestBefore, asset.sequence);
+    }
+    EXPECT_EQ(numbers.size(), before.size());
 
-    // Reopened: nothing changed, nothing is read, every id survives.
+    // Reopened: nothing changed, nothing is read (not even the files that do not decode),
+    // every id and number survives.
     reads.clear();
     auto index = openIndex(&reads);
     const PhotoLibraryRefreshResult same = index->refresh();
     ASSERT_TRUE(same.success);
-    EXPECT_EQ(same.unchanged, 6);
+    EXPECT_EQ(same.unchanged, 5);
     EXPECT_TRUE(reads.isEmpty());
-    for (const PhotoLibraryAsset& asset : index->assets())
+    for (const PhotoLibraryAsset& asset : index->assets()) {
         EXPECT_EQ(asset.id, before.value(asset.relativePath).id);
+        EXPECT_EQ(asset.sequence, before.value(asset.relativePath).sequence);
+    }
 
+    // A rewritten photo, a removed one, a new one dated long before every other, and a broken
+    // file replaced by a picture, which is read again and listed.
     ASSERT_TRUE(writeJpeg(file("Trip/IMG_0001.jpg"), {80, 60}, "2022:12:24 18:00:00"));
+    ASSERT_TRUE(QFile::remove(file("Screenshot 2024-02-03.png")));
+    ASSERT_TRUE(writeJpeg(file("Trip/IMG_0003.jpg"), {16, 16}, "2001:01:01 08:00:00"));
     ASSERT_TRUE(QFile::remove(file("broken.jpg")));
-    ASSERT_TRUE(writeJpeg(file("Trip/IMG_0003.jpg"), {16, 16}, nullptr));
+    ASSERT_TRUE(writeJpeg(file("broken.jpg"), {16, 16}, nullptr));
     reads.clear();
     const PhotoLibraryRefreshResult changed = index->refresh();
     ASSERT_TRUE(changed.success);
-    EXPECT_EQ(QSet<QString>(reads.begin(), reads.end()), (QSet<QString>{"Trip/IMG_0001.jpg", "Trip/IMG_0003.jpg"}));
-    EXPECT_EQ(changed.added, 1);
+    EXPECT_EQ(QSet<QString>(reads.begin(), reads.end()),
+              (QSet<QString>{"Trip/IMG_0001.jpg", "Trip/IMG_0003.jpg", "broken.jpg"}));
+    EXPECT_EQ(changed.added, 2);
     EXPECT_EQ(changed.updated, 1);
     EXPECT_EQ(changed.removed, 1);
-    EXPECT_EQ(changed.unchanged, 4);
+    EXPECT_EQ(changed.unchanged, 3);
 
     const auto after = byPath(index->assets());
-    EXPECT_FALSE(after.contains("broken.jpg"));
-    EXPECT_FALSE(index->asset(before.value("broken.jpg").id).has_value());
+    EXPECT_FALSE(after.contains("Screenshot 2024-02-03.png"));
+    EXPECT_FALSE(index->asset(before.value("Screenshot 2024-02-03.png").id).has_value());
     const PhotoLibraryAsset rewritten = after.value("Trip/IMG_0001.jpg");
     EXPECT_EQ(rewritten.id, before.value("Trip/IMG_0001.jpg").id);
     EXPECT_EQ(QSize(rewritten.pixelWidth, rewritten.pixelHeight), QSize(80, 60));
     EXPECT_EQ(rewritten.creationDate, QDateTime({2022, 12, 24}, {18, 0}));
-    // Without EXIF a readable picture falls back to its file time.
-    EXPECT_EQ(after.value("Trip/IMG_0003.jpg").creationDate.toSecsSinceEpoch(),
-              QFileInfo(file("Trip/IMG_0003.jpg")).lastModified().toSecsSinceEpoch());
+    // Without EXIF a readable picture falls back to its file time, and says so.
+    EXPECT_EQ(after.value("broken.jpg").creationDate.toSecsSinceEpoch(),
+              QFileInfo(file("broken.jpg")).lastModified().toSecsSinceEpoch());
+    EXPECT_EQ(after.value("broken.jpg").dateSource, PhotoDateSource::fileTime);
+    // What joins or changes is numbered after everything before it, whatever its date;
+    // the rest keep their numbers.
+    for (const char* path : {"Trip/IMG_0001.jpg", "Trip/IMG_0003.jpg", "broken.jpg"})
+        EXPECT_GT(after.value(QString::fromUtf8(path)).sequence, highestBefore) << path;
+    for (const char* path : {"Trip/IMG_0002.JPG", "IMG_0100_BURST20240101120000_COVER.jpg"})
+        EXPECT_EQ(after.value(QString::fromUtf8(path)).sequence, before.value(QString::fromUtf8(path)).sequence);
+}
+
+TEST_F(PhotoLibraryIndexTest, FilesThatDoNotDecodeAreRememberedButNeverListed)
+{
+    ASSERT_TRUE(QDir().mkpath(m_library + QStringLiteral("/Broken")));
+    QFile good(file("Trip/IMG_0001.jpg"));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray jpeg = good.readAll();
+    const struct {
+        const char* path;
+        QByteArray bytes;
+    } broken[] = {
+        {"Broken/IMG_0001.HEIC", QByteArray()},
+        {"Broken/Screenshot_20250101-101010.jpg", "this is text, not a picture"},
+        {"Broken/cut.jpg", jpeg.left(120)},
+        {"Broken/IMG_0002.MOV", QByteArray(4096, '\x5a')},
+        {"Broken/clip.mp4", QByteArray("\0\0\0\x18" "ftypmp42\0\0\0\0mp42isom", 24) + QByteArray(300, '\x01')},
+    };
+    for (const auto& b : broken)
+        ASSERT_TRUE(writeBytes(file(b.path), b.bytes)) << b.path;
+    // A good still beside a broken movie of its name is no Live Photo.
+    ASSERT_TRUE(writeJpeg(file("Broken/IMG_0002.JPG"), {40, 30}, "2023:07:14 11:00:00"));
+
+    QStringList reads;
+    auto index = openIndex(&reads);
+    ASSERT_TRUE(index->refresh().success);
+    const auto assets = byPath(index->assets());
+    for (const auto& b : broken)
+        EXPECT_FALSE(assets.contains(QString::fromUtf8(b.path))) << b.path;
+    ASSERT_TRUE(assets.contains("Broken/IMG_0002.JPG"));
+    EXPECT_TRUE(assets.value("Broken/IMG_0002.JPG").pairedMovieRelativePath.isEmpty());
+    EXPECT_EQ(assets.size(), 6);
+
+    // Remembered: the next refresh does not read them again.
+    reads.clear();
+    const PhotoLibraryRefreshResult again = index->refresh();
+    ASSERT_TRUE(again.success);
+    EXPECT_TRUE(reads.isEmpty()) << reads.join(u", ").toStdString();
+    EXPECT_EQ(again.added + again.removed + again.updated, 0);
 }
 
 TEST_F(PhotoLibraryIndexTest, LivePhotosPairByContentIdentifierThenByName)
@@ -232,7 +302,7 @@ TEST_F(PhotoLibraryIndexTest, LivePhotosPairByContentIdentifierThenByName)
     auto index = openIndex(&reads);
     const PhotoLibraryRefreshResult first = index->refresh();
     ASSERT_TRUE(first.success);
-    EXPECT_EQ(first.added, 6 + 5);
+    EXPECT_EQ(first.added, 5 + 5);
     auto assets = byPath(index->assets());
     EXPECT_FALSE(assets.contains("Live/clip_0001.MOV"));
     EXPECT_FALSE(assets.contains("Live/IMG_0502.MOV"));
@@ -260,7 +330,7 @@ TEST_F(PhotoLibraryIndexTest, LivePhotosPairByContentIdentifierThenByName)
     const PhotoLibraryRefreshResult same = index->refresh();
     ASSERT_TRUE(same.success);
     EXPECT_TRUE(reads.isEmpty()) << reads.join(u", ").toStdString();
-    EXPECT_EQ(same.unchanged, 6 + 5);
+    EXPECT_EQ(same.unchanged, 5 + 5);
 
     // Without its still the movie is an asset of its own.
     ASSERT_TRUE(QFile::remove(file("Live/IMG_0500.JPG")));
@@ -296,7 +366,7 @@ TEST_F(PhotoLibraryIndexTest, WalkSkipsRecentlyDeletedHiddenEntriesAndSymlinks)
     const auto assets = byPath(index->assets());
     EXPECT_EQ(QSet<QString>(assets.keyBegin(), assets.keyEnd()),
               (QSet<QString>{"Trip/IMG_0001.jpg", "Trip/IMG_0002.JPG", "IMG_0100_BURST20240101120000_COVER.jpg",
-                             "Screenshot 2024-02-03.png", "broken.jpg", "Screen Recording 2024-03-04.mp4",
+                             "Screenshot 2024-02-03.png", "Screenshot_20250101-101010.jpg",
                              "Trip/" + deleted + "/IMG_0007.jpg"}));
 }
 
@@ -347,15 +417,17 @@ TEST_F(PhotoLibraryIndexTest, IdsSurviveAnUpgradeFromTheFirstSchema)
         const PhotoLibraryRefreshResult result = index->refresh();
         ASSERT_TRUE(result.success);
         EXPECT_EQ(result.updated, 2);
-        EXPECT_EQ(result.added, 4);
+        EXPECT_EQ(result.added, 3);
         EXPECT_EQ(result.removed, 1);
         // Unchanged files are read again all the same: their facts predate the new columns.
-        EXPECT_EQ(reads.size(), 7);
+        EXPECT_EQ(reads.size(), 8);
         const auto assets = byPath(index->assets());
         const PhotoLibraryAsset first = assets.value("Trip/IMG_0001.jpg");
         EXPECT_EQ(first.id, "legacy-0001");
         EXPECT_EQ(QSize(first.pixelWidth, first.pixelHeight), QSize(64, 48));
         EXPECT_EQ(first.creationDate, QDateTime({2023, 7, 14}, {10, 20, 30}));
+        EXPECT_EQ(first.dateSource, PhotoDateSource::metadata);
+        EXPECT_GT(first.sequence, 0);
         const PhotoLibraryAsset live = assets.value("Trip/IMG_0002.JPG");
         EXPECT_EQ(live.id, "legacy-0002");
         EXPECT_EQ(live.pairedMovieByteSize, QFileInfo(file("Trip/IMG_0002.MOV")).size());
@@ -368,7 +440,7 @@ TEST_F(PhotoLibraryIndexTest, IdsSurviveAnUpgradeFromTheFirstSchema)
         auto index = openIndex(&reads);
         const PhotoLibraryRefreshResult again = index->refresh();
         ASSERT_TRUE(again.success);
-        EXPECT_EQ(again.unchanged, 6);
+        EXPECT_EQ(again.unchanged, 5);
         EXPECT_TRUE(reads.isEmpty());
         EXPECT_EQ(index->filePath("legacy-0001"), file("Trip/IMG_0001.jpg"));
     }
@@ -378,7 +450,7 @@ TEST_F(PhotoLibraryIndexTest, IdsSurviveAnUpgradeFromTheFirstSchema)
         ASSERT_TRUE(db.open());
         QSqlQuery query(db);
         ASSERT_TRUE(query.exec("PRAGMA user_version") && query.next());
-        EXPECT_EQ(query.value(0).toInt(), 2);
+        EXPECT_EQ(query.value(0).toInt(), 3);
     }
     QSqlDatabase::removeDatabase(connection);
 }

@@ -185,9 +185,11 @@ QList<BurstPhotoGroup> PhotoQualityAnalysisService::nativeBurstGroups(const QLis
 QList<BurstPhotoGroup> PhotoQualityAnalysisService::rapidShotGroups(const QList<PhotoQualityInput>& inputs,
                                                                     double maximumInterval) const
 {
+    // Only a capture date says that photos were taken together: photos dated by their file
+    // time (copied in together, seconds apart) never chain.
     QList<PhotoQualityInput> dated;
     for (const PhotoQualityInput& input : inputs) {
-        if (input.creationDate)
+        if (input.captureDate())
             dated.append(input);
     }
     std::stable_sort(dated.begin(), dated.end(), [](const PhotoQualityInput& a, const PhotoQualityInput& b) {

@@ -48,6 +48,9 @@ QList<SimilarPhotoGroup> similarGroups(const QList<PhotoLibraryCandidate>& candi
     QList<Entry> sorted;
     sorted.reserve(candidates.size());
     for (const PhotoLibraryCandidate& candidate : candidates) {
+        // Photos copied in together share their file times; that makes them no near-duplicates.
+        if (candidate.creationDate && !PhotoDateSources::isCaptureDate(candidate.dateSource))
+            continue;
         Entry entry{&candidate, std::nullopt, std::nullopt};
         if (candidate.creationDate)
             entry.ms = candidate.creationDate->toMSecsSinceEpoch();

@@ -49,7 +49,7 @@ QList<PhotoLibraryScanEntry> entriesOf(const QList<PhotoAsset>& assets)
     QList<PhotoLibraryScanEntry> entries;
     entries.reserve(assets.size());
     for (const PhotoAsset& asset : assets)
-        entries.append({asset.localIdentifier, asset.creationDate});
+        entries.append({asset.localIdentifier, asset.creationDate, asset.librarySequence});
     return entries;
 }
 
@@ -196,6 +196,7 @@ QList<PhotoQualityInput> PhotoLibraryAssetLoader::qualityInputsOf(const QList<Ph
         input.thumbnail = std::move(*image);
         input.pixelSize = QSizeF(asset.pixelWidth, asset.pixelHeight);
         input.creationDate = asset.creationDate;
+        input.dateSource = asset.creationDateSource;
         input.byteCount = 0;
         input.burstIdentifier = asset.burstIdentifier;
         inputs.append(std::move(input));
@@ -274,8 +275,11 @@ QList<PhotoLibraryCandidate> PhotoLibraryAssetLoader::candidatesOf(const QList<P
         PhotoLibraryCandidate candidate;
         candidate.id = assets[i].localIdentifier;
         candidate.creationDate = assets[i].creationDate;
+        candidate.dateSource = assets[i].creationDateSource;
+        // A near-featureless picture (an empty screenshot, a page with a line or two) gets no
+        // fingerprint: it would lie within a few bits of every other such picture.
         if (image)
-            candidate.fingerprint = ImagePerceptualHash::make(*image);
+            candidate.fingerprint = ImagePerceptualHash::makeDistinctive(*image);
         candidates.append(std::move(candidate));
     });
     return candidates;
@@ -310,6 +314,7 @@ QSet<QString> PhotoLibraryAssetLoader::recommendedSimilarPhotoIDs(const QList<Si
             input.thumbnail = std::move(*image);
             input.pixelSize = QSizeF(assets[i].pixelWidth, assets[i].pixelHeight);
             input.creationDate = assets[i].creationDate;
+            input.dateSource = assets[i].creationDateSource;
             input.byteCount = members[i]->byteCount;
             inputs.append(std::move(input));
         });

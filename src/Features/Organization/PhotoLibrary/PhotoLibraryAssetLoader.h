@@ -66,7 +66,8 @@ public:
     std::optional<QImage> thumbnail(const PhotoAsset& asset, int size, const CancellationToken& token = {}) const;
 
     // One candidate per image of the window with the difference hash of its 72-pixel thumbnail
-    // (absent without a thumbnail). Stops quietly when cancelled, returning what it made.
+    // (absent without a thumbnail, or when the picture has too little detail to fingerprint,
+    // see ImagePerceptualHash::minimumDetail). Stops quietly when cancelled, returning what it made.
     QList<PhotoLibraryCandidate> similarPhotos(qint64 start, qint64 limit, const CancellationToken& token = {}) const;
     QList<PhotoLibraryCandidate> similarPhotos(const QStringList& ids, const CancellationToken& token = {}) const;
     // The photo to keep in each group, judged on 512-pixel thumbnails of the photos that still

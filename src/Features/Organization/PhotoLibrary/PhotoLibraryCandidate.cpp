@@ -11,6 +11,7 @@ const QString keyBytes = QStringLiteral("byteCount");
 const QString keyFingerprint = QStringLiteral("fingerprint");
 const QString keyKind = QStringLiteral("mediaKind");
 const QString keyDuration = QStringLiteral("duration");
+const QString keyDateSource = QStringLiteral("dateSource");
 } // namespace
 
 QJsonObject PhotoLibraryCandidate::toJson() const
@@ -29,6 +30,8 @@ QJsonObject PhotoLibraryCandidate::toJson() const
     if (mediaKind)
         object.insert(keyKind, PhotoMediaKinds::rawValue(*mediaKind));
     object.insert(keyDuration, duration);
+    if (dateSource != PhotoDateSource::metadata)
+        object.insert(keyDateSource, PhotoDateSources::rawValue(dateSource));
     return object;
 }
 
@@ -71,11 +74,19 @@ std::optional<PhotoLibraryCandidate> PhotoLibraryCandidate::fromJson(const QJson
         if (!candidate.mediaKind)
             return std::nullopt;
     }
+    if (!isAbsent(object, keyDateSource)) {
+        const auto raw = readString(object.value(keyDateSource));
+        const auto source = raw ? PhotoDateSources::fromRawValue(*raw) : std::nullopt;
+        if (!source)
+            return std::nullopt;
+        candidate.dateSource = *source;
+    }
     return candidate;
 }
 
 bool PhotoLibraryCandidate::operator==(const PhotoLibraryCandidate& other) const
 {
     return id == other.id && creationDate == other.creationDate && byteCount == other.byteCount
-        && fingerprint == other.fingerprint && mediaKind == other.mediaKind && duration == other.duration;
+        && fingerprint == other.fingerprint && mediaKind == other.mediaKind && duration == other.duration
+        && dateSource == other.dateSource;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Organization/PhotoLibrary/PhotoMediaKind.h"
+#include "Platform/PhotoLibrary/PhotoDateSource.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -18,6 +19,10 @@ struct PhotoLibraryCandidate {
     std::optional<QByteArray> fingerprint; // the 8-byte difference hash
     std::optional<PhotoMediaKind> mediaKind;
     double duration = 0;                  // seconds; 0 for photos
+    // Where creationDate came from; stored under "dateSource" only when it is not the
+    // metadata, so records written before the key existed read as they always did.
+    PhotoDateSource dateSource = PhotoDateSource::metadata;
+
 
     QJsonObject toJson() const;
     // Nothing when a required key is missing or any value has the wrong form.

@@ -2,6 +2,7 @@
 
 #include "Features/Organization/PhotoLibrary/PhotoLibraryJson.h"
 
+#include <QJsonArray>
 #include <QSet>
 
 #include <algorithm>
@@ -11,12 +12,15 @@ const QString keyTotal = QStringLiteral("totalCount");
 const QString keyProcessed = QStringLiteral("processedCount");
 const QString keyNewest = QStringLiteral("newestProcessed");
 const QString keyOldest = QStringLiteral("oldestProcessed");
+const QString keySequences = QStringLiteral("processedSequences");
 const QString keyId = QStringLiteral("id");
 const QString keyDate = QStringLiteral("date");
 
+using SequenceRange = PhotoLibraryScanProgress::SequenceRange;
+
 QJsonObject entryJson(const PhotoLibraryScanEntry& entry)
 {
-    QJsonObject object { { keyId, entry.id } };
+    QJsonObject object{{keyId, entry.id}};
     if (entry.date)
         object.insert(keyDate, PhotoLibraryJson::dateValue(*entry.date));
     return object;
@@ -27,7 +31,7 @@ std::optional<PhotoLibraryScanEntry> readEntry(const QJsonValue& value)
     const auto id = PhotoLibraryJson::readString(value.toObject().value(keyId));
     if (!value.isObject() || !id)
         return std::nullopt;
-    PhotoLibraryScanEntry entry { *id, std::nullopt };
+    PhotoLibraryScanEntry entry{*id, std::nullopt, 0};
     if (!PhotoLibraryJson::isAbsent(value.toObject(), keyDate)) {
         entry.date = PhotoLibraryJson::readDate(value.toObject().value(keyDate));
         if (!entry.date)
@@ -36,56 +40,102 @@ std::optional<PhotoLibraryScanEntry> readEntry(const QJsonValue& value)
     return entry;
 }
 
+// Ranges as stored: pairs of positive integers, each first <= last, in ascending order and
+// apart from each other. Anything else is nothing.
+std::optional<QList<SequenceRange>> readRanges(const QJsonValue& value)
+{
+    if (!value.isArray() || value.toArray().size() > PhotoLibraryScanProgress::maximumRangeCount)
+        return std::nullopt;
+    QList<SequenceRange> ranges;
+    for (const QJsonValue& element : value.toArray()) {
+        const QJsonArray pair = element.toArray();
+        if (!element.isArray() || pair.size() != 2)
+            return std::nullopt;
+        const auto first = PhotoLibraryJson::readInteger(pair[0]);
+        const auto last = PhotoLibraryJson::readInteger(pair[1]);
+        if (!first || !last || *first < 1 || *last < *first || (!ranges.isEmpty() && *first <= ranges.last().last))
+            return std::nullopt;
+        ranges.append({*first, *last});
+    }
+    return ranges;
+}
+
+bool contains(const QList<SequenceRange>& ranges, qint64 sequence)
+{
+    // The first range that ends at or after the number.
+    const auto it = std::lower_bound(ranges.cbegin(), ranges.cend(), sequence,
+                                     [](const SequenceRange& range, qint64 value) { return range.last < value; });
+    return it != ranges.cend() && it->first <= sequence;
+}
+
 bool isNewer(const std::optional<QDateTime>& date, const std::optional<QDateTime>& than)
 {
     return date && than && *date > *than;
 }
 
-// Which photos of `current` count as processed. With markers, the processed photos are the
-// span between them: a scan only ever extends that span at either end. A marker photo that
-// has since been deleted is placed by its date instead. Without markers (a value stored by
-// the plain form) the growth since then is taken to be new photos at the newest end.
-QList<bool> processedFlags(const std::optional<PhotoLibraryScanProgress>& stored,
-    const QList<PhotoLibraryScanEntry>& current)
+// Which photos of `current` a progress of the earlier forms counts as processed. With markers,
+// the photos dated between them (a marker photo that is still there places the bound by its
+// position). Without markers (the plain counts) the growth since then is taken to be new
+// photos at the newest end.
+QList<bool> earlierFormFlags(const PhotoLibraryScanProgress& stored, const QList<PhotoLibraryScanEntry>& current)
 {
     const qsizetype size = current.size();
     QList<bool> flags(size, false);
-    if (!stored)
-        return flags;
-    if (stored->newestProcessed && stored->oldestProcessed) {
+    if (stored.newestProcessed && stored.oldestProcessed) {
         qsizetype newestIndex = -1;
         qsizetype oldestIndex = -1;
         for (qsizetype i = 0; i < size; ++i) {
-            if (current[i].id == stored->newestProcessed->id)
+            if (current[i].id == stored.newestProcessed->id)
                 newestIndex = i;
-            if (current[i].id == stored->oldestProcessed->id)
+            if (current[i].id == stored.oldestProcessed->id)
                 oldestIndex = i;
         }
         for (qsizetype i = 0; i < size; ++i) {
-            const bool newer = newestIndex >= 0 ? i < newestIndex
-                                                : isNewer(current[i].date, stored->newestProcessed->date);
-            const bool older = oldestIndex >= 0 ? i > oldestIndex
-                                                : isNewer(stored->oldestProcessed->date, current[i].date);
+            const bool newer =
+                newestIndex >= 0 ? i < newestIndex : isNewer(current[i].date, stored.newestProcessed->date);
+            const bool older =
+                oldestIndex >= 0 ? i > oldestIndex : isNewer(stored.oldestProcessed->date, current[i].date);
             flags[i] = !newer && !older;
         }
         return flags;
     }
-    if (stored->totalCount > size)
-        return flags; // the library shrank: positions mean nothing any more, start over
-    const qsizetype grown = size - stored->totalCount;
-    const qsizetype processed = std::clamp<qint64>(stored->processedCount, 0, size - grown);
+    // A total below 0 never comes from the reader; one above the current size means the library
+    // shrank, so positions mean nothing any more: start over.
+    if (stored.totalCount < 0 || stored.totalCount > size)
+        return flags;
+    const qsizetype grown = size - stored.totalCount;
+    const qsizetype processed = std::clamp<qint64>(stored.processedCount, 0, stored.totalCount);
     for (qsizetype i = grown; i < grown + processed; ++i)
         flags[i] = true;
+    return flags;
+}
+
+QList<bool> processedFlags(const std::optional<PhotoLibraryScanProgress>& stored,
+                           const QList<PhotoLibraryScanEntry>& current)
+{
+    if (!stored)
+        return QList<bool>(current.size(), false);
+    if (!stored->processedSequences)
+        return earlierFormFlags(*stored, current);
+    QList<bool> flags(current.size(), false);
+    for (qsizetype i = 0; i < current.size(); ++i)
+        flags[i] = current[i].sequence > 0 && contains(*stored->processedSequences, current[i].sequence);
     return flags;
 }
 } // namespace
 
 QJsonObject PhotoLibraryScanProgress::toJson() const
 {
-    QJsonObject object { { keyTotal, totalCount }, { keyProcessed, processedCount } };
+    QJsonObject object{{keyTotal, totalCount}, {keyProcessed, processedCount}};
     if (newestProcessed && oldestProcessed) {
         object.insert(keyNewest, entryJson(*newestProcessed));
         object.insert(keyOldest, entryJson(*oldestProcessed));
+    }
+    if (processedSequences) {
+        QJsonArray ranges;
+        for (const SequenceRange& range : *processedSequences)
+            ranges.append(QJsonArray{range.first, range.last});
+        object.insert(keySequences, ranges);
     }
     return object;
 }
@@ -97,9 +147,14 @@ std::optional<PhotoLibraryScanProgress> PhotoLibraryScanProgress::fromJson(const
     const QJsonObject object = value.toObject();
     const auto total = PhotoLibraryJson::readInteger(object.value(keyTotal));
     const auto processed = PhotoLibraryJson::readInteger(object.value(keyProcessed));
-    if (!total || !processed)
+    if (!total || !processed || *total < 0)
         return std::nullopt;
-    PhotoLibraryScanProgress progress { *total, *processed, std::nullopt, std::nullopt };
+    PhotoLibraryScanProgress progress{*total, *processed, std::nullopt, std::nullopt, std::nullopt};
+    if (!PhotoLibraryJson::isAbsent(object, keySequences)) {
+        progress.processedSequences = readRanges(object.value(keySequences));
+        if (!progress.processedSequences)
+            return std::nullopt;
+    }
     const auto newest = readEntry(object.value(keyNewest));
     const auto oldest = readEntry(object.value(keyOldest));
     if (newest && oldest) {
@@ -112,14 +167,9 @@ std::optional<PhotoLibraryScanProgress> PhotoLibraryScanProgress::fromJson(const
 QList<PhotoLibraryScanEntry> PhotoLibraryScanProgress::pendingPhotos(
     const std::optional<PhotoLibraryScanProgress>& stored, const QList<PhotoLibraryScanEntry>& current)
 {
-    // Photos newer than the processed span are walked upwards from the span, so that any
-    // batch keeps the processed photos one unbroken span that the two markers describe.
     const QList<bool> flags = processedFlags(stored, current);
-    const qsizetype firstProcessed = flags.indexOf(true);
     QList<PhotoLibraryScanEntry> pending;
-    for (qsizetype i = firstProcessed - 1; i >= 0; --i)
-        pending.append(current[i]);
-    for (qsizetype i = std::max<qsizetype>(firstProcessed, 0); i < current.size(); ++i) {
+    for (qsizetype i = 0; i < current.size(); ++i) {
         if (!flags[i])
             pending.append(current[i]);
     }
@@ -127,20 +177,38 @@ QList<PhotoLibraryScanEntry> PhotoLibraryScanProgress::pendingPhotos(
 }
 
 PhotoLibraryScanProgress PhotoLibraryScanProgress::afterBatch(const std::optional<PhotoLibraryScanProgress>& stored,
-    const QList<PhotoLibraryScanEntry>& current, const QList<PhotoLibraryScanEntry>& batch)
+                                                              const QList<PhotoLibraryScanEntry>& current,
+                                                              const QList<PhotoLibraryScanEntry>& batch)
 {
     QList<bool> flags = processedFlags(stored, current);
     QSet<QString> batchIds;
     for (const PhotoLibraryScanEntry& entry : batch)
         batchIds.insert(entry.id);
-    PhotoLibraryScanProgress progress { current.size(), 0, std::nullopt, std::nullopt };
+
+    // Every number of the current photos, processed or not; a range runs on over the numbers of
+    // photos that are gone or not part of this scan, and stops only at a photo still to scan.
+    QList<std::pair<qint64, bool>> numbers;
+    numbers.reserve(current.size());
+    PhotoLibraryScanProgress progress{current.size(), 0, std::nullopt, std::nullopt, QList<SequenceRange>()};
     for (qsizetype i = 0; i < current.size(); ++i) {
-        if (!flags[i] && !batchIds.contains(current[i].id))
-            continue;
-        ++progress.processedCount;
-        if (!progress.newestProcessed)
-            progress.newestProcessed = current[i];
-        progress.oldestProcessed = current[i];
+        const bool processed = flags[i] || batchIds.contains(current[i].id);
+        if (processed)
+            ++progress.processedCount;
+        if (current[i].sequence > 0)
+            numbers.append({current[i].sequence, processed});
+    }
+    std::sort(numbers.begin(), numbers.end());
+    QList<SequenceRange>& ranges = *progress.processedSequences;
+    bool open = false;
+    for (const auto& [sequence, processed] : std::as_const(numbers)) {
+        if (!processed) {
+            open = false;
+        } else if (open) {
+            ranges.last().last = sequence;
+        } else {
+            ranges.append({sequence, sequence});
+            open = true;
+        }
     }
     return progress;
 }

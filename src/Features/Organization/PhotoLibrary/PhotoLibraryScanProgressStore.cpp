@@ -36,10 +36,11 @@ PhotoLibraryScanProgress PhotoLibraryScanProgressStore::progress(PhotoLibrarySca
 {
     const qint64 total = std::max<qint64>(totalCount, 0);
     const std::optional<PhotoLibraryScanProgress> stored = storedProgress(task);
-    if (!stored || stored->totalCount > totalCount)
-        return { total, 0, std::nullopt, std::nullopt };
-    return { total, std::min(total, std::max<qint64>(stored->processedCount, 0)), stored->newestProcessed,
-        stored->oldestProcessed };
+    // Counts alone cannot say which photos were done once the library shrank; sequence ranges can.
+    if (!stored || (!stored->processedSequences && stored->totalCount > totalCount))
+        return {total, 0, std::nullopt, std::nullopt, std::nullopt};
+    return {total, std::min(total, std::max<qint64>(stored->processedCount, 0)), stored->newestProcessed,
+            stored->oldestProcessed, stored->processedSequences};
 }
 
 void PhotoLibraryScanProgressStore::save(const PhotoLibraryScanProgress& progress, PhotoLibraryScanTask task)

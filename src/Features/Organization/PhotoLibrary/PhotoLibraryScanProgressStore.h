@@ -18,7 +18,10 @@ class PhotoLibraryScanProgressStore {
 public:
     explicit PhotoLibraryScanProgressStore(SettingsStore& defaults = SettingsStore::shared());
 
-    // Always carries `totalCount` (at least 0). A library that shrank since the save starts over.
+    // Always carries `totalCount` (at least 0). A library that shrank since a save of the counts
+    // alone starts over; progress kept in sequence ranges keeps them (they still name the
+    // processed photos), and PhotoLibraryScanProgress::afterBatch with no batch gives its exact
+    // processed count against the current library.
     PhotoLibraryScanProgress progress(PhotoLibraryScanTask task, qint64 totalCount) const;
     // The progress exactly as stored, for working out which photos are still pending.
     std::optional<PhotoLibraryScanProgress> storedProgress(PhotoLibraryScanTask task) const;

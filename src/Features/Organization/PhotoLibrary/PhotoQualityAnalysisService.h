@@ -60,8 +60,8 @@ public:
     // PhotoQualityAnalysisError for the first input that cannot be scored.
     std::optional<QString> recommendedAssetID(const QList<PhotoQualityInput>& inputs) const;
     // Native bursts first, ordered by identifier; then, when rapid shots are wanted, chains of
-    // dated photos outside any native burst whose consecutive gaps are at most maximumInterval
-    // seconds, in the order the chains begin. Members are scored here; one that cannot be
+    // photos with a capture date (not a file time) outside any native burst whose consecutive
+    // gaps are at most maximumInterval seconds, in the order the chains begin. Members are scored here; one that cannot be
     // scored is left out of its group, never reported.
     QList<BurstPhotoGroup> burstGroups(const QList<PhotoQualityInput>& inputs, BurstDiscoveryMode discoveryMode,
                                        double maximumInterval) const;

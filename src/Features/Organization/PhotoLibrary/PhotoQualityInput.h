@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/PhotoLibrary/PhotoDateSource.h"
+
 #include <QDateTime>
 #include <QImage>
 #include <QSizeF>
@@ -13,6 +15,13 @@ struct PhotoQualityInput {
     QImage thumbnail;  // every measurement is taken from it
     QSizeF pixelSize;  // the full photo's pixel size
     std::optional<QDateTime> creationDate;
+    PhotoDateSource dateSource = PhotoDateSource::metadata;
     qint64 byteCount = 0; // 0 when not measured
     std::optional<QString> burstIdentifier; // absent outside a burst; an empty one is present
+
+    // The date the time rules (rapid shots) may go by: none for a file time.
+    std::optional<QDateTime> captureDate() const
+    {
+        return PhotoDateSources::isCaptureDate(dateSource) ? creationDate : std::nullopt;
+    }
 };

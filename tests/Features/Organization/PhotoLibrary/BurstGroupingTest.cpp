@@ -46,6 +46,14 @@ PhotoQualityInput shot(const QString& id, std::optional<double> seconds, std::op
     return input;
 }
 
+// A shot whose date came from somewhere else than its metadata.
+PhotoQualityInput dated(const QString& id, double seconds, PhotoDateSource source)
+{
+    PhotoQualityInput input = shot(id, seconds);
+    input.dateSource = source;
+    return input;
+}
+
 QList<BurstPhotoGroup> groups(const QList<PhotoQualityInput>& inputs, BurstDiscoveryMode mode)
 {
     return PhotoQualityAnalysisService(std::make_shared<NoFaces>()).burstGroups(inputs, mode, 2.0);
@@ -119,6 +127,16 @@ TEST(BurstGroupingTest, RapidShotsChainWhileEveryGapIsWithinTheInterval)
          {shot("late", 1, std::nullopt, Look::sharp), shot("early", 0, std::nullopt, Look::sharp)},
          {"rapidShots-early-late: early late | early"}},
         {"undated shots never chain", {shot("a", std::nullopt), shot("b", std::nullopt), shot("c", 0)}, {}},
+        {"photos copied in together (dated by their file time) never chain",
+         {dated("a", 0, PhotoDateSource::fileTime), dated("b", 0.4, PhotoDateSource::fileTime),
+          dated("c", 0.9, PhotoDateSource::fileTime)},
+         {}},
+        {"a file-timed photo neither joins nor bridges a gap",
+         {shot("a", 0), dated("x", 1.5, PhotoDateSource::fileTime), shot("b", 3)},
+         {}},
+        {"a date from a camera's file name is a capture time",
+         {dated("a", 0, PhotoDateSource::fileName), dated("b", 1, PhotoDateSource::fileName)},
+         {"rapidShots-a-b: a b | a"}},
         {"a marked shot in between neither joins nor breaks the chain",
          {shot("a", 0), shot("m", 1, "B"), shot("b", 2)},
          {"rapidShots-a-b: a b | a"}},

@@ -1,6 +1,8 @@
 #include "Features/Organization/PhotoLibrary/ImagePerceptualHash.h"
 
+#include <QFont>
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,56 @@ TEST(ImagePerceptualHashTest, RowsAreTopFirstAndBitsLeastSignificantFirst)
 TEST(ImagePerceptualHashTest, AnImageWithoutPixelsHasNoHash)
 {
     EXPECT_FALSE(ImagePerceptualHash::make(QImage()));
+    EXPECT_FALSE(ImagePerceptualHash::makeDistinctive(QImage()));
+    EXPECT_FALSE(ImagePerceptualHash::detail(QImage()));
+}
+
+TEST(ImagePerceptualHashTest, NearFeaturelessPicturesHaveTooLittleDetailToFingerprint)
+{
+    // A phone screenshot, blank or a white page with lines of text, as the library's 72-pixel
+    // thumbnail shows it.
+    const auto page = [](int lines) {
+        QImage image(1170, 2532, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QFont font;
+        font.setPixelSize(39);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        for (int line = 0; line < lines; ++line)
+            painter.drawText(98, 253 + line * 58, QStringLiteral("The quick brown fox jumps over the lazy dog, twice"));
+        painter.end();
+        return image.scaled(72, 156, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    const QImage blank = page(0);
+    const QImage twoLines = page(2);
+    // The fault: their hashes lie within the near-duplicate distance of 5 bits.
+    EXPECT_LE(ImagePerceptualHash::hammingDistance(*ImagePerceptualHash::make(blank),
+                                                   *ImagePerceptualHash::make(twoLines)),
+              5);
+
+    const struct {
+        const char* name;
+        QImage image;
+        bool distinctive;
+    } cases[] = {
+        {"blank white", blank, false},
+        {"blank black", flat(qRgb(0, 0, 0)), false},
+        {"two lines of text", twoLines, false},
+        {"a page full of text", page(40), true},
+        {"a gradient", horizontalGradient(90, 40, true), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<double> detail = ImagePerceptualHash::detail(c.image);
+        ASSERT_TRUE(detail);
+        EXPECT_EQ(*detail >= ImagePerceptualHash::minimumDetail, c.distinctive) << *detail;
+        const auto fingerprint = ImagePerceptualHash::makeDistinctive(c.image);
+        EXPECT_EQ(fingerprint.has_value(), c.distinctive);
+        if (fingerprint) {
+            EXPECT_EQ(fingerprint, ImagePerceptualHash::make(c.image));
+        }
+    }
 }
 
 TEST(ImagePerceptualHashTest, HammingDistanceCountsDifferingBits)

@@ -29,6 +29,14 @@ PhotoLibraryCandidate photo(const QString& id, std::optional<double> seconds, st
     return PhotoLibraryCandidate{id, date, bytes, print, std::nullopt, 0};
 }
 
+// A photo whose only date is its file time: copied in, not taken, at that moment.
+PhotoLibraryCandidate copiedIn(const QString& id, double seconds, const Fingerprint& print)
+{
+    PhotoLibraryCandidate candidate = photo(id, seconds, print);
+    candidate.dateSource = PhotoDateSource::fileTime;
+    return candidate;
+}
+
 QList<QStringList> idsOf(const QList<SimilarPhotoGroup>& groups)
 {
     QList<QStringList> ids;
@@ -86,6 +94,10 @@ TEST(SimilarPhotoGroupsTest, MembersAreComparedWithTheSeedOnly)
          {{"B", "D"}}},
         {"a fingerprint of another length never matches",
          {photo("A", 0, Fingerprint(8, 0)), photo("B", 1, Fingerprint(7, 0))}, {}},
+        {"photos dated by their file time take no part",
+         {copiedIn("F1", 0, withBits(0)), copiedIn("F2", 1, withBits(0)), photo("C", 2, withBits(0)),
+          photo("D", 3, withBits(1))},
+         {{"C", "D"}}},
         {"undated photos group whatever the gap and sort first",
          {photo("D", 1000, withBits(0)), photo("U1", std::nullopt, withBits(0)),
           photo("U2", std::nullopt, withBits(1))},

@@ -1,7 +1,19 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryAssetLoader.h"
 
 #include "Features/Organization/PhotoLibrary/PhotoImageRequestState.h"
+#include "Features/Organization/PhotoLibrary/PhotoLibraryAnalysisService.h"
+#include "Features/Organization/PhotoLibrary/PhotoLibraryScanProgressStore.h"
+#include "Features/Organization/PhotoLibrary/PhotoQualityAnalysisService.h"
+#include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
+#include "Platform/PhotoLibrary/PhotoFileTestFiles.h"
 #include "Support/FakePhotoLibrary.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QMap>
+#include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +78,7 @@ TEST_F(PhotoLibraryAssetLoaderTest, QualityInputsWalkImagesNewestFirstWithSmallT
 {
     addFivePhotos();
     m_library->entry(QStringLiteral("p2")).asset.burstIdentifier = QStringLiteral("B1");
+    m_library->entry(QStringLiteral("p3")).asset.creationDateSource = PhotoDateSource::fileTime;
     const auto inputs = m_loader->qualityInputs(1, 3);
     ASSERT_EQ(idsOf(inputs), (QStringList{"p1", "p2", "p3"}));
     for (const PhotoQualityInput& input : inputs) {
@@ -76,6 +89,15 @@ TEST_F(PhotoLibraryAssetLoaderTest, QualityInputsWalkImagesNewestFirstWithSmallT
     EXPECT_EQ(inputs[1].burstIdentifier, QStringLiteral("B1"));
     EXPECT_FALSE(inputs[0].burstIdentifier.has_value());
     EXPECT_EQ(inputs[2].creationDate, minutesAgo(31));
+    EXPECT_EQ(inputs[2].dateSource, PhotoDateSource::fileTime);
+    EXPECT_FALSE(inputs[2].captureDate().has_value());
+    EXPECT_EQ(inputs[1].dateSource, PhotoDateSource::metadata);
+    // A resumable scan sees the library's own numbers.
+    const QList<PhotoLibraryScanEntry> entries = m_loader->imageEntries();
+    ASSERT_EQ(entries.size(), 5);
+    EXPECT_EQ(entries[0].id, u"p0");
+    EXPECT_EQ(entries[0].sequence, m_library->entry(QStringLiteral("p0")).asset.librarySequence);
+    EXPECT_GT(entries[0].sequence, entries[4].sequence);
 
     const auto requests = m_library->requests();
     ASSERT_EQ(requests.size(), 3);
@@ -214,13 +236,23 @@ TEST_F(PhotoLibraryAssetLoaderTest, ByteSizesComeFromResourcesOrAnEstimate)
 TEST_F(PhotoLibraryAssetLoaderTest, SimilarPhotosCarryFingerprintsWhenAThumbnailCame)
 {
     addFivePhotos();
+    QImage detailed(96, 72, QImage::Format_RGB32);
+    for (int x = 0; x < detailed.width(); ++x)
+        for (int y = 0; y < detailed.height(); ++y)
+            detailed.setPixel(x, y, qRgb(x * 2, (x + y) % 256, 255 - y * 3));
+    m_library->entry(QStringLiteral("p2")).image = detailed;
     m_library->entry(QStringLiteral("p3")).delivery = FakePhotoLibrary::Delivery::noImage;
+    m_library->entry(QStringLiteral("p4")).asset.creationDateSource = PhotoDateSource::fileTime;
     const auto candidates = m_loader->similarPhotos(2, 10);
     ASSERT_EQ(candidates.size(), 3);
     EXPECT_EQ(candidates[0].id, QStringLiteral("p2"));
     EXPECT_TRUE(candidates[0].fingerprint.has_value());
     EXPECT_EQ(candidates[0].fingerprint->size(), 8);
     EXPECT_FALSE(candidates[1].fingerprint.has_value());
+    // A flat picture has too little detail to fingerprint; its date's source comes along.
+    EXPECT_FALSE(candidates[2].fingerprint.has_value());
+    EXPECT_EQ(candidates[2].dateSource, PhotoDateSource::fileTime);
+    EXPECT_EQ(candidates[0].dateSource, PhotoDateSource::metadata);
     for (const auto& c : candidates) {
         EXPECT_EQ(c.byteCount, 0);
         EXPECT_FALSE(c.mediaKind.has_value());
@@ -336,6 +368,180 @@ TEST_F(PhotoLibraryAssetLoaderTest, WithoutAccessEverythingIsEmpty)
     EXPECT_EQ(m_loader->byteCount({QStringLiteral("p0")}), 0);
     EXPECT_EQ(m_loader->sceneAssetCount(AlbumSceneFilter::shortVideos), 0);
     EXPECT_TRUE(m_loader->imageEntries().isEmpty());
+}
+
+// The loader over the folder library, with pictures as a person might copy them into their
+// Pictures folder: what the analyses make of them.
+class PhotoLibraryLoaderOverFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_settings = std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings.ini")));
+        m_settings->setString(QStringLiteral("photo-library.access"), QStringLiteral("authorized"));
+    }
+
+    // A fresh library over its own folder.
+    void openLibrary(const QString& name)
+    {
+        m_folder = m_dir.filePath(name);
+        ASSERT_TRUE(QDir().mkpath(m_folder));
+        FolderPhotoLibrary::Options options;
+        options.libraryFolder = m_folder;
+        options.databasePath = m_dir.filePath(name + QStringLiteral(".sqlite"));
+        options.thumbnailCacheFolder = m_dir.filePath(name + QStringLiteral("-cache"));
+        options.settings = m_settings.get();
+        m_library = std::make_shared<FolderPhotoLibrary>(options);
+        m_loader = std::make_unique<PhotoLibraryAssetLoader>(m_library);
+    }
+
+    // Writes a picture, with an EXIF capture date when one is given, and gives it a file time.
+    void write(const QString& name, const QImage& image, const QDateTime& fileTime, const char* exifDate = nullptr)
+    {
+        const QString path = m_folder + u'/' + name;
+        ASSERT_TRUE(image.save(path));
+        if (exifDate) {
+            auto file = Exiv2::ImageFactory::open(std::string(QFile::encodeName(path).constData()));
+            file->readMetadata();
+            Exiv2::ExifData exif = file->exifData();
+            PhotoFileTestFiles::fillExif(exif, PhotoFileTestFiles::dated(exifDate));
+            file->setExifData(exif);
+            file->writeMetadata();
+        }
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(written.setFileTime(fileTime, QFileDevice::FileModificationTime));
+    }
+
+    QList<BurstPhotoGroup> rapidShots() const
+    {
+        return PhotoQualityAnalysisService(nullptr).burstGroups(m_loader->qualityInputs(0, 100),
+                                                                BurstDiscoveryMode::includingRapidShots, 2.0);
+    }
+    QList<SimilarPhotoGroup> similarGroups() const
+    {
+        return PhotoLibraryAnalysisService::similarGroups(m_loader->similarPhotos(0, 100), 5, 300);
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<SettingsStore> m_settings;
+    QString m_folder;
+    std::shared_ptr<FolderPhotoLibrary> m_library;
+    std::unique_ptr<PhotoLibraryAssetLoader> m_loader;
+};
+
+// Unrelated scenes with plenty of detail.
+QImage scene(int kind)
+{
+    QImage image(320, 240, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int level = kind == 0   ? x * 255 / 319
+                              : kind == 1 ? y * 255 / 239
+                              : kind == 2 ? ((x / 40 + y / 40) % 2 ? 220 : 30)
+                                          : ((x + y) / 25 % 2 ? 200 : 60);
+            image.setPixel(x, y, qRgb(level, (level + 60 * kind) % 256, 255 - level));
+        }
+    }
+    return image;
+}
+
+// A phone screenshot: blank, or a white page with lines of text.
+QImage screenshot(int lines)
+{
+    QImage image(1170, 2532, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font;
+    font.setPixelSize(39);
+    painter.setFont(font);
+    for (int line = 0; line < lines; ++line)
+        painter.drawText(98, 253 + line * 58, QStringLiteral("The quick brown fox jumps over the lazy dog, twice"));
+    return image;
+}
+
+TEST_F(PhotoLibraryLoaderOverFolderTest, PhotosCopiedInTogetherAreNotTakenTogether)
+{
+    // Four scenes and a second copy of the first, written within a second: copied in together
+    // without capture dates, or taken a second apart by a camera.
+    const QDateTime copiedAt = QDateTime::currentDateTime().addSecs(-3600);
+    const struct {
+        const char* name;
+        bool exif;
+        qsizetype rapidShotGroups;
+        qsizetype similarGroups;
+    } cases[] = {
+        {"copied", false, 0, 0},
+        {"taken", true, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openLibrary(QString::fromUtf8(c.name));
+        for (int i = 0; i < 5; ++i) {
+            const QByteArray date = QStringLiteral("2024:05:01 10:00:%1").arg(i, 2, 10, QLatin1Char('0')).toLatin1();
+            write(QStringLiteral("photo%1.jpg").arg(i), scene(i % 4), copiedAt.addMSecs(i * 150),
+                  c.exif ? date.constData() : nullptr);
+        }
+        const auto rapid = rapidShots();
+        EXPECT_EQ(rapid.size(), c.rapidShotGroups);
+        if (!rapid.isEmpty()) {
+            EXPECT_EQ(rapid.first().candidates.size(), 5);
+        }
+        EXPECT_EQ(similarGroups().size(), c.similarGroups);
+    }
+}
+
+TEST_F(PhotoLibraryLoaderOverFolderTest, NamedScreenshotsTakeTheirNameDatesAndAPageOfTextIsNoBlankOne)
+{
+    // Taken a minute or so apart, by their names: two blank screenshots and a page with two
+    // lines of text, whose fingerprints lie within a few bits of each other.
+    openLibrary(QStringLiteral("screenshots"));
+    const QDateTime copiedAt = QDateTime::currentDateTime().addSecs(-60);
+    write(QStringLiteral("Screenshot_20250101-101010.png"), screenshot(0), copiedAt);
+    write(QStringLiteral("Screenshot_20250101-101100.png"), screenshot(2), copiedAt);
+    write(QStringLiteral("Screenshot_20250101-101130.png"), screenshot(0), copiedAt);
+
+    QStringList times;
+    for (const PhotoAsset& asset : m_library->fetchAssets(PhotoAssetMediaType::image, {true, std::nullopt})) {
+        EXPECT_EQ(asset.creationDateSource, PhotoDateSource::fileName);
+        times.append(asset.creationDate->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    }
+    EXPECT_EQ(times, (QStringList{"2025-01-01 10:11:30", "2025-01-01 10:11:00", "2025-01-01 10:10:10"}));
+    EXPECT_TRUE(similarGroups().isEmpty());
+}
+
+TEST_F(PhotoLibraryLoaderOverFolderTest, AResumedScanTakesPhotosAddedLaterWithOlderDates)
+{
+    openLibrary(QStringLiteral("resume"));
+    const QDateTime copiedAt = QDateTime::currentDateTime().addSecs(-600);
+    for (int i = 0; i < 6; ++i) {
+        const QByteArray date = QStringLiteral("2024:05:%1 10:00:00").arg(10 + 2 * i).toLatin1();
+        write(QStringLiteral("IMG_%1.jpg").arg(i), scene(i % 4), copiedAt, date.constData());
+    }
+    PhotoLibraryScanProgressStore store(*m_settings);
+    const auto task = PhotoLibraryScanTask::blurryPhotos;
+    QMap<QString, int> scanned;
+    const auto scanBatch = [&](qsizetype size) {
+        const QList<PhotoLibraryScanEntry> current = m_loader->imageEntries();
+        const auto stored = store.storedProgress(task);
+        const auto batch = PhotoLibraryScanProgress::pendingPhotos(stored, current).mid(0, size);
+        for (const PhotoLibraryScanEntry& entry : batch)
+            ++scanned[entry.id];
+        store.save(PhotoLibraryScanProgress::afterBatch(stored, current, batch), task);
+        return batch.size();
+    };
+    ASSERT_EQ(scanBatch(4), 4); // the newest four: May 20 back to May 14
+
+    // Imported afterwards: photos taken within the scanned days, and one older than all.
+    for (const char* date : {"2024:05:15 10:00:00", "2024:05:17 10:00:00", "2024:05:01 10:00:00"}) {
+        const QString name = QStringLiteral("later-%1.jpg").arg(QString::fromLatin1(date).mid(8, 2));
+        write(name, scene(2), copiedAt, date);
+    }
+    m_library->refresh();
+    while (scanBatch(2) > 0) {
+    }
+    EXPECT_EQ(scanned.size(), 9);
+    EXPECT_EQ(QSet<int>(scanned.cbegin(), scanned.cend()), QSet<int>{1});
 }
 
 } // namespace

@@ -35,6 +35,12 @@ TEST(PhotoLibraryRecordsTest, CandidateWithAbsentOptionalsWritesFourKeysAndRound
     EXPECT_EQ(full.toJson().value(QStringLiteral("creationDate")).toDouble(), 1.5);
     EXPECT_EQ(full.toJson().value(QStringLiteral("mediaKind")).toString(), QStringLiteral("视频"));
     EXPECT_EQ(PhotoLibraryCandidate::fromJson(full.toJson()), full);
+
+    // A date that is only the file's time says so, so a resumed scan groups as a fresh one.
+    PhotoLibraryCandidate copied = full;
+    copied.dateSource = PhotoDateSource::fileTime;
+    EXPECT_EQ(copied.toJson().value(QStringLiteral("dateSource")).toString(), QStringLiteral("fileTime"));
+    EXPECT_EQ(PhotoLibraryCandidate::fromJson(copied.toJson()), copied);
 }
 
 TEST(PhotoLibraryRecordsTest, CandidateReadingRules)
@@ -54,6 +60,8 @@ TEST(PhotoLibraryRecordsTest, CandidateReadingRules)
         { R"({"id":"x","byteCount":1.5,"duration":0})", false },
         { R"({"id":"x","byteCount":1,"duration":0,"fingerprint":[256]})", false },
         { R"({"id":"x","byteCount":1,"duration":0,"creationDate":"2024"})", false },
+        { R"({"id":"x","byteCount":1,"duration":0,"dateSource":"fileName"})", true },
+        { R"({"id":"x","byteCount":1,"duration":0,"dateSource":"guess"})", false },
     };
     for (const Row& row : rows)
         EXPECT_EQ(PhotoLibraryCandidate::fromJson(parse(row.json)).has_value(), row.readable) << row.json;
