@@ -2,6 +2,7 @@
 
 #include "Core/Services/ImageFileRenderer.h"
 #include "Platform/PhotoLibrary/CameraMakerNote.h"
+#include "Platform/PhotoLibrary/PhotoMovieFile.h"
 #include "Shared/ProcessingResultKind.h"
 
 #include <QFile>
@@ -18,7 +19,6 @@ extern "C" {
 }
 
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -233,14 +233,6 @@ void readImage(const QString& path, PhotoFileMetadata& facts)
 
 // ---------------------------------------------------------------- videos
 
-struct FormatContextCloser {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-
-struct DictionaryFree {
-    void operator()(AVDictionary* dictionary) const { av_dict_free(&dictionary); }
-};
-
 QString metadataValue(const AVFormatContext* context, const AVStream* stream, const char* key)
 {
     for (const AVDictionary* dictionary : {context->metadata, stream ? stream->metadata : nullptr})
@@ -282,18 +274,9 @@ bool isQuarterTurned(const AVStream* stream)
 
 void readVideo(const QString& path, PhotoFileMetadata& facts)
 {
-    // Only the QuickTime/MP4 reader, only local files: a file that is no movie fails here
-    // instead of being probed by every demuxer, and no reference inside it leads elsewhere.
-    const AVInputFormat* movReader = av_find_input_format("mov");
-    AVDictionary* rawOptions = nullptr;
-    av_dict_set(&rawOptions, "protocol_whitelist", "file", 0);
-    AVFormatContext* raw = nullptr;
-    const QByteArray url = "file:" + QFile::encodeName(path);
-    const int opened = avformat_open_input(&raw, url.constData(), movReader, &rawOptions);
-    std::unique_ptr<AVDictionary, DictionaryFree> options(rawOptions);
-    if (opened < 0 || !raw)
+    const PhotoMovieFile::FormatContext context = PhotoMovieFile::open(path);
+    if (!context)
         return;
-    std::unique_ptr<AVFormatContext, FormatContextCloser> context(raw);
 
     int streamIndex = av_find_best_stream(context.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     const auto hasSize = [&] {

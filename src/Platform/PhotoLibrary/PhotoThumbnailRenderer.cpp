@@ -2,6 +2,7 @@
 
 #include "Core/Services/HeifImage.h"
 #include "Core/Services/ImageFileRenderer.h"
+#include "Platform/PhotoLibrary/PhotoMovieFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,9 +31,6 @@ namespace {
 // A movie whose first picture has not come out after this many of its packets is broken.
 constexpr int kMaxVideoPackets = 1000;
 
-struct FormatCloser {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
 struct CodecFreer {
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
 };
@@ -213,13 +211,12 @@ QImage convertFrame(const AVFrame* frame, const QSize& size)
 
 std::optional<QImage> renderVideo(const QString& path, const QSize& targetSize, PhotoImageContentMode mode)
 {
-    AVFormatContext* rawFormat = nullptr;
-    if (const int error = avformat_open_input(&rawFormat, QFile::encodeName(path).constData(), nullptr, nullptr);
-        error < 0 || !rawFormat) {
+    int error = 0;
+    const PhotoMovieFile::FormatContext format = PhotoMovieFile::open(path, &error);
+    if (!format) {
         qCWarning(lcThumbnails) << "cannot open movie" << path << ffmpegError(error);
         return std::nullopt;
     }
-    std::unique_ptr<AVFormatContext, FormatCloser> format(rawFormat);
     // Without stream facts some containers leave the picture size out; what the header gave
     // is still tried.
     avformat_find_stream_info(format.get(), nullptr);

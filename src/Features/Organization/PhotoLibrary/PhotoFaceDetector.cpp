@@ -7,11 +7,13 @@
 #include <QImage>
 #include <QtDebug>
 
+#include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -22,7 +24,14 @@ namespace {
 constexpr double kCascadeWindow = 24;
 constexpr double kSmallestRuledFaceArea = 0.01;
 constexpr double kWindowHeadroom = 1.25;
-constexpr int kMinimumNeighbours = 5;
+
+// Eyes are looked for between these fractions of a face box's height, from its top, in the
+// box enlarged (or reduced) to this width: the eye cascade's 20-pixel window then covers an eye
+// of a face that filled only part of a small thumbnail.
+constexpr double kEyeBandTop = 0.15;
+constexpr double kEyeBandBottom = 0.6;
+constexpr int kEyeSearchFaceWidth = 120;
+constexpr int kEyeMinimumNeighbours = 3;
 
 // A classifier keeps scratch buffers while it detects, so threads never share one: each
 // thread loads its own copy of a cascade once and keeps it.
@@ -43,6 +52,26 @@ cv::CascadeClassifier* cascadeFor(const QString& path)
     return cascade->empty() ? nullptr : cascade.get();
 }
 
+// Whether the eye cascade finds an eye in the upper part of `face`.
+bool hasAnEye(const cv::Mat& gray, const cv::Rect& face, cv::CascadeClassifier& eyes)
+{
+    const int top = face.y + int(face.height * kEyeBandTop);
+    const int bottom = face.y + int(std::ceil(face.height * kEyeBandBottom));
+    const cv::Rect band = cv::Rect(face.x, top, face.width, bottom - top) & cv::Rect(0, 0, gray.cols, gray.rows);
+    if (band.empty())
+        return false;
+    const double scale = double(kEyeSearchFaceWidth) / face.width;
+    cv::Mat region;
+    cv::resize(gray(band), region, cv::Size(), scale, scale, scale > 1 ? cv::INTER_LINEAR : cv::INTER_AREA);
+    // An eye spans a tenth to a half of the face's width.
+    const int smallest = region.cols / 10;
+    const int largest = region.cols / 2;
+    std::vector<cv::Rect> found;
+    eyes.detectMultiScale(region, found, 1.1, kEyeMinimumNeighbours, 0, cv::Size(smallest, smallest),
+                          cv::Size(largest, largest));
+    return !found.empty();
+}
+
 } // namespace
 
 std::shared_ptr<const PhotoFaceDetector> PhotoFaceDetector::standard()
@@ -56,16 +85,26 @@ QString OpenCvPhotoFaceDetector::defaultCascadePath()
     return QStringLiteral("/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml");
 }
 
-OpenCvPhotoFaceDetector::OpenCvPhotoFaceDetector(QString cascadePath) : m_cascadePath(std::move(cascadePath)) {}
+QString OpenCvPhotoFaceDetector::defaultEyeCascadePath()
+{
+    return QStringLiteral("/usr/share/opencv4/haarcascades/haarcascade_eye.xml");
+}
+
+OpenCvPhotoFaceDetector::OpenCvPhotoFaceDetector() : OpenCvPhotoFaceDetector(Options{}) {}
+
+OpenCvPhotoFaceDetector::OpenCvPhotoFaceDetector(Options options) : m_options(std::move(options)) {}
 
 std::optional<double> OpenCvPhotoFaceDetector::largestFaceArea(const QImage& image) const
 {
     if (image.isNull())
         return std::nullopt;
-    cv::CascadeClassifier* cascade = cascadeFor(m_cascadePath);
-    if (!cascade) {
-        std::call_once(m_missingCascadeWarning, [this] {
-            qWarning("Face detection is off: the face cascade %s cannot be loaded", qPrintable(m_cascadePath));
+    const bool confirming = !m_options.eyeCascadePath.isEmpty();
+    cv::CascadeClassifier* faces = cascadeFor(m_options.faceCascadePath);
+    cv::CascadeClassifier* eyes = confirming ? cascadeFor(m_options.eyeCascadePath) : nullptr;
+    if (!faces || (confirming && !eyes)) {
+        std::call_once(m_missingCascadeWarning, [this, faces] {
+            qWarning("Face detection is off: the cascade %s cannot be loaded",
+                     qPrintable(faces ? m_options.eyeCascadePath : m_options.faceCascadePath));
         });
         return std::nullopt;
     }
@@ -81,17 +120,15 @@ std::optional<double> OpenCvPhotoFaceDetector::largestFaceArea(const QImage& ima
 
     try {
         const cv::Mat pixels(gray->height, gray->width, CV_8UC1, gray->pixels.data());
-        std::vector<cv::Rect> faces;
-        // Five overlapping hits per face rather than the default three: enlarged thumbnails show
-        // the cascade many face-like shapes (a textured wall, a sun over hills), and a false
-        // face lowers a photo's review threshold.
-        cascade->detectMultiScale(pixels, faces, 1.1, kMinimumNeighbours);
-        if (faces.empty())
-            return std::nullopt;
-        double largest = 0;
-        for (const cv::Rect& face : faces)
-            largest = std::max(largest, double(face.area()));
-        return std::min(1.0, largest / (double(gray->width) * gray->height));
+        std::vector<cv::Rect> boxes;
+        faces->detectMultiScale(pixels, boxes, 1.1, m_options.minimumNeighbours);
+        // Largest first, so the eyes are looked for only until a box is confirmed.
+        std::sort(boxes.begin(), boxes.end(), [](const cv::Rect& a, const cv::Rect& b) { return a.area() > b.area(); });
+        for (const cv::Rect& box : boxes) {
+            if (!eyes || hasAnEye(pixels, box, *eyes))
+                return std::min(1.0, double(box.area()) / (double(gray->width) * gray->height));
+        }
+        return std::nullopt;
     } catch (const std::exception& error) {
         // A failed detection only means no face is known; the photo is still scored.
         qWarning("Face detection failed: %s", error.what());

@@ -17,24 +17,37 @@ public:
     // face was found or the detection could not run. Never throws. Safe to call from any thread.
     virtual std::optional<double> largestFaceArea(const QImage& image) const = 0;
 
-    // The detector of this process: the OpenCV one over the installed frontal-face cascade.
+    // The detector of this process: the OpenCV one over the installed cascades.
     static std::shared_ptr<const PhotoFaceDetector> standard();
 };
 
-// Frontal faces by OpenCV's Haar cascade. A cascade that cannot be loaded finds no face and
-// is reported once.
+// Frontal faces by OpenCV's Haar cascades. A face box counts only when the face cascade found
+// it with many overlapping hits and the eye cascade finds an eye in the upper part of it: on
+// small thumbnails the face cascade alone takes textures and animals for faces, and a false
+// face lowers a photo's review threshold (bench/FaceDetectionBench.cpp measures both checks on
+// real photographs). A cascade that cannot be loaded finds no face and is reported once.
 class OpenCvPhotoFaceDetector : public PhotoFaceDetector {
 public:
-    // The cascade of Debian's opencv-data package.
-    static QString defaultCascadePath();
+    struct Options {
+        QString faceCascadePath = defaultCascadePath();
+        // Overlapping hits the face cascade needs before a box counts.
+        int minimumNeighbours = 8;
+        // The cascade that confirms a face by an eye; empty: every face box counts.
+        QString eyeCascadePath = defaultEyeCascadePath();
+    };
 
-    explicit OpenCvPhotoFaceDetector(QString cascadePath = defaultCascadePath());
+    // The cascades of Debian's opencv-data package.
+    static QString defaultCascadePath();
+    static QString defaultEyeCascadePath();
+
+    OpenCvPhotoFaceDetector();
+    explicit OpenCvPhotoFaceDetector(Options options);
 
     std::optional<double> largestFaceArea(const QImage& image) const override;
 
-    const QString& cascadePath() const { return m_cascadePath; }
+    const Options& options() const { return m_options; }
 
 private:
-    QString m_cascadePath;
+    Options m_options;
     mutable std::once_flag m_missingCascadeWarning;
 };

@@ -13,9 +13,10 @@
 
 namespace {
 
-// A plain frontal face: skin-toned head, dark hair, brows, eyes and mouth, on a dark
-// background. `width` is the head's share of the image width; the head is 1.3 times as tall.
-QImage drawnFace(int side, double width)
+// A plain frontal face: skin-toned head, dark hair, brows, eyes (shaded sockets, whites, irises)
+// and mouth, on a dark background; without eyes when asked. `width` is the head's share of the
+// image width; the head is 1.3 times as tall.
+QImage drawnFace(int side, double width, bool eyes = true)
 {
     QImage image(side, side, QImage::Format_RGB32);
     image.fill(QColor(40, 60, 90));
@@ -32,9 +33,20 @@ QImage drawnFace(int side, double width)
     painter.setBrush(QColor(60, 40, 30));
     painter.drawRect(QRectF(cx - w * 0.36, cy - h * 0.17, w * 0.26, h * 0.04));
     painter.drawRect(QRectF(cx + w * 0.10, cy - h * 0.17, w * 0.26, h * 0.04));
-    painter.setBrush(QColor(30, 25, 25));
-    painter.drawEllipse(QRectF(cx - w * 0.33, cy - h * 0.10, w * 0.20, h * 0.07));
-    painter.drawEllipse(QRectF(cx + w * 0.13, cy - h * 0.10, w * 0.20, h * 0.07));
+    for (const double left : {cx - w * 0.33, cx + w * 0.13}) {
+        if (!eyes)
+            break;
+        const QRectF eye(left, cy - h * 0.10, w * 0.20, h * 0.07);
+        painter.setBrush(QColor(170, 130, 105)); // the shadow of the socket
+        painter.drawEllipse(eye.adjusted(-w * 0.03, -h * 0.03, w * 0.03, h * 0.02));
+        painter.setBrush(QColor(245, 245, 240));
+        painter.drawEllipse(eye);
+        const double iris = eye.height() * 1.1;
+        painter.setBrush(QColor(70, 50, 35));
+        painter.drawEllipse(QRectF(eye.center().x() - iris / 2, eye.center().y() - iris / 2, iris, iris));
+        painter.setBrush(QColor(10, 10, 10));
+        painter.drawEllipse(eye.center(), iris * 0.22, iris * 0.22);
+    }
     painter.setBrush(QColor(190, 150, 120));
     painter.drawEllipse(QRectF(cx - w * 0.08, cy + h * 0.05, w * 0.16, h * 0.08));
     painter.setBrush(QColor(120, 50, 50));
@@ -76,8 +88,8 @@ TEST_F(PhotoFaceDetectorTest, PlainImagesHaveNoFace)
 
 TEST_F(PhotoFaceDetectorTest, FindsAFaceAndMeasuresItsShareOfTheImage)
 {
-    // No photo of a face ships with the installed packages, so a drawn one stands in; the
-    // cascade finds it at every size here. The 96-pixel cases are the scan's thumbnails: a head
+    // The tests keep to generated pictures (real photographs are measured in
+    // bench/FaceDetectionBench.cpp), so a drawn face stands in; it is found at every size here. The 96-pixel cases are the scan's thumbnails: a head
     // 10% of the width covers about a hundredth of the image, the smallest face the review
     // rule tells apart, and must still be found.
     const struct {
@@ -95,24 +107,51 @@ TEST_F(PhotoFaceDetectorTest, FindsAFaceAndMeasuresItsShareOfTheImage)
     EXPECT_GE(*detector->largestFaceArea(drawnFace(96, 0.1)), 0.01);
 }
 
+TEST_F(PhotoFaceDetectorTest, AFaceShapeWithoutEyesDoesNotCount)
+{
+    // Head, brows, nose and mouth without eyes: the face cascade takes it for a face, as it
+    // takes textures and animals on real thumbnails, but no eye confirms it.
+    OpenCvPhotoFaceDetector::Options unconfirmed;
+    unconfirmed.eyeCascadePath.clear();
+    const OpenCvPhotoFaceDetector faceCascadeAlone(unconfirmed);
+    const auto detector = PhotoFaceDetector::standard();
+    const struct {
+        int side;
+        double width;
+    } cases[] = {{96, 0.2}, {96, 0.6}, {512, 0.5}};
+    for (const auto& c : cases) {
+        const QImage eyeless = drawnFace(c.side, c.width, false);
+        ASSERT_TRUE(faceCascadeAlone.largestFaceArea(eyeless)) << c.side << " px, head " << c.width;
+        EXPECT_FALSE(detector->largestFaceArea(eyeless)) << c.side << " px, head " << c.width;
+        EXPECT_TRUE(detector->largestFaceArea(drawnFace(c.side, c.width))) << c.side << " px, head " << c.width;
+    }
+}
+
 QStringList warnings;
 
 TEST_F(PhotoFaceDetectorTest, AMissingCascadeFindsNoFaceAndSaysSoOnce)
 {
-    warnings.clear();
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-            if (type == QtWarningMsg)
-                warnings.append(text);
-        });
-    const OpenCvPhotoFaceDetector detector(QStringLiteral("/nonexistent/cascade.xml"));
-    const std::optional<double> first = detector.largestFaceArea(drawnFace(96, 0.5));
-    const std::optional<double> second = detector.largestFaceArea(drawnFace(96, 0.5));
-    qInstallMessageHandler(previous);
-    EXPECT_FALSE(first);
-    EXPECT_FALSE(second);
-    ASSERT_EQ(warnings.size(), 1);
-    EXPECT_TRUE(warnings.first().contains(QStringLiteral("/nonexistent/cascade.xml")));
+    const QString missing = QStringLiteral("/nonexistent/cascade.xml");
+    OpenCvPhotoFaceDetector::Options noFaces;
+    noFaces.faceCascadePath = missing;
+    OpenCvPhotoFaceDetector::Options noEyes;
+    noEyes.eyeCascadePath = missing;
+    for (const OpenCvPhotoFaceDetector::Options& options : {noFaces, noEyes}) {
+        warnings.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                if (type == QtWarningMsg)
+                    warnings.append(text);
+            });
+        const OpenCvPhotoFaceDetector detector(options);
+        const std::optional<double> first = detector.largestFaceArea(drawnFace(96, 0.5));
+        const std::optional<double> second = detector.largestFaceArea(drawnFace(96, 0.5));
+        qInstallMessageHandler(previous);
+        EXPECT_FALSE(first);
+        EXPECT_FALSE(second);
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings.first().contains(missing));
+    }
 }
 
 TEST_F(PhotoFaceDetectorTest, DetectorsWorkSideBySideOnManyThreads)

@@ -1,0 +1,252 @@
+// Peak memory and time of the photo analyses over a library that holds one huge PNG
+// (16000 x 16000 by default) beside a few ordinary photos: the loader's quality inputs
+// (96 px), similar-photo fingerprints (72 px), document-scene thumbnails (720 px) and the
+// best-photo pick of a group holding the PNG (512 px), one after the other as separate scans
+// would run them, then the quality and scene scans at the same time. Each figure comes from a
+// fresh library with an empty thumbnail cache. Peak memory is the process's VmHWM, reset
+// before the analyses (the PNG is written by a child process, so its making does not count).
+//
+//   tolvane_huge_picture_bench [--side=N | --png=FILE | --no-huge] [--keep]
+//     works in a new folder in $TMPDIR, removed at the end unless --keep is given. --png takes
+//     an existing PNG (copied into the library) instead of writing one; --no-huge leaves the
+//     PNG out (the ordinary photos alone, for comparison).
+#include "Core/Services/ImageFileRenderer.h"
+#include "Features/Organization/PhotoLibrary/PhotoLibraryAssetLoader.h"
+#include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
+#include "Platform/Settings/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr int kOrdinaryPhotos = 12;
+
+// Kilobytes of the process's peak resident memory (VmHWM); none when unreadable.
+std::optional<qint64> peakKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // A /proc file has no size: read it whole (it is a few kilobytes).
+    const QByteArray text = status.read(64 * 1024);
+    for (const QByteArray& line : text.split('\n')) {
+        if (!line.startsWith("VmHWM:"))
+            continue;
+        bool ok = false;
+        const qint64 kilobytes = line.mid(6).trimmed().split(' ').value(0).toLongLong(&ok);
+        return ok && kilobytes >= 0 ? std::optional(kilobytes) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Starts the peak over from the present resident size.
+bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+QString peakText()
+{
+    const std::optional<qint64> peak = peakKilobytes();
+    return peak ? QString::number(double(*peak) / 1024.0, 'f', 0) + QStringLiteral(" MB") : QStringLiteral("?");
+}
+
+// A detailed picture (rings over a gradient) that compresses like a photo would not, but fast.
+bool writeHugePng(const QString& path, int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    if (image.isNull())
+        return false;
+    for (int y = 0; y < side; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            const int ring = ((x - side / 2) * (x - side / 2) + (y - side / 3) * (y - side / 3)) >> 12;
+            row[x] = qRgb((x >> 6) & 0xff, (y >> 6) & 0xff, (ring * 37) & 0xff);
+        }
+    }
+    QImageWriter writer(path, "png");
+    writer.setQuality(90); // light compression: the file is for reading
+    return writer.write(image);
+}
+
+bool writeOrdinaryPhotos(const QString& folder)
+{
+    for (int i = 0; i < kOrdinaryPhotos; ++i) {
+        QImage image(3000, 2000, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 29 % 360, 160, 200));
+        QPainter painter(&image);
+        for (int k = 0; k < 40; ++k)
+            painter.fillRect((k * 73 + i * 11) % 2800, (k * 47) % 1800, 180, 120, QColor::fromHsv(k * 37 % 360, 200, 120));
+        painter.end();
+        if (!image.save(folder + QStringLiteral("/photo-%1.jpg").arg(i, 2, 10, QChar('0')), "JPEG", 88))
+            return false;
+    }
+    return true;
+}
+
+struct Run {
+    QString name;
+    double seconds = 0;
+    QString peak;
+};
+
+std::shared_ptr<FolderPhotoLibrary> openLibrary(const QString& library, const QString& work, SettingsStore* settings,
+                                                int generation)
+{
+    FolderPhotoLibrary::Options options;
+    options.libraryFolder = library;
+    options.databasePath = work + QStringLiteral("/index-%1.sqlite").arg(generation);
+    options.thumbnailCacheFolder = work + QStringLiteral("/thumbnails-%1").arg(generation);
+    options.settings = settings;
+    auto opened = std::make_shared<FolderPhotoLibrary>(options);
+    opened->refresh();
+    return opened;
+}
+
+PhotoLibraryAssetLoader loaderOf(const std::shared_ptr<FolderPhotoLibrary>& library)
+{
+    PhotoLibraryAssetLoader loader(library);
+    // Only the thumbnails are measured here, not the barcode and text readers.
+    loader.setSceneSignalDetector([](const QImage&) { return PhotoSceneSignals{}; });
+    return loader;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The child that writes the PNG, so its gigabyte does not count in the parent's peak.
+    if (argc == 4 && qstrcmp(argv[1], "--write-png") == 0) {
+        QCoreApplication app(argc, argv);
+        SharedImageProcessingContext::installImageAllocationLimit();
+        return writeHugePng(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt()) ? 0 : 1;
+    }
+
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    SharedImageProcessingContext::installImageAllocationLimit();
+    int side = 16000;
+    QString givenPng;
+    bool keep = false;
+    bool huge = true;
+    for (const QString& argument : app.arguments().mid(1)) {
+        if (argument.startsWith(u"--side=")) {
+            bool ok = false;
+            side = argument.mid(7).toInt(&ok);
+            if (!ok || side < 16 || side > 40000) {
+                std::fprintf(stderr, "--side: 16 to 40000\n");
+                return 2;
+            }
+        } else if (argument.startsWith(u"--png=")) {
+            givenPng = argument.mid(6);
+        } else if (argument == u"--keep") {
+            keep = true;
+        } else if (argument == u"--no-huge") {
+            huge = false;
+        } else {
+            std::fprintf(stderr, "usage: %s [--side=N | --png=FILE | --no-huge] [--keep]\n", argv[0]);
+            return 2;
+        }
+    }
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/huge-picture-bench-XXXXXX"));
+    folder.setAutoRemove(!keep);
+    const QString work = folder.path();
+    const QString library = work + QStringLiteral("/library");
+    if (!folder.isValid() || !QDir().mkpath(library) || !writeOrdinaryPhotos(library)) {
+        std::fprintf(stderr, "cannot write the library in %s\n", qPrintable(work));
+        return 1;
+    }
+    if (huge && !givenPng.isEmpty()) {
+        const QString png = library + QStringLiteral("/huge.png");
+        if (!QFile::copy(givenPng, png)) {
+            std::fprintf(stderr, "cannot copy %s\n", qPrintable(givenPng));
+            return 1;
+        }
+        side = QImageReader(png).size().width();
+    } else if (huge) {
+        const QString png = library + QStringLiteral("/huge.png");
+        QElapsedTimer writing;
+        writing.start();
+        if (QProcess::execute(app.applicationFilePath(), {QStringLiteral("--write-png"), png, QString::number(side)})
+            != 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(png));
+            return 1;
+        }
+        std::printf("wrote %s (%.0f MB) in %.1f s\n", qPrintable(png), QFileInfo(png).size() / 1e6,
+                    writing.nsecsElapsed() / 1e9);
+    }
+    SettingsStore settings(work + QStringLiteral("/settings.ini"));
+    settings.setString(QStringLiteral("photo-library.access"), QStringLiteral("authorized"));
+    int generation = 0;
+    std::printf("library: %d ordinary 6-megapixel JPEGs%s; peak resident memory reset before each run: %s\n\n",
+                kOrdinaryPhotos, huge ? qPrintable(QStringLiteral(" and one %1 x %1 PNG").arg(side)) : "",
+                resetPeak() ? "yes" : "no (figures include the set-up)");
+
+    QList<Run> runs;
+    auto measure = [&](const QString& name, const std::function<bool(const std::shared_ptr<FolderPhotoLibrary>&)>& analyse) {
+        auto opened = openLibrary(library, work, &settings, ++generation);
+        resetPeak();
+        QElapsedTimer timer;
+        timer.start();
+        const bool ok = analyse(opened);
+        runs.append({name + (ok ? QString() : QStringLiteral(" (a thumbnail was missing)")), timer.nsecsElapsed() / 1e9,
+                     peakText()});
+        opened->waitForRequests();
+    };
+
+    // The four analyses one after the other, as their scans run them.
+    measure(QStringLiteral("four analyses in turn"), [&](const std::shared_ptr<FolderPhotoLibrary>& opened) {
+        const PhotoLibraryAssetLoader loader = loaderOf(opened);
+        const int count = kOrdinaryPhotos + (huge ? 1 : 0);
+        bool ok = loader.qualityInputs(0, 500).size() == count;
+        QList<PhotoLibraryCandidate> candidates = loader.similarPhotos(0, 500);
+        for (const PhotoLibraryCandidate& candidate : std::as_const(candidates))
+            ok = ok && candidate.fingerprint.has_value();
+        loader.sceneAssets(AlbumSceneFilter::documents, 0, 500);
+        SimilarPhotoGroup group;
+        group.candidates = candidates.mid(0, 2); // newest first: the PNG and one photo
+        ok = ok && loader.recommendedSimilarPhotoIDs({group}).size() == 1;
+        return ok;
+    });
+    // Two scans at once (the quality review and the scene scan of the overview).
+    measure(QStringLiteral("quality and scene scans at once"), [&](const std::shared_ptr<FolderPhotoLibrary>& opened) {
+        const PhotoLibraryAssetLoader loader = loaderOf(opened);
+        qsizetype qualityCount = 0;
+        QThread* quality = QThread::create([&] { qualityCount = loader.qualityInputs(0, 500).size(); });
+        quality->start();
+        loader.sceneAssets(AlbumSceneFilter::documents, 0, 500);
+        quality->wait();
+        delete quality;
+        return qualityCount == kOrdinaryPhotos + (huge ? 1 : 0);
+    });
+
+    std::printf("| %-44s | %8s | %10s |\n", "run", "time", "peak RSS");
+    std::printf("|----------------------------------------------|----------|------------|\n");
+    for (const Run& run : std::as_const(runs))
+        std::printf("| %-44s | %6.2f s | %10s |\n", qPrintable(run.name), run.seconds, qPrintable(run.peak));
+    if (keep)
+        std::printf("\nkept %s\n", qPrintable(work));
+    return 0;
+}
