@@ -6,12 +6,10 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -106,8 +104,7 @@ PhotoThumbnailCache::PhotoThumbnailCache(const QString& folder, const Limits& li
     }
     QDir().mkpath(QFileInfo(m_folder).absolutePath());
     m_usesDisk = true;
-    if (!openRoot().isOpen())
-        m_rootFailureLogged = false; // said once already; a later failure is worth saying again
+    openRoot(); // made now, so it is there (private) before the first thumbnail
 }
 
 DirectoryHandle PhotoThumbnailCache::openRoot() const

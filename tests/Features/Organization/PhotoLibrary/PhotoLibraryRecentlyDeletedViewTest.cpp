@@ -1,6 +1,7 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryRecentlyDeletedView.h"
 
 #include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeleted.h"
+#include "Platform/Settings/SettingsStore.h"
 #include "Support/Screenshot.h"
 
 #include <QAbstractButton>
@@ -121,6 +122,18 @@ TEST_F(PhotoLibraryRecentlyDeletedViewTest, ListsItemsWithTheirDaysLeftAndRestor
     for (QLabel* thumbnail : view.findChildren<QLabel*>(QStringLiteral("recently-deleted-thumbnail")))
         EXPECT_TRUE(thumbnail->property("loaded").toBool());
     EXPECT_FALSE(saveScreenshot(&view, QStringLiteral("photo-recently-deleted-sheet")).isEmpty());
+    {
+        SettingsStore::shared().setString(QStringLiteral("app.language"), QStringLiteral("zh-Hans"));
+        PhotoLibraryRecentlyDeletedView chinese(m_album);
+        chinese.setNow(kNow);
+        chinese.resize(640, 460);
+        EXPECT_EQ(row(&chinese, QStringLiteral("Dinner.jpg"))
+                      ->findChild<QLabel*>(QStringLiteral("recently-deleted-days-left"))
+                      ->text(),
+                  QStringLiteral("还剩 18 天"));
+        EXPECT_FALSE(saveScreenshot(&chinese, QStringLiteral("photo-recently-deleted-sheet-zh-Hans")).isEmpty());
+        SettingsStore::shared().setString(QStringLiteral("app.language"), QStringLiteral("en"));
+    }
 
     QWidget* dinner = row(&view, QStringLiteral("Dinner.jpg"));
     ASSERT_NE(dinner, nullptr);
