@@ -132,7 +132,7 @@ struct SceneText {
     QString icon;
 };
 
-// Titles and subtitles are shown as written, in every language.
+// Titles and subtitles are table keys, looked up when the rows are built.
 const QList<SceneText>& sceneTexts() {
     static const QList<SceneText> texts{
         {AlbumSceneFilter::screenRecordings, QStringLiteral("录屏"),
@@ -243,7 +243,8 @@ QWidget* PhotoLibraryOverviewView::buildOverviewSection(QWidget* parent) {
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(10);
     for (const SceneText& text : sceneTexts())
-        rows->addWidget(cleanupLink(text.scene, text.title, text.subtitle, text.icon, list));
+        rows->addWidget(cleanupLink(text.scene, AppLocalization::string(text.title),
+                                    AppLocalization::string(text.subtitle), text.icon, list));
     column->addWidget(list);
 
     column->addWidget(buildInfoCard(section));
@@ -287,7 +288,7 @@ QWidget* PhotoLibraryOverviewView::metric(const QString& name, const QString& ti
     *value = textLabel(QString(), AppFont::font(AppFont::kTitle3, QFont::Bold), AppTheme::ink(), tile);
     (*value)->setObjectName(QStringLiteral("photo-library-metric-value"));
     column->addWidget(*value);
-    auto* caption = textLabel(title, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), tile);
+    auto* caption = textLabel(AppLocalization::string(title), AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), tile);
     caption->setObjectName(QStringLiteral("photo-library-metric-title"));
     column->addWidget(caption);
     return tile;
