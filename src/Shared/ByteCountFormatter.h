@@ -3,7 +3,7 @@
 #include <QString>
 
 // Byte counts as the desktop's file manager writes them (decimal units: "512 bytes",
-// "1.2 MB"), in the locale of the chosen language.
+// "1 byte", "1.2 MB"), in the chosen language and its locale.
 namespace ByteCountFormatter {
 QString fileString(qint64 bytes);
 // Memory figures in multiples of 1,024 with the same unit names ("1.5 GB" for 1.5 GiB).

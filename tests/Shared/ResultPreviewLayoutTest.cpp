@@ -1,5 +1,6 @@
 #include "Shared/ByteCountFormatter.h"
 #include "Shared/ResultPreviewLayout.h"
+#include "Support/TestEnvironment.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -97,10 +98,17 @@ TEST(ResultPreviewLayout, FittedImageIsCentredWithEqualBars)
 
 TEST(ByteCountFormatter, WritesSizesInDecimalUnits)
 {
+    TestEnvironment::useLanguage(QStringLiteral("en"));
     EXPECT_EQ(ByteCountFormatter::fileString(0), QStringLiteral("0 bytes"));
     EXPECT_EQ(ByteCountFormatter::fileString(512), QStringLiteral("512 bytes"));
     EXPECT_EQ(ByteCountFormatter::fileString(1'234'567), QStringLiteral("1.2 MB"));
     EXPECT_EQ(ByteCountFormatter::fileString(-3), QStringLiteral("0 bytes"));
+    EXPECT_EQ(ByteCountFormatter::fileString(1), QStringLiteral("1 byte"));
+    EXPECT_EQ(ByteCountFormatter::memoryString(1023), QStringLiteral("1023 bytes"));
+    EXPECT_EQ(ByteCountFormatter::memoryString(1024), QStringLiteral("1.0 kB"));
+    TestEnvironment::useLanguage(QStringLiteral("zh-Hant"));
+    EXPECT_EQ(ByteCountFormatter::fileString(512), QStringLiteral("512 位元組"));
+    TestEnvironment::useLanguage(QStringLiteral("en"));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.bin"));

@@ -43,6 +43,11 @@ void TestEnvironment::isolateHome()
 
 QString TestEnvironment::home() { return homePath(); }
 
+void TestEnvironment::useLanguage(const QString& code)
+{
+    SettingsStore::shared().setString(QStringLiteral("app.language"), code);
+}
+
 void TestEnvironment::resetSharedState()
 {
     SettingsStore& settings = SettingsStore::shared();

@@ -11,4 +11,6 @@ void isolateHome();
 QString home();
 // Resets the process-wide settings, tables and information sources between tests.
 void resetSharedState();
+// Chooses the interface language ("en", "zh-Hans", "zh-Hant") for the rest of the test.
+void useLanguage(const QString& code);
 } // namespace TestEnvironment

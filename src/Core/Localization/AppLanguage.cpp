@@ -32,9 +32,9 @@ const QList<AppLanguage>& allCases()
 QString displayName(AppLanguage language)
 {
     switch (language) {
-    case AppLanguage::System: return QStringLiteral("跟随系统 (System Default)");
-    case AppLanguage::SimplifiedChinese: return QStringLiteral("简体中文 (Simplified Chinese)");
-    case AppLanguage::TraditionalChinese: return QStringLiteral("繁體中文 (Traditional Chinese)");
+    case AppLanguage::System: return L10N_VERBATIM("跟随系统 (System Default)");
+    case AppLanguage::SimplifiedChinese: return L10N_VERBATIM("简体中文 (Simplified Chinese)");
+    case AppLanguage::TraditionalChinese: return L10N_VERBATIM("繁體中文 (Traditional Chinese)");
     case AppLanguage::English: return QStringLiteral("English");
     }
     return {};
@@ -46,8 +46,8 @@ QString toolbarBadgeTitle(AppLanguage language)
     case AppLanguage::System:
         return QStringLiteral("🌐 ") + AppLocalization::string(QStringLiteral("language.system")) +
                QStringLiteral(" (Auto)");
-    case AppLanguage::SimplifiedChinese: return QStringLiteral("🌐 简体中文");
-    case AppLanguage::TraditionalChinese: return QStringLiteral("🌐 繁體中文");
+    case AppLanguage::SimplifiedChinese: return L10N_VERBATIM("🌐 简体中文");
+    case AppLanguage::TraditionalChinese: return L10N_VERBATIM("🌐 繁體中文");
     case AppLanguage::English: return QStringLiteral("🌐 English");
     }
     return {};

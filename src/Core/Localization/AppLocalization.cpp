@@ -242,6 +242,12 @@ QString AppLocalization::format(const QString& key, const QVariantList& argument
     return PrintfFormat::format(text, arguments, locale ? *locale : selectedLocale());
 }
 
+QString AppLocalization::formatCount(qint64 count, const QString& oneKey, const QString& otherKey,
+                                     const QVariantList& arguments, const std::optional<QLocale>& locale)
+{
+    return format(count == 1 ? oneKey : otherKey, arguments, locale);
+}
+
 void AppLocalization::setTableRoot(const QString& root)
 {
     Tables& t = tables();

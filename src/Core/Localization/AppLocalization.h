@@ -23,6 +23,11 @@ public:
     // the locale of the chosen language).
     static QString format(const QString& key, const QVariantList& arguments,
                           const std::optional<QLocale>& locale = std::nullopt);
+    // A text about `count` things: `oneKey` when the count is exactly one, else `otherKey`,
+    // formatted as `format` does. English words differ between one and many; the Chinese
+    // tables give both keys the same text.
+    static QString formatCount(qint64 count, const QString& oneKey, const QString& otherKey,
+                               const QVariantList& arguments, const std::optional<QLocale>& locale = std::nullopt);
 
     // The table code used when no locale is given ("app.language", else the preferred
     // languages of the system).
@@ -48,3 +53,7 @@ public:
 // Marks a localisation key kept in data to be looked up later, so the string-table test
 // finds it in the sources.
 #define L10N_KEY(key) QStringLiteral(key)
+// Marks a Chinese text that is data, never shown (a search word, a stored raw value, a
+// language's own name, a message to the developers), so it stays as written in every language.
+// The string-table test asks every other Chinese literal of the sources to be a table key.
+#define L10N_VERBATIM(text) QStringLiteral(text)

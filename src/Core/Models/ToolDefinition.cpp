@@ -8,10 +8,10 @@ namespace ToolCategories {
 QString rawValue(ToolCategory category)
 {
     switch (category) {
-    case ToolCategory::Documents: return QStringLiteral("文档处理");
-    case ToolCategory::Enhancement: return QStringLiteral("图片工具");
-    case ToolCategory::Organization: return QStringLiteral("相册整理");
-    case ToolCategory::Conversion: return QStringLiteral("文件工具");
+    case ToolCategory::Documents: return L10N_VERBATIM("文档处理");
+    case ToolCategory::Enhancement: return L10N_VERBATIM("图片工具");
+    case ToolCategory::Organization: return L10N_VERBATIM("相册整理");
+    case ToolCategory::Conversion: return L10N_VERBATIM("文件工具");
     }
     return {};
 }

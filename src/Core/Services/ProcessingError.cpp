@@ -52,6 +52,7 @@ std::optional<QString> MediaImportFeedback::message() const
     if (missing <= 0)
         return std::nullopt;
     if (importedCount != 0)
-        return AppLocalization::format(QStringLiteral("media-import.partial.format"), {importedCount, missing});
+        return AppLocalization::formatCount(importedCount, L10N_KEY("media-import.partial.one.format"),
+                                            L10N_KEY("media-import.partial.format"), {importedCount, missing});
     return ProcessingError::mediaNotAvailable().errorDescription();
 }

@@ -1,5 +1,7 @@
 #include "Core/Services/ReviewRequestService.h"
 
+#include "Core/Localization/AppLocalization.h"
+
 #include "Platform/AppInfo/AppInformation.h"
 #include "Platform/Settings/SettingsStore.h"
 
@@ -23,7 +25,7 @@ std::function<bool()>& activeWindowCheck()
     return check;
 }
 
-const QString kUnknown = QStringLiteral("未知");
+const QString kUnknown = L10N_VERBATIM("未知");
 
 QString orUnknown(const QString& text)
 {
@@ -82,11 +84,12 @@ void ReviewRequestService::requestReviewIfAppropriate()
 QString FeedbackService::feedbackMailBody()
 {
     const AppInformation& info = AppInformation::current();
-    return QStringLiteral("\n\n——————— 请在上方填写你的反馈 ———————\n"
-                          "[以下信息由 App 自动填写，方便我们排查问题，感谢你的配合！]\n"
-                          "App 版本：")
+    // The mail goes to the developers, who read it in this one form whatever the interface language.
+    return L10N_VERBATIM("\n\n——————— 请在上方填写你的反馈 ———————\n"
+                         "[以下信息由 App 自动填写，方便我们排查问题，感谢你的配合！]\n"
+                         "App 版本：")
         + orUnknown(info.version()) + QStringLiteral(" (") + orUnknown(info.buildNumber())
-        + QStringLiteral(")\n系统版本：") + orUnknown(info.osDescription()) + QStringLiteral("\n设备型号：")
+        + L10N_VERBATIM(")\n系统版本：") + orUnknown(info.osDescription()) + L10N_VERBATIM("\n设备型号：")
         + machineModel();
 }
 
@@ -97,7 +100,7 @@ QUrl FeedbackService::feedbackMailURL()
     QByteArray link = QByteArrayLiteral("mailto:");
     link += QUrl::toPercentEncoding(QStringLiteral(TOLVANE_SUPPORT_EMAIL), QByteArrayLiteral("@"));
     link += QByteArrayLiteral("?subject=");
-    link += QUrl::toPercentEncoding(QStringLiteral("Tolvane 反馈 / 问题报告"));
+    link += QUrl::toPercentEncoding(L10N_VERBATIM("Tolvane 反馈 / 问题报告"));
     link += QByteArrayLiteral("&body=");
     link += QUrl::toPercentEncoding(feedbackMailBody());
     return QUrl::fromEncoded(link, QUrl::StrictMode);

@@ -25,8 +25,9 @@ void StorageSummaryView::setSummary(const StorageSummary& summary)
 
 QString StorageSummaryView::summaryText() const
 {
-    return AppLocalization::format(QStringLiteral("recent.storage-summary.format"),
-                                   {m_summary.count, RecentFileDescription::sizeText(m_summary.totalFileSize)});
+    return AppLocalization::formatCount(m_summary.count, L10N_KEY("recent.storage-summary.one.format"),
+                                        L10N_KEY("recent.storage-summary.format"),
+                                        {m_summary.count, RecentFileDescription::sizeText(m_summary.totalFileSize)});
 }
 
 QSize StorageSummaryView::sizeHint() const

@@ -1,5 +1,6 @@
 #include "Platform/PhotoLibrary/PhotoFileMetadata.h"
 
+#include "Core/Localization/AppLocalization.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Platform/PhotoLibrary/CameraMakerNote.h"
 #include "Platform/PhotoLibrary/PhotoMovieFile.h"
@@ -36,10 +37,10 @@ const QSet<QString>& videoSuffixes()
     return suffixes;
 }
 
-bool startsWithAny(const QString& name, std::initializer_list<const char*> prefixes)
+bool startsWithAny(const QString& name, std::initializer_list<QString> prefixes)
 {
-    for (const char* prefix : prefixes)
-        if (name.startsWith(QString::fromUtf8(prefix), Qt::CaseInsensitive))
+    for (const QString& prefix : prefixes)
+        if (name.startsWith(prefix, Qt::CaseInsensitive))
             return true;
     return false;
 }
@@ -356,12 +357,14 @@ bool PhotoFileMetadata::isVideoFileName(const QString& fileName)
 
 bool PhotoFileMetadata::isScreenshotName(const QString& baseName)
 {
-    return startsWithAny(baseName, {"Screenshot", "Screen Shot", "截屏", "屏幕截图"});
+    return startsWithAny(baseName, {QStringLiteral("Screenshot"), QStringLiteral("Screen Shot"), L10N_VERBATIM("截屏"),
+                                    L10N_VERBATIM("屏幕截图")});
 }
 
 bool PhotoFileMetadata::isScreenRecordingName(const QString& baseName)
 {
-    return startsWithAny(baseName, {"Screen Recording", "Screencast", "录屏", "屏幕录制"});
+    return startsWithAny(baseName, {QStringLiteral("Screen Recording"), QStringLiteral("Screencast"),
+                                    L10N_VERBATIM("录屏"), L10N_VERBATIM("屏幕录制")});
 }
 
 QString PhotoFileMetadata::burstIdFromName(const QString& baseName)

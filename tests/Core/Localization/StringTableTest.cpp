@@ -8,10 +8,13 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -48,6 +51,128 @@ QSet<QString> keysUsedInSources()
         }
     }
     return keys;
+}
+
+bool isHan(QChar c)
+{
+    return (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) || (c.unicode() >= 0x3400 && c.unicode() <= 0x4DBF);
+}
+
+bool isIdentifierCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+struct SourceLiteral {
+    QString text;
+    int line = 0;
+    bool verbatim = false; // inside L10N_VERBATIM(...)
+};
+
+// The string literals of one source text as the compiler sees them: escapes decoded,
+// adjacent literals joined, comments, character literals and digit separators skipped.
+QList<SourceLiteral> stringLiterals(const QString& source)
+{
+    QList<SourceLiteral> found;
+    qsizetype groupEnd = -1; // where the last literal ended, while another may still join it
+    qsizetype i = 0;
+    const qsizetype n = source.size();
+    QList<qsizetype> newlines;
+    for (qsizetype at = source.indexOf(u'\n'); at >= 0; at = source.indexOf(u'\n', at + 1))
+        newlines.append(at);
+    auto lineAt = [&newlines](qsizetype at) {
+        return int(std::lower_bound(newlines.cbegin(), newlines.cend(), at) - newlines.cbegin()) + 1;
+    };
+    while (i < n) {
+        const QChar c = source.at(i);
+        const QChar next = i + 1 < n ? source.at(i + 1) : QChar();
+        if (c == u'/' && next == u'/') {
+            const qsizetype end = source.indexOf(u'\n', i);
+            i = end < 0 ? n : end;
+            continue;
+        }
+        if (c == u'/' && next == u'*') {
+            const qsizetype end = source.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            continue;
+        }
+        if (c == u'\'') {
+            if (i > 0 && source.at(i - 1).isDigit()) { // 1'000'000
+                ++i;
+                continue;
+            }
+            qsizetype j = i + 1;
+            while (j < n && source.at(j) != u'\'')
+                j += source.at(j) == u'\\' ? 2 : 1;
+            i = j + 1;
+            continue;
+        }
+        if (c != u'"') {
+            if (!c.isSpace())
+                groupEnd = -1;
+            ++i;
+            continue;
+        }
+        const bool raw = i > 0 && source.at(i - 1) == u'R'
+                         && (i < 2 || !isIdentifierCharacter(source.at(i - 2))
+                             || QStringView(u"uUL8").contains(source.at(i - 2)));
+        QString text;
+        qsizetype end = 0;
+        if (raw) {
+            const qsizetype open = source.indexOf(u'(', i);
+            const QString closing = u')' + source.mid(i + 1, open - i - 1) + u'"';
+            const qsizetype close = source.indexOf(closing, open);
+            text = source.mid(open + 1, close - open - 1);
+            end = close + closing.size();
+        } else {
+            qsizetype j = i + 1;
+            while (j < n && source.at(j) != u'"') {
+                if (source.at(j) == u'\\' && j + 1 < n) {
+                    const QChar e = source.at(j + 1);
+                    text += e == u'n' ? QChar(u'\n') : e == u't' ? QChar(u'\t') : e;
+                    j += 2;
+                } else {
+                    text += source.at(j++);
+                }
+            }
+            end = j + 1;
+        }
+        if (groupEnd >= 0 && !found.isEmpty()) {
+            found.last().text += text;
+        } else {
+            qsizetype before = i;
+            while (before > 0 && isIdentifierCharacter(source.at(before - 1))) // u8, u, L, R prefixes
+                --before;
+            const qsizetype from = std::max<qsizetype>(0, before - 40);
+            const QString lead = source.mid(from, before - from);
+            static const QRegularExpression verbatim(QStringLiteral(R"(L10N_VERBATIM\(\s*$)"));
+            found.append({text, lineAt(i), verbatim.match(lead).hasMatch()});
+        }
+        groupEnd = end;
+        i = end;
+    }
+    return found;
+}
+
+// Every Chinese string literal of the sources that is not marked verbatim, as "file:line: text".
+QMap<QString, QString> chineseLiteralsInSources()
+{
+    QMap<QString, QString> literals; // text → where it first appears
+    const QString root = QStringLiteral(TOLVANE_SOURCE_DIR "/src/");
+    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const SourceLiteral& literal : stringLiterals(QString::fromUtf8(f.readAll()))) {
+            if (literal.verbatim || std::none_of(literal.text.cbegin(), literal.text.cend(), isHan))
+                continue;
+            if (!literals.contains(literal.text))
+                literals.insert(literal.text, path.mid(root.size()) + u':' + QString::number(literal.line));
+        }
+    }
+    return literals;
 }
 
 // Keys built from data at run time.
@@ -92,6 +217,40 @@ TEST(StringTables, EveryUsedKeyIsInEveryTable)
                 missing << key;
         missing.sort();
         EXPECT_TRUE(missing.isEmpty()) << code.toStdString() << " lacks: " << missing.join(u", ").toStdString();
+    }
+}
+
+TEST(StringTables, SourceLiteralsAreReadAsTheCompilerJoinsThem)
+{
+    const QList<SourceLiteral> literals = stringLiterals(QStringLiteral(
+        "// \"注释\"\n"
+        "a = QStringLiteral(\"第一\" \"段\\n\");\n"
+        "b = L10N_VERBATIM(\"原样\"); c = 1'000'000; d = 'x'; e = u'\\'';\n"
+        "f = QStringLiteral(R\"re(\"引号\")re\"); /* \"块\" */ g = u\"后\";"));
+    ASSERT_EQ(literals.size(), 4);
+    EXPECT_EQ(literals[0].text, QStringLiteral("第一段\n"));
+    EXPECT_EQ(literals[0].line, 2);
+    EXPECT_FALSE(literals[0].verbatim);
+    EXPECT_EQ(literals[1].text, QStringLiteral("原样"));
+    EXPECT_TRUE(literals[1].verbatim);
+    EXPECT_EQ(literals[2].text, QStringLiteral("\"引号\""));
+    EXPECT_EQ(literals[3].text, QStringLiteral("后"));
+}
+
+// A Chinese text in the sources is shown to someone unless it is marked as data, so it must
+// be a key of every table: otherwise English and Traditional Chinese readers see it as written.
+TEST(StringTables, EveryChineseLiteralIsInEveryTable)
+{
+    const QMap<QString, QString> literals = chineseLiteralsInSources();
+    ASSERT_GT(literals.size(), 100);
+    for (const QString& code : kLanguages) {
+        const QJsonObject t = table(code);
+        QStringList missing;
+        for (auto it = literals.cbegin(); it != literals.cend(); ++it)
+            if (!t.contains(it.key()))
+                missing << it.value() + QStringLiteral(": ") + it.key();
+        missing.sort();
+        EXPECT_TRUE(missing.isEmpty()) << code.toStdString() << " lacks:\n" << missing.join(u'\n').toStdString();
     }
 }
 

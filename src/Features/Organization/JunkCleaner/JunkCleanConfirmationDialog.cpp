@@ -21,9 +21,9 @@ JunkCleanConfirmationDialog::JunkCleanConfirmationDialog(int count, qint64 bytes
     , m_paths(paths)
     , m_details(new QPushButton(this))
     , m_pathList(new QPlainTextEdit(this))
-    , m_confirm(new QPushButton(ButtonText::escaped(AppLocalization::format(
-                                    QStringLiteral("junk.confirm.action.format"),
-                                    {count, ByteCountFormatter::fileString(bytes)})),
+    , m_confirm(new QPushButton(ButtonText::escaped(AppLocalization::formatCount(
+                                    count, L10N_KEY("junk.confirm.action.one.format"),
+                                    L10N_KEY("junk.confirm.action.format"), {count, ByteCountFormatter::fileString(bytes)})),
                                 this))
     , m_cancel(new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("common.cancel"))), this))
 {
@@ -100,9 +100,12 @@ bool JunkCleanConfirmationDialog::detailsShown() const
 void JunkCleanConfirmationDialog::setDetailsShown(bool shown)
 {
     m_pathList->setVisible(shown);
-    m_details->setText(ButtonText::escaped(AppLocalization::format(
-        shown ? QStringLiteral("junk.confirm.hide-details.format") : QStringLiteral("junk.confirm.show-details.format"),
-        {int(m_paths.size())})));
+    const qsizetype paths = m_paths.size();
+    m_details->setText(ButtonText::escaped(
+        shown ? AppLocalization::formatCount(paths, L10N_KEY("junk.confirm.hide-details.one.format"),
+                                             L10N_KEY("junk.confirm.hide-details.format"), {paths})
+              : AppLocalization::formatCount(paths, L10N_KEY("junk.confirm.show-details.one.format"),
+                                             L10N_KEY("junk.confirm.show-details.format"), {paths})));
     m_details->setIcon(SymbolImage::icon(shown ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), accent()));
     adjustSize();
 }

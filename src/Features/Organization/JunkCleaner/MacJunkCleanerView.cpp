@@ -424,7 +424,8 @@ void MacJunkCleanerView::render()
         const JunkScanResult& result = *s.scanResult;
         m_totalValue->setText(ByteCountFormatter::fileString(result.totalBytes));
         m_totalSubtitle->setText(
-            AppLocalization::format(QStringLiteral("junk.stat.items-count.format"), {result.totalItemsCount}));
+            AppLocalization::formatCount(result.totalItemsCount, L10N_KEY("junk.stat.items-count.one.format"),
+                                         L10N_KEY("junk.stat.items-count.format"), {result.totalItemsCount}));
         m_safeValue->setText(ByteCountFormatter::fileString(result.safeBytes));
         m_reviewValue->setText(ByteCountFormatter::fileString(result.reviewBytes));
         for (JunkPressableArea* button : {m_selectAll, m_selectRecommended, m_selectNone, m_expandAll})

@@ -1,7 +1,10 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryAnalysisService.h"
 
+#include "Core/Localization/AppLocalization.h"
 #include "Features/Organization/PhotoLibrary/ImagePerceptualHash.h"
 
+#include <QCalendar>
+#include <QLocale>
 #include <QMap>
 
 #include <algorithm>
@@ -118,6 +121,21 @@ QDateTime distantPast()
     return QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc());
 }
 
+namespace {
+
+// "2024年3月", "March 2024": the date pattern comes from the chosen language's table and the
+// month's name from its locale.
+QString monthTitle(const QCalendar::YearMonthDay& parts, const QCalendar& calendar)
+{
+    const QDate first = calendar.dateFromParts(parts.year, parts.month, 1);
+    if (!first.isValid())
+        return QString::number(parts.year) + QLatin1Char('-') + QString::number(parts.month);
+    return AppLocalization::selectedLocale().toString(
+        first, AppLocalization::string(QStringLiteral("photo.month-group.title.pattern")), calendar);
+}
+
+} // namespace
+
 QList<PhotoLibraryMonthGroup> monthGroups(const QList<PhotoLibraryCandidate>& candidates, const QTimeZone& timeZone,
                                           const QCalendar& calendar)
 {
@@ -139,7 +157,7 @@ QList<PhotoLibraryMonthGroup> monthGroups(const QList<PhotoLibraryCandidate>& ca
             PhotoLibraryMonthGroup group;
             group.date = key;
             const QCalendar::YearMonthDay keyParts = calendar.partsFromDate(key.toTimeZone(timeZone).date());
-            group.title = QStringLiteral("%1年%2月").arg(keyParts.year, 4, 10, QLatin1Char('0')).arg(keyParts.month);
+            group.title = monthTitle(keyParts, calendar);
             it = months.insert(key, group);
         }
         it->candidates.append(candidate);

@@ -28,7 +28,8 @@ QList<SimilarPhotoGroup> similarGroups(const QList<PhotoLibraryCandidate>& candi
 QDateTime distantPast();
 
 // One section per calendar month of the creation date in the given calendar and time zone,
-// newest month first, each titled like "2024年3月" and listing its photos newest first.
+// newest month first, each titled like "2024年3月" ("March 2024" in English) and listing its
+// photos newest first.
 // Undated photos form the last section, the month of the distant past.
 QList<PhotoLibraryMonthGroup> monthGroups(const QList<PhotoLibraryCandidate>& candidates,
                                           const QTimeZone& timeZone = QTimeZone::systemTimeZone(),

@@ -206,7 +206,8 @@ void PhotoLibrarySafeDeleteBanner::setDeletedBytes(qint64 bytes)
 
 void PhotoLibrarySafeDeleteBanner::render()
 {
-    m_titleLabel->setText(AppLocalization::format(QStringLiteral("photo.safe-delete-banner.format"), {m_deletedCount}));
+    m_titleLabel->setText(AppLocalization::formatCount(m_deletedCount, L10N_KEY("photo.safe-delete-banner.one.format"),
+                                                       L10N_KEY("photo.safe-delete-banner.format"), {m_deletedCount}));
     m_sizePill->setVisible(m_deletedBytes >= 1);
     if (m_deletedBytes >= 1)
         m_sizePill->setText(

@@ -241,7 +241,8 @@ void PhotoLibraryScanControlHeader::render()
         m_summaryIcon->setPixmap(QPixmap::fromImage(SymbolImage::image(
             added ? QStringLiteral("sparkles") : QStringLiteral("checkmark.circle.fill"), QSize(side, side),
             added ? organizationGreen() : AppTheme::systemGreen(), devicePixelRatioF())));
-        m_summaryTitle->setText(added ? AppLocalization::format(QStringLiteral("photo.found-new.format"), {s.newCount})
+        m_summaryTitle->setText(added ? AppLocalization::formatCount(s.newCount, L10N_KEY("photo.found-new.one.format"),
+                                                                  L10N_KEY("photo.found-new.format"), {s.newCount})
                                       : AppLocalization::string(QStringLiteral("相册分析已完成")));
         m_summaryDetail->setText(added ? AppLocalization::string(QStringLiteral("点击增量分析，快速补充最新结果"))
                                        : AppLocalization::string(m_completedSummary));

@@ -1,5 +1,7 @@
 #include "Features/Organization/PhotoLibrary/PhotoQualityCandidate.h"
 
+#include "Core/Localization/AppLocalization.h"
+
 #include "Features/Organization/PhotoLibrary/PhotoLibraryJson.h"
 
 namespace {
@@ -24,7 +26,7 @@ QString rawValue(PhotoQualityRecommendation recommendation)
 {
     switch (recommendation) {
     case PhotoQualityRecommendation::checkSuggested:
-        return QStringLiteral("建议检查");
+        return L10N_VERBATIM("建议检查");
     }
     return {};
 }

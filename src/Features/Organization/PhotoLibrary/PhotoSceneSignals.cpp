@@ -1,5 +1,7 @@
 #include "Features/Organization/PhotoLibrary/PhotoSceneSignals.h"
 
+#include "Core/Localization/AppLocalization.h"
+
 #include <QDebug>
 #include <QImage>
 #include <QPainter>
@@ -195,9 +197,9 @@ QString recognizedText(const QImage& image)
 const QStringList& documentKeywords()
 {
     static const QStringList keywords = {
-        QStringLiteral("发票"),     QStringLiteral("快递"),     QStringLiteral("运单"),
-        QStringLiteral("取件"),     QStringLiteral("身份证"),   QStringLiteral("收据"),
-        QStringLiteral("订单"),     QStringLiteral("invoice"),  QStringLiteral("receipt"),
+        L10N_VERBATIM("发票"),     L10N_VERBATIM("快递"),     L10N_VERBATIM("运单"),
+        L10N_VERBATIM("取件"),     L10N_VERBATIM("身份证"),   L10N_VERBATIM("收据"),
+        L10N_VERBATIM("订单"),     QStringLiteral("invoice"),  QStringLiteral("receipt"),
         QStringLiteral("tracking"), QStringLiteral("identity"),
     };
     return keywords;

@@ -1,5 +1,7 @@
 #include "Features/Organization/SystemMonitor/HardwareInfo.h"
 
+#include "Core/Localization/AppLocalization.h"
+
 QString HardwareInfo::modelName(const QString& identifier, const QString& vendor)
 {
     // Family words are assembled here so the identifier tests read as data.
@@ -30,7 +32,7 @@ QString HardwareInfo::modelName(const QString& identifier, const QString& vendor
 QString HardwareInfo::chipName(const QString& brand)
 {
     const QString trimmed = brand.trimmed();
-    return trimmed.isEmpty() ? QStringLiteral("Intel Core 处理器") : trimmed;
+    return trimmed.isEmpty() ? AppLocalization::string(QStringLiteral("Intel Core 处理器")) : trimmed;
 }
 
 QString HardwareInfo::osVersion(const SystemProbe::HardwareReading& reading)
@@ -45,8 +47,8 @@ QString HardwareInfo::osVersion(const SystemProbe::HardwareReading& reading)
 QString HardwareInfo::storageDescription(const QString& fileSystemType)
 {
     if (fileSystemType.isEmpty())
-        return QStringLiteral("本地磁盘");
-    return fileSystemType + QStringLiteral(" 文件系统");
+        return AppLocalization::string(QStringLiteral("本地磁盘"));
+    return AppLocalization::format(QStringLiteral("%@ 文件系统"), {fileSystemType});
 }
 
 SystemHardwareInfo HardwareInfo::collect(const SystemProbe& probe, const QString& homePath, quint64 physicalMemoryBytes)

@@ -5,7 +5,9 @@
 #include <optional>
 
 // What the process list shows for one row: a friendly name, a symbol, a short category
-// label, the application's cache folder where one is known and one describing sentence.
+// label, the application's cache folder where one is known and one describing sentence. The
+// name and the sentence are in the chosen language when described; the category stays its
+// Chinese source text, the vocabulary of the list's colour rule, and is looked up when shown.
 struct ProcessDescription {
     QString displayName;
     QString iconSystemImage;
@@ -29,7 +31,7 @@ public:
 
     // "2.0 GB" from 1024 MiB on, else "500 MB".
     static QString memoryText(qint64 memory);
-    // " (共 3 个进程)" for two or more processes, else empty.
+    // " (共 3 个进程)" (" (3 processes)" in English) for two or more processes, else empty.
     static QString processCountSuffix(int processCount);
 
     // Category labels the process list colours by.

@@ -1,5 +1,7 @@
 #include "Features/Organization/SystemMonitor/MacSystemMonitorService.h"
 
+#include "Core/Localization/AppLocalization.h"
+
 #include "Features/Organization/SystemMonitor/HardwareInfo.h"
 #include "Features/Organization/SystemMonitor/KnownProcessTable.h"
 #include "Features/Organization/SystemMonitor/LinuxSystemProbe.h"
@@ -263,7 +265,7 @@ std::pair<double, double> MacSystemMonitorService::networkSpeed()
 
 std::pair<std::optional<QString>, QString> MacSystemMonitorService::localNetworkInfo() const
 {
-    const QString fallbackLabel = QStringLiteral("以太网 / Wi-Fi");
+    const QString fallbackLabel = AppLocalization::string(QStringLiteral("以太网 / Wi-Fi"));
     const auto addresses = m_probe->interfaceAddresses();
     if (!addresses || addresses->isEmpty())
         return {std::nullopt, fallbackLabel};
@@ -282,8 +284,10 @@ std::pair<std::optional<QString>, QString> MacSystemMonitorService::localNetwork
     }
     if (!chosen)
         return {std::nullopt, fallbackLabel};
-    const QString label = chosen->isWireless ? QStringLiteral("Wi-Fi 无线网络 (") + chosen->interfaceName + QLatin1Char(')')
-                                             : QStringLiteral("以太网接口 (") + chosen->interfaceName + QLatin1Char(')');
+    // The interface's own name stays as the system gives it.
+    const QString label = AppLocalization::format(chosen->isWireless ? QStringLiteral("Wi-Fi 无线网络 (%@)")
+                                                                     : QStringLiteral("以太网接口 (%@)"),
+                                                  {chosen->interfaceName});
     return {chosen->ipv4, label};
 }
 
@@ -304,7 +308,7 @@ std::optional<BatteryPowerInfo> MacSystemMonitorService::batteryInfo() const
     info.isCharged = full;
     // Below 80 % of its design charge a battery wants servicing, as a failed health does.
     const bool needsService = !fineHealth.contains(reading->health) || reading->wearRatio.value_or(1.0) < 0.8;
-    info.condition = needsService ? QStringLiteral("建议维护") : QStringLiteral("状态良好");
+    info.condition = needsService ? L10N_KEY("建议维护") : L10N_KEY("状态良好");
     info.isLowPowerMode = reading->lowPowerProfile;
     return info;
 }

@@ -558,8 +558,10 @@ QWidget* MacSystemMonitorView::buildTabRow()
         layout->addWidget(button);
         return button;
     };
-    m_processTab = tab(QStringLiteral("活跃应用与进程排行"), 0, QStringLiteral("monitor-tab-processes"));
-    m_hardwareTab = tab(QStringLiteral("系统硬件全景规格"), 1, QStringLiteral("monitor-tab-hardware"));
+    m_processTab = tab(AppLocalization::string(QStringLiteral("活跃应用与进程排行")), 0,
+                       QStringLiteral("monitor-tab-processes"));
+    m_hardwareTab = tab(AppLocalization::string(QStringLiteral("系统硬件全景规格")), 1,
+                        QStringLiteral("monitor-tab-hardware"));
     layout->addStretch(1);
     return row;
 }
@@ -737,11 +739,12 @@ void MacSystemMonitorView::renderStatusBar(const SystemResourceSnapshot& snapsho
     setIfChanged(m_chipBadge, info ? info->chipName : QStringLiteral("CPU"));
     setIfChanged(m_osVersion, info ? info->osVersion : QStringLiteral("Linux"));
 
-    const bool calm = snapshot.thermalStateText == QStringLiteral("清凉稳定");
+    const bool calm = snapshot.thermalStateText == L10N_KEY("清凉稳定");
     const QColor pill = calm ? MonitorDisplay::green() : MonitorDisplay::orange();
-    if (m_thermalPill->text() != snapshot.thermalStateText || m_thermal->property("calm") != calm) {
+    const QString thermalText = AppLocalization::string(snapshot.thermalStateText);
+    if (m_thermalPill->text() != thermalText || m_thermal->property("calm") != calm) {
         m_thermal->setProperty("calm", calm);
-        m_thermalPill->setText(snapshot.thermalStateText);
+        m_thermalPill->setText(thermalText);
         styleLabel(m_thermalPill, pill);
         m_thermalDot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(rgba(pill)));
         m_thermal->setStyleSheet(QStringLiteral("#monitor-thermal-pill { background: %1; border-radius: 11px; }")
@@ -792,9 +795,10 @@ void MacSystemMonitorView::renderRingCard(RingCardWidgets& widgets, const Monito
 
 void MacSystemMonitorView::renderNetwork(const SystemResourceSnapshot& snapshot)
 {
-    const QString label = ButtonText::escaped(m_state.isRunningSpeedTest
-                                                  ? QStringLiteral("测速中…")
-                                                  : m_state.speedTestResult.value_or(QStringLiteral("网络测速")));
+    const QString label = ButtonText::escaped(
+        m_state.isRunningSpeedTest
+            ? AppLocalization::string(QStringLiteral("测速中…"))
+            : m_state.speedTestResult.value_or(AppLocalization::string(QStringLiteral("网络测速"))));
     if (m_speedTestButton->text() != label) {
         m_speedTestButton->setText(label);
         m_speedTestButton->setIcon(SymbolImage::icon(m_state.isRunningSpeedTest ? QStringLiteral("hourglass")
@@ -805,7 +809,7 @@ void MacSystemMonitorView::renderNetwork(const SystemResourceSnapshot& snapshot)
     setIfChanged(m_downloadSpeed, SystemMonitorText::formatSpeed(snapshot.downloadBytesPerSec));
     setIfChanged(m_uploadSpeed, SystemMonitorText::formatSpeed(snapshot.uploadBytesPerSec));
     m_wave->setHistories(snapshot.downloadSpeedHistory, snapshot.uploadSpeedHistory);
-    setIfChanged(m_localIP, snapshot.localIP.value_or(QStringLiteral("自动分配中")));
+    setIfChanged(m_localIP, snapshot.localIP.value_or(AppLocalization::string(QStringLiteral("自动分配中"))));
     setIfChanged(m_interface, snapshot.primaryInterface);
     setIfChanged(m_totals, MonitorDisplay::sessionTotals(snapshot));
 }
@@ -823,11 +827,11 @@ void MacSystemMonitorView::renderMemory(const SystemResourceSnapshot& snapshot)
                               {fractions[3], freeColor}});
     const MemoryBreakdown& tiers = snapshot.memoryBreakdown;
     const QList<std::pair<QString, quint64>> legend{{QStringLiteral("App"), tiers.appBytes},
-                                                    {QStringLiteral("内核"), tiers.wiredBytes},
-                                                    {QStringLiteral("压缩"), tiers.compressedBytes},
-                                                    {QStringLiteral("可用"), tiers.freeBytes}};
+                                                    {L10N_KEY("内核"), tiers.wiredBytes},
+                                                    {L10N_KEY("压缩"), tiers.compressedBytes},
+                                                    {L10N_KEY("可用"), tiers.freeBytes}};
     for (int i = 0; i < legend.size(); ++i)
-        setIfChanged(m_memoryLegend[i], legend[i].first + QStringLiteral(": ")
+        setIfChanged(m_memoryLegend[i], AppLocalization::string(legend[i].first) + QStringLiteral(": ")
                                             + ByteCountFormatter::memoryString(qint64(legend[i].second)));
 
     setIfChanged(m_diskTotal, AppLocalization::format(QStringLiteral("总量 %@"),
@@ -836,10 +840,10 @@ void MacSystemMonitorView::renderMemory(const SystemResourceSnapshot& snapshot)
     QColor freeDisk = AppTheme::ink();
     freeDisk.setAlphaF(0.12f);
     m_diskBar->setSegments({{used, MonitorDisplay::purple()}, {1.0 - used, freeDisk}});
-    setIfChanged(m_diskUsedLegend,
-                 QStringLiteral("已用空间: ") + ByteCountFormatter::memoryString(snapshot.diskUsedBytes));
-    setIfChanged(m_diskFreeLegend,
-                 QStringLiteral("剩余可用: ") + ByteCountFormatter::memoryString(snapshot.diskFreeBytes));
+    setIfChanged(m_diskUsedLegend, AppLocalization::format(QStringLiteral("已用空间: %@"),
+                                                           {ByteCountFormatter::memoryString(snapshot.diskUsedBytes)}));
+    setIfChanged(m_diskFreeLegend, AppLocalization::format(QStringLiteral("剩余可用: %@"),
+                                                           {ByteCountFormatter::memoryString(snapshot.diskFreeBytes)}));
 }
 
 void MacSystemMonitorView::renderProcesses(const SystemResourceSnapshot& snapshot)
@@ -1011,6 +1015,6 @@ void MacSystemMonitorView::restoreConfirmations()
                                        false);
     SettingsStore::shared().setBoolean(MonitorActionConfirmation::skipSettingKey(MonitorActionConfirmationType::JunkClean),
                                        false);
-    m_state.boostFeedback = QStringLiteral("已恢复所有操作的确认与安全提示。");
+    m_state.boostFeedback = AppLocalization::string(QStringLiteral("已恢复所有操作的确认与安全提示。"));
     render();
 }

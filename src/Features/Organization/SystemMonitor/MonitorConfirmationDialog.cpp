@@ -16,6 +16,7 @@
 
 namespace {
 
+// Card titles and contents are table keys, looked up when the sheet is built.
 struct Card {
     QString icon;
     QColor color;
@@ -164,8 +165,9 @@ MonitorConfirmationDialog::MonitorConfirmationDialog(MonitorActionConfirmationTy
         row->addWidget(icon, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(makeLabel(card.title, AppFont::font(12, QFont::Bold), AppTheme::ink(), frame));
-        auto* content = makeLabel(card.content, AppFont::font(11), AppTheme::mutedInk(), frame);
+        texts->addWidget(
+            makeLabel(AppLocalization::string(card.title), AppFont::font(12, QFont::Bold), AppTheme::ink(), frame));
+        auto* content = makeLabel(AppLocalization::string(card.content), AppFont::font(11), AppTheme::mutedInk(), frame);
         content->setWordWrap(true);
         texts->addWidget(content);
         row->addLayout(texts, 1);

@@ -1,5 +1,7 @@
 #include "Features/Organization/SystemMonitor/MonitorDisplay.h"
 
+#include "Core/Localization/AppLocalization.h"
+
 #include "Features/Organization/SystemMonitor/KnownProcessTable.h"
 #include "Features/Organization/SystemMonitor/SystemMonitorText.h"
 #include "Shared/AppTheme.h"
@@ -107,15 +109,14 @@ QString MonitorDisplay::percentText(double ratio)
 MonitorDisplay::RingCard MonitorDisplay::cpuCard(const SystemResourceSnapshot& snapshot)
 {
     RingCard card;
-    card.title = QStringLiteral("CPU 负荷");
+    card.title = AppLocalization::string(QStringLiteral("CPU 负荷"));
     card.valueText = percentText(snapshot.cpuLoadRatio);
-    card.subtitle = QStringLiteral("用户 ") + QString::number(percentFigure(snapshot.cpuUserRatio))
-                    + QStringLiteral("% · 内核 ") + QString::number(percentFigure(snapshot.cpuSysRatio))
-                    + QLatin1Char('%');
+    card.subtitle = AppLocalization::format(QStringLiteral("用户 %1$lld%% · 内核 %2$lld%%"),
+                                            {percentFigure(snapshot.cpuUserRatio), percentFigure(snapshot.cpuSysRatio)});
     card.ratio = snapshot.cpuLoadRatio;
     card.ringColor = cyan();
     card.icon = QStringLiteral("cpu");
-    card.actionTitle = QStringLiteral("按 CPU 排行");
+    card.actionTitle = AppLocalization::string(QStringLiteral("按 CPU 排行"));
     card.actionIcon = QStringLiteral("list.number");
     card.actionColor = cyan();
     card.hasAction = true;
@@ -125,13 +126,14 @@ MonitorDisplay::RingCard MonitorDisplay::cpuCard(const SystemResourceSnapshot& s
 MonitorDisplay::RingCard MonitorDisplay::memoryCard(const SystemResourceSnapshot& snapshot, bool isBoosting)
 {
     RingCard card;
-    card.title = QStringLiteral("内存占用");
+    card.title = AppLocalization::string(QStringLiteral("内存占用"));
     card.valueText = percentText(snapshot.memoryUsageRatio);
-    card.subtitle = QStringLiteral("已用 ") + ByteCountFormatter::memoryString(qint64(snapshot.memoryUsedBytes));
+    card.subtitle = AppLocalization::format(QStringLiteral("已用 %@"),
+                                            {ByteCountFormatter::memoryString(qint64(snapshot.memoryUsedBytes))});
     card.ratio = snapshot.memoryUsageRatio;
     card.ringColor = orange();
     card.icon = QStringLiteral("memorychip");
-    card.actionTitle = isBoosting ? QStringLiteral("优化中…") : QStringLiteral("一键释放");
+    card.actionTitle = AppLocalization::string(isBoosting ? QStringLiteral("优化中…") : QStringLiteral("一键释放"));
     card.actionIcon = QStringLiteral("bolt.fill");
     card.actionColor = orange();
     card.hasAction = true;
@@ -141,13 +143,13 @@ MonitorDisplay::RingCard MonitorDisplay::memoryCard(const SystemResourceSnapshot
 MonitorDisplay::RingCard MonitorDisplay::diskCard(const SystemResourceSnapshot& snapshot)
 {
     RingCard card;
-    card.title = QStringLiteral("磁盘空间");
+    card.title = AppLocalization::string(QStringLiteral("磁盘空间"));
     card.valueText = percentText(snapshot.diskUsageRatio);
-    card.subtitle = QStringLiteral("可用 ") + ByteCountFormatter::fileString(snapshot.diskFreeBytes);
+    card.subtitle = AppLocalization::format(QStringLiteral("可用 %@"), {ByteCountFormatter::fileString(snapshot.diskFreeBytes)});
     card.ratio = snapshot.diskUsageRatio;
     card.ringColor = purple();
     card.icon = QStringLiteral("internaldrive");
-    card.actionTitle = QStringLiteral("清理垃圾");
+    card.actionTitle = AppLocalization::string(QStringLiteral("清理垃圾"));
     card.actionIcon = QStringLiteral("trash.fill");
     card.actionColor = purple();
     card.hasAction = true;
@@ -161,29 +163,30 @@ MonitorDisplay::RingCard MonitorDisplay::powerCard(const std::optional<BatteryPo
     card.actionColor = green();
     card.hasAction = false;
     if (!battery) {
-        card.title = QStringLiteral("系统电源供电");
-        card.valueText = QStringLiteral("交流供电");
-        card.subtitle = QStringLiteral("交流主电源已连接");
+        card.title = AppLocalization::string(QStringLiteral("系统电源供电"));
+        card.valueText = AppLocalization::string(QStringLiteral("交流供电"));
+        card.subtitle = AppLocalization::string(QStringLiteral("交流主电源已连接"));
         card.ratio = 1.0;
         card.icon = QStringLiteral("powercord.fill");
-        card.actionTitle = QStringLiteral("供电状态良好");
+        card.actionTitle = AppLocalization::string(QStringLiteral("供电状态良好"));
         card.actionIcon = QStringLiteral("checkmark.circle.fill");
         return card;
     }
     const BatteryPowerInfo& b = *battery;
-    card.title = QStringLiteral("电池与供电");
+    card.title = AppLocalization::string(QStringLiteral("电池与供电"));
     card.valueText = QString::number(b.capacity) + QLatin1Char('%');
     if (b.isACPowered) {
-        const QString state = b.isCharging ? QStringLiteral("充电中") : b.isCharged ? QStringLiteral("已充满")
-                                                                                   : QStringLiteral("未充电");
-        card.subtitle = QStringLiteral("交流电 · ") + state;
+        const QString state = b.isCharging ? L10N_KEY("充电中") : b.isCharged ? L10N_KEY("已充满") : L10N_KEY("未充电");
+        card.subtitle = AppLocalization::format(QStringLiteral("交流电 · %@"), {AppLocalization::string(state)});
         card.icon = QStringLiteral("powerplug.fill");
     } else {
-        card.subtitle = QStringLiteral("电池供电中");
+        card.subtitle = AppLocalization::string(QStringLiteral("电池供电中"));
         card.icon = QStringLiteral("battery.100");
     }
     card.ratio = double(b.capacity) / 100.0;
-    card.actionTitle = b.isLowPowerMode ? QStringLiteral("低电量模式已开") : QStringLiteral("健康度: ") + b.condition;
+    card.actionTitle = b.isLowPowerMode
+                           ? AppLocalization::string(QStringLiteral("低电量模式已开"))
+                           : AppLocalization::format(QStringLiteral("健康度: %@"), {AppLocalization::string(b.condition)});
     card.actionIcon = QStringLiteral("bolt.circle");
     return card;
 }
@@ -242,15 +245,15 @@ bool MonitorDisplay::isProcessorHeavy(double cpuPercent)
 
 QColor MonitorDisplay::categoryColor(const QString& category)
 {
-    if (category == QStringLiteral("网页浏览器"))
+    if (category == L10N_KEY("网页浏览器"))
         return blue();
-    if (category == QStringLiteral("开发者工具"))
+    if (category == L10N_KEY("开发者工具"))
         return purple();
     if (category == KnownProcessTable::messagingCategory())
         return green();
     if (category == KnownProcessTable::officeCategory())
         return orange();
-    if (category == QStringLiteral("系统核心"))
+    if (category == L10N_KEY("系统核心"))
         return AppTheme::mutedInk();
     return cyan();
 }
@@ -263,11 +266,14 @@ QString MonitorDisplay::cpuPercentText(double cpuPercent)
 QList<MonitorDisplay::HardwareTile> MonitorDisplay::hardwareTiles(const SystemHardwareInfo& info)
 {
     return {
-        {QStringLiteral("macbook"), QStringLiteral("设备型号"), info.modelName},
-        {QStringLiteral("cpu"), QStringLiteral("芯片架构"), info.chipName},
-        {QStringLiteral("square.grid.2x2"), QStringLiteral("处理器核心"), SystemMonitorText::coreCount(info)},
-        {QStringLiteral("memorychip"), QStringLiteral("统一内存总量"), SystemMonitorText::physicalMemory(info)},
-        {QStringLiteral("gearshape.2"), QStringLiteral("系统版本"), info.osVersion},
-        {QStringLiteral("internaldrive"), QStringLiteral("存储磁盘架构"), SystemMonitorText::storage(info)},
+        {QStringLiteral("macbook"), AppLocalization::string(QStringLiteral("设备型号")), info.modelName},
+        {QStringLiteral("cpu"), AppLocalization::string(QStringLiteral("芯片架构")), info.chipName},
+        {QStringLiteral("square.grid.2x2"), AppLocalization::string(QStringLiteral("处理器核心")),
+         SystemMonitorText::coreCount(info)},
+        {QStringLiteral("memorychip"), AppLocalization::string(QStringLiteral("统一内存总量")),
+         SystemMonitorText::physicalMemory(info)},
+        {QStringLiteral("gearshape.2"), AppLocalization::string(QStringLiteral("系统版本")), info.osVersion},
+        {QStringLiteral("internaldrive"), AppLocalization::string(QStringLiteral("存储磁盘架构")),
+         SystemMonitorText::storage(info)},
     };
 }

@@ -1,5 +1,7 @@
 #include "Features/Organization/SystemMonitor/ProcessRanking.h"
 
+#include "Core/Localization/AppLocalization.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -102,7 +104,7 @@ bool helperMatches(const QString& key, const ProcessRanking::RawRecord& record)
             return true;
         if (key.contains(QLatin1String("xinWeChat"))
             && (record.bundleId.contains(QLatin1String("flue")) || record.bundleId.contains(QLatin1String("WeChat"))
-                || record.rawName.contains(QStringLiteral("微信"))))
+                || record.rawName.contains(L10N_VERBATIM("微信"))))
             return true;
     }
     return !record.rawName.isEmpty() && record.rawName.contains(key);

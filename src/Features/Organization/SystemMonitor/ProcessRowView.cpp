@@ -121,7 +121,8 @@ ProcessRowView::ProcessRowView(QWidget* parent)
     auto* sparkles = new QLabel(m_detail);
     sparkles->setPixmap(symbol(QStringLiteral("sparkles"), 13, MonitorDisplay::purple(), devicePixelRatioF()));
     auto* adviserTitle = makeLabel(AppFont::font(12, QFont::Bold), MonitorDisplay::purple(), m_detail);
-    adviserTitle->setText(AppLocalization::string(QStringLiteral("【全链路资源透视与 AI 治理顾问】")));
+    // The insight comes from a fixed table of known programs, so the heading claims no AI.
+    adviserTitle->setText(AppLocalization::string(QStringLiteral("【资源占用与本地缓存透视】")));
     adviser->addWidget(sparkles);
     adviser->addWidget(adviserTitle);
     adviser->addStretch(1);
@@ -194,8 +195,9 @@ void ProcessRowView::setProcess(const ProcessMemoryInfo& process, bool expanded,
 
     if (m_name->text() != process.displayName)
         m_name->setText(process.displayName);
-    if (m_category->text() != process.category)
-        m_category->setText(process.category);
+    const QString category = AppLocalization::string(process.category);
+    if (m_category->text() != category)
+        m_category->setText(category);
     if (m_insight->text() != process.aiInsight)
         m_insight->setText(process.aiInsight);
     m_insight->setVisible(!process.aiInsight.isEmpty());

@@ -1,6 +1,28 @@
 #include "Features/Organization/SystemMonitor/SystemMonitorText.h"
 
+#include "Core/Localization/AppLocalization.h"
 #include "Shared/ByteCountFormatter.h"
+
+namespace {
+
+QString days(qint64 n)
+{
+    return AppLocalization::formatCount(n, L10N_KEY("monitor.uptime.day.one"), L10N_KEY("monitor.uptime.day.other"), {n});
+}
+
+QString hours(qint64 n)
+{
+    return AppLocalization::formatCount(n, L10N_KEY("monitor.uptime.hour.one"), L10N_KEY("monitor.uptime.hour.other"),
+                                        {n});
+}
+
+QString minutes(qint64 n)
+{
+    return AppLocalization::formatCount(n, L10N_KEY("monitor.uptime.minute.one"),
+                                        L10N_KEY("monitor.uptime.minute.other"), {n});
+}
+
+} // namespace
 
 QString SystemMonitorText::formatSpeed(double bytesPerSecond)
 {
@@ -15,50 +37,50 @@ QString SystemMonitorText::uptime(qint64 seconds)
 {
     const qint64 s = std::max<qint64>(seconds, 0);
     if (s >= 86400)
-        return QString::number(s / 86400) + QStringLiteral("天 ") + QString::number((s % 86400) / 3600) + QStringLiteral("小时");
+        return days(s / 86400) + QLatin1Char(' ') + hours((s % 86400) / 3600);
     if (s >= 3600)
-        return QString::number(s / 3600) + QStringLiteral("小时 ") + QString::number((s % 3600) / 60) + QStringLiteral("分钟");
-    const qint64 minutes = (s % 3600) >= 60 ? (s % 3600) / 60 : 1;
-    return QString::number(minutes) + QStringLiteral("分钟");
+        return hours(s / 3600) + QLatin1Char(' ') + minutes((s % 3600) / 60);
+    return minutes((s % 3600) >= 60 ? (s % 3600) / 60 : 1);
 }
 
 QString SystemMonitorText::thermal(SystemProbe::ThermalState state)
 {
     switch (state) {
     case SystemProbe::ThermalState::Nominal:
-        return QStringLiteral("清凉稳定");
+        return L10N_KEY("清凉稳定");
     case SystemProbe::ThermalState::Fair:
-        return QStringLiteral("温度适中");
+        return L10N_KEY("温度适中");
     case SystemProbe::ThermalState::Serious:
-        return QStringLiteral("温度偏高");
+        return L10N_KEY("温度偏高");
     case SystemProbe::ThermalState::Critical:
-        return QStringLiteral("严重过热");
+        return L10N_KEY("严重过热");
     case SystemProbe::ThermalState::Unknown:
         break;
     }
-    return QStringLiteral("正常");
+    return L10N_KEY("正常");
 }
 
 QString SystemMonitorText::speedTestResult(std::optional<qint64> latencyMs)
 {
     if (!latencyMs)
-        return QStringLiteral("外网连接异常");
+        return AppLocalization::string(QStringLiteral("外网连接异常"));
     const qint64 ms = std::max<qint64>(*latencyMs, 0);
-    const QString rating = ms < 50 ? QStringLiteral("极佳") : ms < 120 ? QStringLiteral("良好") : QStringLiteral("稍慢");
-    return QStringLiteral("延迟 ") + QString::number(ms) + QStringLiteral(" ms (") + rating + QLatin1Char(')');
+    const QString rating = ms < 50 ? L10N_KEY("极佳") : ms < 120 ? L10N_KEY("良好") : L10N_KEY("稍慢");
+    return AppLocalization::format(QStringLiteral("延迟 %1$lld ms (%2$@)"), {ms, AppLocalization::string(rating)});
 }
 
 QString SystemMonitorText::boostResult(qint64 usedMemoryDrop)
 {
     if (usedMemoryDrop <= 0)
-        return QStringLiteral("⚡️ 内存整理完成：前后两次测量之间，已用运行内存没有下降。");
-    return QStringLiteral("📉 内存整理完成：前后两次测量之间，已用运行内存减少了 ")
-           + ByteCountFormatter::memoryString(usedMemoryDrop) + QStringLiteral("（由系统调度决定）。");
+        return AppLocalization::string(QStringLiteral("⚡️ 内存整理完成：前后两次测量之间，已用运行内存没有下降。"));
+    return AppLocalization::format(QStringLiteral("📉 内存整理完成：前后两次测量之间，已用运行内存减少了 %@（由系统调度决定）。"),
+                                   {ByteCountFormatter::memoryString(usedMemoryDrop)});
 }
 
 QString SystemMonitorText::coreCount(const SystemHardwareInfo& info)
 {
-    return QString::number(info.physicalCoreCount) + QStringLiteral(" 物理核心");
+    return AppLocalization::formatCount(info.physicalCoreCount, L10N_KEY("monitor.hardware.physical-cores.one"),
+                                        L10N_KEY("monitor.hardware.physical-cores.other"), {info.physicalCoreCount});
 }
 
 QString SystemMonitorText::physicalMemory(const SystemHardwareInfo& info)

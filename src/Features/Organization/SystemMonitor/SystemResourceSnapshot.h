@@ -30,7 +30,7 @@ struct BatteryPowerInfo {
     bool isACPowered = false;
     bool isCharging = false;
     bool isCharged = false;
-    QString condition;
+    QString condition; // a Chinese source text, looked up when shown
     bool isLowPowerMode = false;
 
     friend bool operator==(const BatteryPowerInfo&, const BatteryPowerInfo&) = default;
@@ -50,7 +50,7 @@ struct ProcessMemoryInfo {
     qint64 residentBytes = 0;
     double cpuPercent = 0.0; // percent of one processor, one decimal place
     QString iconSystemImage;
-    QString category;
+    QString category; // a Chinese source text (the colour rule's vocabulary), looked up when shown
     std::optional<QString> associatedCachePath;
     QString aiInsight;
 
@@ -100,7 +100,7 @@ struct SystemResourceSnapshot {
     std::optional<QString> localIP;
     QString primaryInterface;
     std::optional<BatteryPowerInfo> battery; // absent on machines without one
-    QString uptimeString;
-    QString thermalStateText;
+    QString uptimeString;     // in the language chosen when sampled
+    QString thermalStateText; // a Chinese source text, looked up when shown
     QList<ProcessMemoryInfo> topProcesses; // at most 35, largest resident size first
 };

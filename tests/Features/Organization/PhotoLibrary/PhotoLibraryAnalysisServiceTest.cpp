@@ -1,5 +1,6 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryAnalysisService.h"
 #include "Features/Organization/PhotoLibrary/ImagePerceptualHash.h"
+#include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -186,8 +187,12 @@ TEST(MonthGroupsTest, SectionsByMonthNewestFirstWithNewestPhotosFirst)
         // 16:30 UTC on 31 March is already April in Shanghai.
         dated("april-there", QDateTime(QDate(2024, 3, 31), QTime(16, 30), QTimeZone::utc())),
     };
+    TestEnvironment::useLanguage(QStringLiteral("zh-Hans"));
     const auto groups = PhotoLibraryAnalysisService::monthGroups(input, shanghai);
     ASSERT_EQ(titles(groups), (QStringList{"2024年4月", "2024年3月", "2024年2月", "0001年1月"}));
+    TestEnvironment::useLanguage(QStringLiteral("en"));
+    EXPECT_EQ(titles(PhotoLibraryAnalysisService::monthGroups(input, shanghai)),
+              (QStringList{"April 2024", "March 2024", "February 2024", "January 0001"}));
     EXPECT_EQ(groups[1].date, QDateTime(QDate(2024, 3, 1), QTime(0, 0), shanghai));
     ASSERT_EQ(groups[1].candidates.size(), 2);
     EXPECT_EQ(groups[1].candidates[0].id, QStringLiteral("mid-march"));
@@ -199,11 +204,12 @@ TEST(MonthGroupsTest, SectionsByMonthNewestFirstWithNewestPhotosFirst)
 
 TEST(MonthGroupsTest, EqualDatesKeepInputOrder)
 {
+    TestEnvironment::useLanguage(QStringLiteral("en"));
     const QDateTime when(QDate(2023, 12, 24), QTime(20, 0), QTimeZone::utc());
     const auto groups =
         PhotoLibraryAnalysisService::monthGroups({dated("a", when), dated("b", when), dated("c", when)}, QTimeZone::utc());
     ASSERT_EQ(groups.size(), 1);
-    EXPECT_EQ(groups[0].title, QStringLiteral("2023年12月"));
+    EXPECT_EQ(groups[0].title, QStringLiteral("December 2023"));
     QStringList ids;
     for (const auto& c : groups[0].candidates)
         ids.append(c.id);

@@ -175,10 +175,10 @@ TEST_F(PhotoLibraryOverviewViewTest, AccessNotDecidedShowsTheRequestAndGrantingS
     EXPECT_EQ(metric(QStringLiteral("recent")), QStringLiteral("2"))
         << "30 days and 1 hour ago is not recent";
 
-    // Titles in the reader's language, in scene order, with the looked-up badges.
-    const QStringList titles{QStringLiteral("录屏"),         QStringLiteral("超短视频"),
-                             QStringLiteral("二维码和条码"), QStringLiteral("票据与证件"),
-                             QStringLiteral("自拍"),         QStringLiteral("近 30 天截图")};
+    // Titles in the chosen language (English here), in scene order, with the looked-up badges.
+    const QStringList titles{QStringLiteral("Screen Recordings"), QStringLiteral("Very Short Videos"),
+                             QStringLiteral("QR Codes and Barcodes"), QStringLiteral("Receipts and IDs"),
+                             QStringLiteral("Selfies"), QStringLiteral("Screenshots from the Last 30 Days")};
     for (AlbumSceneFilter scene : AlbumSceneFilters::allCases) {
         QWidget* row = sceneRow(scene);
         ASSERT_TRUE(row) << AlbumSceneFilters::rawValue(scene).toStdString();

@@ -1,4 +1,5 @@
 #include "Features/Organization/SystemMonitor/KnownProcessTable.h"
+#include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ ProcessDescription describe(const char* name, const char* bundleId = "", qint64 
 
 TEST(KnownProcessTableTest, RowsAreTriedInOrder)
 {
+    TestEnvironment::useLanguage(QStringLiteral("zh-Hans"));
     const struct {
         const char* name;
         const char* bundleId;
@@ -35,6 +37,7 @@ TEST(KnownProcessTableTest, RowsAreTriedInOrder)
 
 TEST(KnownProcessTableTest, LinuxDaemonsAreNotMistakenForMacProcesses)
 {
+    TestEnvironment::useLanguage(QStringLiteral("zh-Hans"));
     for (const char* name : {"dockerd", "docker-proxy", "kerneloops"}) {
         const ProcessDescription description = describe(name);
         EXPECT_EQ(description.displayName, QString::fromUtf8(name));
@@ -44,6 +47,7 @@ TEST(KnownProcessTableTest, LinuxDaemonsAreNotMistakenForMacProcesses)
 
 TEST(KnownProcessTableTest, MemoryTextAndProcessCount)
 {
+    TestEnvironment::useLanguage(QStringLiteral("zh-Hans"));
     const struct {
         qint64 bytes;
         const char* text;
@@ -61,6 +65,7 @@ TEST(KnownProcessTableTest, MemoryTextAndProcessCount)
 
 TEST(KnownProcessTableTest, DefaultsAndCacheFolders)
 {
+    TestEnvironment::useLanguage(QStringLiteral("zh-Hans"));
     const ProcessDescription app = describe("", "com.example.tool", 524288000, true, 3);
     EXPECT_EQ(app.displayName, QStringLiteral("tool"));
     EXPECT_EQ(app.iconSystemImage, QStringLiteral("app.fill"));
@@ -73,6 +78,44 @@ TEST(KnownProcessTableTest, DefaultsAndCacheFolders)
     EXPECT_EQ(describe("WeChat").category, KnownProcessTable::messagingCategory());
     EXPECT_EQ(describe("feishu").category, KnownProcessTable::officeCategory());
     EXPECT_FALSE(describe("tolvane", "", 2147483648).insight.contains(QStringLiteral("GB")));
+}
+
+// Texts the table writes follow the language; names that come from the system stay as they
+// are, and categories stay the colour rule's source texts.
+TEST(KnownProcessTableTest, WrittenTextsFollowTheLanguage)
+{
+    const struct {
+        const char* language;
+        const char* safariName;
+        const char* chromeInsight;
+        const char* unnamed;
+    } cases[] = {
+        {"en", "Safari", "Web tabs and extension runtimes (3 processes) using 2.0 GB of memory; consider closing idle tabs.",
+         "Unknown process"},
+        {"zh-Hant", "Safari 瀏覽器", "包含網頁分頁與擴充功能執行環境 (共 3 個處理程序)，已佔用 2.0 GB 記憶體，建議關閉閒置分頁。",
+         "未知處理程序"},
+    };
+    for (const auto& c : cases) {
+        TestEnvironment::useLanguage(QString::fromUtf8(c.language));
+        EXPECT_EQ(describe("Safari").displayName, QString::fromUtf8(c.safariName)) << c.language;
+        EXPECT_EQ(describe("chrome", "", 2147483648, true, 3).insight, QString::fromUtf8(c.chromeInsight)) << c.language;
+        EXPECT_EQ(describe("").displayName, QString::fromUtf8(c.unnamed)) << c.language;
+        EXPECT_EQ(describe("firefox-esr", "", 1, true).displayName, QStringLiteral("firefox-esr")) << c.language;
+        EXPECT_EQ(describe("WeChat").category, KnownProcessTable::messagingCategory()) << c.language;
+        EXPECT_EQ(describe("chrome").category, QStringLiteral("网页浏览器")) << c.language;
+    }
+}
+
+// The program's own row makes no promise it does not keep: it runs no AI and no sandbox.
+TEST(KnownProcessTableTest, OwnRowDescribesThisProgramTruthfully)
+{
+    for (const char* language : {"en", "zh-Hans", "zh-Hant"}) {
+        TestEnvironment::useLanguage(QString::fromUtf8(language));
+        const QString insight = describe("tolvane", "", 2147483648).insight;
+        EXPECT_FALSE(insight.isEmpty()) << language;
+        for (const char* claim : {"AI", "sandbox", "沙盒", "沙箱"})
+            EXPECT_FALSE(insight.contains(QString::fromUtf8(claim), Qt::CaseInsensitive)) << language << ": " << claim;
+    }
 }
 
 } // namespace

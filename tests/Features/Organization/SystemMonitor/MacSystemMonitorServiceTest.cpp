@@ -180,12 +180,12 @@ TEST(MacSystemMonitorServiceTest, LocalAddressOfTheDefaultRoute)
     h.probe->routeInterface = QStringLiteral("wlp2s0");
     SystemResourceSnapshot s = h.snapshot();
     EXPECT_EQ(s.localIP, std::optional<QString>(QStringLiteral("192.168.1.20")));
-    EXPECT_EQ(s.primaryInterface, QStringLiteral("Wi-Fi 无线网络 (wlp2s0)"));
+    EXPECT_EQ(s.primaryInterface, QStringLiteral("Wi-Fi (wlp2s0)"));
 
     h.probe->routeInterface.clear(); // no default route: the first usable address
     s = h.snapshot();
     EXPECT_EQ(s.localIP, std::optional<QString>(QStringLiteral("172.17.0.1")));
-    EXPECT_EQ(s.primaryInterface, QStringLiteral("以太网接口 (docker0)"));
+    EXPECT_EQ(s.primaryInterface, QStringLiteral("Ethernet (docker0)"));
 
     h.probe->addresses = Addresses{{QStringLiteral("eth0"), QStringLiteral("169.254.3.3"), false}};
     s = h.snapshot();
@@ -293,7 +293,7 @@ TEST(MacSystemMonitorServiceTest, HardwareInfoOfThisMachine)
     EXPECT_EQ(info.physicalMemoryBytes, 17179869184ULL);
     EXPECT_EQ(info.chipName, QStringLiteral("Test CPU"));
     EXPECT_EQ(info.modelName, QStringLiteral("Linux PC (PC)"));
-    EXPECT_EQ(info.storageDescription, QStringLiteral("ext4 文件系统"));
+    EXPECT_EQ(info.storageDescription, QStringLiteral("ext4 file system"));
     EXPECT_EQ(info.osVersion, QStringLiteral("Linux"));
 }
 

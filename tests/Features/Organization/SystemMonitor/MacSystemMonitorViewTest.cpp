@@ -1,7 +1,10 @@
+#include "Core/Localization/AppLocalization.h"
+#include "Features/Organization/SystemMonitor/KnownProcessTable.h"
 #include "Features/Organization/SystemMonitor/MacSystemMonitorView.h"
 #include "Features/Organization/SystemMonitor/MonitorConfirmationDialog.h"
 #include "Features/Organization/SystemMonitor/MonitorPoller.h"
 #include "Features/Organization/SystemMonitor/ProcessRowView.h"
+#include "Features/Organization/SystemMonitor/SystemMonitorText.h"
 #include "Platform/Notifications/NotificationHub.h"
 #include "Platform/Settings/SettingsStore.h"
 #include "Support/Screenshot.h"
@@ -31,11 +34,13 @@ ProcessMemoryInfo process(qint32 id, const QString& name, qint64 memory, double 
     info.category = category;
     info.iconSystemImage = icon;
     info.associatedCachePath = cache;
-    info.aiInsight = name + QStringLiteral(" 当前占用稳定，属于正常的工作负载。");
+    // The sentence the known-process table writes for an unlisted application, in the chosen language.
+    info.aiInsight = KnownProcessTable::describe(name, {}, memory, true, 2, TestEnvironment::home()).insight;
     return info;
 }
 
-// A busy desktop machine with figures of our own.
+// A busy desktop machine with figures of our own; texts the service composes are composed
+// the same way, in the chosen language.
 SystemResourceSnapshot realisticSnapshot(int processCount = 8)
 {
     SystemResourceSnapshot s;
@@ -60,12 +65,12 @@ SystemResourceSnapshot realisticSnapshot(int processCount = 8)
     s.totalInBytes = 4200000000;
     s.totalOutBytes = 380000000;
     s.localIP = QStringLiteral("192.168.1.23");
-    s.primaryInterface = QStringLiteral("以太网 (enp3s0)");
+    s.primaryInterface = AppLocalization::format(QStringLiteral("以太网接口 (%@)"), {QStringLiteral("enp3s0")});
     BatteryPowerInfo battery;
     battery.capacity = 85;
     battery.condition = QStringLiteral("状态良好");
     s.battery = battery;
-    s.uptimeString = QStringLiteral("2天 4小时");
+    s.uptimeString = SystemMonitorText::uptime(2 * 86400 + 4 * 3600 + 120);
     s.thermalStateText = QStringLiteral("清凉稳定");
     const QList<ProcessMemoryInfo> catalogue{
         process(101, QStringLiteral("Firefox"), 2100000000, 12.4, QStringLiteral("网页浏览器"), QStringLiteral("globe"),
@@ -74,7 +79,7 @@ SystemResourceSnapshot realisticSnapshot(int processCount = 8)
                 QStringLiteral("hammer.fill")),
         process(103, QStringLiteral("gnome-shell"), 640000000, 3.1, QStringLiteral("系统核心"),
                 QStringLiteral("gearshape.fill")),
-        process(104, QStringLiteral("Thunderbird"), 420000000, 0.4, QStringLiteral("其他应用"),
+        process(104, QStringLiteral("Thunderbird"), 420000000, 0.4, QStringLiteral("桌面应用"),
                 QStringLiteral("envelope.fill")),
     };
     for (int i = 0; i < processCount; ++i) {
@@ -290,7 +295,7 @@ TEST_F(MacSystemMonitorViewTest, BoostRunsBehindItsSheetAndReportsTheMeasuredCha
 
     child<QPushButton>(view, "monitor-restore-confirmations")->click();
     EXPECT_FALSE(SettingsStore::shared().boolean(QStringLiteral("mac.monitor.skipMemoryBoostConfirmation")));
-    EXPECT_EQ(view.state().boostFeedback, QStringLiteral("已恢复所有操作的确认与安全提示。"));
+    EXPECT_EQ(view.state().boostFeedback, AppLocalization::string(QStringLiteral("已恢复所有操作的确认与安全提示。")));
     EXPECT_FALSE(child<QPushButton>(view, "monitor-restore-confirmations")->isVisible());
 }
 
@@ -351,14 +356,28 @@ TEST_F(MacSystemMonitorViewTest, ExpandingARowMeasuresItsCacheFolder)
 
 TEST_F(MacSystemMonitorViewTest, ScreenshotsWithFakeAndLiveFigures)
 {
-    CountingSource fake;
-    MacSystemMonitorView view(fake.source());
-    view.resize(1180, 1500);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().snapshot.has_value(); }, 3000));
-    EXPECT_FALSE(saveScreenshot(&view, QStringLiteral("system-monitor-fake")).isEmpty());
-    view.selectTab(1);
-    EXPECT_FALSE(saveScreenshot(&view, QStringLiteral("system-monitor-hardware")).isEmpty());
+    for (const char* language : {"en", "zh-Hans", "zh-Hant"}) {
+        TestEnvironment::useLanguage(QString::fromLatin1(language));
+        const QString suffix = QStringLiteral("-") + QString::fromLatin1(language);
+        CountingSource fake;
+        MacSystemMonitorView view(fake.source());
+        view.resize(1180, 1500);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().snapshot.has_value(); }, 3000));
+        view.toggleProcess(101);
+        EXPECT_FALSE(saveScreenshot(&view, QStringLiteral("system-monitor-fake") + suffix).isEmpty());
+        view.selectTab(1);
+        EXPECT_FALSE(saveScreenshot(&view, QStringLiteral("system-monitor-hardware") + suffix).isEmpty());
+        for (MonitorActionConfirmationType type :
+             {MonitorActionConfirmationType::MemoryBoost, MonitorActionConfirmationType::JunkClean}) {
+            MonitorConfirmationDialog sheet(type, &view);
+            sheet.adjustSize();
+            EXPECT_FALSE(saveScreenshot(&sheet, QStringLiteral("system-monitor-sheet-")
+                                                    + MonitorActionConfirmation::rawValue(type) + suffix)
+                             .isEmpty());
+        }
+    }
+    TestEnvironment::useLanguage(QStringLiteral("en"));
 
     MacSystemMonitorView live;
     live.resize(1180, 1500);

@@ -1,5 +1,6 @@
 #include "Features/Organization/SystemMonitor/MonitorActionConfirmationType.h"
 #include "Features/Organization/SystemMonitor/MonitorDisplay.h"
+#include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,7 @@ TEST(MonitorDisplayTest, RingsTrimToADotAndAFullRingAndFiguresCutTowardZero)
 
 TEST(MonitorDisplayTest, CardsShowTheirFiguresAndOnlyActionCardsReact)
 {
+    TestEnvironment::useLanguage(QStringLiteral("zh-Hans"));
     SystemResourceSnapshot snapshot;
     snapshot.cpuLoadRatio = 0.237;
     snapshot.cpuUserRatio = 0.08;
@@ -102,6 +104,43 @@ TEST(MonitorDisplayTest, CardsShowTheirFiguresAndOnlyActionCardsReact)
     battery.capacity = 104;
     EXPECT_EQ(MonitorDisplay::powerCard(battery).actionTitle, QStringLiteral("低电量模式已开"));
     EXPECT_EQ(MonitorDisplay::powerCard(battery).valueText, QStringLiteral("104%"));
+}
+
+// Card texts follow the chosen language; the battery's condition and charge state are looked
+// up inside the composed text, and "%" survives the formatting.
+TEST(MonitorDisplayTest, CardTextsFollowTheLanguage)
+{
+    SystemResourceSnapshot snapshot;
+    snapshot.cpuUserRatio = 0.08;
+    snapshot.cpuSysRatio = 0.04;
+    BatteryPowerInfo battery;
+    battery.isACPowered = true;
+    battery.isCharged = true;
+    battery.condition = QStringLiteral("状态良好");
+    BatteryPowerInfo worn = battery;
+    worn.condition = QStringLiteral("建议维护");
+    struct Case {
+        const char* language;
+        const char* cpuTitle;
+        const char* cpuSubtitle;
+        const char* acSubtitle;
+        const char* health;
+        const char* tile;
+    };
+    const Case cases[] = {
+        {"en", "CPU Load", "User 8% · System 4%", "AC power · Fully charged", "Health: Service recommended", "Model"},
+        {"zh-Hans", "CPU 负荷", "用户 8% · 内核 4%", "交流电 · 已充满", "健康度: 建议维护", "设备型号"},
+        {"zh-Hant", "CPU 負載", "使用者 8% · 核心 4%", "交流電 · 已充飽", "健康度: 建議維修", "裝置型號"},
+    };
+    for (const Case& c : cases) {
+        TestEnvironment::useLanguage(QString::fromUtf8(c.language));
+        const MonitorDisplay::RingCard cpu = MonitorDisplay::cpuCard(snapshot);
+        EXPECT_EQ(cpu.title, QString::fromUtf8(c.cpuTitle)) << c.language;
+        EXPECT_EQ(cpu.subtitle, QString::fromUtf8(c.cpuSubtitle)) << c.language;
+        EXPECT_EQ(MonitorDisplay::powerCard(battery).subtitle, QString::fromUtf8(c.acSubtitle)) << c.language;
+        EXPECT_EQ(MonitorDisplay::powerCard(worn).actionTitle, QString::fromUtf8(c.health)) << c.language;
+        EXPECT_EQ(MonitorDisplay::hardwareTiles({}).first().title, QString::fromUtf8(c.tile)) << c.language;
+    }
 }
 
 TEST(MonitorDisplayTest, BarsKeepEverySegmentVisibleAndClampOnlyStorage)

@@ -76,7 +76,7 @@ TEST(ProcessRankingTest, HelpersJoinTheirApplication)
     EXPECT_EQ(rows.at(0).name, QStringLiteral("Editor"));
     EXPECT_EQ(rows.at(0).residentBytes, 150 * MiB);
     EXPECT_DOUBLE_EQ(rows.at(0).cpuPercent, 5.0);
-    EXPECT_TRUE(rows.at(0).aiInsight.contains(QStringLiteral("(共 2 个进程)")));
+    EXPECT_TRUE(rows.at(0).aiInsight.contains(QStringLiteral("(2 processes)")));
     EXPECT_EQ(rows.at(1).id, 12);
     EXPECT_EQ(rows.at(1).residentBytes, 20 * MiB);
     EXPECT_EQ(rows.at(2).id, 14);

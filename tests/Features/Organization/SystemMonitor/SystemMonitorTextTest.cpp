@@ -1,5 +1,6 @@
 #include "Features/Organization/SystemMonitor/HardwareInfo.h"
 #include "Features/Organization/SystemMonitor/SystemMonitorText.h"
+#include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ TEST(SystemMonitorTextTest, FormatSpeed)
 
 TEST(SystemMonitorTextTest, UptimeAndLatency)
 {
+    TestEnvironment::useLanguage(QStringLiteral("zh-Hans"));
     EXPECT_EQ(SystemMonitorText::uptime(59), QStringLiteral("1分钟"));
     EXPECT_EQ(SystemMonitorText::uptime(3 * 3600 + 5 * 60 + 7), QStringLiteral("3小时 5分钟"));
     EXPECT_EQ(SystemMonitorText::uptime(2 * 86400 + 4 * 3600 + 59), QStringLiteral("2天 4小时"));
@@ -31,8 +33,36 @@ TEST(SystemMonitorTextTest, UptimeAndLatency)
     EXPECT_EQ(SystemMonitorText::thermal(SystemProbe::ThermalState::Unknown), QStringLiteral("正常"));
 }
 
+// Durations read in the chosen language; English tells one unit from many.
+TEST(SystemMonitorTextTest, UptimeFollowsTheLanguage)
+{
+    const struct {
+        const char* language;
+        qint64 seconds;
+        const char* text;
+    } cases[] = {
+        {"en", 59, "1 min"},
+        {"en", 45 * 60, "45 min"},
+        {"en", 3600 + 60, "1 hr 1 min"},
+        {"en", 86400 + 3600, "1 day 1 hr"},
+        {"en", 2 * 86400 + 4 * 3600, "2 days 4 hr"},
+        {"zh-Hant", 45 * 60, "45分鐘"},
+        {"zh-Hant", 2 * 86400 + 4 * 3600, "2天 4小時"},
+        {"zh-Hans", 3 * 3600 + 5 * 60, "3小时 5分钟"},
+    };
+    for (const auto& c : cases) {
+        TestEnvironment::useLanguage(QString::fromUtf8(c.language));
+        EXPECT_EQ(SystemMonitorText::uptime(c.seconds), QString::fromUtf8(c.text)) << c.language << " " << c.seconds;
+    }
+    TestEnvironment::useLanguage(QStringLiteral("en"));
+    EXPECT_EQ(SystemMonitorText::speedTestResult(42), QStringLiteral("Latency 42 ms (excellent)"));
+    TestEnvironment::useLanguage(QStringLiteral("zh-Hant"));
+    EXPECT_EQ(SystemMonitorText::speedTestResult(42), QStringLiteral("延遲 42 ms (極佳)"));
+}
+
 TEST(SystemMonitorTextTest, BoostResultClaimsNoCredit)
 {
+    TestEnvironment::useLanguage(QStringLiteral("zh-Hans"));
     const QString none = SystemMonitorText::boostResult(0);
     const QString some = SystemMonitorText::boostResult(256 * 1048576LL);
     EXPECT_FALSE(none.contains(QStringLiteral("释放")));
@@ -43,6 +73,7 @@ TEST(SystemMonitorTextTest, BoostResultClaimsNoCredit)
 
 TEST(SystemMonitorTextTest, HardwareTiles)
 {
+    TestEnvironment::useLanguage(QStringLiteral("zh-Hans"));
     SystemHardwareInfo info;
     info.coreCount = 8;
     info.physicalCoreCount = 4;
@@ -51,10 +82,17 @@ TEST(SystemMonitorTextTest, HardwareTiles)
     EXPECT_EQ(SystemMonitorText::coreCount(info), QStringLiteral("4 物理核心"));
     EXPECT_EQ(SystemMonitorText::physicalMemory(info), QStringLiteral("23 GB"));
     EXPECT_EQ(SystemMonitorText::storage(info), QStringLiteral("btrfs 文件系统"));
+
+    TestEnvironment::useLanguage(QStringLiteral("en"));
+    EXPECT_EQ(SystemMonitorText::coreCount(info), QStringLiteral("4 physical cores"));
+    info.physicalCoreCount = 1;
+    EXPECT_EQ(SystemMonitorText::coreCount(info), QStringLiteral("1 physical core"));
+    EXPECT_EQ(HardwareInfo::storageDescription(QStringLiteral("btrfs")), QStringLiteral("btrfs file system"));
 }
 
 TEST(SystemMonitorTextTest, ModelNames)
 {
+    TestEnvironment::useLanguage(QStringLiteral("zh-Hans"));
     const struct {
         const char* identifier;
         const char* vendor;
