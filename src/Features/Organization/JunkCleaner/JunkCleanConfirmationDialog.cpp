@@ -25,7 +25,8 @@ JunkCleanConfirmationDialog::JunkCleanConfirmationDialog(int count, qint64 bytes
                                     QStringLiteral("junk.confirm.action.format"),
                                     {count, ByteCountFormatter::fileString(bytes)})),
                                 this))
-    , m_cancel(new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("common.cancel"))), this))
+    , m_cancel(new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("common.cancel"))),
+                               this))
 {
     setObjectName(QStringLiteral("junk-confirm-dialog"));
     setWindowTitle(AppLocalization::string(QStringLiteral("junk.confirm.title")));
@@ -100,9 +101,10 @@ bool JunkCleanConfirmationDialog::detailsShown() const
 void JunkCleanConfirmationDialog::setDetailsShown(bool shown)
 {
     m_pathList->setVisible(shown);
-    m_details->setText(ButtonText::escaped(AppLocalization::format(
-        shown ? QStringLiteral("junk.confirm.hide-details.format") : QStringLiteral("junk.confirm.show-details.format"),
-        {int(m_paths.size())})));
+    m_details->setText(ButtonText::escaped(
+        AppLocalization::format(shown ? QStringLiteral("junk.confirm.hide-details.format")
+                                      : QStringLiteral("junk.confirm.show-details.format"),
+                                {int(m_paths.size())})));
     m_details->setIcon(SymbolImage::icon(shown ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), accent()));
     adjustSize();
 }
