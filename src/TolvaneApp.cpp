@@ -136,7 +136,8 @@ void TolvaneApp::rebuildMenus()
     auto* bar = new QMenuBar(m_window);
     m_window->setMenuBar(bar);
 
-    QMenu* language = bar->addMenu(ButtonText::escaped(AppLocalization::string(QStringLiteral("settings.language.title"))));
+    QMenu* language =
+        bar->addMenu(ButtonText::escaped(AppLocalization::string(QStringLiteral("settings.language.title"))));
     language->setObjectName(QStringLiteral("menu-language"));
     const QString stored = AppLanguages::storedRawValue();
     for (AppLanguage l : AppLanguages::allCases()) {
@@ -148,15 +149,18 @@ void TolvaneApp::rebuildMenus()
                 [raw] { SettingsStore::shared().setString(AppLanguages::settingsKey, raw); });
     }
 
-    QMenu* size = bar->addMenu(ButtonText::escaped(AppLocalization::string(QStringLiteral("settings.text-size.title"))));
+    QMenu* size = bar->addMenu(
+        ButtonText::escaped(AppLocalization::string(QStringLiteral("settings.text-size.title"))));
     size->setObjectName(QStringLiteral("menu-text-size"));
     auto store = [](const QString& raw) { SettingsStore::shared().setString(AppInterfaceTextSizes::settingsKey, raw); };
-    QAction* larger = size->addAction(ButtonText::escaped(AppLocalization::string(QStringLiteral("ocr.font-size.larger"))));
+    QAction* larger =
+        size->addAction(ButtonText::escaped(AppLocalization::string(QStringLiteral("ocr.font-size.larger"))));
     larger->setObjectName(QStringLiteral("menu-text-size-larger"));
     larger->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     connect(larger, &QAction::triggered, this,
             [store] { store(AppInterfaceTextSizes::steppedUp(AppInterfaceTextSizes::storedRawValue())); });
-    QAction* smaller = size->addAction(ButtonText::escaped(AppLocalization::string(QStringLiteral("ocr.font-size.smaller"))));
+    QAction* smaller = size->addAction(
+        ButtonText::escaped(AppLocalization::string(QStringLiteral("ocr.font-size.smaller"))));
     smaller->setObjectName(QStringLiteral("menu-text-size-smaller"));
     smaller->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
     connect(smaller, &QAction::triggered, this,
@@ -169,7 +173,8 @@ void TolvaneApp::rebuildMenus()
         connect(item, &QAction::triggered, this, [store, raw] { store(raw); });
     }
     size->addSeparator();
-    QAction* standard = size->addAction(ButtonText::escaped(AppLocalization::string(QStringLiteral("settings.text-size.standard"))));
+    QAction* standard = size->addAction(
+        ButtonText::escaped(AppLocalization::string(QStringLiteral("settings.text-size.standard"))));
     standard->setObjectName(QStringLiteral("menu-text-size-reset"));
     standard->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     connect(standard, &QAction::triggered, this, [store] { store(QStringLiteral("standard")); });

@@ -137,8 +137,23 @@ TEST_F(TolvaneAppTest, AtTheDefaultSizeEveryGalleryTitleShowsWhole)
         ASSERT_FALSE(cards.isEmpty()) << raw;
         for (MacToolCard* card : cards)
             EXPECT_FALSE(card->isTitleElided()) << raw << " " << card->objectName().toStdString();
-        saveScreenshot(m_app->window(), QStringLiteral("window-default-size-all-tools-") + QString::fromUtf8(raw));
+        saveScreenshot(m_app->window(),
+                       QStringLiteral("window-default-size-all-tools-") + QString::fromUtf8(raw));
     }
+    // At the smallest window some English titles are cut; the pointer still reads them whole.
+    trigger(QStringLiteral("menu-language-en"));
+    m_app->window()->resize(m_app->window()->minimumSize());
+    QApplication::processEvents();
+    int cut = 0;
+    for (MacToolCard* card : m_app->rootView()->findChildren<MacToolCard*>()) {
+        if (card->isTitleElided()) {
+            ++cut;
+            EXPECT_EQ(card->toolTip(), card->accessibleName()) << card->objectName().toStdString();
+        } else {
+            EXPECT_TRUE(card->toolTip().isEmpty()) << card->objectName().toStdString();
+        }
+    }
+    EXPECT_GT(cut, 0);
 }
 
 TEST_F(TolvaneAppTest, ToolbarMenuWritesOnlyAChange)

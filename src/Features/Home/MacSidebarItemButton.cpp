@@ -111,6 +111,7 @@ void MacSidebarItemButton::paintEvent(QPaintEvent*)
     p.setPen(m_selected ? QColor(Qt::white) : AppTheme::ink());
     const double left = tileRect.right() + 10;
     const QRectF textRect(left, 0, std::max(0.0, right - left), r.height());
-    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetricsF(titleFont).elidedText(ButtonText::shown(text()), Qt::ElideRight, textRect.width()));
+    p.drawText(
+        textRect, Qt::AlignVCenter | Qt::AlignLeft,
+        QFontMetricsF(titleFont).elidedText(ButtonText::shown(text()), Qt::ElideRight, textRect.width()));
 }

@@ -146,7 +146,8 @@ QWidget* MacSidebarView::makeSearchField(int toolCount)
     m_search->setFrame(false);
     m_search->setFont(AppFont::font(12));
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
-    const QString placeholder = AppLocalization::format(QStringLiteral("mac.search-tools.format"), {toolCount});
+    const QString placeholder =
+        AppLocalization::format(QStringLiteral("mac.search-tools.format"), {toolCount});
     m_search->setPlaceholderText(placeholder);
     // Screen readers announce the field by what its placeholder says, also once text is typed.
     m_search->setAccessibleName(placeholder);

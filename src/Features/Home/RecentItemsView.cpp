@@ -110,8 +110,8 @@ RecentItemsView::RecentItemsView(QWidget* parent) : QWidget(parent), m_services(
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(20, 12, 20, 6);
     bar->setSpacing(10);
-    m_backButton = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("recent.title"))),
-                                   m_pushedContainer);
+    m_backButton = new QPushButton(
+        ButtonText::escaped(AppLocalization::string(QStringLiteral("recent.title"))), m_pushedContainer);
     m_backButton->setObjectName(QStringLiteral("recent-back-button"));
     m_backButton->setCursor(Qt::PointingHandCursor);
     m_backButton->setFont(AppFont::font(12, QFont::Medium));
@@ -282,8 +282,8 @@ void RecentItemsView::render()
     RecentItemsController& c = *m_controller;
     const bool hasFiles = !c.availableItems().isEmpty();
     m_content->setCurrentWidget(hasFiles ? m_listPage : m_emptyPage);
-    m_selectButton->setText(ButtonText::escaped(
-        AppLocalization::string(c.isSelecting() ? QStringLiteral("recent.done") : QStringLiteral("recent.select"))));
+    m_selectButton->setText(ButtonText::escaped(AppLocalization::string(
+        c.isSelecting() ? QStringLiteral("recent.done") : QStringLiteral("recent.select"))));
     m_summary->setSummary(c.storageSummary());
     for (RecentFilterChip* chip : std::as_const(m_chips))
         chip->setState(c.count(chip->category()), chip->category() == c.filter());
@@ -291,8 +291,9 @@ void RecentItemsView::render()
     m_selectionActions->setVisible(c.isSelecting());
     if (c.isSelecting()) {
         const QList<ProcessedItemPtr> selected = c.selectedItems();
-        m_selectAll->setText(ButtonText::escaped(AppLocalization::string(
-            c.selectsExactlyFiltered() ? QStringLiteral("recent.deselect-all") : QStringLiteral("recent.select-all"))));
+        m_selectAll->setText(ButtonText::escaped(
+            AppLocalization::string(c.selectsExactlyFiltered() ? QStringLiteral("recent.deselect-all")
+                                                               : QStringLiteral("recent.select-all"))));
         m_batchSave->setVisible(!c.selectedMediaItems().isEmpty());
         m_batchShare->setVisible(!selected.isEmpty());
         m_batchReveal->setVisible(!selected.isEmpty());
@@ -376,8 +377,10 @@ QMenu* RecentItemsView::createActionsMenu(const ProcessedItemPtr& item, QWidget*
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("recent-actions-menu"));
     const QColor ink = AppTheme::ink();
-    auto add = [&](const QString& name, const QString& key, const QString& symbol, std::function<void()> action) {
-        QAction* entry = menu->addAction(SymbolImage::icon(symbol, ink), ButtonText::escaped(AppLocalization::string(key)));
+    auto add = [&](const QString& name, const QString& key, const QString& symbol,
+                   std::function<void()> action) {
+        QAction* entry = menu->addAction(SymbolImage::icon(symbol, ink),
+                                         ButtonText::escaped(AppLocalization::string(key)));
         entry->setObjectName(name);
         connect(entry, &QAction::triggered, this, std::move(action));
         return entry;
@@ -452,8 +455,10 @@ void RecentItemsView::startRenaming(const ProcessedItemPtr& item)
     prompt->setWindowTitle(AppLocalization::string(QStringLiteral("recent.rename-title")));
     prompt->setLabelText(AppLocalization::string(QStringLiteral("recent.rename-title")));
     prompt->setTextValue(item->fileName());
-    prompt->setOkButtonText(ButtonText::escaped(AppLocalization::string(QStringLiteral("recent.rename-confirm"))));
-    prompt->setCancelButtonText(ButtonText::escaped(AppLocalization::string(QStringLiteral("common.cancel"))));
+    prompt->setOkButtonText(
+        ButtonText::escaped(AppLocalization::string(QStringLiteral("recent.rename-confirm"))));
+    prompt->setCancelButtonText(
+        ButtonText::escaped(AppLocalization::string(QStringLiteral("common.cancel"))));
     if (auto* field = prompt->findChild<QLineEdit*>())
         field->setPlaceholderText(AppLocalization::string(QStringLiteral("recent.rename-prompt")));
     connect(prompt, &QInputDialog::textValueSelected, this,

@@ -23,7 +23,8 @@ QMargins shadowMargins()
 }
 } // namespace
 
-RecentToast::RecentToast(QWidget* parent) : QWidget(parent), m_check(new QLabel(this)), m_text(new QLabel(this))
+RecentToast::RecentToast(QWidget* parent)
+    : QWidget(parent), m_check(new QLabel(this)), m_text(new QLabel(this))
 {
     setObjectName(QStringLiteral("recent-toast"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -75,7 +76,8 @@ void RecentToast::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF capsule(capsuleRect());
     const qreal radius = capsule.height() / 2;
-    SoftShadow::paint(p, capsule, radius, AppTheme::srgb(0, 0, 0, 0.15), kShadowRadius, QPointF(0, kShadowOffset));
+    SoftShadow::paint(p, capsule, radius, AppTheme::srgb(0, 0, 0, 0.15), kShadowRadius,
+                      QPointF(0, kShadowOffset));
     p.setPen(Qt::NoPen);
     p.setBrush(AppTheme::srgb(0, 0, 0, 0.85));
     p.drawRoundedRect(capsule, radius, radius);

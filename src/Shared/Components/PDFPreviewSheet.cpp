@@ -32,7 +32,8 @@ PDFPreviewSheet::PDFPreviewSheet(const PDFPreviewSheetItem& item, QWidget* paren
     title->setObjectName(QStringLiteral("pdf-preview-sheet-title"));
     title->setFont(AppFont::font(15, QFont::DemiBold));
     title->setAlignment(Qt::AlignCenter);
-    auto* done = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("recent.done"))), bar);
+    auto* done =
+        new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("recent.done"))), bar);
     done->setObjectName(QStringLiteral("pdf-preview-sheet-done"));
     done->setFont(AppFont::font(15, QFont::DemiBold));
     done->setFlat(true);

@@ -211,9 +211,11 @@ ProcessingResultCard::ProcessingResultCard(const QStringList& paths, const QStri
         segments->setContentsMargins(2, 2, 2, 2);
         segments->setSpacing(2);
         auto* group = new QButtonGroup(m_compare);
-        m_effectSegment = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("result.effect"))), m_compare);
+        m_effectSegment = new QPushButton(
+            ButtonText::escaped(AppLocalization::string(QStringLiteral("result.effect"))), m_compare);
         m_effectSegment->setObjectName(QStringLiteral("result-compare-effect"));
-        m_originalSegment = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("result.original"))), m_compare);
+        m_originalSegment = new QPushButton(
+            ButtonText::escaped(AppLocalization::string(QStringLiteral("result.original"))), m_compare);
         m_originalSegment->setObjectName(QStringLiteral("result-compare-original"));
         for (QPushButton* segment : {m_effectSegment, m_originalSegment}) {
             segment->setCheckable(true);
@@ -498,7 +500,8 @@ QWidget* ProcessingResultCard::pdfPreview(const QString& path)
     size->setFont(AppFont::font(13));
     size->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::mutedInk().name()));
     row->addWidget(size);
-    auto* open = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("result.open-preview"))), summary);
+    auto* open = new QPushButton(
+        ButtonText::escaped(AppLocalization::string(QStringLiteral("result.open-preview"))), summary);
     open->setObjectName(QStringLiteral("result-open-preview"));
     open->setFont(AppFont::font(13, QFont::Medium));
     open->setMinimumHeight(28);

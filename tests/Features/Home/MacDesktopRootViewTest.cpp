@@ -171,10 +171,12 @@ TEST_F(RootViewTest, EscapeClosesAToolHoweverItWasOpened)
     };
     const auto recentPage = [this] { return m_root->findChild<RecentItemsView*>(); };
     const Case cases[] = {
-        {"gallery card", [&] { clickCard(QStringLiteral("pdf-compress")); }, [this] { return bool(m_root->activeToolID()); }},
+        {"gallery card", [&] { clickCard(QStringLiteral("pdf-compress")); },
+         [this] { return bool(m_root->activeToolID()); }},
         {"dashboard", [this] { m_root->openToolByRule(QStringLiteral("qr-code")); },
          [this] { return bool(m_root->activeToolID()); }},
-        {"notification", [this] { post(QStringLiteral("image-format")); }, [this] { return bool(m_root->activeToolID()); }},
+        {"notification", [this] { post(QStringLiteral("image-format")); },
+         [this] { return bool(m_root->activeToolID()); }},
         {"recent quick tool", [&] { quickTool(QStringLiteral("pdf-compress")); },
          [&] { return recentPage() && recentPage()->pushedPage(); }},
     };
@@ -206,7 +208,8 @@ TEST_F(RootViewTest, EscapeOverAZoomedResultClosesOnlyTheZoom)
     const QString image = dir.filePath(QStringLiteral("result.png"));
     ASSERT_TRUE(ResultFixtureFiles::writeImage(image, 300, 200));
     m_root->openTool(QStringLiteral("image-format"));
-    auto* card = new ProcessingResultCard({image}, QStringLiteral("Done"), std::nullopt, {}, toolPage()->screen());
+    auto* card =
+        new ProcessingResultCard({image}, QStringLiteral("Done"), std::nullopt, {}, toolPage()->screen());
     card->show();
     auto* preview = card->findChild<TappableImagePreview*>();
     ASSERT_TRUE(preview);
@@ -236,7 +239,8 @@ TEST_F(RootViewTest, EscapeOverAZoomedResultClosesOnlyTheZoom)
          [this] { return ProcessingErrorView::present(toolPage(), ProcessingError::unableToWrite()); }},
         {"PDF sheet",
          [this, pdf]() -> QWidget* {
-             auto* pdfCard = new ProcessingResultCard({pdf}, QStringLiteral("Done"), std::nullopt, {}, toolPage()->screen());
+             auto* pdfCard = new ProcessingResultCard({pdf}, QStringLiteral("Done"), std::nullopt, {},
+                                                      toolPage()->screen());
              pdfCard->openPDF(pdf);
              return pdfCard->pdfSheet();
          }},
@@ -263,7 +267,8 @@ TEST_F(RootViewTest, AnAmpersandInACategoryNameShowsAsWritten)
         m_root->openTool(QStringLiteral("pdf-compress"));
         QApplication::processEvents();
         QPushButton* back = toolPage()->backButton();
-        EXPECT_EQ(accessibleName(back), AppLocalization::format(QStringLiteral("mac.back-to.format"), {title}));
+        EXPECT_EQ(accessibleName(back),
+                  AppLocalization::format(QStringLiteral("mac.back-to.format"), {title}));
         EXPECT_TRUE(QKeySequence::mnemonic(back->text()).isEmpty()) << title.toStdString();
         if (c == ToolCategory::Organization)
             saveScreenshot(back, QStringLiteral("window-back-button-ampersand"));
@@ -296,7 +301,8 @@ TEST_F(RootViewTest, SearchFieldAndLanguageMenuWorkFromKeyboardAndScreenReader)
     bool currentChecked = false;
     QTimer::singleShot(0, menu, [&] {
         QAccessibleInterface* list = QAccessible::queryAccessibleInterface(menu);
-        EXPECT_EQ(list->text(QAccessible::Name), AppLocalization::string(QStringLiteral("settings.language.title")));
+        EXPECT_EQ(list->text(QAccessible::Name),
+                  AppLocalization::string(QStringLiteral("settings.language.title")));
         for (int i = 0; i < list->childCount(); ++i) {
             QAccessibleInterface* entry = list->child(i);
             if (entry->role() != QAccessible::MenuItem)

@@ -25,7 +25,8 @@ JunkCleanConfirmationDialog::JunkCleanConfirmationDialog(int count, qint64 bytes
                                     count, L10N_KEY("junk.confirm.action.one.format"),
                                     L10N_KEY("junk.confirm.action.format"), {count, ByteCountFormatter::fileString(bytes)})),
                                 this))
-    , m_cancel(new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("common.cancel"))), this))
+    , m_cancel(new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("common.cancel"))),
+                               this))
 {
     setObjectName(QStringLiteral("junk-confirm-dialog"));
     setWindowTitle(AppLocalization::string(QStringLiteral("junk.confirm.title")));

@@ -229,12 +229,14 @@ QWidget* MacJunkCleanerView::buildScopeCard()
 
     m_scopeMenu = new QMenu(this);
     m_scopeMenu->setObjectName(QStringLiteral("junk-scope-menu"));
-    QAction* whole = m_scopeMenu->addAction(SymbolImage::icon(QStringLiteral("internaldrive"), AppTheme::ink()),
-                                            ButtonText::escaped(AppLocalization::string(QStringLiteral("扫描整台电脑 (默认)"))));
+    QAction* whole = m_scopeMenu->addAction(
+        SymbolImage::icon(QStringLiteral("internaldrive"), AppTheme::ink()),
+        ButtonText::escaped(AppLocalization::string(QStringLiteral("扫描整台电脑 (默认)"))));
     whole->setObjectName(QStringLiteral("junk-scope-whole"));
     connect(whole, &QAction::triggered, m_model, &JunkCleanerScreenModel::chooseWholeHome);
-    QAction* folder = m_scopeMenu->addAction(SymbolImage::icon(QStringLiteral("folder.badge.gearshape"), AppTheme::ink()),
-                                             ButtonText::escaped(AppLocalization::string(QStringLiteral("选择特定文件夹或外接盘…"))));
+    QAction* folder = m_scopeMenu->addAction(
+        SymbolImage::icon(QStringLiteral("folder.badge.gearshape"), AppTheme::ink()),
+        ButtonText::escaped(AppLocalization::string(QStringLiteral("选择特定文件夹或外接盘…"))));
     folder->setObjectName(QStringLiteral("junk-scope-folder"));
     connect(folder, &QAction::triggered, this, &MacJunkCleanerView::pickFolder);
     m_scopeMenuButton->setPopupMenu(m_scopeMenu);

@@ -123,16 +123,17 @@ void PhotoLibraryAccessDialog::build() {
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    auto* refuseButton =
-        new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("photo-library.access.deny"))), this);
+    auto* refuseButton = new QPushButton(
+        ButtonText::escaped(AppLocalization::string(QStringLiteral("photo-library.access.deny"))), this);
     refuseButton->setObjectName(QStringLiteral("photo-library-access-deny"));
     refuseButton->setAutoDefault(false);
-    auto* chooseButton =
-        new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("photo-library.access.choose-folder"))), this);
+    auto* chooseButton = new QPushButton(
+        ButtonText::escaped(AppLocalization::string(QStringLiteral("photo-library.access.choose-folder"))),
+        this);
     chooseButton->setObjectName(QStringLiteral("photo-library-access-choose-folder"));
     chooseButton->setAutoDefault(false);
-    auto* allowButton =
-        new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("photo-library.access.allow"))), this);
+    auto* allowButton = new QPushButton(
+        ButtonText::escaped(AppLocalization::string(QStringLiteral("photo-library.access.allow"))), this);
     allowButton->setObjectName(QStringLiteral("photo-library-access-allow"));
     allowButton->setEnabled(usable);
     allowButton->setDefault(usable);

@@ -68,7 +68,8 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(font());
-        return QSize(kPadding + kSymbol + kSpacing + metrics.horizontalAdvance(ButtonText::shown(text())) + kPadding,
+        return QSize(kPadding + kSymbol + kSpacing + metrics.horizontalAdvance(ButtonText::shown(text())) +
+                         kPadding,
                      std::max(kSymbol, metrics.height()) + 10);
     }
 
@@ -246,7 +247,8 @@ void PhotoLibraryAssetPreview::buildTopBar()
     m_titleLabel->setAlignment(Qt::AlignCenter);
     grid->addWidget(m_titleLabel, 0, 1, Qt::AlignCenter);
 
-    m_closeButton = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("common.close"))), m_topBar);
+    m_closeButton = new QPushButton(
+        ButtonText::escaped(AppLocalization::string(QStringLiteral("common.close"))), m_topBar);
     m_closeButton->setObjectName(QStringLiteral("preview-close"));
     m_closeButton->setCursor(Qt::PointingHandCursor);
     m_closeButton->setFocusPolicy(Qt::NoFocus);

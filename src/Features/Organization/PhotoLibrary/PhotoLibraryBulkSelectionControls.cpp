@@ -87,7 +87,8 @@ void PhotoLibraryBulkSelectionControls::render()
     m_clearButton->setText(ButtonText::escaped(AppLocalization::string(QStringLiteral("common.clear"))));
     m_clearButton->setVisible(!m_isSelectionEmpty);
     m_deleteButton->setText(ButtonText::escaped(
-        m_selectedCount < 1 ? AppLocalization::string(QStringLiteral("common.delete"))
-                            : AppLocalization::format(QStringLiteral("common.delete.format"), {m_selectedCount})));
+        m_selectedCount < 1
+            ? AppLocalization::string(QStringLiteral("common.delete"))
+            : AppLocalization::format(QStringLiteral("common.delete.format"), {m_selectedCount})));
     m_deleteButton->setVisible(!m_isSelectionEmpty && m_deleteAction != nullptr);
 }

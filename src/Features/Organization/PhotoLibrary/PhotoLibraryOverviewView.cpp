@@ -428,10 +428,10 @@ void PhotoLibraryOverviewView::openScene(AlbumSceneFilter scene) {
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(20, 12, 20, 6);
-    auto* back =
-        new QPushButton(ButtonText::escaped(AppLocalization::format(QStringLiteral("mac.back-to.format"),
-                                                                    {AppLocalization::string(QStringLiteral("相册概览"))})),
-                        page);
+    auto* back = new QPushButton(
+        ButtonText::escaped(AppLocalization::format(QStringLiteral("mac.back-to.format"),
+                                                    {AppLocalization::string(QStringLiteral("相册概览"))})),
+        page);
     back->setObjectName(QStringLiteral("photo-library-scene-back"));
     back->setCursor(Qt::PointingHandCursor);
     back->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));

@@ -443,7 +443,8 @@ void PhotoLibraryVideoPreviewView::buildFailure()
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setTextFormat(Qt::PlainText);
     column->addWidget(m_errorLabel);
-    m_retryButton = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("photo.rescan"))), m_failure);
+    m_retryButton = new QPushButton(
+        ButtonText::escaped(AppLocalization::string(QStringLiteral("photo.rescan"))), m_failure);
     m_retryButton->setObjectName(QStringLiteral("video-retry"));
     m_retryButton->setCursor(Qt::PointingHandCursor);
     m_retryButton->setFont(AppFont::font(AppFont::kFootnote, QFont::DemiBold));

@@ -176,7 +176,9 @@ MonitorConfirmationDialog::MonitorConfirmationDialog(MonitorActionConfirmationTy
     column->addLayout(cards);
     column->addWidget(divider(this));
 
-    m_remember = new QCheckBox(ButtonText::escaped(AppLocalization::string(QStringLiteral("我已了解上述说明，下次不再提示（直接执行）"))), this);
+    m_remember = new QCheckBox(ButtonText::escaped(AppLocalization::string(
+                                   QStringLiteral("我已了解上述说明，下次不再提示（直接执行）"))),
+                               this);
     m_remember->setObjectName(QStringLiteral("monitor-confirmation-remember"));
     m_remember->setFont(AppFont::font(12));
     m_remember->setChecked(false);
