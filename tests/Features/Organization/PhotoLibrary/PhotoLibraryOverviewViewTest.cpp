@@ -317,7 +317,8 @@ TEST_F(PhotoLibraryOverviewViewTest, OverviewOfAFolderLibraryScreenshot) {
     ASSERT_TRUE(settled());
     EXPECT_EQ(metric(QStringLiteral("photos")), QStringLiteral("5"));
     EXPECT_EQ(metric(QStringLiteral("videos")), QStringLiteral("2"));
-    EXPECT_EQ(metric(QStringLiteral("recent")), QStringLiteral("5"));
+    // The two back-dated photos are old, and so is the screenshot, taken in 2024 by its name.
+    EXPECT_EQ(metric(QStringLiteral("recent")), QStringLiteral("4"));
     EXPECT_EQ(badge(AlbumSceneFilter::shortVideos).first, items(2));
     EXPECT_EQ(badge(AlbumSceneFilter::recentScreenshots).first, items(1));
     EXPECT_EQ(badge(AlbumSceneFilter::screenRecordings).first, items(1));
