@@ -74,9 +74,9 @@ struct KnownIssue {
     const char* reason;
 };
 const KnownIssue kKnownIssues[] = {
-    {"en", "*", "MacSidebarItemButton#sidebar-row-category-",
+    {"en", "window", "(MacSidebarItemButton#sidebar-row-category-",
      "category names with \"&\" are taken as mnemonics; being fixed with the \"&\" escaping of data labels"},
-    {"en", "*", "QPushButton#tool-back-button",
+    {"en", "*", "Back to Cleanup  Maintenance\" (QPushButton#tool-back-button",
      "the back button's \"Back to Cleanup & Maintenance\" loses its \"&\"; being fixed with the \"&\" escaping"},
     {"*", "window", "QLineEdit#sidebar-search-field", "the sidebar search field's accessible name is being added"},
     {"en", "sidebar systemMonitor", "Chinese in English",
