@@ -24,6 +24,7 @@
 #include "Support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -73,9 +74,9 @@ struct KnownIssue {
     const char* reason;
 };
 const KnownIssue kKnownIssues[] = {
-    {"en", "*", "MacSidebarItemButton#sidebar-row-category-",
+    {"en", "window", "(MacSidebarItemButton#sidebar-row-category-",
      "category names with \"&\" are taken as mnemonics; being fixed with the \"&\" escaping of data labels"},
-    {"en", "*", "QPushButton#tool-back-button",
+    {"en", "*", "Back to Cleanup  Maintenance\" (QPushButton#tool-back-button",
      "the back button's \"Back to Cleanup & Maintenance\" loses its \"&\"; being fixed with the \"&\" escaping"},
     {"*", "window", "QLineEdit#sidebar-search-field", "the sidebar search field's accessible name is being added"},
     {"en", "sidebar systemMonitor", "Chinese in English",
@@ -109,26 +110,30 @@ QJsonObject stringTable(const QString& code)
     return QJsonDocument::fromJson(f.readAll()).object();
 }
 
-// The keys looked up while a page is built, laid out and read (any thread).
+// The keys looked up while a page is built, laid out and read (any thread; a lookup that
+// ends after the recorder holds its own reference to what it records into).
 class KeyRecorder {
 public:
     KeyRecorder()
     {
-        AppLocalization::setLookupObserver([this](const QString& key) {
-            std::lock_guard guard(m_mutex);
-            m_keys.insert(key);
+        AppLocalization::setLookupObserver([keys = m_keys](const QString& key) {
+            std::lock_guard guard(keys->mutex);
+            keys->seen.insert(key);
         });
     }
     ~KeyRecorder() { AppLocalization::setLookupObserver({}); }
     QSet<QString> take()
     {
-        std::lock_guard guard(m_mutex);
-        return std::exchange(m_keys, {});
+        std::lock_guard guard(m_keys->mutex);
+        return std::exchange(m_keys->seen, {});
     }
 
 private:
-    std::mutex m_mutex;
-    QSet<QString> m_keys;
+    struct Keys {
+        std::mutex mutex;
+        QSet<QString> seen;
+    };
+    std::shared_ptr<Keys> m_keys = std::make_shared<Keys>();
 };
 
 // The machine the screens see: a history with a few results, a photo library, a monitor

@@ -57,8 +57,8 @@ public:
     void widget(QWidget* w)
     {
         const QString at = describe(w);
-        if (w->isWindow())
-            add(w->windowTitle(), at + QStringLiteral(" window title"));
+        // A page's title reaches its window or navigation bar even when the page is no window.
+        add(w->windowTitle(), at + QStringLiteral(" window title"));
         add(plain(w->toolTip()), at + QStringLiteral(" tool tip"));
         add(w->statusTip(), at + QStringLiteral(" status tip"));
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);

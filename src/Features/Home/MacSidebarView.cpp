@@ -155,6 +155,7 @@ QWidget* MacSidebarView::makeSearchField(int toolCount)
 
     m_clear = new QToolButton(field);
     m_clear->setObjectName(QStringLiteral("sidebar-search-clear"));
+    m_clear->setAccessibleName(AppLocalization::string(QStringLiteral("common.clear")));
     m_clear->setAutoRaise(true);
     m_clear->setCursor(Qt::PointingHandCursor);
     m_clear->setIcon(SymbolImage::icon(QStringLiteral("xmark.circle.fill"), AppTheme::mutedInk()));

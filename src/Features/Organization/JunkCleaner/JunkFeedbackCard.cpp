@@ -1,5 +1,6 @@
 #include "Features/Organization/JunkCleaner/JunkFeedbackCard.h"
 
+#include "Core/Localization/AppLocalization.h"
 #include "Features/Organization/JunkCleaner/JunkCleanerStyle.h"
 #include "Features/Organization/JunkCleaner/JunkPressableArea.h"
 #include "Shared/AppFont.h"
@@ -32,6 +33,7 @@ JunkFeedbackCard::JunkFeedbackCard(Kind kind, QWidget* parent)
     m_message->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     row->addWidget(m_message, 1);
     m_close->setObjectName(QStringLiteral("junk-feedback-close"));
+    m_close->setAccessibleName(AppLocalization::string(QStringLiteral("common.close")));
     auto* closeRow = new QHBoxLayout(m_close);
     closeRow->setContentsMargins(4, 4, 4, 4);
     closeRow->addWidget(symbol(QStringLiteral("xmark"), 10, success ? AppTheme::mutedInk() : tone, m_close));

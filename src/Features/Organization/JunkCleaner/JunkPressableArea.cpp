@@ -13,6 +13,8 @@
 #include <QPainterPath>
 #include <QTextDocumentFragment>
 
+#include <algorithm>
+
 JunkPressableArea::JunkPressableArea(QWidget* parent)
     : QAbstractButton(parent)
 {

@@ -328,6 +328,7 @@ QWidget* MacSystemMonitorView::buildStatusBar()
     m_restoreButton->setToolTip(AppLocalization::string(
         QStringLiteral("您之前勾选了不再提示。点击此处可重新开启极速释放与垃圾清理的安全提示与确认。")));
     connect(m_restoreButton, &QPushButton::clicked, this, &MacSystemMonitorView::restoreConfirmations);
+    m_restoreButton->setAccessibleName(AppLocalization::string(QStringLiteral("monitor.restore-confirmations")));
     row->addWidget(m_restoreButton);
 
     m_boostButton = new QPushButton(bar);
@@ -678,6 +679,7 @@ QWidget* MacSystemMonitorView::buildFeedbackCard()
     row->addWidget(m_feedbackText, 1);
     auto* close = new QPushButton(m_feedbackCard);
     close->setObjectName(QStringLiteral("monitor-feedback-close"));
+    close->setAccessibleName(AppLocalization::string(QStringLiteral("common.close")));
     close->setCursor(Qt::PointingHandCursor);
     close->setIcon(SymbolImage::icon(QStringLiteral("xmark"), AppTheme::mutedInk()));
     close->setIconSize(QSize(11, 11));

@@ -225,6 +225,7 @@ TEST_F(MacJunkCleanerViewTest, ControlsAreNamedSelectionsAreCheckBoxesAndTheScop
         {"junk-start-button", AppLocalization::string(QStringLiteral("重新全面体检"))},
         {"junk-scope-menu-button", AppLocalization::string(QStringLiteral("更改范围"))},
         {"junk-clean-button", find<JunkActionBar>(QStringLiteral("junk-action-bar"))->buttonText()},
+        {"junk-feedback-close", AppLocalization::string(QStringLiteral("common.close"))}, // a symbol alone
     };
     for (const auto& control : named) {
         auto* widget = find<QWidget>(QString::fromLatin1(control.name));
