@@ -44,6 +44,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -64,30 +65,16 @@ QStringList dataTexts()
     return texts;
 }
 
-// Problems that changes in flight on other branches put right; each entry goes once they
-// have landed. An entry matches a problem in its language and on its page ("*": any) whose
-// description contains its text. Entries that matched nothing are printed at the end.
+// Problems the sweep lets pass for now, each with its reason; an entry matches a problem in its
+// language and on its page ("*": any) whose description contains its text. Entries that matched
+// nothing are printed at the end. None today.
 struct KnownIssue {
     const char* language;
     const char* page;
     const char* text;
     const char* reason;
 };
-const KnownIssue kKnownIssues[] = {
-    {"en", "window", "(MacSidebarItemButton#sidebar-row-category-",
-     "category names with \"&\" are taken as mnemonics; being fixed with the \"&\" escaping of data labels"},
-    {"en", "*", "Back to Cleanup  Maintenance\" (QPushButton#tool-back-button",
-     "the back button's \"Back to Cleanup & Maintenance\" loses its \"&\"; being fixed with the \"&\" escaping"},
-    {"*", "window", "QLineEdit#sidebar-search-field", "the sidebar search field's accessible name is being added"},
-    {"en", "sidebar systemMonitor", "Chinese in English",
-     "the monitor writes these texts without a lookup; they are being moved into the tables"},
-    {"en", "tool mac-system-monitor", "Chinese in English",
-     "the monitor writes these texts without a lookup; they are being moved into the tables"},
-    {"zh-Hant", "sidebar systemMonitor", "Simplified characters",
-     "the monitor writes these texts without a lookup; they are being moved into the tables"},
-    {"zh-Hant", "tool mac-system-monitor", "Simplified characters",
-     "the monitor writes these texts without a lookup; they are being moved into the tables"},
-};
+const std::vector<KnownIssue> kKnownIssues{};
 
 bool matches(const char* pattern, const QString& value)
 {
