@@ -125,14 +125,14 @@ const NameDatePattern kNameDatePatterns[] = {
      R"((?:[\s\x{00A0}\x{202F}]?(?<ap>AM|PM)\b)?)",
      false},
     // macOS in Chinese: "截屏2026-11-02 10.11.12", "录屏2026-11-02 10.11.12", "屏幕快照 2019-01-02 下午3.04.05".
-    {R"(^(?:截屏|录屏|屏幕快照|屏幕录制)\s?(?<y>\d{4})-(?<mo>\d{2})-(?<d>\d{2})\s)"
-     R"((?<ap>上午|下午)?(?<h>\d{1,2})\.(?<mi>\d{2})\.(?<s>\d{2})(?!\d))",
+    {R"(^(?:\x{622A}\x{5C4F}|\x{5F55}\x{5C4F}|\x{5C4F}\x{5E55}\x{5FEB}\x{7167}|\x{5C4F}\x{5E55}\x{5F55}\x{5236})\s?(?<y>\d{4})-(?<mo>\d{2})-(?<d>\d{2})\s)"
+     R"((?<ap>\x{4E0A}\x{5348}|\x{4E0B}\x{5348})?(?<h>\d{1,2})\.(?<mi>\d{2})\.(?<s>\d{2})(?!\d))",
      false},
     // GNOME: "Screenshot from 2024-01-02 10-11-12".
     {R"(^Screenshot from (?<y>\d{4})-(?<mo>\d{2})-(?<d>\d{2}) (?<h>\d{2})-(?<mi>\d{2})-(?<s>\d{2})(?!\d))",
      false},
     // Windows: "Screenshot 2024-01-02 101112", "屏幕截图 2024-01-02 101112".
-    {R"(^(?:Screenshot|屏幕截图) (?<y>\d{4})-(?<mo>\d{2})-(?<d>\d{2}) (?<h>\d{2})(?<mi>\d{2})(?<s>\d{2})(?!\d))",
+    {R"(^(?:Screenshot|\x{5C4F}\x{5E55}\x{622A}\x{56FE}) (?<y>\d{4})-(?<mo>\d{2})-(?<d>\d{2}) (?<h>\d{2})(?<mi>\d{2})(?<s>\d{2})(?!\d))",
      false},
 };
 
@@ -149,7 +149,7 @@ QDateTime nameDate(const QRegularExpressionMatch& match, bool utc)
     if (const QStringView ap = match.capturedView(u"ap"); !ap.isEmpty()) {
         if (hour < 1 || hour > 12)
             return {};
-        const bool afternoon = ap.compare(u"PM", Qt::CaseInsensitive) == 0 || ap == u"下午";
+        const bool afternoon = ap.compare(u"PM", Qt::CaseInsensitive) == 0 || ap == u"\u4E0B\u5348" /* 下午 */;
         hour = hour % 12 + (afternoon ? 12 : 0);
     }
     const QDate date(number(u"y"), number(u"mo"), number(u"d"));

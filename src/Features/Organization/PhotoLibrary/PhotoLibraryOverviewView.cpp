@@ -291,7 +291,7 @@ QWidget* PhotoLibraryOverviewView::metric(const QString& name, const QString& ti
     *value = textLabel(QString(), AppFont::font(AppFont::kTitle3, QFont::Bold), AppTheme::ink(), tile);
     (*value)->setObjectName(QStringLiteral("photo-library-metric-value"));
     column->addWidget(*value);
-    auto* caption = textLabel(AppLocalization::string(title), AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), tile);
+    auto* caption = textLabel(title, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), tile);
     caption->setObjectName(QStringLiteral("photo-library-metric-title"));
     column->addWidget(caption);
     return tile;
