@@ -6,10 +6,10 @@
 // fresh library with an empty thumbnail cache. Peak memory is the process's VmHWM, reset
 // before the analyses (the PNG is written by a child process, so its making does not count).
 //
-//   tolvane_huge_picture_bench [--side=N | --png=FILE | --no-huge] [--keep]
-//     works in a new folder in $TMPDIR, removed at the end unless --keep is given. --png takes
-//     an existing PNG (copied into the library) instead of writing one; --no-huge leaves the
-//     PNG out (the ordinary photos alone, for comparison).
+//   tolvane_huge_picture_bench [--side=N [--plain] | --png=FILE | --no-huge] [--keep]
+//     works in a new folder in $TMPDIR, removed at the end unless --keep is given. The PNG is
+//     interlaced unless --plain is given; --png takes an existing PNG (copied into the library)
+//     instead of writing one; --no-huge leaves the PNG out (the ordinary photos alone).
 #include "Core/Services/ImageFileRenderer.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryAssetLoader.h"
 #include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
@@ -30,11 +30,15 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <png.h>
+
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -71,22 +75,54 @@ QString peakText()
     return peak ? QString::number(double(*peak) / 1024.0, 'f', 0) + QStringLiteral(" MB") : QStringLiteral("?");
 }
 
-// A detailed picture (rings over a gradient) that compresses like a photo would not, but fast.
-bool writeHugePng(const QString& path, int side)
+// libpng reports errors by a long jump: nothing here needs destroying on the way out.
+bool writePngRows(std::FILE* file, png_bytep* rows, int side, bool interlaced)
 {
-    QImage image(side, side, QImage::Format_RGB32);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_compression_level(png, 1); // the file is for reading
+    png_set_IHDR(png, info, png_uint_32(side), png_uint_32(side), 8, PNG_COLOR_TYPE_RGB,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+// A picture of rings over a gradient, written as 8-bit RGB. Interlaced (Adam7) PNGs, like
+// grey, palette and 16-bit ones, are decoded in full by Qt even when a reduced size is asked
+// for; plain 8-bit RGB ones are reduced row by row as they are read, but read whole each time.
+bool writeHugePng(const QString& path, int side, bool interlaced)
+{
+    QImage image(side, side, QImage::Format_RGB888);
     if (image.isNull())
         return false;
     for (int y = 0; y < side; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        uchar* row = image.scanLine(y);
         for (int x = 0; x < side; ++x) {
-            const int ring = ((x - side / 2) * (x - side / 2) + (y - side / 3) * (y - side / 3)) >> 12;
-            row[x] = qRgb((x >> 6) & 0xff, (y >> 6) & 0xff, (ring * 37) & 0xff);
+            const double dx = x - side / 2.0, dy = y - side / 3.0;
+            row[3 * x] = uchar(x >> 6);
+            row[3 * x + 1] = uchar(y >> 6);
+            row[3 * x + 2] = uchar(int(std::sqrt(dx * dx + dy * dy)) >> 3);
         }
     }
-    QImageWriter writer(path, "png");
-    writer.setQuality(90); // light compression: the file is for reading
-    return writer.write(image);
+    std::vector<png_bytep> rows(static_cast<size_t>(side));
+    for (int y = 0; y < side; ++y)
+        rows[size_t(y)] = image.scanLine(y);
+    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file)
+        return false;
+    const bool written = writePngRows(file, rows.data(), side, interlaced);
+    return std::fclose(file) == 0 && written;
 }
 
 bool writeOrdinaryPhotos(const QString& folder)
@@ -136,10 +172,11 @@ PhotoLibraryAssetLoader loaderOf(const std::shared_ptr<FolderPhotoLibrary>& libr
 int main(int argc, char** argv)
 {
     // The child that writes the PNG, so its gigabyte does not count in the parent's peak.
-    if (argc == 4 && qstrcmp(argv[1], "--write-png") == 0) {
+    if (argc == 5 && qstrcmp(argv[1], "--write-png") == 0) {
         QCoreApplication app(argc, argv);
-        SharedImageProcessingContext::installImageAllocationLimit();
-        return writeHugePng(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt()) ? 0 : 1;
+        return writeHugePng(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(), qstrcmp(argv[4], "plain") != 0)
+            ? 0
+            : 1;
     }
 
     if (!std::getenv("QT_QPA_PLATFORM"))
@@ -151,6 +188,7 @@ int main(int argc, char** argv)
     QString givenPng;
     bool keep = false;
     bool huge = true;
+    bool interlaced = true;
     for (const QString& argument : app.arguments().mid(1)) {
         if (argument.startsWith(u"--side=")) {
             bool ok = false;
@@ -161,12 +199,14 @@ int main(int argc, char** argv)
             }
         } else if (argument.startsWith(u"--png=")) {
             givenPng = argument.mid(6);
+        } else if (argument == u"--plain") {
+            interlaced = false;
         } else if (argument == u"--keep") {
             keep = true;
         } else if (argument == u"--no-huge") {
             huge = false;
         } else {
-            std::fprintf(stderr, "usage: %s [--side=N | --png=FILE | --no-huge] [--keep]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--side=N [--plain] | --png=FILE | --no-huge] [--keep]\n", argv[0]);
             return 2;
         }
     }
@@ -189,7 +229,8 @@ int main(int argc, char** argv)
         const QString png = library + QStringLiteral("/huge.png");
         QElapsedTimer writing;
         writing.start();
-        if (QProcess::execute(app.applicationFilePath(), {QStringLiteral("--write-png"), png, QString::number(side)})
+        if (QProcess::execute(app.applicationFilePath(), {QStringLiteral("--write-png"), png, QString::number(side),
+                                                         interlaced ? QStringLiteral("interlaced") : QStringLiteral("plain")})
             != 0) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(png));
             return 1;
@@ -201,7 +242,13 @@ int main(int argc, char** argv)
     settings.setString(QStringLiteral("photo-library.access"), QStringLiteral("authorized"));
     int generation = 0;
     std::printf("library: %d ordinary 6-megapixel JPEGs%s; peak resident memory reset before each run: %s\n\n",
-                kOrdinaryPhotos, huge ? qPrintable(QStringLiteral(" and one %1 x %1 PNG").arg(side)) : "",
+                kOrdinaryPhotos,
+                huge ? qPrintable(QStringLiteral(" and one %1 x %1 PNG (%2)")
+                                      .arg(side)
+                                      .arg(!givenPng.isEmpty() ? QStringLiteral("given")
+                                               : interlaced    ? QStringLiteral("8-bit RGB, interlaced")
+                                                               : QStringLiteral("8-bit RGB, not interlaced")))
+                     : "",
                 resetPeak() ? "yes" : "no (figures include the set-up)");
 
     QList<Run> runs;

@@ -22,6 +22,8 @@ packages=(
   bootstrap-icons fonts-noto-cjk fonts-noto-color-emoji
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # benchmarks: the huge-picture benchmark writes interlaced PNGs
+  libpng-dev
   # running the window without a display (tests, screenshots)
   xvfb xauth
   # tests: chattr makes a file that even root cannot remove

@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSemaphore>
 
 #include <exiv2/exiv2.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -250,11 +252,53 @@ bool writeMetadata(const QString& path, const ImageMetadata& metadata)
 
 namespace SharedImageProcessingContext {
 
+namespace {
+
+// An image of maxDecodedPixels at 4 bytes a pixel (1 GiB) is the largest Qt may allocate.
+constexpr qint64 kMaxDecodedBytes = maxDecodedPixels * 4;
+
+// The budget of the large full-size decodes, in kibibytes so that it fits a semaphore's count.
+QSemaphore& largeDecodeBudget()
+{
+    static QSemaphore budget(int(kMaxDecodedBytes / 1024));
+    return budget;
+}
+
+// Holds a large decode's share of the budget until it is destroyed; holds nothing for a
+// picture of largeDecodePixels or fewer.
+class LargeDecodeLease {
+public:
+    LargeDecodeLease(const QSize& size, qint64 bytes)
+    {
+        if (qint64(size.width()) * size.height() <= largeDecodePixels)
+            return;
+        m_kibibytes = int(std::min(kMaxDecodedBytes, bytes) / 1024);
+        largeDecodeBudget().acquire(m_kibibytes);
+    }
+    ~LargeDecodeLease()
+    {
+        if (m_kibibytes > 0)
+            largeDecodeBudget().release(m_kibibytes);
+    }
+    LargeDecodeLease(const LargeDecodeLease&) = delete;
+    LargeDecodeLease& operator=(const LargeDecodeLease&) = delete;
+
+private:
+    int m_kibibytes = 0;
+};
+
+// The bytes of `size` pixels in the format the decoder will produce (four a pixel when unknown).
+qint64 decodedBytes(const QSize& size, QImage::Format format)
+{
+    const int bits = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    return qint64(size.width()) * size.height() * std::max(8, bits) / 8;
+}
+
+} // namespace
+
 void installImageAllocationLimit()
 {
-    // An image of maxDecodedPixels at 4 bytes a pixel (1 GiB) is the largest Qt may allocate.
-    constexpr qint64 bytes = maxDecodedPixels * 4;
-    QImageReader::setAllocationLimit(int((bytes + 1024 * 1024 - 1) / (1024 * 1024)));
+    QImageReader::setAllocationLimit(int((kMaxDecodedBytes + 1024 * 1024 - 1) / (1024 * 1024)));
 }
 
 std::optional<QImage> downsampledImage(const QString& path, double maxPixelDimension)
@@ -265,8 +309,12 @@ std::optional<QImage> downsampledImage(const QString& path, double maxPixelDimen
         ? int(std::floor(maxPixelDimension))
         : 1'000'000'000;
 
-    if (HeifImage::isHeifFile(path))
+    if (HeifImage::isHeifFile(path)) {
+        // Taken as decoded in full: whether an embedded thumbnail will do is only known inside.
+        const QSize shown = HeifImage::displaySize(path).value_or(QSize());
+        const LargeDecodeLease lease(shown, decodedBytes(shown, QImage::Format_ARGB32));
         return HeifImage::decodeDownsampled(path, maxSide, maxDecodedPixels);
+    }
 
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
@@ -283,13 +331,18 @@ std::optional<QImage> downsampledImage(const QString& path, double maxPixelDimen
             reader.setScaledSize(QSize(qBound(1, qRound(stored.width() * scale), maxSide),
                                        qBound(1, qRound(stored.height() * scale), maxSide)));
         }
-        // Only JPEG decodes at a fraction of its size; other formats decode in full first.
-        if (qint64(stored.width()) * stored.height() > maxDecodedPixels && reader.format() != "jpeg")
+    }
+    // Only JPEG decodes at a fraction of its size; other formats decode in full first.
+    const bool decodedInFull = stored.isValid() && reader.format() != "jpeg";
+    const qint64 fullBytes = decodedInFull ? decodedBytes(stored, reader.imageFormat()) : 0;
+    if (decodedInFull && (qint64(stored.width()) * stored.height() > maxDecodedPixels || fullBytes > kMaxDecodedBytes))
+        return std::nullopt;
+    QImage image;
+    {
+        const LargeDecodeLease lease(decodedInFull ? stored : QSize(), fullBytes);
+        if (!reader.read(&image) || image.isNull())
             return std::nullopt;
     }
-    QImage image;
-    if (!reader.read(&image) || image.isNull())
-        return std::nullopt;
     // A reader that reported no size: scale after decoding.
     const int longest = qMax(image.width(), image.height());
     if (longest > maxSide)

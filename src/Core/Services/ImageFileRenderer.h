@@ -45,10 +45,17 @@ bool writeMetadata(const QString& path, const ImageMetadata& metadata);
 namespace SharedImageProcessingContext {
 // The largest image (in pixels) the program decodes in full: 268 megapixels.
 constexpr qint64 maxDecodedPixels = 268'435'456;
+// Pictures above this many pixels (4096 x 4096) in formats other than JPEG, which may be decoded
+// in full (Qt reduces some PNGs row by row as it reads them, but cannot say which in advance),
+// share one process-wide budget of maxDecodedPixels at four bytes a pixel: a decode waits until
+// the bytes the others hold leave room for its own, so all decoding threads together never hold
+// more than one picture of the largest size allowed.
+constexpr qint64 largeDecodePixels = 16'777'216;
 // Sets Qt's image allocation limit to match `maxDecodedPixels`; called once at start.
 void installImageAllocationLimit();
 // The image scaled so its longest side is at most `maxPixelDimension`, orientation applied,
 // decoded at reduced size where the format allows (JPEG scaling, HEIF thumbnails); never
-// larger than the file's own size. None when the file is no readable image.
+// larger than the file's own size. None when the file is no readable image or would take more
+// than the budget above to decode in full.
 std::optional<QImage> downsampledImage(const QString& path, double maxPixelDimension);
 } // namespace SharedImageProcessingContext

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLoggingCategory>
+#include <QMutexLocker>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -257,10 +258,48 @@ std::optional<QImage> PhotoThumbnailCache::thumbnail(const PhotoThumbnailKey& ke
 {
     if (auto cached = find(key))
         return cached;
-    auto rendered = PhotoThumbnailRenderer::render(path, isVideo, key.targetSize, key.contentMode);
+    std::optional<QImage> rendered;
+    if (const std::optional<QSize> large = isVideo ? std::nullopt : PhotoThumbnailRenderer::largePictureSize(path))
+        rendered = renderLargePicture(key, path, *large);
+    else
+        rendered = PhotoThumbnailRenderer::render(path, isVideo, key.targetSize, key.contentMode);
     if (rendered)
         insert(key, *rendered);
     return rendered;
+}
+
+std::optional<QImage> PhotoThumbnailCache::renderLargePicture(const PhotoThumbnailKey& key, const QString& path,
+                                                              const QSize& size)
+{
+    const QSize wanted = PhotoThumbnailRenderer::scaledSize(size, key.targetSize, key.contentMode);
+    PhotoThumbnailKey sourceKey = key;
+    sourceKey.targetSize = QSize(sourceSide, sourceSide);
+    sourceKey.contentMode = PhotoImageContentMode::aspectFit;
+    const QSize sourceSize = PhotoThumbnailRenderer::scaledSize(size, sourceKey.targetSize, sourceKey.contentMode);
+    const auto covers = [&wanted](const QSize& source) {
+        return source.width() >= wanted.width() && source.height() >= wanted.height();
+    };
+    if (!wanted.isValid() || !covers(sourceSize))
+        return PhotoThumbnailRenderer::render(path, false, key.targetSize, key.contentMode);
+
+    std::optional<QImage> source = find(sourceKey);
+    if (!source) {
+        QMutexLocker lock(&m_sourceMutex);
+        // Another request for the same picture may have made it while this one waited.
+        source = find(sourceKey);
+        if (!source) {
+            source = PhotoThumbnailRenderer::render(path, false, sourceKey.targetSize, sourceKey.contentMode);
+            if (!source)
+                return std::nullopt;
+            insert(sourceKey, *source);
+        }
+    }
+    // A file whose header promised more than it holds is rendered on its own.
+    if (!covers(source->size()))
+        return PhotoThumbnailRenderer::render(path, false, key.targetSize, key.contentMode);
+    if (source->size() == wanted)
+        return source;
+    return source->scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void PhotoThumbnailCache::removeAsset(const QString& assetId)

@@ -66,8 +66,16 @@ public:
     // same size and mode made from an older version of the file. Returns false when the disk
     // write failed (the memory copy is kept).
     bool insert(const PhotoThumbnailKey& key, const QImage& image);
-    // The cached thumbnail, or one rendered from `path` (and stored) on a miss.
+    // The cached thumbnail, or one rendered from `path` (and stored) on a miss. A large picture
+    // whose every thumbnail means decoding the whole file (PhotoThumbnailRenderer::
+    // largePictureSize) is decoded once: its thumbnails are made from one cached rendering of
+    // sourceSide pixels (made one at a time, so two requests for the same picture never decode
+    // it twice), and only sizes larger than that rendering decode the file again.
     std::optional<QImage> thumbnail(const PhotoThumbnailKey& key, const QString& path, bool isVideo);
+
+    // The longest side of the rendering a large picture's thumbnails are made from: the largest
+    // thumbnail the program asks for.
+    static constexpr int sourceSide = 2048;
     // Forgets every thumbnail of the asset, in memory and on disk (the asset was deleted).
     void removeAsset(const QString& assetId);
 
@@ -87,6 +95,7 @@ private:
     void remember(const QString& memoryKey, const QImage& image);
     // The bytes written, or -1 when nothing was.
     qint64 writeFile(const PhotoThumbnailKey& key, const QImage& image);
+    std::optional<QImage> renderLargePicture(const PhotoThumbnailKey& key, const QString& path, const QSize& size);
 
     const QString m_folder;
     const Limits m_limits;
@@ -96,4 +105,5 @@ private:
     QCache<QString, QImage> m_memory;
     std::atomic<qint64> m_diskBytes{-1}; // the folder's size as far as known; -1 before the first walk
     QMutex m_trimMutex;
+    QMutex m_sourceMutex; // one large picture decoded at a time
 };

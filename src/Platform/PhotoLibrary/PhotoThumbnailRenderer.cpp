@@ -331,6 +331,28 @@ QSize scaledSize(const QSize& source, const QSize& target, PhotoImageContentMode
     return QSize(qMax(1, int(std::lround(source.width() * scale))), qMax(1, int(std::lround(source.height() * scale))));
 }
 
+std::optional<QSize> largePictureSize(const QString& path)
+{
+    std::optional<QSize> upright;
+    if (HeifImage::isHeifFile(path)) {
+        upright = HeifImage::displaySize(path);
+    } else {
+        QImageReader reader(path);
+        reader.setDecideFormatFromContent(true);
+        if (!reader.canRead() || reader.format() == "jpeg")
+            return std::nullopt;
+        if (QSize stored = reader.size(); stored.isValid()) {
+            if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+                stored.transpose();
+            upright = stored;
+        }
+    }
+    if (!upright || !upright->isValid()
+        || qint64(upright->width()) * upright->height() <= SharedImageProcessingContext::largeDecodePixels)
+        return std::nullopt;
+    return upright;
+}
+
 QTransform displayTransform(const std::array<qint32, 9>& matrix)
 {
     constexpr double unit = 65536.0;

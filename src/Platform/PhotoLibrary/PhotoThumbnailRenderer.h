@@ -22,6 +22,11 @@ namespace PhotoThumbnailRenderer {
 // (unreadable, truncated, not a picture or movie) or the target is empty.
 std::optional<QImage> render(const QString& path, bool isVideo, const QSize& targetSize, PhotoImageContentMode mode);
 
+// The upright size of the still picture at `path` when every thumbnail of it means decoding the
+// whole file, whatever the thumbnail's size (every format but JPEG), and it has more than
+// SharedImageProcessingContext::largeDecodePixels; none for any other file. Reads the header only.
+std::optional<QSize> largePictureSize(const QString& path);
+
 // The size a `source`-sized picture is shown at in `target` with `mode`, never larger than
 // `source`; at least 1 x 1. Invalid when either size is empty.
 QSize scaledSize(const QSize& source, const QSize& target, PhotoImageContentMode mode);

@@ -326,4 +326,54 @@ TEST_F(PhotoThumbnailCacheTest, LinksInTheCacheNeverLeadItOutside)
     }
 }
 
+// Overwrites part of the file's middle, keeping its size and modification time: the file no
+// longer decodes, yet its cache key is unchanged.
+bool damageKeepingKey(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
+    const qint64 middle = file.size() / 2;
+    return file.seek(middle) && file.write(QByteArray(4096, '\0')) == 4096 && file.flush()
+           && file.setFileTime(modified, QFileDevice::FileModificationTime);
+}
+
+TEST_F(PhotoThumbnailCacheTest, ALargePictureIsDecodedOnceForAllItsThumbnails)
+{
+    // More pixels than SharedImageProcessingContext::largeDecodePixels, in a format that cannot
+    // be decoded at a reduced size.
+    const QString photo = file(QStringLiteral("large.png"));
+    const QSize full(4200, 4200);
+    ASSERT_TRUE(ImageTestFiles::markedImage(full.width(), full.height()).save(photo, "PNG"));
+    ASSERT_EQ(PhotoThumbnailRenderer::largePictureSize(photo), full);
+    const auto keyOf = [&photo](const QSize& target, Mode mode) {
+        return PhotoThumbnailKey::forFile(QStringLiteral("large"), photo, target, mode);
+    };
+    ASSERT_TRUE(PhotoThumbnailCache(cacheFolder()).thumbnail(keyOf({96, 96}, Mode::aspectFill), photo, false));
+
+    // From here on the file cannot be decoded: every thumbnail below has to come from the one
+    // decode above, through the disk cache of a new session.
+    ASSERT_TRUE(damageKeepingKey(photo));
+    ASSERT_FALSE(PhotoThumbnailRenderer::render(photo, false, {96, 96}, Mode::aspectFill));
+    PhotoThumbnailCache cache(cacheFolder());
+    const struct {
+        QSize target;
+        Mode mode;
+    } sizes[] = {{{72, 72}, Mode::aspectFill},
+                 {{512, 512}, Mode::aspectFill},
+                 {{720, 720}, Mode::aspectFill},
+                 {{300, 200}, Mode::aspectFit},
+                 {{PhotoThumbnailCache::sourceSide, PhotoThumbnailCache::sourceSide}, Mode::aspectFit}};
+    for (const auto& size : sizes) {
+        const auto thumbnail = cache.thumbnail(keyOf(size.target, size.mode), photo, false);
+        ASSERT_TRUE(thumbnail) << size.target.width();
+        EXPECT_EQ(thumbnail->size(), PhotoThumbnailRenderer::scaledSize(full, size.target, size.mode));
+        EXPECT_TRUE(ImageTestFiles::isMarker(thumbnail->pixel(1, 1))) << size.target.width();
+        EXPECT_TRUE(ImageTestFiles::isFill(thumbnail->pixel(thumbnail->width() - 2, thumbnail->height() - 2)));
+    }
+    // Only a thumbnail larger than that one rendering decodes the file again.
+    EXPECT_FALSE(cache.thumbnail(keyOf({4096, 4096}, Mode::aspectFit), photo, false));
+}
+
 } // namespace
