@@ -150,6 +150,23 @@ QString AppLocalization::format(const QString& key, const QVariantList& argument
     return PrintfFormat::format(text, arguments, locale ? *locale : selectedLocale());
 }
 
+QString AppLocalization::formatCount(const QString& key, qlonglong count, const QVariantList& arguments,
+                                     const std::optional<QLocale>& locale)
+{
+    const QString code = locale ? languageCode(*locale) : currentLanguageCode();
+    // English has "one" for 1 and "other" for every other count; Chinese has only "other".
+    QString text;
+    if (code == u"en" && count == 1) {
+        const QString singularKey = key + QStringLiteral(".one");
+        text = lookup(code, singularKey);
+        if (text == singularKey)
+            text.clear();
+    }
+    if (text.isEmpty())
+        text = lookup(code, key);
+    return PrintfFormat::format(text, arguments, locale ? *locale : selectedLocale());
+}
+
 void AppLocalization::setTableRoot(const QString& root)
 {
     Tables& t = tables();

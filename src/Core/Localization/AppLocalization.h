@@ -18,6 +18,12 @@ public:
     static QString format(const QString& key, const QVariantList& arguments,
                           const std::optional<QLocale>& locale = std::nullopt);
 
+    // `format` for a text that counts something: where the language has a singular form
+    // (English, for a count of 1), the text of the key followed by ".one" is used when the
+    // tables have it; every other count, and every count in Chinese, uses the key itself.
+    static QString formatCount(const QString& key, qlonglong count, const QVariantList& arguments,
+                               const std::optional<QLocale>& locale = std::nullopt);
+
     // The table code used when no locale is given ("app.language", else the preferred
     // languages of the system).
     static QString currentLanguageCode();

@@ -132,6 +132,35 @@ TEST_F(FixtureTables, FormatUsesTheLocaleForNumbers)
               u"2 files, 3.5 MB");
 }
 
+TEST_F(FixtureTables, CountsTakeTheSingularWhereTheLanguageHasOne)
+{
+    writeTable(m_dir.path(), QStringLiteral("en"),
+               R"json({"items.format": "%lld items (%@)", "items.format.one": "%lld item (%@)", "plain.format": "%lld done"})json");
+    writeTable(m_dir.path(), QStringLiteral("zh-Hans"),
+               R"json({"items.format": "%lld 项（%@）", "items.format.one": "%lld 项（%@）"})json");
+    AppLocalization::setTableRoot(m_dir.path());
+    const QLocale en(QStringLiteral("en_US"));
+    const QLocale zh(QStringLiteral("zh_CN"));
+    struct Case {
+        const char* key;
+        qlonglong count;
+        const QLocale& locale;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"items.format", 1, en, "1 item (x)"},
+        {"items.format", 0, en, "0 items (x)"},
+        {"items.format", 2, en, "2 items (x)"},
+        {"items.format", -1, en, "-1 items (x)"},
+        {"items.format", 1, zh, "1 项（x）"},
+        {"plain.format", 1, en, "1 done"}, // no singular in the table: the key itself
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AppLocalization::formatCount(QString::fromUtf8(c.key), c.count, {c.count, QStringLiteral("x")}, c.locale),
+                  QString::fromUtf8(c.expected))
+            << c.key << " " << c.count;
+}
+
 TEST_F(FixtureTables, CodeWithoutFolderUsesTheRootTableAndIsCachedOnce)
 {
     QFile root(m_dir.path() + QStringLiteral("/Localizable.json"));

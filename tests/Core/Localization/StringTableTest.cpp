@@ -28,11 +28,12 @@ QJsonObject table(const QString& code)
     return doc.object();
 }
 
-// Every key literal the sources pass to the lookup or mark with L10N_KEY.
+// Every key literal the sources pass to the lookup or mark with L10N_KEY; a counted text
+// also needs its singular form.
 QSet<QString> keysUsedInSources()
 {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"re((?:AppLocalization::(?:string|format)\(\s*|L10N_KEY\(\s*)(?:QStringLiteral\(\s*|u)?"((?:[^"\\]|\\.)+)")re"));
+    static const QRegularExpression pattern(QStringLiteral(
+        R"re((?:AppLocalization::(string|format|formatCount)\(\s*|L10N_KEY\(\s*)(?:QStringLiteral\(\s*|u)?"((?:[^"\\]|\\.)+)")re"));
     QSet<QString> keys;
     QDirIterator it(QStringLiteral(TOLVANE_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                     QDir::Files, QDirIterator::Subdirectories);
@@ -42,9 +43,13 @@ QSet<QString> keysUsedInSources()
             continue;
         const QString text = QString::fromUtf8(f.readAll());
         for (auto m = pattern.globalMatch(text); m.hasNext();) {
-            const QString key = m.next().captured(1);
-            if (key != u"key" && !key.endsWith(u'.')) // the macro definition; key prefixes
-                keys.insert(key);
+            const QRegularExpressionMatch match = m.next();
+            const QString key = match.captured(2);
+            if (key == u"key" || key.endsWith(u'.')) // the macro definition; key prefixes
+                continue;
+            keys.insert(key);
+            if (match.captured(1) == u"formatCount")
+                keys.insert(key + QStringLiteral(".one"));
         }
     }
     return keys;

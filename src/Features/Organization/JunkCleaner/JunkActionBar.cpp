@@ -62,8 +62,8 @@ void JunkActionBar::showButton(int selectedCount, qint64 selectedBytes)
 {
     m_strip->hide();
     m_button->show();
-    m_buttonText->setText(AppLocalization::format(QStringLiteral("junk.action.clean-btn.format"),
-                                                  {selectedCount, ByteCountFormatter::fileString(selectedBytes)}));
+    m_buttonText->setText(AppLocalization::formatCount(QStringLiteral("junk.action.clean-btn.format"), selectedCount,
+                                                       {selectedCount, ByteCountFormatter::fileString(selectedBytes)}));
     m_button->setEnabled(selectedCount > 0);
     m_button->setFill(selectedCount > 0 ? red() : grey(), 14);
 }

@@ -20,8 +20,8 @@ JunkCleanConfirmationDialog::JunkCleanConfirmationDialog(int count, qint64 bytes
     , m_paths(paths)
     , m_details(new QPushButton(this))
     , m_pathList(new QPlainTextEdit(this))
-    , m_confirm(new QPushButton(AppLocalization::format(QStringLiteral("junk.confirm.action.format"),
-                                                       {count, ByteCountFormatter::fileString(bytes)}),
+    , m_confirm(new QPushButton(AppLocalization::formatCount(QStringLiteral("junk.confirm.action.format"), count,
+                                                            {count, ByteCountFormatter::fileString(bytes)}),
                                 this))
     , m_cancel(new QPushButton(AppLocalization::string(QStringLiteral("common.cancel")), this))
 {
@@ -98,9 +98,9 @@ bool JunkCleanConfirmationDialog::detailsShown() const
 void JunkCleanConfirmationDialog::setDetailsShown(bool shown)
 {
     m_pathList->setVisible(shown);
-    m_details->setText(AppLocalization::format(shown ? QStringLiteral("junk.confirm.hide-details.format")
-                                                     : QStringLiteral("junk.confirm.show-details.format"),
-                                               {int(m_paths.size())}));
+    const int count = int(m_paths.size());
+    m_details->setText(shown ? AppLocalization::formatCount(QStringLiteral("junk.confirm.hide-details.format"), count, {count})
+                             : AppLocalization::formatCount(QStringLiteral("junk.confirm.show-details.format"), count, {count}));
     m_details->setIcon(SymbolImage::icon(shown ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), accent()));
     adjustSize();
 }

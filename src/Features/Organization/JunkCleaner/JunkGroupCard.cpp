@@ -70,7 +70,8 @@ JunkGroupCard::JunkGroupCard(const JunkGroup& group, QWidget* parent)
                         AppTheme::ink(), this);
     total->setAlignment(Qt::AlignRight);
     sizes->addWidget(total);
-    auto* count = label(AppLocalization::format(QStringLiteral("junk.stat.items-count.format"), {int(group.items.size())}),
+    auto* count = label(AppLocalization::formatCount(QStringLiteral("junk.stat.items-count.format"), group.items.size(),
+                                                     {int(group.items.size())}),
                         AppFont::font(kCaption2), AppTheme::mutedInk(), this);
     count->setAlignment(Qt::AlignRight);
     sizes->addWidget(count);

@@ -102,6 +102,8 @@ MacJunkCleanerView::MacJunkCleanerView(JunkCleanerScreenModel* model, FolderPick
         };
     }
     setObjectName(QStringLiteral("mac-junk-cleaner-view"));
+    // The page's navigation title; the tool page shows it in its bar.
+    setWindowTitle(AppLocalization::string(QStringLiteral("junk.nav.title")));
     build();
     connect(m_model, &JunkCleanerScreenModel::stateChanged, this, &MacJunkCleanerView::render);
     render();
@@ -425,7 +427,8 @@ void MacJunkCleanerView::render()
         const JunkScanResult& result = *s.scanResult;
         m_totalValue->setText(ByteCountFormatter::fileString(result.totalBytes));
         m_totalSubtitle->setText(
-            AppLocalization::format(QStringLiteral("junk.stat.items-count.format"), {result.totalItemsCount}));
+            AppLocalization::formatCount(QStringLiteral("junk.stat.items-count.format"), result.totalItemsCount,
+                                         {result.totalItemsCount}));
         m_safeValue->setText(ByteCountFormatter::fileString(result.safeBytes));
         m_reviewValue->setText(ByteCountFormatter::fileString(result.reviewBytes));
         for (JunkPressableArea* button : {m_selectAll, m_selectRecommended, m_selectNone, m_expandAll})
@@ -446,9 +449,11 @@ void MacJunkCleanerView::render()
 
     m_successCard->setVisible(s.feedbackMessage.has_value());
     if (s.feedbackMessage) {
+        m_successCard->setKind(s.lastFailures.isEmpty() ? JunkFeedbackCard::Kind::success
+                                                        : JunkFeedbackCard::Kind::partial);
         m_successCard->setMessage(*s.feedbackMessage);
-        // Which items stayed, and why, for whoever wants to know.
-        m_successCard->setToolTip(s.lastFailures.join(QLatin1Char('\n')));
+        // Every item that stayed, with the reason, in the card itself.
+        m_successCard->setDetails(s.lastFailures);
     }
     m_errorCard->setVisible(s.errorMessage.has_value());
     if (s.errorMessage)

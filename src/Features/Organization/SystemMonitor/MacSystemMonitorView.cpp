@@ -820,7 +820,7 @@ void MacSystemMonitorView::renderMemory(const SystemResourceSnapshot& snapshot)
                               {fractions[3], freeColor}});
     const MemoryBreakdown& tiers = snapshot.memoryBreakdown;
     const QList<std::pair<QString, quint64>> legend{{QStringLiteral("App"), tiers.appBytes},
-                                                    {QStringLiteral("内核"), tiers.wiredBytes},
+                                                    {AppLocalization::string(QStringLiteral("联动")), tiers.wiredBytes},
                                                     {QStringLiteral("压缩"), tiers.compressedBytes},
                                                     {QStringLiteral("可用"), tiers.freeBytes}};
     for (int i = 0; i < legend.size(); ++i)
