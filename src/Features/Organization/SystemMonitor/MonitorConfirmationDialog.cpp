@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 struct Card {
@@ -127,8 +129,12 @@ MonitorConfirmationDialog::MonitorConfirmationDialog(MonitorActionConfirmationTy
     header->addWidget(badge);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
-    titles->addWidget(makeLabel(v.title, AppFont::font(17, QFont::Bold), AppTheme::ink(), this));
-    titles->addWidget(makeLabel(v.subtitle, AppFont::font(12), AppTheme::mutedInk(), this));
+    // Translated titles may be longer than the row: they wrap rather than run under the badge.
+    for (QLabel* text : {makeLabel(v.title, AppFont::font(17, QFont::Bold), AppTheme::ink(), this),
+                         makeLabel(v.subtitle, AppFont::font(12), AppTheme::mutedInk(), this)}) {
+        text->setWordWrap(true);
+        titles->addWidget(text);
+    }
     header->addLayout(titles, 1);
     auto* safety = new QWidget(this);
     safety->setObjectName(QStringLiteral("monitor-confirmation-safety"));
@@ -199,6 +205,13 @@ MonitorConfirmationDialog::MonitorConfirmationDialog(MonitorActionConfirmationTy
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+
+    // The cards wrap their text: the sheet takes the height its bounded width needs, so no
+    // card is cut short (the plain size hint measures the text at a wider width).
+    const int width = qBound(minimumWidth(), sizeHint().width(), maximumWidth());
+    const int height = std::max(column->totalHeightForWidth(width), sizeHint().height());
+    setMinimumHeight(height);
+    resize(width, height);
 }
 
 bool MonitorConfirmationDialog::rememberChoice() const

@@ -252,6 +252,8 @@ TEST(MacJunkCleanerViewRouting, ToolPageShowsTheNavigationTitle)
     EXPECT_EQ(page.titleLabel()->text(), AppLocalization::string(QStringLiteral("junk.nav.title")));
     EXPECT_FALSE(page.titleLabel()->isHidden());
     EXPECT_NE(page.titleLabel()->text(), QStringLiteral("junk.nav.title")) << "the key is in the tables";
+    page.resize(900, 700);
+    saveScreenshot(&page, QStringLiteral("junk-cleaner-tool-page"));
 }
 
 TEST(MacJunkCleanerViewRouting, RouterBuildsTheScreen)

@@ -283,6 +283,9 @@ TEST_F(MacSystemMonitorViewTest, JunkCleanSheetSaysWhatTheCleanerDoesInEachLangu
             EXPECT_FALSE(text.contains(QStringLiteral("已卸载应用")) || text.contains(QStringLiteral("下载文件")))
                 << language << ": " << text.toStdString();
         }
+        dialog.show();
+        QTest::qWait(50);
+        saveScreenshot(&dialog, QStringLiteral("monitor-junk-clean-sheet-") + QString::fromLatin1(language));
         if (QLatin1String(language) == QLatin1String("en")) {
             const QString english = AppLocalization::string(whatItCleans);
             EXPECT_TRUE(english.contains(QStringLiteral("Downloads")) && english.contains(QStringLiteral("moved to the Trash")));
