@@ -206,7 +206,7 @@ JunkTrash::Outcome JunkTrash::moveIntoTrash(int parentFd, const QString& parentP
     const QString originalPath = QDir::cleanPath(parentPath + QLatin1Char('/') + QFile::decodeName(name));
     const QString topdir = m_topdirOf(parentPath);
     if (topdir.isEmpty())
-        return {ENODEV, AppLocalization::format(QStringLiteral("junk.trash.no-volume.format"), {parentPath}), {}};
+        return {ENODEV, AppLocalization::format(QStringLiteral("junk.trash.no-volume.format"), {parentPath})};
 
     Opened trash;
     // Relative to the folder the Trash lies in, for "$topdir/.Trash-$uid" only; the other
@@ -220,14 +220,14 @@ JunkTrash::Outcome JunkTrash::moveIntoTrash(int parentFd, const QString& parentP
                             : -1);
         if (!data.isOpen()) {
             const Opened failed = unavailable(dataHome, errno ? errno : ENOENT);
-            return {failed.error, failed.reason, m_homeTrash};
+            return {failed.error, failed.reason};
         }
         trash = openOwnFolder(data.get(), dataHome, QFileInfo(m_homeTrash).fileName(), m_uid);
     } else {
         Descriptor top(::open(QFile::encodeName(topdir).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!top.isOpen()) {
             const Opened failed = unavailable(topdir, errno);
-            return {failed.error, failed.reason, topdir};
+            return {failed.error, failed.reason};
         }
         trash = sharedTopdirTrash(top.get(), topdir, m_uid);
         if (!trash.fd.isOpen()) {
@@ -238,16 +238,16 @@ JunkTrash::Outcome JunkTrash::moveIntoTrash(int parentFd, const QString& parentP
         }
     }
     if (!trash.fd.isOpen())
-        return {trash.error, trash.reason, trash.path};
+        return {trash.error, trash.reason};
 
     Opened files = openOwnFolder(trash.fd.get(), trash.path, QStringLiteral("files"), m_uid);
     if (!files.fd.isOpen())
-        return {files.error, files.reason, trash.path};
+        return {files.error, files.reason};
     Opened info = openOwnFolder(trash.fd.get(), trash.path, QStringLiteral("info"), m_uid);
     if (!info.fd.isOpen())
-        return {info.error, info.reason, trash.path};
+        return {info.error, info.reason};
     const int error = moveInto(parentFd, name, files.fd.get(), info.fd.get(), infoPath);
     if (error)
-        return {error, systemText(error), trash.path};
-    return {0, {}, trash.path};
+        return {error, systemText(error)};
+    return {};
 }

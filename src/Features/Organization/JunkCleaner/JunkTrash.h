@@ -10,10 +10,11 @@
 
 // Moves files into the freedesktop Trash of their own volume: the home Trash for a file on
 // the home Trash's volume; otherwise "$topdir/.Trash/$uid" when "$topdir/.Trash" is a real
-// folder with the sticky bit, else "$topdir/.Trash-$uid" (made 0700). Every Trash folder on
-// the way is opened without following links and must belong to the user; a link, a file or
-// someone else's folder there is refused before anything is created in it. Each move writes
-// the info file first (which reserves the name) and then renames, so nothing is copied.
+// folder (not a link) with the sticky bit, else "$topdir/.Trash-$uid" (made 0700). The
+// user's Trash folder and its "files" and "info" are opened without following links and
+// must belong to the user: a link, a file or someone else's folder in their place is refused
+// before anything is made in it. Each move writes the info file first (made exclusively, it
+// reserves the name) and then renames, so nothing is ever copied.
 class JunkTrash {
 public:
     // The top folder (mount point) of the volume that holds an existing folder; empty when
@@ -21,9 +22,8 @@ public:
     using TopdirOf = std::function<QString(const QString& folder)>;
 
     struct Outcome {
-        int error = 0;      // errno of the failed step; 0 when moved
-        QString reason;     // why it was refused, ready to show; empty when moved
-        QString trashFolder; // the Trash the file went to (or would have gone to)
+        int error = 0;  // errno of the failed step; 0 when moved
+        QString reason; // why it was refused, ready to show; empty when moved
     };
 
     // `homeTrash` is "$XDG_DATA_HOME/Trash".
