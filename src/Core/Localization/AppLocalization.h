@@ -29,6 +29,7 @@ public:
     static QString formatCount(qint64 count, const QString& oneKey, const QString& otherKey,
                                const QVariantList& arguments, const std::optional<QLocale>& locale = std::nullopt);
 
+
     // The table code used when no locale is given ("app.language", else the preferred
     // languages of the system).
     static QString currentLanguageCode();

@@ -1,8 +1,40 @@
 #include "Core/Localization/PrintfFormat.h"
 
+#include <QByteArray>
+#include <QChar>
+#include <QStringView>
+#include <QVariant>
+
 #include <cstdio>
+#include <optional>
 
 namespace {
+
+// Widths, precisions and positions beyond this are no sensible text: such a specification
+// is printed as written rather than building a string of that many characters.
+constexpr int kMaxFieldNumber = 4096;
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// Reads the decimal digits at `i` (none gives 0) and moves past all of them; no value when
+// the number exceeds kMaxFieldNumber. Never overflows, however many digits there are.
+std::optional<int> boundedNumber(const QString& pattern, qsizetype& i)
+{
+    int value = 0;
+    bool tooLarge = false;
+    for (; i < pattern.size() && isAsciiDigit(pattern[i]); ++i) {
+        if (tooLarge)
+            continue;
+        value = value * 10 + pattern[i].digitValue();
+        tooLarge = value > kMaxFieldNumber;
+    }
+    if (tooLarge)
+        return std::nullopt;
+    return value;
+}
 
 struct FormatFlags {
     bool leftAlign = false;
@@ -55,8 +87,13 @@ QString floating(double v, QChar conv, const FormatFlags& flags, const QLocale& 
     if (flags.precision >= 0)
         fmt += '.' + QByteArray::number(flags.precision);
     fmt += char(conv.toLatin1());
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, fmt.constData(), v);
+    // Sized by a first call: a precision of thousands of digits is not cut short.
+    const int length = std::snprintf(nullptr, 0, fmt.constData(), v);
+    if (length < 0)
+        return {};
+    QByteArray buffer(length + 1, '\0');
+    std::snprintf(buffer.data(), size_t(buffer.size()), fmt.constData(), v);
+    buffer.truncate(length);
     QString s = QString::fromLatin1(buffer);
     const QString point = locale.decimalPoint();
     if (point != u".")
@@ -103,15 +140,18 @@ QString PrintfFormat::format(const QString& pattern, const QVariantList& argumen
             ++i;
             continue;
         }
-        // Positional index "N$".
+        // A number of the specification out of range leaves the whole specification as written.
+        bool outOfRange = false;
+        // Positional index "N$", counted from 1.
         int position = -1;
         {
             qsizetype j = i;
-            int number = 0;
-            while (j < n && pattern[j].isDigit())
-                number = number * 10 + pattern[j++].digitValue();
+            const std::optional<int> number = boundedNumber(pattern, j);
             if (j > i && j < n && pattern[j] == u'$') {
-                position = number - 1;
+                if (number && *number > 0)
+                    position = *number - 1;
+                else
+                    outOfRange = true;
                 i = j + 1;
             }
         }
@@ -125,16 +165,16 @@ QString PrintfFormat::format(const QString& pattern, const QVariantList& argumen
             else if (f == u'#' || f == u'\'') continue;
             else break;
         }
-        if (i < n && pattern[i].isDigit()) {
-            flags.width = 0;
-            while (i < n && pattern[i].isDigit())
-                flags.width = flags.width * 10 + pattern[i++].digitValue();
+        if (i < n && isAsciiDigit(pattern[i])) {
+            const std::optional<int> width = boundedNumber(pattern, i);
+            outOfRange = outOfRange || !width;
+            flags.width = width.value_or(-1);
         }
         if (i < n && pattern[i] == u'.') {
             ++i;
-            flags.precision = 0;
-            while (i < n && pattern[i].isDigit())
-                flags.precision = flags.precision * 10 + pattern[i++].digitValue();
+            const std::optional<int> precision = boundedNumber(pattern, i);
+            outOfRange = outOfRange || !precision;
+            flags.precision = precision.value_or(-1);
         }
         // Length modifiers carry no meaning here: every value is a QVariant.
         while (i < n && QStringView(u"hlqLzjt").contains(pattern[i]))
@@ -144,6 +184,10 @@ QString PrintfFormat::format(const QString& pattern, const QVariantList& argumen
             break;
         }
         const QChar conv = pattern[i++];
+        if (outOfRange) {
+            out += pattern.mid(start, i - start);
+            continue;
+        }
         const int index = position >= 0 ? position : nextArgument++;
         if (index < 0 || index >= arguments.size() ||
             !QStringView(u"@sdiuxXofFeEgGcp").contains(conv)) {

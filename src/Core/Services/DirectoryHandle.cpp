@@ -41,9 +41,10 @@ bool isDotOrDotDot(const char* name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// Empties and removes the folder `name` inside `parent`, depth-first. Links inside are
-// unlinked, never followed; a folder on another file system is left alone (EXDEV).
-int removeTree(int parent, const char* name, dev_t device)
+// Empties and removes the folder `name` inside `parent`, depth-first, adding to `freed` what
+// went. Links inside are unlinked, never followed; a folder on another file system is left
+// alone (EXDEV).
+int removeTree(int parent, const char* name, dev_t device, qint64& freed)
 {
     const int fd = ::openat(parent, name, kFolderFlags);
     if (fd < 0)
@@ -76,8 +77,10 @@ int removeTree(int parent, const char* name, dev_t device)
         }
         int error = 0;
         if (S_ISDIR(childInfo.st_mode))
-            error = removeTree(dirFd, child.c_str(), device);
-        else if (::unlinkat(dirFd, child.c_str(), 0) != 0 && errno != ENOENT)
+            error = removeTree(dirFd, child.c_str(), device, freed);
+        else if (::unlinkat(dirFd, child.c_str(), 0) == 0)
+            freed += DirectoryHandle::freedByUnlink(childInfo);
+        else if (errno != ENOENT)
             error = errno;
         if (error && !firstError)
             firstError = error;
@@ -85,7 +88,10 @@ int removeTree(int parent, const char* name, dev_t device)
     ::closedir(dir);
     if (firstError)
         return firstError;
-    return ::unlinkat(parent, name, AT_REMOVEDIR) == 0 ? 0 : errno;
+    if (::unlinkat(parent, name, AT_REMOVEDIR) != 0)
+        return errno;
+    freed += DirectoryHandle::freedByUnlink(info);
+    return 0;
 }
 
 } // namespace
@@ -252,14 +258,27 @@ int DirectoryHandle::removeAll(const QString& name) const
     return removeAllAt(m_fd, QFile::encodeName(name).constData());
 }
 
-int DirectoryHandle::removeAllAt(int parent, const char* name)
+qint64 DirectoryHandle::freedByUnlink(const struct stat& info)
 {
+    return info.st_nlink <= 1 ? qint64(info.st_blocks) * 512 : 0;
+}
+
+int DirectoryHandle::removeAllAt(int parent, const char* name, qint64* freedBytes)
+{
+    qint64 freed = 0;
     struct stat info {};
+    int error = 0;
     if (::fstatat(parent, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
-    if (S_ISDIR(info.st_mode))
-        return removeTree(parent, name, info.st_dev);
-    return ::unlinkat(parent, name, 0) == 0 ? 0 : errno;
+        error = errno;
+    else if (S_ISDIR(info.st_mode))
+        error = removeTree(parent, name, info.st_dev, freed);
+    else if (::unlinkat(parent, name, 0) == 0)
+        freed = DirectoryHandle::freedByUnlink(info);
+    else
+        error = errno;
+    if (freedBytes)
+        *freedBytes = freed;
+    return error;
 }
 
 std::optional<QByteArray> DirectoryHandle::readFile(const QString& name, qint64 maxBytes, int* error) const

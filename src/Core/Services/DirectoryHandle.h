@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // An open folder through which files are reached by name (openat and its relatives), so no
@@ -63,8 +64,11 @@ public:
     // Removes `name` whatever it is: a folder is emptied depth-first and never left for
     // another file system; links inside are unlinked, never followed.
     int removeAll(const QString& name) const;
-    // The same inside the folder open as `parent` (for callers that walk descriptors).
-    static int removeAllAt(int parent, const char* name);
+    // The same inside the folder open as `parent` (for callers that walk descriptors);
+    // `freedBytes` gets the allocated bytes that really went, also when part stayed.
+    static int removeAllAt(int parent, const char* name, qint64* freedBytes = nullptr);
+    // Allocated bytes that unlinking the entry frees: none while another hard link keeps it.
+    static qint64 freedByUnlink(const struct stat& info);
 
     // The contents of the regular file `name`; EFBIG when it is larger than `maxBytes`.
     std::optional<QByteArray> readFile(const QString& name, qint64 maxBytes, int* error = nullptr) const;

@@ -158,6 +158,20 @@ void HistoryContext::remove(const ProcessedItemPtr& item)
     Q_EMIT changed();
 }
 
+void HistoryContext::restore(const ProcessedItemPtr& item)
+{
+    if (!item)
+        return;
+    const qsizetype index = m_pendingDeletes.indexOf(item);
+    if (index >= 0) {
+        m_pendingDeletes.removeAt(index);
+        m_items.append(item);
+        Q_EMIT changed();
+    } else if (!item->m_context) {
+        insert(item); // a record removed before it was ever saved
+    }
+}
+
 void HistoryContext::markChanged(ProcessedItem* item)
 {
     if (!m_pendingInserts.contains(item))

@@ -27,6 +27,8 @@ class HistoryContext : public QObject {
 public:
     void insert(const ProcessedItemPtr& item);
     void remove(const ProcessedItemPtr& item);
+    // Undoes a `remove` that has not been saved: the record is live again.
+    void restore(const ProcessedItemPtr& item);
     // Writes all pending changes; on failure nothing is written, the changes stay pending,
     // and HistoryStoreError is thrown.
     void save();

@@ -6,7 +6,12 @@
 #include "Core/Services/ProcessingError.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <exception>
+#include <memory>
 
 #include <cerrno>
 #include <cstdio>
@@ -64,6 +69,23 @@ void removeItem(const QString& path)
         throw FileSystemError::fromErrno(errno, path);
 }
 
+// Renames `path` to a free hidden name in its own folder, where it waits until the history
+// has saved its deletion; returns that name. Throws the file system's error.
+QString setAside(const QString& path)
+{
+    const QString folder = QFileInfo(path).path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString aside = QDir(folder).filePath(
+            QStringLiteral(".tolvane-deleting-%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
+        const int error = FileOperations::renameNoReplace(path, aside);
+        if (error == 0)
+            return aside;
+        if (error != EEXIST)
+            throw FileSystemError::fromErrno(error, path);
+    }
+    throw FileSystemError::fromErrno(EEXIST, path);
+}
+
 // Moves `from` to `to` without ever replacing an item at `to`.
 void moveNoReplace(const QString& from, const QString& to)
 {
@@ -93,6 +115,16 @@ QList<ProcessedItemPtr> ProcessingHistoryStore::items() const { return m_context
 
 void ProcessingHistoryStore::deleteItems(const QList<ProcessedItemPtr>& records)
 {
+    // Files are first set aside under a hidden name and removed for good only once the
+    // history has saved their deletion, so a refused save can put everything back.
+    struct SetAside {
+        ProcessedItemPtr record;
+        QString original;
+        QString aside;
+    };
+    QList<SetAside> setAsideFiles;
+    QList<ProcessedItemPtr> removed;
+    std::exception_ptr fileFailure;
     for (const ProcessedItemPtr& record : records) {
         if (!record)
             continue;
@@ -101,19 +133,45 @@ void ProcessingHistoryStore::deleteItems(const QList<ProcessedItemPtr>& records)
         // from the history and its file left alone.
         if (existsNoFollow(path) && liesInside(path, m_outputFolder)) {
             try {
-                removeItem(path);
+                setAsideFiles.append({record, path, setAside(path)});
             } catch (...) {
-                // Keep disk and history in step: what was removed so far is saved as deleted.
-                try {
-                    m_context.save();
-                } catch (const HistoryStoreError&) {
-                }
-                throw;
+                // Stop here: what was handled so far is saved as deleted, the rest stays.
+                fileFailure = std::current_exception();
+                break;
             }
         }
         m_context.remove(record);
+        removed.append(record);
     }
-    m_context.save();
+    try {
+        m_context.save();
+    } catch (...) {
+        // The history refused: every file goes back under its name and every record stays.
+        for (auto it = setAsideFiles.crbegin(); it != setAsideFiles.crend(); ++it)
+            FileOperations::renameNoReplace(it->aside, it->original);
+        for (const ProcessedItemPtr& record : std::as_const(removed))
+            m_context.restore(record);
+        throw;
+    }
+    for (const SetAside& entry : std::as_const(setAsideFiles)) {
+        try {
+            removeItem(entry.aside);
+        } catch (...) {
+            // Part of a folder would not go: what is left returns under its name and keeps
+            // a record, so disk and history still agree.
+            FileOperations::renameNoReplace(entry.aside, entry.original);
+            m_context.insert(std::make_shared<ProcessedItem>(entry.original, entry.record->toolID(),
+                                                             entry.record->createdAt()));
+            try {
+                m_context.save();
+            } catch (const HistoryStoreError&) {
+            }
+            if (!fileFailure)
+                fileFailure = std::current_exception();
+        }
+    }
+    if (fileFailure)
+        std::rethrow_exception(fileFailure);
 }
 
 int ProcessingHistoryStore::removeUnavailableItems()
@@ -157,13 +215,27 @@ QString ProcessingHistoryStore::rename(const ProcessedItemPtr& record, const QSt
     const QString destination = QDir(current.absolutePath()).filePath(finalName);
     if (QDir::cleanPath(destination) == QDir::cleanPath(current.absoluteFilePath()))
         return currentPath;
+    // Only files the program wrote are renamed, as only those are deleted.
+    if (!liesInside(currentPath, m_outputFolder))
+        throw ProcessingError::unableToWrite();
     if (existsNoFollow(destination))
         throw ProcessingError::unableToWrite();
-    if (record->isFileAvailable())
+    const bool moved = record->isFileAvailable();
+    if (moved)
         moveNoReplace(currentPath, destination);
 
+    const QString previousName = record->fileName();
     record->setFileName(finalName);
     record->setFilePath(destination);
-    m_context.save();
+    try {
+        m_context.save();
+    } catch (...) {
+        // The history refused: the file takes its old name again, and so does the record.
+        if (moved)
+            FileOperations::renameNoReplace(destination, currentPath);
+        record->setFileName(previousName);
+        record->setFilePath(currentPath);
+        throw;
+    }
     return destination;
 }

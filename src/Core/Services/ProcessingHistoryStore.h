@@ -20,11 +20,14 @@ public:
     QList<ProcessedItemPtr> items() const;
     // Deletes the records and, for files inside the output folder, the files. When a file
     // cannot be removed, the records handled so far are saved as deleted and the error is
-    // thrown; the rest stay untouched.
+    // thrown; the rest stay untouched. When the history refuses to save, every file is put
+    // back and every record stays, and the history's error is thrown.
     void deleteItems(const QList<ProcessedItemPtr>& records);
     // Deletes the records whose file is missing; returns how many.
     int removeUnavailableItems();
-    // Renames the record and its file; returns the record's path afterwards.
+    // Renames the record and its file; returns the record's path afterwards. Only a record
+    // whose file lies in the output folder (ProcessingError::unableToWrite otherwise). When
+    // the history refuses to save, the file and the record take their old name again.
     QString rename(const ProcessedItemPtr& record, const QString& newName);
 
 private:

@@ -6,7 +6,9 @@
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ButtonText.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -35,6 +37,13 @@ MacToolPageView::MacToolPageView(const QString& toolID, const QString& backButto
                               .arg(int(AppFont::scaled(12))));
     connect(m_back, &QPushButton::clicked, this, &MacToolPageView::backRequested);
     bar->addWidget(m_back);
+    // The screen's navigation title (its window title), where a navigation stack shows it.
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("tool-page-title"));
+    m_title->setFont(AppFont::font(13, QFont::DemiBold));
+    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::ink().name()));
+    m_title->setTextFormat(Qt::PlainText);
+    bar->addWidget(m_title);
     bar->addStretch(1);
     column->addLayout(bar);
 
@@ -42,8 +51,24 @@ MacToolPageView::MacToolPageView(const QString& toolID, const QString& backButto
     centred->setContentsMargins(0, 0, 0, 0);
     m_screen = ToolDestinationRouter::destination(toolID, this);
     m_screen->setMaximumWidth(860);
+    showScreenTitle();
+    m_screen->installEventFilter(this);
     centred->addStretch(0);
     centred->addWidget(m_screen, 1);
     centred->addStretch(0);
     column->addLayout(centred, 1);
+}
+
+bool MacToolPageView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_screen && event->type() == QEvent::WindowTitleChange)
+        showScreenTitle();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MacToolPageView::showScreenTitle()
+{
+    const QString title = m_screen->windowTitle();
+    m_title->setText(title);
+    m_title->setVisible(!title.isEmpty());
 }

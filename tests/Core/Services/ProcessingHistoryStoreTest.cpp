@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -51,6 +55,31 @@ protected:
             if (item->fileName() == name)
                 return item;
         return nullptr;
+    }
+
+    // From now on the database itself refuses to change or delete rows (a trigger, made
+    // through a connection of the test's own), as a full disk or a locked file would.
+    void refuseWrites()
+    {
+        const QString name = QStringLiteral("history-refuser");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(databasePath());
+            ASSERT_TRUE(db.open());
+            for (const char* event : {"UPDATE", "DELETE"}) {
+                QSqlQuery q(db);
+                ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON processed_item "
+                                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                       .arg(QString::fromLatin1(event))))
+                    << q.lastError().text().toStdString();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    QStringList outputEntries() const
+    {
+        return QDir(m_output).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     QTemporaryDir m_dir;
@@ -165,6 +194,52 @@ TEST_F(HistoryStoreTest, RenameOfAMissingFileChangesOnlyTheRecord)
     EXPECT_TRUE(result.endsWith(u"/kept.pdf"));
     EXPECT_FALSE(QFile::exists(result));
     EXPECT_EQ(item->fileName(), u"kept.pdf");
+}
+
+TEST_F(HistoryStoreTest, RenameTouchesOnlyFilesOfTheOutputFolder)
+{
+    const QString outside = m_dir.filePath(QStringLiteral("user-document.pdf"));
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("precious");
+    }
+    store().record({outside}, QStringLiteral("t"));
+    const ProcessedItemPtr item = store().items().first();
+    try {
+        store().rename(item, QStringLiteral("renamed"));
+        ADD_FAILURE() << "a file outside the output folder was renamed";
+    } catch (const ProcessingError& e) {
+        EXPECT_EQ(e.errorCase(), ProcessingError::Case::UnableToWrite);
+    }
+    EXPECT_TRUE(QFile::exists(outside));
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("renamed.pdf"))));
+    EXPECT_EQ(item->filePath(), outside);
+    EXPECT_FALSE(m_container->mainContext().hasChanges());
+}
+
+TEST_F(HistoryStoreTest, RefusedSavesLeaveDiskAndHistoryAsTheyWere)
+{
+    const ProcessedItemPtr renamed = recordOne(QStringLiteral("keep-name.pdf"));
+    store().record({output(QStringLiteral("a.pdf")), output(QStringLiteral("b.pdf"))}, QStringLiteral("t"));
+    const QStringList before = outputEntries();
+    refuseWrites();
+
+    const QString oldPath = renamed->filePath();
+    EXPECT_THROW(store().rename(renamed, QStringLiteral("new-name")), HistoryStoreError);
+    EXPECT_TRUE(QFile::exists(oldPath));
+    EXPECT_EQ(renamed->filePath(), oldPath);
+    EXPECT_EQ(renamed->fileName(), u"keep-name.pdf");
+
+    EXPECT_THROW(store().deleteItems(store().items()), HistoryStoreError);
+    EXPECT_EQ(outputEntries(), before) << "every file back under its own name, nothing set aside left";
+    EXPECT_EQ(store().items().size(), 3);
+
+    QStringList persisted;
+    for (const auto& r : reopenedItems())
+        persisted << r->fileName();
+    persisted.sort();
+    EXPECT_EQ(persisted, (QStringList{QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), QStringLiteral("keep-name.pdf")}));
 }
 
 TEST_F(HistoryStoreTest, DeleteRemovesFilesAndRecords)

@@ -1,5 +1,13 @@
 #include "Platform/Desktop/ShareActions.h"
 
+#include <QByteArray>
+#include <QDir>
+#include <QList>
+#include <QMimeData>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 TEST(ShareActions, ClipboardOffersTheFilesToFileManagersAndThePathsAsText)

@@ -13,7 +13,8 @@ enum class JunkRemovalOutcome {
     failed,           // the system refused (permissions, busy, another file system)
 };
 
-// The outcome of one cleaning run: bytes as measured by the scan for the removed items.
+// The outcome of one cleaning run: the bytes that really left their place (measured while
+// removing, failed items' partial removals included), and why each failed item stayed.
 struct JunkCleanResult {
     struct Failure {
         QString path;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Organization/JunkCleaner/JunkCleanResult.h"
 #include "Features/Organization/JunkCleaner/JunkCleanerJobs.h"
 #include "Features/Organization/JunkCleaner/JunkScanResult.h"
 
@@ -39,7 +40,8 @@ public:
         bool showConfirmClean = false;
         std::optional<QString> feedbackMessage;
         std::optional<QString> errorMessage;
-        // Why items of the last cleaning stayed, one line each.
+        // Each item the last cleaning left in place, with the reason, one line each; shown in
+        // the result card, which then reads as a partial result.
         QStringList lastFailures;
     };
 
@@ -73,6 +75,8 @@ public:
     void toggleExpanded(const QString& groupId);
 
     qint64 selectedBytes() const;
+    // "<path> — <why it stayed>", in the chosen language.
+    static QString failureLine(const JunkCleanResult::Failure& failure);
     // What the confirmation lists: the selected items of the result, in result order.
     QStringList selectedPaths() const;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Features/Organization/JunkCleaner/JunkTrash.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -16,6 +18,9 @@ struct JunkEnvironment {
     QString goBuildCache; // $GOCACHE, else <cacheHome>/go-build; empty when Go's cache is off
     // Our own folders (the program's cache, its installation): never listed as junk.
     QStringList ownPaths;
+    // Where the volumes begin, for the Trash of a file on another volume; empty means the
+    // system's mount points.
+    JunkTrash::TopdirOf trashTopdirs;
 
     // Resolves the folders the way the desktop does, from `variables` (XDG_*, GOCACHE; HOME
     // is `home`); relative values are ignored, as the XDG rules say.

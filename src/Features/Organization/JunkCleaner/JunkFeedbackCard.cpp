@@ -7,38 +7,85 @@
 #include "Shared/AppTheme.h"
 
 #include <QBoxLayout>
+#include <QColor>
 #include <QLabel>
 
 using namespace JunkCleanerStyle;
 
+namespace {
+QColor toneOf(JunkFeedbackCard::Kind kind)
+{
+    switch (kind) {
+    case JunkFeedbackCard::Kind::success: return green();
+    case JunkFeedbackCard::Kind::partial: return orange();
+    case JunkFeedbackCard::Kind::error: return red();
+    }
+    return green();
+}
+} // namespace
+
 JunkFeedbackCard::JunkFeedbackCard(Kind kind, QWidget* parent)
     : QWidget(parent)
+    , m_kind(kind)
     , m_close(new JunkPressableArea(this))
 {
-    const bool success = kind == Kind::success;
-    const QColor tone = success ? green() : red();
-    const QString name = success ? QStringLiteral("junk-success-card") : QStringLiteral("junk-error-card");
-    setObjectName(name);
+    setObjectName(kind == Kind::error ? QStringLiteral("junk-error-card") : QStringLiteral("junk-success-card"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 12px; }").arg(name, rgba(tone, 0.12)));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(10);
-    row->addWidget(symbol(success ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("exclamationmark.triangle.fill"),
-                          18, tone, this));
-    m_message = label(QString(), AppFont::font(kFootnote), success ? AppTheme::ink() : tone, this);
+    m_symbol = symbol(QStringLiteral("checkmark.circle.fill"), 18, green(), this);
+    row->addWidget(m_symbol, 0, Qt::AlignTop);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    m_message = label(QString(), AppFont::font(kFootnote), AppTheme::ink(), this);
     m_message->setObjectName(QStringLiteral("junk-feedback-message"));
+    m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_message->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    row->addWidget(m_message, 1);
+    texts->addWidget(m_message);
+    // Paths and reasons are data: shown as plain text, selectable for copying.
+    m_details = label(QString(), AppFont::font(kCaption), AppTheme::mutedInk(), this);
+    m_details->setObjectName(QStringLiteral("junk-feedback-details"));
+    m_details->setTextFormat(Qt::PlainText);
+    m_details->setWordWrap(true);
+    m_details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_details->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    m_details->hide();
+    texts->addWidget(m_details);
+    row->addLayout(texts, 1);
+
     m_close->setObjectName(QStringLiteral("junk-feedback-close"));
     m_close->setAccessibleName(AppLocalization::string(QStringLiteral("common.close")));
     auto* closeRow = new QHBoxLayout(m_close);
     closeRow->setContentsMargins(4, 4, 4, 4);
-    closeRow->addWidget(symbol(QStringLiteral("xmark"), 10, success ? AppTheme::mutedInk() : tone, m_close));
-    row->addWidget(m_close, 0, Qt::AlignVCenter);
+    m_closeSymbol = symbol(QStringLiteral("xmark"), 10, AppTheme::mutedInk(), m_close);
+    closeRow->addWidget(m_closeSymbol);
+    row->addWidget(m_close, 0, Qt::AlignTop);
     connect(m_close, &QAbstractButton::clicked, this, &JunkFeedbackCard::closeRequested);
+    applyKind();
+}
+
+void JunkFeedbackCard::setKind(Kind kind)
+{
+    if (m_kind == kind || m_kind == Kind::error || kind == Kind::error)
+        return;
+    m_kind = kind;
+    applyKind();
+}
+
+void JunkFeedbackCard::applyKind()
+{
+    const QColor tone = toneOf(m_kind);
+    setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 12px; }").arg(objectName(), rgba(tone, 0.12)));
+    setSymbol(m_symbol, m_kind == Kind::success ? QStringLiteral("checkmark.circle.fill")
+                                                : QStringLiteral("exclamationmark.triangle.fill"),
+              18, tone);
+    const bool error = m_kind == Kind::error;
+    m_message->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(rgba(error ? tone : AppTheme::ink())));
+    setSymbol(m_closeSymbol, QStringLiteral("xmark"), 10, error ? tone : AppTheme::mutedInk());
 }
 
 void JunkFeedbackCard::setMessage(const QString& message)
@@ -50,4 +97,17 @@ void JunkFeedbackCard::setMessage(const QString& message)
 QString JunkFeedbackCard::message() const
 {
     return m_message->text();
+}
+
+void JunkFeedbackCard::setDetails(const QStringList& lines)
+{
+    const QString text = lines.join(QLatin1Char('\n'));
+    if (m_details->text() != text)
+        m_details->setText(text);
+    m_details->setVisible(!lines.isEmpty());
+}
+
+QString JunkFeedbackCard::details() const
+{
+    return m_details->text();
 }

@@ -5,9 +5,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QDateTime>
 #include <QFileInfo>
-#include <QUrl>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -69,50 +67,9 @@ void removeTrashInfo(const QString& filesFolder, const QString& name)
         ::unlinkat(info.fd, infoName.constData(), 0);
 }
 
-// Moves `name` (inside `parentFd`) into the freedesktop Trash: a unique name in files/, its
-// original location in info/. Returns an errno value.
-int moveIntoTrash(int parentFd, const QByteArray& name, const QString& originalPath, const QString& trashFolder)
-{
-    QDir().mkpath(trashFolder + QStringLiteral("/files"));
-    QDir().mkpath(trashFolder + QStringLiteral("/info"));
-    Descriptor files(::open(QFile::encodeName(trashFolder + QStringLiteral("/files")).constData(),
-                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    Descriptor info(::open(QFile::encodeName(trashFolder + QStringLiteral("/info")).constData(),
-                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (files.fd < 0 || info.fd < 0)
-        return ENOENT;
-    if (!JunkRemovalGuard::allowsInside(pathOf(files.fd)))
-        return EPERM;
-    const QString base = QFile::decodeName(name);
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        const QString trashedName = attempt == 0 ? base : QStringLiteral("%1.%2").arg(base).arg(attempt);
-        const QByteArray infoName = QFile::encodeName(trashedName + QStringLiteral(".trashinfo"));
-        // The info file is created exclusively first: it reserves the name.
-        const int infoFd = ::openat(info.fd, infoName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (infoFd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return errno;
-        }
-        const QByteArray text = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(originalPath, "/") + "\nDeletionDate="
-            + QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + "\n";
-        const bool written = ::write(infoFd, text.constData(), size_t(text.size())) == text.size();
-        ::close(infoFd);
-        const QByteArray target = QFile::encodeName(trashedName);
-        struct stat existing {};
-        if (written && ::fstatat(files.fd, target.constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0
-            && ::renameat(parentFd, name.constData(), files.fd, target.constData()) == 0)
-            return 0;
-        const int error = written ? (errno ? errno : EEXIST) : EIO;
-        ::unlinkat(info.fd, infoName.constData(), 0);
-        if (error != EEXIST)
-            return error;
-    }
-    return EEXIST;
-}
 } // namespace
 
-JunkItemRemover::Result JunkItemRemover::remove(const JunkItem& item, const QString& trashFolder)
+JunkItemRemover::Result JunkItemRemover::remove(const JunkItem& item, const JunkTrash* trash)
 {
     const QString root = QDir::cleanPath(item.scanRoot);
     if (item.scanRoot.isEmpty() || !JunkRemovalGuard::isStrictlyInside(item.id, root))
@@ -163,17 +120,25 @@ JunkItemRemover::Result JunkItemRemover::remove(const JunkItem& item, const QStr
     }
 
     int error = 0;
-    if (!trashFolder.isEmpty() && S_ISREG(info.st_mode)) {
-        error = moveIntoTrash(parentFd, name, item.id, trashFolder);
-    } else if (S_ISDIR(info.st_mode)) {
-        error = DirectoryHandle::removeAllAt(parentFd, name.constData());
-    } else if (::unlinkat(parentFd, name.constData(), 0) != 0) {
+    qint64 removed = 0;
+    if (trash && S_ISREG(info.st_mode)) {
+        const JunkTrash::Outcome moved = trash->moveIntoTrash(parentFd, pathOf(parentFd), name);
+        closeAll();
+        if (moved.error)
+            return {JunkRemovalOutcome::failed, moved.reason, 0};
+        return {JunkRemovalOutcome::removed, {}, qint64(info.st_blocks) * 512};
+    }
+    if (S_ISDIR(info.st_mode)) {
+        error = DirectoryHandle::removeAllAt(parentFd, name.constData(), &removed);
+    } else if (::unlinkat(parentFd, name.constData(), 0) == 0) {
+        removed = DirectoryHandle::freedByUnlink(info);
+    } else {
         error = errno;
     }
     closeAll();
     if (error)
-        return {error == ENOENT ? JunkRemovalOutcome::missing : JunkRemovalOutcome::failed, errorText(error)};
+        return {error == ENOENT ? JunkRemovalOutcome::missing : JunkRemovalOutcome::failed, errorText(error), removed};
     if (item.category == JunkCategoryType::trashBin && parts.size() == 1)
         removeTrashInfo(root, parts.last());
-    return {JunkRemovalOutcome::removed, {}};
+    return {JunkRemovalOutcome::removed, {}, removed};
 }

@@ -2,6 +2,7 @@
 
 #include "Features/Organization/JunkCleaner/JunkCleanResult.h"
 #include "Features/Organization/JunkCleaner/JunkItem.h"
+#include "Features/Organization/JunkCleaner/JunkTrash.h"
 
 #include <QString>
 
@@ -15,10 +16,13 @@ public:
     struct Result {
         JunkRemovalOutcome outcome = JunkRemovalOutcome::failed;
         QString message;
+        // What really left its place, measured while removing (allocated bytes of the
+        // files whose last link went, or of a file moved to the Trash); a folder that could
+        // only be emptied in part counts the part that went.
+        qint64 removedBytes = 0;
     };
 
-    // With `trashFolder` (a freedesktop Trash such as ~/.local/share/Trash), regular files
-    // are moved there by rename, with their .trashinfo, instead of being deleted; a file on
-    // another file system then fails rather than being copied.
-    static Result remove(const JunkItem& item, const QString& trashFolder = {});
+    // With `trash`, regular files are moved into the Trash of their volume (with their info
+    // file) instead of being deleted; nothing is ever copied.
+    static Result remove(const JunkItem& item, const JunkTrash* trash = nullptr);
 };

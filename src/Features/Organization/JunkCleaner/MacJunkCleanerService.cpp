@@ -5,6 +5,7 @@
 #include "Features/Organization/JunkCleaner/JunkItemRemover.h"
 #include "Features/Organization/JunkCleaner/JunkLocationTable.h"
 #include "Features/Organization/JunkCleaner/JunkScanner.h"
+#include "Features/Organization/JunkCleaner/JunkTrash.h"
 #include "Platform/Settings/SettingsStore.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -113,16 +115,21 @@ QFuture<JunkCleanResult> MacJunkCleanerService::cleanItems(const QList<JunkItem>
                 onProgress(fraction, text, result.cleanedBytes, number, count);
         };
         const int total = int(items.size());
-        const QString trashFolder = total > 0 && useTrashForFiles ? environment().dataHome + QStringLiteral("/Trash") : QString();
+        std::optional<JunkTrash> trash;
+        if (total > 0 && useTrashForFiles) {
+            const JunkEnvironment env = environment();
+            trash.emplace(env.dataHome + QStringLiteral("/Trash"), env.trashTopdirs);
+        }
         for (int i = 0; i < total; ++i) {
             if (promise.isCanceled())
                 return;
             const JunkItem& item = items.at(i);
             report(double(i) / total, item.name, i + 1, total);
             const bool toTrash = useTrashForFiles && item.category == JunkCategoryType::leftoverInstallers;
-            const JunkItemRemover::Result removal = JunkItemRemover::remove(item, toTrash ? trashFolder : QString());
+            const JunkItemRemover::Result removal = JunkItemRemover::remove(item, toTrash ? &*trash : nullptr);
+            // What really went, not what the scan measured earlier.
+            result.cleanedBytes += removal.removedBytes;
             if (removal.outcome == JunkRemovalOutcome::removed) {
-                result.cleanedBytes += item.size;
                 ++result.successCount;
             } else {
                 ++result.failedCount;

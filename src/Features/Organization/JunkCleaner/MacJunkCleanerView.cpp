@@ -103,6 +103,8 @@ MacJunkCleanerView::MacJunkCleanerView(JunkCleanerScreenModel* model, FolderPick
         };
     }
     setObjectName(QStringLiteral("mac-junk-cleaner-view"));
+    // The page's navigation title; the tool page shows it in its bar.
+    setWindowTitle(AppLocalization::string(QStringLiteral("junk.nav.title")));
     build();
     connect(m_model, &JunkCleanerScreenModel::stateChanged, this, &MacJunkCleanerView::render);
     render();
@@ -448,9 +450,11 @@ void MacJunkCleanerView::render()
 
     m_successCard->setVisible(s.feedbackMessage.has_value());
     if (s.feedbackMessage) {
+        m_successCard->setKind(s.lastFailures.isEmpty() ? JunkFeedbackCard::Kind::success
+                                                        : JunkFeedbackCard::Kind::partial);
         m_successCard->setMessage(*s.feedbackMessage);
-        // Which items stayed, and why, for whoever wants to know.
-        m_successCard->setToolTip(s.lastFailures.join(QLatin1Char('\n')));
+        // Every item that stayed, with the reason, in the card itself.
+        m_successCard->setDetails(s.lastFailures);
     }
     m_errorCard->setVisible(s.errorMessage.has_value());
     if (s.errorMessage)

@@ -1,8 +1,13 @@
 #include "Features/Organization/SystemMonitor/LinuxSystemProbe.h"
 
+#include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QList>
 #include <QLocale>
+#include <QPair>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -12,9 +17,30 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace {
+
+constexpr quint64 kMaxByteCount = quint64(std::numeric_limits<qint64>::max());
+// A century: no machine has been up longer, and the figure stays far inside qint64.
+constexpr double kMaxUptimeSeconds = 100.0 * 365.25 * 86400.0;
+
+// a × b, or `limit` when the product would exceed it (numbers from /proc are not trusted).
+quint64 boundedProduct(quint64 a, quint64 b, quint64 limit = kMaxByteCount)
+{
+    quint64 product = 0;
+    if (__builtin_mul_overflow(a, b, &product) || product > limit)
+        return limit;
+    return product;
+}
+
+quint64 boundedSum(quint64 a, quint64 b)
+{
+    quint64 sum = 0;
+    return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<quint64>::max() : sum;
+}
 
 // Small files of /proc and /sys report a size of 0 or 4096, so they are read to the end
 // with plain reads; this is also much cheaper than QFile for thousands of processes.
@@ -130,7 +156,7 @@ QHash<QByteArray, quint64> meminfoFields(const QByteArray& text)
         if (!ok)
             continue;
         const bool kilobytes = parts.size() > 1 && parts.at(1).toLower() == "kb";
-        fields.insert(line.left(colon).trimmed(), kilobytes ? value * 1024 : value);
+        fields.insert(line.left(colon).trimmed(), kilobytes ? boundedProduct(value, 1024) : std::min(value, kMaxByteCount));
     }
     return fields;
 }
@@ -309,9 +335,9 @@ std::optional<double> LinuxSystemProbe::uptimeSeconds() const
     const QByteArray text = readSmallFile(path(QStringLiteral("/proc/uptime")));
     bool ok = false;
     const double seconds = text.simplified().split(' ').value(0).toDouble(&ok);
-    if (!ok || seconds < 0)
+    if (!ok || !std::isfinite(seconds) || seconds < 0)
         return std::nullopt;
-    return seconds;
+    return std::min(seconds, kMaxUptimeSeconds);
 }
 
 SystemProbe::ThermalState LinuxSystemProbe::thermalState() const
@@ -548,9 +574,11 @@ QList<SystemProbe::ProcessReading> LinuxSystemProbe::processes() const
         ProcessReading reading;
         reading.pid = pid;
         reading.name = QString::fromUtf8(stat.mid(open + 1, close - open - 1));
-        const quint64 ticks = fields.at(11).toULongLong() + fields.at(12).toULongLong();
-        reading.cpuTimeNs = ticks * (1000000000ULL / quint64(m_clockTicksPerSecond));
-        reading.residentBytes = std::max<qint64>(0, fields.at(21).toLongLong()) * m_pageSize;
+        const quint64 ticks = boundedSum(fields.at(11).toULongLong(), fields.at(12).toULongLong());
+        reading.cpuTimeNs = boundedProduct(ticks, 1000000000ULL / quint64(m_clockTicksPerSecond),
+                                           std::numeric_limits<quint64>::max());
+        reading.residentBytes =
+            qint64(boundedProduct(quint64(std::max<qint64>(0, fields.at(21).toLongLong())), quint64(m_pageSize)));
         if (reading.name.size() == 15) {
             // The kernel cuts names at 15 bytes; the program path holds the whole name.
             QByteArray command = readSmallFile(base + "cmdline", 4096);

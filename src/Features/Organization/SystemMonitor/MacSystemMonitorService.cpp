@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -339,7 +340,9 @@ SystemResourceSnapshot MacSystemMonitorService::snapshot()
     const auto [totalIn, totalOut] = totalNetworkBytes();
     const auto [ip, interfaceLabel] = localNetworkInfo();
     const std::optional<double> uptime = m_probe->uptimeSeconds();
-    const QString uptimeText = SystemMonitorText::uptime(qint64(uptime.value_or(bootClockSeconds())));
+    // A reading outside any real uptime (from another probe) never reaches the conversion.
+    const double seconds = uptime && std::isfinite(*uptime) ? std::clamp(*uptime, 0.0, 1e12) : bootClockSeconds();
+    const QString uptimeText = SystemMonitorText::uptime(qint64(seconds));
     const QString thermalText = SystemMonitorText::thermal(m_probe->thermalState());
     const std::optional<BatteryPowerInfo> battery = batteryInfo();
     appendBounded(m_downloadSpeedHistory, download);

@@ -829,7 +829,7 @@ void MacSystemMonitorView::renderMemory(const SystemResourceSnapshot& snapshot)
                               {fractions[3], freeColor}});
     const MemoryBreakdown& tiers = snapshot.memoryBreakdown;
     const QList<std::pair<QString, quint64>> legend{{QStringLiteral("App"), tiers.appBytes},
-                                                    {L10N_KEY("内核"), tiers.wiredBytes},
+                                                    {L10N_KEY("联动"), tiers.wiredBytes},
                                                     {L10N_KEY("压缩"), tiers.compressedBytes},
                                                     {L10N_KEY("可用"), tiers.freeBytes}};
     for (int i = 0; i < legend.size(); ++i)

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 // Card titles and contents are table keys, looked up when the sheet is built.
@@ -62,19 +64,17 @@ Values values(MonitorActionConfirmationType type)
             AppLocalization::string(QStringLiteral("深度扫描应用日志与缓存，安全释放磁盘空间")),
             QStringLiteral("arrow.right.circle.fill"), AppLocalization::string(QStringLiteral("前往安全清理")),
             MonitorDisplay::blue(),
+            // What the junk cleaner really looks at and how it removes; a promise here is one
+            // the cleaner keeps.
             {{QStringLiteral("magnifyingglass.circle.fill"), MonitorDisplay::purple(),
-              QStringLiteral("1. 清理垃圾到底清理了哪些内容？"),
-              QStringLiteral("清理的是应用程序长期运行累积的临时缓存文件（Caches）、系统崩溃与诊断日志（Logs）、"
-                             "开发或下载产生的废弃安装包与临时碎片（.tmp/.DS_Store）以及已卸载应用的残留配置。"
-                             "绝不触碰您的桌面文档、个人相册、下载文件或系统核心组件！")},
+              AppLocalization::string(QStringLiteral("1. 清理垃圾到底清理了哪些内容？")),
+              AppLocalization::string(QStringLiteral("整机扫描只查看这几处：应用缓存、运行与崩溃日志、废纸篓、开发工具的构建缓存，以及“下载”文件夹中的安装包与未下载完的临时文件。清理时安装包会移到废纸篓，其余所选项目将被永久删除。您的文档、照片、应用设置和系统文件都不在扫描范围内。"))},
              {QStringLiteral("shield.lefthalf.filled"), MonitorDisplay::green(),
-              QStringLiteral("2. 清理过程是否安全？是否可以随时复核？"),
-              QStringLiteral("完全安全且透明！点击确认后，系统将为您打开专属的系统垃圾清理器并进行全盘安全扫描。"
-                             "扫描出的每一项都会按类型清晰列出并标明体积，您可以随时展开查看具体文件路径，"
-                             "或手动取消勾选任何单项，掌控权始终在您手中。")},
-             {QStringLiteral("lightbulb.fill"), MonitorDisplay::blue(), QStringLiteral("3. 什么时候建议使用？"),
-              QStringLiteral("当磁盘可用空间报警、应用体积莫名膨胀，或者电脑长期未做维护时，"
-                             "进行一次深度安全清理通常可轻松为您释放数 GB 乃至数十 GB 的宝贵磁盘空间。")}}};
+              AppLocalization::string(QStringLiteral("2. 清理过程是否安全？是否可以随时复核？")),
+              AppLocalization::string(QStringLiteral("点击确认后，将为您打开系统垃圾清理器并扫描您的主文件夹。扫描出的每一项都会按类型列出并标明体积，您可以展开查看具体文件路径，或取消勾选任何单项；确认之前不会删除任何文件。"))},
+             {QStringLiteral("lightbulb.fill"), MonitorDisplay::blue(),
+              AppLocalization::string(QStringLiteral("3. 什么时候建议使用？")),
+              AppLocalization::string(QStringLiteral("当磁盘可用空间报警、应用体积莫名膨胀，或者电脑长期未做维护时，进行一次深度安全清理通常可轻松为您释放数 GB 乃至数十 GB 的宝贵磁盘空间。"))}}};
 }
 
 QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
@@ -131,8 +131,12 @@ MonitorConfirmationDialog::MonitorConfirmationDialog(MonitorActionConfirmationTy
     header->addWidget(badge);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
-    titles->addWidget(makeLabel(v.title, AppFont::font(17, QFont::Bold), AppTheme::ink(), this));
-    titles->addWidget(makeLabel(v.subtitle, AppFont::font(12), AppTheme::mutedInk(), this));
+    // Translated titles may be longer than the row: they wrap rather than run under the badge.
+    for (QLabel* text : {makeLabel(v.title, AppFont::font(17, QFont::Bold), AppTheme::ink(), this),
+                         makeLabel(v.subtitle, AppFont::font(12), AppTheme::mutedInk(), this)}) {
+        text->setWordWrap(true);
+        titles->addWidget(text);
+    }
     header->addLayout(titles, 1);
     auto* safety = new QWidget(this);
     safety->setObjectName(QStringLiteral("monitor-confirmation-safety"));
@@ -206,6 +210,13 @@ MonitorConfirmationDialog::MonitorConfirmationDialog(MonitorActionConfirmationTy
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+
+    // The cards wrap their text: the sheet takes the height its bounded width needs, so no
+    // card is cut short (the plain size hint measures the text at a wider width).
+    const int width = qBound(minimumWidth(), sizeHint().width(), maximumWidth());
+    const int height = std::max(column->totalHeightForWidth(width), sizeHint().height());
+    setMinimumHeight(height);
+    resize(width, height);
 }
 
 bool MonitorConfirmationDialog::rememberChoice() const

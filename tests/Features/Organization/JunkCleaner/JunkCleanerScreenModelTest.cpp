@@ -258,11 +258,10 @@ TEST_F(JunkCleanerScreenModelTest, ItemsThatCannotGoAreCountedInThePartialMessag
     model->confirmClean();
     ASSERT_TRUE(waitIdle(*model));
     ASSERT_TRUE(model->state().feedbackMessage);
+    // English counts one item in the singular; the item that stayed is named with its reason.
     EXPECT_EQ(*model->state().feedbackMessage,
-              AppLocalization::format(QStringLiteral("junk.clean.result.partial.format"),
-                                      {1, ByteCountFormatter::fileString(oldBytes), 1}));
-    ASSERT_EQ(model->state().lastFailures.size(), 1);
-    EXPECT_TRUE(model->state().lastFailures.first().startsWith(undo));
+              QStringLiteral("Cleaned 1 item and freed %1; 1 could not be removed.").arg(ByteCountFormatter::fileString(oldBytes)));
+    EXPECT_EQ(model->state().lastFailures, QStringList{undo + QStringLiteral(" — no longer there")});
     EXPECT_FALSE(model->state().errorMessage);
     EXPECT_TRUE(model->state().selectedItemIDs == model->state().scanResult->recommendedSelection());
 }

@@ -2,6 +2,15 @@
 #include "Features/Organization/JunkCleaner/MacJunkCleanerService.h"
 #include "JunkFixtureHome.h"
 
+#include <QFile>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +153,46 @@ TEST_F(MacJunkCleanerServiceTest, ReviewItemsTakeTheirTrashInfoAndInstallersGoTo
     EXPECT_TRUE(h.exists(QStringLiteral(".local/share/Trash/files/ubuntu.iso")));
     EXPECT_TRUE(h.exists(QStringLiteral(".local/share/Trash/info/ubuntu.iso.trashinfo")));
     EXPECT_TRUE(h.exists(QStringLiteral("Documents/secret.txt")));
+}
+
+TEST_F(MacJunkCleanerServiceTest, FreedBytesAreWhatReallyLeftTheDisk)
+{
+    const JunkScanResult result = scan();
+    QList<JunkItem> items;
+    qint64 scanned = 0;
+    for (const JunkItem& item : result.selectedItems(result.recommendedSelection()))
+        if (item.id.endsWith(QStringLiteral("/.cache/oldapp")) || item.id.endsWith(QStringLiteral("/app.log"))) {
+            items.append(item);
+            scanned += item.size;
+        }
+    ASSERT_EQ(items.size(), 2);
+    // Between scan and clean the cache grows, the log is emptied, and a file of the cache
+    // gains a second name elsewhere (removing one name frees nothing).
+    h.file(QStringLiteral(".cache/oldapp/grown.bin"), 64000);
+    h.file(QStringLiteral(".cache/oldapp/shared.bin"), 9000);
+    ASSERT_EQ(::link(QFile::encodeName(h.path(QStringLiteral(".cache/oldapp/shared.bin"))).constData(),
+                     QFile::encodeName(h.path(QStringLiteral("Documents/shared.bin"))).constData()),
+              0);
+    QFile(h.path(QStringLiteral(".local/state/app/app.log"))).resize(0);
+    auto allocated = [this](const char* relative) {
+        struct stat info {};
+        ::lstat(QFile::encodeName(h.path(QString::fromLatin1(relative))).constData(), &info);
+        return qint64(info.st_blocks) * 512;
+    };
+    const qint64 expected = allocated(".cache/oldapp/data.bin") + allocated(".cache/oldapp/inner.log")
+                            + allocated(".cache/oldapp/grown.bin") + allocated(".local/state/app/app.log");
+
+    QList<qint64> reported;
+    MacJunkCleanerService service([this] { return env; });
+    QFuture<JunkCleanResult> future =
+        service.cleanItems(items, true, [&](double, const QString&, qint64 bytes, int, int) { reported.append(bytes); });
+    future.waitForFinished();
+    const JunkCleanResult cleaned = future.result();
+    EXPECT_EQ(cleaned.successCount, 2);
+    EXPECT_EQ(cleaned.cleanedBytes, expected);
+    EXPECT_NE(cleaned.cleanedBytes, scanned);
+    EXPECT_EQ(reported.last(), expected) << "the progress carries the same figure";
+    EXPECT_TRUE(h.exists(QStringLiteral("Documents/shared.bin")));
 }
 
 TEST_F(MacJunkCleanerServiceTest, ItemsThatChangedOrLeftTheirRootAreSkippedAndCounted)

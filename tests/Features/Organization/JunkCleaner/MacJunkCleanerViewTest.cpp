@@ -10,17 +10,21 @@
 #include "Features/Organization/JunkCleaner/JunkSelectionMark.h"
 #include "Features/Organization/JunkCleaner/MacJunkCleanerService.h"
 #include "Features/Organization/JunkCleaner/MacJunkCleanerView.h"
+#include "Features/Home/MacToolPageView.h"
 #include "Features/ToolDestinationRouter.h"
 #include "JunkFixtureHome.h"
 #include "Support/Screenshot.h"
 
 #include <QAccessible>
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStringList>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -161,6 +165,8 @@ TEST_F(MacJunkCleanerViewTest, CleanButtonConfirmsWithPathsThenCleansAndShowsSuc
     auto* success = find<JunkFeedbackCard>(QStringLiteral("junk-success-card"));
     EXPECT_TRUE(success->isVisible());
     EXPECT_FALSE(success->message().isEmpty());
+    EXPECT_EQ(success->kind(), JunkFeedbackCard::Kind::success);
+    EXPECT_FALSE(find<QLabel>(QStringLiteral("junk-feedback-details"))->isVisible()) << "nothing stayed";
     EXPECT_FALSE(QFileInfo::exists(h.path(QStringLiteral(".cache/mesa_shader_cache"))));
     // Installer images go to the Trash rather than away for good.
     EXPECT_FALSE(QFileInfo::exists(h.path(QStringLiteral("Downloads/debian-12.iso"))));
@@ -172,6 +178,37 @@ TEST_F(MacJunkCleanerViewTest, CleanButtonConfirmsWithPathsThenCleansAndShowsSuc
 
     success->closeButton()->click();
     EXPECT_FALSE(success->isVisible());
+}
+
+TEST_F(MacJunkCleanerViewTest, APartialCleaningListsEachItemThatStayedInTheCard)
+{
+    makeView();
+    ASSERT_TRUE(waitIdle());
+    find<JunkPressableArea>(QStringLiteral("junk-select-all"))->click();
+    // Gone before the cleaning reaches them: the cleaning can only report them.
+    const QString thumbnails = h.path(QStringLiteral(".cache/thumbnails"));
+    ASSERT_TRUE(view->model()->selectedPaths().contains(thumbnails));
+    QDir(thumbnails).removeRecursively();
+    const QString log = h.path(QStringLiteral(".local/state/app/app.log"));
+    QFile::remove(log);
+    find<JunkActionBar>(QStringLiteral("junk-action-bar"))->cleanButton()->click();
+    ASSERT_TRUE(view->confirmationDialog());
+    view->confirmationDialog()->confirmButton()->click();
+    ASSERT_TRUE(waitIdle());
+
+    auto* card = find<JunkFeedbackCard>(QStringLiteral("junk-success-card"));
+    ASSERT_TRUE(card->isVisible());
+    EXPECT_EQ(card->kind(), JunkFeedbackCard::Kind::partial);
+    EXPECT_TRUE(card->message().contains(QStringLiteral("2 could not be removed"))) << card->message().toStdString();
+    auto* details = find<QLabel>(QStringLiteral("junk-feedback-details"));
+    EXPECT_TRUE(details->isVisible());
+    EXPECT_EQ(details->text().split(QLatin1Char('\n')),
+              (QStringList{thumbnails + QStringLiteral(" — no longer there"), log + QStringLiteral(" — no longer there")}));
+    EXPECT_TRUE(card->toolTip().isEmpty()) << "the card itself says it, not a tooltip";
+    QWidget* page = find<QScrollArea>(QStringLiteral("junk-scroll"))->widget();
+    page->resize(900, page->sizeHint().height());
+    saveScreenshot(card, QStringLiteral("junk-cleaner-partial-card"));
+    saveScreenshot(page, QStringLiteral("junk-cleaner-partial"));
 }
 
 TEST_F(MacJunkCleanerViewTest, ScopeMenuPicksAFolderAndCancellingTheDialogDeletesNothing)
@@ -279,6 +316,17 @@ TEST_F(MacJunkCleanerViewTest, ControlsAreNamedSelectionsAreCheckBoxesAndTheScop
     a11y(scope)->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
     EXPECT_TRUE(view->scopeMenu()->isVisible());
     view->scopeMenu()->close();
+}
+
+TEST(MacJunkCleanerViewRouting, ToolPageShowsTheNavigationTitle)
+{
+    MacToolPageView page(QStringLiteral("mac-junk-cleaner"), QStringLiteral("Back"));
+    EXPECT_EQ(page.screen()->windowTitle(), AppLocalization::string(QStringLiteral("junk.nav.title")));
+    EXPECT_EQ(page.titleLabel()->text(), AppLocalization::string(QStringLiteral("junk.nav.title")));
+    EXPECT_FALSE(page.titleLabel()->isHidden());
+    EXPECT_NE(page.titleLabel()->text(), QStringLiteral("junk.nav.title")) << "the key is in the tables";
+    page.resize(900, 700);
+    saveScreenshot(&page, QStringLiteral("junk-cleaner-tool-page"));
 }
 
 TEST(MacJunkCleanerViewRouting, RouterBuildsTheScreen)

@@ -2,7 +2,15 @@
 
 #include "FixtureTree.h"
 
+#include <QList>
+#include <QString>
+
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -85,6 +93,58 @@ TEST(LinuxSystemProbeTest, ProcessStatNameMayHoldParenthesesAndSpaces)
     EXPECT_EQ(processes.at(1).cpuTimeNs, 200ULL * (1000000000ULL / quint64(ticksPerSecond)));
     EXPECT_EQ(processes.at(1).applicationId, QStringLiteral("firefox-esr"));
     EXPECT_TRUE(processes.at(0).applicationId.isEmpty());
+}
+
+TEST(LinuxSystemProbeTest, HostileNumbersAreBoundedNeverWrapped)
+{
+    FixtureTree tree;
+    const LinuxSystemProbe probe(tree.root());
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr double kCentury = 100.0 * 365.25 * 86400.0;
+
+    const struct {
+        const char* text;
+        std::optional<double> seconds;
+    } uptimes[] = {
+        {"12345.67 100.00\n", 12345.67},
+        {"1e300 0\n", kCentury},
+        {"inf 0\n", std::nullopt},
+        {"-inf 0\n", std::nullopt},
+        {"nan 0\n", std::nullopt},
+        {"-5 0\n", std::nullopt},
+        {"soon\n", std::nullopt},
+    };
+    for (const auto& c : uptimes) {
+        tree.write(QStringLiteral("/proc/uptime"), c.text);
+        EXPECT_EQ(probe.uptimeSeconds(), c.seconds) << c.text;
+    }
+
+    // Resident pages and processor ticks near the top of their types.
+    const struct {
+        const char* rss;
+        const char* ticks;
+        qint64 residentBytes;
+        quint64 cpuTimeNs;
+    } processes[] = {
+        {"9223372036854775807", "18446744073709551615", kMax, std::numeric_limits<quint64>::max()},
+        {"4611686018427387904", "9223372036854775808", kMax, std::numeric_limits<quint64>::max()},
+        {"-5", "0", 0, 0},
+    };
+    for (const auto& c : processes) {
+        tree.remove(QStringLiteral("/proc"));
+        tree.write(QStringLiteral("/proc/5/stat"), QByteArray("5 (big) S 1 1 1 0 -1 0 0 0 0 0 ") + c.ticks + " " + c.ticks
+                                                       + " 0 0 20 0 1 0 100 4096 " + c.rss + " 0 0 0\n");
+        const QList<SystemProbe::ProcessReading> readings = probe.processes();
+        ASSERT_EQ(readings.size(), 1) << c.rss;
+        EXPECT_EQ(readings.first().residentBytes, c.residentBytes) << c.rss;
+        EXPECT_EQ(readings.first().cpuTimeNs, c.cpuTimeNs) << c.ticks;
+    }
+
+    tree.write(QStringLiteral("/proc/meminfo"), "MemTotal: 18446744073709551615 kB\nMemFree: 9223372036854775807 kB\n");
+    const auto memory = probe.memory();
+    ASSERT_TRUE(memory);
+    EXPECT_EQ(memory->total, quint64(kMax));
+    EXPECT_EQ(memory->free, quint64(kMax));
 }
 
 TEST(LinuxSystemProbeTest, ApplicationIdsFromSystemdUnits)

@@ -14,10 +14,12 @@
 #include <QLabel>
 #include <QPromise>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -266,6 +268,49 @@ TEST_F(MacSystemMonitorViewTest, ConfirmationsFollowTheirSkipFlags)
         // The boost's flag is never touched by the junk-clean sheet.
         EXPECT_FALSE(SettingsStore::shared().boolean(QStringLiteral("mac.monitor.skipMemoryBoostConfirmation")));
     }
+}
+
+TEST_F(MacSystemMonitorViewTest, JunkCleanSheetSaysWhatTheCleanerDoesInEachLanguage)
+{
+    // The cleaner looks at Downloads (installers go to the Trash, unfinished downloads are
+    // deleted) and never at app settings: the sheet says so, in the chosen language.
+    const QString whatItCleans = QStringLiteral(
+        "整机扫描只查看这几处：应用缓存、运行与崩溃日志、废纸篓、开发工具的构建缓存，以及“下载”文件夹中的安装包与未下载完的临时文件。清理时安装包会移到废纸篓，其余所选项目将被永久删除。您的文档、照片、应用设置和系统文件都不在扫描范围内。");
+    for (const char* language : {"en", "zh-Hans", "zh-Hant"}) {
+        SettingsStore::shared().setString(QStringLiteral("app.language"), QString::fromLatin1(language));
+        MonitorConfirmationDialog dialog(MonitorActionConfirmationType::JunkClean);
+        QStringList texts;
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            texts << label->text();
+        EXPECT_TRUE(texts.contains(AppLocalization::string(whatItCleans))) << language;
+        for (const QString& text : texts) {
+            EXPECT_FALSE(text.contains(QStringLiteral("已卸载应用")) || text.contains(QStringLiteral("下载文件")))
+                << language << ": " << text.toStdString();
+        }
+        dialog.show();
+        QTest::qWait(50);
+        saveScreenshot(&dialog, QStringLiteral("monitor-junk-clean-sheet-") + QString::fromLatin1(language));
+        if (QLatin1String(language) == QLatin1String("en")) {
+            const QString english = AppLocalization::string(whatItCleans);
+            EXPECT_TRUE(english.contains(QStringLiteral("Downloads")) && english.contains(QStringLiteral("moved to the Trash")));
+        }
+    }
+}
+
+TEST_F(MacSystemMonitorViewTest, MemoryLegendNamesWiredMemoryAsLinked)
+{
+    CountingSource fake;
+    MacSystemMonitorView view(fake.source());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().snapshot.has_value(); }, 3000));
+    QStringList legend;
+    for (QLabel* label : view.findChildren<QLabel*>())
+        if (label->text().contains(QStringLiteral(": ")))
+            legend << label->text();
+    const QString wired = AppLocalization::string(QStringLiteral("联动")) + QStringLiteral(": ");
+    EXPECT_TRUE(std::any_of(legend.cbegin(), legend.cend(), [&](const QString& t) { return t.startsWith(wired); }))
+        << legend.join(u" | ").toStdString();
+    EXPECT_FALSE(legend.join(u' ').contains(QStringLiteral("内核: ")));
 }
 
 TEST_F(MacSystemMonitorViewTest, BoostRunsBehindItsSheetAndReportsTheMeasuredChange)
