@@ -33,7 +33,7 @@ bool decodesAsImage(const QString& path)
     return SharedImageProcessingContext::downsampledImage(path, 64).has_value();
 }
 
-QString errnoText(int error)
+QString systemErrorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -79,7 +79,7 @@ QString copyIntoFolder(const QString& sourcePath, const QDir& folder, QString* e
         if (failure == 0)
             return target;
         if (failure != EEXIST) {
-            *error = errnoText(failure) + QStringLiteral(": ") + target;
+            *error = systemErrorText(failure) + QStringLiteral(": ") + target;
             return {};
         }
     }
@@ -123,7 +123,7 @@ PhotoLibrarySaveResult PhotoLibrarySaver::save(const QStringList& paths)
     const QString folderPath = libraryFolder();
     if (folderPath.isEmpty() || !QDir().mkpath(folderPath)) {
         const QFileInfo info(folderPath);
-        const QString reason = info.exists() && !info.isDir() ? errnoText(ENOTDIR)
+        const QString reason = info.exists() && !info.isDir() ? systemErrorText(ENOTDIR)
                                                               : ProcessingError::unableToWrite().errorDescription();
         return failure(reason + QStringLiteral(": ") + folderPath);
     }
