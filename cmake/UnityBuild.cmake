@@ -71,4 +71,11 @@ function(tolvane_unity_build target)
   # The members stay in the target (for editors and AUTOMOC) but are compiled only in a batch.
   set_source_files_properties(${members} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
   target_sources(${target} PRIVATE ${batches})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC warns about a class with external linkage whose base comes from an anonymous namespace
+    # (a test fixture's tests) unless both are in the main file, which in a batch no source is;
+    # such a class is still local to its own source.
+    set_source_files_properties(${batches} TARGET_DIRECTORY ${target}
+                                PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+  endif()
 endfunction()
