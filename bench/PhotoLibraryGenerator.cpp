@@ -15,7 +15,7 @@
 #include <QTextStream>
 #include <QThreadPool>
 #include <QTimeZone>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <exiv2/exiv2.hpp>
 

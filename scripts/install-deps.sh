@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain and build
   build-essential cmake ninja-build ccache pkg-config git
+  # a fast linker: links the libraries and test programs with their debug information in seconds
+  mold
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libqt6sql6-sqlite
   qt6-image-formats-plugins qt6-qpa-plugins libgl-dev libxkbcommon-dev

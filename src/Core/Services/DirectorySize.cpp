@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace {
-qint64 modificationMSecs(const struct stat& info)
+qint64 statMSecs(const struct stat& info)
 {
     return qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
 }
@@ -67,13 +67,13 @@ DirectorySize::Measurement DirectorySize::measure(const QString& path, const std
                 continue;
             }
             sawFile = true;
-            result.newestModificationMSecs = std::max(result.newestModificationMSecs, modificationMSecs(info));
+            result.newestModificationMSecs = std::max(result.newestModificationMSecs, statMSecs(info));
             if (!hidden)
                 result.bytes += qint64(info.st_blocks) * 512;
         }
         ::closedir(dir);
     }
     if (!sawFile)
-        result.newestModificationMSecs = modificationMSecs(rootInfo);
+        result.newestModificationMSecs = statMSecs(rootInfo);
     return result;
 }

@@ -4,5 +4,10 @@
 
 FileSystemError FileSystemError::fromErrno(int errorNumber, const QString& path)
 {
-    return FileSystemError(QString::fromLocal8Bit(std::strerror(errorNumber)), path, errorNumber);
+    return FileSystemError(describe(errorNumber), path, errorNumber);
+}
+
+QString FileSystemError::describe(int errorNumber)
+{
+    return QString::fromLocal8Bit(std::strerror(errorNumber));
 }

@@ -14,6 +14,8 @@ public:
     }
     // From errno: the C library's description of the error.
     static FileSystemError fromErrno(int errorNumber, const QString& path);
+    // The C library's description of an errno value.
+    static QString describe(int errorNumber);
 
     const QString& message() const { return m_message; }
     const QString& path() const { return m_path; }

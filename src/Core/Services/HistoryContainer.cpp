@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kHistorySchemaVersion = 1;
 
 QString errorText(const QSqlError& error)
 {
@@ -72,7 +72,7 @@ HistoryContainer::HistoryContainer(const QString& databasePath) : m_databasePath
                                             .arg(check.isValid() ? check.value(0).toString() : QString()));
             QSqlQuery version = exec(db, QStringLiteral("PRAGMA user_version"));
             const int current = version.next() ? version.value(0).toInt() : 0;
-            if (current > kSchemaVersion)
+            if (current > kHistorySchemaVersion)
                 throw HistoryStoreError(
                     QStringLiteral("history database version %1 is newer than this program supports").arg(current));
             exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS processed_item ("
@@ -82,7 +82,7 @@ HistoryContainer::HistoryContainer(const QString& databasePath) : m_databasePath
                                     "tool_id TEXT NOT NULL,"
                                     "created_at INTEGER NOT NULL,"
                                     "stored_file_size INTEGER NOT NULL DEFAULT 0)"));
-            exec(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+            exec(db, QStringLiteral("PRAGMA user_version = %1").arg(kHistorySchemaVersion));
             m_context.reset(new HistoryContext(m_connectionName));
             m_context->load();
         } catch (...) {

@@ -14,7 +14,7 @@ extern "C" {
 
 namespace {
 
-struct FormatContextCloser {
+struct MediaFormatContextCloser {
     void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
 };
 
@@ -36,7 +36,7 @@ std::optional<double> durationSeconds(const QString& path)
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0 || !raw)
         return std::nullopt;
-    std::unique_ptr<AVFormatContext, FormatContextCloser> context(raw);
+    std::unique_ptr<AVFormatContext, MediaFormatContextCloser> context(raw);
     // Stream facts fill in a duration that the container header leaves out; a failure here
     // still leaves what the header said.
     avformat_find_stream_info(context.get(), nullptr);

@@ -9,7 +9,7 @@
 #include <QPdfDocument>
 #include <QPointer>
 #include <QThreadPool>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-QLabel* symbolLabel(const QString& name, double size, const QColor& color, QWidget* parent)
+QLabel* sidebarSymbol(const QString& name, double size, const QColor& color, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     const int side = int(AppFont::scaled(size));
@@ -139,7 +139,7 @@ QWidget* MacSidebarView::makeSearchField(int toolCount)
     auto* row = new QHBoxLayout(field);
     row->setContentsMargins(8, 6, 8, 6);
     row->setSpacing(6);
-    row->addWidget(symbolLabel(QStringLiteral("magnifyingglass"), 12, AppTheme::mutedInk(), field));
+    row->addWidget(sidebarSymbol(QStringLiteral("magnifyingglass"), 12, AppTheme::mutedInk(), field));
 
     m_search = new QLineEdit(field);
     m_search->setObjectName(QStringLiteral("sidebar-search-field"));

@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kSidePadding = 24;
 
-QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+QLabel* galleryLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
@@ -143,15 +143,15 @@ QWidget* MacToolGalleryView::makeHeader(const QString& title, const QString& sub
     texts->setSpacing(3);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    auto* titleLabel = makeLabel(title, AppFont::font(20, QFont::Bold), AppTheme::ink(), header);
+    auto* titleLabel = galleryLabel(title, AppFont::font(20, QFont::Bold), AppTheme::ink(), header);
     titleLabel->setObjectName(QStringLiteral("tool-gallery-title"));
     titleRow->addWidget(titleLabel, 0, Qt::AlignVCenter);
-    m_countLabel = makeLabel(QString(), AppFont::font(14, QFont::Medium), AppTheme::mutedInk(), header);
+    m_countLabel = galleryLabel(QString(), AppFont::font(14, QFont::Medium), AppTheme::mutedInk(), header);
     m_countLabel->setObjectName(QStringLiteral("tool-gallery-count"));
     titleRow->addWidget(m_countLabel, 0, Qt::AlignVCenter);
     titleRow->addStretch(1);
     texts->addLayout(titleRow);
-    auto* subtitleLabel = makeLabel(subtitle, AppFont::font(12), AppTheme::mutedInk(), header);
+    auto* subtitleLabel = galleryLabel(subtitle, AppFont::font(12), AppTheme::mutedInk(), header);
     subtitleLabel->setObjectName(QStringLiteral("tool-gallery-subtitle"));
     subtitleLabel->setWordWrap(true);
     texts->addWidget(subtitleLabel);
@@ -173,8 +173,8 @@ QWidget* MacToolGalleryView::makeEmptyState()
     symbol.setDevicePixelRatio(dpr);
     icon->setPixmap(symbol);
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* text = makeLabel(AppLocalization::string(QStringLiteral("mac.search-empty")),
-                           AppFont::font(14, QFont::Medium), AppTheme::mutedInk(), empty);
+    auto* text = galleryLabel(AppLocalization::string(QStringLiteral("mac.search-empty")),
+                              AppFont::font(14, QFont::Medium), AppTheme::mutedInk(), empty);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     column->addWidget(text);

@@ -10,7 +10,7 @@
 
 namespace {
 
-QString extensionOf(const QString& path)
+QString lowerSuffixOf(const QString& path)
 {
     return QFileInfo(path).suffix().toLower();
 }
@@ -29,7 +29,7 @@ QString RecentFileDescription::operationTitle(const ProcessedItem& item)
 {
     if (const auto tool = ToolDefinition::lookup(item.toolID()))
         return AppLocalization::string(tool->titleKey);
-    const QString extension = extensionOf(item.filePath());
+    const QString extension = lowerSuffixOf(item.filePath());
     if (extension == u"pdf")
         return AppLocalization::string(QStringLiteral("recent.type.pdf"));
     if (isOneOf(extension, {u"jpg", u"jpeg", u"png", u"heic", u"gif"}))
@@ -50,7 +50,7 @@ QString RecentFileDescription::iconSystemName(const ProcessedItem& item)
 
 QString RecentFileDescription::fileIcon(const QString& path)
 {
-    const QString extension = extensionOf(path);
+    const QString extension = lowerSuffixOf(path);
     if (isOneOf(extension, {u"jpg", u"jpeg", u"png", u"heic", u"gif"}))
         return QStringLiteral("photo");
     if (extension == u"pdf")

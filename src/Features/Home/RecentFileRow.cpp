@@ -19,7 +19,7 @@
 
 namespace {
 
-QColor withAlpha(QColor color, qreal alpha)
+QColor tinted(QColor color, qreal alpha)
 {
     color.setAlphaF(alpha);
     return color;
@@ -106,10 +106,10 @@ void RecentFileRow::paint(QPainter* painter, const QStyleOptionViewItem& option,
     shape.addRoundedRect(QRectF(card), 18, 18);
     painter->fillPath(shape, Qt::white);
     if (option.state & QStyle::State_MouseOver)
-        painter->fillPath(shape, withAlpha(AppTheme::ink(), 0.02));
+        painter->fillPath(shape, tinted(AppTheme::ink(), 0.02));
     // The row the keyboard is on.
     if (option.state & QStyle::State_HasFocus) {
-        painter->setPen(QPen(withAlpha(AppTheme::accent(ToolCategory::Organization), 0.7), 2));
+        painter->setPen(QPen(tinted(AppTheme::accent(ToolCategory::Organization), 0.7), 2));
         painter->drawPath(shape);
         painter->setPen(Qt::NoPen);
     }
@@ -145,7 +145,7 @@ void RecentFileRow::paint(QPainter* painter, const QStyleOptionViewItem& option,
                       nameMetrics.elidedText(item->fileName(), Qt::ElideMiddle, textWidth));
     y += nameMetrics.height() + 3;
     painter->setFont(metaFont);
-    painter->setPen(withAlpha(AppTheme::mutedInk(), 0.85));
+    painter->setPen(tinted(AppTheme::mutedInk(), 0.85));
     const QString meta = RecentFileDescription::metadataLine(item->fileSize(), item->createdAt());
     painter->drawText(QRect(textLeft, y, textWidth, metaMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       metaMetrics.elidedText(meta, Qt::ElideRight, textWidth));
@@ -166,10 +166,10 @@ void RecentFileRow::paint(QPainter* painter, const QStyleOptionViewItem& option,
         painter->drawImage(QRectF(r.center() - QPointF(11, 11), QSizeF(22, 22)),
                            SymbolImage::image(symbol, QSize(22, 22), selected ? accent : AppTheme::mutedInk(), dpr));
     } else {
-        roundButton(Part::Reveal, QStringLiteral("folder"), accent, withAlpha(accent, 0.08));
+        roundButton(Part::Reveal, QStringLiteral("folder"), accent, tinted(accent, 0.08));
         const QColor blue = AppTheme::srgb(0.18, 0.48, 0.96);
-        roundButton(Part::Share, QStringLiteral("square.and.arrow.up"), blue, withAlpha(blue, 0.08));
-        roundButton(Part::More, QStringLiteral("ellipsis"), AppTheme::mutedInk(), withAlpha(AppTheme::ink(), 0.05));
+        roundButton(Part::Share, QStringLiteral("square.and.arrow.up"), blue, tinted(blue, 0.08));
+        roundButton(Part::More, QStringLiteral("ellipsis"), AppTheme::mutedInk(), tinted(AppTheme::ink(), 0.05));
     }
     painter->restore();
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-QColor withAlpha(QColor color, qreal alpha)
+QColor faded(QColor color, qreal alpha)
 {
     color.setAlphaF(alpha);
     return color;
@@ -54,7 +54,7 @@ void RecentFilterChip::paintEvent(QPaintEvent*)
     const QColor content = m_chosen ? QColor(Qt::white) : AppTheme::ink();
     const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = capsule.height() / 2;
-    painter.setPen(m_chosen ? QPen(Qt::NoPen) : QPen(withAlpha(AppTheme::ink(), 0.08), 1));
+    painter.setPen(m_chosen ? QPen(Qt::NoPen) : QPen(faded(AppTheme::ink(), 0.08), 1));
     painter.setBrush(m_chosen ? accent : QColor(Qt::white));
     painter.drawRoundedRect(capsule, radius, radius);
 
@@ -78,7 +78,7 @@ void RecentFilterChip::paintEvent(QPaintEvent*)
         const QRectF badge(x, mid - metrics.height() / 2.0 - 1, metrics.horizontalAdvance(number) + 10,
                            metrics.height() + 2);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_chosen ? withAlpha(Qt::white, 0.25) : withAlpha(AppTheme::ink(), 0.06));
+        painter.setBrush(m_chosen ? faded(Qt::white, 0.25) : faded(AppTheme::ink(), 0.06));
         painter.drawRoundedRect(badge, badge.height() / 2, badge.height() / 2);
         painter.setFont(countFont);
         painter.setPen(content);

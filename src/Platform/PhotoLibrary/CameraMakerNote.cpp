@@ -15,7 +15,7 @@ constexpr quint16 kContentIdentifierTag = 0x0011;
 constexpr quint16 kTypeAscii = 2;
 constexpr quint16 kTypeUndefined = 7;
 // Both identifiers are UUIDs; anything far longer is no identifier.
-constexpr quint32 kMaxTextLength = 256;
+constexpr quint32 kMaxMakerNoteTextLength = 256;
 
 class Reader {
 public:
@@ -53,7 +53,7 @@ public:
         const std::optional<quint16> type = u16(entry + 2);
         const std::optional<quint32> count = u32(entry + 4);
         if (!type || !count || (*type != kTypeAscii && *type != kTypeUndefined) || *count == 0
-            || *count > kMaxTextLength)
+            || *count > kMaxMakerNoteTextLength)
             return {};
         // Values of up to four bytes sit in the entry itself; longer ones at an offset from
         // the start of the note.

@@ -1,5 +1,6 @@
 #include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeleted.h"
 
+#include "Core/Services/FileSystemError.h"
 #include "Core/Services/DirectoryHandle.h"
 #include "Core/Services/FileOperations.h"
 #include "Platform/PhotoLibrary/PhotoFileMetadata.h"
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -29,10 +29,6 @@ const QString kPrimaryKey = QStringLiteral("primary");
 constexpr qint64 kMaxManifestBytes = 64ll * 1024 * 1024;
 constexpr qint64 kDaySeconds = 24 * 60 * 60;
 
-QString errnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 bool isDirectoryEntry(const QString& path)
 {
@@ -234,7 +230,7 @@ bool PhotoLibraryRecentlyDeleted::openFolders(DirectoryHandle& library, Director
 {
     library = DirectoryHandle::open(m_libraryPath);
     if (!library.isOpen()) {
-        error = QStringLiteral("Cannot open the photo library %1: %2").arg(m_libraryPath, errnoText(library.error()));
+        error = QStringLiteral("Cannot open the photo library %1: %2").arg(m_libraryPath, FileSystemError::describe(library.error()));
         return false;
     }
     deleted = create ? library.folderOrCreate(folderName(), 0777) : library.folder(folderName());
@@ -245,7 +241,7 @@ bool PhotoLibraryRecentlyDeleted::openFolders(DirectoryHandle& library, Director
     else if (deleted.error() == ENOTDIR)
         error = QStringLiteral("%1 is not a folder").arg(folderPath());
     else
-        error = QStringLiteral("Cannot use the folder %1: %2").arg(folderPath(), errnoText(deleted.error()));
+        error = QStringLiteral("Cannot use the folder %1: %2").arg(folderPath(), FileSystemError::describe(deleted.error()));
     return false;
 }
 
@@ -258,7 +254,7 @@ std::optional<QJsonObject> PhotoLibraryRecentlyDeleted::readManifest(const Direc
         if (readError == ENOENT)
             return QJsonObject{};
         error = readError == ELOOP ? QStringLiteral("The manifest %1 is a link; it is not read").arg(manifestPath())
-                                   : QStringLiteral("Cannot read %1: %2").arg(manifestPath(), errnoText(readError));
+                                   : QStringLiteral("Cannot read %1: %2").arg(manifestPath(), FileSystemError::describe(readError));
         return std::nullopt;
     }
     QJsonParseError parseError;
@@ -277,7 +273,7 @@ bool PhotoLibraryRecentlyDeleted::writeManifest(const DirectoryHandle& deleted, 
     // never written through.
     const int writeError = deleted.writeFile(manifestName(), QJsonDocument(manifest).toJson(), 0644);
     if (writeError)
-        error = QStringLiteral("Cannot write %1: %2").arg(manifestPath(), errnoText(writeError));
+        error = QStringLiteral("Cannot write %1: %2").arg(manifestPath(), FileSystemError::describe(writeError));
     return writeError == 0;
 }
 
@@ -432,7 +428,7 @@ PhotoLibraryRecentlyDeleted::Result PhotoLibraryRecentlyDeleted::moveToRecentlyD
             const DirectoryHandle parent = openBelow(library, it->parent);
             const int error = parent.isOpen() ? deleted.moveNoReplace(it->target, parent, it->name) : parent.error();
             if (error)
-                failures.append(QStringLiteral("%1 (%2)").arg(it->name, errnoText(error)));
+                failures.append(QStringLiteral("%1 (%2)").arg(it->name, FileSystemError::describe(error)));
         }
         if (!failures.isEmpty())
             result.error += QStringLiteral("; could not move back: ") + failures.join(QStringLiteral(", "));
@@ -457,7 +453,7 @@ PhotoLibraryRecentlyDeleted::Result PhotoLibraryRecentlyDeleted::moveToRecentlyD
             error = parent.moveNoReplace(source.name, deleted, target);
         }
         if (error) {
-            result.error = QStringLiteral("Cannot move %1: %2").arg(m_libraryPath + u'/' + source.relative, errnoText(error));
+            result.error = QStringLiteral("Cannot move %1: %2").arg(m_libraryPath + u'/' + source.relative, FileSystemError::describe(error));
             moveBack();
             return result;
         }
@@ -574,7 +570,7 @@ PhotoLibraryRecentlyDeleted::Restoration PhotoLibraryRecentlyDeleted::restore(co
             const DirectoryHandle parent = openBelow(library, (*it)->parent);
             const int error = parent.isOpen() ? parent.moveNoReplace((*it)->name, deleted, (*it)->entry.name) : parent.error();
             if (error)
-                failures.append(QStringLiteral("%1 (%2)").arg((*it)->entry.originalPath, errnoText(error)));
+                failures.append(QStringLiteral("%1 (%2)").arg((*it)->entry.originalPath, FileSystemError::describe(error)));
         }
         for (auto it = madeFolders.crbegin(); it != madeFolders.crend(); ++it)
             openBelow(library, it->parent).removeEmptyFolder(it->name);
@@ -599,7 +595,7 @@ PhotoLibraryRecentlyDeleted::Restoration PhotoLibraryRecentlyDeleted::restore(co
             result.failure = error == EEXIST ? Failure::placeTaken : Failure::other;
             result.error = error == EEXIST
                 ? QStringLiteral("The original place is taken: %1").arg(step.entry.originalPath)
-                : QStringLiteral("Cannot restore %1: %2").arg(step.entry.originalPath, errnoText(error));
+                : QStringLiteral("Cannot restore %1: %2").arg(step.entry.originalPath, FileSystemError::describe(error));
             undo();
             return result;
         }
@@ -681,7 +677,7 @@ PhotoLibraryRecentlyDeleted::Removal PhotoLibraryRecentlyDeleted::removeWhere(
             }
         } else {
             groupGone[entry.group] = false;
-            removal.errors.append(QStringLiteral("Cannot remove %1: %2").arg(entry.name, errnoText(result)));
+            removal.errors.append(QStringLiteral("Cannot remove %1: %2").arg(entry.name, FileSystemError::describe(result)));
         }
     }
     for (auto it = groupGone.cbegin(); it != groupGone.cend(); ++it) {

@@ -1,6 +1,7 @@
 #include "Platform/PhotoLibrary/PhotoLibrarySaver.h"
 
 #include "Core/Services/FileOperations.h"
+#include "Core/Services/FileSystemError.h"
 
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ProcessingError.h"
@@ -15,7 +16,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -33,10 +33,6 @@ bool decodesAsImage(const QString& path)
     return SharedImageProcessingContext::downsampledImage(path, 64).has_value();
 }
 
-QString errnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // Copies one file into the folder under a free name; the copy appears complete or not at all.
 QString copyIntoFolder(const QString& sourcePath, const QDir& folder, QString* error)
@@ -79,7 +75,7 @@ QString copyIntoFolder(const QString& sourcePath, const QDir& folder, QString* e
         if (failure == 0)
             return target;
         if (failure != EEXIST) {
-            *error = errnoText(failure) + QStringLiteral(": ") + target;
+            *error = FileSystemError::describe(failure) + QStringLiteral(": ") + target;
             return {};
         }
     }
@@ -123,7 +119,7 @@ PhotoLibrarySaveResult PhotoLibrarySaver::save(const QStringList& paths)
     const QString folderPath = libraryFolder();
     if (folderPath.isEmpty() || !QDir().mkpath(folderPath)) {
         const QFileInfo info(folderPath);
-        const QString reason = info.exists() && !info.isDir() ? errnoText(ENOTDIR)
+        const QString reason = info.exists() && !info.isDir() ? FileSystemError::describe(ENOTDIR)
                                                               : ProcessingError::unableToWrite().errorDescription();
         return failure(reason + QStringLiteral(": ") + folderPath);
     }

@@ -1,5 +1,6 @@
 #include "Platform/PhotoLibrary/PhotoThumbnailCache.h"
 
+#include "Core/Services/FileSystemError.h"
 #include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"
 
 #include <QBuffer>
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <sys/stat.h>
 #include <vector>
@@ -57,10 +57,6 @@ bool isLink(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-QString errnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 bool isLossless(const QImage& image)
 {
@@ -114,7 +110,7 @@ DirectoryHandle PhotoThumbnailCache::openRoot() const
         return {};
     DirectoryHandle root = DirectoryHandle::openOrCreate(m_folder, kPrivateFolderMode);
     if (!root.isOpen() && !m_rootFailureLogged.exchange(true))
-        qCWarning(lcThumbnailCache) << "cannot use the thumbnail folder" << m_folder << errnoText(root.error());
+        qCWarning(lcThumbnailCache) << "cannot use the thumbnail folder" << m_folder << FileSystemError::describe(root.error());
     return root;
 }
 
@@ -178,7 +174,7 @@ std::optional<QImage> PhotoThumbnailCache::find(const PhotoThumbnailKey& key)
         if (!reader.read(&image))
             problem = reader.errorString();
     } else {
-        problem = errnoText(error);
+        problem = FileSystemError::describe(error);
     }
     if (image.isNull()) {
         // Unreadable, or not a file (a link is removed as the link itself).
@@ -250,7 +246,7 @@ qint64 PhotoThumbnailCache::writeFile(const PhotoThumbnailKey& key, const QImage
         if (!error)
             return encoded.size();
     }
-    qCWarning(lcThumbnailCache) << "cannot write thumbnail file" << folderName + u'/' + name << errnoText(error);
+    qCWarning(lcThumbnailCache) << "cannot write thumbnail file" << folderName + u'/' + name << FileSystemError::describe(error);
     return -1;
 }
 
@@ -319,7 +315,7 @@ void PhotoThumbnailCache::removeAsset(const QString& assetId)
     // Removed without following links: a link in the asset folder's place goes as a link.
     const int error = root.removeAll(assetFolderName(assetId));
     if (error && error != ENOENT)
-        qCWarning(lcThumbnailCache) << "cannot remove the thumbnails of an asset" << errnoText(error);
+        qCWarning(lcThumbnailCache) << "cannot remove the thumbnails of an asset" << FileSystemError::describe(error);
 }
 
 qint64 PhotoThumbnailCache::memoryBytes() const
@@ -390,7 +386,7 @@ void PhotoThumbnailCache::trimDisk()
                 touchedFolders.insert(entry.folder);
         } else {
             qCWarning(lcThumbnailCache) << "cannot remove thumbnail file" << entry.folder + u'/' + entry.name
-                                        << errnoText(error);
+                                        << FileSystemError::describe(error);
         }
     }
     m_diskBytes = total;

@@ -8,9 +8,9 @@
 #include <QPainter>
 
 namespace {
-constexpr int kVerticalPadding = 16;
-constexpr int kSpacing = 8;
-constexpr qreal kCorner = 16;
+constexpr int kImportVPadding = 16;
+constexpr int kImportSpacing = 8;
+constexpr qreal kImportCorner = 16;
 } // namespace
 
 DocumentImportActionLabel::DocumentImportActionLabel(const QString& title, const QString& systemImage,
@@ -31,8 +31,8 @@ int DocumentImportActionLabel::iconSide() const
 QSize DocumentImportActionLabel::sizeHint() const
 {
     const QFontMetrics fm = fontMetrics();
-    return QSize(iconSide() + kSpacing + fm.horizontalAdvance(m_text) + 32,
-                 std::max(fm.height(), iconSide()) + 2 * kVerticalPadding);
+    return QSize(iconSide() + kImportSpacing + fm.horizontalAdvance(m_text) + 32,
+                 std::max(fm.height(), iconSide()) + 2 * kImportVPadding);
 }
 
 QSize DocumentImportActionLabel::minimumSizeHint() const
@@ -46,16 +46,16 @@ void DocumentImportActionLabel::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(DocumentImportActionButton::blue());
-    p.drawRoundedRect(QRectF(rect()), kCorner, kCorner);
+    p.drawRoundedRect(QRectF(rect()), kImportCorner, kImportCorner);
 
     const QFontMetrics fm = fontMetrics();
     const int icon = iconSide();
-    const QString label = fm.elidedText(m_text, Qt::ElideRight, std::max(0, width() - 32 - icon - kSpacing));
-    const qreal left = (width() - (icon + kSpacing + fm.horizontalAdvance(label))) / 2.0;
+    const QString label = fm.elidedText(m_text, Qt::ElideRight, std::max(0, width() - 32 - icon - kImportSpacing));
+    const qreal left = (width() - (icon + kImportSpacing + fm.horizontalAdvance(label))) / 2.0;
     const QRectF iconRect(left, (height() - icon) / 2.0, icon, icon);
     p.drawImage(iconRect,
                 SymbolImage::image(m_systemImage, QSize(icon, icon), Qt::white, devicePixelRatioF()));
     p.setPen(Qt::white);
-    p.drawText(QRectF(iconRect.right() + kSpacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
+    p.drawText(QRectF(iconRect.right() + kImportSpacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
                label);
 }

@@ -9,10 +9,10 @@
 #include <QPainter>
 
 namespace {
-constexpr int kPadding = 12;
-constexpr int kSpacing = 6;
-constexpr qreal kCorner = 14;
-constexpr double kFootnote = 13;
+constexpr int kFeedbackPadding = 12;
+constexpr int kFeedbackSpacing = 6;
+constexpr qreal kFeedbackCorner = 14;
+constexpr double kFeedbackFootnote = 13;
 } // namespace
 
 MediaImportFeedbackBanner::MediaImportFeedbackBanner(const MediaImportFeedback& feedback, QWidget* parent)
@@ -21,8 +21,8 @@ MediaImportFeedbackBanner::MediaImportFeedbackBanner(const MediaImportFeedback& 
     setObjectName(QStringLiteral("media-import-banner"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    row->setSpacing(kSpacing);
+    row->setContentsMargins(kFeedbackPadding, kFeedbackPadding, kFeedbackPadding, kFeedbackPadding);
+    row->setSpacing(kFeedbackSpacing);
     m_symbol->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::PlainText);
@@ -53,7 +53,7 @@ void MediaImportFeedbackBanner::render()
 {
     const bool partial = isPartial(m_feedback);
     const QString message = partial ? m_feedback.message().value_or(QString()) : QString();
-    const QFont font = AppFont::font(kFootnote, QFont::Medium);
+    const QFont font = AppFont::font(kFeedbackFootnote, QFont::Medium);
     const QColor ink = AppTheme::mutedInk();
     m_text->setFont(font);
     QPalette palette = m_text->palette();
@@ -77,7 +77,7 @@ void MediaImportFeedbackBanner::paintEvent(QPaintEvent*)
     QColor orange = AppTheme::systemOrange();
     orange.setAlphaF(0.1f);
     p.setBrush(orange);
-    p.drawRoundedRect(QRectF(rect()), kCorner, kCorner);
+    p.drawRoundedRect(QRectF(rect()), kFeedbackCorner, kFeedbackCorner);
 }
 
 void MediaImportFeedbackBanner::drawSymbol()

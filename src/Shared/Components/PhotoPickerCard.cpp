@@ -10,7 +10,7 @@
 #include <QPainter>
 
 namespace {
-constexpr qreal kCorner = 20;
+constexpr qreal kPickerCorner = 20;
 
 QLabel* whiteLabel(const QString& text, const QFont& font, double opacity, QWidget* parent)
 {
@@ -68,7 +68,7 @@ PhotoPickerCard::PhotoPickerCard(const QString& title, const QString& subtitle, 
                                int(std::lround(AppFont::scaled(15))), 0.92, dpr, this));
 
     SurfaceEffect::Style style;
-    style.cornerRadius = kCorner;
+    style.cornerRadius = kPickerCorner;
     QColor shadow = tint;
     shadow.setAlphaF(0.22f);
     style.shadow = shadow;
@@ -105,5 +105,5 @@ void PhotoPickerCard::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(isDown() ? m_tint.darker(108) : m_tint);
-    p.drawRoundedRect(QRectF(rect()), kCorner, kCorner);
+    p.drawRoundedRect(QRectF(rect()), kPickerCorner, kPickerCorner);
 }

@@ -10,9 +10,9 @@
 #include <QVariantAnimation>
 
 namespace {
-constexpr int kVerticalPadding = 10;
-constexpr int kSpacing = 8;
-constexpr qreal kCorner = 8;
+constexpr int kActionVPadding = 10;
+constexpr int kActionSpacing = 8;
+constexpr qreal kActionCorner = 8;
 constexpr qreal kDimmedOpacity = 0.6;
 } // namespace
 
@@ -89,8 +89,8 @@ int PrimaryToolActionButton::iconSide() const
 QSize PrimaryToolActionButton::sizeHint() const
 {
     const QFontMetrics fm = fontMetrics();
-    const int content = iconSide() + kSpacing + fm.horizontalAdvance(ButtonText::shown(text()));
-    return QSize(content + 32, std::max(fm.height(), iconSide()) + 2 * kVerticalPadding);
+    const int content = iconSide() + kActionSpacing + fm.horizontalAdvance(ButtonText::shown(text()));
+    return QSize(content + 32, std::max(fm.height(), iconSide()) + 2 * kActionVPadding);
 }
 
 QSize PrimaryToolActionButton::minimumSizeHint() const
@@ -106,13 +106,13 @@ void PrimaryToolActionButton::paintEvent(QPaintEvent*)
         p.setOpacity(kDimmedOpacity);
     p.setPen(Qt::NoPen);
     p.setBrush(isDown() ? m_tint.darker(110) : m_tint);
-    p.drawRoundedRect(QRectF(rect()), kCorner, kCorner);
+    p.drawRoundedRect(QRectF(rect()), kActionCorner, kActionCorner);
 
     const QFontMetrics fm = fontMetrics();
     const int icon = iconSide();
-    const int available = std::max(0, width() - 32 - icon - kSpacing);
+    const int available = std::max(0, width() - 32 - icon - kActionSpacing);
     const QString label = fm.elidedText(ButtonText::shown(text()), Qt::ElideRight, available);
-    const int content = icon + kSpacing + fm.horizontalAdvance(label);
+    const int content = icon + kActionSpacing + fm.horizontalAdvance(label);
     const qreal left = (width() - content) / 2.0;
     const QRectF iconRect(left, (height() - icon) / 2.0, icon, icon);
 
@@ -134,7 +134,7 @@ void PrimaryToolActionButton::paintEvent(QPaintEvent*)
     }
     p.setPen(Qt::white);
     p.setFont(font());
-    p.drawText(QRectF(iconRect.right() + kSpacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
+    p.drawText(QRectF(iconRect.right() + kActionSpacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
                label);
 }
 

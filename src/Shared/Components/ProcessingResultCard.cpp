@@ -60,7 +60,7 @@ QColor previewOutline()
     return AppTheme::srgb(0, 0, 0, 0.08);
 }
 
-QPixmap symbolPixmap(const QString& name, int side, const QColor& color, qreal dpr)
+QPixmap cardSymbol(const QString& name, int side, const QColor& color, qreal dpr)
 {
     return QPixmap::fromImage(SymbolImage::image(name, QSize(side, side), color, dpr));
 }
@@ -75,7 +75,7 @@ QWidget* symbolLabel(const QString& symbol, const QString& text, const QFont& fo
     layout->setSpacing(6);
     auto* icon = new QLabel(row);
     const int side = QFontMetrics(font).ascent();
-    icon->setPixmap(symbolPixmap(symbol, side, color, row->devicePixelRatioF()));
+    icon->setPixmap(cardSymbol(symbol, side, color, row->devicePixelRatioF()));
     auto* label = new QLabel(text, row);
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
@@ -637,9 +637,9 @@ void ProcessingResultCard::render()
     if (m_state.message) {
         const QColor color = m_state.isSaved ? AppTheme::systemGreen() : AppTheme::mutedInk();
         const int side = QFontMetrics(m_messageText->font()).ascent();
-        m_messageIcon->setPixmap(symbolPixmap(m_state.isSaved ? QStringLiteral("checkmark.circle.fill")
+        m_messageIcon->setPixmap(cardSymbol(m_state.isSaved ? QStringLiteral("checkmark.circle.fill")
                                                               : QStringLiteral("info.circle.fill"),
-                                              side, color, devicePixelRatioF()));
+                                            side, color, devicePixelRatioF()));
         m_messageText->setText(*m_state.message);
         m_messageText->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
         m_messageRow->setProperty("saved", m_state.isSaved);

@@ -15,12 +15,12 @@
 #include <QPainterPath>
 
 namespace {
-constexpr int kIconTile = 44;
+constexpr int kHeroIconTile = 44;
 constexpr qreal kIconCorner = 11;
 constexpr int kArtworkTile = 80;
 constexpr qreal kArtworkCorner = 12;
 constexpr int kArtworkSide = 72;
-constexpr qreal kCardCorner = 14;
+constexpr qreal kHeroCardCorner = 14;
 
 QPalette textPalette(const QColor& color, QPalette palette)
 {
@@ -45,7 +45,7 @@ ToolScreenHero::ToolScreenHero(const QString& title, const QString& subtitle, co
     row->setSpacing(16);
 
     // The tile itself is painted by the hero, so its shadow can reach past the slot.
-    m_iconSlot->setFixedSize(kIconTile, kIconTile);
+    m_iconSlot->setFixedSize(kHeroIconTile, kHeroIconTile);
     row->addWidget(m_iconSlot, 0, Qt::AlignVCenter);
 
     auto* column = new QVBoxLayout;
@@ -87,7 +87,7 @@ void ToolScreenHero::paintEvent(QPaintEvent*)
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(AppTheme::srgb(0, 0, 0, 0.06), 1));
     p.setBrush(AppTheme::srgb(1, 1, 1));
-    p.drawRoundedRect(card, kCardCorner, kCardCorner);
+    p.drawRoundedRect(card, kHeroCardCorner, kHeroCardCorner);
 
     const QRectF tile = QRectF(m_iconSlot->geometry());
     SoftShadow::paint(p, tile, kIconCorner, AppTheme::srgb(0, 0, 0, 0.12), 2.5, QPointF(0, 1.5));

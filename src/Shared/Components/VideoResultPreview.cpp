@@ -21,7 +21,7 @@
 #include <QVideoWidget>
 
 namespace {
-constexpr qreal kCorner = 14;
+constexpr qreal kVideoCorner = 14;
 constexpr int kControlHeight = 40;
 } // namespace
 
@@ -159,6 +159,6 @@ void VideoResultPreview::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), kCorner, kCorner);
+    path.addRoundedRect(QRectF(rect()), kVideoCorner, kVideoCorner);
     p.fillPath(path, Qt::black);
 }

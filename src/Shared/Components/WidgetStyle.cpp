@@ -3,6 +3,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
@@ -23,6 +24,17 @@ void setTextColor(QWidget* widget, const QColor& color)
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
     widget->setPalette(palette);
+}
+
+QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    setTextColor(label, color);
+    // Inside a button a label would otherwise take the button's text role and colour.
+    label->setForegroundRole(QPalette::WindowText);
+    return label;
 }
 
 QIcon symbolWithGap(const QString& name, int side, int gap, const QColor& color, qreal devicePixelRatio)

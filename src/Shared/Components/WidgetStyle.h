@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QString>
 
+class QFont;
+class QLabel;
 class QWidget;
 
 // Small styling helpers the widgets share.
@@ -15,6 +17,9 @@ QString rgba(const QColor& color, double opacity = 1.0);
 // Colours the widget's text through its palette's WindowText role (what a QLabel draws with
 // unless it sits inside a widget with another background role, such as a button).
 void setTextColor(QWidget* widget, const QColor& color);
+
+// A plain-text label in `font` and `color`; its colour holds inside a button too.
+QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
 
 // The symbol of `side` pixels followed by `gap` transparent pixels: QPushButton puts its icon
 // right against the text, and the label wants a little space between them.

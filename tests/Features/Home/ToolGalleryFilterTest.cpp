@@ -37,7 +37,7 @@ QStringList ids(const QList<ToolDefinition>& tools)
     return out;
 }
 
-struct Case {
+struct FilterCase {
     const char* language;
     const char* search;
     QStringList expectedIds;
@@ -49,7 +49,7 @@ struct Case {
 TEST(ToolGalleryFilter, SearchesTitleSubtitleAndCategoryInPageOrder)
 {
     const QStringList all{"merge", "photos", "scan", "rename"};
-    const Case cases[] = {
+    const FilterCase cases[] = {
         {"en", "", all, std::nullopt},
         {"en", " \t\n ", all, QStringLiteral("(4)")}, // only whitespace: all tools, yet counted
         {"en", "zzz", {}, QStringLiteral("(0)")},
@@ -64,7 +64,7 @@ TEST(ToolGalleryFilter, SearchesTitleSubtitleAndCategoryInPageOrder)
         {"zh-Hans", "文档", {"scan"}, QStringLiteral("(1)")},
         {"zh-Hans", "清理与维护", {"photos"}, QStringLiteral("(1)")},
     };
-    for (const Case& c : cases) {
+    for (const FilterCase& c : cases) {
         SettingsStore::shared().setString(QStringLiteral("app.language"), QString::fromUtf8(c.language));
         const QString search = QString::fromUtf8(c.search);
         const QList<ToolDefinition> shown = ToolGalleryFilter::filteredTools(sampleTools(), search);

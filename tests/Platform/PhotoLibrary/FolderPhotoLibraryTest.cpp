@@ -22,7 +22,7 @@ namespace {
 
 using namespace PhotoFileTestFiles;
 
-bool writeBytes(const QString& path, const QByteArray& bytes)
+bool writeLibraryBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
@@ -68,7 +68,7 @@ protected:
         movie.frames = 10;
         movie.metadata = {{"com.apple.quicktime.content.identifier", "LIVE-1"}};
         ASSERT_TRUE(VideoTestFiles::writeVideo(file("IMG_0003_live.mov"), movie));
-        ASSERT_TRUE(writeBytes(file("IMG_0003.xmp"), "<x:xmpmeta/>"));
+        ASSERT_TRUE(writeLibraryBytes(file("IMG_0003.xmp"), "<x:xmpmeta/>"));
         // Two videos sharing a base name are two assets, not a pair.
         VideoTestFiles::MovieOptions clip;
         clip.frames = 50;

@@ -101,7 +101,7 @@ bool writeTurnedCopy(const QString& from, const QString& to, int degrees)
     return ok;
 }
 
-bool writeBytes(const QString& path, const QByteArray& bytes)
+bool writeMetadataBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
@@ -399,7 +399,7 @@ TEST_F(PhotoFileMetadataTest, CorruptFilesGiveNoSizeOrDateFromMetadata)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(writeBytes(path(c.name), c.bytes));
+        ASSERT_TRUE(writeMetadataBytes(path(c.name), c.bytes));
         PhotoFileMetadata facts;
         EXPECT_NO_THROW(facts = PhotoFileMetadata::read(path(c.name)));
         EXPECT_EQ(facts.pixelWidth > 0 && facts.pixelHeight > 0, c.sizeKnown);
@@ -418,7 +418,7 @@ TEST_F(PhotoFileMetadataTest, CorruptFilesGiveNoSizeOrDateFromMetadata)
     };
     for (const Case& c : movies) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(writeBytes(path(c.name), c.bytes));
+        ASSERT_TRUE(writeMetadataBytes(path(c.name), c.bytes));
         PhotoFileMetadata facts;
         EXPECT_NO_THROW(facts = PhotoFileMetadata::read(path(c.name)));
         EXPECT_EQ(facts.kind, PhotoMediaKind::video);

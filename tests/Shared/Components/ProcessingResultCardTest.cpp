@@ -68,7 +68,7 @@ struct Fixture {
     }
 };
 
-QWidget* child(QWidget& card, const char* name)
+QWidget* cardChild(QWidget& card, const char* name)
 {
     return card.findChild<QWidget*>(QString::fromUtf8(name));
 }
@@ -96,17 +96,17 @@ TEST(ProcessingResultCard, OneImageWithInputSwitchesOnlyThePreview)
     card.setServices(fakeServices(calls, succeeded()));
     show(card);
 
-    ASSERT_NE(child(card, "result-compare"), nullptr);
+    ASSERT_NE(cardChild(card, "result-compare"), nullptr);
     EXPECT_TRUE(button(card, "result-compare-effect")->isChecked());
     EXPECT_FALSE(button(card, "result-compare-original")->isChecked());
-    EXPECT_EQ(child(card, "result-preview-single")->property("resultPath").toString(), output);
-    EXPECT_EQ(child(card, "result-preview-grid"), nullptr);
+    EXPECT_EQ(cardChild(card, "result-preview-single")->property("resultPath").toString(), output);
+    EXPECT_EQ(cardChild(card, "result-preview-grid"), nullptr);
 
     button(card, "result-compare-original")->click();
     EXPECT_TRUE(card.state().showsOriginal);
     QWidget* single = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        single = child(card, "result-preview-single");
+        single = cardChild(card, "result-preview-single");
         return single && single->property("resultPath").toString() == input;
     }));
     // The original is sized by its own proportions: 340 × 4/3.
@@ -125,7 +125,7 @@ TEST(ProcessingResultCard, OneImageWithInputSwitchesOnlyThePreview)
 
     button(card, "result-compare-effect")->click();
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return child(card, "result-preview-single")->property("resultPath").toString() == output; }));
+        [&] { return cardChild(card, "result-preview-single")->property("resultPath").toString() == output; }));
 }
 
 TEST(ProcessingResultCard, SeveralOutputsOrNoneShowTheGrid)
@@ -136,10 +136,10 @@ TEST(ProcessingResultCard, SeveralOutputsOrNoneShowTheGrid)
     {
         ProcessingResultCard card({a, b}, QStringLiteral("Two"), f.path(QStringLiteral("in.jpg")));
         show(card);
-        EXPECT_EQ(child(card, "result-compare"), nullptr);
-        ASSERT_NE(child(card, "result-preview-grid"), nullptr);
-        EXPECT_NE(child(card, "result-tile-2"), nullptr);
-        EXPECT_EQ(child(card, "result-preview-single"), nullptr);
+        EXPECT_EQ(cardChild(card, "result-compare"), nullptr);
+        ASSERT_NE(cardChild(card, "result-preview-grid"), nullptr);
+        EXPECT_NE(cardChild(card, "result-tile-2"), nullptr);
+        EXPECT_EQ(cardChild(card, "result-preview-single"), nullptr);
         EXPECT_EQ(button(card, "result-save")->text(), text("result.save-all"));
     }
     {
@@ -147,8 +147,8 @@ TEST(ProcessingResultCard, SeveralOutputsOrNoneShowTheGrid)
         ProcessingResultCard card({}, QStringLiteral("Nothing"), f.path(QStringLiteral("in.jpg")));
         card.setServices(fakeServices(calls, succeeded()));
         show(card);
-        EXPECT_EQ(child(card, "result-compare"), nullptr);
-        QWidget* grid = child(card, "result-preview-grid");
+        EXPECT_EQ(cardChild(card, "result-compare"), nullptr);
+        QWidget* grid = cardChild(card, "result-preview-grid");
         ASSERT_NE(grid, nullptr);
         EXPECT_EQ(grid->findChildren<QWidget*>(QStringLiteral("result-tile-1")).size(), 0);
         EXPECT_EQ(card.findChild<QLabel*>(QStringLiteral("result-status"))->text(), text("result.ready-to-share"));
@@ -230,7 +230,7 @@ TEST(ProcessingResultCard, SuccessfulSaveMarksTheCardSavedForGood)
     EXPECT_EQ(button(card, "result-save")->text(), text("result.saved-short"));
     EXPECT_FALSE(ResultActionButtonStyle::isProminent(button(card, "result-save")));
     EXPECT_EQ(card.findChild<QLabel*>(QStringLiteral("result-status"))->text(), text("result.saved"));
-    QWidget* message = child(card, "result-message");
+    QWidget* message = cardChild(card, "result-message");
     EXPECT_TRUE(message->isVisible());
     EXPECT_TRUE(message->property("saved").toBool());
     EXPECT_EQ(card.findChild<QLabel*>(QStringLiteral("result-message-text"))->text(), text("result.save-success"));
@@ -263,7 +263,7 @@ TEST(ProcessingResultCard, FailedSaveSaysSoAndAllowsAnotherTry)
     EXPECT_FALSE(finished.first().first().toBool());
     EXPECT_FALSE(card.state().isSaved);
     EXPECT_EQ(card.findChild<QLabel*>(QStringLiteral("result-message-text"))->text(), text("result.save-failed"));
-    EXPECT_FALSE(child(card, "result-message")->property("saved").toBool());
+    EXPECT_FALSE(cardChild(card, "result-message")->property("saved").toBool());
     EXPECT_TRUE(button(card, "result-save")->isEnabled());
     EXPECT_TRUE(ResultActionButtonStyle::isProminent(button(card, "result-save")));
     EXPECT_EQ(button(card, "result-save")->text(), text("result.save"));

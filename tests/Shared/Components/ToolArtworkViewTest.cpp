@@ -34,7 +34,7 @@ QImage paint(const QImage& sheet, const ToolArtwork& artwork, QSize size)
     return target;
 }
 
-bool near(const QColor& a, const QColor& b)
+bool nearColor(const QColor& a, const QColor& b)
 {
     return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
            std::abs(a.blue() - b.blue()) <= 3 && std::abs(a.alpha() - b.alpha()) <= 3;
@@ -76,7 +76,7 @@ TEST(ToolArtworkView, DrawsTheChosenCellCentredInTheLargestSquare)
         for (const Probe& probe : c.probes) {
             const QColor got = out.pixelColor(probe.at);
             const QColor want = probe.cell ? cellColor(*probe.cell) : QColor(Qt::transparent);
-            EXPECT_TRUE(near(got, want)) << c.name << " at " << probe.at.x() << "," << probe.at.y()
+            EXPECT_TRUE(nearColor(got, want)) << c.name << " at " << probe.at.x() << "," << probe.at.y()
                                          << ": got " << got.name(QColor::HexArgb).toStdString() << ", want "
                                          << want.name(QColor::HexArgb).toStdString();
         }
@@ -92,7 +92,7 @@ TEST(ToolArtworkView, SheetOfAnotherAspectIsCutEvenlyFromBothSides)
             sheet.setPixelColor(x, y, cellColor(x / 20));
     const QImage out = paint(sheet, ToolArtwork{QStringLiteral("fixture"), 1, 1, 0}, {90, 90});
     for (const QPoint at : {QPoint(4, 45), QPoint(45, 45), QPoint(85, 45)})
-        EXPECT_TRUE(near(out.pixelColor(at), cellColor(1))) << at.x();
+        EXPECT_TRUE(nearColor(out.pixelColor(at), cellColor(1))) << at.x();
 }
 
 TEST(ToolArtworkView, EverySheetOfTheCatalogueHasDistinctNonEmptyCells)

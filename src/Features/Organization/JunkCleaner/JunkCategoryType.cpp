@@ -13,7 +13,7 @@ struct CategoryRow {
     JunkSafetyLevel level;
 };
 
-const QList<CategoryRow>& rows()
+const QList<CategoryRow>& categoryRows()
 {
     static const QList<CategoryRow> table{
         {JunkCategoryType::appCaches, QStringLiteral("appCaches"), L10N_KEY("junk.cat.app-caches"),
@@ -35,14 +35,14 @@ const QList<CategoryRow>& rows()
 
 const CategoryRow& row(JunkCategoryType category)
 {
-    return rows().at(int(category));
+    return categoryRows().at(int(category));
 }
 } // namespace
 
 QList<JunkCategoryType> JunkCategoryTypes::allCases()
 {
     QList<JunkCategoryType> cases;
-    for (const CategoryRow& r : rows())
+    for (const CategoryRow& r : categoryRows())
         cases.append(r.category);
     return cases;
 }

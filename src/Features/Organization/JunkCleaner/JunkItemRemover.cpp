@@ -1,6 +1,8 @@
 #include "Features/Organization/JunkCleaner/JunkItemRemover.h"
 
 #include "Core/Services/DirectoryHandle.h"
+#include "Core/Services/FileDescriptor.h"
+#include "Core/Services/FileSystemError.h"
 #include "Features/Organization/JunkCleaner/JunkRemovalGuard.h"
 
 #include <QDir>
@@ -12,27 +14,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 namespace {
-// Closes a descriptor when it leaves scope.
-struct Descriptor {
-    int fd = -1;
-    explicit Descriptor(int value) : fd(value) {}
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-};
-
-QString errorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // The path a descriptor really names, links resolved.
 QString pathOf(int fd)
@@ -58,13 +42,13 @@ void removeTrashInfo(const QString& filesFolder, const QString& name)
     if (QFileInfo(filesFolder).fileName() != QLatin1String("files"))
         return;
     const QString infoFolder = QFileInfo(filesFolder).path() + QStringLiteral("/info");
-    Descriptor info(::open(QFile::encodeName(infoFolder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (info.fd < 0 || !JunkRemovalGuard::allowsInside(pathOf(info.fd)))
+    FileDescriptor info(::open(QFile::encodeName(infoFolder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!info.isOpen() || !JunkRemovalGuard::allowsInside(pathOf(info.get())))
         return;
     const QByteArray infoName = QFile::encodeName(name + QStringLiteral(".trashinfo"));
     struct stat entry {};
-    if (::fstatat(info.fd, infoName.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(entry.st_mode))
-        ::unlinkat(info.fd, infoName.constData(), 0);
+    if (::fstatat(info.get(), infoName.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(entry.st_mode))
+        ::unlinkat(info.get(), infoName.constData(), 0);
 }
 
 } // namespace
@@ -75,18 +59,18 @@ JunkItemRemover::Result JunkItemRemover::remove(const JunkItem& item, const Junk
     if (item.scanRoot.isEmpty() || !JunkRemovalGuard::isStrictlyInside(item.id, root))
         return {JunkRemovalOutcome::outsideScanRoot, {}};
 
-    Descriptor rootFd(::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (rootFd.fd < 0)
-        return {errno == ENOENT ? JunkRemovalOutcome::missing : JunkRemovalOutcome::failed, errorText(errno)};
+    FileDescriptor rootFd(::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!rootFd.isOpen())
+        return {errno == ENOENT ? JunkRemovalOutcome::missing : JunkRemovalOutcome::failed, FileSystemError::describe(errno)};
     // Checked on the opened folder, so a root swapped for a link after the scan is caught.
-    const QString realRoot = pathOf(rootFd.fd);
+    const QString realRoot = pathOf(rootFd.get());
     if (!JunkRemovalGuard::allowsInside(realRoot))
         return {JunkRemovalOutcome::refusedByGuard, {}};
 
     // Down to the item's folder one real folder at a time.
     const QStringList parts = item.id.mid(root.size() + (root == QLatin1String("/") ? 0 : 1)).split(QLatin1Char('/'));
     std::vector<int> opened;
-    int parentFd = rootFd.fd;
+    int parentFd = rootFd.get();
     auto closeAll = [&opened] {
         for (int fd : opened)
             ::close(fd);
@@ -101,7 +85,7 @@ JunkItemRemover::Result JunkItemRemover::remove(const JunkItem& item, const Junk
                 return {JunkRemovalOutcome::missing, {}};
             if (error == ELOOP || error == ENOTDIR)
                 return {JunkRemovalOutcome::changedType, {}};
-            return {JunkRemovalOutcome::failed, errorText(error)};
+            return {JunkRemovalOutcome::failed, FileSystemError::describe(error)};
         }
         opened.push_back(next);
         parentFd = next;
@@ -112,7 +96,7 @@ JunkItemRemover::Result JunkItemRemover::remove(const JunkItem& item, const Junk
     if (::fstatat(parentFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
         const int error = errno;
         closeAll();
-        return {error == ENOENT ? JunkRemovalOutcome::missing : JunkRemovalOutcome::failed, errorText(error)};
+        return {error == ENOENT ? JunkRemovalOutcome::missing : JunkRemovalOutcome::failed, FileSystemError::describe(error)};
     }
     if (!matchesType(info, item.entryType)) {
         closeAll();
@@ -137,7 +121,7 @@ JunkItemRemover::Result JunkItemRemover::remove(const JunkItem& item, const Junk
     }
     closeAll();
     if (error)
-        return {error == ENOENT ? JunkRemovalOutcome::missing : JunkRemovalOutcome::failed, errorText(error), removed};
+        return {error == ENOENT ? JunkRemovalOutcome::missing : JunkRemovalOutcome::failed, FileSystemError::describe(error), removed};
     if (item.category == JunkCategoryType::trashBin && parts.size() == 1)
         removeTrashInfo(root, parts.last());
     return {JunkRemovalOutcome::removed, {}, removed};

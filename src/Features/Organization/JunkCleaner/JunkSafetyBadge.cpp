@@ -8,7 +8,7 @@
 
 namespace {
 constexpr int kDot = 6;
-constexpr int kSpacing = 3;
+constexpr int kBadgeGap = 3;
 constexpr int kHorizontalInset = 6;
 constexpr int kVerticalInset = 2;
 } // namespace
@@ -38,7 +38,7 @@ QString JunkSafetyBadge::text() const
 QSize JunkSafetyBadge::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {kHorizontalInset * 2 + kDot + kSpacing + metrics.horizontalAdvance(text()),
+    return {kHorizontalInset * 2 + kDot + kBadgeGap + metrics.horizontalAdvance(text()),
             kVerticalInset * 2 + metrics.height()};
 }
 
@@ -56,6 +56,6 @@ void JunkSafetyBadge::paintEvent(QPaintEvent*)
     painter.setBrush(tone);
     painter.drawEllipse(QRectF(kHorizontalInset, (height() - kDot) / 2.0, kDot, kDot));
     painter.setPen(tone);
-    painter.drawText(QRect(kHorizontalInset + kDot + kSpacing, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft,
+    painter.drawText(QRect(kHorizontalInset + kDot + kBadgeGap, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft,
                      text());
 }

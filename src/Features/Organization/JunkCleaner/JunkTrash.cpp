@@ -1,6 +1,8 @@
 #include "Features/Organization/JunkCleaner/JunkTrash.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Services/FileDescriptor.h"
+#include "Core/Services/FileSystemError.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,49 +16,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 namespace {
 
-// Closes a descriptor when it leaves scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept
-    {
-        if (this != &other) {
-            reset();
-            m_fd = std::exchange(other.m_fd, -1);
-        }
-        return *this;
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return m_fd; }
-    bool isOpen() const { return m_fd >= 0; }
-
-private:
-    void reset()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-    int m_fd;
-};
-
-QString systemText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // One Trash folder opened for use, or why it cannot be used.
 struct Opened {
-    Descriptor fd;
+    FileDescriptor fd;
     QString path;
     int error = 0;
     QString reason;
@@ -74,7 +41,7 @@ Opened refused(const QString& path, int error, const QString& reason)
 Opened unavailable(const QString& path, int error)
 {
     return refused(path, error,
-                   AppLocalization::format(QStringLiteral("junk.trash.unavailable.format"), {path, systemText(error)}));
+                   AppLocalization::format(QStringLiteral("junk.trash.unavailable.format"), {path, FileSystemError::describe(error)}));
 }
 
 // Opens the folder `name` of `parentFd`, making it (0700) when it is missing. Never follows a
@@ -93,7 +60,7 @@ Opened openOwnFolder(int parentFd, const QString& parentPath, const QString& nam
             return unavailable(path, errno);
         made = true;
     }
-    Descriptor fd(::openat(parentFd, raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor fd(::openat(parentFd, raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.isOpen()) {
         const int error = errno;
         if (error == ELOOP || error == ENOTDIR)
@@ -121,7 +88,7 @@ Opened sharedTopdirTrash(int topFd, const QString& topdir, uid_t uid)
     if (::fstatat(topFd, ".Trash", &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode)
         || !(info.st_mode & S_ISVTX))
         return refused(path, ENOENT, {});
-    Descriptor shared(::openat(topFd, ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor shared(::openat(topFd, ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!shared.isOpen())
         return refused(path, errno, {});
     return openOwnFolder(shared.get(), path, QString::number(uid), uid);
@@ -215,7 +182,7 @@ JunkTrash::Outcome JunkTrash::moveIntoTrash(int parentFd, const QString& parentP
     if (m_topdirOf(nearestExisting(m_homeTrash)) == topdir) {
         const QString dataHome = QFileInfo(m_homeTrash).path();
         // The user's own data folder may be made; the Trash inside it is checked below.
-        Descriptor data(QDir().mkpath(dataHome)
+        FileDescriptor data(QDir().mkpath(dataHome)
                             ? ::open(QFile::encodeName(dataHome).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
                             : -1);
         if (!data.isOpen()) {
@@ -224,7 +191,7 @@ JunkTrash::Outcome JunkTrash::moveIntoTrash(int parentFd, const QString& parentP
         }
         trash = openOwnFolder(data.get(), dataHome, QFileInfo(m_homeTrash).fileName(), m_uid);
     } else {
-        Descriptor top(::open(QFile::encodeName(topdir).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        FileDescriptor top(::open(QFile::encodeName(topdir).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!top.isOpen()) {
             const Opened failed = unavailable(topdir, errno);
             return {failed.error, failed.reason};
@@ -248,6 +215,6 @@ JunkTrash::Outcome JunkTrash::moveIntoTrash(int parentFd, const QString& parentP
         return {info.error, info.reason};
     const int error = moveInto(parentFd, name, files.fd.get(), info.fd.get(), infoPath);
     if (error)
-        return {error, systemText(error)};
+        return {error, FileSystemError::describe(error)};
     return {};
 }

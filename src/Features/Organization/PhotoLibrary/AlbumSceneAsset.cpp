@@ -3,32 +3,32 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryJson.h"
 
 namespace {
-const QString keyId = QStringLiteral("id");
-const QString keyDate = QStringLiteral("creationDate");
-const QString keyKind = QStringLiteral("mediaKind");
-const QString keyDuration = QStringLiteral("duration");
-const QString keyBytes = QStringLiteral("byteCount");
-const QString keyScreenRecording = QStringLiteral("isScreenRecording");
-const QString keyScreenshot = QStringLiteral("isScreenshot");
-const QString keySelfPortrait = QStringLiteral("isSelfPortrait");
-const QString keyQRCode = QStringLiteral("hasQRCode");
-const QString keyDocumentText = QStringLiteral("hasDocumentText");
+const QString sceneKeyId = QStringLiteral("id");
+const QString sceneKeyDate = QStringLiteral("creationDate");
+const QString sceneKeyKind = QStringLiteral("mediaKind");
+const QString sceneKeyDuration = QStringLiteral("duration");
+const QString sceneKeyBytes = QStringLiteral("byteCount");
+const QString sceneKeyScreenRecording = QStringLiteral("isScreenRecording");
+const QString sceneKeyScreenshot = QStringLiteral("isScreenshot");
+const QString sceneKeySelfPortrait = QStringLiteral("isSelfPortrait");
+const QString sceneKeyQRCode = QStringLiteral("hasQRCode");
+const QString sceneKeyDocumentText = QStringLiteral("hasDocumentText");
 } // namespace
 
 QJsonObject AlbumSceneAsset::toJson() const
 {
     QJsonObject object;
-    object.insert(keyId, id);
+    object.insert(sceneKeyId, id);
     if (creationDate)
-        object.insert(keyDate, PhotoLibraryJson::dateValue(*creationDate));
-    object.insert(keyKind, PhotoMediaKinds::rawValue(mediaKind));
-    object.insert(keyDuration, duration);
-    object.insert(keyBytes, byteCount);
-    object.insert(keyScreenRecording, isScreenRecording);
-    object.insert(keyScreenshot, isScreenshot);
-    object.insert(keySelfPortrait, isSelfPortrait);
-    object.insert(keyQRCode, hasQRCode);
-    object.insert(keyDocumentText, hasDocumentText);
+        object.insert(sceneKeyDate, PhotoLibraryJson::dateValue(*creationDate));
+    object.insert(sceneKeyKind, PhotoMediaKinds::rawValue(mediaKind));
+    object.insert(sceneKeyDuration, duration);
+    object.insert(sceneKeyBytes, byteCount);
+    object.insert(sceneKeyScreenRecording, isScreenRecording);
+    object.insert(sceneKeyScreenshot, isScreenshot);
+    object.insert(sceneKeySelfPortrait, isSelfPortrait);
+    object.insert(sceneKeyQRCode, hasQRCode);
+    object.insert(sceneKeyDocumentText, hasDocumentText);
     return object;
 }
 
@@ -38,23 +38,23 @@ std::optional<AlbumSceneAsset> AlbumSceneAsset::fromJson(const QJsonValue& value
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject object = value.toObject();
-    const auto id = readString(object.value(keyId));
-    const auto kindText = readString(object.value(keyKind));
+    const auto id = readString(object.value(sceneKeyId));
+    const auto kindText = readString(object.value(sceneKeyKind));
     const auto kind = kindText ? PhotoMediaKinds::fromRawValue(*kindText) : std::nullopt;
-    const auto duration = readDouble(object.value(keyDuration));
-    const auto bytes = readInteger(object.value(keyBytes));
-    const auto screenRecording = readBool(object.value(keyScreenRecording));
-    const auto screenshot = readBool(object.value(keyScreenshot));
-    const auto selfPortrait = readBool(object.value(keySelfPortrait));
-    const auto qrCode = readBool(object.value(keyQRCode));
-    const auto documentText = readBool(object.value(keyDocumentText));
+    const auto duration = readDouble(object.value(sceneKeyDuration));
+    const auto bytes = readInteger(object.value(sceneKeyBytes));
+    const auto screenRecording = readBool(object.value(sceneKeyScreenRecording));
+    const auto screenshot = readBool(object.value(sceneKeyScreenshot));
+    const auto selfPortrait = readBool(object.value(sceneKeySelfPortrait));
+    const auto qrCode = readBool(object.value(sceneKeyQRCode));
+    const auto documentText = readBool(object.value(sceneKeyDocumentText));
     if (!id || !kind || !duration || !bytes || !screenRecording || !screenshot || !selfPortrait || !qrCode
         || !documentText)
         return std::nullopt;
     AlbumSceneAsset asset { *id, std::nullopt, *kind, *duration, *bytes, *screenRecording, *screenshot,
         *selfPortrait, *qrCode, *documentText };
-    if (!isAbsent(object, keyDate)) {
-        asset.creationDate = readDate(object.value(keyDate));
+    if (!isAbsent(object, sceneKeyDate)) {
+        asset.creationDate = readDate(object.value(sceneKeyDate));
         if (!asset.creationDate)
             return std::nullopt;
     }

@@ -17,13 +17,13 @@
 
 namespace {
 
-QColor green(double opacity = 1.0) {
+QColor accessGreen(double opacity = 1.0) {
     return AppTheme::srgb(0.18, 0.66, 0.57, opacity);
 }
 
 using WidgetStyle::rgba;
 
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+QLabel* accessLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
     label->setWordWrap(true);
@@ -76,11 +76,11 @@ void PhotoLibraryAccessDialog::build() {
     const int side = 40;
     auto* icon = new QLabel(this);
     icon->setPixmap(QPixmap::fromImage(SymbolImage::image(QStringLiteral("photo.on.rectangle"),
-                                                          QSize(side, side), green(), devicePixelRatioF())));
+                                                          QSize(side, side), accessGreen(), devicePixelRatioF())));
     icon->setAlignment(Qt::AlignTop);
     top->addWidget(icon, 0, Qt::AlignTop);
-    auto* title = textLabel(AppLocalization::string(QStringLiteral("photo-library.access.title")),
-                            AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), this);
+    auto* title = accessLabel(AppLocalization::string(QStringLiteral("photo-library.access.title")),
+                              AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), this);
     title->setObjectName(QStringLiteral("photo-library-access-title"));
     top->addWidget(title, 1);
     column->addLayout(top);
@@ -90,16 +90,16 @@ void PhotoLibraryAccessDialog::build() {
     folderBox->setAttribute(Qt::WA_StyledBackground);
     folderBox->setStyleSheet(
         QStringLiteral("#photo-library-access-folder-box { background: %1; border-radius: 10px; }")
-            .arg(rgba(green(0.09))));
+            .arg(rgba(accessGreen(0.09))));
     auto* folderColumn = new QVBoxLayout(folderBox);
     folderColumn->setContentsMargins(12, 10, 12, 10);
     folderColumn->setSpacing(4);
     folderColumn->addWidget(
-        textLabel(AppLocalization::string(QStringLiteral("photo-library.access.folder-caption")),
-                  AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), folderBox));
+        accessLabel(AppLocalization::string(QStringLiteral("photo-library.access.folder-caption")),
+                    AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), folderBox));
     auto* folder =
-        textLabel(QDir::toNativeSeparators(m_proposedFolder),
-                  AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), folderBox);
+        accessLabel(QDir::toNativeSeparators(m_proposedFolder),
+                    AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), folderBox);
     folder->setObjectName(QStringLiteral("photo-library-access-folder"));
     folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     folderColumn->addWidget(folder);
@@ -109,14 +109,14 @@ void PhotoLibraryAccessDialog::build() {
     if (!usable) {
         // Allowing a folder that cannot be read would only end as a refusal: say so instead.
         auto* missing =
-            textLabel(AppLocalization::string(QStringLiteral("photo-library.access.folder-unavailable")),
-                      AppFont::font(AppFont::kFootnote), AppTheme::systemOrange(), this);
+            accessLabel(AppLocalization::string(QStringLiteral("photo-library.access.folder-unavailable")),
+                        AppFont::font(AppFont::kFootnote), AppTheme::systemOrange(), this);
         missing->setObjectName(QStringLiteral("photo-library-access-folder-unavailable"));
         column->addWidget(missing);
     }
 
-    auto* message = textLabel(AppLocalization::string(QStringLiteral("photo-library.access.message")),
-                              AppFont::font(AppFont::kSubheadline), AppTheme::mutedInk(), this);
+    auto* message = accessLabel(AppLocalization::string(QStringLiteral("photo-library.access.message")),
+                                AppFont::font(AppFont::kSubheadline), AppTheme::mutedInk(), this);
     message->setObjectName(QStringLiteral("photo-library-access-message"));
     column->addWidget(message);
     column->addSpacing(6);
@@ -141,13 +141,13 @@ void PhotoLibraryAccessDialog::build() {
         QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 6px;"
                        " padding: 6px 16px; }"
                        "QPushButton:disabled { background: %2; }")
-            .arg(rgba(green()), rgba(green(0.4))));
+            .arg(rgba(accessGreen()), rgba(accessGreen(0.4))));
     for (QPushButton* button : {refuseButton, chooseButton})
         button->setStyleSheet(
             QStringLiteral("QPushButton { color: %1; background: white; border: 1px solid %2;"
                            " border-radius: 6px; padding: 5px 14px; }"
                            "QPushButton:hover { background: %3; }")
-                .arg(AppTheme::ink().name(), rgba(QColor(0, 0, 0, 30)), rgba(green(0.08))));
+                .arg(AppTheme::ink().name(), rgba(QColor(0, 0, 0, 30)), rgba(accessGreen(0.08))));
     for (QPushButton* button : {refuseButton, chooseButton, allowButton}) {
         button->setFont(AppFont::font(AppFont::kFootnote, QFont::Medium));
         button->setCursor(Qt::PointingHandCursor);

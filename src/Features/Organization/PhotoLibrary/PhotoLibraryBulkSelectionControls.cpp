@@ -11,8 +11,8 @@
 #include <QPushButton>
 
 namespace {
-constexpr int kSpacing = 8;
-constexpr int kLabelSpacing = 4;
+constexpr int kBulkSpacing = 8;
+constexpr int kBulkLabelSpacing = 4;
 } // namespace
 
 PhotoLibraryBulkSelectionControls::PhotoLibraryBulkSelectionControls(QWidget* parent) : QWidget(parent)
@@ -21,7 +21,7 @@ PhotoLibraryBulkSelectionControls::PhotoLibraryBulkSelectionControls(QWidget* pa
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kSpacing);
+    row->setSpacing(kBulkSpacing);
 
     using PhotoReviewButtons::makeSmallButton;
     const QFont font = AppFont::font(AppFont::kSubheadline);
@@ -33,9 +33,9 @@ PhotoLibraryBulkSelectionControls::PhotoLibraryBulkSelectionControls(QWidget* pa
     // As tall as its neighbours, though its label is smaller.
     m_deleteButton->setFixedHeight(PhotoReviewButtons::smallButtonHeight(font));
     const int side = QFontMetrics(deleteFont).height() - 2;
-    m_deleteButton->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("trash.fill"), side, kLabelSpacing,
+    m_deleteButton->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("trash.fill"), side, kBulkLabelSpacing,
                                                        Qt::white, devicePixelRatioF()));
-    m_deleteButton->setIconSize(QSize(side + kLabelSpacing, side));
+    m_deleteButton->setIconSize(QSize(side + kBulkLabelSpacing, side));
 
     connect(m_selectAllButton, &QPushButton::clicked, this, [this] {
         if (m_selectAll)

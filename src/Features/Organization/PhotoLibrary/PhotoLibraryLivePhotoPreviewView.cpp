@@ -20,7 +20,7 @@
 
 namespace {
 constexpr int kBadgeMargin = 16;
-constexpr double kTapSlop = 8;
+constexpr double kLiveTapSlop = 8;
 
 // The "LIVE" capsule: symbol and text on a translucent capsule with a soft shadow.
 class LiveBadge : public QPushButton {
@@ -246,6 +246,6 @@ void PhotoLibraryLivePhotoPreviewView::mouseReleaseEvent(QMouseEvent* event)
         return;
     m_pressed = false;
     const QPointF moved = event->position() - m_pressPosition;
-    if (std::hypot(moved.x(), moved.y()) <= kTapSlop)
+    if (std::hypot(moved.x(), moved.y()) <= kLiveTapSlop)
         requestPlayback();
 }

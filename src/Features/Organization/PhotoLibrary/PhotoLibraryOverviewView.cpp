@@ -24,13 +24,13 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QStackedWidget>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
 const QString kToolID = QStringLiteral("photo-library-overview");
 
-QColor green(double opacity = 1.0) {
+QColor overviewGreen(double opacity = 1.0) {
     return AppTheme::srgb(0.18, 0.66, 0.57, opacity);
 }
 
@@ -42,17 +42,10 @@ QColor neutralFill() {
 }
 
 using WidgetStyle::rgba;
+using WidgetStyle::textLabel;
 
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    WidgetStyle::setTextColor(label, color);
-    // Inside a button a label would otherwise take the button's text role and colour.
-    label->setForegroundRole(QPalette::WindowText);
-    return label;
-}
 
-QLabel* symbolLabel(const QString& name, double points, const QColor& color, QWidget* parent) {
+QLabel* overviewSymbol(const QString& name, double points, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(parent);
     const int side = int(AppFont::scaled(points));
     label->setPixmap(
@@ -61,15 +54,15 @@ QLabel* symbolLabel(const QString& name, double points, const QColor& color, QWi
     return label;
 }
 
-// A symbol and a label in one row, in headline font and green (the cards' titles).
+// A symbol and a label in one row, in headline font and overviewGreen (the cards' titles).
 QWidget* cardLabel(const QString& name, const QString& text, const QString& icon, QWidget* parent) {
     auto* row = new QWidget(parent);
     row->setObjectName(name);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(symbolLabel(icon, 17, green(), row));
-    layout->addWidget(textLabel(text, AppFont::font(AppFont::kHeadline, QFont::DemiBold), green(), row));
+    layout->addWidget(overviewSymbol(icon, 17, overviewGreen(), row));
+    layout->addWidget(textLabel(text, AppFont::font(AppFont::kHeadline, QFont::DemiBold), overviewGreen(), row));
     layout->addStretch(1);
     return row;
 }
@@ -117,9 +110,9 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         if (isDown()) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(green(0.06));
+            painter.setBrush(overviewGreen(0.06));
         } else {
-            painter.setPen(QPen(green(0.6), 1.5));
+            painter.setPen(QPen(overviewGreen(0.6), 1.5));
             painter.setBrush(Qt::NoBrush);
         }
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), ToolSurface::kCornerRadius,
@@ -218,7 +211,7 @@ QWidget* PhotoLibraryOverviewView::buildRequestSection(QWidget* parent) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
     m_accessButton = new PrimaryToolActionButton(QStringLiteral("允许访问相册"),
-                                                 QStringLiteral("photo.on.rectangle"), green(), section);
+                                                 QStringLiteral("photo.on.rectangle"), overviewGreen(), section);
     m_accessButton->setObjectName(QStringLiteral("photo-library-access-button"));
     m_accessButton->setAction([this] { requestAccess(); });
     column->addWidget(m_accessButton);
@@ -256,7 +249,7 @@ QWidget* PhotoLibraryOverviewView::buildOverviewSection(QWidget* parent) {
 QWidget* PhotoLibraryOverviewView::buildStatsCard(QWidget* parent) {
     auto* card = new QWidget(parent);
     card->setObjectName(QStringLiteral("photo-library-stats-card"));
-    ToolSurface::apply(card, green());
+    ToolSurface::apply(card, overviewGreen());
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(16);
@@ -281,13 +274,13 @@ QWidget* PhotoLibraryOverviewView::buildStatsCard(QWidget* parent) {
 
 QWidget* PhotoLibraryOverviewView::metric(const QString& name, const QString& title, const QString& icon,
                                           QLabel** value, QWidget* parent) {
-    auto* tile = new FillPanel(green(0.09), 14, parent);
+    auto* tile = new FillPanel(overviewGreen(0.09), 14, parent);
     tile->setObjectName(name);
     tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(tile);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
-    column->addWidget(symbolLabel(icon, 18, green(), tile));
+    column->addWidget(overviewSymbol(icon, 18, overviewGreen(), tile));
     *value = textLabel(QString(), AppFont::font(AppFont::kTitle3, QFont::Bold), AppTheme::ink(), tile);
     (*value)->setObjectName(QStringLiteral("photo-library-metric-value"));
     column->addWidget(*value);
@@ -303,16 +296,16 @@ QWidget* PhotoLibraryOverviewView::cleanupLink(AlbumSceneFilter scene, const QSt
     auto* row = new SceneRowButton(parent);
     row->setObjectName(QStringLiteral("photo-library-scene-") + AlbumSceneFilters::rawValue(scene));
     row->setAccessibleName(title);
-    ToolSurface::apply(row, green());
+    ToolSurface::apply(row, overviewGreen());
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(14);
 
-    auto* iconTile = new FillPanel(green(0.12), 14, row);
+    auto* iconTile = new FillPanel(overviewGreen(0.12), 14, row);
     iconTile->setFixedSize(42, 42);
     auto* iconLayout = new QVBoxLayout(iconTile);
     iconLayout->setContentsMargins(0, 0, 0, 0);
-    iconLayout->addWidget(symbolLabel(icon, 22, green(), iconTile), 0, Qt::AlignCenter);
+    iconLayout->addWidget(overviewSymbol(icon, 22, overviewGreen(), iconTile), 0, Qt::AlignCenter);
     layout->addWidget(iconTile, 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
@@ -336,7 +329,7 @@ QWidget* PhotoLibraryOverviewView::cleanupLink(AlbumSceneFilter scene, const QSt
     badgeText->setObjectName(QStringLiteral("photo-library-scene-badge-text"));
     badgeLayout->addWidget(badgeText);
     layout->addWidget(badge, 0, Qt::AlignVCenter);
-    layout->addWidget(symbolLabel(QStringLiteral("chevron.right"), 11, AppTheme::mutedInk(), row), 0,
+    layout->addWidget(overviewSymbol(QStringLiteral("chevron.right"), 11, AppTheme::mutedInk(), row), 0,
                       Qt::AlignVCenter);
 
     m_sceneRows[scene] = SceneRow{badge, badgeText};
@@ -347,7 +340,7 @@ QWidget* PhotoLibraryOverviewView::cleanupLink(AlbumSceneFilter scene, const QSt
 QWidget* PhotoLibraryOverviewView::buildInfoCard(QWidget* parent) {
     auto* card = new QWidget(parent);
     card->setObjectName(QStringLiteral("photo-library-info-card"));
-    ToolSurface::apply(card, green());
+    ToolSurface::apply(card, overviewGreen());
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
@@ -435,16 +428,16 @@ void PhotoLibraryOverviewView::openScene(AlbumSceneFilter scene) {
     back->setObjectName(QStringLiteral("photo-library-scene-back"));
     back->setCursor(Qt::PointingHandCursor);
     back->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
-    back->setIcon(SymbolImage::icon(QStringLiteral("chevron.left"), green()));
+    back->setIcon(SymbolImage::icon(QStringLiteral("chevron.left"), overviewGreen()));
     const int glyph = int(AppFont::scaled(11));
     back->setIconSize(QSize(glyph, glyph));
     back->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px;"
                        " padding: 5px 10px; }"
                        "QPushButton:hover { background: %4; }")
-            .arg(rgba(green()), rgba(green(0.10)))
+            .arg(rgba(overviewGreen()), rgba(overviewGreen(0.10)))
             .arg(int(AppFont::scaled(12)))
-            .arg(rgba(green(0.18))));
+            .arg(rgba(overviewGreen(0.18))));
     connect(back, &QPushButton::clicked, this, &PhotoLibraryOverviewView::closeScene);
     bar->addWidget(back);
     bar->addStretch(1);
@@ -491,8 +484,8 @@ void PhotoLibraryOverviewView::render() {
             row.badgeText->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
         }
         const bool positive = style == PhotoLibrarySceneBadgeStyle::positive;
-        WidgetStyle::setTextColor(row.badgeText, positive ? green() : AppTheme::mutedInk());
-        static_cast<FillPanel*>(row.badge)->setFill(positive ? green(0.12) : neutralFill());
+        WidgetStyle::setTextColor(row.badgeText, positive ? overviewGreen() : AppTheme::mutedInk());
+        static_cast<FillPanel*>(row.badge)->setFill(positive ? overviewGreen(0.12) : neutralFill());
         row.badge->setProperty("badgeStyle", badgeStyleName(style));
     }
 }

@@ -37,15 +37,8 @@ QColor green(double opacity = 1.0)
 }
 
 using WidgetStyle::rgba;
+using WidgetStyle::textLabel;
 
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    WidgetStyle::setTextColor(label, color);
-    return label;
-}
 
 QString daysLeftText(int days)
 {

@@ -21,17 +21,17 @@
 
 namespace {
 constexpr int kHorizontalPadding = 14;
-constexpr int kVerticalPadding = 10;
-constexpr qreal kCorner = 14;
+constexpr int kBannerVPadding = 10;
+constexpr qreal kBannerCorner = 14;
 constexpr int kAppearanceMs = 260;
 constexpr qreal kSlideDistance = 24;
 
-QColor organizationGreen()
+QColor bannerTeal()
 {
     return AppTheme::srgb(0.18, 0.66, 0.57);
 }
 
-QColor green(double opacity = 1.0)
+QColor bannerGreen(double opacity = 1.0)
 {
     QColor c = AppTheme::systemGreen();
     c.setAlphaF(float(opacity));
@@ -40,7 +40,7 @@ QColor green(double opacity = 1.0)
 
 using WidgetStyle::rgba;
 
-QPixmap symbol(const QString& name, int side, const QColor& color, qreal ratio)
+QPixmap bannerSymbol(const QString& name, int side, const QColor& color, qreal ratio)
 {
     return QPixmap::fromImage(SymbolImage::image(name, QSize(side, side), color, ratio));
 }
@@ -85,7 +85,7 @@ PhotoLibrarySafeDeleteBanner::PhotoLibrarySafeDeleteBanner(QWidget* parent)
     const qreal ratio = devicePixelRatioF();
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(kHorizontalPadding, kVerticalPadding, kHorizontalPadding, kVerticalPadding);
+    column->setContentsMargins(kHorizontalPadding, kBannerVPadding, kHorizontalPadding, kBannerVPadding);
     column->setSpacing(8);
 
     auto* topRow = new QHBoxLayout;
@@ -94,7 +94,7 @@ PhotoLibrarySafeDeleteBanner::PhotoLibrarySafeDeleteBanner(QWidget* parent)
     shield->setObjectName(QStringLiteral("safe-delete-banner-icon"));
     const int shieldSide = int(std::lround(AppFont::scaled(AppFont::kTitle3) * 1.1));
     shield->setFixedSize(shieldSide, shieldSide);
-    shield->setPixmap(symbol(QStringLiteral("checkmark.shield.fill"), shieldSide, green(), ratio));
+    shield->setPixmap(bannerSymbol(QStringLiteral("checkmark.shield.fill"), shieldSide, bannerGreen(), ratio));
     topRow->addWidget(shield, 0, Qt::AlignVCenter);
 
     auto* lines = new QVBoxLayout;
@@ -115,7 +115,7 @@ PhotoLibrarySafeDeleteBanner::PhotoLibrarySafeDeleteBanner(QWidget* parent)
     m_sizePill->setFixedHeight(pillHeight);
     m_sizePill->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px;"
                                              " padding: 0px 6px; }")
-                                  .arg(rgba(green()), rgba(green(0.12)))
+                                  .arg(rgba(bannerGreen()), rgba(bannerGreen(0.12)))
                                   .arg(pillHeight / 2));
     titleRow->addWidget(m_titleLabel);
     titleRow->addWidget(m_sizePill);
@@ -136,7 +136,7 @@ PhotoLibrarySafeDeleteBanner::PhotoLibrarySafeDeleteBanner(QWidget* parent)
     m_closeButton->setCursor(Qt::PointingHandCursor);
     m_closeButton->setAutoRaise(true);
     const int closeSide = QFontMetrics(AppFont::font(AppFont::kCaption2, QFont::Bold)).height() - 2;
-    m_closeButton->setIcon(QIcon(symbol(QStringLiteral("xmark"), closeSide, AppTheme::mutedInk(), ratio)));
+    m_closeButton->setIcon(QIcon(bannerSymbol(QStringLiteral("xmark"), closeSide, AppTheme::mutedInk(), ratio)));
     m_closeButton->setIconSize(QSize(closeSide, closeSide));
     m_closeButton->setStyleSheet(
         QStringLiteral("QToolButton { border: none; background: transparent; padding: 4px; }"));
@@ -159,12 +159,12 @@ PhotoLibrarySafeDeleteBanner::PhotoLibrarySafeDeleteBanner(QWidget* parent)
     m_linkButton->setFont(linkFont);
     const int linkSide = QFontMetrics(linkFont).height() - 2;
     m_linkButton->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("arrow.up.forward.app"), linkSide, 4,
-                                                     organizationGreen(), ratio));
+                                                     bannerTeal(), ratio));
     m_linkButton->setIconSize(QSize(linkSide + 4, linkSide));
     m_linkButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1;"
                                                " padding: 2px 0px; }"
                                                "QPushButton:pressed { color: %2; }")
-                                    .arg(rgba(organizationGreen()), rgba(organizationGreen().darker(130))));
+                                    .arg(rgba(bannerTeal()), rgba(bannerTeal().darker(130))));
     connect(m_linkButton, &QPushButton::clicked, this, [] {
         const QUrl url = photosRedirectUrl();
         if (url.isValid())
@@ -245,7 +245,7 @@ void PhotoLibrarySafeDeleteBanner::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(green(0.25), 1));
-    p.setBrush(green(0.09));
-    p.drawRoundedRect(box, kCorner, kCorner);
+    p.setPen(QPen(bannerGreen(0.25), 1));
+    p.setBrush(bannerGreen(0.09));
+    p.drawRoundedRect(box, kBannerCorner, kBannerCorner);
 }

@@ -24,15 +24,15 @@ constexpr int kStackSpacing = 8;
 constexpr int kCardPadding = 14;
 constexpr int kCardSpacing = 12;
 constexpr int kIconButtonPadding = 14;
-constexpr int kBarHeight = 4;
+constexpr int kProgressBarHeight = 4;
 constexpr double kBodySize = 17;
 
-QColor organizationGreen()
+QColor headerGreen()
 {
     return AppTheme::srgb(0.18, 0.66, 0.57);
 }
 
-QLabel* makeLabel(const QString& name, const QFont& font, const QColor& color, QWidget* parent)
+QLabel* headerLabel(const QString& name, const QFont& font, const QColor& color, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
@@ -62,19 +62,19 @@ PhotoLibraryScanControlHeader::PhotoLibraryScanControlHeader(QWidget* parent)
     auto* labelRow = new QHBoxLayout;
     labelRow->setSpacing(kStackSpacing);
     const QFont footnote = AppFont::font(AppFont::kFootnote);
-    m_statusLabel = makeLabel(QStringLiteral("scan-progress-status"), footnote, AppTheme::mutedInk(), this);
-    m_countsLabel = makeLabel(QStringLiteral("scan-progress-counts"), footnote, AppTheme::mutedInk(), this);
+    m_statusLabel = headerLabel(QStringLiteral("scan-progress-status"), footnote, AppTheme::mutedInk(), this);
+    m_countsLabel = headerLabel(QStringLiteral("scan-progress-counts"), footnote, AppTheme::mutedInk(), this);
     labelRow->addWidget(m_statusLabel);
     labelRow->addStretch(1);
     labelRow->addWidget(m_countsLabel);
     m_progressBar = new QProgressBar(this);
     m_progressBar->setObjectName(QStringLiteral("scan-progress-bar"));
     m_progressBar->setTextVisible(false);
-    m_progressBar->setFixedHeight(kBarHeight);
+    m_progressBar->setFixedHeight(kProgressBarHeight);
     m_progressBar->setStyleSheet(
         QStringLiteral("QProgressBar { background: rgba(120, 120, 128, 0.2); border: none; border-radius: %1px; }"
                        "QProgressBar::chunk { background: %2; border-radius: %1px; }")
-            .arg(kBarHeight / 2)
+            .arg(kProgressBarHeight / 2)
             .arg(AppTheme::teal().name()));
     auto* progressStack = new QVBoxLayout;
     progressStack->setSpacing(6);
@@ -120,7 +120,7 @@ PhotoLibraryScanControlHeader::PhotoLibraryScanControlHeader(QWidget* parent)
 
     // New photos and done: the summary card.
     m_summaryCard->setObjectName(QStringLiteral("scan-summary-card"));
-    ToolSurface::apply(m_summaryCard, organizationGreen());
+    ToolSurface::apply(m_summaryCard, headerGreen());
     auto* cardRow = new QHBoxLayout(m_summaryCard);
     cardRow->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
     cardRow->setSpacing(kCardSpacing);
@@ -128,10 +128,10 @@ PhotoLibraryScanControlHeader::PhotoLibraryScanControlHeader(QWidget* parent)
     m_summaryIcon->setObjectName(QStringLiteral("scan-summary-icon"));
     const int titleIcon = int(std::lround(AppFont::scaled(AppFont::kTitle3) * 1.1));
     m_summaryIcon->setFixedSize(titleIcon, titleIcon);
-    m_summaryTitle = makeLabel(QStringLiteral("scan-summary-title"),
-                               AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), m_summaryCard);
-    m_summaryDetail = makeLabel(QStringLiteral("scan-summary-detail"), AppFont::font(AppFont::kCaption),
-                                AppTheme::mutedInk(), m_summaryCard);
+    m_summaryTitle = headerLabel(QStringLiteral("scan-summary-title"),
+                                 AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), m_summaryCard);
+    m_summaryDetail = headerLabel(QStringLiteral("scan-summary-detail"), AppFont::font(AppFont::kCaption),
+                                  AppTheme::mutedInk(), m_summaryCard);
     m_summaryTitle->setWordWrap(true);
     m_summaryDetail->setWordWrap(true);
     auto* lines = new QVBoxLayout;
@@ -240,7 +240,7 @@ void PhotoLibraryScanControlHeader::render()
         const int side = m_summaryIcon->width();
         m_summaryIcon->setPixmap(QPixmap::fromImage(SymbolImage::image(
             added ? QStringLiteral("sparkles") : QStringLiteral("checkmark.circle.fill"), QSize(side, side),
-            added ? organizationGreen() : AppTheme::systemGreen(), devicePixelRatioF())));
+            added ? headerGreen() : AppTheme::systemGreen(), devicePixelRatioF())));
         m_summaryTitle->setText(added ? AppLocalization::formatCount(s.newCount, L10N_KEY("photo.found-new.one.format"),
                                                                   L10N_KEY("photo.found-new.format"), {s.newCount})
                                       : AppLocalization::string(QStringLiteral("相册分析已完成")));

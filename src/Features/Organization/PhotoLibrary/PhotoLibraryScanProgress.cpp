@@ -8,32 +8,32 @@
 #include <algorithm>
 
 namespace {
-const QString keyTotal = QStringLiteral("totalCount");
-const QString keyProcessed = QStringLiteral("processedCount");
-const QString keyNewest = QStringLiteral("newestProcessed");
-const QString keyOldest = QStringLiteral("oldestProcessed");
-const QString keySequences = QStringLiteral("processedSequences");
-const QString keyId = QStringLiteral("id");
-const QString keyDate = QStringLiteral("date");
+const QString progressKeyTotal = QStringLiteral("totalCount");
+const QString progressKeyProcessed = QStringLiteral("processedCount");
+const QString progressKeyNewest = QStringLiteral("newestProcessed");
+const QString progressKeyOldest = QStringLiteral("oldestProcessed");
+const QString progressKeySequences = QStringLiteral("processedSequences");
+const QString progressKeyId = QStringLiteral("id");
+const QString progressKeyDate = QStringLiteral("date");
 
 using SequenceRange = PhotoLibraryScanProgress::SequenceRange;
 
 QJsonObject entryJson(const PhotoLibraryScanEntry& entry)
 {
-    QJsonObject object{{keyId, entry.id}};
+    QJsonObject object{{progressKeyId, entry.id}};
     if (entry.date)
-        object.insert(keyDate, PhotoLibraryJson::dateValue(*entry.date));
+        object.insert(progressKeyDate, PhotoLibraryJson::dateValue(*entry.date));
     return object;
 }
 
 std::optional<PhotoLibraryScanEntry> readEntry(const QJsonValue& value)
 {
-    const auto id = PhotoLibraryJson::readString(value.toObject().value(keyId));
+    const auto id = PhotoLibraryJson::readString(value.toObject().value(progressKeyId));
     if (!value.isObject() || !id)
         return std::nullopt;
     PhotoLibraryScanEntry entry{*id, std::nullopt, 0};
-    if (!PhotoLibraryJson::isAbsent(value.toObject(), keyDate)) {
-        entry.date = PhotoLibraryJson::readDate(value.toObject().value(keyDate));
+    if (!PhotoLibraryJson::isAbsent(value.toObject(), progressKeyDate)) {
+        entry.date = PhotoLibraryJson::readDate(value.toObject().value(progressKeyDate));
         if (!entry.date)
             return std::nullopt;
     }
@@ -126,16 +126,16 @@ QList<bool> processedFlags(const std::optional<PhotoLibraryScanProgress>& stored
 
 QJsonObject PhotoLibraryScanProgress::toJson() const
 {
-    QJsonObject object{{keyTotal, totalCount}, {keyProcessed, processedCount}};
+    QJsonObject object{{progressKeyTotal, totalCount}, {progressKeyProcessed, processedCount}};
     if (newestProcessed && oldestProcessed) {
-        object.insert(keyNewest, entryJson(*newestProcessed));
-        object.insert(keyOldest, entryJson(*oldestProcessed));
+        object.insert(progressKeyNewest, entryJson(*newestProcessed));
+        object.insert(progressKeyOldest, entryJson(*oldestProcessed));
     }
     if (processedSequences) {
         QJsonArray ranges;
         for (const SequenceRange& range : *processedSequences)
             ranges.append(QJsonArray{range.first, range.last});
-        object.insert(keySequences, ranges);
+        object.insert(progressKeySequences, ranges);
     }
     return object;
 }
@@ -145,18 +145,18 @@ std::optional<PhotoLibraryScanProgress> PhotoLibraryScanProgress::fromJson(const
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject object = value.toObject();
-    const auto total = PhotoLibraryJson::readInteger(object.value(keyTotal));
-    const auto processed = PhotoLibraryJson::readInteger(object.value(keyProcessed));
+    const auto total = PhotoLibraryJson::readInteger(object.value(progressKeyTotal));
+    const auto processed = PhotoLibraryJson::readInteger(object.value(progressKeyProcessed));
     if (!total || !processed || *total < 0)
         return std::nullopt;
     PhotoLibraryScanProgress progress{*total, *processed, std::nullopt, std::nullopt, std::nullopt};
-    if (!PhotoLibraryJson::isAbsent(object, keySequences)) {
-        progress.processedSequences = readRanges(object.value(keySequences));
+    if (!PhotoLibraryJson::isAbsent(object, progressKeySequences)) {
+        progress.processedSequences = readRanges(object.value(progressKeySequences));
         if (!progress.processedSequences)
             return std::nullopt;
     }
-    const auto newest = readEntry(object.value(keyNewest));
-    const auto oldest = readEntry(object.value(keyOldest));
+    const auto newest = readEntry(object.value(progressKeyNewest));
+    const auto oldest = readEntry(object.value(progressKeyOldest));
     if (newest && oldest) {
         progress.newestProcessed = newest;
         progress.oldestProcessed = oldest;

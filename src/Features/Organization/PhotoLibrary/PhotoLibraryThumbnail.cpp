@@ -14,7 +14,7 @@
 
 namespace {
 constexpr int kBadgeSymbol = 10;
-constexpr int kBadgePadding = 3;
+constexpr int kThumbBadgePadding = 3;
 constexpr int kBadgeInset = 4;
 constexpr double kPlaceholderSymbol = 20;
 
@@ -227,12 +227,12 @@ void PhotoLibraryThumbnail::paintEvent(QPaintEvent*)
     }
 
     if (isBadgeShown()) {
-        const qreal diameter = kBadgeSymbol + 2 * kBadgePadding;
+        const qreal diameter = kBadgeSymbol + 2 * kThumbBadgePadding;
         const QRectF circle(kBadgeInset, kBadgeInset, diameter, diameter);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 153));
         p.drawEllipse(circle);
-        const QRectF symbol = circle.adjusted(kBadgePadding, kBadgePadding, -kBadgePadding, -kBadgePadding);
+        const QRectF symbol = circle.adjusted(kThumbBadgePadding, kThumbBadgePadding, -kThumbBadgePadding, -kThumbBadgePadding);
         p.drawImage(symbol, SymbolImage::image(QStringLiteral("livephoto"), QSize(kBadgeSymbol, kBadgeSymbol),
                                                Qt::white, devicePixelRatioF()));
     }

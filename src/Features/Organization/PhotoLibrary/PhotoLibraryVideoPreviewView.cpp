@@ -35,7 +35,7 @@ constexpr int kBarHeight = 48; // 8 + the 32-point track + 8
 constexpr int kTrackHeight = 32;
 constexpr int kDefaultAnimationMs = 200;
 
-QColor organizationGreen(double opacity = 1.0)
+QColor videoGreen(double opacity = 1.0)
 {
     return AppTheme::srgb(0.18, 0.66, 0.57, opacity);
 }
@@ -221,7 +221,7 @@ protected:
         p.setBrush(QColor(255, 255, 255, 64));
         p.drawRoundedRect(QRectF(0, y, w, railHeight), railHeight / 2, railHeight / 2);
         if (fill > 0) {
-            p.setBrush(organizationGreen());
+            p.setBrush(videoGreen());
             p.drawRoundedRect(QRectF(0, y, fill, railHeight), railHeight / 2, railHeight / 2);
         }
         const double knob = scrubbing ? PhotoLibraryVideoPlaybackModel::kScrubbingKnobDiameter

@@ -5,14 +5,14 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryJson.h"
 
 namespace {
-const QString keySharpness = QStringLiteral("sharpness");
-const QString keyExposure = QStringLiteral("exposure");
-const QString keyFaceQuality = QStringLiteral("faceQuality");
-const QString keyRecommendation = QStringLiteral("recommendation");
-const QString keyAssetID = QStringLiteral("assetID");
-const QString keyScore = QStringLiteral("score");
-const QString keyDate = QStringLiteral("creationDate");
-const QString keyBytes = QStringLiteral("byteCount");
+const QString qualityKeySharpness = QStringLiteral("sharpness");
+const QString qualityKeyExposure = QStringLiteral("exposure");
+const QString qualityKeyFaceQuality = QStringLiteral("faceQuality");
+const QString qualityKeyRecommendation = QStringLiteral("recommendation");
+const QString qualityKeyAssetID = QStringLiteral("assetID");
+const QString qualityKeyScore = QStringLiteral("score");
+const QString qualityKeyDate = QStringLiteral("creationDate");
+const QString qualityKeyBytes = QStringLiteral("byteCount");
 } // namespace
 
 namespace PhotoQualityRecommendations {
@@ -45,11 +45,11 @@ std::optional<PhotoQualityRecommendation> fromRawValue(QStringView raw)
 QJsonObject PhotoQualityScore::toJson() const
 {
     QJsonObject object;
-    object.insert(keySharpness, sharpness);
-    object.insert(keyExposure, exposure);
+    object.insert(qualityKeySharpness, sharpness);
+    object.insert(qualityKeyExposure, exposure);
     if (faceQuality)
-        object.insert(keyFaceQuality, *faceQuality);
-    object.insert(keyRecommendation, PhotoQualityRecommendations::rawValue(recommendation));
+        object.insert(qualityKeyFaceQuality, *faceQuality);
+    object.insert(qualityKeyRecommendation, PhotoQualityRecommendations::rawValue(recommendation));
     return object;
 }
 
@@ -59,16 +59,16 @@ std::optional<PhotoQualityScore> PhotoQualityScore::fromJson(const QJsonValue& v
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject object = value.toObject();
-    const auto sharpness = readDouble(object.value(keySharpness));
-    const auto exposure = readDouble(object.value(keyExposure));
-    const auto rawRecommendation = readString(object.value(keyRecommendation));
+    const auto sharpness = readDouble(object.value(qualityKeySharpness));
+    const auto exposure = readDouble(object.value(qualityKeyExposure));
+    const auto rawRecommendation = readString(object.value(qualityKeyRecommendation));
     const auto recommendation =
         rawRecommendation ? PhotoQualityRecommendations::fromRawValue(*rawRecommendation) : std::nullopt;
     if (!sharpness || !exposure || !recommendation)
         return std::nullopt;
     PhotoQualityScore score{*sharpness, *exposure, std::nullopt, *recommendation};
-    if (!isAbsent(object, keyFaceQuality)) {
-        score.faceQuality = readDouble(object.value(keyFaceQuality));
+    if (!isAbsent(object, qualityKeyFaceQuality)) {
+        score.faceQuality = readDouble(object.value(qualityKeyFaceQuality));
         if (!score.faceQuality)
             return std::nullopt;
     }
@@ -78,11 +78,11 @@ std::optional<PhotoQualityScore> PhotoQualityScore::fromJson(const QJsonValue& v
 QJsonObject PhotoQualityCandidate::toJson() const
 {
     QJsonObject object;
-    object.insert(keyAssetID, assetID);
-    object.insert(keyScore, score.toJson());
+    object.insert(qualityKeyAssetID, assetID);
+    object.insert(qualityKeyScore, score.toJson());
     if (creationDate)
-        object.insert(keyDate, PhotoLibraryJson::dateValue(*creationDate));
-    object.insert(keyBytes, byteCount);
+        object.insert(qualityKeyDate, PhotoLibraryJson::dateValue(*creationDate));
+    object.insert(qualityKeyBytes, byteCount);
     return object;
 }
 
@@ -92,14 +92,14 @@ std::optional<PhotoQualityCandidate> PhotoQualityCandidate::fromJson(const QJson
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject object = value.toObject();
-    const auto assetID = readString(object.value(keyAssetID));
-    const auto score = PhotoQualityScore::fromJson(object.value(keyScore));
-    const auto bytes = readInteger(object.value(keyBytes));
+    const auto assetID = readString(object.value(qualityKeyAssetID));
+    const auto score = PhotoQualityScore::fromJson(object.value(qualityKeyScore));
+    const auto bytes = readInteger(object.value(qualityKeyBytes));
     if (!assetID || !score || !bytes)
         return std::nullopt;
     PhotoQualityCandidate candidate{*assetID, *score, std::nullopt, *bytes};
-    if (!isAbsent(object, keyDate)) {
-        candidate.creationDate = readDate(object.value(keyDate));
+    if (!isAbsent(object, qualityKeyDate)) {
+        candidate.creationDate = readDate(object.value(qualityKeyDate));
         if (!candidate.creationDate)
             return std::nullopt;
     }

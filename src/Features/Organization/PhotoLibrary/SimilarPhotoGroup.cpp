@@ -6,7 +6,7 @@
 #include <QStringList>
 
 namespace {
-const QString keyCandidates = QStringLiteral("candidates");
+const QString groupKeyCandidates = QStringLiteral("candidates");
 } // namespace
 
 QString SimilarPhotoGroup::id() const
@@ -29,12 +29,12 @@ QJsonObject SimilarPhotoGroup::toJson() const
     QJsonArray array;
     for (const PhotoLibraryCandidate& candidate : candidates)
         array.append(candidate.toJson());
-    return QJsonObject { { keyCandidates, array } };
+    return QJsonObject { { groupKeyCandidates, array } };
 }
 
 std::optional<SimilarPhotoGroup> SimilarPhotoGroup::fromJson(const QJsonValue& value)
 {
-    const QJsonValue raw = value.toObject().value(keyCandidates);
+    const QJsonValue raw = value.toObject().value(groupKeyCandidates);
     if (!value.isObject() || !raw.isArray())
         return std::nullopt;
     SimilarPhotoGroup group;

@@ -10,7 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QThread>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <time.h>
 #include <unistd.h>

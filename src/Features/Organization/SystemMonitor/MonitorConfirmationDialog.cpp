@@ -77,7 +77,7 @@ Values values(MonitorActionConfirmationType type)
               AppLocalization::string(QStringLiteral("当磁盘可用空间报警、应用体积莫名膨胀，或者电脑长期未做维护时，进行一次深度安全清理通常可轻松为您释放数 GB 乃至数十 GB 的宝贵磁盘空间。"))}}};
 }
 
-QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+QLabel* dialogLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
@@ -85,7 +85,7 @@ QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, Q
     return label;
 }
 
-QLabel* symbolLabel(const QString& name, int side, const QColor& color, QWidget* parent)
+QLabel* dialogSymbolLabel(const QString& name, int side, const QColor& color, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     QPixmap pixmap = QPixmap::fromImage(SymbolImage::image(name, QSize(side, side), color, parent->devicePixelRatioF()));
@@ -95,7 +95,7 @@ QLabel* symbolLabel(const QString& name, int side, const QColor& color, QWidget*
     return label;
 }
 
-QWidget* divider(QWidget* parent)
+QWidget* dialogDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
@@ -124,7 +124,7 @@ MonitorConfirmationDialog::MonitorConfirmationDialog(MonitorActionConfirmationTy
 
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
-    auto* badge = symbolLabel(v.symbol, 20, v.color, this);
+    auto* badge = dialogSymbolLabel(v.symbol, 20, v.color, this);
     badge->setFixedSize(44, 44);
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 22px;").arg(rgba(v.color, 0.15)));
@@ -132,8 +132,8 @@ MonitorConfirmationDialog::MonitorConfirmationDialog(MonitorActionConfirmationTy
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
     // Translated titles may be longer than the row: they wrap rather than run under the badge.
-    for (QLabel* text : {makeLabel(v.title, AppFont::font(17, QFont::Bold), AppTheme::ink(), this),
-                         makeLabel(v.subtitle, AppFont::font(12), AppTheme::mutedInk(), this)}) {
+    for (QLabel* text : {dialogLabel(v.title, AppFont::font(17, QFont::Bold), AppTheme::ink(), this),
+                         dialogLabel(v.subtitle, AppFont::font(12), AppTheme::mutedInk(), this)}) {
         text->setWordWrap(true);
         titles->addWidget(text);
     }
@@ -146,12 +146,12 @@ MonitorConfirmationDialog::MonitorConfirmationDialog(MonitorActionConfirmationTy
     auto* safetyRow = new QHBoxLayout(safety);
     safetyRow->setContentsMargins(8, 4, 8, 4);
     safetyRow->setSpacing(4);
-    safetyRow->addWidget(symbolLabel(QStringLiteral("checkmark.shield.fill"), 11, MonitorDisplay::green(), safety));
-    safetyRow->addWidget(makeLabel(AppLocalization::string(QStringLiteral("100% 数据安全保障")),
-                                   AppFont::font(11, QFont::DemiBold), MonitorDisplay::green(), safety));
+    safetyRow->addWidget(dialogSymbolLabel(QStringLiteral("checkmark.shield.fill"), 11, MonitorDisplay::green(), safety));
+    safetyRow->addWidget(dialogLabel(AppLocalization::string(QStringLiteral("100% 数据安全保障")),
+                                     AppFont::font(11, QFont::DemiBold), MonitorDisplay::green(), safety));
     header->addWidget(safety, 0, Qt::AlignVCenter);
     column->addLayout(header);
-    column->addWidget(divider(this));
+    column->addWidget(dialogDivider(this));
 
     auto* cards = new QVBoxLayout;
     cards->setSpacing(10);
@@ -163,22 +163,22 @@ MonitorConfirmationDialog::MonitorConfirmationDialog(MonitorActionConfirmationTy
         auto* row = new QHBoxLayout(frame);
         row->setContentsMargins(10, 10, 10, 10);
         row->setSpacing(10);
-        auto* icon = symbolLabel(card.icon, 15, card.color, frame);
+        auto* icon = dialogSymbolLabel(card.icon, 15, card.color, frame);
         icon->setFixedSize(20, 20);
         icon->setAlignment(Qt::AlignCenter);
         row->addWidget(icon, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(
-            makeLabel(AppLocalization::string(card.title), AppFont::font(12, QFont::Bold), AppTheme::ink(), frame));
-        auto* content = makeLabel(AppLocalization::string(card.content), AppFont::font(11), AppTheme::mutedInk(), frame);
+            dialogLabel(AppLocalization::string(card.title), AppFont::font(12, QFont::Bold), AppTheme::ink(), frame));
+        auto* content = dialogLabel(AppLocalization::string(card.content), AppFont::font(11), AppTheme::mutedInk(), frame);
         content->setWordWrap(true);
         texts->addWidget(content);
         row->addLayout(texts, 1);
         cards->addWidget(frame);
     }
     column->addLayout(cards);
-    column->addWidget(divider(this));
+    column->addWidget(dialogDivider(this));
 
     m_remember = new QCheckBox(ButtonText::escaped(AppLocalization::string(
                                    QStringLiteral("我已了解上述说明，下次不再提示（直接执行）"))),

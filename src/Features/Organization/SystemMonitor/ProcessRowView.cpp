@@ -32,7 +32,7 @@ void setColor(QLabel* label, const QColor& color, const QString& extra = {})
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;%2").arg(rgba(color), extra));
 }
 
-QPixmap symbol(const QString& name, int side, const QColor& color, qreal dpr)
+QPixmap rowSymbol(const QString& name, int side, const QColor& color, qreal dpr)
 {
     QPixmap pixmap = QPixmap::fromImage(SymbolImage::image(name, QSize(side, side), color, dpr));
     pixmap.setDevicePixelRatio(dpr);
@@ -119,7 +119,7 @@ ProcessRowView::ProcessRowView(QWidget* parent)
     auto* adviser = new QHBoxLayout;
     adviser->setSpacing(6);
     auto* sparkles = new QLabel(m_detail);
-    sparkles->setPixmap(symbol(QStringLiteral("sparkles"), 13, MonitorDisplay::purple(), devicePixelRatioF()));
+    sparkles->setPixmap(rowSymbol(QStringLiteral("sparkles"), 13, MonitorDisplay::purple(), devicePixelRatioF()));
     auto* adviserTitle = makeLabel(AppFont::font(12, QFont::Bold), MonitorDisplay::purple(), m_detail);
     // The insight comes from a fixed table of known programs, so the heading claims no AI.
     adviserTitle->setText(AppLocalization::string(QStringLiteral("【资源占用与本地缓存透视】")));
@@ -178,7 +178,7 @@ void ProcessRowView::setProcess(const ProcessMemoryInfo& process, bool expanded,
         QColor tile = color;
         tile.setAlphaF(0.12f);
         m_icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(rgba(tile)));
-        m_icon->setPixmap(symbol(process.iconSystemImage, 17, color, devicePixelRatioF()));
+        m_icon->setPixmap(rowSymbol(process.iconSystemImage, 17, color, devicePixelRatioF()));
         m_iconName = process.iconSystemImage;
         m_iconColor = color;
         QColor capsule = color;
@@ -204,15 +204,15 @@ void ProcessRowView::setProcess(const ProcessMemoryInfo& process, bool expanded,
     m_memory->setText(ByteCountFormatter::memoryString(process.residentBytes));
     const QColor cpuColor = MonitorDisplay::isProcessorHeavy(process.cpuPercent) ? MonitorDisplay::orange()
                                                                                  : AppTheme::mutedInk();
-    // Style sheets and symbol renders are costly at one update per sample: redo them only on change.
+    // Style sheets and rowSymbol renders are costly at one update per sample: redo them only on change.
     if (heavyChanged) {
         setColor(m_cpuCaption, cpuColor);
         setColor(m_cpu, cpuColor);
     }
     m_cpu->setText(MonitorDisplay::cpuPercentText(process.cpuPercent));
     if (expansionChanged)
-        m_chevron->setPixmap(symbol(expanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), 11,
-                                    AppTheme::mutedInk(), devicePixelRatioF()));
+        m_chevron->setPixmap(rowSymbol(expanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), 11,
+                                       AppTheme::mutedInk(), devicePixelRatioF()));
 
     m_divider->setVisible(expanded);
     m_detail->setVisible(expanded);

@@ -13,7 +13,7 @@ public:
     std::optional<double> largestFaceArea(const QImage&) const override { return std::nullopt; }
 };
 
-const QDateTime kStart = QDateTime(QDate(2024, 5, 1), QTime(9, 0), Qt::UTC);
+const QDateTime kBurstStart = QDateTime(QDate(2024, 5, 1), QTime(9, 0), Qt::UTC);
 
 enum class Look { plain, sharp, unreadable };
 
@@ -40,7 +40,7 @@ PhotoQualityInput shot(const QString& id, std::optional<double> seconds, std::op
     input.thumbnail = thumbnail(look);
     input.pixelSize = QSizeF(4032, 3024);
     if (seconds)
-        input.creationDate = kStart.addMSecs(qint64(*seconds * 1000));
+        input.creationDate = kBurstStart.addMSecs(qint64(*seconds * 1000));
     input.byteCount = 1000;
     input.burstIdentifier = burst;
     return input;

@@ -33,7 +33,7 @@ QImage horizontalGradient(int width, int height, bool falling)
     return image;
 }
 
-QImage flat(QRgb colour)
+QImage solid(QRgb colour)
 {
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(colour);
@@ -47,9 +47,9 @@ TEST(ImagePerceptualHashTest, KnownImagesHashToKnownBytes)
         QImage image;
         quint8 everyByte;
     } cases[] = {
-        {"white", flat(qRgb(255, 255, 255)), 0},
-        {"black", flat(qRgb(0, 0, 0)), 0},
-        {"mid gray", flat(qRgb(120, 120, 120)), 0},
+        {"white", solid(qRgb(255, 255, 255)), 0},
+        {"black", solid(qRgb(0, 0, 0)), 0},
+        {"mid gray", solid(qRgb(120, 120, 120)), 0},
         {"falling left to right", horizontalGradient(90, 40, true), 255},
         {"rising left to right", horizontalGradient(90, 40, false), 0},
         {"falling, tall and narrow", horizontalGradient(27, 200, true), 255},
@@ -126,7 +126,7 @@ TEST(ImagePerceptualHashTest, NearFeaturelessPicturesHaveTooLittleDetailToFinger
         bool distinctive;
     } cases[] = {
         {"blank white", blank, false},
-        {"blank black", flat(qRgb(0, 0, 0)), false},
+        {"blank black", solid(qRgb(0, 0, 0)), false},
         {"two lines of text", twoLines, false},
         {"a page full of text", page(40), true},
         {"a gradient", horizontalGradient(90, 40, true), true},

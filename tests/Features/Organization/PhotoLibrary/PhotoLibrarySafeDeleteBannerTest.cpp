@@ -23,11 +23,11 @@ public slots:
     void open(const QUrl& url) { urls.append(url); }
 };
 
-struct Page {
+struct BannerPage {
     QWidget page;
     PhotoLibrarySafeDeleteBanner* banner = new PhotoLibrarySafeDeleteBanner;
 
-    Page()
+    BannerPage()
     {
         auto* column = new QVBoxLayout(&page);
         column->setContentsMargins(16, 16, 16, 16);
@@ -40,7 +40,7 @@ struct Page {
 
 TEST(PhotoLibrarySafeDeleteBanner, ShowsTheSizePillOnlyForAMeasuredSize)
 {
-    Page page;
+    BannerPage page;
     page.banner->setDeletedCount(8);
     page.page.show();
     page.banner->finishAppearance();
@@ -69,7 +69,7 @@ TEST(PhotoLibrarySafeDeleteBanner, ShowsTheSizePillOnlyForAMeasuredSize)
 
 TEST(PhotoLibrarySafeDeleteBanner, CloseCallsDismissOncePerPressAndTheLinkOpensTheRedirect)
 {
-    Page page;
+    BannerPage page;
     int dismissed = 0;
     page.banner->setOnDismiss([&] { ++dismissed; });
     page.page.show();
@@ -93,7 +93,7 @@ TEST(PhotoLibrarySafeDeleteBanner, CloseCallsDismissOncePerPressAndTheLinkOpensT
 
 TEST(PhotoLibrarySafeDeleteBanner, SlidesInEachTimeItIsShown)
 {
-    Page page;
+    BannerPage page;
     page.banner->setDeletedCount(3);
     page.banner->setDeletedBytes(2'500'000);
     page.page.show();

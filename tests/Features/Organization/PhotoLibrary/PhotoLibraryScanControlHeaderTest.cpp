@@ -17,12 +17,12 @@ namespace {
 using Kind = PhotoLibraryScanHeaderState::Kind;
 
 // The header on a page of the screen's width, as a review screen places it.
-struct Page {
+struct HeaderPage {
     QWidget page;
     PhotoLibraryScanControlHeader* header = new PhotoLibraryScanControlHeader;
     QStringList calls;
 
-    Page()
+    HeaderPage()
     {
         page.setAutoFillBackground(true);
         QPalette palette = page.palette();
@@ -96,7 +96,7 @@ TEST(PhotoLibraryScanControlHeader, EachStateOffersItsButtonsAndReportsPresses)
         {"new-photos", false, 500, 500, 530, Kind::newPhotos, {{"scan-incremental-button", "startOrResume"}}},
         {"done", false, 500, 500, 500, Kind::done, {{"scan-rescan-button", "rescan"}}},
     };
-    Page page;
+    HeaderPage page;
     for (const Case& c : cases) {
         page.set(c.scanning, c.total, c.processed, c.current);
         EXPECT_EQ(page.header->state().kind, c.kind) << c.name;
@@ -128,7 +128,7 @@ TEST(PhotoLibraryScanControlHeader, EachStateOffersItsButtonsAndReportsPresses)
 
 TEST(PhotoLibraryScanControlHeader, ShowsTheCountsOfEachState)
 {
-    Page page;
+    HeaderPage page;
 
     page.set(true, 0, 0, 0);
     auto* bar = page.find<QProgressBar>("scan-progress-bar");
@@ -178,7 +178,7 @@ TEST(PhotoLibraryScanControlHeader, ShowsTheCountsOfEachState)
 TEST(PhotoLibraryScanControlHeader, ChineseScreenshots)
 {
     SettingsStore::shared().setString(QStringLiteral("app.language"), QStringLiteral("zh-Hans"));
-    Page page;
+    HeaderPage page;
     page.set(false, 500, 120, 500);
     saveScreenshot(&page.page, QStringLiteral("photo-scan-header-paused-zh"));
     page.set(false, 500, 500, 530);

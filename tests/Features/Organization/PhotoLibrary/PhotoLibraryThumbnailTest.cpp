@@ -12,20 +12,20 @@
 #include <gtest/gtest.h>
 
 namespace {
-QColor blendOnWhite(const QColor& c, double opacity)
+QColor blendThumbnailOnWhite(const QColor& c, double opacity)
 {
     const auto mix = [&](int v) { return int(std::lround(v * opacity + 255 * (1 - opacity))); };
     return QColor(mix(c.red()), mix(c.green()), mix(c.blue()));
 }
 
-bool near(const QColor& a, const QColor& b, int tolerance = 3)
+bool within(const QColor& a, const QColor& b, int tolerance = 3)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
         && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 // The widget painted on white.
-QImage onWhite(QWidget* widget)
+QImage thumbnailOnWhite(QWidget* widget)
 {
     QImage image(widget->size(), QImage::Format_ARGB32);
     image.fill(Qt::white);
@@ -80,15 +80,15 @@ TEST_F(PhotoLibraryThumbnailTest, UnknownIdentifierShowsThePlaceholderWithoutBad
     EXPECT_FALSE(thumbnail->isBadgeShown());
     EXPECT_FALSE(thumbnail->isLoading());
     EXPECT_TRUE(library->requests().isEmpty()); // no asset, no image request
-    const QImage painted = onWhite(thumbnail.get());
-    const QColor placeholder = blendOnWhite(AppTheme::srgb(0.18, 0.66, 0.57), 0.12);
-    EXPECT_TRUE(near(painted.pixelColor(3, 3), placeholder)) << painted.pixelColor(3, 3).name().toStdString();
-    EXPECT_TRUE(near(painted.pixelColor(76, 76), placeholder));
+    const QImage painted = thumbnailOnWhite(thumbnail.get());
+    const QColor placeholder = blendThumbnailOnWhite(AppTheme::srgb(0.18, 0.66, 0.57), 0.12);
+    EXPECT_TRUE(within(painted.pixelColor(3, 3), placeholder)) << painted.pixelColor(3, 3).name().toStdString();
+    EXPECT_TRUE(within(painted.pixelColor(76, 76), placeholder));
     // The photo symbol sits in the middle, in the full green.
     int symbolPixels = 0;
     for (int y = 30; y < 50; ++y)
         for (int x = 30; x < 50; ++x)
-            symbolPixels += near(painted.pixelColor(x, y), AppTheme::srgb(0.18, 0.66, 0.57), 40) ? 1 : 0;
+            symbolPixels += within(painted.pixelColor(x, y), AppTheme::srgb(0.18, 0.66, 0.57), 40) ? 1 : 0;
     EXPECT_GT(symbolPixels, 20);
 }
 
@@ -148,12 +148,12 @@ TEST_F(PhotoLibraryThumbnailTest, FitLeavesBandsAndFillCoversTheBounds)
         modes.append(request.contentMode);
     EXPECT_TRUE(modes.contains(PhotoImageContentMode::aspectFit) && modes.contains(PhotoImageContentMode::aspectFill));
     // A 4:3 image in a square: fitted it leaves bands above and below, filled it covers all.
-    const QImage fitted = onWhite(fit.get());
-    const QImage filled = onWhite(fill.get());
+    const QImage fitted = thumbnailOnWhite(fit.get());
+    const QImage filled = thumbnailOnWhite(fill.get());
     EXPECT_EQ(fitted.pixelColor(40, 2), QColor(Qt::white));
-    EXPECT_TRUE(near(fitted.pixelColor(40, 40), QColor(60, 60, 60)));
-    EXPECT_TRUE(near(filled.pixelColor(40, 2), QColor(60, 60, 60)));
-    EXPECT_TRUE(near(filled.pixelColor(1, 78), QColor(60, 60, 60)));
+    EXPECT_TRUE(within(fitted.pixelColor(40, 40), QColor(60, 60, 60)));
+    EXPECT_TRUE(within(filled.pixelColor(40, 2), QColor(60, 60, 60)));
+    EXPECT_TRUE(within(filled.pixelColor(1, 78), QColor(60, 60, 60)));
 }
 
 TEST_F(PhotoLibraryThumbnailTest, LivePhotoBadgeOnlyWhenAsked)
@@ -173,9 +173,9 @@ TEST_F(PhotoLibraryThumbnailTest, LivePhotoBadgeOnlyWhenAsked)
     EXPECT_FALSE(plain->isLivePhoto());
     EXPECT_FALSE(plain->isBadgeShown());
     // The badge: a dark disc 4 points in from the top-leading corner.
-    const QColor badgeEdge = onWhite(withBadge.get()).pixelColor(6, 12);
+    const QColor badgeEdge = thumbnailOnWhite(withBadge.get()).pixelColor(6, 12);
     EXPECT_LT(badgeEdge.lightness(), 120);
-    EXPECT_TRUE(near(onWhite(withoutBadge.get()).pixelColor(6, 12), QColor(230, 230, 230)));
+    EXPECT_TRUE(within(thumbnailOnWhite(withoutBadge.get()).pixelColor(6, 12), QColor(230, 230, 230)));
 
     QWidget grid;
     auto* layout = new QGridLayout(&grid);

@@ -8,7 +8,7 @@
 
 namespace {
 
-QJsonObject parse(const char* text)
+QJsonObject parseObject(const char* text)
 {
     return QJsonDocument::fromJson(QByteArray(text)).object();
 }
@@ -22,7 +22,7 @@ QDateTime referencePlus(qint64 msecs)
 TEST(PhotoQualityCandidateTest, WritesOnlyPresentOptionalsAndRoundTrips)
 {
     const PhotoQualityCandidate plain{QStringLiteral("A/1"), {0.02, 0.5, std::nullopt}, std::nullopt, 0};
-    EXPECT_EQ(plain.toJson(), parse(R"({"assetID":"A/1","byteCount":0,
+    EXPECT_EQ(plain.toJson(), parseObject(R"({"assetID":"A/1","byteCount":0,
         "score":{"sharpness":0.02,"exposure":0.5,"recommendation":"建议检查"}})"));
     EXPECT_EQ(PhotoQualityCandidate::fromJson(plain.toJson()), plain);
 
@@ -65,7 +65,7 @@ TEST(PhotoQualityCandidateTest, ReadingRules)
          false},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(PhotoQualityCandidate::fromJson(parse(row.json)).has_value(), row.readable) << row.json;
+        EXPECT_EQ(PhotoQualityCandidate::fromJson(parseObject(row.json)).has_value(), row.readable) << row.json;
     EXPECT_FALSE(PhotoQualityCandidate::fromJson(QJsonValue(QStringLiteral("x"))));
 }
 

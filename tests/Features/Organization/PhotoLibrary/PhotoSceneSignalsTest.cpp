@@ -1,11 +1,12 @@
 #include "Features/Organization/PhotoLibrary/PhotoSceneSignals.h"
 
 #include <QFont>
+#include <QFuture>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
