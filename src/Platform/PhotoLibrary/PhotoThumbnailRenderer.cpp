@@ -270,6 +270,17 @@ std::optional<QImage> renderVideo(const QString& path, const QSize& targetSize, 
     return applyOrientation(image, turn);
 }
 
+// The picture's size from its header, turned as it is shown; nullopt when the header has none.
+std::optional<QSize> uprightStoredSize(QImageReader& reader)
+{
+    QSize stored = reader.size();
+    if (!stored.isValid())
+        return std::nullopt;
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        stored.transpose();
+    return stored;
+}
+
 std::optional<QImage> renderImage(const QString& path, const QSize& targetSize, PhotoImageContentMode mode)
 {
     // The upright size from the header decides how small the decoder may go.
@@ -287,11 +298,7 @@ std::optional<QImage> renderImage(const QString& path, const QSize& targetSize, 
             qCWarning(lcThumbnails) << "truncated JPEG:" << path;
             return std::nullopt;
         }
-        if (QSize stored = reader.size(); stored.isValid()) {
-            if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-                stored.transpose();
-            upright = stored;
-        }
+        upright = uprightStoredSize(reader);
     }
     // Without a size in the header the picture is decoded in full and scaled afterwards.
     double longestSide = std::numeric_limits<double>::infinity();
@@ -341,11 +348,7 @@ std::optional<QSize> largePictureSize(const QString& path)
         reader.setDecideFormatFromContent(true);
         if (!reader.canRead() || reader.format() == "jpeg")
             return std::nullopt;
-        if (QSize stored = reader.size(); stored.isValid()) {
-            if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-                stored.transpose();
-            upright = stored;
-        }
+        upright = uprightStoredSize(reader);
     }
     if (!upright || !upright->isValid()
         || qint64(upright->width()) * upright->height() <= SharedImageProcessingContext::largeDecodePixels)
