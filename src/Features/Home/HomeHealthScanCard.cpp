@@ -70,7 +70,6 @@ HomeHealthScanCard::HomeHealthScanCard(HomeDashboardModel* model, QWidget* paren
     m_check = HomeCardStyle::symbolLabel(QStringLiteral("checkmark.circle.fill"), 15, MonitorDisplay::green(), this);
     m_title = WidgetStyle::textLabel({}, AppFont::font(15, QFont::Bold), AppTheme::ink(), this);
     m_title->setObjectName(QStringLiteral("home-health-title"));
-    m_title->setWordWrap(true);
     m_badge = new QLabel(AppLocalization::string(QStringLiteral("智能极速")), this);
     m_badge->setFont(AppFont::font(10, QFont::Black));
     m_badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 8px; padding: 2px 6px;")
@@ -78,10 +77,10 @@ HomeHealthScanCard::HomeHealthScanCard(HomeDashboardModel* model, QWidget* paren
     m_amount = WidgetStyle::textLabel({}, AppFont::font(17, QFont::Black), MonitorDisplay::green(), this);
     m_amount->setObjectName(QStringLiteral("home-health-amount"));
     titleRow->addWidget(m_check);
-    titleRow->addWidget(m_title, 1);
+    titleRow->addWidget(m_title);
     titleRow->addWidget(m_badge);
     titleRow->addWidget(m_amount);
-    titleRow->addStretch(0);
+    titleRow->addStretch(1);
     texts->addLayout(titleRow);
     m_subtitle = WidgetStyle::textLabel({}, AppFont::font(12), AppTheme::mutedInk(), this);
     m_subtitle->setObjectName(QStringLiteral("home-health-subtitle"));

@@ -6,12 +6,15 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/AdaptiveGridLayout.h"
+#include "Shared/Components/LineLimitedLabel.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -33,9 +36,21 @@ QPushButton* launcherCard(const QString& name, const QString& accessibleName, QW
     return card;
 }
 
-QLabel* passThrough(QLabel* label)
+template <typename Label>
+Label* passThrough(Label* label)
 {
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+// One line that ends in an ellipsis when the text goes on.
+LineLimitedLabel* launcherOneLine(const QString& text, double size, QWidget* parent)
+{
+    auto* label = passThrough(new LineLimitedLabel(text, 1, parent));
+    label->setFont(AppFont::font(size));
+    label->setColor(AppTheme::mutedInk());
+    label->setToolTip(text);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
 
@@ -87,7 +102,7 @@ QWidget* HomeLauncherSection::buildQuickTools(const QList<ToolDefinition>& catal
         auto* texts = new QVBoxLayout;
         texts->setSpacing(3);
         texts->addWidget(passThrough(WidgetStyle::textLabel(tool.title(), AppFont::font(13, QFont::Bold), AppTheme::ink(), tile)));
-        texts->addWidget(passThrough(WidgetStyle::textLabel(tool.subtitle(), AppFont::font(11), AppTheme::mutedInk(), tile)));
+        texts->addWidget(launcherOneLine(tool.subtitle(), 11, tile));
         row->addLayout(texts, 1);
         row->addWidget(HomeCardStyle::symbolLabel(QStringLiteral("chevron.right"), 11, AppTheme::srgb(0.24, 0.24, 0.26, 0.42), tile));
         tile->setMinimumHeight(row->sizeHint().height());
@@ -111,6 +126,7 @@ QWidget* HomeLauncherSection::buildCategories(const QList<ToolDefinition>& catal
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(12);
     int index = 0;
+    QList<QPushButton*> cards;
     for (ToolCategory category : ToolCategories::allCases()) {
         const QString title = ToolCategories::title(category);
         QPushButton* card = launcherCard(QStringLiteral("home-category-") + ToolCategories::id(category), title, section);
@@ -130,20 +146,22 @@ QWidget* HomeLauncherSection::buildCategories(const QList<ToolDefinition>& catal
                                  .arg(WidgetStyle::rgba(AppTheme::ink(), 0.06)));
         top->addWidget(count);
         stack->addLayout(top);
-        auto* titleLabel = passThrough(WidgetStyle::textLabel(title, AppFont::font(13, QFont::Bold), AppTheme::ink(), card));
-        titleLabel->setWordWrap(true);
-        stack->addWidget(titleLabel);
-        auto* subtitle = passThrough(WidgetStyle::textLabel(ToolCategories::subtitle(category), AppFont::font(10),
-                                                            AppTheme::mutedInk(), card));
-        subtitle->setToolTip(subtitle->text());
-        stack->addWidget(subtitle);
+        stack->addWidget(passThrough(WidgetStyle::textLabel(title, AppFont::font(13, QFont::Bold), AppTheme::ink(), card)));
+        stack->addWidget(launcherOneLine(ToolCategories::subtitle(category), 10, card));
         card->setMinimumHeight(stack->sizeHint().height());
+        cards.append(card);
         connect(card, &QPushButton::clicked, this,
                 [this, category] { emit destinationRequested(MacSidebarDestination::category(category)); });
         grid->addWidget(card, 0, index);
         grid->setColumnStretch(index, 1);
         ++index;
     }
+    // The cards of the row share one height.
+    int height = 0;
+    for (QPushButton* card : cards)
+        height = std::max(height, card->minimumHeight());
+    for (QPushButton* card : cards)
+        card->setMinimumHeight(height);
     column->addLayout(grid);
     return section;
 }

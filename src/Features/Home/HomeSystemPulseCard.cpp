@@ -65,7 +65,7 @@ QWidget* pulseProcessRow(const ProcessMemoryInfo& process, HomeSystemPulseCard* 
     if (process.associatedCachePath && !process.associatedCachePath->isEmpty()) {
         const QColor orange = MonitorDisplay::orange();
         auto* clean = HomeCardStyle::flatButton(QStringLiteral("home-pulse-clean-cache"), AppLocalization::string(QStringLiteral("清理缓存")),
-                                 HomeCardStyle::buttonStyle(orange, WidgetStyle::rgba(orange, 0.12), 8, 2, 6), row);
+                                 HomeCardStyle::buttonStyle(orange, WidgetStyle::rgba(orange, 0.12), 7, 2, 6), row);
         clean->setFont(AppFont::font(10, QFont::Medium));
         QObject::connect(clean, &QPushButton::clicked, card,
                          [card] { emit card->toolRequested(QStringLiteral("mac-junk-cleaner")); });
@@ -116,7 +116,7 @@ HomeSystemPulseCard::HomeSystemPulseCard(HomeDashboardModel* model, QWidget* par
     m_disk = addGauge(gauges, QStringLiteral("home-gauge-disk"), QStringLiteral("磁盘空间"));
     const QColor purple = MonitorDisplay::purple();
     auto* junk = HomeCardStyle::flatButton(QStringLiteral("home-pulse-junk"), AppLocalization::string(QStringLiteral("清理垃圾")),
-                            HomeCardStyle::buttonStyle(purple, WidgetStyle::rgba(purple, 0.12), 12, 4, 8), m_gauges);
+                            HomeCardStyle::buttonStyle(purple, WidgetStyle::rgba(purple, 0.12), 10, 4, 8), m_gauges);
     junk->setFont(AppFont::font(11, QFont::DemiBold));
     connect(junk, &QPushButton::clicked, this, [this] { emit toolRequested(QStringLiteral("mac-junk-cleaner")); });
     gauges->addWidget(junk);
@@ -241,7 +241,7 @@ QWidget* HomeSystemPulseCard::buildDetails()
     footer->setContentsMargins(0, 4, 0, 0);
     footer->addStretch(1);
     auto* monitor = HomeCardStyle::flatButton(QStringLiteral("home-pulse-monitor"), AppLocalization::string(QStringLiteral("进入系统全景监控大盘 →")),
-                               HomeCardStyle::buttonStyle(Qt::white, HomeCardStyle::gradient(MonitorDisplay::orange(), MonitorDisplay::red(), false), 14, 7, 14),
+                               HomeCardStyle::buttonStyle(Qt::white, HomeCardStyle::gradient(MonitorDisplay::orange(), MonitorDisplay::red(), false), 12, 7, 14),
                                details, QStringLiteral("gauge.with.dots.needle.bottom.50percent"), Qt::white, 11);
     monitor->setFont(AppFont::font(11, QFont::DemiBold));
     connect(monitor, &QPushButton::clicked, this, [this] { emit destinationRequested(MacSidebarDestination::systemMonitor()); });

@@ -59,19 +59,19 @@ SystemResourceSnapshot dashSample()
         s.downloadSpeedHistory.append(200000 + 150000 * std::sin(i / 3.0));
         s.uploadSpeedHistory.append(20000 + 10000 * std::cos(i / 4.0));
     }
-    const QList<std::tuple<QString, qint64, QString>> processes{
-        {QStringLiteral("Firefox"), 1800ll << 20, QStringLiteral("firefox-cache")},
-        {QStringLiteral("Visual Studio Code"), 950ll << 20, QString()},
-        {QStringLiteral("Thunderbird"), 420ll << 20, QString()},
-        {QStringLiteral("Terminal"), 80ll << 20, QString()}};
+    const QList<std::tuple<QString, qint64, QString, QString>> processes{
+        {QStringLiteral("Firefox"), 1800ll << 20, QStringLiteral("firefox-cache"), QStringLiteral("网页浏览器")},
+        {QStringLiteral("Visual Studio Code"), 950ll << 20, QString(), QStringLiteral("开发者工具")},
+        {QStringLiteral("Thunderbird"), 420ll << 20, QString(), QStringLiteral("即时通讯")},
+        {QStringLiteral("Terminal"), 80ll << 20, QString(), QStringLiteral("系统核心")}};
     qint32 id = 100;
-    for (const auto& [name, bytes, cache] : processes) {
+    for (const auto& [name, bytes, cache, category] : processes) {
         ProcessMemoryInfo p;
         p.id = ++id;
         p.name = p.displayName = name;
         p.residentBytes = bytes;
         p.iconSystemImage = QStringLiteral("app.fill");
-        p.category = QStringLiteral("应用");
+        p.category = category;
         if (!cache.isEmpty())
             p.associatedCachePath = QStringLiteral("/home/user/.cache/") + cache;
         s.topProcesses.append(p);
@@ -130,6 +130,12 @@ protected:
         return m_view->findChild<T*>(name);
     }
     QString text(const QString& name) const { return find<QLabel>(name)->text(); }
+    // Layouts settle over a few event-loop turns after a text changes.
+    void shot(const QString& name)
+    {
+        QTest::qWait(30);
+        saveScreenshot(m_view.get(), name);
+    }
     void finishScan()
     {
         m_scanGate.reportResult(JunkScanResult({JunkGroup{JunkCategoryType::appCaches, JunkSafetyLevel::safeToClean, m_items}}));
@@ -162,7 +168,7 @@ TEST_F(DashboardViewTest, HeaderAndPulseShowTheSampleOnceItArrives)
     EXPECT_EQ(m_view->findChildren<QWidget*>(QStringLiteral("home-pulse-process")).size(), 3);
     EXPECT_EQ(m_view->findChildren<QPushButton*>(QStringLiteral("home-pulse-clean-cache")).size(), 1)
         << "only a program with a cache folder offers to clean it";
-    saveScreenshot(m_view.get(), QStringLiteral("home-dashboard-expanded"));
+    shot(QStringLiteral("home-dashboard-expanded"));
 
     m_view->hide();
     EXPECT_FALSE(m_view->model()->isPolling()) << "no sampling while the page is not shown";
@@ -172,14 +178,14 @@ TEST_F(DashboardViewTest, HeaderAndPulseShowTheSampleOnceItArrives)
 
 TEST_F(DashboardViewTest, HealthScanShowsWhatItWillRemoveAndReportsWhatStayed)
 {
-    saveScreenshot(m_view.get(), QStringLiteral("home-dashboard-idle"));
+    shot(QStringLiteral("home-dashboard-idle"));
     auto* controls = find<QStackedWidget>(QStringLiteral("home-health-controls"));
     find(QStringLiteral("home-health-start"))->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->model()->state().scan.progress == 0.55; }, 5000));
     EXPECT_EQ(controls->currentIndex(), 1);
     EXPECT_EQ(text(QStringLiteral("home-health-subtitle")),
               AppLocalization::string(QStringLiteral("正在排查下载残留与安装包碎片…")));
-    saveScreenshot(m_view.get(), QStringLiteral("home-dashboard-scanning"));
+    shot(QStringLiteral("home-dashboard-scanning"));
 
     finishScan();
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->model()->state().scan.phase == DashTestPhase::scanned; }, 5000));
@@ -187,7 +193,7 @@ TEST_F(DashboardViewTest, HealthScanShowsWhatItWillRemoveAndReportsWhatStayed)
     EXPECT_TRUE(text(QStringLiteral("home-health-memory-chip")).contains(ByteCountFormatter::memoryString(
         qint64((1800ll + 950 + 420 + 80) * 1048576 * 0.15))))
         << "the memory figure is the labelled estimate";
-    saveScreenshot(m_view.get(), QStringLiteral("home-dashboard-results"));
+    shot(QStringLiteral("home-dashboard-results"));
 
     find(QStringLiteral("home-health-clean"))->click();
     JunkCleanConfirmationDialog* dialog = m_view->healthScanCard()->confirmation();
@@ -202,7 +208,7 @@ TEST_F(DashboardViewTest, HealthScanShowsWhatItWillRemoveAndReportsWhatStayed)
     EXPECT_TRUE(text(QStringLiteral("home-health-report")).contains(u"Permission denied"));
     EXPECT_TRUE(text(QStringLiteral("home-health-report")).contains(m_items[1].path()));
     EXPECT_TRUE(find(QStringLiteral("home-health-again"))->isVisible());
-    saveScreenshot(m_view.get(), QStringLiteral("home-dashboard-cleaned"));
+    shot(QStringLiteral("home-dashboard-cleaned"));
 }
 
 TEST_F(DashboardViewTest, ControlsAskForTheRightPages)
