@@ -412,3 +412,19 @@ TEST(HomeDashboardModelTest, BoostRunsOnceAtATimeAndReportsTheMeasuredDrop)
     EXPECT_EQ(model.state().boostFeedback, std::optional<QString>(SystemMonitorText::boostResult(0)))
         << "no success is claimed for memory that did not drop";
 }
+
+TEST(HomeDashboardModelTest, AScanThatOutlivesThePageWritesNowhere)
+{
+    HomeFakes fakes;
+    QFutureInterface<JunkScanResult> gate;
+    gate.reportStarted();
+    fakes.scan = [&] { return gate.future(); };
+    auto model = fakes.model();
+    model->performQuickScan();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->state().scan.progress == 0.55; }, 5000));
+    model.reset(); // the page went while the junk scan runs
+    gate.reportResult(JunkScanResult());
+    gate.reportFinished();
+    QTest::qWait(20);
+    EXPECT_EQ(fakes.boosts, 0);
+}

@@ -7,6 +7,7 @@
 #include "Features/Home/HomeRecentItemsSection.h"
 #include "Features/Home/MacDesktopRootView.h"
 #include "Features/Organization/JunkCleaner/JunkCleanConfirmationDialog.h"
+#include "Features/Organization/SystemMonitor/SystemMonitorText.h"
 #include "Platform/Settings/SettingsStore.h"
 #include "Shared/ByteCountFormatter.h"
 #include "Support/Screenshot.h"
@@ -101,7 +102,7 @@ protected:
             return dashReady(result);
         };
         MonitorDataSource monitor;
-        monitor.fetchSnapshot = [] { return dashReady(dashSample()); };
+        monitor.fetchSnapshot = [this] { return dashReady(m_sample); };
         monitor.fetchHardwareInfo = [] {
             SystemHardwareInfo info;
             info.modelName = QStringLiteral("ThinkPad X1");
@@ -110,7 +111,10 @@ protected:
             info.physicalMemoryBytes = 32ull << 30;
             return dashReady(info);
         };
-        monitor.executeTurboMemoryBoost = [] { return dashReady(qint64(0)); };
+        monitor.executeTurboMemoryBoost = [this] {
+            ++m_boosts;
+            return dashReady(qint64(0));
+        };
         auto* model = new HomeDashboardModel(jobs, monitor);
         model->setStepDelayMs(0);
         m_scanGate.reportStarted();
@@ -146,6 +150,8 @@ protected:
     QList<JunkItem> m_items;
     QList<JunkItem> m_cleaned;
     QFutureInterface<JunkScanResult> m_scanGate;
+    SystemResourceSnapshot m_sample = dashSample();
+    int m_boosts = 0;
     std::unique_ptr<MacHomeDashboardView> m_view;
 };
 
@@ -247,6 +253,24 @@ TEST_F(DashboardViewTest, ControlsAskForTheRightPages)
         EXPECT_EQ(destinations.takeFirst().at(0).value<DashDest>(), destination) << button.toStdString();
     }
     EXPECT_TRUE(tools.isEmpty());
+}
+
+TEST_F(DashboardViewTest, MemoryBannerRunsTheBoostAndThePulseCardReportsTheMeasuredChange)
+{
+    m_sample.diskUsageRatio = 0.5;
+    m_sample.memoryUsageRatio = 0.8;
+    // The next sample of the polling loop brings the new figures.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(QStringLiteral("home-banner-title")).contains(u"80"); }, 10000));
+    find(QStringLiteral("home-banner-action"))->click();
+    EXPECT_EQ(m_boosts, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find<QWidget>(QStringLiteral("home-pulse-feedback"))->isVisible(); }, 5000));
+    EXPECT_EQ(text(QStringLiteral("home-pulse-feedback-text")), SystemMonitorText::boostResult(0))
+        << "no freed amount is claimed when used memory did not drop";
+
+    // A figure the monitor could not read shows as unread, never as its stand-in value.
+    m_sample.memoryMeasured = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(QStringLiteral("home-gauge-memory-value")) == u"—"; }, 10000));
+    EXPECT_FALSE(find(QStringLiteral("home-banner-action"))->isVisible());
 }
 
 TEST(HomeDashboardInWindowTest, TilesAndCategoriesOpenTheirPages)
