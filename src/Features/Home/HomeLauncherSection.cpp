@@ -146,7 +146,10 @@ QWidget* HomeLauncherSection::buildCategories(const QList<ToolDefinition>& catal
                                  .arg(WidgetStyle::rgba(AppTheme::ink(), 0.06)));
         top->addWidget(count);
         stack->addLayout(top);
-        stack->addWidget(passThrough(WidgetStyle::textLabel(title, AppFont::font(13, QFont::Bold), AppTheme::ink(), card)));
+        LineLimitedLabel* titleLabel = launcherOneLine(title, 13, card);
+        titleLabel->setFont(AppFont::font(13, QFont::Bold));
+        titleLabel->setColor(AppTheme::ink());
+        stack->addWidget(titleLabel);
         stack->addWidget(launcherOneLine(ToolCategories::subtitle(category), 10, card));
         card->setMinimumHeight(stack->sizeHint().height());
         cards.append(card);

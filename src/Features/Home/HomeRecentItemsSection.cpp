@@ -6,8 +6,10 @@
 #include "Features/Home/HomeDashboardDisplay.h"
 #include "Platform/Desktop/MacFinderHelper.h"
 #include "Platform/Desktop/ShareSheet.h"
+#include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/ButtonText.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
@@ -162,19 +164,23 @@ QMenu* HomeRecentItemsSection::createCardMenu(int index, QWidget* parent)
     if (index < 0 || index >= m_paths.size())
         return menu;
     const QString path = m_paths.at(index);
-    QAction* reveal = menu->addAction(AppLocalization::string(QStringLiteral("result.reveal-finder")));
+    const QColor symbolColor = AppTheme::ink();
+    QAction* reveal = menu->addAction(SymbolImage::icon(QStringLiteral("folder"), symbolColor),
+                                      ButtonText::escaped(AppLocalization::string(QStringLiteral("result.reveal-finder"))));
     reveal->setObjectName(QStringLiteral("home-recent-reveal"));
     connect(reveal, &QAction::triggered, this, [this, path] {
         if (m_services.reveal)
             m_services.reveal(path);
     });
-    QAction* copy = menu->addAction(AppLocalization::string(QStringLiteral("recent.copy-path")));
+    QAction* copy = menu->addAction(SymbolImage::icon(QStringLiteral("doc.on.doc"), symbolColor),
+                                    ButtonText::escaped(AppLocalization::string(QStringLiteral("recent.copy-path"))));
     copy->setObjectName(QStringLiteral("home-recent-copy-path"));
     connect(copy, &QAction::triggered, this, [path] {
         if (QClipboard* clipboard = QGuiApplication::clipboard())
             clipboard->setText(path);
     });
-    QAction* share = menu->addAction(AppLocalization::string(QStringLiteral("recent.share")));
+    QAction* share = menu->addAction(SymbolImage::icon(QStringLiteral("square.and.arrow.up"), symbolColor),
+                                     ButtonText::escaped(AppLocalization::string(QStringLiteral("recent.share"))));
     share->setObjectName(QStringLiteral("home-recent-share"));
     connect(share, &QAction::triggered, this, [this, path, parent] {
         if (m_services.share)

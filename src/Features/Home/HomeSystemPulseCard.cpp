@@ -102,7 +102,7 @@ HomeSystemPulseCard::HomeSystemPulseCard(HomeDashboardModel* model, QWidget* par
     m_gauges = new QWidget(this);
     auto* gauges = new QHBoxLayout(m_gauges);
     gauges->setContentsMargins(0, 0, 0, 0);
-    gauges->setSpacing(16);
+    gauges->setSpacing(8);
     m_cpu = addGauge(gauges, QStringLiteral("home-gauge-cpu"), QStringLiteral("CPU 负荷"));
     gauges->addWidget(pulseDivider(m_gauges));
     m_memory = addGauge(gauges, QStringLiteral("home-gauge-memory"), QStringLiteral("运行内存"));

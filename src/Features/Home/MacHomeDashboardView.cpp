@@ -50,7 +50,8 @@ void MacHomeDashboardView::build(const QList<ToolDefinition>& catalogue, History
     scroll->setObjectName(QStringLiteral("home-scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Every section fits the narrowest window; larger text may need more, and then scrolls.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("home-content"));
     content->setAutoFillBackground(true);

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -175,6 +176,12 @@ TEST_F(DashboardViewTest, HeaderAndPulseShowTheSampleOnceItArrives)
     EXPECT_EQ(m_view->findChildren<QPushButton*>(QStringLiteral("home-pulse-clean-cache")).size(), 1)
         << "only a program with a cache folder offers to clean it";
     shot(QStringLiteral("home-dashboard-expanded"));
+    // The narrowest page the window allows (its minimum width less the sidebar) still holds every section.
+    m_view->resize(690, 1500);
+    shot(QStringLiteral("home-dashboard-narrow"));
+    auto* scroll = m_view->findChild<QScrollArea*>(QStringLiteral("home-scroll"));
+    EXPECT_LE(m_view->findChild<QWidget*>(QStringLiteral("home-content"))->minimumSizeHint().width(),
+              scroll->viewport()->width());
 
     m_view->hide();
     EXPECT_FALSE(m_view->model()->isPolling()) << "no sampling while the page is not shown";
