@@ -17,7 +17,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QPainter>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -111,6 +113,14 @@ HomeSystemPulseCard::HomeSystemPulseCard(HomeDashboardModel* model, QWidget* par
                          m_gauges);
     m_boost->setFont(AppFont::font(11, QFont::Bold));
     connect(m_boost, &QPushButton::clicked, m_model, &HomeDashboardModel::triggerTurboBoost);
+    m_spin = new QVariantAnimation(this);
+    m_spin->setStartValue(0.0);
+    m_spin->setEndValue(360.0);
+    m_spin->setDuration(800);
+    m_spin->setLoopCount(-1);
+    connect(m_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant& degrees) {
+        setBoostSymbol(QStringLiteral("arrow.triangle.2.circlepath"), degrees.toDouble());
+    });
     gauges->addWidget(m_boost);
     gauges->addWidget(pulseDivider(m_gauges));
     m_disk = addGauge(gauges, QStringLiteral("home-gauge-disk"), QStringLiteral("磁盘空间"));
@@ -263,6 +273,23 @@ void HomeSystemPulseCard::renderProcesses(const QList<ProcessMemoryInfo>& top)
         m_processRows->addWidget(pulseProcessRow(process, this));
 }
 
+void HomeSystemPulseCard::setBoostSymbol(const QString& symbol, double degrees)
+{
+    const qreal dpr = devicePixelRatioF();
+    const int side = 10;
+    QImage image(QSize(side + 4, side) * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(side / 2.0, side / 2.0);
+    painter.rotate(degrees);
+    painter.drawImage(QRectF(-side / 2.0, -side / 2.0, side, side),
+                      SymbolImage::image(symbol, QSize(side, side), Qt::white, dpr));
+    painter.end();
+    m_boost->setIcon(QIcon(QPixmap::fromImage(image)));
+}
+
 void HomeSystemPulseCard::render()
 {
     const HomeDashboardModel::State& s = m_model->state();
@@ -274,9 +301,13 @@ void HomeSystemPulseCard::render()
     const QString boostText = AppLocalization::string(s.isBoosting ? QStringLiteral("释放中") : QStringLiteral("极速释放"));
     m_boost->setText(ButtonText::escaped(boostText));
     m_boost->setAccessibleName(boostText);
-    m_boost->setIcon(WidgetStyle::symbolWithGap(s.isBoosting ? QStringLiteral("arrow.triangle.2.circlepath") : QStringLiteral("bolt.fill"),
-                                                10, 4, Qt::white, devicePixelRatioF()));
     m_boost->setEnabled(!s.isBoosting);
+    if (s.isBoosting && m_spin->state() != QAbstractAnimation::Running) {
+        m_spin->start();
+    } else if (!s.isBoosting) {
+        m_spin->stop();
+        setBoostSymbol(QStringLiteral("bolt.fill"), 0);
+    }
 
     m_expand->setIcon(SymbolImage::icon(s.isExpanded ? QStringLiteral("chevron.up.circle.fill") : QStringLiteral("chevron.down.circle.fill"),
                                         AppTheme::systemTeal()));

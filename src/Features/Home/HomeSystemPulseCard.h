@@ -12,6 +12,7 @@ class NetworkWaveView;
 class QLabel;
 class QPushButton;
 class QToolButton;
+class QVariantAnimation;
 class QVBoxLayout;
 
 // The live pulse card: processor, memory and disk gauges with the boost and junk-cleaner
@@ -37,6 +38,7 @@ private:
     Gauge addGauge(QLayout* row, const QString& name, const QString& titleKey);
     QWidget* buildDetails();
     void renderProcesses(const QList<ProcessMemoryInfo>& top);
+    void setBoostSymbol(const QString& symbol, double degrees);
 
     HomeDashboardModel* m_model;
     QWidget* m_loading;
@@ -45,6 +47,8 @@ private:
     Gauge m_memory;
     Gauge m_disk;
     QPushButton* m_boost;
+    // Turns the boost's symbol while a boost runs.
+    QVariantAnimation* m_spin;
     QLabel* m_download;
     QLabel* m_upload;
     QToolButton* m_expand;
