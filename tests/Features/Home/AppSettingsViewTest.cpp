@@ -59,6 +59,7 @@ TEST(AppSettingsViewTest, FeedbackShowsTheToastAndNoButtonPretendsToOpenSystemSe
     EXPECT_EQ(mails, 1);
     EXPECT_TRUE(view.toast()->isVisible());
     EXPECT_TRUE(view.toast()->message().contains(AppSettingsModel::supportAddress()));
+    saveScreenshot(&view, QStringLiteral("settings-toast"));
     const QString photos = view.findChild<QLabel*>(QStringLiteral("settings-photo-library-detail"))->text();
     EXPECT_TRUE(photos.contains(AppSettingsModel::photoLibraryFolder())) << photos.toStdString();
     // Access here is the library folder and the files the user hands over; there is no
