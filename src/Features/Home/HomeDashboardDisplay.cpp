@@ -42,6 +42,9 @@ QString hardwareSummary(const std::optional<SystemHardwareInfo>& info)
 {
     if (!info)
         return AppLocalization::string(QStringLiteral("mac.subtitle"));
+    // Memory that could not be read is left out rather than shown as none.
+    if (info->physicalMemoryBytes == 0)
+        return AppLocalization::format(QStringLiteral("home.hardware.no-memory.format"), {info->chipName, info->coreCount});
     return AppLocalization::format(QStringLiteral("home.hardware.format"),
                                    {info->chipName, info->coreCount,
                                     ByteCountFormatter::memoryString(qint64(std::min<quint64>(

@@ -112,6 +112,20 @@ TEST(HomeDashboardDisplayTest, GreetingChangesAtNoonAndSixInTheEvening)
         EXPECT_EQ(HomeDashboardDisplay::greetingKey(hour), QString::fromLatin1(key)) << hour;
 }
 
+TEST(HomeDashboardDisplayTest, HardwareLineNamesOnlyWhatWasRead)
+{
+    EXPECT_EQ(HomeDashboardDisplay::hardwareSummary(std::nullopt), AppLocalization::string(QStringLiteral("mac.subtitle")));
+    SystemHardwareInfo info;
+    info.chipName = QStringLiteral("AMD Ryzen 7 7840U");
+    info.coreCount = 16;
+    info.physicalMemoryBytes = 32ull << 30;
+    const QString full = HomeDashboardDisplay::hardwareSummary(info);
+    EXPECT_TRUE(full.contains(u"AMD Ryzen 7 7840U") && full.contains(u"16") && full.contains(ByteCountFormatter::memoryString(32ll << 30)))
+        << full.toStdString();
+    info.physicalMemoryBytes = 0;
+    EXPECT_FALSE(HomeDashboardDisplay::hardwareSummary(info).contains(ByteCountFormatter::memoryString(0)));
+}
+
 TEST(HomeDashboardDisplayTest, SpeedsAndGaugeValues)
 {
     const QList<std::pair<double, const char*>> speeds{{0, "0 B/s"},          {1023, "1023 B/s"},
