@@ -2,6 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/ComingSoonView.h"
+#include "Features/Home/AppSettingsView.h"
 #include "Features/Organization/JunkCleaner/MacJunkCleanerView.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryOverviewView.h"
 #include "Features/Organization/SystemMonitor/MacSystemMonitorView.h"
@@ -75,7 +76,7 @@ const QList<Row>& table()
         {QStringLiteral("disk-duplicate-finder"), {}},
         {QStringLiteral("text-diff"), {}},
         {QStringLiteral("app-icon-generator"), {}},
-        {QStringLiteral("settings"), {}},
+        {QStringLiteral("settings"), [](QWidget* p) -> QWidget* { return new AppSettingsView(p); }},
         {QStringLiteral("recent"), [](QWidget* p) -> QWidget* { return new RecentItemsView(p); }},
     };
     return rows;

@@ -1,6 +1,7 @@
 #include "Features/Home/MacDesktopRootView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Home/MacHomeDashboardView.h"
 #include "Features/Home/MacLanguageSwitcherMenu.h"
 #include "Features/Home/MacSidebarView.h"
 #include "Features/Home/MacToolGalleryView.h"
@@ -201,7 +202,13 @@ QWidget* MacDesktopRootView::makeDestinationPage()
     case K::SystemMonitor: return ToolDestinationRouter::destination(QStringLiteral("mac-system-monitor"));
     case K::Recent: return ToolDestinationRouter::destination(QStringLiteral("recent"));
     case K::Settings: return ToolDestinationRouter::destination(QStringLiteral("settings"));
-    case K::HomeDashboard: break;
+    case K::HomeDashboard: {
+        auto* home = new MacHomeDashboardView(allTools());
+        // The page that asks is replaced by the answer; it is released later, not inside its click.
+        connect(home, &MacHomeDashboardView::toolRequested, this, &MacDesktopRootView::openToolByRule);
+        connect(home, &MacHomeDashboardView::destinationRequested, this, &MacDesktopRootView::selectDestination);
+        return home;
+    }
     }
     return ToolDestinationRouter::placeholder();
 }

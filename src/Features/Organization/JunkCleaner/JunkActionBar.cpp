@@ -10,17 +10,15 @@
 #include <QBoxLayout>
 #include <QLabel>
 
-using namespace JunkCleanerStyle;
-
 JunkActionBar::JunkActionBar(QWidget* parent)
     : QWidget(parent)
     , m_button(new JunkPressableArea(this))
-    , m_buttonText(label(QString(), AppFont::font(kSubheadline, QFont::Bold), white(), m_button))
+    , m_buttonText(JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kSubheadline, QFont::Bold), JunkCleanerStyle::white(), m_button))
     , m_strip(new QWidget(this))
-    , m_spinner(new JunkActivitySpinner(20, white(), m_strip))
-    , m_stripCount(label(QString(), AppFont::font(kSubheadline, QFont::Bold), white(), m_strip))
-    , m_stripItem(label(QString(), AppFont::font(kCaption), white(), m_strip))
-    , m_stripFreed(label(QString(), AppFont::font(kHeadline, QFont::Bold), white(), m_strip))
+    , m_spinner(new JunkActivitySpinner(20, JunkCleanerStyle::white(), m_strip))
+    , m_stripCount(JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kSubheadline, QFont::Bold), JunkCleanerStyle::white(), m_strip))
+    , m_stripItem(JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kCaption), JunkCleanerStyle::white(), m_strip))
+    , m_stripFreed(JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kHeadline, QFont::Bold), JunkCleanerStyle::white(), m_strip))
 {
     setObjectName(QStringLiteral("junk-action-bar"));
     auto* column = new QVBoxLayout(this);
@@ -32,7 +30,7 @@ JunkActionBar::JunkActionBar(QWidget* parent)
     buttonRow->setContentsMargins(16, 14, 16, 14);
     buttonRow->setSpacing(8);
     buttonRow->addStretch();
-    buttonRow->addWidget(symbol(QStringLiteral("trash.fill"), 16, white(), m_button));
+    buttonRow->addWidget(JunkCleanerStyle::symbol(QStringLiteral("trash.fill"), 16, JunkCleanerStyle::white(), m_button));
     buttonRow->addWidget(m_buttonText);
     buttonRow->addStretch();
     column->addWidget(m_button);
@@ -41,7 +39,7 @@ JunkActionBar::JunkActionBar(QWidget* parent)
     m_strip->setObjectName(QStringLiteral("junk-clean-progress-strip"));
     m_strip->setAttribute(Qt::WA_StyledBackground);
     m_strip->setStyleSheet(
-        QStringLiteral("#junk-clean-progress-strip { background: %1; border-radius: 14px; }").arg(rgba(accent())));
+        QStringLiteral("#junk-clean-progress-strip { background: %1; border-radius: 14px; }").arg(JunkCleanerStyle::rgba(JunkCleanerStyle::accent())));
     auto* stripRow = new QHBoxLayout(m_strip);
     stripRow->setContentsMargins(20, 14, 20, 14);
     stripRow->setSpacing(12);
@@ -66,7 +64,7 @@ void JunkActionBar::showButton(int selectedCount, qint64 selectedBytes)
                                                        L10N_KEY("junk.action.clean-btn.format"),
                                                        {selectedCount, ByteCountFormatter::fileString(selectedBytes)}));
     m_button->setEnabled(selectedCount > 0);
-    m_button->setFill(selectedCount > 0 ? red() : grey(), 14);
+    m_button->setFill(selectedCount > 0 ? JunkCleanerStyle::red() : JunkCleanerStyle::grey(), 14);
 }
 
 void JunkActionBar::showProgress(int index, int total, const QString& itemName, qint64 freedBytes)

@@ -13,8 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-using namespace JunkCleanerStyle;
-
 JunkCleanConfirmationDialog::JunkCleanConfirmationDialog(int count, qint64 bytes, const QStringList& paths,
                                                          QWidget* parent)
     : QDialog(parent)
@@ -39,14 +37,14 @@ JunkCleanConfirmationDialog::JunkCleanConfirmationDialog(int count, qint64 bytes
     column->setSpacing(12);
     auto* head = new QHBoxLayout;
     head->setSpacing(12);
-    head->addWidget(symbol(QStringLiteral("trash.circle.fill"), 32, red(), this), 0, Qt::AlignTop);
+    head->addWidget(JunkCleanerStyle::symbol(QStringLiteral("trash.circle.fill"), 32, JunkCleanerStyle::red(), this), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(6);
-    auto* title = label(AppLocalization::string(QStringLiteral("junk.confirm.title")), AppFont::font(kHeadline, QFont::Bold),
+    auto* title = JunkCleanerStyle::label(AppLocalization::string(QStringLiteral("junk.confirm.title")), AppFont::font(AppFont::kHeadline, QFont::Bold),
                         AppTheme::ink(), this);
     title->setWordWrap(true);
     texts->addWidget(title);
-    auto* message = label(AppLocalization::string(QStringLiteral("junk.confirm.message")), AppFont::font(kFootnote),
+    auto* message = JunkCleanerStyle::label(AppLocalization::string(QStringLiteral("junk.confirm.message")), AppFont::font(AppFont::kFootnote),
                           AppTheme::mutedInk(), this);
     message->setObjectName(QStringLiteral("junk-confirm-message"));
     message->setWordWrap(true);
@@ -57,20 +55,20 @@ JunkCleanConfirmationDialog::JunkCleanConfirmationDialog(int count, qint64 bytes
     m_details->setObjectName(QStringLiteral("junk-confirm-details-toggle"));
     m_details->setFlat(true);
     m_details->setCursor(Qt::PointingHandCursor);
-    m_details->setFont(AppFont::font(kFootnote, QFont::Medium));
+    m_details->setFont(AppFont::font(AppFont::kFootnote, QFont::Medium));
     m_details->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; text-align: left; padding: 2px 0; }")
-                                 .arg(rgba(accent())));
+                                 .arg(JunkCleanerStyle::rgba(JunkCleanerStyle::accent())));
     column->addWidget(m_details, 0, Qt::AlignLeft);
 
     m_pathList->setObjectName(QStringLiteral("junk-confirm-paths"));
     m_pathList->setReadOnly(true);
     m_pathList->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_pathList->setFont(AppFont::font(kCaption));
+    m_pathList->setFont(AppFont::font(AppFont::kCaption));
     m_pathList->setPlainText(paths.join(QLatin1Char('\n')));
     m_pathList->setMinimumHeight(150);
-    m_pathList->setStyleSheet(QStringLiteral("QPlainTextEdit { background: rgba(0,0,0,0.03); border: 1px solid "
-                                             "rgba(0,0,0,0.08); border-radius: 8px; color: %1; padding: 4px; }")
-                                  .arg(rgba(AppTheme::ink())));
+    m_pathList->setStyleSheet(QStringLiteral("QPlainTextEdit { background: JunkCleanerStyle::rgba(0,0,0,0.03); border: 1px solid "
+                                             "JunkCleanerStyle::rgba(0,0,0,0.08); border-radius: 8px; color: %1; padding: 4px; }")
+                                  .arg(JunkCleanerStyle::rgba(AppTheme::ink())));
     column->addWidget(m_pathList, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -82,8 +80,8 @@ JunkCleanConfirmationDialog::JunkCleanConfirmationDialog(int count, qint64 bytes
     m_confirm->setObjectName(QStringLiteral("junk-confirm-clean"));
     m_confirm->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 7px;"
                                             " padding: 7px 16px; font-weight: bold; }")
-                                 .arg(rgba(red())));
-    m_confirm->setIcon(SymbolImage::icon(QStringLiteral("trash.fill"), white()));
+                                 .arg(JunkCleanerStyle::rgba(JunkCleanerStyle::red())));
+    m_confirm->setIcon(SymbolImage::icon(QStringLiteral("trash.fill"), JunkCleanerStyle::white()));
     buttons->addWidget(m_confirm);
     column->addLayout(buttons);
 
@@ -107,6 +105,6 @@ void JunkCleanConfirmationDialog::setDetailsShown(bool shown)
                                              L10N_KEY("junk.confirm.hide-details.format"), {paths})
               : AppLocalization::formatCount(paths, L10N_KEY("junk.confirm.show-details.one.format"),
                                              L10N_KEY("junk.confirm.show-details.format"), {paths})));
-    m_details->setIcon(SymbolImage::icon(shown ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), accent()));
+    m_details->setIcon(SymbolImage::icon(shown ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), JunkCleanerStyle::accent()));
     adjustSize();
 }

@@ -1,5 +1,8 @@
 #include "Features/Organization/JunkCleaner/JunkCleanerJobs.h"
 
+#include <QFutureWatcher>
+#include <QObject>
+
 #include <utility>
 
 JunkCleanerJobs JunkCleanerJobs::forService(std::shared_ptr<MacJunkCleanerService> service)
@@ -12,4 +15,13 @@ JunkCleanerJobs JunkCleanerJobs::forService(std::shared_ptr<MacJunkCleanerServic
         return service->cleanItems(items, useTrash, std::move(progress));
     };
     return jobs;
+}
+
+void JunkCleanerJobs::keepAliveUntilFinished(const QFuture<void>& job, const JunkCleanerJobs& jobs)
+{
+    if (!job.isValid() || job.isFinished())
+        return;
+    auto* keeper = new QFutureWatcher<void>;
+    QObject::connect(keeper, &QFutureWatcherBase::finished, keeper, [keeper, jobs] { keeper->deleteLater(); });
+    keeper->setFuture(job);
 }

@@ -4,9 +4,16 @@
 #include "Features/Organization/JunkCleaner/JunkScanResult.h"
 #include "Features/Organization/JunkCleaner/MacJunkCleanerService.h"
 
+#include "Core/Localization/AppLocalization.h"
+
+#include <QException>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QList>
+#include <QObject>
 #include <QString>
+
+#include <exception>
 
 #include <functional>
 #include <memory>
@@ -23,4 +30,36 @@ struct JunkCleanerJobs {
         clean;
 
     static JunkCleanerJobs forService(std::shared_ptr<MacJunkCleanerService> service);
+
+    // Keeps `jobs` (and with them their service, whose destructor waits for its thread) alive
+    // until `job` has ended, so a screen that goes while a job runs never blocks the GUI thread.
+    static void keepAliveUntilFinished(const QFuture<void>& job, const JunkCleanerJobs& jobs);
 };
+
+// Hands the outcome of a junk job to `onResult` or `onError` (its message; a cancelled or
+// empty job reads as interrupted) on `receiver`'s thread. The watcher is the receiver's child:
+// once the receiver is gone, nothing is delivered.
+template <typename T, typename OnResult, typename OnError>
+void watchJunkJob(const QFuture<T>& future, QObject* receiver, OnResult onResult, OnError onError)
+{
+    auto* watcher = new QFutureWatcher<T>(receiver);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, receiver,
+                     [watcher, onResult = std::move(onResult), onError = std::move(onError)] {
+                         watcher->deleteLater();
+                         try {
+                             // Rethrows what the job threw, before a missing result is judged.
+                             QFuture<T> future = watcher->future();
+                             future.waitForFinished();
+                             if (future.isCanceled() || future.resultCount() < 1) {
+                                 onError(AppLocalization::string(QStringLiteral("junk.error.interrupted")));
+                                 return;
+                             }
+                             onResult(watcher->result());
+                         } catch (const QException& error) {
+                             onError(QString::fromLocal8Bit(error.what()));
+                         } catch (const std::exception& error) {
+                             onError(QString::fromLocal8Bit(error.what()));
+                         }
+                     });
+    watcher->setFuture(future);
+}

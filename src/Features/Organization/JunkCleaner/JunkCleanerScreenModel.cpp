@@ -15,33 +15,6 @@
 
 namespace {
 
-// Hands the outcome of `future` to `onResult` or `onError` on `receiver`'s thread. The
-// watcher is the receiver's child: once the receiver is gone, nothing is delivered.
-template <typename T, typename OnResult, typename OnError>
-void watch(const QFuture<T>& future, QObject* receiver, OnResult onResult, OnError onError)
-{
-    auto* watcher = new QFutureWatcher<T>(receiver);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, receiver,
-                     [watcher, onResult = std::move(onResult), onError = std::move(onError)] {
-                         watcher->deleteLater();
-                         try {
-                             // Rethrows what the job threw, before a missing result is judged.
-                             QFuture<T> future = watcher->future();
-                             future.waitForFinished();
-                             if (future.isCanceled() || future.resultCount() < 1) {
-                                 onError(AppLocalization::string(QStringLiteral("junk.error.interrupted")));
-                                 return;
-                             }
-                             onResult(watcher->result());
-                         } catch (const QException& error) {
-                             onError(QString::fromLocal8Bit(error.what()));
-                         } catch (const std::exception& error) {
-                             onError(QString::fromLocal8Bit(error.what()));
-                         }
-                     });
-    watcher->setFuture(future);
-}
-
 // Runs `apply` on the GUI thread if the model still exists then. `self` is only read there.
 template <typename Apply>
 void post(const std::shared_ptr<JunkCleanerScreenModel*>& self, Apply apply)
@@ -72,14 +45,8 @@ JunkCleanerScreenModel::JunkCleanerScreenModel(JunkCleanerJobs jobs, QObject* pa
 JunkCleanerScreenModel::~JunkCleanerScreenModel()
 {
     *m_self = nullptr;
-    // A job left running finishes on its own; its service (whose destructor waits for the
-    // job's thread) is let go once it has, not here on the GUI thread.
-    if (m_activeJob.isValid() && !m_activeJob.isFinished()) {
-        auto* keeper = new QFutureWatcher<void>;
-        QObject::connect(keeper, &QFutureWatcherBase::finished, keeper,
-                         [keeper, jobs = m_jobs] { keeper->deleteLater(); });
-        keeper->setFuture(m_activeJob);
-    }
+    // A job left running finishes on its own; its service is let go once it has.
+    JunkCleanerJobs::keepAliveUntilFinished(m_activeJob, m_jobs);
 }
 
 void JunkCleanerScreenModel::appear()
@@ -111,7 +78,7 @@ void JunkCleanerScreenModel::beginScan(bool keepFeedback)
         post(self, [fraction, status](JunkCleanerScreenModel& model) { model.applyScanProgress(fraction, status); });
     });
     m_activeJob = QFuture<void>(future);
-    watch(
+    watchJunkJob(
         future, this, [this](const JunkScanResult& result) { finishScan(result); },
         [this](const QString& message) { failScan(message); });
 }
@@ -319,7 +286,7 @@ void JunkCleanerScreenModel::executeCleaning()
             post(self, [=](JunkCleanerScreenModel& model) { model.applyCleanProgress(fraction, name, freed, number, count); });
         });
     m_activeJob = QFuture<void>(future);
-    watch(
+    watchJunkJob(
         future, this, [this](const JunkCleanResult& result) { finishCleaning(result); },
         [this](const QString& message) { failCleaning(message); });
 }

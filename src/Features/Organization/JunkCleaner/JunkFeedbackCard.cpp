@@ -10,17 +10,15 @@
 #include <QColor>
 #include <QLabel>
 
-using namespace JunkCleanerStyle;
-
 namespace {
 QColor toneOf(JunkFeedbackCard::Kind kind)
 {
     switch (kind) {
-    case JunkFeedbackCard::Kind::success: return green();
-    case JunkFeedbackCard::Kind::partial: return orange();
-    case JunkFeedbackCard::Kind::error: return red();
+    case JunkFeedbackCard::Kind::success: return JunkCleanerStyle::green();
+    case JunkFeedbackCard::Kind::partial: return JunkCleanerStyle::orange();
+    case JunkFeedbackCard::Kind::error: return JunkCleanerStyle::red();
     }
-    return green();
+    return JunkCleanerStyle::green();
 }
 } // namespace
 
@@ -34,12 +32,12 @@ JunkFeedbackCard::JunkFeedbackCard(Kind kind, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(10);
-    m_symbol = symbol(QStringLiteral("checkmark.circle.fill"), 18, green(), this);
+    m_symbol = JunkCleanerStyle::symbol(QStringLiteral("checkmark.circle.fill"), 18, JunkCleanerStyle::green(), this);
     row->addWidget(m_symbol, 0, Qt::AlignTop);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(6);
-    m_message = label(QString(), AppFont::font(kFootnote), AppTheme::ink(), this);
+    m_message = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kFootnote), AppTheme::ink(), this);
     m_message->setObjectName(QStringLiteral("junk-feedback-message"));
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
@@ -47,7 +45,7 @@ JunkFeedbackCard::JunkFeedbackCard(Kind kind, QWidget* parent)
     m_message->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     texts->addWidget(m_message);
     // Paths and reasons are data: shown as plain text, selectable for copying.
-    m_details = label(QString(), AppFont::font(kCaption), AppTheme::mutedInk(), this);
+    m_details = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), this);
     m_details->setObjectName(QStringLiteral("junk-feedback-details"));
     m_details->setTextFormat(Qt::PlainText);
     m_details->setWordWrap(true);
@@ -61,7 +59,7 @@ JunkFeedbackCard::JunkFeedbackCard(Kind kind, QWidget* parent)
     m_close->setAccessibleName(AppLocalization::string(QStringLiteral("common.close")));
     auto* closeRow = new QHBoxLayout(m_close);
     closeRow->setContentsMargins(4, 4, 4, 4);
-    m_closeSymbol = symbol(QStringLiteral("xmark"), 10, AppTheme::mutedInk(), m_close);
+    m_closeSymbol = JunkCleanerStyle::symbol(QStringLiteral("xmark"), 10, AppTheme::mutedInk(), m_close);
     closeRow->addWidget(m_closeSymbol);
     row->addWidget(m_close, 0, Qt::AlignTop);
     connect(m_close, &QAbstractButton::clicked, this, &JunkFeedbackCard::closeRequested);
@@ -79,13 +77,13 @@ void JunkFeedbackCard::setKind(Kind kind)
 void JunkFeedbackCard::applyKind()
 {
     const QColor tone = toneOf(m_kind);
-    setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 12px; }").arg(objectName(), rgba(tone, 0.12)));
-    setSymbol(m_symbol, m_kind == Kind::success ? QStringLiteral("checkmark.circle.fill")
+    setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 12px; }").arg(objectName(), JunkCleanerStyle::rgba(tone, 0.12)));
+    JunkCleanerStyle::setSymbol(m_symbol, m_kind == Kind::success ? QStringLiteral("checkmark.circle.fill")
                                                 : QStringLiteral("exclamationmark.triangle.fill"),
               18, tone);
     const bool error = m_kind == Kind::error;
-    m_message->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(rgba(error ? tone : AppTheme::ink())));
-    setSymbol(m_closeSymbol, QStringLiteral("xmark"), 10, error ? tone : AppTheme::mutedInk());
+    m_message->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(JunkCleanerStyle::rgba(error ? tone : AppTheme::ink())));
+    JunkCleanerStyle::setSymbol(m_closeSymbol, QStringLiteral("xmark"), 10, error ? tone : AppTheme::mutedInk());
 }
 
 void JunkFeedbackCard::setMessage(const QString& message)

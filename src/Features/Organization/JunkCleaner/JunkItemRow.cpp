@@ -11,8 +11,6 @@
 #include <QBoxLayout>
 #include <QLabel>
 
-using namespace JunkCleanerStyle;
-
 JunkItemRow::JunkItemRow(const JunkItem& item, QWidget* parent)
     : JunkPressableArea(parent)
     , m_itemId(item.id)
@@ -29,7 +27,7 @@ JunkItemRow::JunkItemRow(const JunkItem& item, QWidget* parent)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* name = new LineLimitedLabel(item.name, 1, this);
-    name->setFont(AppFont::font(kCaption, QFont::Medium));
+    name->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
     name->setColor(AppTheme::ink());
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(name);
@@ -43,12 +41,12 @@ JunkItemRow::JunkItemRow(const JunkItem& item, QWidget* parent)
         auto* detailLabel = new LineLimitedLabel(detail, 1, this);
         detailLabel->setObjectName(QStringLiteral("junk-item-detail"));
         detailLabel->setFont(AppFont::font(10));
-        detailLabel->setColor(item.recentlyModified ? orange() : AppTheme::mutedInk());
+        detailLabel->setColor(item.recentlyModified ? JunkCleanerStyle::orange() : AppTheme::mutedInk());
         detailLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(detailLabel);
     }
     row->addLayout(texts, 1);
-    row->addWidget(label(ByteCountFormatter::fileString(item.size), AppFont::font(kCaption2), AppTheme::mutedInk(), this));
+    row->addWidget(JunkCleanerStyle::label(ByteCountFormatter::fileString(item.size), AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), this));
 }
 
 bool JunkItemRow::isMarked() const

@@ -24,8 +24,6 @@
 #include <QProgressBar>
 #include <QScrollArea>
 
-using namespace JunkCleanerStyle;
-
 namespace {
 
 QString percent(double fraction)
@@ -37,7 +35,7 @@ QWidget* surfaceCard(const QString& name, QWidget* parent)
 {
     auto* card = new QWidget(parent);
     card->setObjectName(name);
-    ToolSurface::apply(card, accent());
+    ToolSurface::apply(card, JunkCleanerStyle::accent());
     return card;
 }
 
@@ -47,9 +45,9 @@ QProgressBar* progressBar(QWidget* parent)
     bar->setRange(0, 1000);
     bar->setTextVisible(false);
     bar->setFixedHeight(6);
-    bar->setStyleSheet(QStringLiteral("QProgressBar { background: rgba(0,0,0,0.08); border: none; border-radius: 3px; }"
+    bar->setStyleSheet(QStringLiteral("QProgressBar { background: JunkCleanerStyle::rgba(0,0,0,0.08); border: none; border-radius: 3px; }"
                                       " QProgressBar::chunk { background: %1; border-radius: 3px; }")
-                           .arg(rgba(accent())));
+                           .arg(JunkCleanerStyle::rgba(JunkCleanerStyle::accent())));
     return bar;
 }
 
@@ -65,7 +63,7 @@ JunkPressableArea* chip(const QString& name, const QString& symbolName, const QS
     row->setContentsMargins(horizontal, 6, horizontal, 6);
     row->setSpacing(4);
     if (!symbolName.isEmpty()) {
-        QLabel* icon = symbol(symbolName, 13, textColor, button);
+        QLabel* icon = JunkCleanerStyle::symbol(symbolName, 13, textColor, button);
         row->addWidget(icon);
         if (iconLabel)
             *iconLabel = icon;
@@ -133,7 +131,7 @@ void MacJunkCleanerView::build()
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("junk-content"));
-    content->setStyleSheet(QStringLiteral("#junk-content { background: %1; }").arg(rgba(AppTheme::canvas())));
+    content->setStyleSheet(QStringLiteral("#junk-content { background: %1; }").arg(JunkCleanerStyle::rgba(AppTheme::canvas())));
     scroll->setWidget(content);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(20, 20, 20, 100);
@@ -165,15 +163,15 @@ void MacJunkCleanerView::build()
 
     m_emptyCard = new QWidget(groups);
     m_emptyCard->setObjectName(QStringLiteral("junk-empty-card"));
-    ToolSurface::apply(m_emptyCard, green());
+    ToolSurface::apply(m_emptyCard, JunkCleanerStyle::green());
     auto* empty = new QVBoxLayout(m_emptyCard);
     empty->setContentsMargins(0, 32, 0, 32);
     empty->setSpacing(8);
-    empty->addWidget(symbol(QStringLiteral("checkmark.shield.fill"), 38, green(), m_emptyCard), 0, Qt::AlignHCenter);
-    auto* emptyTitle = label(AppLocalization::string(QStringLiteral("当前范围未发现可清理的垃圾缓存")), AppFont::font(kSubheadline, QFont::DemiBold),
+    empty->addWidget(JunkCleanerStyle::symbol(QStringLiteral("checkmark.shield.fill"), 38, JunkCleanerStyle::green(), m_emptyCard), 0, Qt::AlignHCenter);
+    auto* emptyTitle = JunkCleanerStyle::label(AppLocalization::string(QStringLiteral("当前范围未发现可清理的垃圾缓存")), AppFont::font(AppFont::kSubheadline, QFont::DemiBold),
                              AppTheme::ink(), m_emptyCard);
     empty->addWidget(emptyTitle, 0, Qt::AlignHCenter);
-    empty->addWidget(label(AppLocalization::string(QStringLiteral("您的系统或文件夹非常整洁。")), AppFont::font(kCaption), AppTheme::mutedInk(), m_emptyCard), 0,
+    empty->addWidget(JunkCleanerStyle::label(AppLocalization::string(QStringLiteral("您的系统或文件夹非常整洁。")), AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_emptyCard), 0,
                      Qt::AlignHCenter);
     m_groupsLayout->addWidget(m_emptyCard);
 
@@ -199,33 +197,33 @@ QWidget* MacJunkCleanerView::buildScopeCard()
     column->setSpacing(14);
     auto* top = new QHBoxLayout;
     top->setSpacing(14);
-    m_scopeIcon = symbol(QStringLiteral("internaldrive.fill"), 22, accent(), card);
+    m_scopeIcon = JunkCleanerStyle::symbol(QStringLiteral("internaldrive.fill"), 22, JunkCleanerStyle::accent(), card);
     m_scopeIcon->setFixedSize(46, 46);
-    m_scopeIcon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(rgba(accent(), 0.12)));
+    m_scopeIcon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(JunkCleanerStyle::rgba(JunkCleanerStyle::accent(), 0.12)));
     top->addWidget(m_scopeIcon);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    m_scopeTitle = label(QString(), AppFont::font(kSubheadline, QFont::DemiBold), AppTheme::ink(), card);
+    m_scopeTitle = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), card);
     m_scopeTitle->setObjectName(QStringLiteral("junk-scope-title"));
     titleRow->addWidget(m_scopeTitle);
-    m_scopeBadge = label(QString(), AppFont::font(10, QFont::Bold), white(), card);
+    m_scopeBadge = JunkCleanerStyle::label(QString(), AppFont::font(10, QFont::Bold), JunkCleanerStyle::white(), card);
     m_scopeBadge->setObjectName(QStringLiteral("junk-scope-badge"));
     titleRow->addWidget(m_scopeBadge);
     titleRow->addStretch();
     titles->addLayout(titleRow);
-    m_scopeDescription = label(QString(), AppFont::font(kFootnote), AppTheme::mutedInk(), card);
+    m_scopeDescription = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card);
     m_scopeDescription->setObjectName(QStringLiteral("junk-scope-description"));
     m_scopeDescription->setMinimumWidth(40);
     m_scopeDescription->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titles->addWidget(m_scopeDescription);
     top->addLayout(titles, 1);
 
-    m_scopeMenuButton = chip(QStringLiteral("junk-scope-menu-button"), {}, {}, AppFont::font(kFootnote, QFont::Medium),
-                             accent(), QColor(accent().red(), accent().green(), accent().blue(), 26), 10, &m_scopeMenuText,
+    m_scopeMenuButton = chip(QStringLiteral("junk-scope-menu-button"), {}, {}, AppFont::font(AppFont::kFootnote, QFont::Medium),
+                             JunkCleanerStyle::accent(), QColor(JunkCleanerStyle::accent().red(), JunkCleanerStyle::accent().green(), JunkCleanerStyle::accent().blue(), 26), 10, &m_scopeMenuText,
                              nullptr, card);
-    m_scopeMenuButton->layout()->addWidget(symbol(QStringLiteral("chevron.up.chevron.down"), 10, accent(), m_scopeMenuButton));
+    m_scopeMenuButton->layout()->addWidget(JunkCleanerStyle::symbol(QStringLiteral("chevron.up.chevron.down"), 10, JunkCleanerStyle::accent(), m_scopeMenuButton));
     top->addWidget(m_scopeMenuButton, 0, Qt::AlignVCenter);
     column->addLayout(top);
 
@@ -245,13 +243,13 @@ QWidget* MacJunkCleanerView::buildScopeCard()
 
     m_startButton = new JunkPressableArea(card);
     m_startButton->setObjectName(QStringLiteral("junk-start-button"));
-    m_startButton->setFill(accent(), 12);
+    m_startButton->setFill(JunkCleanerStyle::accent(), 12);
     auto* startRow = new QHBoxLayout(m_startButton);
     startRow->setContentsMargins(16, 13, 16, 13);
     startRow->setSpacing(8);
     startRow->addStretch();
-    startRow->addWidget(symbol(QStringLiteral("sparkles"), 16, white(), m_startButton));
-    m_startText = label(QString(), AppFont::font(kSubheadline, QFont::Bold), white(), m_startButton);
+    startRow->addWidget(JunkCleanerStyle::symbol(QStringLiteral("sparkles"), 16, JunkCleanerStyle::white(), m_startButton));
+    m_startText = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kSubheadline, QFont::Bold), JunkCleanerStyle::white(), m_startButton);
     startRow->addWidget(m_startText);
     startRow->addStretch();
     connect(m_startButton, &QAbstractButton::clicked, m_model, &JunkCleanerScreenModel::startScan);
@@ -266,11 +264,11 @@ QWidget* MacJunkCleanerView::buildScanningCard()
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
     auto* row = new QHBoxLayout;
-    row->addWidget(new JunkActivitySpinner(18, accent(), card));
-    m_scanStatus = label(QString(), AppFont::font(kSubheadline, QFont::Medium), AppTheme::ink(), card);
+    row->addWidget(new JunkActivitySpinner(18, JunkCleanerStyle::accent(), card));
+    m_scanStatus = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kSubheadline, QFont::Medium), AppTheme::ink(), card);
     m_scanStatus->setObjectName(QStringLiteral("junk-scan-status"));
     row->addWidget(m_scanStatus, 1);
-    m_scanPercent = label(QString(), AppFont::font(kSubheadline, QFont::Bold), accent(), card);
+    m_scanPercent = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kSubheadline, QFont::Bold), JunkCleanerStyle::accent(), card);
     m_scanPercent->setObjectName(QStringLiteral("junk-scan-percent"));
     row->addWidget(m_scanPercent);
     column->addLayout(row);
@@ -287,13 +285,13 @@ QWidget* MacJunkCleanerView::buildCleaningCard()
     column->setSpacing(14);
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
-    header->addWidget(new JunkActivitySpinner(22, accent(), card));
+    header->addWidget(new JunkActivitySpinner(22, JunkCleanerStyle::accent(), card));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
-    titles->addWidget(label(AppLocalization::string(QStringLiteral("junk.cleaning.title")), AppFont::font(kSubheadline, QFont::Bold), AppTheme::ink(), card));
-    titles->addWidget(label(AppLocalization::string(QStringLiteral("junk.cleaning.in-progress")), AppFont::font(kCaption), AppTheme::mutedInk(), card));
+    titles->addWidget(JunkCleanerStyle::label(AppLocalization::string(QStringLiteral("junk.cleaning.title")), AppFont::font(AppFont::kSubheadline, QFont::Bold), AppTheme::ink(), card));
+    titles->addWidget(JunkCleanerStyle::label(AppLocalization::string(QStringLiteral("junk.cleaning.in-progress")), AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), card));
     header->addLayout(titles, 1);
-    m_cleanPercent = label(QString(), AppFont::font(kTitle3, QFont::Bold), accent(), card);
+    m_cleanPercent = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kTitle3, QFont::Bold), JunkCleanerStyle::accent(), card);
     m_cleanPercent->setObjectName(QStringLiteral("junk-clean-percent"));
     header->addWidget(m_cleanPercent);
     column->addLayout(header);
@@ -301,12 +299,12 @@ QWidget* MacJunkCleanerView::buildCleaningCard()
     column->addWidget(m_cleanBar);
     auto* footer = new QHBoxLayout;
     footer->setSpacing(6);
-    footer->addWidget(symbol(QStringLiteral("trash.circle.fill"), 12, AppTheme::mutedInk(), card));
-    m_cleanItem = label(QString(), AppFont::font(kCaption), AppTheme::ink(), card);
+    footer->addWidget(JunkCleanerStyle::symbol(QStringLiteral("trash.circle.fill"), 12, AppTheme::mutedInk(), card));
+    m_cleanItem = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kCaption), AppTheme::ink(), card);
     m_cleanItem->setObjectName(QStringLiteral("junk-clean-item"));
     m_cleanItem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     footer->addWidget(m_cleanItem, 1);
-    m_cleanFreed = label(QString(), AppFont::font(kCaption, QFont::Bold), green(), card);
+    m_cleanFreed = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kCaption, QFont::Bold), JunkCleanerStyle::green(), card);
     m_cleanFreed->setObjectName(QStringLiteral("junk-clean-freed"));
     footer->addWidget(m_cleanFreed);
     column->addLayout(footer);
@@ -323,10 +321,10 @@ QWidget* MacJunkCleanerView::buildSummary()
                            const QColor& tint) {
         auto* column = new QVBoxLayout;
         column->setSpacing(4);
-        column->addWidget(label(title, AppFont::font(kCaption), AppTheme::mutedInk(), card), 0, Qt::AlignHCenter);
-        *value = label(QString(), AppFont::font(kTitle3, QFont::Bold), tint, card);
+        column->addWidget(JunkCleanerStyle::label(title, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), card), 0, Qt::AlignHCenter);
+        *value = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kTitle3, QFont::Bold), tint, card);
         column->addWidget(*value, 0, Qt::AlignHCenter);
-        QLabel* sub = label(subtitleText, AppFont::font(kCaption2), AppTheme::mutedInk(), card);
+        QLabel* sub = JunkCleanerStyle::label(subtitleText, AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), card);
         column->addWidget(sub, 0, Qt::AlignHCenter);
         if (subtitle)
             *subtitle = sub;
@@ -335,14 +333,14 @@ QWidget* MacJunkCleanerView::buildSummary()
     auto divider = [card, row] {
         auto* line = new QWidget(card);
         line->setFixedSize(1, 48);
-        line->setStyleSheet(QStringLiteral("background: rgba(0,0,0,0.1);"));
+        line->setStyleSheet(QStringLiteral("background: JunkCleanerStyle::rgba(0,0,0,0.1);"));
         row->addWidget(line, 0, Qt::AlignVCenter);
     };
     box(AppLocalization::string(QStringLiteral("junk.stat.total-found")), &m_totalValue, &m_totalSubtitle, QString(), AppTheme::ink());
     divider();
-    box(AppLocalization::string(QStringLiteral("junk.stat.safe-clean")), &m_safeValue, nullptr, AppLocalization::string(QStringLiteral("junk.stat.safe-clean.desc")), green());
+    box(AppLocalization::string(QStringLiteral("junk.stat.safe-clean")), &m_safeValue, nullptr, AppLocalization::string(QStringLiteral("junk.stat.safe-clean.desc")), JunkCleanerStyle::green());
     divider();
-    box(AppLocalization::string(QStringLiteral("junk.stat.review-needed")), &m_reviewValue, nullptr, AppLocalization::string(QStringLiteral("junk.stat.review-needed.desc")), orange());
+    box(AppLocalization::string(QStringLiteral("junk.stat.review-needed")), &m_reviewValue, nullptr, AppLocalization::string(QStringLiteral("junk.stat.review-needed.desc")), JunkCleanerStyle::orange());
     m_totalValue->setObjectName(QStringLiteral("junk-stat-total"));
     m_safeValue->setObjectName(QStringLiteral("junk-stat-safe"));
     m_reviewValue->setObjectName(QStringLiteral("junk-stat-review"));
@@ -356,21 +354,21 @@ QWidget* MacJunkCleanerView::buildToolbar()
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    const QColor a = accent();
+    const QColor a = JunkCleanerStyle::accent();
     m_selectAll = chip(QStringLiteral("junk-select-all"), QStringLiteral("checkmark.circle.fill"), AppLocalization::string(QStringLiteral("junk.select.all")),
-                       AppFont::font(kFootnote, QFont::Medium), white(), a, 12, nullptr, nullptr, bar);
+                       AppFont::font(AppFont::kFootnote, QFont::Medium), JunkCleanerStyle::white(), a, 12, nullptr, nullptr, bar);
     m_selectRecommended = chip(QStringLiteral("junk-select-recommended"), QStringLiteral("shield.lefthalf.filled"),
-                               AppLocalization::string(QStringLiteral("junk.select.recommended-safe")), AppFont::font(kFootnote, QFont::Medium), a,
+                               AppLocalization::string(QStringLiteral("junk.select.recommended-safe")), AppFont::font(AppFont::kFootnote, QFont::Medium), a,
                                QColor(a.red(), a.green(), a.blue(), 31), 10, nullptr, nullptr, bar);
-    m_selectNone = chip(QStringLiteral("junk-select-none"), {}, AppLocalization::string(QStringLiteral("junk.select.none")), AppFont::font(kFootnote),
+    m_selectNone = chip(QStringLiteral("junk-select-none"), {}, AppLocalization::string(QStringLiteral("junk.select.none")), AppFont::font(AppFont::kFootnote),
                         AppTheme::mutedInk(), faint(), 10, nullptr, nullptr, bar);
     m_expandAll = chip(QStringLiteral("junk-expand-all"), QStringLiteral("chevron.down.circle"), AppLocalization::string(QStringLiteral("junk.expand.all")),
-                       AppFont::font(kFootnote), AppTheme::mutedInk(), faint(), 10, &m_expandAllText, &m_expandAllIcon, bar);
+                       AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), faint(), 10, &m_expandAllText, &m_expandAllIcon, bar);
     for (QWidget* button : {static_cast<QWidget*>(m_selectAll), static_cast<QWidget*>(m_selectRecommended),
                             static_cast<QWidget*>(m_selectNone), static_cast<QWidget*>(m_expandAll)})
         row->addWidget(button);
     row->addStretch(1);
-    m_selectionSummary = label(QString(), AppFont::font(kFootnote), AppTheme::mutedInk(), bar);
+    m_selectionSummary = JunkCleanerStyle::label(QString(), AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), bar);
     m_selectionSummary->setObjectName(QStringLiteral("junk-selection-summary"));
     row->addWidget(m_selectionSummary);
     connect(m_selectAll, &QAbstractButton::clicked, m_model, &JunkCleanerScreenModel::selectAll);
@@ -436,7 +434,7 @@ void MacJunkCleanerView::render()
             button->setEnabled(!s.isCleaning);
         const bool allOpen = m_model->allGroupsExpanded();
         m_expandAllText->setText((allOpen ? AppLocalization::string(QStringLiteral("junk.collapse.all")) : AppLocalization::string(QStringLiteral("junk.expand.all"))));
-        setSymbol(m_expandAllIcon, allOpen ? QStringLiteral("chevron.up.circle") : QStringLiteral("chevron.down.circle"), 13,
+        JunkCleanerStyle::setSymbol(m_expandAllIcon, allOpen ? QStringLiteral("chevron.up.circle") : QStringLiteral("chevron.down.circle"), 13,
                   AppTheme::mutedInk());
         m_selectionSummary->setText(AppLocalization::format(
             QStringLiteral("junk.selected.summary.format"),
@@ -466,11 +464,11 @@ void MacJunkCleanerView::renderScope()
 {
     const JunkCleanerScreenModel::State& s = m_model->state();
     const bool whole = !s.customFolder.has_value();
-    setSymbol(m_scopeIcon, whole ? QStringLiteral("internaldrive.fill") : QStringLiteral("folder.fill"), 22, accent());
+    JunkCleanerStyle::setSymbol(m_scopeIcon, whole ? QStringLiteral("internaldrive.fill") : QStringLiteral("folder.fill"), 22, JunkCleanerStyle::accent());
     m_scopeTitle->setText((whole ? AppLocalization::string(QStringLiteral("扫描范围：整台电脑 (Macintosh HD)")) : AppLocalization::string(QStringLiteral("扫描范围：指定文件夹"))));
     m_scopeBadge->setText((whole ? AppLocalization::string(QStringLiteral("系统推荐")) : AppLocalization::string(QStringLiteral("自定义"))));
     m_scopeBadge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 7px; padding: 2px 6px;")
-                                    .arg(rgba(whole ? green() : blue())));
+                                    .arg(JunkCleanerStyle::rgba(whole ? JunkCleanerStyle::green() : JunkCleanerStyle::blue())));
     const QString description = whole ? AppLocalization::string(QStringLiteral("深度覆盖所有应用缓存、系统运行日志、废纸篓未清理文件、下载安装包与开发构建"))
                                       : AppLocalization::string(QStringLiteral("目标路径: ")) + *s.customFolder;
     m_scopeDescription->setText(description);

@@ -11,17 +11,25 @@ constexpr double kLineWidth = 4.5;
 } // namespace
 
 GaugeRingView::GaugeRingView(QWidget* parent)
-    : QWidget(parent)
+    : GaugeRingView(kSide, kLineWidth, 17, parent)
 {
-    setFixedSize(kSide, kSide);
+}
+
+GaugeRingView::GaugeRingView(int side, double lineWidth, int iconSide, QWidget* parent)
+    : QWidget(parent)
+    , m_lineWidth(lineWidth)
+    , m_iconSide(iconSide)
+{
+    setFixedSize(side, side);
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void GaugeRingView::setRing(double ratio, const QColor& color, const QString& icon)
+void GaugeRingView::setRing(double ratio, const QColor& color, const QString& icon, bool measured)
 {
-    if (ratio == m_ratio && color == m_color && icon == m_icon)
+    if (ratio == m_ratio && color == m_color && icon == m_icon && measured == m_measured)
         return;
     m_ratio = ratio;
+    m_measured = measured;
     m_color = color;
     m_icon = icon;
     update();
@@ -31,20 +39,23 @@ void GaugeRingView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle = QRectF(rect()).adjusted(kLineWidth / 2, kLineWidth / 2, -kLineWidth / 2, -kLineWidth / 2);
+    const double line = m_lineWidth;
+    const QRectF circle = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
 
     QColor track = m_color;
     track.setAlphaF(0.15f);
-    painter.setPen(QPen(track, kLineWidth, Qt::SolidLine, Qt::FlatCap));
+    painter.setPen(QPen(track, line, Qt::SolidLine, Qt::FlatCap));
     painter.drawEllipse(circle);
 
     // Qt angles run counter-clockwise from three o'clock in 1/16 degree: start at twelve
     // and sweep negative to run clockwise.
-    const double trim = MonitorDisplay::ringTrim(m_ratio);
-    painter.setPen(QPen(m_color, kLineWidth, Qt::SolidLine, Qt::RoundCap));
-    painter.drawArc(circle, 90 * 16, -int(std::lround(trim * 360.0 * 16.0)));
+    if (m_measured) {
+        const double trim = MonitorDisplay::ringTrim(m_ratio);
+        painter.setPen(QPen(m_color, line, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(circle, 90 * 16, -int(std::lround(trim * 360.0 * 16.0)));
+    }
 
-    const int iconSide = 17;
+    const int iconSide = m_iconSide;
     const QImage image = SymbolImage::image(m_icon, QSize(iconSide, iconSide), m_color, devicePixelRatioF());
     painter.drawImage(QRectF((width() - iconSide) / 2.0, (height() - iconSide) / 2.0, iconSide, iconSide), image);
 }

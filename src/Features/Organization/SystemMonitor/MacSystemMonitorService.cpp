@@ -158,7 +158,7 @@ MacSystemMonitorService::MemoryStats MacSystemMonitorService::memoryStats()
         const quint64 used = total * 7 / 10;
         const quint64 free = total - used;
         m_lastMemoryBreakdown = {used * 6 / 10, total * 7 / 50, total * 7 / 50, free};
-        return {total, used, free, 0.7};
+        return {total, used, free, 0.7, false};
     }
     const quint64 total = reading->total;
     // Without MemAvailable (kernels before 3.14) the reclaimable caches count as available.
@@ -173,24 +173,25 @@ MacSystemMonitorService::MemoryStats MacSystemMonitorService::memoryStats()
     const quint64 free = sum < total ? total - sum : std::min(total, reading->free + reading->inactive);
     const double ratio = total == 0 ? 0.0 : std::clamp(double(used) / double(total), 0.0, 1.0);
     m_lastMemoryBreakdown = {app, wired, compressed, free};
-    return {total, used, free, ratio};
+    return {total, used, free, ratio, total > 0};
 }
 
 MacSystemMonitorService::DiskStats MacSystemMonitorService::diskStats() const
 {
     const auto space = m_probe->diskSpace(m_homePath);
     if (!space)
-        return {500000000000, 350000000000, 150000000000, 0.7};
+        return {500000000000, 350000000000, 150000000000, 0.7, false};
     const qint64 total = std::max<qint64>(space->total, 0);
     const qint64 free = std::max<qint64>(space->available, 0);
     const qint64 used = total - free < 1 ? 0 : total - free;
     const double ratio = total >= 1 ? double(used) / double(total) : 0.0;
-    return {total, used, free, ratio};
+    return {total, used, free, ratio, total >= 1};
 }
 
 double MacSystemMonitorService::cpuUsage()
 {
     const auto ticks = m_probe->cpuTicks();
+    m_lastCpuMeasured = false;
     if (!ticks)
         return 0.12;
     if (!m_previousCpuInfo) {
@@ -207,6 +208,7 @@ double MacSystemMonitorService::cpuUsage()
     const double total = user + system + idle + nice;
     if (total <= 0)
         return 0.15;
+    m_lastCpuMeasured = true;
     m_lastCpuUserRatio = clampRatio((user + nice) / total, 0.01);
     m_lastCpuSysRatio = clampRatio(system / total, 0.01);
     return clampRatio((user + system + nice) / total, 0.01);
@@ -374,5 +376,8 @@ SystemResourceSnapshot MacSystemMonitorService::snapshot()
     result.uptimeString = uptimeText;
     result.thermalStateText = thermalText;
     result.topProcesses = std::move(processes);
+    result.memoryMeasured = memory.measured;
+    result.diskMeasured = disk.measured;
+    result.cpuMeasured = m_lastCpuMeasured;
     return result;
 }

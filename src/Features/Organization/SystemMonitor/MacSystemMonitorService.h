@@ -26,12 +26,14 @@ public:
         quint64 used = 0;
         quint64 free = 0;
         double ratio = 0.0;
+        bool measured = true;
     };
     struct DiskStats {
         qint64 total = 0;
         qint64 used = 0;
         qint64 free = 0;
         double ratio = 0.0;
+        bool measured = true;
     };
 
     static constexpr int kHistoryLength = 30;
@@ -92,6 +94,7 @@ private:
     std::optional<SystemProbe::CpuTicks> m_previousCpuInfo;
     double m_lastCpuUserRatio = 0.08;
     double m_lastCpuSysRatio = 0.04;
+    bool m_lastCpuMeasured = false;
     MemoryBreakdown m_lastMemoryBreakdown;
     std::optional<qint64> m_lastNetworkTimestampMs;
     quint64 m_lastInBytes = 0;

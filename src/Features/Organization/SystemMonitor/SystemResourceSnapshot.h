@@ -103,4 +103,9 @@ struct SystemResourceSnapshot {
     QString uptimeString;     // in the language chosen when sampled
     QString thermalStateText; // a Chinese source text, looked up when shown
     QList<ProcessMemoryInfo> topProcesses; // at most 35, largest resident size first
+    // Whether each figure was read from the machine. When it was not, the figures above hold
+    // the monitor's stand-in values, which a screen that reports amounts must not show.
+    bool memoryMeasured = true;
+    bool diskMeasured = true;
+    bool cpuMeasured = true; // false also for the first sample, which has nothing to compare with
 };

@@ -51,6 +51,7 @@ TEST(MacSystemMonitorServiceTest, FirstSnapshotCarriesTheStartingFigures)
     EXPECT_EQ(s.downloadSpeedHistory, QList<double>(21, 0.0));
     EXPECT_EQ(s.uploadSpeedHistory.size(), 21);
     EXPECT_DOUBLE_EQ(s.cpuLoadRatio, 0.15);
+    EXPECT_FALSE(s.cpuMeasured) << "one sample has no load to measure yet";
     EXPECT_DOUBLE_EQ(s.cpuUserRatio, 0.08);
     EXPECT_DOUBLE_EQ(s.cpuSysRatio, 0.04);
     EXPECT_FALSE(s.battery) << "no battery is absent, never a record of zeros";
@@ -99,6 +100,9 @@ TEST(MacSystemMonitorServiceTest, FallbacksForUnreadableStatistics)
     EXPECT_EQ(s.diskUsedBytes, 350000000000);
     EXPECT_DOUBLE_EQ(s.diskUsageRatio, 0.7);
     EXPECT_DOUBLE_EQ(s.cpuLoadRatio, 0.12);
+    EXPECT_FALSE(s.memoryMeasured) << "a stand-in figure is marked, so a report can leave it out";
+    EXPECT_FALSE(s.diskMeasured);
+    EXPECT_FALSE(s.cpuMeasured);
 }
 
 TEST(MacSystemMonitorServiceTest, ProcessorLoadBetweenSamples)
@@ -109,6 +113,8 @@ TEST(MacSystemMonitorServiceTest, ProcessorLoadBetweenSamples)
     h.probe->ticks = SystemProbe::CpuTicks{130, 110, 150, 110}; // +30 user, +10 sys, +50 idle, +10 nice
     SystemResourceSnapshot s = h.snapshot();
     EXPECT_DOUBLE_EQ(s.cpuLoadRatio, 0.5);
+    EXPECT_TRUE(s.cpuMeasured);
+    EXPECT_TRUE(s.memoryMeasured);
     EXPECT_DOUBLE_EQ(s.cpuUserRatio, 0.4);
     EXPECT_DOUBLE_EQ(s.cpuSysRatio, 0.1);
 

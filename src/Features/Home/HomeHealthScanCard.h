@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Features/Home/HomeCardStyle.h"
+
+#include <QPointer>
+
+class HomeDashboardModel;
+class JunkCleanConfirmationDialog;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+
+// The one-click health scan card: its five phases drawn from the model's scan state. The
+// clean asks first, listing every path it will remove.
+class HomeHealthScanCard : public HomeCardFrame {
+    Q_OBJECT
+public:
+    explicit HomeHealthScanCard(HomeDashboardModel* model, QWidget* parent = nullptr);
+
+    void render();
+    // The open confirmation of a clean, if any.
+    JunkCleanConfirmationDialog* confirmation() const { return m_dialog; }
+
+private:
+    void requestClean();
+
+    HomeDashboardModel* m_model;
+    QLabel* m_title;
+    QLabel* m_badge;
+    QLabel* m_check;
+    QLabel* m_amount;
+    QLabel* m_subtitle;
+    QStackedWidget* m_controls;
+    QPushButton* m_start;
+    QProgressBar* m_progress;
+    QPushButton* m_rescan;
+    QPushButton* m_clean;
+    QProgressBar* m_spinner;
+    QPushButton* m_again;
+    QWidget* m_details;
+    QLabel* m_junkChip;
+    QLabel* m_memoryChip;
+    QLabel* m_report;
+    QPointer<JunkCleanConfirmationDialog> m_dialog;
+};
