@@ -77,6 +77,18 @@ PhotoPickerCard::PhotoPickerCard(const QString& title, const QString& subtitle, 
     setGraphicsEffect(new SurfaceEffect(style, this));
 }
 
+void PhotoPickerCard::setTexts(const QString& title, const QString& subtitle)
+{
+    setText(AppLocalization::string(title));
+    if (auto* titleLabel = findChild<QLabel*>(QStringLiteral("media-picker-action-title")))
+        titleLabel->setText(text());
+    if (auto* subtitleLabel = findChild<QLabel*>(QStringLiteral("media-picker-action-subtitle"))) {
+        subtitleLabel->setText(AppLocalization::string(subtitle));
+        subtitleLabel->setVisible(!subtitleLabel->text().isEmpty());
+    }
+    updateGeometry();
+}
+
 QSize PhotoPickerCard::sizeHint() const
 {
     const QSize hint = layout()->sizeHint();
