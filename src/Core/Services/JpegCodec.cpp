@@ -85,7 +85,7 @@ std::optional<QImage> decode(const QString& path, qint64 maxPixels, bool* isCmyk
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const qint64 size = file.size();
-    if (size < 4 || size > qint64(std::numeric_limits<unsigned long>::max()))
+    if (size < 4 || quint64(size) > std::numeric_limits<unsigned long>::max())
         return std::nullopt;
     QByteArray copy;
     const uchar* data = file.map(0, size);

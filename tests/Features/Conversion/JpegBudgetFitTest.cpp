@@ -49,10 +49,11 @@ qint64 encodedSize(const QImage& image, double fraction)
 
 TEST(JpegBudgetFit, MatchesThePlainSearchByteForByte)
 {
-    const QImage photo = ImageTestFiles::noisyImage(160, 120);
+    const QImage photo = ImageTestFiles::noisyImage(320, 240);
     const qint64 low = encodedSize(photo, 0.05), high = encodedSize(photo, 0.98);
+    const qint64 single = encodedSize(QImage(1, 1, QImage::Format_RGB32), 0.05);
     ASSERT_LT(low, high);
-    for (const qint64 budget : {high + 1000, high, (low + high) / 2, low + 1, low, low - 1, low / 3, qint64(700)}) {
+    for (const qint64 budget : {high + 1000, high, (low + high) / 2, low + 1, low, low - 1, low / 3, single + 50}) {
         SCOPED_TRACE(budget);
         const JpegBudgetFit::Result fitted = JpegBudgetFit::fit(photo, budget);
         EXPECT_EQ(fitted.bytes, plainBudgetSearch(photo, budget));
@@ -63,7 +64,7 @@ TEST(JpegBudgetFit, MatchesThePlainSearchByteForByte)
 
 TEST(JpegBudgetFit, BudgetCases)
 {
-    const QImage photo = ImageTestFiles::noisyImage(160, 120);
+    const QImage photo = ImageTestFiles::noisyImage(320, 240);
     const qint64 low = encodedSize(photo, 0.05), high = encodedSize(photo, 0.98);
 
     // Above the best encoding: that encoding, after its two trials.
@@ -95,14 +96,16 @@ TEST(JpegBudgetFit, BudgetCases)
 TEST(JpegBudgetFit, RefusesBudgetsNothingFits)
 {
     const QImage photo = ImageTestFiles::noisyImage(40, 30);
+    // Below the headers of any JPEG, even a 1 × 1 one.
     const qint64 single = encodedSize(QImage(1, 1, QImage::Format_RGB32), 0.05);
+    ASSERT_GT(single, 100);
     struct Case {
         qint64 budget;
         ProcessingError::Case expected;
     };
     for (const Case& c : {Case{0, ProcessingError::Case::InvalidImageDimensions},
                           Case{-5, ProcessingError::Case::InvalidImageDimensions},
-                          Case{single - 1, ProcessingError::Case::UnableToWrite}}) {
+                          Case{100, ProcessingError::Case::UnableToWrite}}) {
         SCOPED_TRACE(c.budget);
         try {
             JpegBudgetFit::fit(photo, c.budget);
