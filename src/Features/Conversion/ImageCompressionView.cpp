@@ -101,7 +101,9 @@ void ImageCompressionView::build()
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("image-compress-content"));
-    content->setStyleSheet(QStringLiteral("#image-compress-content { background: %1; }").arg(WidgetStyle::rgba(AppTheme::canvas())));
+    // A palette, not a style sheet: a style sheet here would recolour the picker card's white texts.
+    content->setAutoFillBackground(true);
+    content->setPalette(palette);
     scroll->setWidget(content);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(20, 20, 20, 100);
@@ -112,7 +114,8 @@ void ImageCompressionView::build()
                                            QStringLiteral("arrow.down.right.and.arrow.up.left"), ToolCategory::Conversion,
                                            std::nullopt, ImageCompressionModel::toolID, content));
 
-    m_picker = new PhotoPickerCard(m_model->pickerTitle(), m_model->pickerSubtitle(), AppTheme::teal(), content);
+    m_picker = new PhotoPickerCard(QStringLiteral("选择待压缩图片"), QStringLiteral("支持单张或最多 50 张批量压缩"),
+                                   AppTheme::teal(), content);
     m_picker->setAcceptDrops(true);
     m_picker->installEventFilter(this);
     connect(m_picker, &QAbstractButton::clicked, m_model, &ImageCompressionModel::pickPhotos);
@@ -127,7 +130,7 @@ void ImageCompressionView::build()
     m_options = buildOptionsCard();
     m_column->addWidget(m_options);
 
-    m_action = new PrimaryToolActionButton(m_model->actionTitle(), QStringLiteral("arrow.down.right.and.arrow.up.left"),
+    m_action = new PrimaryToolActionButton(QStringLiteral("开始压缩"), QStringLiteral("arrow.down.right.and.arrow.up.left"),
                                            AppTheme::teal(), content);
     m_action->setObjectName(QStringLiteral("image-compress-action"));
     m_action->setAction([this] { m_model->compress(); });
@@ -172,7 +175,7 @@ QWidget* ImageCompressionView::buildOverviewCard()
     column->addLayout(row);
     m_firstPreview = new TappableImagePreview(QString(), TappableImagePreview::ContentMode::Fit, card);
     m_firstPreview->setObjectName(QStringLiteral("image-compress-first-preview"));
-    m_firstPreview->setMaximumHeight(180);
+    m_firstPreview->setFixedHeight(180);
     m_firstPreview->setCornerRadius(12);
     column->addWidget(m_firstPreview);
     m_overviewFootnote = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card);
@@ -424,7 +427,7 @@ void ImageCompressionView::render()
     }
     m_targetWarning->setVisible(!m_model->parsedTargetByteCount().has_value());
 
-    m_action->setTitle(m_model->actionTitle());
+    m_action->setTitleText(m_model->actionTitle());
     m_action->setActionDisabled(m_model->isActionDisabled());
     m_progressRow->setVisible(s.isProcessing);
     m_progressText->setText(m_model->progressText());
@@ -462,7 +465,7 @@ void ImageCompressionView::renderResults()
         for (qsizetype i = 0; i < count; ++i)
             m_comparisonPicker->addItem(AppLocalization::format(QStringLiteral("第 %lld 张"), {qlonglong(i + 1)}));
         delete m_resultCard;
-        m_resultCard = new ProcessingResultCard(s.resultPaths, AppLocalization::string(QStringLiteral("image-compress.complete")),
+        m_resultCard = new ProcessingResultCard(s.resultPaths, QStringLiteral("image-compress.complete"),
                                                 s.resultInputPaths.value(0), [model = QPointer<ImageCompressionModel>(m_model)] {
                                                     if (model)
                                                         model->compress();

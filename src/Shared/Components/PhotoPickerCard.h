@@ -17,7 +17,7 @@ public:
                     QWidget* parent = nullptr);
 
     QColor tint() const { return m_tint; }
-    // Shows new texts (localisation keys or finished texts, as in the constructor).
+    // Shows new texts already in the reader's language (filled-in formats), as they are.
     void setTexts(const QString& title, const QString& subtitle);
 
     QSize sizeHint() const override;

@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -122,7 +123,8 @@ TEST_F(ImageCompressionModelTest, PicksCopyIntoThePrivateFolderAndTheNewestWins)
     loadAndWait({scriptedItem(second)});
     ASSERT_EQ(m_model->state().inputPaths.size(), 1);
     gate->open(); // the first pick ends after the second
-    QTest::qWait(200);
+    QThreadPool::globalInstance()->waitForDone(10000);
+    QTest::qWait(50); // its delivery
 
     const ImageCompressionModel::State& s = m_model->state();
     ASSERT_EQ(s.inputPaths.size(), 1) << "only the second pick counts";
