@@ -174,7 +174,16 @@ TEST_F(ImageCompressionModelTest, PicksAboveTheMaximumAreRefused)
 TEST_F(ImageCompressionModelTest, RunRecordsEveryOutputAtOneTime)
 {
     loadAndWait({scriptedItem(jpegBytes(120, 90)), scriptedItem(jpegBytes(90, 120, 4))});
+    QStringList progress;
+    QObject::connect(m_model.get(), &ImageCompressionModel::stateChanged, [&] {
+        if (m_model->state().isProcessing)
+            progress << m_model->progressText();
+    });
     compressAndWait();
+    ASSERT_FALSE(progress.isEmpty());
+    for (const QString& text : progress)
+        EXPECT_TRUE(text == u"1 / 2" || text == u"2 / 2") << text.toStdString();
+    EXPECT_TRUE(m_model->progressText().isEmpty());
     const ImageCompressionModel::State& s = m_model->state();
     ASSERT_EQ(s.resultPaths.size(), 2);
     EXPECT_EQ(s.resultInputPaths, s.inputPaths);

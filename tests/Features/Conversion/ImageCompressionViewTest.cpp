@@ -7,6 +7,7 @@
 #include "Features/Home/RecentItemsController.h"
 #include "Features/ToolDestinationRouter.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Shared/Components/TappableImagePreview.h"
 #include "Support/FakePhotoPicker.h"
@@ -208,4 +209,17 @@ TEST_F(ImageCompressionViewTest, SliderIgnoresShortDragsAndKeepsItsPlaceForANewP
     QTest::qWait(300);
     EXPECT_FALSE(slider->showsDetails());
     EXPECT_FALSE(area->hasImages());
+}
+
+TEST_F(ImageCompressionViewTest, PickWhereNothingLoadsShowsTheError)
+{
+    m_picker->answers = {PhotoPickerResult{{scriptedItem({}), scriptedItem({})}, std::nullopt}};
+    m_view->findChild<QAbstractButton*>(QStringLiteral("media-picker-action"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model()->state().error.has_value(); }, 10000));
+    EXPECT_FALSE(shown(QStringLiteral("image-compress-overview")));
+    auto* alert = m_view->findChild<ProcessingErrorView*>(QStringLiteral("processing-error-alert"));
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->informativeText(), ProcessingError::mediaNotAvailable().errorDescription());
+    alert->acknowledgeButton()->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model()->state().error.has_value(); }, 5000));
 }
