@@ -131,8 +131,10 @@ TEST_F(ImageConversionServiceTest, TransparencyIsWhiteInJpegAndKeptInPngAndHeic)
     for (int y = 0; y < 20; ++y)
         for (int x = 20; x < 40; ++x)
             half.setPixel(x, y, qRgba(20, 40, 220, 255));
+    half.setText(QStringLiteral("Comment"), QStringLiteral("from the camera"));
     const QString png = input(QStringLiteral("half.png"));
     ASSERT_TRUE(half.save(png));
+    ASSERT_FALSE(readBack(png).text(QStringLiteral("Comment")).isEmpty());
 
     const QImage jpeg = readBack(service().compress(QStringList{png}, CompressionLevel::High).first());
     EXPECT_GT(qGray(jpeg.pixel(5, 10)), 245) << "white where it was transparent";
@@ -141,6 +143,7 @@ TEST_F(ImageConversionServiceTest, TransparencyIsWhiteInJpegAndKeptInPngAndHeic)
     const QString convertedPng = service().convert(png, ImageOutputFormat::Png);
     EXPECT_TRUE(convertedPng.endsWith(u".png"));
     const QImage back = readBack(convertedPng);
+    EXPECT_TRUE(back.textKeys().isEmpty()) << "no text of the source";
     EXPECT_EQ(qAlpha(back.pixel(5, 10)), 0);
     EXPECT_EQ(qAlpha(back.pixel(35, 10)), 255);
 
