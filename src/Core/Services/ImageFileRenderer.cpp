@@ -141,7 +141,9 @@ QImage applyRendererTransformation(const QImage& image, QImageIOHandler::Transfo
 }
 } // namespace
 
-QImage normalizedImage(const QString& path)
+QImage normalizedImage(const QString& path) { return normalizedImage(path, nullptr); }
+
+QImage normalizedImage(const QString& path, QImage* recycled)
 {
     if (!QFileInfo(path).isFile())
         throw ProcessingError::unreadableFile(path);
@@ -149,7 +151,8 @@ QImage normalizedImage(const QString& path)
         // TurboJPEG refuses a truncated or damaged stream, where Qt's reader paints the
         // missing part grey; CMYK files go to Qt's reader, which converts them.
         bool isCmyk = false;
-        if (std::optional<QImage> image = JpegCodec::decode(path, SharedImageProcessingContext::maxDecodedPixels, &isCmyk)) {
+        if (std::optional<QImage> image =
+                JpegCodec::decode(path, SharedImageProcessingContext::maxDecodedPixels, &isCmyk, recycled)) {
             QImageReader reader(path);
             reader.setDecideFormatFromContent(true);
             return applyRendererTransformation(*image, reader.transformation());

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -77,7 +78,7 @@ bool isJpegFile(const QString& path)
     return head.size() == 3 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8 && uchar(head[2]) == 0xFF;
 }
 
-std::optional<QImage> decode(const QString& path, qint64 maxPixels, bool* isCmyk)
+std::optional<QImage> decode(const QString& path, qint64 maxPixels, bool* isCmyk, QImage* recycled)
 {
     if (isCmyk)
         *isCmyk = false;
@@ -109,7 +110,12 @@ std::optional<QImage> decode(const QString& path, qint64 maxPixels, bool* isCmyk
     }
     if (width <= 0 || height <= 0 || qint64(width) * height > maxPixels)
         return std::nullopt;
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image;
+    if (recycled && recycled->size() == QSize(width, height) && recycled->format() == QImage::Format_RGB32
+        && recycled->isDetached())
+        image = std::exchange(*recycled, QImage());
+    else
+        image = QImage(width, height, QImage::Format_RGB32);
     if (image.isNull())
         return std::nullopt;
     // A warning (a truncated or corrupt stream) stops the decoder: a grey half picture is

@@ -18,8 +18,11 @@ int qualityFromFraction(double fraction);
 // The JPEG file decoded as RGB32 (stored orientation, no turn applied). None when the file is
 // no JPEG TurboJPEG reads to RGB (CMYK files among them), is truncated or damaged, or has
 // more than `maxPixels` pixels. `isCmyk` (when given) tells whether the file is a CMYK JPEG,
-// which other readers must decode.
-std::optional<QImage> decode(const QString& path, qint64 maxPixels, bool* isCmyk = nullptr);
+// which other readers must decode. `recycled` (when given) is a picture nobody needs any more:
+// one of the same size and format lends its memory, which a batch of camera photos would
+// otherwise take afresh from the system, page by page, for every photo.
+std::optional<QImage> decode(const QString& path, qint64 maxPixels, bool* isCmyk = nullptr,
+                             QImage* recycled = nullptr);
 // Whether the file starts with a JPEG start-of-image marker.
 bool isJpegFile(const QString& path);
 } // namespace JpegCodec

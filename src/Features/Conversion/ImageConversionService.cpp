@@ -77,10 +77,12 @@ QStringList ImageConversionService::compress(const QStringList& paths, Compressi
                                              const BatchControl& control) const
 {
     const int quality = JpegCodec::qualityFromFraction(CompressionLevels::quality(level));
+    QImage spare; // the previous photo's pixels, lent to the next one of its size
     return runBatch(paths, control, [&](const QString& path) {
-        const QImage image = ImageFileRenderer::normalizedImage(path);
+        QImage image = ImageFileRenderer::normalizedImage(path, &spare);
         const QString output = outputPath(QStringLiteral("compressed"), QStringLiteral("jpg"));
         ImageFileWriter::write(image, StillImageFormat::Jpeg, quality, output);
+        spare = std::move(image);
         return output;
     });
 }
