@@ -389,3 +389,25 @@ TEST_F(ImageConversionServiceTest, BadgesAndSummaries)
     EXPECT_FALSE(CompressionResultSummary::make(photo, result)) << "a deleted result has no summary";
     EXPECT_FALSE(CompressionResultSummary::make(result, photo));
 }
+
+// A batch lends one photo's pixels to the next of its size: each output must still be its own photo.
+TEST_F(ImageConversionServiceTest, SameSizedPhotosInABatchStayApart)
+{
+    QStringList inputs;
+    const QList<QColor> colours{QColor(220, 30, 30), QColor(30, 200, 40), QColor(30, 40, 220)};
+    for (int i = 0; i < colours.size(); ++i) {
+        QImage plain(96, 64, QImage::Format_RGB32);
+        plain.fill(colours[i]);
+        inputs << input(QStringLiteral("plain-%1.jpg").arg(i));
+        ASSERT_TRUE(plain.save(inputs.last(), "JPEG", 95));
+    }
+    const QStringList written = service().compress(inputs, CompressionLevel::Light);
+    ASSERT_EQ(written.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QRgb centre = readBack(written[i]).pixel(48, 32);
+        EXPECT_LT(std::abs(qRed(centre) - colours[i].red()) + std::abs(qGreen(centre) - colours[i].green())
+                      + std::abs(qBlue(centre) - colours[i].blue()),
+                  30)
+            << i;
+    }
+}
