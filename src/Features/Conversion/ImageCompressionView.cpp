@@ -449,7 +449,9 @@ void ImageCompressionView::renderResults()
     if (s.resultPaths.isEmpty()) {
         m_shownResults.clear();
         delete m_slider;
+        m_slider = nullptr;
         delete m_resultCard;
+        m_resultCard = nullptr;
         return;
     }
     const int percent = ImageCompressionModel::savedPercent(s.resultInputBytes, s.totalOutputBytes);

@@ -202,10 +202,22 @@ TEST_F(ImageCompressionViewTest, SliderIgnoresShortDragsAndKeepsItsPlaceForANewP
     EXPECT_TRUE(QTest::qWaitFor([&] { return area->hasImages(); }, 10000));
     EXPECT_DOUBLE_EQ(area->splitPosition(), kept);
 
+    // A new pick clears the results; the next run shows a fresh comparison.
+    loadPhotos(1);
+    EXPECT_FALSE(shown(QStringLiteral("image-compress-results")));
+    EXPECT_FALSE(m_view->comparisonSlider());
+    runAndWait();
+    ASSERT_TRUE(m_view->comparisonSlider());
+    slider = m_view->comparisonSlider();
+    area = slider->area();
+    EXPECT_FALSE(shown(QStringLiteral("image-compress-comparison-picker"))) << "one photo, no menu";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area->hasImages(); }, 10000));
+
     // A deleted result: no details, and the busy mark once reloaded.
     const QString result = model()->state().resultPaths[0];
     ASSERT_TRUE(QFile::remove(result));
-    model()->setComparisonIndex(0);
+    slider->setPaths(slider->originalPath(), result + QStringLiteral(".gone"));
+    slider->setPaths(slider->originalPath(), result);
     QTest::qWait(300);
     EXPECT_FALSE(slider->showsDetails());
     EXPECT_FALSE(area->hasImages());
