@@ -34,13 +34,6 @@ QRectF coverRect(const QSize& image, const QRectF& frame)
     return QRectF(frame.center() - QPointF(size.width() / 2, size.height() / 2), size);
 }
 
-QLabel* comparisonSymbolLabel(const QString& name, int side, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setPixmap(QPixmap::fromImage(SymbolImage::image(name, QSize(side, side), color, 2.0)));
-    label->setFixedSize(side, side);
-    return label;
-}
 
 } // namespace
 
@@ -146,7 +139,7 @@ ImageComparisonSlider::ImageComparisonSlider(const QString& originalPath, const 
 
     auto* header = new QHBoxLayout;
     header->setSpacing(4);
-    header->addWidget(comparisonSymbolLabel(QStringLiteral("arrow.left.and.right"), 13, AppTheme::teal(), this));
+    header->addWidget(WidgetStyle::symbolLabel(QStringLiteral("arrow.left.and.right"), 13, AppTheme::teal(), this));
     header->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("压缩画质对比 (左右滑动对比细节)")),
                                              AppFont::font(AppFont::kCaption, QFont::DemiBold), AppTheme::teal(), this));
     header->addStretch(1);
@@ -243,7 +236,7 @@ QWidget* ImageComparisonSlider::detailCard(const QString& objectName, const QStr
     column->addWidget(preview);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(4);
-    titleRow->addWidget(comparisonSymbolLabel(QStringLiteral("plus.magnifyingglass"), 12, AppTheme::ink(), card));
+    titleRow->addWidget(WidgetStyle::symbolLabel(QStringLiteral("plus.magnifyingglass"), 12, AppTheme::ink(), card));
     titleRow->addWidget(WidgetStyle::textLabel(AppLocalization::string(titleKey),
                                                AppFont::font(AppFont::kCaption, QFont::DemiBold), AppTheme::ink(), card));
     titleRow->addStretch(1);

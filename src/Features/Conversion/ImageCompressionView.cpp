@@ -3,7 +3,6 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Conversion/ImageComparisonSlider.h"
 #include "Platform/PhotoPicker/FileDialogPhotoPicker.h"
-#include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
@@ -31,13 +30,6 @@ namespace {
 
 QColor compressionAccent() { return AppTheme::accent(ToolCategory::Conversion); }
 
-QLabel* compressionSymbol(const QString& name, int side, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setPixmap(QPixmap::fromImage(SymbolImage::image(name, QSize(side, side), color, 2.0)));
-    label->setFixedSize(side, side);
-    return label;
-}
 
 QWidget* compressionCard(const QString& name, QWidget* parent)
 {
@@ -164,7 +156,7 @@ QWidget* ImageCompressionView::buildOverviewCard()
     column->setSpacing(12);
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
-    row->addWidget(compressionSymbol(QStringLiteral("photo.stack"), 17, AppTheme::teal(), card));
+    row->addWidget(WidgetStyle::symbolLabel(QStringLiteral("photo.stack"), 17, AppTheme::teal(), card));
     m_overviewTitle = WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::teal(), card);
     m_overviewTitle->setObjectName(QStringLiteral("image-compress-overview-title"));
     row->addWidget(m_overviewTitle);
@@ -304,7 +296,7 @@ QWidget* ImageCompressionView::buildOptionsCard()
     auto* warning = new QHBoxLayout(m_targetWarning);
     warning->setContentsMargins(0, 0, 0, 0);
     warning->setSpacing(4);
-    warning->addWidget(compressionSymbol(QStringLiteral("exclamationmark.circle.fill"), 12, AppTheme::systemRed(), m_targetWarning));
+    warning->addWidget(WidgetStyle::symbolLabel(QStringLiteral("exclamationmark.circle.fill"), 12, AppTheme::systemRed(), m_targetWarning));
     warning->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("请输入有效的目标大小")),
                                               AppFont::font(AppFont::kCaption), AppTheme::systemRed(), m_targetWarning));
     warning->addStretch(1);
@@ -323,7 +315,7 @@ QWidget* ImageCompressionView::buildResultSection()
 
     auto* head = new QHBoxLayout;
     head->setSpacing(6);
-    head->addWidget(compressionSymbol(QStringLiteral("checkmark.circle.fill"), 17, AppTheme::teal(), section));
+    head->addWidget(WidgetStyle::symbolLabel(QStringLiteral("checkmark.circle.fill"), 17, AppTheme::teal(), section));
     head->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("压缩完成")),
                                            AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::teal(), section));
     head->addStretch(1);
@@ -351,7 +343,7 @@ QWidget* ImageCompressionView::buildResultSection()
     };
     figure(QStringLiteral("原始体积"), &m_resultInputBytes, AppTheme::ink());
     m_resultInputBytes->setObjectName(QStringLiteral("image-compress-result-input-bytes"));
-    totalsRow->addWidget(compressionSymbol(QStringLiteral("arrow.right"), 14, AppTheme::mutedInk(), totals));
+    totalsRow->addWidget(WidgetStyle::symbolLabel(QStringLiteral("arrow.right"), 14, AppTheme::mutedInk(), totals));
     figure(QStringLiteral("压缩后体积"), &m_resultOutputBytes, AppTheme::teal());
     m_resultOutputBytes->setObjectName(QStringLiteral("image-compress-result-output-bytes"));
     totalsRow->addStretch(1);
