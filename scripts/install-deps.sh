@@ -18,6 +18,8 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   libheif-dev libexiv2-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   xdg-utils
+  # image tools: JPEG encoding and strict decoding through TurboJPEG
+  libturbojpeg0-dev
   # photo analyses: faces, barcodes, document text
   libopencv-dev opencv-data libzxing-dev libtesseract-dev tesseract-ocr-eng tesseract-ocr-chi-sim
   # symbols and fonts
@@ -26,6 +28,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # benchmarks: the huge-picture benchmark writes interlaced PNGs
   libpng-dev
+  # benchmarks: the photo compressor beside cjpeg/djpeg and vips on the same files
+  libjpeg-turbo-progs libvips-tools
   # running the window without a display (tests, screenshots)
   xvfb xauth
   # tests: chattr makes a file that even root cannot remove

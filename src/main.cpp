@@ -1,4 +1,5 @@
 #include "Core/Services/ImageFileRenderer.h"
+#include "Core/Services/WorkingCopyFolder.h"
 #include "Features/Organization/JunkCleaner/JunkRemovalGuard.h"
 #include "Features/Organization/JunkCleaner/MacJunkCleanerService.h"
 #include "TolvaneApp.h"
@@ -13,6 +14,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     QApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("tolvane"));
+    // Copies of picked files that an earlier run could not remove when it ended.
+    WorkingCopyFolder::removeLeftovers();
     // The junk cleaner removes files only inside the user's home (and folders the user picks).
     JunkRemovalGuard::setAllowedRoots({MacJunkCleanerService::realUserHomeURL().toLocalFile()});
     return TolvaneApp::run(app);

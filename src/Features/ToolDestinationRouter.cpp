@@ -2,6 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/ComingSoonView.h"
+#include "Features/Conversion/ImageCompressionView.h"
 #include "Features/Home/AppSettingsView.h"
 #include "Features/Organization/JunkCleaner/MacJunkCleanerView.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryOverviewView.h"
@@ -44,7 +45,7 @@ const QList<Row>& table()
         {QStringLiteral("burst-photo-review"), {}},
         {QStringLiteral("screenshot-review"), {}},
         {QStringLiteral("high-resolution-photos"), {}},
-        {QStringLiteral("image-compress"), {}},
+        {QStringLiteral("image-compress"), [](QWidget* p) -> QWidget* { return new ImageCompressionView(p); }},
         {QStringLiteral("image-format"), {}},
         {QStringLiteral("long-image"), {}},
         {QStringLiteral("image-watermark-privacy"), {}},

@@ -244,4 +244,63 @@ QByteArray exifBlock(const QString& path)
     return block.mid(4 + qsizetype(offset));
 }
 
+bool canEncode()
+{
+    ensureInitialized();
+    return heif_have_encoder_for_format(heif_compression_HEVC) != 0;
+}
+
+QByteArray encode(const QImage& source, int quality)
+{
+    ensureInitialized();
+    if (source.isNull())
+        return {};
+    const bool alpha = source.hasAlphaChannel();
+    const QImage image = source.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    if (image.isNull())
+        return {};
+    heif_image* rawPicture = nullptr;
+    if (heif_image_create(image.width(), image.height(), heif_colorspace_RGB,
+                          alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &rawPicture)
+            .code
+        != heif_error_Ok)
+        return {};
+    Image picture(rawPicture);
+    if (heif_image_add_plane(picture.get(), heif_channel_interleaved, image.width(), image.height(), 8).code
+        != heif_error_Ok)
+        return {};
+    int stride = 0;
+    uint8_t* plane = heif_image_get_plane(picture.get(), heif_channel_interleaved, &stride);
+    if (!plane || stride <= 0)
+        return {};
+    const size_t rowBytes = size_t(image.width()) * (alpha ? 4 : 3);
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(plane + qsizetype(y) * stride, image.constScanLine(y), rowBytes);
+
+    Context context(heif_context_alloc());
+    heif_encoder* rawEncoder = nullptr;
+    if (!context || heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &rawEncoder).code != heif_error_Ok
+        || !rawEncoder)
+        return {};
+    const std::unique_ptr<heif_encoder, void (*)(heif_encoder*)> encoder(rawEncoder, heif_encoder_release);
+    heif_encoder_set_lossy_quality(encoder.get(), qBound(0, quality, 100));
+    const std::unique_ptr<heif_encoding_options, void (*)(heif_encoding_options*)> options(heif_encoding_options_alloc(),
+                                                                                        heif_encoding_options_free);
+    if (options)
+        options->macOS_compatibility_workaround = 0; // one coded item, no grid wrapper
+    if (heif_context_encode_image(context.get(), picture.get(), encoder.get(), options.get(), nullptr).code
+        != heif_error_Ok)
+        return {};
+    QByteArray bytes;
+    heif_writer writer{};
+    writer.writer_api_version = 1;
+    writer.write = [](heif_context*, const void* data, size_t size, void* userdata) -> heif_error {
+        static_cast<QByteArray*>(userdata)->append(static_cast<const char*>(data), qsizetype(size));
+        return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+    };
+    if (heif_context_write(context.get(), &writer, &bytes).code != heif_error_Ok)
+        return {};
+    return bytes;
+}
+
 } // namespace HeifImage

@@ -24,6 +24,12 @@ std::optional<QImage> decode(const QString& path, qint64 maxPixels);
 // thumbnail when one is at least that large, else decoded in full (up to `maxPixels`) and
 // scaled down. Never larger than the image itself.
 std::optional<QImage> decodeDownsampled(const QString& path, int maxSide, qint64 maxPixels);
+// The picture encoded as a one-image HEIC (HEVC through libheif's encoder, x265 here) at
+// `quality` 0…100, its alpha channel kept, no metadata. Empty when there is no HEVC encoder or
+// encoding fails.
+QByteArray encode(const QImage& image, int quality);
+// Whether libheif has an HEVC encoder on this system.
+bool canEncode();
 // The primary image's Exif block as a TIFF stream (the 4-byte offset prefix removed); empty
 // when there is none.
 QByteArray exifBlock(const QString& path);

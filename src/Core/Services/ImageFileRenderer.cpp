@@ -1,12 +1,14 @@
 #include "Core/Services/ImageFileRenderer.h"
 
 #include "Core/Services/HeifImage.h"
+#include "Core/Services/JpegCodec.h"
 #include "Core/Services/ProcessingError.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSemaphore>
+#include <QTransform>
 
 #include <exiv2/exiv2.hpp>
 
@@ -125,10 +127,39 @@ QString ImageMetadata::value(const QString& key) const
 
 namespace ImageFileRenderer {
 
-QImage normalizedImage(const QString& path)
+namespace {
+// Qt's order for the EXIF turns: mirror first, then a quarter turn clockwise.
+QImage applyRendererTransformation(const QImage& image, QImageIOHandler::Transformations turn)
+{
+    if (turn == QImageIOHandler::TransformationNone)
+        return image;
+    QImage result = image.mirrored(turn & QImageIOHandler::TransformationMirror,
+                                   turn & QImageIOHandler::TransformationFlip);
+    if (turn & QImageIOHandler::TransformationRotate90)
+        result = result.transformed(QTransform().rotate(90));
+    return result;
+}
+} // namespace
+
+QImage normalizedImage(const QString& path) { return normalizedImage(path, nullptr); }
+
+QImage normalizedImage(const QString& path, QImage* recycled)
 {
     if (!QFileInfo(path).isFile())
         throw ProcessingError::unreadableFile(path);
+    if (JpegCodec::isJpegFile(path)) {
+        // TurboJPEG refuses a truncated or damaged stream, where Qt's reader paints the
+        // missing part grey; CMYK files go to Qt's reader, which converts them.
+        bool isCmyk = false;
+        if (std::optional<QImage> image =
+                JpegCodec::decode(path, SharedImageProcessingContext::maxDecodedPixels, &isCmyk, recycled)) {
+            QImageReader reader(path);
+            reader.setDecideFormatFromContent(true);
+            return applyRendererTransformation(*image, reader.transformation());
+        }
+        if (!isCmyk)
+            throw ProcessingError::unreadableFile(path);
+    }
     if (HeifImage::isHeifFile(path)) {
         std::optional<QImage> image = HeifImage::decode(path, SharedImageProcessingContext::maxDecodedPixels);
         if (!image || image->isNull())
@@ -145,6 +176,24 @@ QImage normalizedImage(const QString& path)
     if (!reader.read(&image) || image.isNull())
         throw ProcessingError::unreadableFile(path);
     return image;
+}
+
+std::optional<QSize> uprightPixelSize(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    if (HeifImage::isHeifFile(path))
+        return HeifImage::displaySize(path);
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead())
+        return std::nullopt;
+    QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return std::nullopt;
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        size.transpose();
+    return size;
 }
 
 std::optional<ImageMetadata> metadataWithoutOrientation(const QString& path)

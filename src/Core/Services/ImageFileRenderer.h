@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -34,6 +35,12 @@ namespace ImageFileRenderer {
 // The file decoded with its orientation applied (HEIC/HEIF included). Throws
 // ProcessingError::unreadableFile(path) when it cannot be decoded or exceeds the pixel cap.
 QImage normalizedImage(const QString& path);
+// The same; `recycled` is a picture the caller no longer needs, whose memory a JPEG of the same
+// size may take over (see JpegCodec::decode).
+QImage normalizedImage(const QString& path, QImage* recycled);
+// The pixel size the file is shown at (a quarter turn of its orientation applied), read from
+// its header; none when the file is no image that says its size.
+std::optional<QSize> uprightPixelSize(const QString& path);
 // The file's metadata with the orientation removed; none when it cannot be read.
 std::optional<ImageMetadata> metadataWithoutOrientation(const QString& path);
 // Writes `metadata` into an existing image file, orientation set to upright. Returns false

@@ -21,6 +21,8 @@ QLabel* whiteLabel(const QString& text, const QFont& font, double opacity, QWidg
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor::fromRgbF(1, 1, 1, float(opacity)));
     label->setPalette(palette);
+    // Inside a button a label takes the button's text role (black) unless told otherwise.
+    label->setForegroundRole(QPalette::WindowText);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -75,6 +77,18 @@ PhotoPickerCard::PhotoPickerCard(const QString& title, const QString& subtitle, 
     style.shadowRadius = 10;
     style.shadowOffset = QPointF(0, 5);
     setGraphicsEffect(new SurfaceEffect(style, this));
+}
+
+void PhotoPickerCard::setTexts(const QString& title, const QString& subtitle)
+{
+    setText(title);
+    if (auto* titleLabel = findChild<QLabel*>(QStringLiteral("media-picker-action-title")))
+        titleLabel->setText(title);
+    if (auto* subtitleLabel = findChild<QLabel*>(QStringLiteral("media-picker-action-subtitle"))) {
+        subtitleLabel->setText(subtitle);
+        subtitleLabel->setVisible(!subtitleLabel->text().isEmpty());
+    }
+    updateGeometry();
 }
 
 QSize PhotoPickerCard::sizeHint() const

@@ -17,6 +17,8 @@ public:
                     QWidget* parent = nullptr);
 
     QColor tint() const { return m_tint; }
+    // Shows new texts already in the reader's language (filled-in formats), as they are.
+    void setTexts(const QString& title, const QString& subtitle);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -37,6 +37,15 @@ QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, Q
     return label;
 }
 
+QLabel* symbolLabel(const QString& name, int side, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setPixmap(QPixmap::fromImage(SymbolImage::image(name, QSize(side, side), color, 2.0)));
+    label->setFixedSize(side, side);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
 QIcon symbolWithGap(const QString& name, int side, int gap, const QColor& color, qreal devicePixelRatio)
 {
     QImage image(QSize(side + gap, side) * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);

@@ -21,6 +21,9 @@ void setTextColor(QWidget* widget, const QColor& color);
 // A plain-text label in `font` and `color`; its colour holds inside a button too.
 QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
 
+// A label showing the symbol `name` at `side` pixels in `color`, sharp on high-density screens.
+QLabel* symbolLabel(const QString& name, int side, const QColor& color, QWidget* parent);
+
 // The symbol of `side` pixels followed by `gap` transparent pixels: QPushButton puts its icon
 // right against the text, and the label wants a little space between them.
 QIcon symbolWithGap(const QString& name, int side, int gap, const QColor& color, qreal devicePixelRatio);

@@ -3,6 +3,7 @@
 #include "Core/Services/ImageTestFiles.h"
 #include "Core/Services/ProcessingError.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
 
@@ -211,4 +212,32 @@ TEST(SharedImageProcessingContext, RotatedPhotoComesBackUpright)
     const auto full = SharedImageProcessingContext::downsampledImage(heic, 1000);
     ASSERT_TRUE(full.has_value());
     EXPECT_EQ(full->size(), QSize(128, 256));
+}
+
+// JPEGs are decoded by TurboJPEG and turned here: every EXIF orientation must match Qt's own.
+TEST(ImageFileRenderer, EveryJpegOrientationMatchesQtsTurn)
+{
+    QTemporaryDir dir;
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const QString path = dir.filePath(QStringLiteral("o%1.jpg").arg(orientation));
+        ASSERT_TRUE(writeOrientedJpeg(path, markedImage(60, 36), orientation));
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const QImage expected = reader.read();
+        const QImage upright = ImageFileRenderer::normalizedImage(path);
+        ASSERT_EQ(upright.size(), expected.size());
+        for (const QPoint p : {QPoint(2, 2), QPoint(upright.width() - 3, 2), QPoint(2, upright.height() - 3),
+                               QPoint(upright.width() - 3, upright.height() - 3)})
+            EXPECT_EQ(isMarker(upright.pixel(p)), isMarker(expected.pixel(p))) << p.x() << "," << p.y();
+    }
+}
+
+TEST(ImageFileRenderer, TruncatedJpegIsUnreadable)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cut.jpg"));
+    ASSERT_TRUE(noisyImage(200, 150).save(path, "JPEG", 90));
+    ASSERT_TRUE(truncateFile(path, QFileInfo(path).size() * 2 / 3));
+    EXPECT_THROW(ImageFileRenderer::normalizedImage(path), ProcessingError);
 }

@@ -14,8 +14,11 @@
 #include <exiv2/exiv2.hpp>
 #include <libheif/heif.h>
 
+#include <turbojpeg.h>
+
 #include <cmath>
 #include <cstring>
+#include <random>
 
 namespace ImageTestFiles {
 
@@ -163,6 +166,55 @@ inline bool writeHeic(const QString& path, const QImage& source, heif_orientatio
         heif_image_release(picture);
     heif_context_free(context);
     return ok;
+}
+
+// A picture of seeded coloured noise over a gradient: JPEG sizes of it grow steadily with
+// the quality, as a photo's do.
+inline QImage noisyImage(int width, int height, unsigned seed = 7)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> noise(-40, 40);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = qRgb(qBound(0, x * 255 / qMax(1, width) + noise(random), 255),
+                           qBound(0, y * 255 / qMax(1, height) + noise(random), 255), qBound(0, 128 + noise(random), 255));
+    }
+    return image;
+}
+
+// A CMYK JPEG (Adobe's inverted convention, as cameras and Photoshop write it) that shows `image`.
+inline bool writeCmykJpeg(const QString& path, const QImage& source)
+{
+    const QImage image = source.convertToFormat(QImage::Format_RGB32);
+    QByteArray cmyk(qsizetype(image.width()) * image.height() * 4, Qt::Uninitialized);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            char* p = cmyk.data() + (qsizetype(y) * image.width() + x) * 4;
+            p[0] = char(qRed(c)), p[1] = char(qGreen(c)), p[2] = char(qBlue(c)), p[3] = char(255);
+        }
+    tjhandle handle = tjInitCompress();
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    const bool ok = handle
+        && tjCompress2(handle, reinterpret_cast<const unsigned char*>(cmyk.constData()), image.width(), image.width() * 4,
+                       image.height(), TJPF_CMYK, &buffer, &size, TJSAMP_444, 95, 0)
+            == 0;
+    const QByteArray bytes = ok ? QByteArray(reinterpret_cast<const char*>(buffer), qsizetype(size)) : QByteArray();
+    tjFree(buffer);
+    if (handle)
+        tjDestroy(handle);
+    QFile file(path);
+    return ok && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The first `keep` bytes of a file written again in its place.
+inline bool truncateFile(const QString& path, qint64 keep)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.resize(keep);
 }
 
 // A mono 16-bit PCM WAV of `seconds` of a 440 Hz tone at `rate` samples a second.

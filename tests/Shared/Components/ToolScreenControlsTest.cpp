@@ -130,6 +130,20 @@ TEST(ToolScreenControls, ShowTextsUnchangedWhenNotKeysAndFillTheWidth)
     EXPECT_EQ(label->text(), u"Choose Images");
     EXPECT_EQ(picker->findChild<QLabel*>(QStringLiteral("media-picker-action-title"))->text(),
               u"Choose Photos");
+    // The title is drawn white on the tint, not in the button's black text colour.
+    {
+        QLabel* title = picker->findChild<QLabel*>(QStringLiteral("media-picker-action-title"));
+        const QImage drawn = title->grab().toImage();
+        int white = 0, dark = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const int grey = qGray(drawn.pixel(x, y));
+                white += grey > 235;
+                dark += grey < 60;
+            }
+        EXPECT_GT(white, 20);
+        EXPECT_EQ(dark, 0);
+    }
     for (QWidget* w : std::initializer_list<QWidget*>{primary, shortTitle, import, label, picker, bare})
         EXPECT_EQ(w->width(), 472) << w->metaObject()->className();
     EXPECT_EQ(import->objectName(), u"document-import-action");

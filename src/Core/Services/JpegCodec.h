@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+// JPEG encoding and decoding through TurboJPEG. Safe to call from any thread.
+namespace JpegCodec {
+// The JPEG bytes of an opaque picture (RGB32, ARGB32 or Grayscale8; other formats are
+// converted first) at `quality` 1…100, 4:2:0 below 90 and 4:4:4 from 90, no metadata.
+// Empty when the encoder fails.
+QByteArray encode(const QImage& image, int quality);
+// The quality of a fraction 0…1 as the encoder takes it: round(fraction × 100), within 1…100.
+int qualityFromFraction(double fraction);
+
+// The JPEG file decoded as RGB32 (stored orientation, no turn applied). None when the file is
+// no JPEG TurboJPEG reads to RGB (CMYK files among them), is truncated or damaged, or has
+// more than `maxPixels` pixels. `isCmyk` (when given) tells whether the file is a CMYK JPEG,
+// which other readers must decode. `recycled` (when given) is a picture nobody needs any more:
+// one of the same size and format lends its memory, which a batch of camera photos would
+// otherwise take afresh from the system, page by page, for every photo.
+std::optional<QImage> decode(const QString& path, qint64 maxPixels, bool* isCmyk = nullptr,
+                             QImage* recycled = nullptr);
+// Whether the file starts with a JPEG start-of-image marker.
+bool isJpegFile(const QString& path);
+} // namespace JpegCodec

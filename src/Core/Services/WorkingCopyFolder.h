@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// A private folder (mode 0700) in the user's temporary root for the copies a screen works on:
+// "working-<process id>-<UUID>". It is removed with everything in it when the value goes, and
+// folders left by a program that ended without removing its own are removed at start-up.
+// Removal never follows a link.
+class WorkingCopyFolder {
+public:
+    // Throws FileSystemError when the folder cannot be made.
+    explicit WorkingCopyFolder(const QString& root = {});
+    ~WorkingCopyFolder();
+    WorkingCopyFolder(const WorkingCopyFolder&) = delete;
+    WorkingCopyFolder& operator=(const WorkingCopyFolder&) = delete;
+
+    const QString& path() const { return m_path; }
+    // A new name inside: "<word>-<UUID>.<extension>" (nothing is created).
+    QString newFilePath(const QString& word, const QString& extension) const;
+
+    // Removes the working folders in `root` (the temporary root when empty) whose program is
+    // no longer running; returns how many went.
+    static int removeLeftovers(const QString& root = {});
+
+private:
+    QString m_root;
+    QString m_name;
+    QString m_path;
+};

@@ -1,0 +1,480 @@
+#include "Features/Conversion/ImageCompressionView.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Features/Conversion/ImageComparisonSlider.h"
+#include "Platform/PhotoPicker/FileDialogPhotoPicker.h"
+#include "Shared/AppFont.h"
+#include "Shared/AppTheme.h"
+#include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/PhotoPickerCard.h"
+#include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/ProcessingErrorView.h"
+#include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/TappableImagePreview.h"
+#include "Shared/Components/ToolScreenHero.h"
+#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/WidgetStyle.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace {
+
+QColor compressionAccent() { return AppTheme::accent(ToolCategory::Conversion); }
+
+
+QWidget* compressionCard(const QString& name, QWidget* parent)
+{
+    auto* card = new QWidget(parent);
+    card->setObjectName(name);
+    ToolSurface::apply(card, compressionAccent());
+    return card;
+}
+
+QStringList droppedLocalFiles(const QMimeData* mime)
+{
+    QStringList paths;
+    if (!mime || !mime->hasUrls())
+        return paths;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    return paths;
+}
+
+const QString segmentStyle = QStringLiteral(
+    "QPushButton { background: rgba(118,118,128,0.12); border: none; padding: 5px 10px; color: %1; }"
+    "QPushButton:checked { background: white; font-weight: 600; border-radius: 6px; }"
+    "QPushButton:disabled { color: rgba(60,60,67,0.4); }");
+
+} // namespace
+
+ImageCompressionView::ImageCompressionView(QWidget* parent)
+    : ImageCompressionView(nullptr, parent)
+{
+}
+
+ImageCompressionView::ImageCompressionView(ImageCompressionModel* model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model ? model
+                    : new ImageCompressionModel(std::make_shared<FileDialogPhotoPicker>(this),
+                                                ImageCompressionModel::Environment::live(), this))
+{
+    m_model->setParent(this);
+    setObjectName(QStringLiteral("image-compress-view"));
+    setWindowTitle(AppLocalization::string(QStringLiteral("图片压缩")));
+    build();
+    connect(m_model, &ImageCompressionModel::stateChanged, this, &ImageCompressionView::render);
+    render();
+}
+
+void ImageCompressionView::build()
+{
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, AppTheme::canvas());
+    setPalette(palette);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("image-compress-scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("image-compress-content"));
+    // A palette, not a style sheet: a style sheet here would recolour the picker card's white texts.
+    content->setAutoFillBackground(true);
+    content->setPalette(palette);
+    scroll->setWidget(content);
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(20, 20, 20, 100);
+    m_column->setSpacing(20);
+
+    m_column->addWidget(new ToolScreenHero(QStringLiteral("减小图片体积，保留可用画质"),
+                                           QStringLiteral("支持批量压缩多张照片，适合邮件发送、表单上传和节省存储空间。"),
+                                           QStringLiteral("arrow.down.right.and.arrow.up.left"), ToolCategory::Conversion,
+                                           std::nullopt, ImageCompressionModel::toolID, content));
+
+    m_picker = new PhotoPickerCard(QStringLiteral("选择待压缩图片"), QStringLiteral("支持单张或最多 50 张批量压缩"),
+                                   AppTheme::teal(), content);
+    m_picker->setAcceptDrops(true);
+    m_picker->installEventFilter(this);
+    connect(m_picker, &QAbstractButton::clicked, m_model, &ImageCompressionModel::pickPhotos);
+    m_column->addWidget(m_picker);
+    m_pickerNotice = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), content);
+    m_pickerNotice->setObjectName(QStringLiteral("image-compress-picker-notice"));
+    m_pickerNotice->setWordWrap(true);
+    m_column->addWidget(m_pickerNotice);
+
+    m_overview = buildOverviewCard();
+    m_column->addWidget(m_overview);
+    m_options = buildOptionsCard();
+    m_column->addWidget(m_options);
+
+    m_action = new PrimaryToolActionButton(QStringLiteral("开始压缩"), QStringLiteral("arrow.down.right.and.arrow.up.left"),
+                                           AppTheme::teal(), content);
+    m_action->setObjectName(QStringLiteral("image-compress-action"));
+    m_action->setAction([this] { m_model->compress(); });
+    m_column->addWidget(m_action);
+
+    m_progressRow = new QWidget(content);
+    m_progressRow->setObjectName(QStringLiteral("image-compress-progress"));
+    auto* progress = new QHBoxLayout(m_progressRow);
+    progress->setContentsMargins(0, 0, 0, 0);
+    m_progressText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
+                                            m_progressRow);
+    m_progressText->setObjectName(QStringLiteral("image-compress-progress-text"));
+    progress->addWidget(m_progressText);
+    progress->addStretch(1);
+    auto* cancel = new QPushButton(AppLocalization::string(QStringLiteral("common.cancel")), m_progressRow);
+    cancel->setObjectName(QStringLiteral("common.cancel"));
+    connect(cancel, &QPushButton::clicked, m_model, &ImageCompressionModel::cancel);
+    progress->addWidget(cancel);
+    m_column->addWidget(m_progressRow);
+
+    m_results = buildResultSection();
+    m_column->addWidget(m_results);
+    m_column->addStretch(1);
+}
+
+QWidget* ImageCompressionView::buildOverviewCard()
+{
+    QWidget* card = compressionCard(QStringLiteral("image-compress-overview"), this);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    row->addWidget(WidgetStyle::symbolLabel(QStringLiteral("photo.stack"), 17, AppTheme::teal(), card));
+    m_overviewTitle = WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::teal(), card);
+    m_overviewTitle->setObjectName(QStringLiteral("image-compress-overview-title"));
+    row->addWidget(m_overviewTitle);
+    row->addStretch(1);
+    m_overviewBytes = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), card);
+    m_overviewBytes->setObjectName(QStringLiteral("image-compress-overview-bytes"));
+    row->addWidget(m_overviewBytes);
+    column->addLayout(row);
+    m_firstPreview = new TappableImagePreview(QString(), TappableImagePreview::ContentMode::Fit, card);
+    m_firstPreview->setObjectName(QStringLiteral("image-compress-first-preview"));
+    m_firstPreview->setFixedHeight(180);
+    m_firstPreview->setCornerRadius(12);
+    column->addWidget(m_firstPreview);
+    m_overviewFootnote = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card);
+    m_overviewFootnote->setObjectName(QStringLiteral("image-compress-footnote"));
+    m_overviewFootnote->setWordWrap(true);
+    column->addWidget(m_overviewFootnote);
+    return card;
+}
+
+QPushButton* ImageCompressionView::segment(const QString& objectName, const QString& key, QButtonGroup* group, int id)
+{
+    auto* button = new QPushButton(AppLocalization::string(key));
+    button->setObjectName(objectName);
+    button->setCheckable(true);
+    button->setStyleSheet(segmentStyle.arg(WidgetStyle::rgba(AppTheme::ink())));
+    button->setFont(AppFont::font(AppFont::kFootnote));
+    group->addButton(button, id);
+    return button;
+}
+
+QPushButton* ImageCompressionView::sizeChip(const ImageCompressionModel::SizeChip& chip, int index)
+{
+    auto* button = new QPushButton(AppLocalization::string(chip.title));
+    button->setObjectName(QStringLiteral("image-compress-chip-%1").arg(index));
+    button->setFont(AppFont::font(AppFont::kCaption));
+    button->setCursor(Qt::PointingHandCursor);
+    connect(button, &QPushButton::clicked, this, [this, chip] { m_model->chooseChip(chip); });
+    return button;
+}
+
+QWidget* ImageCompressionView::buildOptionsCard()
+{
+    QWidget* card = compressionCard(QStringLiteral("image-compress-options"), this);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(14);
+
+    m_modeGroup = new QButtonGroup(card);
+    auto* modes = new QHBoxLayout;
+    modes->setSpacing(0);
+    for (int i = 0; i < CompressionModes::allCases().size(); ++i)
+        modes->addWidget(segment(QStringLiteral("image-compress-mode-%1").arg(i),
+                                 CompressionModes::rawValue(CompressionModes::allCases()[i]), m_modeGroup, i), 1);
+    column->addLayout(modes);
+    connect(m_modeGroup, &QButtonGroup::idClicked, this,
+            [this](int id) { m_model->setMode(CompressionModes::allCases().value(id)); });
+
+    // Preset levels.
+    m_presetSection = new QWidget(card);
+    auto* preset = new QVBoxLayout(m_presetSection);
+    preset->setContentsMargins(0, 0, 0, 0);
+    preset->setSpacing(8);
+    preset->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("预设画质档位")),
+                                             AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
+                                             m_presetSection));
+    m_levelGroup = new QButtonGroup(m_presetSection);
+    auto* levels = new QHBoxLayout;
+    levels->setSpacing(0);
+    for (int i = 0; i < CompressionLevels::allCases().size(); ++i)
+        levels->addWidget(segment(QStringLiteral("image-compress-level-%1").arg(i),
+                                  ImageCompressionModel::levelTitleKey(CompressionLevels::allCases()[i]), m_levelGroup, i),
+                          1);
+    preset->addLayout(levels);
+    connect(m_levelGroup, &QButtonGroup::idClicked, this,
+            [this](int id) { m_model->setLevel(CompressionLevels::allCases().value(id)); });
+    m_levelDescription = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_presetSection);
+    m_levelDescription->setObjectName(QStringLiteral("image-compress-level-description"));
+    m_levelDescription->setWordWrap(true);
+    preset->addWidget(m_levelDescription);
+    column->addWidget(m_presetSection);
+
+    // Target size.
+    m_targetSection = new QWidget(card);
+    auto* target = new QVBoxLayout(m_targetSection);
+    target->setContentsMargins(0, 0, 0, 0);
+    target->setSpacing(10);
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("目标文件大小上限")),
+                                              AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
+                                              m_targetSection));
+    heading->addStretch(1);
+    heading->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("不超过设定值")),
+                                              AppFont::font(AppFont::kCaption), AppTheme::teal(), m_targetSection));
+    target->addLayout(heading);
+    auto* fieldRow = new QHBoxLayout;
+    fieldRow->setSpacing(8);
+    m_targetField = new QLineEdit(m_targetSection);
+    m_targetField->setObjectName(QStringLiteral("image-compress-target-field"));
+    m_targetField->setPlaceholderText(AppLocalization::string(QStringLiteral("例如：500")));
+    m_targetField->setAccessibleName(AppLocalization::string(QStringLiteral("目标文件大小上限")));
+    m_targetField->setMaximumWidth(160);
+    m_targetField->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    connect(m_targetField, &QLineEdit::textEdited, m_model, &ImageCompressionModel::setTargetText);
+    fieldRow->addWidget(m_targetField);
+    m_unitGroup = new QButtonGroup(m_targetSection);
+    auto* units = new QWidget(m_targetSection);
+    units->setFixedWidth(120);
+    auto* unitRow = new QHBoxLayout(units);
+    unitRow->setContentsMargins(0, 0, 0, 0);
+    unitRow->setSpacing(0);
+    for (int i = 0; i < CompressionTargetUnits::allCases().size(); ++i)
+        unitRow->addWidget(segment(QStringLiteral("image-compress-unit-%1").arg(i),
+                                   CompressionTargetUnits::rawValue(CompressionTargetUnits::allCases()[i]), m_unitGroup, i),
+                           1);
+    connect(m_unitGroup, &QButtonGroup::idClicked, this,
+            [this](int id) { m_model->setTargetUnit(CompressionTargetUnits::allCases().value(id)); });
+    fieldRow->addWidget(units);
+    fieldRow->addStretch(1);
+    target->addLayout(fieldRow);
+    auto* chips = new QHBoxLayout;
+    chips->setSpacing(6);
+    for (int i = 0; i < ImageCompressionModel::sizeChips().size(); ++i) {
+        m_chips << sizeChip(ImageCompressionModel::sizeChips()[i], i);
+        chips->addWidget(m_chips.last());
+    }
+    chips->addStretch(1);
+    target->addLayout(chips);
+    QLabel* note = WidgetStyle::textLabel(
+        AppLocalization::string(
+            QStringLiteral("系统将自动计算最适配的压缩质量与像素尺寸，确保输出大小严格控制在设定范围内，专为各类政务网、资格考试及邮箱上传设计。")),
+        AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_targetSection);
+    note->setWordWrap(true);
+    target->addWidget(note);
+    m_targetWarning = new QWidget(m_targetSection);
+    m_targetWarning->setObjectName(QStringLiteral("image-compress-target-warning"));
+    auto* warning = new QHBoxLayout(m_targetWarning);
+    warning->setContentsMargins(0, 0, 0, 0);
+    warning->setSpacing(4);
+    warning->addWidget(WidgetStyle::symbolLabel(QStringLiteral("exclamationmark.circle.fill"), 12, AppTheme::systemRed(), m_targetWarning));
+    warning->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("请输入有效的目标大小")),
+                                              AppFont::font(AppFont::kCaption), AppTheme::systemRed(), m_targetWarning));
+    warning->addStretch(1);
+    target->addWidget(m_targetWarning);
+    column->addWidget(m_targetSection);
+    return card;
+}
+
+QWidget* ImageCompressionView::buildResultSection()
+{
+    auto* section = new QWidget(this);
+    section->setObjectName(QStringLiteral("image-compress-results"));
+    m_resultsLayout = new QVBoxLayout(section);
+    m_resultsLayout->setContentsMargins(0, 0, 0, 0);
+    m_resultsLayout->setSpacing(14);
+
+    auto* head = new QHBoxLayout;
+    head->setSpacing(6);
+    head->addWidget(WidgetStyle::symbolLabel(QStringLiteral("checkmark.circle.fill"), 17, AppTheme::teal(), section));
+    head->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("压缩完成")),
+                                           AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::teal(), section));
+    head->addStretch(1);
+    m_savedPercent = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::Bold), AppTheme::teal(), section);
+    m_savedPercent->setObjectName(QStringLiteral("image-compress-saved-percent"));
+    head->addWidget(m_savedPercent);
+    m_resultsLayout->addLayout(head);
+
+    auto* totals = new QWidget(section);
+    totals->setObjectName(QStringLiteral("image-compress-totals"));
+    totals->setAttribute(Qt::WA_StyledBackground);
+    totals->setStyleSheet(QStringLiteral("#image-compress-totals { background: %1; border-radius: 10px; }")
+                              .arg(WidgetStyle::rgba(AppTheme::teal(), 0.08)));
+    auto* totalsRow = new QHBoxLayout(totals);
+    totalsRow->setContentsMargins(12, 12, 12, 12);
+    totalsRow->setSpacing(16);
+    auto figure = [&](const QString& key, QLabel** value, const QColor& color) {
+        auto* box = new QVBoxLayout;
+        box->setSpacing(2);
+        box->addWidget(WidgetStyle::textLabel(AppLocalization::string(key), AppFont::font(AppFont::kCaption),
+                                              AppTheme::mutedInk(), totals));
+        *value = WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), color, totals);
+        box->addWidget(*value);
+        totalsRow->addLayout(box);
+    };
+    figure(QStringLiteral("原始体积"), &m_resultInputBytes, AppTheme::ink());
+    m_resultInputBytes->setObjectName(QStringLiteral("image-compress-result-input-bytes"));
+    totalsRow->addWidget(WidgetStyle::symbolLabel(QStringLiteral("arrow.right"), 14, AppTheme::mutedInk(), totals));
+    figure(QStringLiteral("压缩后体积"), &m_resultOutputBytes, AppTheme::teal());
+    m_resultOutputBytes->setObjectName(QStringLiteral("image-compress-result-output-bytes"));
+    totalsRow->addStretch(1);
+    m_resultsLayout->addWidget(totals);
+
+    m_comparisonPicker = new QComboBox(section);
+    m_comparisonPicker->setObjectName(QStringLiteral("image-compress-comparison-picker"));
+    m_comparisonPicker->setAccessibleName(AppLocalization::string(QStringLiteral("选择对比图片")));
+    connect(m_comparisonPicker, &QComboBox::activated, m_model, &ImageCompressionModel::setComparisonIndex);
+    m_resultsLayout->addWidget(m_comparisonPicker, 0, Qt::AlignLeft);
+    return section;
+}
+
+bool ImageCompressionView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_picker) {
+        if (event->type() == QEvent::DragEnter) {
+            auto* drag = static_cast<QDragEnterEvent*>(event);
+            if (!m_model->isPickerDisabled() && !droppedLocalFiles(drag->mimeData()).isEmpty())
+                drag->acceptProposedAction();
+            return true;
+        }
+        if (event->type() == QEvent::Drop) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            m_model->dropFiles(droppedLocalFiles(drop->mimeData()));
+            drop->acceptProposedAction();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ImageCompressionView::render()
+{
+    const ImageCompressionModel::State& s = m_model->state();
+    const qsizetype n = s.inputPaths.size();
+
+    m_picker->setTexts(m_model->pickerTitle(), m_model->pickerSubtitle());
+    m_picker->setEnabled(!m_model->isPickerDisabled());
+    m_pickerNotice->setVisible(s.pickerNotice.has_value());
+    m_pickerNotice->setText(s.pickerNotice.value_or(QString()));
+
+    const bool hasInputs = n > 0;
+    m_overview->setVisible(hasInputs);
+    m_options->setVisible(hasInputs);
+    m_action->setVisible(hasInputs);
+    if (hasInputs) {
+        m_overviewTitle->setText(AppLocalization::format(QStringLiteral("待压缩图片 (%lld 张)"), {qlonglong(n)}));
+        m_overviewBytes->setText(ByteCountFormatter::fileString(s.totalInputBytes));
+        if (m_firstPreview->path() != s.inputPaths.first())
+            m_firstPreview->setPath(s.inputPaths.first());
+        m_overviewFootnote->setVisible(n >= 2);
+        m_overviewFootnote->setText(AppLocalization::format(
+            QStringLiteral("共选择 %lld 张照片，将全部在本地设备进行高效无损/轻度有损压缩。"), {qlonglong(n)}));
+    }
+    m_options->setEnabled(!s.isProcessing);
+    m_modeGroup->button(int(CompressionModes::allCases().indexOf(s.mode)))->setChecked(true);
+    m_presetSection->setVisible(s.mode == CompressionMode::Preset);
+    m_targetSection->setVisible(s.mode == CompressionMode::TargetSize);
+    m_levelGroup->button(int(CompressionLevels::allCases().indexOf(s.level)))->setChecked(true);
+    m_levelDescription->setText(AppLocalization::string(ImageCompressionModel::levelDescriptionKey(s.level)));
+    if (m_targetField->text() != s.targetText)
+        m_targetField->setText(s.targetText);
+    m_unitGroup->button(int(CompressionTargetUnits::allCases().indexOf(s.targetUnit)))->setChecked(true);
+    for (int i = 0; i < m_chips.size(); ++i) {
+        const bool selected = m_model->isChipSelected(ImageCompressionModel::sizeChips()[i]);
+        m_chips[i]->setFont(AppFont::font(AppFont::kCaption, selected ? QFont::Bold : QFont::Normal));
+        m_chips[i]->setStyleSheet(
+            QStringLiteral("QPushButton { padding: 5px 10px; border-radius: 11px; background: %1; color: %2; border: 1px solid %3; }")
+                .arg(selected ? WidgetStyle::rgba(compressionAccent()) : QStringLiteral("rgba(255,255,255,0.7)"),
+                     selected ? QStringLiteral("white") : WidgetStyle::rgba(AppTheme::ink()),
+                     selected ? WidgetStyle::rgba(compressionAccent()) : WidgetStyle::rgba(AppTheme::ink(), 0.12)));
+    }
+    m_targetWarning->setVisible(!m_model->parsedTargetByteCount().has_value());
+
+    m_action->setTitleText(m_model->actionTitle());
+    m_action->setActionDisabled(m_model->isActionDisabled());
+    m_progressRow->setVisible(s.isProcessing);
+    m_progressText->setText(m_model->progressText());
+
+    renderResults();
+
+    if (s.error && !m_errorView) {
+        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<ImageCompressionModel>(m_model)] {
+            if (model)
+                model->dismissError();
+        });
+    }
+}
+
+void ImageCompressionView::renderResults()
+{
+    const ImageCompressionModel::State& s = m_model->state();
+    m_results->setVisible(!s.resultPaths.isEmpty());
+    if (s.resultPaths.isEmpty()) {
+        m_shownResults.clear();
+        delete m_slider;
+        m_slider = nullptr;
+        delete m_resultCard;
+        m_resultCard = nullptr;
+        return;
+    }
+    const int percent = ImageCompressionModel::savedPercent(s.resultInputBytes, s.totalOutputBytes);
+    m_savedPercent->setVisible(percent >= 1);
+    m_savedPercent->setText(AppLocalization::format(QStringLiteral("体积减小 %lld%%"), {qlonglong(percent)}));
+    m_resultInputBytes->setText(ByteCountFormatter::fileString(s.resultInputBytes));
+    m_resultOutputBytes->setText(ByteCountFormatter::fileString(s.totalOutputBytes));
+
+    const qsizetype count = s.resultPaths.size();
+    if (m_shownResults != s.resultPaths) {
+        m_shownResults = s.resultPaths;
+        m_comparisonPicker->clear();
+        for (qsizetype i = 0; i < count; ++i)
+            m_comparisonPicker->addItem(AppLocalization::format(QStringLiteral("第 %lld 张"), {qlonglong(i + 1)}));
+        delete m_resultCard;
+        m_resultCard = new ProcessingResultCard(s.resultPaths, QStringLiteral("image-compress.complete"),
+                                                s.resultInputPaths.value(0), [model = QPointer<ImageCompressionModel>(m_model)] {
+                                                    if (model)
+                                                        model->compress();
+                                                },
+                                                m_results);
+        m_resultsLayout->addWidget(m_resultCard);
+    }
+    m_comparisonPicker->setVisible(count >= 2);
+    m_comparisonPicker->setCurrentIndex(s.comparisonIndex);
+    if (const auto pair = m_model->comparisonPair()) {
+        if (!m_slider) {
+            m_slider = new ImageComparisonSlider(pair->first, pair->second, m_results);
+            m_resultsLayout->insertWidget(m_resultsLayout->indexOf(m_comparisonPicker) + 1, m_slider);
+        } else {
+            m_slider->setPaths(pair->first, pair->second);
+        }
+    }
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Features/Conversion/ImageCompressionModel.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class ImageComparisonSlider;
+class PhotoPickerCard;
+class PrimaryToolActionButton;
+class ProcessingErrorView;
+class ProcessingResultCard;
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class TappableImagePreview;
+
+// The screen of the "image-compress" tool: pick up to 50 photos, choose a level or a maximum
+// size, compress them, and compare a result with its source. A thin view over
+// ImageCompressionModel; it owns the model and redraws whenever the model changes.
+class ImageCompressionView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ImageCompressionView(QWidget* parent = nullptr);
+    // A model of the caller's (tests); the view takes ownership.
+    explicit ImageCompressionView(ImageCompressionModel* model, QWidget* parent = nullptr);
+
+    ImageCompressionModel* model() const { return m_model; }
+    ProcessingResultCard* resultCard() const { return m_resultCard; }
+    ImageComparisonSlider* comparisonSlider() const { return m_slider; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    QWidget* buildOverviewCard();
+    QWidget* buildOptionsCard();
+    QWidget* buildResultSection();
+    QPushButton* segment(const QString& objectName, const QString& key, QButtonGroup* group, int id);
+    QPushButton* sizeChip(const ImageCompressionModel::SizeChip& chip, int index);
+    void render();
+    void renderResults();
+
+    ImageCompressionModel* m_model;
+    QVBoxLayout* m_column = nullptr;
+    PhotoPickerCard* m_picker = nullptr;
+    QLabel* m_pickerNotice = nullptr;
+    QWidget* m_overview = nullptr;
+    QLabel* m_overviewTitle = nullptr;
+    QLabel* m_overviewBytes = nullptr;
+    TappableImagePreview* m_firstPreview = nullptr;
+    QLabel* m_overviewFootnote = nullptr;
+    QWidget* m_options = nullptr;
+    QButtonGroup* m_modeGroup = nullptr;
+    QWidget* m_presetSection = nullptr;
+    QButtonGroup* m_levelGroup = nullptr;
+    QLabel* m_levelDescription = nullptr;
+    QWidget* m_targetSection = nullptr;
+    QLineEdit* m_targetField = nullptr;
+    QButtonGroup* m_unitGroup = nullptr;
+    QList<QPushButton*> m_chips;
+    QWidget* m_targetWarning = nullptr;
+    PrimaryToolActionButton* m_action = nullptr;
+    QWidget* m_progressRow = nullptr;
+    QLabel* m_progressText = nullptr;
+    QWidget* m_results = nullptr;
+    QVBoxLayout* m_resultsLayout = nullptr;
+    QLabel* m_savedPercent = nullptr;
+    QLabel* m_resultInputBytes = nullptr;
+    QLabel* m_resultOutputBytes = nullptr;
+    QComboBox* m_comparisonPicker = nullptr;
+    ImageComparisonSlider* m_slider = nullptr;
+    ProcessingResultCard* m_resultCard = nullptr;
+    QStringList m_shownResults;
+    QPointer<ProcessingErrorView> m_errorView;
+};

@@ -1,0 +1,118 @@
+#include "Features/Conversion/JpegBudgetFit.h"
+
+#include "Core/Services/ImageFileWriter.h"
+#include "Core/Services/JpegCodec.h"
+#include "Core/Services/ProcessingError.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+// The encodings of one picture size, by the integer quality the encoder takes: the bisection's
+// late steps land on qualities it has tried already.
+class BudgetFitEncodings {
+public:
+    explicit BudgetFitEncodings(const QImage& image, JpegBudgetFit::Result& counts)
+        : m_image(image), m_counts(counts)
+    {
+    }
+
+    QByteArray at(double fraction)
+    {
+        ++m_counts.trialCount;
+        const int quality = JpegCodec::qualityFromFraction(fraction);
+        const auto found = m_byQuality.find(quality);
+        if (found != m_byQuality.end())
+            return found->second;
+        ++m_counts.encodeCount;
+        QByteArray bytes = JpegCodec::encode(m_image, quality);
+        if (bytes.isEmpty())
+            throw ProcessingError::unableToWrite();
+        m_byQuality.emplace(quality, bytes);
+        return bytes;
+    }
+
+    // The two ends of the range, encoded side by side on two threads.
+    std::pair<QByteArray, QByteArray> ends(double low, double high)
+    {
+        QFuture<QByteArray> highFuture =
+            QtConcurrent::run([image = m_image, q = JpegCodec::qualityFromFraction(high)] { return JpegCodec::encode(image, q); });
+        QByteArray lowBytes = at(low);
+        ++m_counts.trialCount;
+        ++m_counts.encodeCount;
+        QByteArray highBytes = highFuture.result();
+        if (highBytes.isEmpty())
+            throw ProcessingError::unableToWrite();
+        m_byQuality.emplace(JpegCodec::qualityFromFraction(high), highBytes);
+        return {lowBytes, highBytes};
+    }
+
+private:
+    QImage m_image;
+    JpegBudgetFit::Result& m_counts;
+    std::map<int, QByteArray> m_byQuality;
+};
+
+} // namespace
+
+QImage JpegBudgetFit::redrawn(const QImage& source, const QSize& size)
+{
+    const QImage scaled = size == source.size() ? source
+                                                : source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return ImageFileWriter::flattenedOnWhite(scaled);
+}
+
+QSize JpegBudgetFit::reducedSize(const QSize& size)
+{
+    return QSize(qMax(int(std::floor(size.width() * 0.85)), 1), qMax(int(std::floor(size.height() * 0.85)), 1));
+}
+
+JpegBudgetFit::Result JpegBudgetFit::fit(const QImage& source, qint64 budget)
+{
+    if (budget < 1)
+        throw ProcessingError::invalidImageDimensions();
+    if (source.isNull())
+        throw ProcessingError::unableToWrite();
+    Result result;
+    QImage current = redrawn(source, source.size());
+    if (current.isNull())
+        throw ProcessingError::unableToWrite();
+    for (;;) {
+        BudgetFitEncodings encodings(current, result);
+        const auto [lowest, highest] = encodings.ends(0.05, 0.98);
+        if (highest.size() <= budget) {
+            result.bytes = highest;
+            break;
+        }
+        if (lowest.size() <= budget) {
+            double low = 0.05, high = 0.98;
+            QByteArray best = lowest;
+            for (int step = 0; step < 10; ++step) {
+                const double middle = (low + high) / 2;
+                QByteArray trial = encodings.at(middle);
+                if (trial.size() <= budget) {
+                    best = std::move(trial);
+                    low = middle;
+                } else {
+                    high = middle;
+                }
+            }
+            result.bytes = best;
+            break;
+        }
+        const QSize next = reducedSize(current.size());
+        if (next == current.size())
+            throw ProcessingError::unableToWrite();
+        current = QImage(); // the larger picture goes before the smaller one is drawn
+        current = redrawn(source, next);
+        if (current.isNull())
+            throw ProcessingError::unableToWrite();
+    }
+    if (result.bytes.isEmpty() || result.bytes.size() > budget)
+        throw ProcessingError::unableToWrite();
+    result.pixelSize = current.size();
+    return result;
+}

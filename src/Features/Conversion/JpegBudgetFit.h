@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+// The largest JPEG of a picture that stays within a byte budget: the best quality between
+// 0.05 and 0.98 by a ten-step bisection, and when even 0.05 is too large, the picture redrawn
+// 15 % smaller per side (from the source each time) until it fits.
+class JpegBudgetFit {
+public:
+    struct Result {
+        QByteArray bytes;
+        QSize pixelSize;
+        int trialCount = 0;  // encodings the search asked for
+        int encodeCount = 0; // encodings actually made (equal qualities are encoded once per size)
+    };
+
+    // `source` is the upright picture; transparent parts become white. Throws
+    // ProcessingError::invalidImageDimensions for a budget below 1 and unableToWrite when the
+    // encoder fails or not even a 1 × 1 picture fits.
+    static Result fit(const QImage& source, qint64 budget);
+
+    // The picture at `size`, flattened on white, as every step of the search draws it.
+    static QImage redrawn(const QImage& source, const QSize& size);
+    // The next size of the search: 85 % per side, floored, at least 1.
+    static QSize reducedSize(const QSize& size);
+};

@@ -1,0 +1,56 @@
+#include "Platform/PhotoPicker/PhotoPicker.h"
+
+#include "Core/Localization/AppLocalization.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+PhotoPickerResult PhotoPicker::itemsFromPaths(const QStringList& paths, int maximum)
+{
+    PhotoPickerResult result;
+    if (paths.size() > maximum) {
+        result.refusal = AppLocalization::format(QStringLiteral("photo-picker.too-many"), {qlonglong(maximum)});
+        return result;
+    }
+    for (const QString& path : paths)
+        result.items.append(std::make_shared<FilePhotoPickerItem>(path));
+    return result;
+}
+
+QStringList PhotoPicker::imageNameFilters()
+{
+    static const QStringList patterns{QStringLiteral("*.jpg"),  QStringLiteral("*.jpeg"), QStringLiteral("*.png"),
+                                      QStringLiteral("*.heic"), QStringLiteral("*.heif"), QStringLiteral("*.webp"),
+                                      QStringLiteral("*.tif"),  QStringLiteral("*.tiff"), QStringLiteral("*.bmp"),
+                                      QStringLiteral("*.gif")};
+    QStringList withUpper = patterns;
+    for (const QString& p : patterns)
+        withUpper << p.toUpper();
+    return withUpper;
+}
+
+QString FilePhotoPickerItem::displayName() const { return QFileInfo(m_path).fileName(); }
+
+std::optional<qint64> FilePhotoPickerItem::copyTo(const QString& destination) const
+{
+    QFile source(m_path);
+    if (!QFileInfo(m_path).isFile() || !source.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QSaveFile target(destination);
+    if (!target.open(QIODevice::WriteOnly))
+        return std::nullopt;
+    qint64 total = 0;
+    QByteArray chunk;
+    for (;;) {
+        chunk = source.read(1 << 20);
+        if (chunk.isEmpty())
+            break;
+        if (target.write(chunk) != chunk.size())
+            return std::nullopt; // the unfinished copy goes with `target`
+        total += chunk.size();
+    }
+    if (source.error() != QFileDevice::NoError || total == 0 || !target.commit())
+        return std::nullopt;
+    return total;
+}

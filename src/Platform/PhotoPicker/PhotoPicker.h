@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// One picked photo. Its bytes are copied on demand, away from the GUI thread, and the copy may
+// fail (the file went, cannot be read, is empty).
+class PhotoPickerItem {
+public:
+    virtual ~PhotoPickerItem() = default;
+    // What the user picked (a file name), for messages.
+    virtual QString displayName() const = 0;
+    // Writes the photo's bytes unchanged to the new file `destination` and returns their count;
+    // none when the photo could not be had or written, in which case nothing is left there.
+    // Called on a worker thread.
+    virtual std::optional<qint64> copyTo(const QString& destination) const = 0;
+};
+using PhotoPickerItemPtr = std::shared_ptr<const PhotoPickerItem>;
+
+// What a pick gave: items in the order picked, or a refusal to show (too many photos). An
+// empty answer without a refusal means the user picked nothing.
+struct PhotoPickerResult {
+    QList<PhotoPickerItemPtr> items;
+    std::optional<QString> refusal;
+};
+
+// Lets the user choose photos from the photo library. The answer arrives on the GUI thread.
+class PhotoPicker {
+public:
+    virtual ~PhotoPicker() = default;
+    // Asks for up to `maximum` images and calls `done` once with the answer.
+    virtual void pick(int maximum, std::function<void(const PhotoPickerResult&)> done) = 0;
+
+    // Items for files chosen or dropped: a list longer than `maximum` is refused as a whole
+    // with the "photo-picker.too-many" message.
+    static PhotoPickerResult itemsFromPaths(const QStringList& paths, int maximum);
+    // The file-name filters of the dialog: every image format the program reads.
+    static QStringList imageNameFilters();
+};
+
+// A picked file on disk.
+class FilePhotoPickerItem : public PhotoPickerItem {
+public:
+    explicit FilePhotoPickerItem(QString path) : m_path(std::move(path)) {}
+    const QString& path() const { return m_path; }
+    QString displayName() const override;
+    std::optional<qint64> copyTo(const QString& destination) const override;
+
+private:
+    QString m_path;
+};

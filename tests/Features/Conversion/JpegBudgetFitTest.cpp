@@ -1,0 +1,127 @@
+#include "Features/Conversion/JpegBudgetFit.h"
+
+#include "Core/Services/ImageTestFiles.h"
+#include "Core/Services/JpegCodec.h"
+#include "Core/Services/ProcessingError.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The search written out step by step, one encoding per trial, nothing remembered: the
+// reference the faster search must match byte for byte.
+QByteArray plainBudgetSearch(const QImage& source, qint64 budget)
+{
+    QImage current = JpegBudgetFit::redrawn(source, source.size());
+    for (;;) {
+        const QByteArray low = JpegCodec::encode(current, JpegCodec::qualityFromFraction(0.05));
+        const QByteArray high = JpegCodec::encode(current, JpegCodec::qualityFromFraction(0.98));
+        if (high.size() <= budget)
+            return high;
+        if (low.size() <= budget) {
+            double lo = 0.05, hi = 0.98;
+            QByteArray best = low;
+            for (int i = 0; i < 10; ++i) {
+                const double middle = (lo + hi) / 2;
+                const QByteArray trial = JpegCodec::encode(current, JpegCodec::qualityFromFraction(middle));
+                if (trial.size() <= budget) {
+                    best = trial;
+                    lo = middle;
+                } else {
+                    hi = middle;
+                }
+            }
+            return best;
+        }
+        const QSize next = JpegBudgetFit::reducedSize(current.size());
+        if (next == current.size())
+            return {};
+        current = JpegBudgetFit::redrawn(source, next);
+    }
+}
+
+qint64 encodedSize(const QImage& image, double fraction)
+{
+    return JpegCodec::encode(image, JpegCodec::qualityFromFraction(fraction)).size();
+}
+
+} // namespace
+
+TEST(JpegBudgetFit, MatchesThePlainSearchByteForByte)
+{
+    const QImage photo = ImageTestFiles::noisyImage(320, 240);
+    const qint64 low = encodedSize(photo, 0.05), high = encodedSize(photo, 0.98);
+    const qint64 single = encodedSize(QImage(1, 1, QImage::Format_RGB32), 0.05);
+    ASSERT_LT(low, high);
+    for (const qint64 budget : {high + 1000, high, (low + high) / 2, low + 1, low, low - 1, low / 3, single + 50}) {
+        SCOPED_TRACE(budget);
+        const JpegBudgetFit::Result fitted = JpegBudgetFit::fit(photo, budget);
+        EXPECT_EQ(fitted.bytes, plainBudgetSearch(photo, budget));
+        EXPECT_LE(fitted.bytes.size(), budget);
+        EXPECT_LE(fitted.encodeCount, fitted.trialCount);
+    }
+}
+
+TEST(JpegBudgetFit, BudgetCases)
+{
+    const QImage photo = ImageTestFiles::noisyImage(320, 240);
+    const qint64 low = encodedSize(photo, 0.05), high = encodedSize(photo, 0.98);
+
+    // Above the best encoding: that encoding, after its two trials.
+    JpegBudgetFit::Result r = JpegBudgetFit::fit(photo, high + 5000);
+    EXPECT_EQ(r.bytes.size(), high);
+    EXPECT_EQ(r.trialCount, 2);
+    EXPECT_EQ(r.pixelSize, photo.size());
+
+    // Between the ends: ten bisection trials beyond the first two, within the budget.
+    r = JpegBudgetFit::fit(photo, (low + high) / 2);
+    EXPECT_EQ(r.trialCount, 12);
+    EXPECT_LE(r.bytes.size(), (low + high) / 2);
+    EXPECT_GT(r.bytes.size(), low);
+    EXPECT_LT(r.encodeCount, 12) << "late bisection steps land on qualities already tried";
+
+    // Below the smallest encoding: the picture shrinks by 0.85 per side until it fits.
+    r = JpegBudgetFit::fit(photo, low / 3);
+    EXPECT_LE(r.bytes.size(), low / 3);
+    QSize expected = photo.size();
+    while (expected.width() > r.pixelSize.width())
+        expected = JpegBudgetFit::reducedSize(expected);
+    EXPECT_EQ(r.pixelSize, expected);
+    EXPECT_LT(r.pixelSize.width(), photo.width());
+    QImage back;
+    ASSERT_TRUE(back.loadFromData(r.bytes, "JPEG"));
+    EXPECT_EQ(back.size(), r.pixelSize);
+}
+
+TEST(JpegBudgetFit, RefusesBudgetsNothingFits)
+{
+    const QImage photo = ImageTestFiles::noisyImage(40, 30);
+    // Below the headers of any JPEG, even a 1 × 1 one.
+    const qint64 single = encodedSize(QImage(1, 1, QImage::Format_RGB32), 0.05);
+    ASSERT_GT(single, 100);
+    struct Case {
+        qint64 budget;
+        ProcessingError::Case expected;
+    };
+    for (const Case& c : {Case{0, ProcessingError::Case::InvalidImageDimensions},
+                          Case{-5, ProcessingError::Case::InvalidImageDimensions},
+                          Case{100, ProcessingError::Case::UnableToWrite}}) {
+        SCOPED_TRACE(c.budget);
+        try {
+            JpegBudgetFit::fit(photo, c.budget);
+            ADD_FAILURE() << "no error";
+        } catch (const ProcessingError& e) {
+            EXPECT_EQ(e.errorCase(), c.expected);
+        }
+    }
+}
+
+TEST(JpegBudgetFit, TransparencyBecomesWhite)
+{
+    QImage clear(20, 20, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    const JpegBudgetFit::Result r = JpegBudgetFit::fit(clear, 100000);
+    QImage back;
+    ASSERT_TRUE(back.loadFromData(r.bytes, "JPEG"));
+    EXPECT_GT(qGray(back.pixel(10, 10)), 245);
+}
