@@ -1,10 +1,10 @@
 #include "Features/Home/HomeDashboardModel.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Services/FutureDelivery.h"
 #include "Features/Home/HomeDashboardDisplay.h"
 #include "Features/Organization/JunkCleaner/JunkCleanerScreenModel.h"
 #include "Features/Organization/JunkCleaner/MacJunkCleanerService.h"
-#include "Features/Organization/SystemMonitor/FutureDelivery.h"
 #include "Features/Organization/SystemMonitor/MacSystemMonitorService.h"
 #include "Features/Organization/SystemMonitor/MonitorPoller.h"
 #include "Features/Organization/SystemMonitor/SystemMonitorText.h"
