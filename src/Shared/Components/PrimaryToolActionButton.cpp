@@ -41,7 +41,8 @@ PrimaryToolActionButton::PrimaryToolActionButton(const QString& title, const QSt
 void PrimaryToolActionButton::setTitle(const QString& title)
 {
     m_titleKey = title;
-    setText(ButtonText::escaped(AppLocalization::string(title)));
+    // A button made before its screen names it has no key to look up yet.
+    setText(title.isEmpty() ? QString() : ButtonText::escaped(AppLocalization::string(title)));
     updateGeometry();
     update();
 }

@@ -40,9 +40,9 @@ QWidget* create(const QString& title, const QString& description, QWidget* paren
 
 void setTexts(QWidget* emptyState, const QString& title, const QString& description)
 {
-    emptyState->findChild<QLabel*>(QStringLiteral("photo-review-empty-title"))->setText(AppLocalization::string(title));
-    emptyState->findChild<QLabel*>(QStringLiteral("photo-review-empty-description"))
-        ->setText(AppLocalization::string(description));
+    const auto shown = [](const QString& key) { return key.isEmpty() ? QString() : AppLocalization::string(key); };
+    emptyState->findChild<QLabel*>(QStringLiteral("photo-review-empty-title"))->setText(shown(title));
+    emptyState->findChild<QLabel*>(QStringLiteral("photo-review-empty-description"))->setText(shown(description));
 }
 
 } // namespace PhotoReviewEmptyState
