@@ -47,6 +47,14 @@ void PrimaryToolActionButton::setTitle(const QString& title)
     update();
 }
 
+void PrimaryToolActionButton::setShownTitle(const QString& text)
+{
+    m_titleKey.clear();
+    setText(ButtonText::escaped(text));
+    updateGeometry();
+    update();
+}
+
 void PrimaryToolActionButton::setSystemImage(const QString& systemImage)
 {
     m_systemImage = systemImage;

@@ -226,7 +226,7 @@ void PhotoLibraryScanControlHeader::render()
         m_progressBar->setValue(int(std::clamp<double>(s.progressValue(), 0, maximum)));
         m_pauseButton->setVisible(s.kind == Kind::scanning);
         m_pausedRow->setVisible(s.kind == Kind::paused);
-        m_resumeButton->setTitle(
+        m_resumeButton->setShownTitle(
             AppLocalization::format(QStringLiteral("photo.continue-analysis.format"), {s.remainingCount}));
     }
 

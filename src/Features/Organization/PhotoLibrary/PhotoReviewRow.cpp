@@ -81,7 +81,8 @@ PhotoReviewRow::Content PhotoReviewRow::quality(const PhotoQualityCandidate& can
     content.thumbnailSide = 58;
     content.isSelected = isSelected;
     if (isRecommended)
-        content.keepTexts = {QStringLiteral("photo-review.status.keep-recommended"), QStringLiteral("· 清晰度最优")};
+        content.keepTexts = {AppLocalization::string(QStringLiteral("photo-review.status.keep-recommended")),
+                             AppLocalization::string(QStringLiteral("· 清晰度最优"))};
     content.showsCheckText = !isRecommended;
     return content;
 }
@@ -95,9 +96,10 @@ PhotoReviewRow::Content PhotoReviewRow::selectable(const PhotoLibraryCandidate& 
     content.thumbnailSide = 56;
     content.isSelected = isSelected;
     if (isRetained) {
-        content.keepTexts = {QStringLiteral("photo-review.status.keep")};
+        content.keepTexts = {AppLocalization::string(QStringLiteral("photo-review.status.keep"))};
         if (retentionReason)
-            content.keepTexts.append(QStringLiteral("· ") + AppLocalization::string(*retentionReason));
+            content.keepTexts.append(
+                AppLocalization::format(QStringLiteral("· %@"), {AppLocalization::string(*retentionReason)}));
     }
     content.byteCount = candidate.byteCount;
     content.mediaKind = candidate.mediaKind;
@@ -117,7 +119,7 @@ QString PhotoReviewRow::formatDuration(double seconds)
 QString PhotoReviewRow::dateText(const std::optional<QDateTime>& date)
 {
     if (!date || !date->isValid())
-        return QStringLiteral("日期未知");
+        return AppLocalization::string(QStringLiteral("日期未知"));
     const QLocale locale = QLocale::system();
     const QDateTime local = date->toLocalTime();
     return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ')
@@ -178,12 +180,12 @@ PhotoReviewRow::PhotoReviewRow(const Content& content, QWidget* parent) : QWidge
     m_statusPill->setObjectName(QStringLiteral("photo-review-row-pill"));
     auto* pillLayout = new QHBoxLayout(m_statusPill);
     pillLayout->setContentsMargins(6, 2, 6, 2);
-    m_statusText = new QLabel(m_statusPill);
+    m_statusText = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kCaption2, QFont::DemiBold),
+                                          AppTheme::systemRed(), m_statusPill);
     m_statusText->setObjectName(QStringLiteral("photo-review-row-status"));
-    m_statusText->setFont(AppFont::font(AppFont::kCaption2, QFont::DemiBold));
     pillLayout->addWidget(m_statusText);
     statusLine->addWidget(m_statusPill);
-    m_checkText = WidgetStyle::textLabel(QStringLiteral("建议检查"), AppFont::font(AppFont::kSubheadline, QFont::DemiBold),
+    m_checkText = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("建议检查")), AppFont::font(AppFont::kSubheadline, QFont::DemiBold),
                                          AppTheme::ink(), selection);
     m_checkText->setObjectName(QStringLiteral("photo-review-row-check"));
     statusLine->addWidget(m_checkText);
@@ -229,21 +231,19 @@ void PhotoReviewRow::render()
     if (c.isSelected) {
         m_statusText->setText(AppLocalization::string(QStringLiteral("photo-review.status.delete")));
     } else if (showsKeep) {
-        QStringList texts;
-        for (const QString& text : c.keepTexts)
-            texts.append(AppLocalization::string(text));
-        m_statusText->setText(texts.join(QLatin1Char(' ')));
+        m_statusText->setText(c.keepTexts.join(QLatin1Char(' ')));
     }
     m_statusPill->setProperty("status", c.isSelected ? QStringLiteral("delete") : showsKeep ? QStringLiteral("keep") : QString());
-    m_statusPill->setStyleSheet(QStringLiteral("#photo-review-row-pill { background: %1; border-radius: 8px; }")
-                                    .arg(WidgetStyle::rgba(pillColor, 0.12)));
-    WidgetStyle::setTextColor(m_statusText, pillColor);
+    // The pill's style sheet would override a palette colour of its text, so both are set there.
+    m_statusPill->setStyleSheet(QStringLiteral("#photo-review-row-pill { background: %1; border-radius: 8px; }"
+                                               "#photo-review-row-status { color: %2; }")
+                                    .arg(WidgetStyle::rgba(pillColor, 0.12), WidgetStyle::rgba(pillColor)));
     m_checkText->setVisible(!c.isSelected && !showsKeep && c.showsCheckText);
-    m_checkText->setText(QStringLiteral("建议检查"));
 
     m_kindLabel->setVisible(c.mediaKind.has_value());
     if (c.mediaKind)
-        m_kindLabel->setText(*c.mediaKind == PhotoMediaKind::video ? QStringLiteral("视频") : QStringLiteral("照片"));
+        m_kindLabel->setText(AppLocalization::string(*c.mediaKind == PhotoMediaKind::video ? QStringLiteral("视频")
+                                                                                           : QStringLiteral("照片")));
     m_dateLabel->setText(dateText(c.creationDate));
     m_sizeLabel->setVisible(c.byteCount > 0);
     if (c.byteCount > 0)

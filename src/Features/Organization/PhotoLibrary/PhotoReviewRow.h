@@ -28,7 +28,7 @@ public:
         std::optional<QDateTime> creationDate;
         int thumbnailSide = 58;
         bool isSelected = false;
-        // The keep pill's texts (keys or texts, looked up); empty: no keep pill.
+        // The keep pill's texts as shown; empty: no keep pill.
         QStringList keepTexts;
         // Without a pill, the plain "建议检查".
         bool showsCheckText = false;
