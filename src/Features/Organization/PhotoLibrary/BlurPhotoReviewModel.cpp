@@ -69,6 +69,7 @@ PhotoLibraryReviewScan::Plan BlurPhotoReviewModel::plan()
             ids.append(entry.id);
         // Photos without a thumbnail (unreadable, vanished) are left out; the batch still counts.
         const QList<PhotoQualityInput> inputs = PhotoLibraryAssetLoader::shared().qualityInputs(ids, token);
+        PhotoLibraryReviewScan::requireReadableBatch(ids, inputs.size());
         const PhotoQualityAnalysisService service;
         return PhotoQualityAnalysisService::reviewCandidates(service.rankQualityCandidates(inputs));
     };

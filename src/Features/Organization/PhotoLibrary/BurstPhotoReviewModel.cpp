@@ -226,6 +226,7 @@ PhotoLibraryReviewScan::Plan BurstPhotoReviewModel::plan(BurstDiscoveryMode mode
             ids.append(entry.id);
         const QList<PhotoQualityInput> inputs = PhotoLibraryAssetLoader::shared().qualityInputs(ids, token);
         token.throwIfCancelled();
+        PhotoLibraryReviewScan::requireReadableBatch(ids, inputs.size());
         // Grouping scores every member, which is the heavy part: it stays on this worker.
         return PhotoQualityAnalysisService().burstGroups(inputs, mode, kMaximumInterval);
     };

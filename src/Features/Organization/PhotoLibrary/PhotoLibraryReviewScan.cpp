@@ -34,6 +34,14 @@ QSet<QString> PhotoLibraryReviewScan::existingIDs(const PhotoLibrary& library, c
     return existing;
 }
 
+void PhotoLibraryReviewScan::requireReadableBatch(const QStringList& ids, qsizetype readCount)
+{
+    if (readCount > 0 || ids.size() < kUnreadableBatchMinimum)
+        return;
+    if (existingIDs(*PhotoLibrary::shared(), ids).size() >= kUnreadableBatchMinimum)
+        throw ProcessingError::mediaNotAvailable();
+}
+
 void PhotoLibraryReviewScan::start(Plan plan)
 {
     if (m_running)

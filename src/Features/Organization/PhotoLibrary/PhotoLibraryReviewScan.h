@@ -57,6 +57,12 @@ public:
 
     // The photos among `ids` the library still has (for a plan's merge).
     static QSet<QString> existingIDs(const PhotoLibrary& library, const QStringList& ids);
+    // A batch in which no photo of several that exist could be read at all says the library
+    // cannot be read now (its folder went away or lost its permissions), not that each photo
+    // is damaged: throws ProcessingError::mediaNotAvailable, so the batch is not counted and a
+    // later run takes it again. A few unreadable photos alone are skipped, as damaged files.
+    static void requireReadableBatch(const QStringList& ids, qsizetype readCount);
+    static constexpr qsizetype kUnreadableBatchMinimum = 5;
 
     PhotoLibraryScanTask task() const { return m_task; }
     bool isRunning() const { return m_running; }

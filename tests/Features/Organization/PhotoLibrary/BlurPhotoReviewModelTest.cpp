@@ -168,6 +168,34 @@ TEST_F(BlurPhotoReviewModelTest, UnreadablePhotosAreSkippedAndTheScanGoesOn)
     EXPECT_EQ(idsOf(model.candidates()), expected);
 }
 
+TEST_F(BlurPhotoReviewModelTest, ALibraryThatCannotBeReadMidScanStopsWithTheErrorAndKeepsWhatWasSaved)
+{
+    // From the second batch on nothing can be read, as when the library folder goes away.
+    for (int i = 50; i < 120; ++i)
+        m_library->entry(QStringLiteral("p%1").arg(i)).delivery = FakePhotoLibrary::Delivery::noImage;
+    BlurPhotoReviewModel model;
+    restore(model);
+    ASSERT_TRUE(scanToEnd(model));
+    ASSERT_TRUE(model.review().error);
+    EXPECT_EQ(model.review().error->errorCase(), ProcessingError::Case::MediaNotAvailable);
+    EXPECT_EQ(model.review().scanProgress.processedCount, 50) << "the unreadable batch is not counted";
+    QSet<QString> firstBatch;
+    for (const QString& id : m_expected)
+        if (id.mid(1).toInt() < 50)
+            firstBatch.insert(id);
+    EXPECT_EQ(idsOf(model.candidates()), firstBatch);
+    EXPECT_EQ(savedIDs(), firstBatch);
+    model.dismissError();
+
+    // Readable again: the scan resumes at the batch that failed and finishes.
+    for (int i = 50; i < 120; ++i)
+        m_library->entry(QStringLiteral("p%1").arg(i)).delivery = FakePhotoLibrary::Delivery::final;
+    ASSERT_TRUE(scanToEnd(model));
+    EXPECT_FALSE(model.review().error);
+    EXPECT_EQ(model.review().scanProgress.processedCount, 120);
+    EXPECT_EQ(idsOf(model.candidates()), m_expected);
+}
+
 TEST_F(BlurPhotoReviewModelTest, PagesRescanAndSelectAll)
 {
     for (int i = 0; i < 120; ++i)

@@ -10,7 +10,6 @@
 
 #include <QDateTime>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QTest>
 #include <QTimeZone>
 
@@ -18,14 +17,15 @@
 
 namespace PhotoReviewFixture {
 
-// Fine detail in mid tones: sharp and not clipped.
+// Fine stripes in mid tones, their width set by `seed`: sharp, not clipped, and quick for the
+// face detector to pass over (noise would keep it busy).
 inline QImage sharpPicture(int seed)
 {
     QImage image(96, 72, QImage::Format_RGB32);
-    QRandomGenerator random(quint32(seed) + 1);
+    const int width = 2 + seed % 3;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
-            const int v = 60 + int(random.bounded(140));
+            const int v = ((x / width) % 2) ? 190 : 70 + (seed * 7) % 40;
             image.setPixel(x, y, qRgb(v, v, v));
         }
     return image;
