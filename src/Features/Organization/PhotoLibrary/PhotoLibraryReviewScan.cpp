@@ -19,6 +19,13 @@ PhotoLibraryReviewScan& PhotoLibraryReviewScan::shared(PhotoLibraryScanTask task
         auto* all = new std::array<PhotoLibraryReviewScan*, PhotoLibraryScanTasks::count>();
         for (int i = 0; i < PhotoLibraryScanTasks::count; ++i)
             (*all)[std::size_t(i)] = new PhotoLibraryReviewScan(PhotoLibraryScanTask(i));
+        // A scan outlives its screen, not the program: quitting stops every scan at its next
+        // check, so the thread pool's wait at exit is short. What was saved stays saved.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, [all] {
+                for (PhotoLibraryReviewScan* scan : *all)
+                    scan->cancel();
+            });
         return all;
     }();
     return *(*scans)[std::size_t(task)];
