@@ -96,8 +96,19 @@ TEST_F(PhotoReviewScreensTest, BlurryScreenFromScanToDeletionScreenshot)
     waitForThumbnails(view.get());
     saveScreenshot(view.get(), QStringLiteral("blur-photo-review-selection"));
 
-    // The bar's button opens the dialog with the size of those two photos; confirming deletes them.
-    QTest::mouseClick(bar->findChild<QPushButton*>(QStringLiteral("delete-bar-button")), Qt::LeftButton);
+    // The bar's button opens the dialog; closing it (Escape) deletes nothing.
+    QPushButton* barButton = bar->findChild<QPushButton*>(QStringLiteral("delete-bar-button"));
+    QTest::mouseClick(barButton, Qt::LeftButton);
+    drain(*view->model());
+    ASSERT_TRUE(view->deleteDialog());
+    QTest::keyClick(view->deleteDialog(), Qt::Key_Escape);
+    drain(*view->model());
+    EXPECT_FALSE(view->deleteDialog());
+    EXPECT_FALSE(view->model()->review().deleteTarget);
+    EXPECT_TRUE(m_library->deletionCalls().isEmpty());
+
+    // Opened again, it names the size of those two photos; confirming deletes them.
+    QTest::mouseClick(barButton, Qt::LeftButton);
     drain(*view->model());
     QMessageBox* dialog = view->deleteDialog();
     ASSERT_TRUE(dialog);
