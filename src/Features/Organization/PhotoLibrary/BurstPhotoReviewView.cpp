@@ -3,6 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryBulkSelectionControls.h"
 #include "Features/Organization/PhotoLibrary/PhotoReviewButtons.h"
+#include "Features/Organization/PhotoLibrary/PhotoReviewCardList.h"
 #include "Features/Organization/PhotoLibrary/PhotoReviewEmptyState.h"
 #include "Features/Organization/PhotoLibrary/PhotoReviewRow.h"
 #include "Platform/Symbols/SymbolImage.h"
@@ -17,6 +18,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -86,6 +89,14 @@ BurstPhotoReviewView::BurstPhotoReviewView(QWidget* parent)
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(14);
     body()->addWidget(m_cardsWidget);
+    m_loadMore = new QPushButton(this);
+    m_loadMore->setObjectName(QStringLiteral("photo-review-load-more-groups"));
+    m_loadMore->setCursor(Qt::PointingHandCursor);
+    connect(m_loadMore, &QPushButton::clicked, this, [this] {
+        m_visibleGroupCount += PhotoReviewCardList::kGroupPageSize;
+        render();
+    });
+    body()->addWidget(m_loadMore);
     m_empty = PhotoReviewEmptyState::create(QStringLiteral("暂未发现连拍"), QString(), this);
     body()->addWidget(m_empty);
     render();
@@ -179,19 +190,16 @@ void BurstPhotoReviewView::renderBody()
     m_controls->setSelectedCount(int(review.selectedIDs.size()));
 
     // Cards are made again only when the groups themselves changed.
-    if (groups != m_cardGroups) {
-        for (const Card& card : std::as_const(m_cards))
-            delete card.widget;
-        m_cards.clear();
-        for (const BurstPhotoGroup& group : groups) {
-            Card card;
-            m_cardsWidget->layout()->addWidget(makeCard(group, card));
-            m_cards.append(card);
-        }
-        m_cardGroups = groups;
-    }
+    const QList<BurstPhotoGroup> shown = groups.mid(0, m_visibleGroupCount);
+    PhotoReviewCardList::sync<BurstPhotoGroup, Card>(
+        m_cards, m_cardGroups, shown, m_cardsWidget, [](const BurstPhotoGroup& group) { return group.identifier; },
+        [this](const BurstPhotoGroup& group, Card& card) { return makeCard(group, card); });
+    const qsizetype hidden = groups.size() - shown.size();
+    m_loadMore->setVisible(hidden > 0);
+    m_loadMore->setText(ButtonText::escaped(AppLocalization::format(
+        QStringLiteral("加载更多 %lld 组"), {qlonglong(std::min<qsizetype>(hidden, PhotoReviewCardList::kGroupPageSize))})));
     for (qsizetype i = 0; i < m_cards.size(); ++i) {
-        const BurstPhotoGroup& group = groups[i];
+        const BurstPhotoGroup& group = shown[i];
         Card& card = m_cards[i];
         const QSet<QString> inGroup = m_burstModel->groupSelection(group);
         card.othersButton->setText(

@@ -42,5 +42,7 @@ private:
     QWidget* m_cardsWidget;
     QList<Card> m_cards;
     QList<BurstPhotoGroup> m_cardGroups;
+    QPushButton* m_loadMore;
+    int m_visibleGroupCount = 30;
     QWidget* m_empty;
 };

@@ -2,6 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Organization/PhotoLibrary/PhotoReviewButtons.h"
+#include "Features/Organization/PhotoLibrary/PhotoReviewCardList.h"
 #include "Features/Organization/PhotoLibrary/PhotoReviewEmptyState.h"
 #include "Features/Organization/PhotoLibrary/PhotoReviewRow.h"
 #include "Platform/Symbols/SymbolImage.h"
@@ -17,6 +18,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -83,6 +86,14 @@ SimilarPhotoReviewView::SimilarPhotoReviewView(QWidget* parent)
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(14);
     body()->addWidget(m_cardsWidget);
+    m_loadMore = new QPushButton(this);
+    m_loadMore->setObjectName(QStringLiteral("photo-review-load-more-groups"));
+    m_loadMore->setCursor(Qt::PointingHandCursor);
+    connect(m_loadMore, &QPushButton::clicked, this, [this] {
+        m_visibleGroupCount += PhotoReviewCardList::kGroupPageSize;
+        render();
+    });
+    body()->addWidget(m_loadMore);
     m_empty = PhotoReviewEmptyState::create(QStringLiteral("尚未发现相似照片"),
                                             QStringLiteral("开始扫描后，候选结果会显示在这里。"), this);
     body()->addWidget(m_empty);
@@ -276,19 +287,16 @@ void SimilarPhotoReviewView::renderBody()
         AppLocalization::format(QStringLiteral("删除已选 (%lld)"), {qlonglong(review.selectedIDs.size())})));
     m_deleteSelected->setEnabled(!review.isMeasuringSelection);
 
-    if (groups != m_cardGroups) {
-        for (const Card& card : std::as_const(m_cards))
-            delete card.widget;
-        m_cards.clear();
-        for (const SimilarPhotoGroup& group : groups) {
-            Card card;
-            m_cardsWidget->layout()->addWidget(makeCard(group, card));
-            m_cards.append(card);
-        }
-        m_cardGroups = groups;
-    }
+    const QList<SimilarPhotoGroup> shown = groups.mid(0, m_visibleGroupCount);
+    PhotoReviewCardList::sync<SimilarPhotoGroup, Card>(
+        m_cards, m_cardGroups, shown, m_cardsWidget, [](const SimilarPhotoGroup& group) { return group.id(); },
+        [this](const SimilarPhotoGroup& group, Card& card) { return makeCard(group, card); });
+    const qsizetype hidden = groups.size() - shown.size();
+    m_loadMore->setVisible(hidden > 0);
+    m_loadMore->setText(ButtonText::escaped(AppLocalization::format(
+        QStringLiteral("加载更多 %lld 组"), {qlonglong(std::min<qsizetype>(hidden, PhotoReviewCardList::kGroupPageSize))})));
     for (qsizetype i = 0; i < m_cards.size(); ++i) {
-        const SimilarPhotoGroup& group = groups[i];
+        const SimilarPhotoGroup& group = shown[i];
         Card& card = m_cards[i];
         const QSet<QString> inGroup = m_similarModel->groupSelection(group);
         const bool collapsed = m_similarModel->collapsedGroupIDs().contains(group.id());

@@ -51,5 +51,7 @@ private:
     QWidget* m_cardsWidget;
     QList<Card> m_cards;
     QList<SimilarPhotoGroup> m_cardGroups;
+    QPushButton* m_loadMore;
+    int m_visibleGroupCount = 30;
     QWidget* m_empty;
 };

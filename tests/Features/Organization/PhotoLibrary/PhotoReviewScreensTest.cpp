@@ -182,6 +182,31 @@ TEST_F(PhotoReviewScreensTest, SimilarScreenAsksForAccessThenGroupsScreenshot)
     saveScreenshot(view.get(), QStringLiteral("similar-photos-keep-first"));
 }
 
+TEST_F(PhotoReviewScreensTest, GroupCardsComeAPageAtATimeAndSurviveASelectionChange)
+{
+    for (int n = 0; n < 32; ++n)
+        for (int shot = 0; shot < 2; ++shot)
+            photo(QStringLiteral("g%1-%2").arg(n).arg(shot), scenePicture(10 + n), n * 1000 + shot * 5);
+    auto view = open<SimilarPhotoReviewView>(QStringLiteral("similar-photos"));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(scanToEnd(*view->model()));
+    ASSERT_EQ(view->model()->groups().size(), 32);
+    const auto cards = [&] { return view->findChildren<QWidget*>(QStringLiteral("similar-group-card")); };
+    ASSERT_EQ(cards().size(), 30);
+    auto* more = view->findChild<QPushButton*>(QStringLiteral("photo-review-load-more-groups"));
+    ASSERT_TRUE(more->isVisibleTo(view.get()));
+    EXPECT_EQ(more->text(), AppLocalization::format(QStringLiteral("加载更多 %lld 组"), {2LL}));
+
+    QWidget* first = cards().first();
+    view->model()->toggle(view->model()->groups().first().candidates.first().id);
+    drain(*view->model());
+    EXPECT_EQ(cards().first(), first) << "a card whose group did not change is kept";
+
+    more->click();
+    EXPECT_EQ(cards().size(), 32);
+    EXPECT_FALSE(more->isVisibleTo(view.get()));
+}
+
 TEST(PhotoReviewRowTest, ShowsStatusDateKindSizeAndLength)
 {
     PhotoLibraryCandidate video{QStringLiteral("v"), std::nullopt, 1, std::nullopt, PhotoMediaKind::video, 0};
