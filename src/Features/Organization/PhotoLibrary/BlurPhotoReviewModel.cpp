@@ -5,6 +5,7 @@
 #include "Features/Organization/PhotoLibrary/PhotoQualityAnalysisService.h"
 
 #include <QHash>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 
@@ -70,8 +71,15 @@ PhotoLibraryReviewScan::Plan BlurPhotoReviewModel::plan()
         // Photos without a thumbnail (unreadable, vanished) are left out; the batch still counts.
         const QList<PhotoQualityInput> inputs = PhotoLibraryAssetLoader::shared().qualityInputs(ids, token);
         PhotoLibraryReviewScan::requireReadableBatch(ids, inputs.size());
+        // Scoring (the face detector above all) is the heavy part: the photos of a batch are
+        // scored side by side, this thread taking its share.
         const PhotoQualityAnalysisService service;
-        return PhotoQualityAnalysisService::reviewCandidates(service.rankQualityCandidates(inputs));
+        const QList<QList<PhotoQualityCandidate>> scored = QtConcurrent::blockingMapped(
+            inputs, [service](const PhotoQualityInput& input) { return service.rankQualityCandidates({input}); });
+        QList<PhotoQualityCandidate> candidates;
+        for (const QList<PhotoQualityCandidate>& one : scored)
+            candidates.append(one);
+        return PhotoQualityAnalysisService::reviewCandidates(candidates);
     };
     plan.merge = [](PhotoLibraryScanProgressStore& store, const std::any& findings,
                     const PhotoLibrary& library) -> std::any {
