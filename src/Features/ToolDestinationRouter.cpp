@@ -5,6 +5,9 @@
 #include "Features/Conversion/ImageCompressionView.h"
 #include "Features/Home/AppSettingsView.h"
 #include "Features/Organization/JunkCleaner/MacJunkCleanerView.h"
+#include "Features/Organization/PhotoLibrary/BlurPhotoReviewView.h"
+#include "Features/Organization/PhotoLibrary/BurstPhotoReviewView.h"
+#include "Features/Organization/PhotoLibrary/SimilarPhotoReviewView.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryOverviewView.h"
 #include "Features/Organization/SystemMonitor/MacSystemMonitorView.h"
 #include "Features/Home/RecentItemsView.h"
@@ -40,9 +43,9 @@ const QList<Row>& table()
         {QStringLiteral("image-enhance"), {}},
         {QStringLiteral("image-resize"), {}},
         {QStringLiteral("photo-library-overview"), [](QWidget* p) -> QWidget* { return new PhotoLibraryOverviewView(p); }},
-        {QStringLiteral("similar-photos"), {}},
-        {QStringLiteral("blur-photo-review"), {}},
-        {QStringLiteral("burst-photo-review"), {}},
+        {QStringLiteral("similar-photos"), [](QWidget* p) -> QWidget* { return new SimilarPhotoReviewView(p); }},
+        {QStringLiteral("blur-photo-review"), [](QWidget* p) -> QWidget* { return new BlurPhotoReviewView(p); }},
+        {QStringLiteral("burst-photo-review"), [](QWidget* p) -> QWidget* { return new BurstPhotoReviewView(p); }},
         {QStringLiteral("screenshot-review"), {}},
         {QStringLiteral("high-resolution-photos"), {}},
         {QStringLiteral("image-compress"), [](QWidget* p) -> QWidget* { return new ImageCompressionView(p); }},

@@ -41,14 +41,16 @@ PrimaryToolActionButton::PrimaryToolActionButton(const QString& title, const QSt
 void PrimaryToolActionButton::setTitle(const QString& title)
 {
     m_titleKey = title;
-    setText(ButtonText::escaped(AppLocalization::string(title)));
+    // A button made before its screen names it has no key to look up yet.
+    setText(title.isEmpty() ? QString() : ButtonText::escaped(AppLocalization::string(title)));
     updateGeometry();
     update();
 }
 
 void PrimaryToolActionButton::setTitleText(const QString& text)
 {
-    m_titleKey = text;
+    // Shown as given: there is no key behind a filled-in title.
+    m_titleKey.clear();
     setText(ButtonText::escaped(text));
     updateGeometry();
     update();

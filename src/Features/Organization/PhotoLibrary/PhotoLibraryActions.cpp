@@ -10,14 +10,14 @@
 
 namespace PhotoLibraryActions {
 
-void deleteAssetsAndWait(const QSet<QString>& ids, const QString& toolID,
-                         const std::shared_ptr<PhotoLibrary>& library, PhotoLibraryScanProgressStore* store)
+QSet<QString> deleteAssetsAndWait(const QSet<QString>& ids, const QString& toolID,
+                                  const std::shared_ptr<PhotoLibrary>& library, PhotoLibraryScanProgressStore* store)
 {
     Q_UNUSED(toolID)
     const std::shared_ptr<PhotoLibrary> lib = library ? library : PhotoLibrary::shared();
     const QList<PhotoAsset> assets = lib->fetchAssets(QStringList(ids.cbegin(), ids.cend()));
     if (assets.isEmpty())
-        return;
+        return {};
 
     // The library answers once; a promise carries that answer back to this thread.
     struct Outcome {
@@ -43,6 +43,7 @@ void deleteAssetsAndWait(const QSet<QString>& ids, const QString& toolID,
         deleted.insert(asset.localIdentifier);
     PhotoLibraryScanProgressStore sharedStore;
     PhotoLibraryStoredResults::forgetAssets(store ? *store : sharedStore, deleted);
+    return deleted;
 }
 
 QFuture<void> deleteAssets(const QSet<QString>& ids, const QString& toolID)

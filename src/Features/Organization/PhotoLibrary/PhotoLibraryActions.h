@@ -18,8 +18,9 @@ namespace PhotoLibraryActions {
 // Throws the library's error unchanged, or ProcessingError::unableToWrite when it failed
 // without one. Afterwards the deleted photos are dropped from every saved scan result, so
 // they do not come back in a review list. `toolID` names the asking screen; the deletion
-// does not depend on it. Blocks: call it off the GUI thread.
-void deleteAssetsAndWait(const QSet<QString>& ids, const QString& toolID,
+// does not depend on it. Returns the ids that were deleted (those that still existed).
+// Blocks: call it off the GUI thread.
+QSet<QString> deleteAssetsAndWait(const QSet<QString>& ids, const QString& toolID,
                          const std::shared_ptr<PhotoLibrary>& library = nullptr,
                          PhotoLibraryScanProgressStore* store = nullptr);
 

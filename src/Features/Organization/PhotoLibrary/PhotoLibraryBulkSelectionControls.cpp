@@ -83,7 +83,8 @@ void PhotoLibraryBulkSelectionControls::setDeleteAction(std::function<void()> ac
 
 void PhotoLibraryBulkSelectionControls::render()
 {
-    m_selectAllButton->setText(ButtonText::escaped(AppLocalization::string(m_selectAllTitle)));
+    m_selectAllButton->setText(
+        m_selectAllTitle.isEmpty() ? QString() : ButtonText::escaped(AppLocalization::string(m_selectAllTitle)));
     m_clearButton->setText(ButtonText::escaped(AppLocalization::string(QStringLiteral("common.clear"))));
     m_clearButton->setVisible(!m_isSelectionEmpty);
     m_deleteButton->setText(ButtonText::escaped(

@@ -226,7 +226,7 @@ void PhotoLibraryScanControlHeader::render()
         m_progressBar->setValue(int(std::clamp<double>(s.progressValue(), 0, maximum)));
         m_pauseButton->setVisible(s.kind == Kind::scanning);
         m_pausedRow->setVisible(s.kind == Kind::paused);
-        m_resumeButton->setTitle(
+        m_resumeButton->setTitleText(
             AppLocalization::format(QStringLiteral("photo.continue-analysis.format"), {s.remainingCount}));
     }
 
@@ -245,7 +245,7 @@ void PhotoLibraryScanControlHeader::render()
                                                                   L10N_KEY("photo.found-new.format"), {s.newCount})
                                       : AppLocalization::string(QStringLiteral("相册分析已完成")));
         m_summaryDetail->setText(added ? AppLocalization::string(QStringLiteral("点击增量分析，快速补充最新结果"))
-                                       : AppLocalization::string(m_completedSummary));
+                                       : m_completedSummary);
         m_incrementalButton->setVisible(added);
         m_incrementalButton->setText(ButtonText::escaped(AppLocalization::string(QStringLiteral("增量分析"))));
         m_rescanButton->setVisible(!added);

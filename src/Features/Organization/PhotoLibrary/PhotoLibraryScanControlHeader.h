@@ -26,7 +26,8 @@ public:
     // A key or text; the button looks it up.
     void setStartTitle(const QString& title);
     void setStartIcon(const QString& systemImage);
-    // The second line of the finished card (a key or text; looked up).
+    // The second line of the finished card, as shown: the screen fills in its counts in the
+    // reader's language (a filled-in text is no key to look up).
     void setCompletedSummary(const QString& summary);
 
     // Start, resume, or analyse the new photos.

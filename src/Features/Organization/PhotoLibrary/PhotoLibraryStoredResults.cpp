@@ -33,34 +33,13 @@ qsizetype pruneRecords(PhotoLibraryScanProgressStore& store, PhotoLibraryScanTas
     return dropped;
 }
 
-// A burst keeps what is left of it while two photos remain; losing its keeper, it takes the
-// best of the rest, and a rapid-shot set is renamed after its new members as a fresh scan
-// would name it.
 qsizetype pruneBursts(PhotoLibraryScanProgressStore& store, PhotoLibraryScanTask task, const Drop& drop)
 {
     std::optional<QList<BurstPhotoGroup>> groups = store.result<BurstPhotoGroup>(task);
     if (!groups)
         return 0;
     qsizetype dropped = 0;
-    QList<BurstPhotoGroup> kept;
-    for (const BurstPhotoGroup& group : *groups) {
-        QList<PhotoQualityCandidate> members = group.candidates;
-        const qsizetype removed = members.removeIf([&](const PhotoQualityCandidate& c) { return drop(c.assetID); });
-        dropped += removed;
-        if (removed == 0) {
-            kept.append(group);
-            continue;
-        }
-        if (members.size() < 2)
-            continue;
-        QString keeper = group.recommendedAssetID;
-        if (std::none_of(members.cbegin(), members.cend(),
-                         [&](const PhotoQualityCandidate& c) { return c.assetID == keeper; }))
-            keeper = members[PhotoQualityAnalysisService::bestCandidateIndex(members).value_or(0)].assetID;
-        const std::optional<QString> identifier =
-            group.source == BurstPhotoGroupSource::nativeBurst ? std::optional(group.identifier) : std::nullopt;
-        kept.append(BurstPhotoGroup::make(members, keeper, group.source, identifier));
-    }
+    const QList<BurstPhotoGroup> kept = burstGroupsWithout(*groups, drop, &dropped);
     if (dropped > 0)
         store.saveResult(kept, task);
     return dropped;
@@ -146,10 +125,48 @@ QStringList savedIDs(PhotoLibraryScanProgressStore& store, PhotoLibraryScanTask 
 
 } // namespace
 
+QList<BurstPhotoGroup> burstGroupsWithout(const QList<BurstPhotoGroup>& groups,
+                                          const std::function<bool(const QString&)>& drop, qsizetype* dropped)
+{
+    // A burst keeps what is left of it while two photos remain; losing its keeper, it takes
+    // the best of the rest, and a rapid-shot set is renamed after its new members as a fresh
+    // scan would name it.
+    qsizetype removedCount = 0;
+    QList<BurstPhotoGroup> kept;
+    for (const BurstPhotoGroup& group : groups) {
+        QList<PhotoQualityCandidate> members = group.candidates;
+        const qsizetype removed = members.removeIf([&](const PhotoQualityCandidate& c) { return drop(c.assetID); });
+        removedCount += removed;
+        if (removed == 0) {
+            kept.append(group);
+            continue;
+        }
+        if (members.size() < 2)
+            continue;
+        QString keeper = group.recommendedAssetID;
+        if (std::none_of(members.cbegin(), members.cend(),
+                         [&](const PhotoQualityCandidate& c) { return c.assetID == keeper; }))
+            keeper = members[PhotoQualityAnalysisService::bestCandidateIndex(members).value_or(0)].assetID;
+        const std::optional<QString> identifier =
+            group.source == BurstPhotoGroupSource::nativeBurst ? std::optional(group.identifier) : std::nullopt;
+        kept.append(BurstPhotoGroup::make(members, keeper, group.source, identifier));
+    }
+    if (dropped)
+        *dropped = removedCount;
+    return kept;
+}
+
+std::unique_lock<std::mutex> exclusive()
+{
+    static std::mutex mutex;
+    return std::unique_lock<std::mutex>(mutex);
+}
+
 void forgetAssets(PhotoLibraryScanProgressStore& store, const QSet<QString>& ids)
 {
     if (ids.isEmpty())
         return;
+    const auto lock = exclusive();
     const Drop drop = [&](const QString& id) { return ids.contains(id); };
     for (int i = 0; i < PhotoLibraryScanTasks::count; ++i)
         prune(store, PhotoLibraryScanTask(i), drop);
@@ -166,7 +183,15 @@ qsizetype dropUnresolved(PhotoLibraryScanProgressStore& store, PhotoLibraryScanT
     QSet<QString> existing;
     for (const PhotoAsset& asset : library.fetchAssets(ids))
         existing.insert(asset.localIdentifier);
-    return prune(store, task, [&](const QString& id) { return !existing.contains(id); });
+    // Only photos known to be gone: a scan may have saved new ones since the ids were read.
+    QSet<QString> gone;
+    for (const QString& id : ids)
+        if (!existing.contains(id))
+            gone.insert(id);
+    if (gone.isEmpty())
+        return 0;
+    const auto lock = exclusive();
+    return prune(store, task, [&](const QString& id) { return gone.contains(id); });
 }
 
 } // namespace PhotoLibraryStoredResults

@@ -1,0 +1,217 @@
+#include "Features/Organization/PhotoLibrary/BurstPhotoReviewView.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Features/Organization/PhotoLibrary/PhotoLibraryBulkSelectionControls.h"
+#include "Features/Organization/PhotoLibrary/PhotoReviewButtons.h"
+#include "Features/Organization/PhotoLibrary/PhotoReviewCardList.h"
+#include "Features/Organization/PhotoLibrary/PhotoReviewEmptyState.h"
+#include "Features/Organization/PhotoLibrary/PhotoReviewRow.h"
+#include "Platform/Symbols/SymbolImage.h"
+#include "Shared/AppFont.h"
+#include "Shared/AppTheme.h"
+#include "Shared/Components/ButtonText.h"
+#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/WidgetStyle.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QColor burstCardGreen()
+{
+    return AppTheme::srgb(0.18, 0.66, 0.57);
+}
+
+QString burstKindText(BurstPhotoGroupSource source)
+{
+    return source == BurstPhotoGroupSource::rapidShots ? QStringLiteral("连续快拍（2 秒内）")
+                                                       : QStringLiteral("iPhone 原生连拍");
+}
+
+} // namespace
+
+BurstPhotoReviewView::BurstPhotoReviewView(QWidget* parent)
+    : PhotoReviewScreen(new BurstPhotoReviewModel, {QStringLiteral("burst-photo-review"), QStringLiteral("连拍优选"),
+                        QStringLiteral("默认只找 iPhone 原生连拍，也可包含两秒内的连续快拍。"),
+                        QStringLiteral("rectangle.stack.badge.play"), QStringLiteral("查找全部相册连拍"),
+                        QStringLiteral("rectangle.stack.badge.play")},
+                        parent)
+    , m_burstModel(static_cast<BurstPhotoReviewModel*>(reviewModel()))
+{
+    auto* picker = new QWidget(this);
+    picker->setObjectName(QStringLiteral("burst-discovery-mode"));
+    picker->setAccessibleName(AppLocalization::string(QStringLiteral("连拍范围")));
+    auto* segments = new QHBoxLayout(picker);
+    segments->setContentsMargins(0, 0, 0, 0);
+    segments->setSpacing(0);
+    m_modes = new QButtonGroup(picker);
+    m_modes->setExclusive(true);
+    const QList<std::pair<BurstDiscoveryMode, QString>> modes{
+        {BurstDiscoveryMode::nativeOnly, QStringLiteral("仅原生连拍")},
+        {BurstDiscoveryMode::includingRapidShots, QStringLiteral("包含连续快拍")}};
+    for (const auto& [mode, title] : modes) {
+        auto* segment = new QPushButton(AppLocalization::string(title), picker);
+        segment->setObjectName(QStringLiteral("burst-mode-") + BurstDiscoveryModes::rawValue(mode));
+        segment->setCheckable(true);
+        segment->setCursor(Qt::PointingHandCursor);
+        segment->setFont(AppFont::font(AppFont::kSubheadline, QFont::Medium));
+        segment->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; border: none; padding: 7px 14px; }"
+                           "QPushButton:checked { background: %3; color: white; }")
+                .arg(WidgetStyle::rgba(burstCardGreen(), 0.12), WidgetStyle::rgba(AppTheme::ink()),
+                     WidgetStyle::rgba(burstCardGreen())));
+        m_modes->addButton(segment, int(mode));
+        segments->addWidget(segment, 1);
+    }
+    connect(m_modes, &QButtonGroup::idClicked, this,
+            [this](int id) { m_burstModel->setDiscoveryMode(BurstDiscoveryMode(id)); });
+    top()->addWidget(picker);
+
+    m_heading = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), this);
+    m_heading->setObjectName(QStringLiteral("burst-review-heading"));
+    body()->addWidget(m_heading);
+    m_controls = new PhotoLibraryBulkSelectionControls(this);
+    m_controls->setSelectAllTitle(QStringLiteral("每组保留推荐项"));
+    m_controls->setDeleteAction(
+        [this] { m_burstModel->requestDelete(PhotoLibraryDeleteTarget::all(m_burstModel->review().selectedIDs)); });
+    m_controls->setSelectAll([this] { m_burstModel->selectAllNonRecommended(); });
+    m_controls->setClearSelection([this] { m_burstModel->clearSelection(); });
+    body()->addWidget(m_controls);
+    m_cardsWidget = new QWidget(this);
+    m_cardsWidget->setObjectName(QStringLiteral("burst-review-cards"));
+    auto* cards = new QVBoxLayout(m_cardsWidget);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(14);
+    body()->addWidget(m_cardsWidget);
+    m_loadMore = new QPushButton(this);
+    m_loadMore->setObjectName(QStringLiteral("photo-review-load-more-groups"));
+    m_loadMore->setCursor(Qt::PointingHandCursor);
+    connect(m_loadMore, &QPushButton::clicked, this, [this] {
+        m_visibleGroupCount += PhotoReviewCardList::kGroupPageSize;
+        render();
+    });
+    body()->addWidget(m_loadMore);
+    m_empty = PhotoReviewEmptyState::create(QStringLiteral("暂未发现连拍"), QString(), this);
+    body()->addWidget(m_empty);
+    render();
+}
+
+QString BurstPhotoReviewView::completedSummary() const
+{
+    return AppLocalization::format(QStringLiteral("已扫描全部 %lld 张照片 · 找到 %lld 组连拍"),
+                                   {qlonglong(m_burstModel->review().scanProgress.totalCount),
+                                    qlonglong(m_burstModel->groups().size())});
+}
+
+void BurstPhotoReviewView::renderMode()
+{
+    const BurstDiscoveryMode mode = m_burstModel->discoveryMode();
+    if (QAbstractButton* segment = m_modes->button(int(mode)))
+        segment->setChecked(true);
+    const bool rapid = mode == BurstDiscoveryMode::includingRapidShots;
+    setNote(AppLocalization::string(rapid ? QStringLiteral("除原生连拍外，也将拍摄间隔不超过 2 秒的普通照片归为一组。")
+                                          : QStringLiteral("仅查找 iPhone 相机原生连拍生成的照片组。"))
+            + AppLocalization::string(QStringLiteral(" 推荐仅供参考，你可以手动改选；应用不会自动删除任何照片。")));
+    PhotoReviewEmptyState::setTexts(m_empty, QStringLiteral("暂未发现连拍"),
+                                    rapid ? QStringLiteral("相册中没有原生连拍或两秒内的连续快拍候选。")
+                                          : QStringLiteral("相册中没有 iPhone 原生连拍组。"));
+}
+
+QWidget* BurstPhotoReviewView::makeCard(const BurstPhotoGroup& group, Card& card)
+{
+    card.identifier = group.identifier;
+    auto* widget = new QWidget(m_cardsWidget);
+    widget->setObjectName(QStringLiteral("burst-group-card"));
+    widget->setProperty("groupID", group.identifier);
+    ToolSurface::apply(widget, burstCardGreen());
+    auto* column = new QVBoxLayout(widget);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(10);
+    auto* header = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(WidgetStyle::textLabel(AppLocalization::string(burstKindText(group.source)),
+                                             AppFont::font(AppFont::kCaption, QFont::DemiBold), burstCardGreen(), widget));
+    titles->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("推荐保留 1 张")),
+                                             AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
+                                             widget));
+    header->addLayout(titles);
+    header->addStretch(1);
+    const QFont small = AppFont::font(AppFont::kCaption, QFont::DemiBold);
+    card.othersButton = PhotoReviewButtons::makeSmallButton(QStringLiteral("burst-group-others"), false,
+                                                            burstCardGreen(), small, widget);
+    connect(card.othersButton, &QPushButton::clicked, this,
+            [this, id = group.identifier] { m_burstModel->toggleOthers(id); });
+    header->addWidget(card.othersButton);
+    card.deleteButton = PhotoReviewButtons::makeSmallButton(QStringLiteral("burst-group-delete"), true,
+                                                            AppTheme::systemRed(), small, widget);
+    const int side = QFontMetrics(small).height() - 2;
+    card.deleteButton->setIcon(
+        WidgetStyle::symbolWithGap(QStringLiteral("trash.fill"), side, 4, Qt::white, devicePixelRatioF()));
+    card.deleteButton->setIconSize(QSize(side + 4, side));
+    connect(card.deleteButton, &QPushButton::clicked, this,
+            [this, id = group.identifier] { m_burstModel->requestGroupDelete(id); });
+    header->addWidget(card.deleteButton);
+    column->addLayout(header);
+
+    QStringList all;
+    for (const PhotoQualityCandidate& candidate : group.candidates)
+        all.append(candidate.assetID);
+    for (const PhotoQualityCandidate& candidate : group.candidates) {
+        auto* row = new PhotoReviewRow(PhotoReviewRow::quality(candidate, false, false), widget);
+        connect(row, &PhotoReviewRow::toggled, this, [this, row] { m_burstModel->toggle(row->content().id); });
+        connect(row, &PhotoReviewRow::previewRequested, this, [this, row, all] { showPreview(row->content().id, all); });
+        column->addWidget(row);
+        card.rows.append(row);
+    }
+    card.widget = widget;
+    return widget;
+}
+
+void BurstPhotoReviewView::renderBody()
+{
+    renderMode();
+    const auto& review = m_burstModel->review();
+    const QList<BurstPhotoGroup>& groups = m_burstModel->groups();
+    const bool any = !groups.isEmpty();
+    m_heading->setVisible(any);
+    m_controls->setVisible(any);
+    m_cardsWidget->setVisible(any);
+    m_empty->setVisible(!any && review.didScan && !review.isScanning);
+    m_heading->setText(AppLocalization::format(QStringLiteral("quality-review.burst-group-count.format"),
+                                               {qlonglong(groups.size())}));
+    m_controls->setSelectionEmpty(review.selectedIDs.isEmpty());
+    m_controls->setSelectedCount(int(review.selectedIDs.size()));
+
+    // Cards are made again only when the groups themselves changed.
+    const QList<BurstPhotoGroup> shown = groups.mid(0, m_visibleGroupCount);
+    PhotoReviewCardList::sync<BurstPhotoGroup, Card>(
+        m_cards, m_cardGroups, shown, m_cardsWidget, [](const BurstPhotoGroup& group) { return group.identifier; },
+        [this](const BurstPhotoGroup& group, Card& card) { return makeCard(group, card); });
+    const qsizetype hidden = groups.size() - shown.size();
+    m_loadMore->setVisible(hidden > 0);
+    m_loadMore->setText(ButtonText::escaped(AppLocalization::format(
+        QStringLiteral("加载更多 %lld 组"), {qlonglong(std::min<qsizetype>(hidden, PhotoReviewCardList::kGroupPageSize))})));
+    for (qsizetype i = 0; i < m_cards.size(); ++i) {
+        const BurstPhotoGroup& group = shown[i];
+        Card& card = m_cards[i];
+        const QSet<QString> inGroup = m_burstModel->groupSelection(group);
+        card.othersButton->setText(
+            AppLocalization::string(inGroup.isEmpty() ? QStringLiteral("选中其余") : QStringLiteral("重置")));
+        card.deleteButton->setVisible(!inGroup.isEmpty());
+        card.deleteButton->setText(AppLocalization::format(QStringLiteral("%lld"), {qlonglong(inGroup.size())}));
+        card.deleteButton->setAccessibleName(
+            AppLocalization::format(QStringLiteral("photo-review.delete-group-count.format"), {qlonglong(inGroup.size())}));
+        for (qsizetype r = 0; r < card.rows.size(); ++r) {
+            const PhotoQualityCandidate& candidate = group.candidates[r];
+            card.rows[r]->setContent(PhotoReviewRow::quality(candidate, review.selectedIDs.contains(candidate.assetID),
+                                                             candidate.assetID == group.recommendedAssetID));
+        }
+    }
+}

@@ -1,0 +1,395 @@
+#include "Features/Organization/PhotoLibrary/PhotoLibraryReviewModel.h"
+
+#include "Features/Organization/PhotoLibrary/PhotoLibraryActions.h"
+#include "Features/Organization/PhotoLibrary/PhotoLibraryAssetLoader.h"
+#include "Features/Organization/PhotoLibrary/PhotoLibraryScanProgressStore.h"
+#include "Features/Organization/PhotoLibrary/PhotoLibraryStoredResults.h"
+
+#include <QCoreApplication>
+#include <QException>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+const QString kPhotoDeletionToolID = QStringLiteral("photo-library");
+
+// The saved state of one task as the library stands now.
+struct RestoredReview {
+    qint64 totalCount = 0;
+    PhotoLibraryScanProgress progress;
+    std::any shown;
+};
+
+// What one deletion did: the photos that were there to delete, and their size beforehand.
+struct ReviewDeletion {
+    QSet<QString> deleted;
+    qint64 bytes = 0;
+};
+
+// A finished future's result, with a worker's exception thrown as itself rather than wrapped.
+template <typename Result>
+Result reviewResultOf(const QFuture<Result>& future)
+{
+    try {
+        return future.result();
+    } catch (const QUnhandledException& wrapped) {
+        if (wrapped.exception())
+            std::rethrow_exception(wrapped.exception());
+        throw;
+    }
+}
+
+} // namespace
+
+PhotoLibraryReviewModel::PhotoLibraryReviewModel(QObject* parent) : QObject(parent)
+{
+    m_review.authorization = PhotoLibrary::shared()->authorizationStatus();
+}
+
+PhotoLibraryReviewModel::~PhotoLibraryReviewModel() = default;
+
+template <typename Result>
+void PhotoLibraryReviewModel::runWork(std::function<Result()> work, std::function<void(const QFuture<Result>&)> apply)
+{
+    auto* watcher = new QFutureWatcher<Result>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, apply = std::move(apply)] {
+        watcher->deleteLater();
+        apply(watcher->future());
+    });
+    const QFuture<Result> future = QtConcurrent::run(std::move(work));
+    m_work.removeIf([](const QFuture<void>& done) { return done.isFinished(); });
+    m_work.append(QFuture<void>(future));
+    watcher->setFuture(future);
+}
+
+void PhotoLibraryReviewModel::waitForWork()
+{
+    for (QFuture<void>& work : m_work) {
+        try {
+            work.waitForFinished();
+        } catch (...) {
+            // A failure reaches the screen through the work's own watcher.
+        }
+    }
+    m_work.clear();
+}
+
+void PhotoLibraryReviewModel::changed()
+{
+    emit stateChanged();
+}
+
+void PhotoLibraryReviewModel::followScans(const QList<PhotoLibraryScanTask>& tasks)
+{
+    m_scanTasks = tasks;
+    for (PhotoLibraryScanTask task : tasks) {
+        PhotoLibraryReviewScan& scan = PhotoLibraryReviewScan::shared(task);
+        connect(&scan, &PhotoLibraryReviewScan::batchMerged, this, [this, task] { onBatchMerged(task); });
+        connect(&scan, &PhotoLibraryReviewScan::finished, this, [this, task] { onScanFinished(task); });
+    }
+}
+
+void PhotoLibraryReviewModel::appear()
+{
+    m_review.authorization = PhotoLibrary::shared()->authorizationStatus();
+    switchTask();
+}
+
+void PhotoLibraryReviewModel::switchTask()
+{
+    m_review.isScanning = PhotoLibraryReviewScan::shared(currentTask()).isRunning();
+    changed();
+    if (m_review.hasAccess())
+        restore();
+}
+
+void PhotoLibraryReviewModel::restore()
+{
+    const quint64 generation = ++m_restoreGeneration;
+    const PhotoLibraryScanTask task = currentTask();
+    const std::function<std::any(PhotoLibraryScanTask)> reader = resultReader();
+    runWork<RestoredReview>(
+        [task, reader] {
+            PhotoLibraryScanProgressStore store;
+            const std::shared_ptr<PhotoLibrary> library = PhotoLibrary::shared();
+            const QList<PhotoLibraryScanEntry> current = PhotoLibraryAssetLoader::shared().imageEntries();
+            // Photos that vanished since the scan saw them leave the saved result.
+            PhotoLibraryStoredResults::dropUnresolved(store, task, *library);
+            RestoredReview restored;
+            restored.totalCount = current.size();
+            const std::optional<PhotoLibraryScanProgress> stored = store.storedProgress(task);
+            restored.progress = stored ? PhotoLibraryScanProgress::afterBatch(stored, current, {})
+                                       : PhotoLibraryScanProgress{current.size(), 0, std::nullopt, std::nullopt};
+            restored.shown = reader(task);
+            return restored;
+        },
+        [this, generation, task](const QFuture<RestoredReview>& future) {
+            // A newer restore, a mode switch or a merged batch has the newer word.
+            if (generation != m_restoreGeneration || task != currentTask())
+                return;
+            RestoredReview restored;
+            try {
+                restored = reviewResultOf(future);
+            } catch (const std::exception& error) {
+                m_review.error = ProcessingError::unableToWrite();
+                m_review.errorDetail = QString::fromUtf8(error.what());
+                changed();
+                return;
+            }
+            m_review.currentTotalCount = restored.totalCount;
+            m_review.scanProgress = restored.progress;
+            showResult(restored.shown);
+            pruneSelection();
+            changed();
+        });
+}
+
+void PhotoLibraryReviewModel::onBatchMerged(PhotoLibraryScanTask task)
+{
+    if (task != currentTask())
+        return;
+    const PhotoLibraryReviewScan& scan = PhotoLibraryReviewScan::shared(task);
+    ++m_restoreGeneration; // a restore read before this batch is older than it
+    if (scan.lastProgress()) {
+        m_review.scanProgress = *scan.lastProgress();
+        m_review.currentTotalCount = scan.lastProgress()->totalCount;
+    }
+    if (scan.lastShown().has_value()) {
+        showResult(scan.lastShown());
+        pruneSelection();
+    }
+    changed();
+}
+
+void PhotoLibraryReviewModel::onScanFinished(PhotoLibraryScanTask task)
+{
+    if (task != currentTask())
+        return;
+    const PhotoLibraryReviewScan& scan = PhotoLibraryReviewScan::shared(task);
+    m_review.isScanning = scan.isRunning();
+    if (m_review.isScanning)
+        return changed();
+    m_review.didScan = true;
+    if (const auto& failure = scan.lastFailure()) {
+        m_review.error = failure->error;
+        m_review.errorDetail = failure->detail;
+    }
+    changed();
+}
+
+void PhotoLibraryReviewModel::requestAccess()
+{
+    const QPointer<PhotoLibraryReviewModel> self(this);
+    PhotoLibrary::shared()->requestAuthorization([self](PhotoAuthorizationStatus status) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, status] {
+                if (!self)
+                    return;
+                self->m_review.authorization = status;
+                self->changed();
+                if (self->m_review.hasAccess())
+                    self->restore();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PhotoLibraryReviewModel::startOrResume()
+{
+    if (!m_review.hasAccess())
+        return;
+    PhotoLibraryReviewScan& scan = PhotoLibraryReviewScan::shared(currentTask());
+    if (scan.isRunning())
+        return pause();
+    scan.start(scanPlan());
+    m_review.isScanning = true;
+    changed();
+}
+
+void PhotoLibraryReviewModel::pause()
+{
+    PhotoLibraryReviewScan::shared(currentTask()).cancel();
+}
+
+void PhotoLibraryReviewModel::rescan()
+{
+    if (!m_review.hasAccess())
+        return;
+    ++m_restoreGeneration;
+    m_review.selectedIDs.clear();
+    clearResult();
+    m_review.scanProgress = PhotoLibraryScanProgress{m_review.currentTotalCount, 0, std::nullopt, std::nullopt};
+    PhotoLibraryReviewScan::shared(currentTask()).restart(scanPlan());
+    m_review.isScanning = true;
+    measureSelection();
+    changed();
+}
+
+void PhotoLibraryReviewModel::toggle(const QString& id)
+{
+    QSet<QString> selection = m_review.selectedIDs;
+    if (!selection.remove(id))
+        selection.insert(id);
+    setSelection(selection);
+}
+
+void PhotoLibraryReviewModel::setSelection(const QSet<QString>& ids)
+{
+    const QSet<QString> listed = listedIDs();
+    QSet<QString> selection;
+    for (const QString& id : ids)
+        if (listed.contains(id))
+            selection.insert(id);
+    if (selection == m_review.selectedIDs)
+        return;
+    m_review.selectedIDs = selection;
+    measureSelection();
+    changed();
+}
+
+void PhotoLibraryReviewModel::clearSelection()
+{
+    setSelection({});
+}
+
+void PhotoLibraryReviewModel::pruneSelection()
+{
+    const QSet<QString> listed = listedIDs();
+    const qsizetype before = m_review.selectedIDs.size();
+    m_review.selectedIDs.removeIf([&](const QString& id) { return !listed.contains(id); });
+    if (m_review.selectedIDs.size() != before)
+        measureSelection();
+}
+
+void PhotoLibraryReviewModel::measureSelection()
+{
+    const quint64 generation = ++m_selectionGeneration;
+    const QSet<QString> ids = m_review.selectedIDs;
+    if (ids.isEmpty()) {
+        m_review.selectedBytes = 0;
+        m_review.isMeasuringSelection = false;
+        return;
+    }
+    m_review.isMeasuringSelection = true;
+    runWork<qint64>([ids] { return PhotoLibraryAssetLoader::shared().byteCount(ids); },
+                    [this, generation, ids](const QFuture<qint64>& future) {
+                        // A measurement of an earlier selection says nothing about this one.
+                        if (generation != m_selectionGeneration || ids != m_review.selectedIDs)
+                            return;
+                        m_review.selectedBytes = future.result();
+                        m_review.isMeasuringSelection = false;
+                        changed();
+                    });
+}
+
+void PhotoLibraryReviewModel::requestDelete(const PhotoLibraryDeleteTarget& target)
+{
+    if (m_review.isDeleting)
+        return;
+    const QSet<QString> listed = listedIDs();
+    PhotoLibraryDeleteTarget shown = target;
+    shown.ids.removeIf([&](const QString& id) { return !listed.contains(id); });
+    if (shown.ids.isEmpty())
+        return;
+    m_review.deleteTarget = shown;
+    m_review.deleteTargetBytes.reset();
+    measureTarget();
+    changed();
+}
+
+void PhotoLibraryReviewModel::measureTarget()
+{
+    const quint64 generation = ++m_targetGeneration;
+    const QSet<QString> ids = m_review.deleteTarget->ids;
+    if (ids == m_review.selectedIDs && !m_review.isMeasuringSelection) {
+        m_review.deleteTargetBytes = m_review.selectedBytes;
+        return;
+    }
+    runWork<qint64>([ids] { return PhotoLibraryAssetLoader::shared().byteCount(ids); },
+                    [this, generation, ids](const QFuture<qint64>& future) {
+                        if (generation != m_targetGeneration || !m_review.deleteTarget
+                            || m_review.deleteTarget->ids != ids)
+                            return;
+                        m_review.deleteTargetBytes = future.result();
+                        changed();
+                    });
+}
+
+void PhotoLibraryReviewModel::cancelDelete()
+{
+    if (!m_review.deleteTarget)
+        return;
+    ++m_targetGeneration;
+    m_review.deleteTarget.reset();
+    m_review.deleteTargetBytes.reset();
+    changed();
+}
+
+void PhotoLibraryReviewModel::confirmDelete()
+{
+    if (!m_review.deleteTarget || m_review.isDeleting)
+        return;
+    const QSet<QString> ids = m_review.deleteTarget->ids;
+    ++m_targetGeneration;
+    m_review.deleteTarget.reset();
+    m_review.deleteTargetBytes.reset();
+    m_review.isDeleting = true;
+    changed();
+    runWork<ReviewDeletion>(
+        [ids] {
+            // Measured right before the deletion, so the banner's size is that of these photos.
+            ReviewDeletion deletion;
+            deletion.bytes = PhotoLibraryAssetLoader::shared().byteCount(ids);
+            deletion.deleted = PhotoLibraryActions::deleteAssetsAndWait(ids, kPhotoDeletionToolID);
+            return deletion;
+        },
+        [this, ids](const QFuture<ReviewDeletion>& future) {
+            m_review.isDeleting = false;
+            ReviewDeletion deletion;
+            try {
+                deletion = reviewResultOf(future);
+            } catch (const ProcessingError& error) {
+                m_review.error = error;
+                m_review.errorDetail.clear();
+                return changed();
+            } catch (const PhotoLibraryError& error) {
+                m_review.error = ProcessingError::unableToWrite();
+                m_review.errorDetail = error.message();
+                return changed();
+            } catch (const std::exception& error) {
+                m_review.error = ProcessingError::unableToWrite();
+                m_review.errorDetail = QString::fromUtf8(error.what());
+                return changed();
+            }
+            // The photos asked for leave the list: deleted now, or already gone from the library.
+            removeFromList(ids);
+            m_review.selectedIDs.subtract(ids);
+            pruneSelection();
+            measureSelection();
+            // Only what really went is reported.
+            if (!deletion.deleted.isEmpty()) {
+                m_review.lastDeletedCount = int(deletion.deleted.size());
+                m_review.lastDeletedBytes = deletion.bytes;
+                m_review.showSafeDeleteBanner = true;
+            }
+            changed();
+        });
+}
+
+void PhotoLibraryReviewModel::dismissBanner()
+{
+    m_review.showSafeDeleteBanner = false;
+    changed();
+}
+
+void PhotoLibraryReviewModel::dismissError()
+{
+    if (!m_review.error)
+        return;
+    m_review.error.reset();
+    m_review.errorDetail.clear();
+    changed();
+}
