@@ -3,6 +3,8 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Features/ComingSoonView.h"
 #include "Features/Organization/JunkCleaner/MacJunkCleanerView.h"
+#include "Features/Organization/PhotoLibrary/HighResolutionPhotoView.h"
+#include "Features/Organization/PhotoLibrary/ScreenshotReviewView.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryOverviewView.h"
 #include "Features/Organization/SystemMonitor/MacSystemMonitorView.h"
 #include "Features/Home/RecentItemsView.h"
@@ -41,8 +43,8 @@ const QList<Row>& table()
         {QStringLiteral("similar-photos"), {}},
         {QStringLiteral("blur-photo-review"), {}},
         {QStringLiteral("burst-photo-review"), {}},
-        {QStringLiteral("screenshot-review"), {}},
-        {QStringLiteral("high-resolution-photos"), {}},
+        {QStringLiteral("screenshot-review"), [](QWidget* p) -> QWidget* { return new ScreenshotReviewView(p); }},
+        {QStringLiteral("high-resolution-photos"), [](QWidget* p) -> QWidget* { return new HighResolutionPhotoView(p); }},
         {QStringLiteral("image-compress"), {}},
         {QStringLiteral("image-format"), {}},
         {QStringLiteral("long-image"), {}},

@@ -146,10 +146,17 @@ QStringList savedIDs(PhotoLibraryScanProgressStore& store, PhotoLibraryScanTask 
 
 } // namespace
 
+std::mutex& writeMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 void forgetAssets(PhotoLibraryScanProgressStore& store, const QSet<QString>& ids)
 {
     if (ids.isEmpty())
         return;
+    std::lock_guard lock(writeMutex());
     const Drop drop = [&](const QString& id) { return ids.contains(id); };
     for (int i = 0; i < PhotoLibraryScanTasks::count; ++i)
         prune(store, PhotoLibraryScanTask(i), drop);
@@ -160,6 +167,7 @@ qsizetype dropUnresolved(PhotoLibraryScanProgressStore& store, PhotoLibraryScanT
     // Without access every fetch comes back empty: that says nothing about what still exists.
     if (!PhotoAuthorizationStatuses::grantsAccess(library.authorizationStatus()))
         return 0;
+    std::lock_guard lock(writeMutex());
     const QStringList ids = savedIDs(store, task);
     if (ids.isEmpty())
         return 0;
