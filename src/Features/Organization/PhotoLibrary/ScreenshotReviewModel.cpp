@@ -162,8 +162,11 @@ void ScreenshotReviewModel::toggleMonth(const PhotoLibraryMonthGroup& group)
 
 void ScreenshotReviewModel::setSelectionFromPreview(const QSet<QString>& ids)
 {
+    if (ids == m_state.selectedIDs)
+        return;
+    // Measured like any other change: the bar must not offer an older selection's size.
     m_state.selectedIDs = ids;
-    emit changed();
+    updateSelectedSize();
 }
 
 void ScreenshotReviewModel::updateSelectedSize()

@@ -79,7 +79,7 @@ public:
     void clearSelection();
     // Selects the month's screenshots when none is selected, else unselects all of them.
     void toggleMonth(const PhotoLibraryMonthGroup& group);
-    // The preview marks photos without a new measurement.
+    // The preview's marks; measured like every other change of the selection.
     void setSelectionFromPreview(const QSet<QString>& ids);
     void updateSelectedSize();
 
