@@ -180,9 +180,8 @@ void AlbumSceneCleanupView::render()
     m_header->setScanning(state.isScanning);
     m_header->setScanProgress(state.scanProgress);
     m_header->setCurrentTotalCount(state.currentTotalCount);
-    m_header->setCompletedSummary(AppLocalization::format(
-        QStringLiteral("已扫描全部 %lld 项内容 · 找到 %lld 项候选"),
-        {qlonglong(state.scanProgress.totalCount), qlonglong(state.assets.size())}));
+    m_header->setCompletedSummary(QStringLiteral("已扫描全部 %lld 项内容 · 找到 %lld 项候选"),
+                                  {qlonglong(state.scanProgress.totalCount), qlonglong(state.assets.size())});
     m_failure->setVisible(state.scanFailure.has_value());
     m_failure->setText(state.scanFailure.value_or(QString()));
 

@@ -193,6 +193,14 @@ void PhotoLibraryScanControlHeader::setStartIcon(const QString& systemImage)
 void PhotoLibraryScanControlHeader::setCompletedSummary(const QString& summary)
 {
     m_completedSummary = summary;
+    m_completedSummaryArguments.reset();
+    render();
+}
+
+void PhotoLibraryScanControlHeader::setCompletedSummary(const QString& formatKey, const QVariantList& arguments)
+{
+    m_completedSummary = formatKey;
+    m_completedSummaryArguments = arguments;
     render();
 }
 
@@ -245,7 +253,9 @@ void PhotoLibraryScanControlHeader::render()
                                                                   L10N_KEY("photo.found-new.format"), {s.newCount})
                                       : AppLocalization::string(QStringLiteral("相册分析已完成")));
         m_summaryDetail->setText(added ? AppLocalization::string(QStringLiteral("点击增量分析，快速补充最新结果"))
-                                       : AppLocalization::string(m_completedSummary));
+                                       : m_completedSummaryArguments
+                                           ? AppLocalization::format(m_completedSummary, *m_completedSummaryArguments)
+                                           : AppLocalization::string(m_completedSummary));
         m_incrementalButton->setVisible(added);
         m_incrementalButton->setText(ButtonText::escaped(AppLocalization::string(QStringLiteral("增量分析"))));
         m_rescanButton->setVisible(!added);

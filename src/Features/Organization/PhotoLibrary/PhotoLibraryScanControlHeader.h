@@ -4,7 +4,10 @@
 
 #include <QWidget>
 
+#include <QVariantList>
+
 #include <functional>
+#include <optional>
 
 class PrimaryToolActionButton;
 class QLabel;
@@ -28,6 +31,8 @@ public:
     void setStartIcon(const QString& systemImage);
     // The second line of the finished card (a key or text; looked up).
     void setCompletedSummary(const QString& summary);
+    // A format key filled with `arguments` (a summary that carries counts).
+    void setCompletedSummary(const QString& formatKey, const QVariantList& arguments);
 
     // Start, resume, or analyse the new photos.
     void setOnStartOrResume(std::function<void()> action) { m_onStartOrResume = std::move(action); }
@@ -49,6 +54,7 @@ private:
     QString m_startTitle;
     QString m_startIcon;
     QString m_completedSummary;
+    std::optional<QVariantList> m_completedSummaryArguments;
     std::function<void()> m_onStartOrResume;
     std::function<void()> m_onPause;
     std::function<void()> m_onRescan;

@@ -334,8 +334,7 @@ void ScreenshotReviewView::render()
         devicePixelRatioF()))));
     for (ScreenshotTimeFilter filter : ScreenshotTimeFilters::allCases)
         m_filterButtons[int(filter)]->setChecked(filter == state.timeFilter);
-    m_bulk->setSelectAllTitle(
-        AppLocalization::format(QStringLiteral("全选当前筛选 (%lld)"), {qlonglong(filtered.size())}));
+    m_bulk->setSelectAllTitle(QStringLiteral("全选当前筛选 (%lld)"), {qlonglong(filtered.size())});
     m_bulk->setSelectionEmpty(state.selectedIDs.isEmpty());
     m_bulk->setSelectedCount(int(state.selectedIDs.size()));
 

@@ -102,6 +102,8 @@ TEST_F(PhotoCleanupScreensTest, SceneScreenListsScansSelectsAndDeletesAfterItsQu
     settleScreens();
     const QList<PhotoReviewItemRow*> rows = view.findChildren<PhotoReviewItemRow*>();
     ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("scan-summary-detail"))->text(),
+              QStringLiteral("Scanned all 5 items · 3 found"));
     QStringList lines;
     for (const QString& id : {QStringLiteral("short"), QStringLiteral("sized"), QStringLiteral("undated")}) {
         for (PhotoReviewItemRow* row : rows)
@@ -184,6 +186,8 @@ TEST_F(PhotoCleanupScreensTest, ScreenshotScreenGridListMonthsAndTheMonthQuestio
     settleScreens();
     EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("screenshot-review-count"))->text(), QStringLiteral("4 screenshots"));
     ASSERT_EQ(view.monthSections().size(), 3);
+    EXPECT_EQ(view.findChild<QPushButton*>(QStringLiteral("select-all-button"))->text(),
+              QStringLiteral("Select Shown (4)"));
     QList<QAbstractButton*> tiles;
     for (QAbstractButton* tile : view.findChildren<QAbstractButton*>(QStringLiteral("screenshot-tile")))
         tiles << tile;
