@@ -67,7 +67,7 @@ PhotoLibraryAssetLoader::Window PhotoLibraryAssetLoader::window(qint64 count, qi
 
 PhotoLibraryAssetLoader::PhotoLibraryAssetLoader(std::shared_ptr<PhotoLibrary> library)
     : m_library(std::move(library))
-    , m_sceneSignals(&PhotoSceneSignalDetector::detect)
+    , m_sceneSignals([](const QImage& image) { return PhotoSceneSignalDetector::detect(image); })
     , m_recommender([](const QList<PhotoQualityInput>& inputs) {
         return PhotoQualityAnalysisService().recommendedAssetID(inputs);
     })
@@ -392,7 +392,11 @@ QList<AlbumSceneAsset> PhotoLibraryAssetLoader::sceneHitsOf(AlbumSceneFilter sce
         record.isScreenshot = scene == AlbumSceneFilter::recentScreenshots;
         record.isSelfPortrait = scene == AlbumSceneFilter::selfies;
         if (image) {
-            const PhotoSceneSignals found = m_sceneSignals(*image);
+            const PhotoSceneSignals found =
+                !m_ownSceneSignals ? m_sceneSignals(*image)
+                : PhotoSceneSignalDetector::detect(*image, scene == AlbumSceneFilter::qrCodes
+                                                               ? PhotoSceneSignalDetector::Wanted::barcode
+                                                               : PhotoSceneSignalDetector::Wanted::documentText);
             record.hasQRCode = found.hasQRCode;
             record.hasDocumentText = found.hasDocumentText;
         }
