@@ -101,7 +101,7 @@ void HighResolutionPhotoView::build()
 
     m_listCard = new QWidget(m_contentSection);
     m_listCard->setObjectName(QStringLiteral("high-resolution-list"));
-    ToolSurface::apply(m_listCard, PhotoReviewPage::tint());
+    PhotoReviewPage::applyFlatSurface(m_listCard);
     auto* list = new QVBoxLayout(m_listCard);
     list->setContentsMargins(18, 18, 18, 18);
     list->setSpacing(12);

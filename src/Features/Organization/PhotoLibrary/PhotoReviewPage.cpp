@@ -89,6 +89,14 @@ QLabel* footnote(const QString& name, const QString& key, QWidget* parent)
     return label;
 }
 
+void applyFlatSurface(QWidget* card)
+{
+    card->setAttribute(Qt::WA_StyledBackground, true);
+    card->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: %3px; }")
+                            .arg(card->objectName(), WidgetStyle::rgba(QColor(0, 0, 0), 0.06))
+                            .arg(int(ToolSurface::kCornerRadius)));
+}
+
 QWidget* symbolTile(const QString& symbol, double points, QWidget* parent)
 {
     auto* tile = new QLabel(parent);

@@ -28,6 +28,11 @@ QWidget* unavailableCard(const QString& name, const QString& title, const QStrin
 // A footnote in the muted colour, wrapping (a key, looked up).
 QLabel* footnote(const QString& name, const QString& key, QWidget* parent);
 
+// The card look without the lifted shadow, for cards that grow with a list: a shadow is drawn
+// from an image as large as its card, which a list of thousands of photos would make
+// hundreds of megabytes tall and redraw on every change of height.
+void applyFlatSurface(QWidget* card);
+
 // The 68-point tile with the screen's symbol at `points` in the green, on the green at 12%.
 QWidget* symbolTile(const QString& symbol, double points, QWidget* parent);
 

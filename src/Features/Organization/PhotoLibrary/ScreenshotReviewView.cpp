@@ -23,19 +23,36 @@
 
 #include <QAbstractButton>
 #include <QGridLayout>
+#include <QHash>
+#include <QLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kScreenshotThumbnailPixels = 160;
 constexpr int kScreenshotTileSpacing = 6;
+
+// The small white symbols of the tiles, drawn once per pixel ratio rather than for every tile
+// and every paint (a grid can hold thousands of tiles).
+QImage screenshotTileSymbol(const QString& name, int side, qreal ratio)
+{
+    static QHash<QString, QImage> drawn;
+    const QString key = name + u'@' + QString::number(side) + u'x' + QString::number(ratio);
+    auto it = drawn.constFind(key);
+    if (it == drawn.cend())
+        it = drawn.insert(key, SymbolImage::image(name, QSize(side, side), Qt::white, ratio));
+    return *it;
+}
 
 // Draws a tile's rounded corners, red outline and selection mark above its thumbnail.
 class ScreenshotTileCover : public QWidget {
@@ -66,8 +83,8 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(selected ? AppTheme::systemRed() : QColor(0, 0, 0, int(0.45 * 255)));
         painter.drawEllipse(mark);
-        const QImage symbol = SymbolImage::image(selected ? QStringLiteral("checkmark") : QStringLiteral("circle"),
-                                                 QSize(11, 11), Qt::white, devicePixelRatioF());
+        const QImage symbol = screenshotTileSymbol(selected ? QStringLiteral("checkmark") : QStringLiteral("circle"),
+                                                   11, devicePixelRatioF());
         painter.drawImage(QRectF(mark.center() - QPointF(5.5, 5.5), QSizeF(11, 11)), symbol);
     }
 };
@@ -93,8 +110,8 @@ public:
         m_preview->setAccessibleName(AppLocalization::string(QStringLiteral("查看照片")));
         m_preview->setCursor(Qt::PointingHandCursor);
         m_preview->setFixedSize(22, 22);
-        m_preview->setIcon(QIcon(QPixmap::fromImage(
-            SymbolImage::image(QStringLiteral("magnifyingglass"), QSize(10, 10), Qt::white, devicePixelRatioF()))));
+        m_preview->setIcon(QIcon(
+            QPixmap::fromImage(screenshotTileSymbol(QStringLiteral("magnifyingglass"), 10, devicePixelRatioF()))));
         m_preview->setIconSize(QSize(10, 10));
         m_preview->setStyleSheet(
             QStringLiteral("QPushButton { background: rgba(0,0,0,0.55); border: none; border-radius: 11px; }"));
@@ -162,6 +179,9 @@ void ScreenshotReviewView::build()
 {
     QVBoxLayout* column = PhotoReviewPage::build(this, QStringLiteral("screenshot-review"), 100);
     QWidget* content = column->parentWidget();
+    if (auto* scroll = findChild<QScrollArea*>(QStringLiteral("screenshot-review-scroll")))
+        connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                &ScreenshotReviewView::populateNearbySections);
     column->addWidget(new ToolScreenHero(QStringLiteral("集中查看你的截图"),
                                          QStringLiteral("应用只统计本机截图数量，不会自动删除任何照片。"),
                                          QStringLiteral("camera.viewfinder"), ToolCategory::Organization, std::nullopt,
@@ -252,7 +272,7 @@ QWidget* ScreenshotReviewView::buildListCard(QWidget* parent)
 {
     auto* card = new QWidget(parent);
     card->setObjectName(QStringLiteral("screenshot-review-list"));
-    ToolSurface::apply(card, PhotoReviewPage::tint());
+    PhotoReviewPage::applyFlatSurface(card);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(18, 18, 18, 18);
     column->setSpacing(12);
@@ -384,6 +404,7 @@ void ScreenshotReviewView::renderSections()
     m_drawnIDs = ids;
     m_drawnGrid = state.isGridView;
     m_drawnGroups = groups;
+    QTimer::singleShot(0, this, &ScreenshotReviewView::populateNearbySections);
 }
 
 QWidget* ScreenshotReviewView::makeSection(const PhotoLibraryMonthGroup& group)
@@ -413,15 +434,42 @@ QWidget* ScreenshotReviewView::makeSection(const PhotoLibraryMonthGroup& group)
     header->addWidget(monthDelete);
     column->addLayout(header);
 
-    if (state.isGridView) {
+    // The tiles or rows come when the section nears the visible part of the page.
+    auto* body = new QWidget(section);
+    body->setObjectName(QStringLiteral("screenshot-month-body"));
+    body->setProperty("populated", false);
+    int shown = 0;
+    for (const PhotoLibraryCandidate& candidate : group.candidates)
+        shown += state.candidatesByID.contains(candidate.id) ? 1 : 0;
+    const int cardWidth = m_listCard->width() > 100 ? m_listCard->width() : 700;
+    const int tileSide = (cardWidth - 2 * 18 - 2 * kScreenshotTileSpacing) / 3;
+    body->setMinimumHeight(state.isGridView ? ((shown + 2) / 3) * (tileSide + kScreenshotTileSpacing) : shown * 62);
+    column->addWidget(body);
+    return section;
+}
+
+void ScreenshotReviewView::populateSection(qsizetype index)
+{
+    const ScreenshotReviewModel::State& state = m_model->state();
+    QWidget* section = m_sections[index];
+    const PhotoLibraryMonthGroup group = m_drawnGroups[index];
+    auto* body = section->findChild<QWidget*>(QStringLiteral("screenshot-month-body"));
+    if (!body || body->property("populated").toBool())
+        return;
+    body->setProperty("populated", true);
+    body->setMinimumHeight(0);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    if (m_drawnGrid) {
         auto* grid = new QGridLayout;
         grid->setSpacing(kScreenshotTileSpacing);
-        int index = 0;
+        int position = 0;
         for (const PhotoLibraryCandidate& candidate : group.candidates) {
             // An entry without its photo shows nothing.
             if (!state.candidatesByID.contains(candidate.id))
                 continue;
-            auto* tile = new ScreenshotGridTile(candidate.id, section);
+            auto* tile = new ScreenshotGridTile(candidate.id, body);
             const QString id = candidate.id;
             connect(tile, &QAbstractButton::clicked, this, [this, id] { m_model->toggle(id); });
             connect(tile->previewButton(), &QPushButton::clicked, this, [this, id, group] {
@@ -430,8 +478,8 @@ QWidget* ScreenshotReviewView::makeSection(const PhotoLibraryMonthGroup& group)
                     pages.append(member.id);
                 m_model->openPreview(id, pages);
             });
-            grid->addWidget(tile, index / 3, index % 3);
-            ++index;
+            grid->addWidget(tile, position / 3, position % 3);
+            ++position;
         }
         for (int c = 0; c < 3; ++c)
             grid->setColumnStretch(c, 1);
@@ -441,7 +489,7 @@ QWidget* ScreenshotReviewView::makeSection(const PhotoLibraryMonthGroup& group)
             const auto it = state.candidatesByID.constFind(candidate.id);
             if (it == state.candidatesByID.cend())
                 continue;
-            auto* row = new PhotoReviewItemRow(candidate.id, {52, true, false}, section);
+            auto* row = new PhotoReviewItemRow(candidate.id, {52, true, false}, body);
             row->setProperty("photoID", candidate.id);
             row->previewButton()->setAccessibleName(AppLocalization::string(QStringLiteral("查看照片")));
             row->setLines(AppLocalization::format(QStringLiteral("%lld × %lld"), {qlonglong(it->width), qlonglong(it->height)}),
@@ -456,7 +504,41 @@ QWidget* ScreenshotReviewView::makeSection(const PhotoLibraryMonthGroup& group)
             column->addWidget(row);
         }
     }
-    return section;
+    body->show();
+}
+
+void ScreenshotReviewView::populateNearbySections()
+{
+    auto* scroll = findChild<QScrollArea*>(QStringLiteral("screenshot-review-scroll"));
+    if (!scroll || !scroll->widget())
+        return;
+    // Positions are read from the layout as it stands now, not as it was before the last change.
+    if (QLayout* layout = scroll->widget()->layout())
+        layout->activate();
+    if (QLayout* layout = m_listCard->layout())
+        layout->activate();
+    // A screen's height ahead of what is visible is made ready, so scrolling finds tiles there;
+    // a pass makes a bounded number, in case positions are not known yet.
+    const int reach = scroll->verticalScrollBar()->value() + 2 * scroll->viewport()->height();
+    constexpr int kTilesPerPass = 90;
+    int made = 0;
+    bool populated = false;
+    for (qsizetype i = 0; i < m_sections.size() && i < m_drawnGroups.size() && made < kTilesPerPass; ++i) {
+        auto* body = m_sections[i]->findChild<QWidget*>(QStringLiteral("screenshot-month-body"));
+        if (!body || body->property("populated").toBool())
+            continue;
+        const int top = m_sections[i]->mapTo(scroll->widget(), QPoint(0, 0)).y();
+        if (top > reach)
+            break;
+        populateSection(i);
+        made += int(m_drawnGroups[i].candidates.size());
+        populated = true;
+    }
+    if (populated) {
+        renderSelection();
+        // The new tiles move the sections below: look again once the layout has settled.
+        QTimer::singleShot(0, this, &ScreenshotReviewView::populateNearbySections);
+    }
 }
 
 void ScreenshotReviewView::renderSelection()
@@ -474,12 +556,10 @@ void ScreenshotReviewView::renderSelection()
         monthDelete->setText(AppLocalization::format(QStringLiteral("%lld"), {qlonglong(monthSelected)}));
         monthDelete->setAccessibleName(
             AppLocalization::format(QStringLiteral("photo-review.delete-month.format"), {qlonglong(monthSelected)}));
-        for (QObject* child : section->children()) {
-            if (auto* tile = dynamic_cast<ScreenshotGridTile*>(child))
-                tile->setSelected(selected.contains(tile->property("photoID").toString()));
-            else if (auto* row = qobject_cast<PhotoReviewItemRow*>(child))
-                row->setSelected(selected.contains(row->identifier()));
-        }
+        for (QAbstractButton* button : section->findChildren<QAbstractButton*>(QStringLiteral("screenshot-tile")))
+            static_cast<ScreenshotGridTile*>(button)->setSelected(selected.contains(button->property("photoID").toString()));
+        for (PhotoReviewItemRow* row : section->findChildren<PhotoReviewItemRow*>())
+            row->setSelected(selected.contains(row->identifier()));
     }
 }
 

@@ -28,7 +28,7 @@ public:
 
     ScreenshotReviewModel& model() const { return *m_model; }
     QMessageBox* confirmation() const { return m_confirmation; }
-    // The month sections as drawn, newest first.
+    // The month sections as drawn, newest first (their tiles come as they near the screen).
     QList<QWidget*> monthSections() const { return m_sections; }
 
 protected:
@@ -42,6 +42,9 @@ private:
     void renderSelection();
     void renderConfirmation();
     QWidget* makeSection(const PhotoLibraryMonthGroup& group);
+    // Month sections get their tiles or rows only when they near the visible part of the page.
+    void populateSection(qsizetype index);
+    void populateNearbySections();
 
     ScreenshotReviewModel* m_model;
     PhotoLibrarySafeDeleteBanner* m_banner = nullptr;

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -232,6 +234,39 @@ TEST_F(PhotoCleanupScreensTest, ScreenshotScreenGridListMonthsAndTheMonthQuestio
     EXPECT_TRUE(view.confirmation()->informativeText().contains(QStringLiteral("1 of them")))
         << view.confirmation()->informativeText().toStdString();
     view.confirmation()->findChild<QPushButton*>(QStringLiteral("screenshot-review-confirm-cancel"))->click();
+}
+
+TEST_F(PhotoCleanupScreensTest, ScreenshotTilesAreMadeAsTheirMonthsNearTheScreen)
+{
+    QStringList album;
+    const QDateTime base(m_now.date(), QTime(10, 0));
+    for (int i = 0; i < 480; ++i) {
+        const QString id = QStringLiteral("shot-%1").arg(i);
+        m_library->addPhoto(id, base.addDays(-3 * i), 128, {1170, 2532});
+        album << id;
+    }
+    m_library->setAlbum(PhotoSmartAlbum::screenshots, album);
+    ScreenshotReviewView view(new ScreenshotReviewModel(m_library, m_settings.get()), nullptr);
+    view.resize(760, 900);
+    view.show();
+    settleScreens();
+    const auto tiles = [&view] { return view.findChildren<QAbstractButton*>(QStringLiteral("screenshot-tile")).size(); };
+    EXPECT_GT(tiles(), 0);
+    EXPECT_LT(tiles(), 200);
+
+    auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("screenshot-review-scroll"));
+    for (int step = 0; step < 200 && tiles() < 480; ++step) {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        settleScreens();
+    }
+    EXPECT_EQ(tiles(), 480);
+    // A selection made before its tiles existed shows on them.
+    view.model().selectFiltered();
+    settleScreens();
+    int marked = 0;
+    for (QAbstractButton* tile : view.findChildren<QAbstractButton*>(QStringLiteral("screenshot-tile")))
+        marked += tile->property("selected").toBool() ? 1 : 0;
+    EXPECT_EQ(marked, 480);
 }
 
 TEST_F(PhotoCleanupScreensTest, HighResolutionScreenShowsAFailedDeletion)
