@@ -42,7 +42,7 @@ TIMEFORMAT='%R'
 planted_codes=$(grep -c '_code\.jpg$' "$work/pictures.txt" || true)
 planted_docs=$(grep -c '_doc\.jpg$' "$work/pictures.txt" || true)
 
-seconds=$( { time xargs -d '\n' -P "$jobs" -I{} sh -c 'zbarimg -q --raw "$1" >/dev/null 2>&1 && basename "$1"' _ {} \
+seconds=$( { time xargs -d '\n' -P "$jobs" -I{} sh -c 'if zbarimg -q --raw "$1" >/dev/null 2>&1; then basename "$1"; fi' _ {} \
   <"$work/pictures.txt" >"$work/zbar-hits.txt"; } 2>&1 )
 hits=$(wc -l <"$work/zbar-hits.txt"); found=$(grep -c '_code\.jpg$' "$work/zbar-hits.txt" || true)
 awk -v n="$count" -v s="$seconds" -v h="$hits" -v f="$found" -v p="$planted_codes" -v j="$jobs" \
@@ -50,7 +50,7 @@ awk -v n="$count" -v s="$seconds" -v h="$hits" -v f="$found" -v p="$planted_code
 
 keywords='发票|快递|运单|取件|身份证|收据|订单|invoice|receipt|tracking|identity'
 seconds=$( { time xargs -d '\n' -P "$jobs" -I{} sh -c \
-  'tesseract "$1" stdout -l chi_sim+eng --psm 3 2>/dev/null | tr "[:upper:]" "[:lower:]" | tr -d " " | grep -Eq "$2" && basename "$1"' \
+  'if tesseract "$1" stdout -l chi_sim+eng --psm 3 2>/dev/null | tr "[:upper:]" "[:lower:]" | tr -d " " | grep -Eq "$2"; then basename "$1"; fi' \
   _ {} "$keywords" <"$work/pictures.txt" >"$work/tesseract-hits.txt"; } 2>&1 )
 hits=$(wc -l <"$work/tesseract-hits.txt"); found=$(grep -c '_doc\.jpg$' "$work/tesseract-hits.txt" || true)
 awk -v n="$count" -v s="$seconds" -v h="$hits" -v f="$found" -v p="$planted_docs" -v j="$jobs" \

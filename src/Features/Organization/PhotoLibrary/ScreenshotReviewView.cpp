@@ -342,8 +342,9 @@ void ScreenshotReviewView::render()
     }
     m_accessSection->setVisible(!state.hasAccess());
     m_contentSection->setVisible(state.hasAccess());
-    m_countLabel->setText(
-        AppLocalization::format(QStringLiteral("screenshot-review.count.format"), {qlonglong(state.screenshotCount)}));
+    m_countLabel->setText(AppLocalization::formatCount(state.screenshotCount, L10N_KEY("screenshot-review.count.one.format"),
+                                                       L10N_KEY("screenshot-review.count.format"),
+                                                       {qlonglong(state.screenshotCount)}));
     m_listCard->setVisible(!state.candidates.isEmpty());
 
     const QList<HighResolutionPhoto> filtered = m_model->filteredCandidates();

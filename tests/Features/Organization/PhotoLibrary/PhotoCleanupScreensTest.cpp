@@ -1,5 +1,6 @@
 #include "Features/Organization/PhotoLibrary/AlbumSceneCleanupView.h"
 #include "Features/Organization/PhotoLibrary/HighResolutionPhotoView.h"
+#include "Features/Organization/PhotoLibrary/PhotoLibrarySafeDeleteBanner.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryScanProgressStore.h"
 #include "Features/Organization/PhotoLibrary/PhotoReviewItemRow.h"
 #include "Features/Organization/PhotoLibrary/ScreenshotReviewView.h"
@@ -140,9 +141,11 @@ TEST_F(PhotoCleanupScreensTest, SceneScreenListsScansSelectsAndDeletesAfterItsQu
     settleScreens();
     ASSERT_EQ(m_library->deletionCalls().size(), 1);
     EXPECT_EQ(view.findChildren<PhotoReviewItemRow*>().size(), 1);
-    EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("photo-delete-banner")) == nullptr
-                || view.findChild<QWidget*>(QStringLiteral("photo-delete-banner"))->isVisible());
     EXPECT_TRUE(model->state().showSafeDeleteBanner);
+    auto* banner = view.findChild<PhotoLibrarySafeDeleteBanner*>();
+    ASSERT_TRUE(banner);
+    EXPECT_TRUE(banner->isVisible());
+    banner->finishAppearance();
     saveScreenshot(&view, QStringLiteral("album-scene-cleanup-after-delete"));
 }
 
@@ -231,7 +234,7 @@ TEST_F(PhotoCleanupScreensTest, ScreenshotScreenGridListMonthsAndTheMonthQuestio
     model->askToDeleteAll();
     settleScreens();
     ASSERT_TRUE(view.confirmation());
-    EXPECT_TRUE(view.confirmation()->informativeText().contains(QStringLiteral("1 of them")))
+    EXPECT_TRUE(view.confirmation()->informativeText().contains(QStringLiteral("Not shown under the current time range: 1.")))
         << view.confirmation()->informativeText().toStdString();
     view.confirmation()->findChild<QPushButton*>(QStringLiteral("screenshot-review-confirm-cancel"))->click();
 }
