@@ -6,6 +6,7 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryStoredResults.h"
 #include "Platform/Settings/SettingsStore.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QHash>
 #include <QPointer>
@@ -72,8 +73,13 @@ AlbumSceneScanRunner& AlbumSceneScanRunner::shared(AlbumSceneFilter scene)
     // Made on first use on the GUI thread, never destroyed before the program ends.
     static std::array<AlbumSceneScanRunner*, AlbumSceneFilters::allCases.size()> runners{};
     AlbumSceneScanRunner*& runner = runners.at(std::size_t(AlbumSceneFilters::index(scene)));
-    if (!runner)
+    if (!runner) {
         runner = new AlbumSceneScanRunner(scene);
+        // Quitting stops a scan at its next photo instead of waiting for its window to end;
+        // what the finished windows found is saved already.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, runner, &AlbumSceneScanRunner::pause);
+    }
     return *runner;
 }
 
