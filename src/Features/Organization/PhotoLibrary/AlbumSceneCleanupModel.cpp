@@ -90,9 +90,14 @@ void AlbumSceneCleanupModel::requestAccess()
             [self, status] {
                 if (!self)
                     return;
-                // Nothing else is read again: the user starts or rescans from the header.
                 self->m_state.authorization = status;
                 emit self->changed();
+                // What was read without access was an empty library: read the saved scan
+                // against the library now visible, so the header offers the start, not "done".
+                if (self->m_state.hasAccess()) {
+                    self->m_state.didScan = false;
+                    self->appear();
+                }
             },
             Qt::QueuedConnection);
     });

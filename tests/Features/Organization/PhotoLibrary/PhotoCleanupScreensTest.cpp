@@ -1,6 +1,7 @@
 #include "Features/Organization/PhotoLibrary/AlbumSceneCleanupView.h"
 #include "Features/Organization/PhotoLibrary/HighResolutionPhotoView.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibrarySafeDeleteBanner.h"
+#include "Features/Organization/PhotoLibrary/PhotoLibraryScanControlHeader.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryScanProgressStore.h"
 #include "Features/Organization/PhotoLibrary/PhotoReviewItemRow.h"
 #include "Features/Organization/PhotoLibrary/ScreenshotReviewView.h"
@@ -162,6 +163,30 @@ TEST_F(PhotoCleanupScreensTest, SceneScreenWithoutAccessShowsOnlyTheAccessButton
     EXPECT_FALSE(view.findChild<QWidget*>(QStringLiteral("album-scene-cleanup-content"))->isVisible());
     view.model().startOrResume();
     EXPECT_FALSE(runner.isScanning());
+}
+
+TEST_F(PhotoCleanupScreensTest, GrantingAccessReadsTheSceneAgainSoTheStartIsOffered)
+{
+    m_library->addPhoto(QStringLiteral("me-1"), m_now.addDays(-1));
+    m_library->addPhoto(QStringLiteral("me-2"), m_now.addDays(-2));
+    m_library->setAlbum(PhotoSmartAlbum::selfPortraits, QStringList{"me-1", "me-2"});
+    m_library->setStatus(PhotoAuthorizationStatus::notDetermined);
+    m_library->setRequestAnswer(PhotoAuthorizationStatus::authorized);
+    AlbumSceneScanRunner runner(AlbumSceneFilter::selfies, m_library, m_settings.get());
+    AlbumSceneCleanupView view(new AlbumSceneCleanupModel(AlbumSceneFilter::selfies, &runner, m_library, m_settings.get()),
+                               nullptr);
+    view.resize(760, 700);
+    view.show();
+    settleScreens();
+    QTest::mouseClick(view.findChild<QAbstractButton*>(QStringLiteral("album-scene-cleanup-access-button")),
+                      Qt::LeftButton);
+    settleScreens();
+    EXPECT_TRUE(view.model().state().hasAccess());
+    auto* header = view.findChild<PhotoLibraryScanControlHeader*>();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->state().kind, PhotoLibraryScanHeaderState::Kind::notStarted);
+    EXPECT_EQ(header->state().totalCount, 2);
+    EXPECT_FALSE(view.findChild<QWidget*>(QStringLiteral("album-scene-cleanup-empty"))->isVisible());
 }
 
 TEST_F(PhotoCleanupScreensTest, ScreenshotScreenGridListMonthsAndTheMonthQuestion)
