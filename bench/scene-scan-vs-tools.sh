@@ -5,7 +5,8 @@
 # many of the planted codes and receipts each one finds.
 #   usage: bench/scene-scan-vs-tools.sh [count (default 2000)] [build folder (default build)] [--keep]
 # The other tools run as 4 parallel processes; the scans read their thumbnails with up to 4
-# decodes in flight and analyse them one at a time.
+# decodes in flight and analyse them one at a time. The tesseract command takes seconds per
+# picture, so it reads the first SCENEBENCH_TESSERACT_SAMPLE pictures (default 200; 0 for all).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 count="${1:-2000}"
@@ -48,10 +49,15 @@ hits=$(wc -l <"$work/zbar-hits.txt"); found=$(grep -c '_code\.jpg$' "$work/zbar-
 awk -v n="$count" -v s="$seconds" -v h="$hits" -v f="$found" -v p="$planted_codes" -v j="$jobs" \
   'BEGIN { printf "zbarimg (%d processes): %d images in %.1f s: %.1f images per second; %d hits, %d of %d planted\n", j, n, s, n / s, h, f, p }'
 
+sample="${SCENEBENCH_TESSERACT_SAMPLE:-200}"
+if [[ "$sample" -gt 0 ]]; then head -n "$sample" "$work/pictures.txt" >"$work/tesseract-pictures.txt"
+else cp "$work/pictures.txt" "$work/tesseract-pictures.txt"; fi
+read_count=$(wc -l <"$work/tesseract-pictures.txt")
+planted_docs=$(grep -c '_doc\.jpg$' "$work/tesseract-pictures.txt" || true)
 keywords='发票|快递|运单|取件|身份证|收据|订单|invoice|receipt|tracking|identity'
 seconds=$( { time xargs -d '\n' -P "$jobs" -I{} sh -c \
   'if tesseract "$1" stdout -l chi_sim+eng --psm 3 2>/dev/null | tr "[:upper:]" "[:lower:]" | tr -d " " | grep -Eq "$2"; then basename "$1"; fi' \
-  _ {} "$keywords" <"$work/pictures.txt" >"$work/tesseract-hits.txt"; } 2>&1 )
+  _ {} "$keywords" <"$work/tesseract-pictures.txt" >"$work/tesseract-hits.txt"; } 2>&1 )
 hits=$(wc -l <"$work/tesseract-hits.txt"); found=$(grep -c '_doc\.jpg$' "$work/tesseract-hits.txt" || true)
-awk -v n="$count" -v s="$seconds" -v h="$hits" -v f="$found" -v p="$planted_docs" -v j="$jobs" \
+awk -v n="$read_count" -v s="$seconds" -v h="$hits" -v f="$found" -v p="$planted_docs" -v j="$jobs" \
   'BEGIN { printf "tesseract (%d processes, full pictures): %d images in %.1f s: %.1f images per second; %d hits, %d of %d planted\n", j, n, s, n / s, h, f, p }'
