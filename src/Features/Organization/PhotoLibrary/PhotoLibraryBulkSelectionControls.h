@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QWidget>
-
 #include <QVariantList>
+#include <QWidget>
 
 #include <functional>
 #include <optional>

@@ -2,9 +2,8 @@
 
 #include "Features/Organization/PhotoLibrary/PhotoLibraryScanHeaderState.h"
 
-#include <QWidget>
-
 #include <QVariantList>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
