@@ -9,6 +9,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainterPath>
+#include <QRegion>
 #include <QVBoxLayout>
 
 namespace {
@@ -53,6 +55,10 @@ PhotoReviewItemRow::PhotoReviewItemRow(const QString& identifier, const Look& lo
     m_thumbnail = new PhotoLibraryThumbnail(identifier, QSize(kReviewRowThumbnailPixels, kReviewRowThumbnailPixels),
                                             PhotoImageContentMode::aspectFill, look.showLivePhotoBadge);
     m_thumbnail->setFixedSize(look.thumbnailSide, look.thumbnailSide);
+    // Rounded like the cards around it.
+    QPainterPath corners;
+    corners.addRoundedRect(QRectF(0, 0, look.thumbnailSide, look.thumbnailSide), 14, 14);
+    m_thumbnail->setMask(QRegion(corners.toFillPolygon().toPolygon()));
     m_thumbnail->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (look.separatePreview) {
         m_preview = reviewRowPlainButton(QStringLiteral("photo-review-row-preview"), this);
