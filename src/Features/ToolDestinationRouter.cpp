@@ -7,8 +7,10 @@
 #include "Features/Organization/JunkCleaner/MacJunkCleanerView.h"
 #include "Features/Organization/PhotoLibrary/BlurPhotoReviewView.h"
 #include "Features/Organization/PhotoLibrary/BurstPhotoReviewView.h"
-#include "Features/Organization/PhotoLibrary/SimilarPhotoReviewView.h"
+#include "Features/Organization/PhotoLibrary/HighResolutionPhotoView.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryOverviewView.h"
+#include "Features/Organization/PhotoLibrary/ScreenshotReviewView.h"
+#include "Features/Organization/PhotoLibrary/SimilarPhotoReviewView.h"
 #include "Features/Organization/SystemMonitor/MacSystemMonitorView.h"
 #include "Features/Home/RecentItemsView.h"
 
@@ -46,8 +48,8 @@ const QList<Row>& table()
         {QStringLiteral("similar-photos"), [](QWidget* p) -> QWidget* { return new SimilarPhotoReviewView(p); }},
         {QStringLiteral("blur-photo-review"), [](QWidget* p) -> QWidget* { return new BlurPhotoReviewView(p); }},
         {QStringLiteral("burst-photo-review"), [](QWidget* p) -> QWidget* { return new BurstPhotoReviewView(p); }},
-        {QStringLiteral("screenshot-review"), {}},
-        {QStringLiteral("high-resolution-photos"), {}},
+        {QStringLiteral("screenshot-review"), [](QWidget* p) -> QWidget* { return new ScreenshotReviewView(p); }},
+        {QStringLiteral("high-resolution-photos"), [](QWidget* p) -> QWidget* { return new HighResolutionPhotoView(p); }},
         {QStringLiteral("image-compress"), [](QWidget* p) -> QWidget* { return new ImageCompressionView(p); }},
         {QStringLiteral("image-format"), {}},
         {QStringLiteral("long-image"), {}},

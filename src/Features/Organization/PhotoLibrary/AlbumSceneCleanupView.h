@@ -1,15 +1,74 @@
 #pragma once
 
-#include "Features/Organization/PhotoLibrary/AlbumSceneFilter.h"
+#include "Features/Organization/PhotoLibrary/AlbumSceneCleanupModel.h"
 
-class QWidget;
+#include <QHash>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
 
-// The scene cleanup screen of one scene, opened from a row of the photo library overview.
-// Until that screen is part of the program this builds the "coming soon" page, so the rows
-// already lead somewhere; the overview only ever builds it through `create`.
-class AlbumSceneCleanupView {
+class PhotoLibraryBulkSelectionControls;
+class PhotoLibraryScanControlHeader;
+class PhotoLibrarySafeDeleteBanner;
+class PhotoReviewItemRow;
+class PrimaryToolActionButton;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// The cleanup screen of one scene, opened from a row of the photo library overview: the scan
+// header, the found items with thumbnails, dates and video details, selection, preview and
+// deletion after the screen's own confirmation. A thin view over AlbumSceneCleanupModel.
+class AlbumSceneCleanupView : public QWidget {
+    Q_OBJECT
 public:
-    // A new screen for `filter`, in its initial state; it does no work until shown. The
-    // page carries the scene's raw value in its "albumScene" property.
+    explicit AlbumSceneCleanupView(AlbumSceneFilter filter, QWidget* parent = nullptr);
+    // For tests: a model over another runner, library or settings.
+    AlbumSceneCleanupView(AlbumSceneCleanupModel* model, QWidget* parent);
+
+    // The overview builds its scene pages through this. The page carries the scene's raw
+    // value in its "albumScene" property.
     static QWidget* create(AlbumSceneFilter filter, QWidget* parent = nullptr);
+
+    // Title, subtitle and symbol of a scene's header card (the title is also the page's title).
+    struct SceneText {
+        QString title;
+        QString subtitle;
+        QString symbol;
+    };
+    static SceneText sceneText(AlbumSceneFilter filter);
+
+    AlbumSceneCleanupModel& model() const { return *m_model; }
+    // The confirmation while it is open.
+    QMessageBox* confirmation() const { return m_confirmation; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void build();
+    void render();
+    void renderRows();
+    void renderConfirmation();
+    QString confirmationMessage() const;
+
+    AlbumSceneCleanupModel* m_model;
+    PhotoLibrarySafeDeleteBanner* m_banner = nullptr;
+    QWidget* m_accessSection = nullptr;
+    PrimaryToolActionButton* m_accessButton = nullptr;
+    QWidget* m_contentSection = nullptr;
+    PhotoLibraryScanControlHeader* m_header = nullptr;
+    QLabel* m_failure = nullptr;
+    QWidget* m_listSection = nullptr;
+    QLabel* m_listTitle = nullptr;
+    PhotoLibraryBulkSelectionControls* m_bulk = nullptr;
+    QVBoxLayout* m_rows = nullptr;
+    QPushButton* m_deleteButton = nullptr;
+    QWidget* m_empty = nullptr;
+    QStringList m_rowIDs;
+    QHash<QString, PhotoReviewItemRow*> m_rowByID;
+    QPointer<QMessageBox> m_confirmation;
+    QPointer<QWidget> m_errorView;
+    QPointer<QWidget> m_preview;
+    bool m_bannerWasShown = false;
 };

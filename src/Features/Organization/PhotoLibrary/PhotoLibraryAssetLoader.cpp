@@ -67,7 +67,7 @@ PhotoLibraryAssetLoader::Window PhotoLibraryAssetLoader::window(qint64 count, qi
 
 PhotoLibraryAssetLoader::PhotoLibraryAssetLoader(std::shared_ptr<PhotoLibrary> library)
     : m_library(std::move(library))
-    , m_sceneSignals(&PhotoSceneSignalDetector::detect)
+    , m_sceneSignals([](const QImage& image) { return PhotoSceneSignalDetector::detect(image); })
     , m_recommender([](const QList<PhotoQualityInput>& inputs) {
         return PhotoQualityAnalysisService().recommendedAssetID(inputs);
     })
@@ -228,8 +228,12 @@ qint64 PhotoLibraryAssetLoader::resourceByteCount(const PhotoAsset& asset) const
         return total;
     // Nothing recorded: estimate from what the asset says of itself.
     switch (asset.mediaType) {
-    case PhotoAssetMediaType::video:
-        return qint64(std::max(asset.duration, 1.0) * 300000.0);
+    case PhotoAssetMediaType::video: {
+        // A length that could not be read (not a number, or absurd) must not turn into any
+        // number at all: it counts as the shortest, and the estimate never passes the type.
+        const double seconds = std::isfinite(asset.duration) ? std::max(asset.duration, 1.0) : 1.0;
+        return qint64(std::min(seconds * 300000.0, 9.0e18));
+    }
     case PhotoAssetMediaType::image:
         return qint64(double(std::max(asset.pixelWidth, 0)) * double(std::max(asset.pixelHeight, 0)) * 0.4);
     default:
@@ -388,7 +392,11 @@ QList<AlbumSceneAsset> PhotoLibraryAssetLoader::sceneHitsOf(AlbumSceneFilter sce
         record.isScreenshot = scene == AlbumSceneFilter::recentScreenshots;
         record.isSelfPortrait = scene == AlbumSceneFilter::selfies;
         if (image) {
-            const PhotoSceneSignals found = m_sceneSignals(*image);
+            const PhotoSceneSignals found =
+                !m_ownSceneSignals ? m_sceneSignals(*image)
+                : PhotoSceneSignalDetector::detect(*image, scene == AlbumSceneFilter::qrCodes
+                                                               ? PhotoSceneSignalDetector::Wanted::barcode
+                                                               : PhotoSceneSignalDetector::Wanted::documentText);
             record.hasQRCode = found.hasQRCode;
             record.hasDocumentText = found.hasDocumentText;
         }

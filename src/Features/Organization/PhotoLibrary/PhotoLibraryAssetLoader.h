@@ -47,7 +47,12 @@ public:
     explicit PhotoLibraryAssetLoader(std::shared_ptr<PhotoLibrary> library = nullptr);
     static PhotoLibraryAssetLoader& shared();
 
-    void setSceneSignalDetector(SceneSignalDetector detector) { m_sceneSignals = std::move(detector); }
+    // Replaces the detector of both image scenes (tests); without one each scene reads only its own signal.
+    void setSceneSignalDetector(SceneSignalDetector detector)
+    {
+        m_sceneSignals = std::move(detector);
+        m_ownSceneSignals = false;
+    }
     void setBestPhotoRecommender(BestPhotoRecommender recommender) { m_recommender = std::move(recommender); }
 
     // Images only, 96-pixel thumbnails; images without a thumbnail are skipped. Throws
@@ -106,5 +111,6 @@ private:
 
     std::shared_ptr<PhotoLibrary> m_library;
     SceneSignalDetector m_sceneSignals;
+    bool m_ownSceneSignals = true;
     BestPhotoRecommender m_recommender;
 };

@@ -60,6 +60,14 @@ PhotoLibraryBulkSelectionControls::PhotoLibraryBulkSelectionControls(QWidget* pa
 void PhotoLibraryBulkSelectionControls::setSelectAllTitle(const QString& title)
 {
     m_selectAllTitle = title;
+    m_selectAllArguments.reset();
+    render();
+}
+
+void PhotoLibraryBulkSelectionControls::setSelectAllTitle(const QString& formatKey, const QVariantList& arguments)
+{
+    m_selectAllTitle = formatKey;
+    m_selectAllArguments = arguments;
     render();
 }
 
@@ -83,8 +91,11 @@ void PhotoLibraryBulkSelectionControls::setDeleteAction(std::function<void()> ac
 
 void PhotoLibraryBulkSelectionControls::render()
 {
-    m_selectAllButton->setText(
-        m_selectAllTitle.isEmpty() ? QString() : ButtonText::escaped(AppLocalization::string(m_selectAllTitle)));
+    // Before a screen gives the title there is nothing to look up.
+    const QString selectAll = m_selectAllTitle.isEmpty() ? QString()
+        : m_selectAllArguments ? AppLocalization::format(m_selectAllTitle, *m_selectAllArguments)
+                               : AppLocalization::string(m_selectAllTitle);
+    m_selectAllButton->setText(ButtonText::escaped(selectAll));
     m_clearButton->setText(ButtonText::escaped(AppLocalization::string(QStringLiteral("common.clear"))));
     m_clearButton->setVisible(!m_isSelectionEmpty);
     m_deleteButton->setText(ButtonText::escaped(

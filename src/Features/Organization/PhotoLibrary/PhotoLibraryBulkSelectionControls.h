@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QVariantList>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QPushButton;
 
@@ -15,6 +17,8 @@ public:
 
     // A key or text; looked up.
     void setSelectAllTitle(const QString& title);
+    // A format key filled with `arguments` (a title that carries a count).
+    void setSelectAllTitle(const QString& formatKey, const QVariantList& arguments);
     void setSelectionEmpty(bool isEmpty);
     void setSelectedCount(int count);
     // No delete button without an action (an empty function).
@@ -27,6 +31,7 @@ public:
 
 private:
     QString m_selectAllTitle;
+    std::optional<QVariantList> m_selectAllArguments;
     bool m_isSelectionEmpty = true;
     int m_selectedCount = 0;
     std::function<void()> m_deleteAction;

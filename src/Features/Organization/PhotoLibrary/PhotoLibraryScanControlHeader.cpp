@@ -196,6 +196,12 @@ void PhotoLibraryScanControlHeader::setCompletedSummary(const QString& summary)
     render();
 }
 
+void PhotoLibraryScanControlHeader::setCompletedSummary(const QString& formatKey, const QVariantList& arguments)
+{
+    m_completedSummary = AppLocalization::format(formatKey, arguments);
+    render();
+}
+
 PhotoLibraryScanHeaderState PhotoLibraryScanControlHeader::state() const
 {
     return PhotoLibraryScanHeaderState::resolve(m_isScanning, m_progress, m_currentTotalCount);

@@ -2,9 +2,11 @@
 
 #include "Features/Organization/PhotoLibrary/PhotoLibraryScanHeaderState.h"
 
+#include <QVariantList>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class PrimaryToolActionButton;
 class QLabel;
@@ -29,6 +31,8 @@ public:
     // The second line of the finished card, as shown: the screen fills in its counts in the
     // reader's language (a filled-in text is no key to look up).
     void setCompletedSummary(const QString& summary);
+    // The same from a format key filled with `arguments` in the reader's language.
+    void setCompletedSummary(const QString& formatKey, const QVariantList& arguments);
 
     // Start, resume, or analyse the new photos.
     void setOnStartOrResume(std::function<void()> action) { m_onStartOrResume = std::move(action); }

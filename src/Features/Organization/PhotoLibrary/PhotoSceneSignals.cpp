@@ -187,6 +187,17 @@ PhotoSceneSignals detect(const QImage& image)
     return {*barcode, text.outcome == TextOutcome::Read && containsDocumentKeyword(text.loweredText)};
 }
 
+PhotoSceneSignals detect(const QImage& image, Wanted wanted)
+{
+    if (image.isNull())
+        return {};
+    const QImage gray = luminance(image);
+    if (wanted == Wanted::barcode)
+        return {readsBarcode(gray).value_or(false), false};
+    const TextReading text = readText(gray);
+    return {false, text.outcome == TextOutcome::Read && containsDocumentKeyword(text.loweredText)};
+}
+
 QString recognizedText(const QImage& image)
 {
     if (image.isNull())

@@ -23,6 +23,11 @@ namespace PhotoSceneSignalDetector {
 // warning is logged once; barcodes are still read.
 PhotoSceneSignals detect(const QImage& image);
 
+// Only what one scene needs: the QR-code scene reads no text and the document scene no
+// barcodes (text recognition is by far the slower of the two). The signal not asked for is false.
+enum class Wanted { barcode, documentText };
+PhotoSceneSignals detect(const QImage& image, Wanted wanted);
+
 // The recognised text lines in reading order, joined with one space and lower-cased: the text the
 // keyword test reads. Empty when nothing was recognised or recognition is unavailable or failed.
 QString recognizedText(const QImage& image);

@@ -1,6 +1,6 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryOverviewView.h"
 #include "Core/Localization/AppLocalization.h"
-#include "Features/ComingSoonView.h"
+#include "Features/Organization/PhotoLibrary/AlbumSceneCleanupView.h"
 #include "Features/ToolDestinationRouter.h"
 #include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
 #include "Platform/Settings/SettingsStore.h"
@@ -225,10 +225,10 @@ TEST_F(PhotoLibraryOverviewViewTest, GrantedAccessCountsWhenShownAndASceneRowOpe
     QTest::mouseClick(row, Qt::LeftButton);
     QWidget* page = view->openedScene();
     ASSERT_TRUE(page);
-    auto* placeholder = page->findChild<ComingSoonView*>();
-    ASSERT_TRUE(placeholder);
-    EXPECT_TRUE(placeholder->isVisible());
-    EXPECT_EQ(placeholder->property("albumScene").toString(), QStringLiteral("selfies"));
+    auto* scene = page->findChild<AlbumSceneCleanupView*>();
+    ASSERT_TRUE(scene);
+    EXPECT_TRUE(scene->isVisible());
+    EXPECT_EQ(scene->property("albumScene").toString(), QStringLiteral("selfies"));
     EXPECT_FALSE(find(QStringLiteral("photo-library-overview-scroll"))->isVisible());
     saveScreenshot(view.get(), QStringLiteral("photo-library-overview-scene"));
 

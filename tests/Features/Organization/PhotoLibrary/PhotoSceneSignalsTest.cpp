@@ -226,6 +226,19 @@ TEST(PhotoSceneSignalsTest, BarcodeAndInvoiceAreBothFoundFromConcurrentThreads)
     }
 }
 
+TEST(PhotoSceneSignalsTest, EachSceneReadsOnlyItsOwnSignal)
+{
+    const QImage image = invoiceWithBarcode();
+    const PhotoSceneSignals codes = Detector::detect(image, Detector::Wanted::barcode);
+    EXPECT_TRUE(codes.hasQRCode);
+    EXPECT_FALSE(codes.hasDocumentText);
+    const PhotoSceneSignals text = Detector::detect(image, Detector::Wanted::documentText);
+    EXPECT_FALSE(text.hasQRCode);
+    EXPECT_TRUE(text.hasDocumentText);
+    EXPECT_EQ(Detector::detect(landscape(), Detector::Wanted::barcode).hasQRCode, false);
+    EXPECT_EQ(Detector::detect(QImage(), Detector::Wanted::documentText).hasDocumentText, false);
+}
+
 // Points Tesseract at another language data folder and counts the text-recognition warnings, for engines
 // that fresh threads set up meanwhile.
 class LanguageDataOverride {

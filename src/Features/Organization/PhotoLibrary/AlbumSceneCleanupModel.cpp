@@ -1,0 +1,260 @@
+#include "Features/Organization/PhotoLibrary/AlbumSceneCleanupModel.h"
+
+#include "Features/Organization/PhotoLibrary/AlbumSceneScanRunner.h"
+#include "Features/Organization/PhotoLibrary/PhotoReviewJobs.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+AlbumSceneCleanupModel::AlbumSceneCleanupModel(AlbumSceneFilter filter, AlbumSceneScanRunner* runner,
+                                               std::shared_ptr<PhotoLibrary> library, SettingsStore* settings,
+                                               QObject* parent)
+    : QObject(parent)
+    , m_runner(runner ? runner : &AlbumSceneScanRunner::shared(filter))
+    , m_library(std::move(library))
+    , m_settings(settings)
+{
+    m_state.filter = filter;
+    m_state.authorization = (m_library ? m_library : PhotoLibrary::shared())->authorizationStatus();
+    connect(m_runner, &AlbumSceneScanRunner::updated, this, &AlbumSceneCleanupModel::adoptRunner);
+}
+
+void AlbumSceneCleanupModel::appear()
+{
+    m_appeared = true;
+    // A scan left running by an earlier visit is picked up as it stands.
+    if (m_runner->isScanning()) {
+        adoptRunner();
+        return;
+    }
+    const quint64 generation = ++m_restoreGeneration;
+    m_state.isRestoring = true;
+    emit changed();
+    QPointer<AlbumSceneCleanupModel> self(this);
+    AlbumSceneScanRunner* runner = m_runner;
+    (void)QtConcurrent::run([self, runner, generation] {
+        const AlbumSceneScanRunner::Saved saved = runner->readSaved();
+        QObject* target = self.data();
+        if (!target)
+            return;
+        QMetaObject::invokeMethod(
+            target,
+            [self, generation, saved] {
+                if (!self || generation != self->m_restoreGeneration)
+                    return;
+                State& state = self->m_state;
+                state.isRestoring = false;
+                // A scan started meanwhile reports for itself.
+                if (!self->m_runner->isScanning()) {
+                    state.currentTotalCount = saved.progress.totalCount;
+                    state.scanProgress = saved.progress;
+                    state.assets = saved.assets;
+                    if (saved.progress.processedCount >= saved.progress.totalCount)
+                        state.didScan = true;
+                }
+                emit self->changed();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void AlbumSceneCleanupModel::adoptRunner()
+{
+    const bool wasScanning = m_state.isScanning;
+    m_state.isScanning = m_runner->isScanning();
+    if (m_runner->hasRun()) {
+        // A restore still reading would only bring older figures.
+        ++m_restoreGeneration;
+        m_state.isRestoring = false;
+        if (m_runner->progress().totalCount > 0 || m_runner->progress().processedCount > 0 || !m_state.isScanning) {
+            m_state.scanProgress = m_runner->progress();
+            m_state.currentTotalCount = m_runner->progress().totalCount;
+        }
+        m_state.assets = m_runner->assets();
+    }
+    if (wasScanning && !m_state.isScanning)
+        m_state.didScan = true;
+    m_state.scanFailure = m_runner->failure();
+    emit changed();
+}
+
+void AlbumSceneCleanupModel::requestAccess()
+{
+    const std::shared_ptr<PhotoLibrary> lib = m_library ? m_library : PhotoLibrary::shared();
+    QPointer<AlbumSceneCleanupModel> self(this);
+    lib->requestAuthorization([self](PhotoAuthorizationStatus status) {
+        QObject* target = self.data();
+        if (!target)
+            return;
+        QMetaObject::invokeMethod(
+            target,
+            [self, status] {
+                if (!self)
+                    return;
+                self->m_state.authorization = status;
+                emit self->changed();
+                // What was read without access was an empty library: read the saved scan
+                // against the library now visible, so the header offers the start, not "done".
+                if (self->m_state.hasAccess()) {
+                    self->m_state.didScan = false;
+                    self->appear();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void AlbumSceneCleanupModel::startOrResume()
+{
+    if (!m_state.hasAccess())
+        return;
+    if (m_runner->isScanning()) {
+        m_runner->pause();
+        return;
+    }
+    m_runner->start();
+}
+
+void AlbumSceneCleanupModel::pause()
+{
+    m_runner->pause();
+}
+
+void AlbumSceneCleanupModel::rescan()
+{
+    if (!m_state.hasAccess())
+        return;
+    m_state.selectedIDs.clear();
+    m_state.assets.clear();
+    m_state.scanProgress = {};
+    selectionChanged();
+    m_runner->rescan();
+}
+
+void AlbumSceneCleanupModel::toggle(const QString& id)
+{
+    if (!m_state.selectedIDs.remove(id))
+        m_state.selectedIDs.insert(id);
+    selectionChanged();
+}
+
+void AlbumSceneCleanupModel::selectAll()
+{
+    QSet<QString> all;
+    for (const AlbumSceneAsset& asset : std::as_const(m_state.assets))
+        all.insert(asset.id);
+    m_state.selectedIDs = all;
+    selectionChanged();
+}
+
+void AlbumSceneCleanupModel::clearSelection()
+{
+    m_state.selectedIDs.clear();
+    selectionChanged();
+}
+
+void AlbumSceneCleanupModel::setSelection(const QSet<QString>& ids)
+{
+    if (ids == m_state.selectedIDs)
+        return;
+    m_state.selectedIDs = ids;
+    selectionChanged();
+}
+
+void AlbumSceneCleanupModel::selectionChanged()
+{
+    emit changed();
+    if (!m_appeared)
+        return;
+    if (m_state.selectedIDs.isEmpty()) {
+        m_state.estimatedBytes = 0;
+        emit changed();
+        return;
+    }
+    // Only the measurement of the selection as it still stands is kept: an older one that ends
+    // last would otherwise show (and confirm) the size of photos no longer selected.
+    PhotoReviewJobs::measure(
+        m_state.selectedIDs, this,
+        [this](const QSet<QString>& ids, qint64 bytes) {
+            if (ids != m_state.selectedIDs)
+                return;
+            m_state.estimatedBytes = bytes;
+            emit changed();
+        },
+        m_library);
+}
+
+void AlbumSceneCleanupModel::openPreview(const QString& id)
+{
+    m_state.previewingItem = PhotoLibraryPreviewItem{id, {id}};
+    emit changed();
+}
+
+void AlbumSceneCleanupModel::closePreview()
+{
+    m_state.previewingItem.reset();
+    emit changed();
+}
+
+void AlbumSceneCleanupModel::askToDelete()
+{
+    if (m_state.selectedIDs.isEmpty() || m_state.isDeleting)
+        return;
+    m_state.showingDeleteConfirmation = true;
+    emit changed();
+}
+
+void AlbumSceneCleanupModel::cancelDelete()
+{
+    m_state.showingDeleteConfirmation = false;
+    emit changed();
+}
+
+void AlbumSceneCleanupModel::deleteSelected()
+{
+    m_state.showingDeleteConfirmation = false;
+    if (m_state.selectedIDs.isEmpty() || m_state.isDeleting) {
+        emit changed();
+        return;
+    }
+    const QSet<QString> ids = m_state.selectedIDs;
+    const int count = int(ids.size());
+    const qint64 bytes = m_state.estimatedBytes;
+    m_state.isDeleting = true;
+    emit changed();
+    PhotoReviewJobs::remove(
+        ids, QString::fromLatin1(kToolID), this,
+        [this, ids, count, bytes](const std::optional<ProcessingError>& failure) {
+            finishDeletion(ids, count, bytes, failure);
+        },
+        m_library, m_settings);
+}
+
+void AlbumSceneCleanupModel::finishDeletion(const QSet<QString>& ids, int count, qint64 bytes,
+                                            const std::optional<ProcessingError>& failure)
+{
+    m_state.isDeleting = false;
+    if (failure) {
+        m_state.error = failure;
+        emit changed();
+        return;
+    }
+    m_state.assets.removeIf([&](const AlbumSceneAsset& asset) { return ids.contains(asset.id); });
+    m_runner->forget(ids);
+    m_state.selectedIDs.subtract(ids);
+    m_state.lastDeletedCount = count;
+    m_state.lastDeletedBytes = bytes;
+    m_state.showSafeDeleteBanner = true;
+    selectionChanged();
+}
+
+void AlbumSceneCleanupModel::dismissBanner()
+{
+    m_state.showSafeDeleteBanner = false;
+    emit changed();
+}
+
+void AlbumSceneCleanupModel::dismissError()
+{
+    m_state.error.reset();
+    emit changed();
+}

@@ -1,0 +1,231 @@
+#include "Features/Organization/PhotoLibrary/HighResolutionPhotoView.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Core/Models/ToolDefinition.h"
+#include "Features/Organization/PhotoLibrary/PhotoLibraryBulkSelectionControls.h"
+#include "Features/Organization/PhotoLibrary/PhotoReviewItemRow.h"
+#include "Features/Organization/PhotoLibrary/PhotoReviewPage.h"
+#include "Features/Organization/PhotoLibrary/PhotoReviewText.h"
+#include "Shared/AppFont.h"
+#include "Shared/AppTheme.h"
+#include "Shared/Components/ButtonText.h"
+#include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/ProcessingErrorView.h"
+#include "Shared/Components/ResultActionButtonStyle.h"
+#include "Shared/Components/ToolScreenHero.h"
+#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/WidgetStyle.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+HighResolutionPhotoView::HighResolutionPhotoView(QWidget* parent)
+    : HighResolutionPhotoView(new HighResolutionPhotoModel(), parent)
+{
+}
+
+HighResolutionPhotoView::HighResolutionPhotoView(HighResolutionPhotoModel* model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    m_model->setParent(this);
+    setObjectName(QString::fromLatin1(HighResolutionPhotoModel::kToolID));
+    build();
+    connect(m_model, &HighResolutionPhotoModel::changed, this, &HighResolutionPhotoView::render);
+    render();
+}
+
+void HighResolutionPhotoView::build()
+{
+    const QString toolID = QString::fromLatin1(HighResolutionPhotoModel::kToolID);
+    const std::optional<ToolDefinition> tool = ToolDefinition::lookup(toolID);
+    const QString titleKey = tool ? tool->titleKey : QStringLiteral("tool.high-resolution-photos.title");
+    setWindowTitle(AppLocalization::string(titleKey));
+
+    QVBoxLayout* column = PhotoReviewPage::build(this, QStringLiteral("high-resolution"), 100);
+    QWidget* content = column->parentWidget();
+    column->addWidget(new ToolScreenHero(tool ? tool->titleKey : QStringLiteral("超大像素照片整理"),
+                                         tool ? tool->subtitleKey
+                                              : QStringLiteral("按图像分辨率筛选超清与高像素照片，帮助你判断哪些内容值得整理。"),
+                                         QStringLiteral("photo.badge.magnifyingglass"), ToolCategory::Organization,
+                                         std::nullopt, toolID, content));
+
+    m_accessSection = new QWidget(content);
+    m_accessSection->setObjectName(QStringLiteral("high-resolution-access"));
+    auto* access = new QVBoxLayout(m_accessSection);
+    access->setContentsMargins(0, 0, 0, 0);
+    access->setSpacing(20);
+    auto* accessButton =
+        new PrimaryToolActionButton(QStringLiteral("high-resolution.auth.button"), QStringLiteral("photo.on.rectangle"),
+                                    PhotoReviewPage::tint(), m_accessSection);
+    accessButton->setObjectName(QStringLiteral("high-resolution-access-button"));
+    accessButton->setAction([this] { m_model->requestAccess(); });
+    access->addWidget(accessButton);
+    access->addWidget(PhotoReviewPage::footnote(QStringLiteral("high-resolution-access-hint"),
+                                                QStringLiteral("high-resolution.auth.hint"), m_accessSection));
+    column->addWidget(m_accessSection);
+
+    m_contentSection = new QWidget(content);
+    m_contentSection->setObjectName(QStringLiteral("high-resolution-content"));
+    auto* body = new QVBoxLayout(m_contentSection);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(20);
+
+    auto* summary = new QWidget(m_contentSection);
+    summary->setObjectName(QStringLiteral("high-resolution-summary"));
+    ToolSurface::apply(summary, PhotoReviewPage::tint());
+    auto* summaryRow = new QHBoxLayout(summary);
+    summaryRow->setContentsMargins(18, 18, 18, 18);
+    summaryRow->setSpacing(16);
+    summaryRow->addWidget(PhotoReviewPage::symbolTile(QStringLiteral("photo.badge.magnifyingglass"), 29, summary));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    m_countLabel = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kTitle3, QFont::Bold), AppTheme::ink(), summary);
+    m_countLabel->setObjectName(QStringLiteral("high-resolution-count"));
+    texts->addWidget(m_countLabel);
+    texts->addWidget(PhotoReviewPage::footnote(QStringLiteral("high-resolution-standard"),
+                                               QStringLiteral("high-resolution.standard"), summary));
+    m_scannedLabel = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), summary);
+    m_scannedLabel->setObjectName(QStringLiteral("high-resolution-scanned"));
+    texts->addWidget(m_scannedLabel);
+    summaryRow->addLayout(texts, 1);
+    body->addWidget(summary);
+
+    m_empty = PhotoReviewPage::unavailableCard(QStringLiteral("high-resolution-empty"),
+                                               QStringLiteral("high-resolution.empty.title"), QStringLiteral("photo"),
+                                               QStringLiteral("high-resolution.empty.desc"), m_contentSection);
+    body->addWidget(m_empty);
+
+    m_listCard = new QWidget(m_contentSection);
+    m_listCard->setObjectName(QStringLiteral("high-resolution-list"));
+    PhotoReviewPage::applyFlatSurface(m_listCard);
+    auto* list = new QVBoxLayout(m_listCard);
+    list->setContentsMargins(18, 18, 18, 18);
+    list->setSpacing(12);
+    auto* title = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("high-resolution.list.title")),
+                                         AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), m_listCard);
+    list->addWidget(title);
+    m_bulk = new PhotoLibraryBulkSelectionControls(m_listCard);
+    m_bulk->setSelectAllTitle(QStringLiteral("high-resolution.select-all"));
+    m_bulk->setDeleteAction([this] { m_model->askToDelete(); });
+    m_bulk->setSelectAll([this] { m_model->selectAll(); });
+    m_bulk->setClearSelection([this] { m_model->clearSelection(); });
+    list->addWidget(m_bulk);
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(12);
+    list->addLayout(m_rows);
+    body->addWidget(m_listCard);
+
+    m_deleteButton = new QPushButton(m_contentSection);
+    m_deleteButton->setObjectName(QStringLiteral("high-resolution-delete"));
+    m_deleteButton->setCursor(Qt::PointingHandCursor);
+    m_deleteButton->setFont(AppFont::font(AppFont::kHeadline, QFont::DemiBold));
+    ResultActionButtonStyle::apply(m_deleteButton, false, AppTheme::systemRed());
+    m_deleteButton->setMinimumHeight(QFontMetrics(m_deleteButton->font()).height() + 28);
+    m_deleteButton->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("trash"), 16, 6, AppTheme::systemRed(),
+                                                       devicePixelRatioF()));
+    m_deleteButton->setIconSize(QSize(22, 16));
+    connect(m_deleteButton, &QPushButton::clicked, this, [this] { m_model->askToDelete(); });
+    body->addWidget(m_deleteButton);
+
+    auto* tip = PhotoReviewPage::footnote(QStringLiteral("high-resolution-tip"), QStringLiteral("high-resolution.review.tip"),
+                                          m_contentSection);
+    tip->setStyleSheet(QStringLiteral("#high-resolution-tip { background: %1; border-radius: 18px; padding: 16px; }")
+                           .arg(WidgetStyle::rgba(PhotoReviewPage::tint(0.08))));
+    body->addWidget(tip);
+    column->addWidget(m_contentSection);
+    column->addStretch(1);
+}
+
+void HighResolutionPhotoView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        m_model->refreshCandidates();
+}
+
+void HighResolutionPhotoView::render()
+{
+    const HighResolutionPhotoModel::State& state = m_model->state();
+    m_accessSection->setVisible(!state.hasAccess());
+    m_contentSection->setVisible(state.hasAccess());
+    m_countLabel->setText(AppLocalization::format(QStringLiteral("high-resolution.candidate-count.format"),
+                                                  {qlonglong(state.candidates.size())}));
+    m_scannedLabel->setText(
+        AppLocalization::format(QStringLiteral("high-resolution.scanned-count.format"), {qlonglong(state.scannedCount)}));
+    const bool hasItems = !state.candidates.isEmpty();
+    m_empty->setVisible(!hasItems);
+    m_listCard->setVisible(hasItems);
+    m_deleteButton->setVisible(hasItems);
+    m_bulk->setSelectionEmpty(state.selectedIDs.isEmpty());
+    m_bulk->setSelectedCount(int(state.selectedIDs.size()));
+    m_deleteButton->setText(ButtonText::escaped(
+        state.isDeleting ? AppLocalization::string(QStringLiteral("high-resolution.deleting"))
+                         : AppLocalization::format(QStringLiteral("high-resolution.delete-selected.format"),
+                                                   {qlonglong(state.selectedIDs.size())})));
+    m_deleteButton->setEnabled(!state.selectedIDs.isEmpty() && !state.isDeleting);
+    renderRows();
+    renderConfirmation();
+    if (state.error && !m_errorView)
+        m_errorView = ProcessingErrorView::present(this, *state.error, [this] { m_model->dismissError(); });
+}
+
+void HighResolutionPhotoView::renderRows()
+{
+    const HighResolutionPhotoModel::State& state = m_model->state();
+    QStringList ids;
+    for (const HighResolutionPhoto& photo : state.candidates)
+        ids.append(photo.id);
+    if (ids != m_rowIDs) {
+        QHash<QString, PhotoReviewItemRow*> kept;
+        for (const HighResolutionPhoto& photo : state.candidates) {
+            PhotoReviewItemRow* row = m_rowByID.take(photo.id);
+            if (!row) {
+                row = new PhotoReviewItemRow(photo.id, {52, false, false}, m_listCard);
+                connect(row, &PhotoReviewItemRow::toggleRequested, m_model, &HighResolutionPhotoModel::toggle);
+            }
+            row->setLines(PhotoReviewText::pixelSizeWithMegapixels(photo.width, photo.height),
+                          photo.creationDate ? PhotoReviewText::date(photo.creationDate, false) : QString());
+            kept.insert(photo.id, row);
+            m_rows->removeWidget(row);
+            m_rows->addWidget(row);
+        }
+        for (PhotoReviewItemRow* gone : std::as_const(m_rowByID))
+            gone->deleteLater();
+        m_rowByID = kept;
+        m_rowIDs = ids;
+    }
+    for (auto it = m_rowByID.cbegin(); it != m_rowByID.cend(); ++it)
+        it.value()->setSelected(state.selectedIDs.contains(it.key()));
+}
+
+void HighResolutionPhotoView::renderConfirmation()
+{
+    const HighResolutionPhotoModel::State& state = m_model->state();
+    if (!state.showingDeleteConfirmation) {
+        if (m_confirmation) {
+            QMessageBox* box = m_confirmation;
+            m_confirmation = nullptr;
+            box->close();
+        }
+        return;
+    }
+    if (m_confirmation)
+        return;
+    m_confirmation = PhotoReviewPage::askBeforeDeleting(
+        this, QStringLiteral("high-resolution-confirm"),
+        AppLocalization::string(QStringLiteral("high-resolution.delete.confirm")),
+        AppLocalization::string(QStringLiteral("high-resolution.delete.warning")),
+        AppLocalization::format(QStringLiteral("high-resolution.delete-count.format"), {qlonglong(state.selectedIDs.size())}),
+        [this] {
+            m_confirmation = nullptr;
+            m_model->deleteSelected();
+        },
+        [this] {
+            m_confirmation = nullptr;
+            m_model->cancelDelete();
+        });
+}

@@ -1,0 +1,143 @@
+#include "Features/Organization/PhotoLibrary/PhotoReviewPage.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Platform/Symbols/SymbolImage.h"
+#include "Shared/AppFont.h"
+#include "Shared/AppTheme.h"
+#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/WidgetStyle.h"
+
+#include "Shared/Components/ButtonText.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QPalette>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace PhotoReviewPage {
+
+QColor tint(double opacity)
+{
+    return AppTheme::srgb(0.18, 0.66, 0.57, opacity);
+}
+
+QVBoxLayout* build(QWidget* owner, const QString& name, int extraBottom)
+{
+    owner->setAutoFillBackground(true);
+    QPalette palette = owner->palette();
+    palette.setColor(QPalette::Window, AppTheme::canvas());
+    owner->setPalette(palette);
+
+    auto* outer = new QVBoxLayout(owner);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(owner);
+    scroll->setObjectName(name + QStringLiteral("-scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    content->setObjectName(name + QStringLiteral("-page"));
+    content->setStyleSheet(QStringLiteral("#%1 { background: %2; }")
+                               .arg(content->objectName(), WidgetStyle::rgba(AppTheme::canvas())));
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 20 + extraBottom);
+    column->setSpacing(20);
+    return column;
+}
+
+QWidget* unavailableCard(const QString& name, const QString& title, const QString& symbol,
+                         const QString& description, QWidget* parent)
+{
+    auto* card = new QWidget(parent);
+    card->setObjectName(name);
+    ToolSurface::apply(card, tint());
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(18, 22, 18, 22);
+    column->setSpacing(8);
+    auto* icon = new QLabel(card);
+    const int side = int(AppFont::scaled(34));
+    icon->setPixmap(QPixmap::fromImage(
+        SymbolImage::image(symbol, QSize(side, side), AppTheme::mutedInk(), parent ? parent->devicePixelRatioF() : 1.0)));
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon);
+    auto* heading = WidgetStyle::textLabel(AppLocalization::string(title), AppFont::font(AppFont::kTitle3, QFont::Bold),
+                                           AppTheme::ink(), card);
+    heading->setObjectName(name + QStringLiteral("-title"));
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setWordWrap(true);
+    column->addWidget(heading);
+    auto* text = WidgetStyle::textLabel(AppLocalization::string(description), AppFont::font(AppFont::kSubheadline),
+                                        AppTheme::mutedInk(), card);
+    text->setObjectName(name + QStringLiteral("-description"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    return card;
+}
+
+QLabel* footnote(const QString& name, const QString& key, QWidget* parent)
+{
+    auto* label = WidgetStyle::textLabel(AppLocalization::string(key), AppFont::font(AppFont::kFootnote),
+                                         AppTheme::mutedInk(), parent);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    return label;
+}
+
+void applyFlatSurface(QWidget* card)
+{
+    card->setAttribute(Qt::WA_StyledBackground, true);
+    card->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: %3px; }")
+                            .arg(card->objectName(), WidgetStyle::rgba(QColor(0, 0, 0), 0.06))
+                            .arg(int(ToolSurface::kCornerRadius)));
+}
+
+QWidget* symbolTile(const QString& symbol, double points, QWidget* parent)
+{
+    auto* tile = new QLabel(parent);
+    tile->setObjectName(QStringLiteral("photo-review-symbol-tile"));
+    const int side = int(AppFont::scaled(points));
+    tile->setPixmap(QPixmap::fromImage(
+        SymbolImage::image(symbol, QSize(side, side), tint(), parent ? parent->devicePixelRatioF() : 1.0)));
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setFixedSize(68, 68);
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 22px;").arg(WidgetStyle::rgba(tint(0.12))));
+    return tile;
+}
+
+QMessageBox* askBeforeDeleting(QWidget* parent, const QString& name, const QString& title, const QString& message,
+                               const QString& deleteTitle, std::function<void()> onDelete,
+                               std::function<void()> onCancel)
+{
+    auto* box = new QMessageBox(parent);
+    box->setObjectName(name);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(title);
+    box->setText(title);
+    box->setInformativeText(message);
+    QPushButton* remove = box->addButton(ButtonText::escaped(deleteTitle), QMessageBox::DestructiveRole);
+    remove->setObjectName(name + QStringLiteral("-delete"));
+    QPushButton* cancel =
+        box->addButton(AppLocalization::string(QStringLiteral("common.cancel")), QMessageBox::RejectRole);
+    cancel->setObjectName(name + QStringLiteral("-cancel"));
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    QObject::connect(box, &QMessageBox::buttonClicked, box,
+                     [remove, onDelete = std::move(onDelete), onCancel = std::move(onCancel)](QAbstractButton* clicked) {
+                         if (clicked == remove)
+                             onDelete();
+                         else
+                             onCancel();
+                     });
+    box->open();
+    return box;
+}
+
+} // namespace PhotoReviewPage

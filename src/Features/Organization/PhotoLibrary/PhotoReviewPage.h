@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QMessageBox;
+class QVBoxLayout;
+class QWidget;
+
+// The frame the photo review screens share: a vertical scroll page on the canvas colour and
+// the cards it holds.
+namespace PhotoReviewPage {
+
+// The green of the photo screens' cards (the organisation accent).
+QColor tint(double opacity = 1.0);
+
+// Fills `owner` with a scroll area ("<name>-scroll") whose content ("<name>-page") is
+// padded 20 on every side plus `extraBottom`, with 20 between items. Returns the column.
+QVBoxLayout* build(QWidget* owner, const QString& name, int extraBottom);
+
+// The "nothing here" card: a symbol, a title and a description (keys, looked up).
+QWidget* unavailableCard(const QString& name, const QString& title, const QString& symbol,
+                         const QString& description, QWidget* parent);
+
+// A footnote in the muted colour, wrapping (a key, looked up).
+QLabel* footnote(const QString& name, const QString& key, QWidget* parent);
+
+// The card look without the lifted shadow, for cards that grow with a list: a shadow is drawn
+// from an image as large as its card, which a list of thousands of photos would make
+// hundreds of megabytes tall and redraw on every change of height.
+void applyFlatSurface(QWidget* card);
+
+// The 68-point tile with the screen's symbol at `points` in the green, on the green at 12%.
+QWidget* symbolTile(const QString& symbol, double points, QWidget* parent);
+
+// The screen's own question before a deletion, window-modal and not blocking: a title, a
+// message, one destructive button ("<name>-delete") and Cancel ("<name>-cancel", also Escape).
+// Exactly one of the two actions runs, once; the box deletes itself when closed.
+QMessageBox* askBeforeDeleting(QWidget* parent, const QString& name, const QString& title, const QString& message,
+                               const QString& deleteTitle, std::function<void()> onDelete,
+                               std::function<void()> onCancel);
+
+} // namespace PhotoReviewPage
