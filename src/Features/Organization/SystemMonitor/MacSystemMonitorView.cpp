@@ -818,9 +818,19 @@ void MacSystemMonitorView::renderNetwork(const SystemResourceSnapshot& snapshot)
 
 void MacSystemMonitorView::renderMemory(const SystemResourceSnapshot& snapshot)
 {
-    setIfChanged(m_memoryTotal, AppLocalization::format(QStringLiteral("总计 %@"),
-                                                        {ByteCountFormatter::memoryString(qint64(snapshot.memoryTotalBytes))}));
-    const QList<double> fractions = MonitorDisplay::memoryFractions(snapshot);
+    // Figures the probe could not read show a dash and an empty bar, never an estimate.
+    const auto memoryFigure = [&snapshot](quint64 bytes) {
+        return snapshot.memoryMeasured ? ByteCountFormatter::memoryString(qint64(bytes))
+                                       : MonitorDisplay::unmeasuredFigure();
+    };
+    const auto diskFigure = [&snapshot](qint64 bytes, bool asFile) {
+        if (!snapshot.diskMeasured)
+            return MonitorDisplay::unmeasuredFigure();
+        return asFile ? ByteCountFormatter::fileString(bytes) : ByteCountFormatter::memoryString(bytes);
+    };
+    setIfChanged(m_memoryTotal, AppLocalization::format(QStringLiteral("总计 %@"), {memoryFigure(snapshot.memoryTotalBytes)}));
+    const QList<double> fractions =
+        snapshot.memoryMeasured ? MonitorDisplay::memoryFractions(snapshot) : QList<double>{0.0, 0.0, 0.0, 0.0};
     QColor freeColor = MonitorDisplay::green();
     freeColor.setAlphaF(0.6f);
     m_memoryBar->setSegments({{fractions[0], MonitorDisplay::blue()},
@@ -833,19 +843,18 @@ void MacSystemMonitorView::renderMemory(const SystemResourceSnapshot& snapshot)
                                                     {L10N_KEY("压缩"), tiers.compressedBytes},
                                                     {L10N_KEY("可用"), tiers.freeBytes}};
     for (int i = 0; i < legend.size(); ++i)
-        setIfChanged(m_memoryLegend[i], AppLocalization::string(legend[i].first) + QStringLiteral(": ")
-                                            + ByteCountFormatter::memoryString(qint64(legend[i].second)));
+        setIfChanged(m_memoryLegend[i],
+                     AppLocalization::string(legend[i].first) + QStringLiteral(": ") + memoryFigure(legend[i].second));
 
-    setIfChanged(m_diskTotal, AppLocalization::format(QStringLiteral("总量 %@"),
-                                                      {ByteCountFormatter::fileString(snapshot.diskTotalBytes)}));
-    const double used = MonitorDisplay::storageFraction(snapshot);
+    setIfChanged(m_diskTotal, AppLocalization::format(QStringLiteral("总量 %@"), {diskFigure(snapshot.diskTotalBytes, true)}));
+    const double used = snapshot.diskMeasured ? MonitorDisplay::storageFraction(snapshot) : 0.0;
     QColor freeDisk = AppTheme::ink();
     freeDisk.setAlphaF(0.12f);
     m_diskBar->setSegments({{used, MonitorDisplay::purple()}, {1.0 - used, freeDisk}});
-    setIfChanged(m_diskUsedLegend, AppLocalization::format(QStringLiteral("已用空间: %@"),
-                                                           {ByteCountFormatter::memoryString(snapshot.diskUsedBytes)}));
-    setIfChanged(m_diskFreeLegend, AppLocalization::format(QStringLiteral("剩余可用: %@"),
-                                                           {ByteCountFormatter::memoryString(snapshot.diskFreeBytes)}));
+    setIfChanged(m_diskUsedLegend,
+                 AppLocalization::format(QStringLiteral("已用空间: %@"), {diskFigure(snapshot.diskUsedBytes, false)}));
+    setIfChanged(m_diskFreeLegend,
+                 AppLocalization::format(QStringLiteral("剩余可用: %@"), {diskFigure(snapshot.diskFreeBytes, false)}));
 }
 
 void MacSystemMonitorView::renderProcesses(const SystemResourceSnapshot& snapshot)

@@ -106,6 +106,18 @@ QString MonitorDisplay::percentText(double ratio)
     return QString::number(percentFigure(ratio)) + QLatin1Char('%');
 }
 
+void MonitorDisplay::markUnmeasured(RingCard& card)
+{
+    card.valueText = unmeasuredFigure();
+    card.subtitle = AppLocalization::string(QStringLiteral("monitor.unmeasured"));
+    card.ratio = 0.0;
+}
+
+QString MonitorDisplay::unmeasuredFigure()
+{
+    return QStringLiteral("—");
+}
+
 MonitorDisplay::RingCard MonitorDisplay::cpuCard(const SystemResourceSnapshot& snapshot)
 {
     RingCard card;
@@ -120,6 +132,8 @@ MonitorDisplay::RingCard MonitorDisplay::cpuCard(const SystemResourceSnapshot& s
     card.actionIcon = QStringLiteral("list.number");
     card.actionColor = cyan();
     card.hasAction = true;
+    if (!snapshot.cpuMeasured)
+        markUnmeasured(card);
     return card;
 }
 
@@ -137,6 +151,8 @@ MonitorDisplay::RingCard MonitorDisplay::memoryCard(const SystemResourceSnapshot
     card.actionIcon = QStringLiteral("bolt.fill");
     card.actionColor = orange();
     card.hasAction = true;
+    if (!snapshot.memoryMeasured)
+        markUnmeasured(card);
     return card;
 }
 
@@ -153,6 +169,8 @@ MonitorDisplay::RingCard MonitorDisplay::diskCard(const SystemResourceSnapshot& 
     card.actionIcon = QStringLiteral("trash.fill");
     card.actionColor = purple();
     card.hasAction = true;
+    if (!snapshot.diskMeasured)
+        markUnmeasured(card);
     return card;
 }
 

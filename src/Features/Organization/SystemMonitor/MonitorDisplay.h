@@ -53,11 +53,15 @@ public:
         QColor actionColor;
         bool hasAction = false; // false: the capsule is a status chip that never reacts
     };
+    // A figure the probe could not read shows a dash and says so; the ring stays empty.
     static RingCard cpuCard(const SystemResourceSnapshot& snapshot);
     static RingCard memoryCard(const SystemResourceSnapshot& snapshot, bool isBoosting);
     static RingCard diskCard(const SystemResourceSnapshot& snapshot);
+    static void markUnmeasured(RingCard& card);
     // The battery card, or the mains-power card when the machine has no battery.
     static RingCard powerCard(const std::optional<BatteryPowerInfo>& battery);
+    // What stands in place of a figure that could not be read.
+    static QString unmeasuredFigure();
 
     // --- Memory and storage bars --------------------------------------------------------
     // App, wired, compressed and free over the total (the total taken as at least 1); not

@@ -2,11 +2,13 @@
 #include "Features/Organization/SystemMonitor/KnownProcessTable.h"
 #include "Features/Organization/SystemMonitor/MacSystemMonitorView.h"
 #include "Features/Organization/SystemMonitor/MonitorConfirmationDialog.h"
+#include "Features/Organization/SystemMonitor/MonitorDisplay.h"
 #include "Features/Organization/SystemMonitor/MonitorPoller.h"
 #include "Features/Organization/SystemMonitor/ProcessRowView.h"
 #include "Features/Organization/SystemMonitor/SystemMonitorText.h"
 #include "Platform/Notifications/NotificationHub.h"
 #include "Platform/Settings/SettingsStore.h"
+#include "Shared/ByteCountFormatter.h"
 #include "Support/Screenshot.h"
 #include "Support/TestEnvironment.h"
 
@@ -311,6 +313,30 @@ TEST_F(MacSystemMonitorViewTest, MemoryLegendNamesWiredMemoryAsLinked)
     EXPECT_TRUE(std::any_of(legend.cbegin(), legend.cend(), [&](const QString& t) { return t.startsWith(wired); }))
         << legend.join(u" | ").toStdString();
     EXPECT_FALSE(legend.join(u' ').contains(QStringLiteral("内核: ")));
+}
+
+TEST_F(MacSystemMonitorViewTest, FiguresThatCouldNotBeReadShowADashNeverAnEstimate)
+{
+    CountingSource fake;
+    fake.snapshot.memoryMeasured = false;
+    fake.snapshot.diskMeasured = false;
+    fake.snapshot.cpuMeasured = false;
+    MacSystemMonitorView view(fake.source());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().snapshot.has_value(); }, 3000));
+    QStringList texts;
+    for (QLabel* label : view.findChildren<QLabel*>())
+        if (label->isVisibleTo(&view))
+            texts << label->text();
+    const QString shown = texts.join(u" | ");
+    // The fixture's figures must not appear anywhere; each reads as not measured instead.
+    for (const QString& figure : {ByteCountFormatter::memoryString(qint64(fake.snapshot.memoryTotalBytes)),
+                                  ByteCountFormatter::fileString(fake.snapshot.diskTotalBytes),
+                                  ByteCountFormatter::memoryString(fake.snapshot.diskFreeBytes),
+                                  MonitorDisplay::percentText(fake.snapshot.cpuLoadRatio)})
+        EXPECT_FALSE(shown.contains(figure)) << figure.toStdString() << " in " << shown.toStdString();
+    EXPECT_GE(shown.count(AppLocalization::string(QStringLiteral("monitor.unmeasured"))), 3) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(AppLocalization::string(QStringLiteral("联动")) + QStringLiteral(": —")));
 }
 
 TEST_F(MacSystemMonitorViewTest, BoostRunsBehindItsSheetAndReportsTheMeasuredChange)

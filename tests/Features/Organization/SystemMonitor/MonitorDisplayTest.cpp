@@ -65,6 +65,29 @@ TEST(MonitorDisplayTest, RingsTrimToADotAndAFullRingAndFiguresCutTowardZero)
     }
 }
 
+TEST(MonitorDisplayTest, CardsOfFiguresThatCouldNotBeReadShowADashAndAnEmptyRing)
+{
+    TestEnvironment::useLanguage(QStringLiteral("en"));
+    SystemResourceSnapshot snapshot;
+    snapshot.cpuLoadRatio = 0.12;
+    snapshot.memoryUsageRatio = 0.7;
+    snapshot.diskUsageRatio = 0.7;
+    snapshot.cpuMeasured = false;
+    snapshot.memoryMeasured = false;
+    snapshot.diskMeasured = false;
+    for (const MonitorDisplay::RingCard& card : {MonitorDisplay::cpuCard(snapshot),
+                                                 MonitorDisplay::memoryCard(snapshot, false),
+                                                 MonitorDisplay::diskCard(snapshot)}) {
+        SCOPED_TRACE(card.title.toStdString());
+        EXPECT_EQ(card.valueText, QStringLiteral("—"));
+        EXPECT_EQ(card.subtitle, QStringLiteral("Not measured"));
+        EXPECT_DOUBLE_EQ(card.ratio, 0.0);
+        EXPECT_TRUE(card.hasAction); // the card's own action still works
+    }
+    snapshot.memoryMeasured = true;
+    EXPECT_EQ(MonitorDisplay::memoryCard(snapshot, false).valueText, QStringLiteral("70%"));
+}
+
 TEST(MonitorDisplayTest, CardsShowTheirFiguresAndOnlyActionCardsReact)
 {
     TestEnvironment::useLanguage(QStringLiteral("zh-Hans"));
