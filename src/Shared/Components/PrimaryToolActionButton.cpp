@@ -46,6 +46,14 @@ void PrimaryToolActionButton::setTitle(const QString& title)
     update();
 }
 
+void PrimaryToolActionButton::setTitleText(const QString& text)
+{
+    m_titleKey = text;
+    setText(ButtonText::escaped(text));
+    updateGeometry();
+    update();
+}
+
 void PrimaryToolActionButton::setSystemImage(const QString& systemImage)
 {
     m_systemImage = systemImage;

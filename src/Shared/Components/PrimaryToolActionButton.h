@@ -19,6 +19,8 @@ public:
 
     QString titleKey() const { return m_titleKey; }
     void setTitle(const QString& title);
+    // A title already looked up or formatted (shown as it stands).
+    void setTitleText(const QString& text);
     QString systemImage() const { return m_systemImage; }
     void setSystemImage(const QString& systemImage);
     QColor tint() const { return m_tint; }

@@ -2,7 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/DirectorySize.h"
-#include "Features/Organization/SystemMonitor/FutureDelivery.h"
+#include "Core/Services/FutureDelivery.h"
 #include "Features/Organization/SystemMonitor/GaugeRingView.h"
 #include "Features/Organization/SystemMonitor/MacSystemMonitorService.h"
 #include "Features/Organization/SystemMonitor/MonitorConfirmationDialog.h"

@@ -1,6 +1,6 @@
 #include "Features/Organization/SystemMonitor/MonitorPoller.h"
 
-#include "Features/Organization/SystemMonitor/FutureDelivery.h"
+#include "Core/Services/FutureDelivery.h"
 
 MonitorPoller::MonitorPoller(MonitorDataSource source, QObject* parent)
     : QObject(parent)

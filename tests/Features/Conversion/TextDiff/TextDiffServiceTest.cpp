@@ -197,8 +197,9 @@ TEST(TextDiffServiceTest, RandomTextsGiveALongestCommonSubsequenceOnEveryPath)
             ASSERT_EQ(summary.unchangedCount, lcs);
             // The unchanged lines really are common lines.
             for (const DiffLine& line : summary.lines) {
-                if (line.type == DiffLineType::Unchanged)
+                if (line.type == DiffLineType::Unchanged) {
                     ASSERT_EQ(normalA[*line.oldLineNumber - 1], normalB[*line.newLineNumber - 1]);
+                }
             }
         }
     }

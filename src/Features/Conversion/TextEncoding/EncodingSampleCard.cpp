@@ -1,0 +1,81 @@
+#include "Features/Conversion/TextEncoding/EncodingSampleCard.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Shared/AppFont.h"
+#include "Shared/AppTheme.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+EncodingSampleCard::EncodingSampleCard(const EncodingSample& sample, QWidget* parent)
+    : QAbstractButton(parent), m_sample(sample)
+{
+    setObjectName(QStringLiteral("text-encoding-sample-") + SupportedEncodings::rawValue(sample.encoding));
+    setFixedSize(170, 95);
+    setCursor(Qt::PointingHandCursor);
+    QString name = SupportedEncodings::rawValue(sample.encoding);
+    if (sample.isLikelyValid)
+        name += QStringLiteral(" · ") + AppLocalization::string(QStringLiteral("file-tools.推荐"));
+    setAccessibleName(name);
+    setAccessibleDescription(sample.sampleText);
+    setToolTip(sample.sampleText);
+}
+
+void EncodingSampleCard::setSelected(bool selected)
+{
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+void EncodingSampleCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    QPainterPath shape;
+    shape.addRoundedRect(frame, 12, 12);
+    QColor wash = m_selected ? AppTheme::teal() : QColor(Qt::white);
+    wash.setAlphaF(m_selected ? 0.12f : 0.8f);
+    painter.fillPath(shape, wash);
+    if (m_selected)
+        painter.strokePath(shape, QPen(AppTheme::teal(), 1.5));
+
+    const QRect inner = rect().adjusted(10, 10, -10, -10);
+    // Name, then the badge at the right edge.
+    const QFont nameFont = AppFont::font(AppFont::kCaption, QFont::Bold);
+    const QFontMetrics nameMetrics(nameFont);
+    int badgeWidth = 0;
+    if (m_sample.isLikelyValid) {
+        const QFont badgeFont = AppFont::font(9, QFont::Bold);
+        const QString badge = AppLocalization::string(QStringLiteral("file-tools.推荐"));
+        const QFontMetrics badgeMetrics(badgeFont);
+        badgeWidth = badgeMetrics.horizontalAdvance(badge) + 8;
+        const QRect badgeRect(inner.right() - badgeWidth + 1, inner.top() + (nameMetrics.height() - badgeMetrics.height() - 4) / 2,
+                              badgeWidth, badgeMetrics.height() + 4);
+        QPainterPath capsule;
+        capsule.addRoundedRect(badgeRect, badgeRect.height() / 2.0, badgeRect.height() / 2.0);
+        painter.fillPath(capsule, AppTheme::teal());
+        painter.setFont(badgeFont);
+        painter.setPen(Qt::white);
+        painter.drawText(badgeRect, Qt::AlignCenter, badge);
+        badgeWidth += 4;
+    }
+    painter.setFont(nameFont);
+    painter.setPen(m_selected ? AppTheme::teal() : AppTheme::ink());
+    const QRect nameRect(inner.left(), inner.top(), inner.width() - badgeWidth, nameMetrics.height());
+    painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+                     nameMetrics.elidedText(SupportedEncodings::rawValue(m_sample.encoding), Qt::ElideRight, nameRect.width()));
+
+    // The reading: at most three lines.
+    const QFont sampleFont = AppFont::monospaced(AppFont::kCaption2);
+    const QFontMetrics sampleMetrics(sampleFont);
+    painter.setFont(sampleFont);
+    painter.setPen(m_selected ? AppTheme::ink() : AppTheme::mutedInk());
+    const int top = nameRect.bottom() + 7;
+    const QRect sampleRect(inner.left(), top, inner.width(), std::min(inner.bottom() - top, 3 * sampleMetrics.lineSpacing()));
+    painter.setClipRect(sampleRect);
+    painter.drawText(sampleRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, m_sample.sampleText);
+}
