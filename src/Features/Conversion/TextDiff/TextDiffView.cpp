@@ -36,16 +36,16 @@ QLabel* diffSymbol(const QString& name, int side, const QColor& colour, QWidget*
     return label;
 }
 
-// A label with a symbol before it, as one row.
-QWidget* diffIconLabel(const QString& symbol, const QColor& symbolColour, QLabel* text, QWidget* parent)
+// A label with a symbol before it, as one row (a layout, so a label whose text changes
+// later still resizes).
+QHBoxLayout* diffIconLabel(const QString& symbol, const QColor& symbolColour, QLabel* text, QWidget* parent)
 {
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
+    auto* layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    layout->addWidget(diffSymbol(symbol, int(AppFont::scaled(14)), symbolColour, row));
+    layout->addWidget(diffSymbol(symbol, int(AppFont::scaled(14)), symbolColour, parent));
     layout->addWidget(text);
-    return row;
+    return layout;
 }
 
 } // namespace
@@ -161,7 +161,7 @@ QWidget* TextDiffView::buildPanel(TextDiffScreenModel::Side side)
     auto* title = WidgetStyle::textLabel(diffText(left ? QStringLiteral("text-diff.original-label")
                                                        : QStringLiteral("text-diff.modified-label")),
                                          AppFont::font(13, QFont::DemiBold), AppTheme::ink(), card);
-    header->addWidget(diffIconLabel(left ? QStringLiteral("arrow.backward.doc") : QStringLiteral("arrow.forward.doc"),
+    header->addLayout(diffIconLabel(left ? QStringLiteral("arrow.backward.doc") : QStringLiteral("arrow.forward.doc"),
                                     AppTheme::ink(), title, card));
     header->addStretch(1);
     p.clear = new QPushButton(ButtonText::escaped(diffText(QStringLiteral("text-diff.clear"))), card);
@@ -216,9 +216,9 @@ QWidget* TextDiffView::buildSummaryCard()
     m_deletedLabel->setObjectName(QStringLiteral("text-diff-deleted-count"));
     m_unchangedLabel = WidgetStyle::textLabel(QString(), AppFont::font(13), AppTheme::mutedInk(), card);
     m_unchangedLabel->setObjectName(QStringLiteral("text-diff-unchanged-count"));
-    row->addWidget(diffIconLabel(QStringLiteral("plus.circle.fill"), AppTheme::systemGreen(), m_addedLabel, card));
-    row->addWidget(diffIconLabel(QStringLiteral("minus.circle.fill"), AppTheme::systemRed(), m_deletedLabel, card));
-    row->addWidget(diffIconLabel(QStringLiteral("equal.circle"), AppTheme::mutedInk(), m_unchangedLabel, card));
+    row->addLayout(diffIconLabel(QStringLiteral("plus.circle.fill"), AppTheme::systemGreen(), m_addedLabel, card));
+    row->addLayout(diffIconLabel(QStringLiteral("minus.circle.fill"), AppTheme::systemRed(), m_deletedLabel, card));
+    row->addLayout(diffIconLabel(QStringLiteral("equal.circle"), AppTheme::mutedInk(), m_unchangedLabel, card));
     row->addStretch(1);
 
     // The mode picker: two segments, 220 wide.
@@ -317,8 +317,9 @@ void TextDiffView::render()
     const QString copyText = diffText(state.copiedReport ? QStringLiteral("text-diff.copied-report")
                                                          : QStringLiteral("text-diff.copy-report"));
     m_copyButton->setText(ButtonText::escaped(copyText));
-    m_copyButton->setIcon(SymbolImage::icon(state.copiedReport ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
-                                            AppTheme::teal()));
+    m_copyButton->setIcon(WidgetStyle::symbolWithGap(state.copiedReport ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
+                                                     14, 6, AppTheme::teal(), devicePixelRatioF()));
+    m_copyButton->setIconSize(QSize(20, 14));
 
     m_message->setVisible(state.message.has_value());
     m_message->setText(state.message.value_or(QString()));

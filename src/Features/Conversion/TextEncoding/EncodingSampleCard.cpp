@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 EncodingSampleCard::EncodingSampleCard(const EncodingSample& sample, QWidget* parent)
     : QAbstractButton(parent), m_sample(sample)
 {
@@ -44,38 +46,47 @@ void EncodingSampleCard::paintEvent(QPaintEvent*)
         painter.strokePath(shape, QPen(AppTheme::teal(), 1.5));
 
     const QRect inner = rect().adjusted(10, 10, -10, -10);
-    // Name, then the badge at the right edge.
+    const QString name = SupportedEncodings::rawValue(m_sample.encoding);
     const QFont nameFont = AppFont::font(AppFont::kCaption, QFont::Bold);
     const QFontMetrics nameMetrics(nameFont);
-    int badgeWidth = 0;
+    QRect nameRect(inner.left(), inner.top(), inner.width(), nameMetrics.height());
+    int top = nameRect.bottom() + 7;
     if (m_sample.isLikelyValid) {
         const QFont badgeFont = AppFont::font(9, QFont::Bold);
         const QString badge = AppLocalization::string(QStringLiteral("file-tools.推荐"));
         const QFontMetrics badgeMetrics(badgeFont);
-        badgeWidth = badgeMetrics.horizontalAdvance(badge) + 8;
-        const QRect badgeRect(inner.right() - badgeWidth + 1, inner.top() + (nameMetrics.height() - badgeMetrics.height() - 4) / 2,
-                              badgeWidth, badgeMetrics.height() + 4);
+        const int badgeWidth = badgeMetrics.horizontalAdvance(badge) + 8;
+        const int badgeHeight = badgeMetrics.height() + 4;
+        // Beside the name when both fit, else on a line of its own under it.
+        const bool beside = nameMetrics.horizontalAdvance(name) + 4 + badgeWidth <= inner.width();
+        QRect badgeRect;
+        if (beside) {
+            badgeRect = QRect(inner.right() - badgeWidth + 1, inner.top() + (nameMetrics.height() - badgeHeight) / 2,
+                              badgeWidth, badgeHeight);
+            nameRect.setWidth(inner.width() - badgeWidth - 4);
+        } else {
+            badgeRect = QRect(inner.left(), nameRect.bottom() + 4, badgeWidth, badgeHeight);
+            top = badgeRect.bottom() + 5;
+        }
         QPainterPath capsule;
-        capsule.addRoundedRect(badgeRect, badgeRect.height() / 2.0, badgeRect.height() / 2.0);
+        capsule.addRoundedRect(badgeRect, badgeHeight / 2.0, badgeHeight / 2.0);
         painter.fillPath(capsule, AppTheme::teal());
         painter.setFont(badgeFont);
         painter.setPen(Qt::white);
         painter.drawText(badgeRect, Qt::AlignCenter, badge);
-        badgeWidth += 4;
     }
     painter.setFont(nameFont);
     painter.setPen(m_selected ? AppTheme::teal() : AppTheme::ink());
-    const QRect nameRect(inner.left(), inner.top(), inner.width() - badgeWidth, nameMetrics.height());
-    painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     nameMetrics.elidedText(SupportedEncodings::rawValue(m_sample.encoding), Qt::ElideRight, nameRect.width()));
+    painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, nameMetrics.elidedText(name, Qt::ElideRight, nameRect.width()));
 
     // The reading: at most three lines.
     const QFont sampleFont = AppFont::monospaced(AppFont::kCaption2);
     const QFontMetrics sampleMetrics(sampleFont);
     painter.setFont(sampleFont);
     painter.setPen(m_selected ? AppTheme::ink() : AppTheme::mutedInk());
-    const int top = nameRect.bottom() + 7;
-    const QRect sampleRect(inner.left(), top, inner.width(), std::min(inner.bottom() - top, 3 * sampleMetrics.lineSpacing()));
+    // Whole lines only, three at most.
+    const int lines = std::clamp((inner.bottom() + 1 - top) / sampleMetrics.lineSpacing(), 1, 3);
+    const QRect sampleRect(inner.left(), top, inner.width(), lines * sampleMetrics.lineSpacing());
     painter.setClipRect(sampleRect);
     painter.drawText(sampleRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, m_sample.sampleText);
 }

@@ -61,12 +61,16 @@ TEST(TextDiffViewTest, ComparesTypedTextsAndShowsBothModes)
     EXPECT_EQ(list->model()->rowCount(), 6);
     EXPECT_EQ(list->model()->index(2, 0).data().toString(), QStringLiteral("- old line"));
     EXPECT_TRUE(view->findChild<QPushButton*>(QStringLiteral("text-diff-copy-button"))->isVisible());
+    QCoreApplication::processEvents(); // let the layouts settle before the picture
+    EXPECT_GE(view->findChild<QLabel*>(QStringLiteral("text-diff-added-count"))->width(),
+              view->findChild<QLabel*>(QStringLiteral("text-diff-added-count"))->sizeHint().width());
     saveScreenshot(view, QStringLiteral("text-diff-unified"));
 
     view->findChild<QPushButton*>(QStringLiteral("text-diff-mode-sideBySide"))->click();
     EXPECT_EQ(view->model()->state().viewMode, DiffViewMode::SideBySide);
     EXPECT_EQ(list->model()->rowCount(), 5);
     EXPECT_EQ(list->model()->index(2, 0).data().toString(), QStringLiteral("- old line | + new line"));
+    QCoreApplication::processEvents();
     saveScreenshot(view, QStringLiteral("text-diff-side-by-side"));
 
     // Clearing a text leaves the result until the next comparison.

@@ -99,6 +99,7 @@ TEST_F(TextEncodingConverterViewTest, CardsPreselectAndTapsChangeTheSource)
     auto* preview = view->findChild<QPlainTextEdit*>(QStringLiteral("text-encoding-preview"));
     EXPECT_TRUE(preview->toPlainText().startsWith(kViewChinese));
     EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("text-encoding-file-name"))->text(), QStringLiteral("big5.txt"));
+    QCoreApplication::processEvents(); // let the layouts settle before the picture
     saveScreenshot(view, QStringLiteral("text-encoding-cards"));
 
     // The source menu offers all eight encodings, the target only three.
@@ -160,6 +161,7 @@ TEST_F(TextEncodingConverterViewTest, AConvertedFileWalksTheResultRoad)
     EXPECT_EQ(card->paths(), QStringList{output});
     card->findChild<QPushButton*>(QStringLiteral("result-reveal"))->click();
     EXPECT_EQ(revealed, QStringList{output});
+    QCoreApplication::processEvents();
     saveScreenshot(view, QStringLiteral("text-encoding-result"));
 
     // Recent Items lists one record; deleting it there removes the file too.
