@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -81,12 +82,28 @@ void EncodingSampleCard::paintEvent(QPaintEvent*)
 
     // The reading: at most three lines.
     const QFont sampleFont = AppFont::monospaced(AppFont::kCaption2);
-    const QFontMetrics sampleMetrics(sampleFont);
     painter.setFont(sampleFont);
     painter.setPen(m_selected ? AppTheme::ink() : AppTheme::mutedInk());
-    // Whole lines only, three at most.
-    const int lines = std::clamp((inner.bottom() + 1 - top) / sampleMetrics.lineSpacing(), 1, 3);
-    const QRect sampleRect(inner.left(), top, inner.width(), lines * sampleMetrics.lineSpacing());
-    painter.setClipRect(sampleRect);
-    painter.drawText(sampleRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, m_sample.sampleText);
+    // Whole lines only, three at most (Chinese lines come from a taller fallback font).
+    QTextLayout layout(m_sample.sampleText, sampleFont);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    for (int count = 0; count < 3; ++count) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(inner.width());
+        if (top + y + line.height() > inner.bottom() + 1) {
+            line.setPosition(QPointF(0, y)); // below the clip: drawn nowhere
+            break;
+        }
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    painter.setClipRect(QRect(inner.left(), top, inner.width(), int(y)));
+    layout.draw(&painter, QPointF(inner.left(), top));
 }
