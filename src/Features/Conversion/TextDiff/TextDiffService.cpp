@@ -280,7 +280,11 @@ DiffSummary TextDiffService::computeDiff(const QString& original, const QString&
         throw TextDiffLimitExceeded(TextDiffLimitExceeded::Kind::TextTooLong);
     const QStringList oldLines = splitLines(original);
     const QStringList newLines = splitLines(modified);
-    if (oldLines.size() > m_limits.maxLinesPerSide || newLines.size() > m_limits.maxLinesPerSide)
+    // The empty piece after a final line break is no line of its own to the reader.
+    auto countedLines = [](const QStringList& lines) {
+        return lines.size() - (lines.size() > 1 && lines.last().isEmpty() ? 1 : 0);
+    };
+    if (countedLines(oldLines) > m_limits.maxLinesPerSide || countedLines(newLines) > m_limits.maxLinesPerSide)
         throw TextDiffLimitExceeded(TextDiffLimitExceeded::Kind::TooManyLines);
 
     DiffLineInterner interner;

@@ -1,22 +1,24 @@
 #include "Features/Conversion/TextEncoding/SupportedEncoding.h"
 
+#include "Core/Localization/AppLocalization.h"
 #include "Core/Models/RawValue.h"
 
+// Display names are shown as they stand in every language.
 QString SupportedEncodings::rawValue(SupportedEncoding encoding)
 {
     switch (encoding) {
     case SupportedEncoding::Utf8:
         return QStringLiteral("UTF-8");
     case SupportedEncoding::Gb18030:
-        return QStringLiteral("GBK / GB18030 (简体中文)");
+        return L10N_VERBATIM("GBK / GB18030 (简体中文)");
     case SupportedEncoding::Big5:
-        return QStringLiteral("Big5 (繁体中文)");
+        return L10N_VERBATIM("Big5 (繁体中文)");
     case SupportedEncoding::ShiftJIS:
-        return QStringLiteral("Shift-JIS (日文)");
+        return L10N_VERBATIM("Shift-JIS (日文)");
     case SupportedEncoding::EucKR:
-        return QStringLiteral("EUC-KR (韩文)");
+        return L10N_VERBATIM("EUC-KR (韩文)");
     case SupportedEncoding::Windows1252:
-        return QStringLiteral("Windows-1252 (西欧)");
+        return L10N_VERBATIM("Windows-1252 (西欧)");
     case SupportedEncoding::Utf16LE:
         return QStringLiteral("UTF-16 LE");
     case SupportedEncoding::Utf16BE:

@@ -240,6 +240,7 @@ TEST(TextDiffServiceTest, RefusesInputsBeyondItsLimitsAndStopsWhenCancelled)
     };
     EXPECT_EQ(kindOf(QString(101, u'x'), QString()), TextDiffLimitExceeded::Kind::TextTooLong);
     EXPECT_EQ(kindOf(QString(), QString(11, u'\n')), TextDiffLimitExceeded::Kind::TooManyLines);
+    EXPECT_EQ(kindOf(QString(), QStringLiteral("l\n").repeated(10)), std::nullopt) << "ten lines, each ended";
     // Lines shared by both texts in another order: many edits, all between common lines.
     EXPECT_EQ(kindOf("a\nb\nc\nd\ne\nf", "f\ne\nd\nc\nb\na"), TextDiffLimitExceeded::Kind::TooManyChanges);
     // Lines found in one text only are set aside before the distance counts.
