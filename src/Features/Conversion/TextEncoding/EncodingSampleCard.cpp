@@ -14,10 +14,10 @@
 EncodingSampleCard::EncodingSampleCard(const EncodingSample& sample, QWidget* parent)
     : QAbstractButton(parent), m_sample(sample)
 {
-    setObjectName(QStringLiteral("text-encoding-sample-") + SupportedEncodings::rawValue(sample.encoding));
+    setObjectName(QStringLiteral("text-encoding-sample-") + QString::fromLatin1(SupportedEncodings::converterName(sample.encoding)).toLower());
     setFixedSize(170, 95);
     setCursor(Qt::PointingHandCursor);
-    QString name = SupportedEncodings::rawValue(sample.encoding);
+    QString name = SupportedEncodings::displayName(sample.encoding);
     if (sample.isLikelyValid)
         name += QStringLiteral(" · ") + AppLocalization::string(QStringLiteral("file-tools.推荐"));
     setAccessibleName(name);
@@ -47,7 +47,7 @@ void EncodingSampleCard::paintEvent(QPaintEvent*)
         painter.strokePath(shape, QPen(AppTheme::teal(), 1.5));
 
     const QRect inner = rect().adjusted(10, 10, -10, -10);
-    const QString name = SupportedEncodings::rawValue(m_sample.encoding);
+    const QString name = SupportedEncodings::displayName(m_sample.encoding);
     const QFont nameFont = AppFont::font(AppFont::kCaption, QFont::Bold);
     const QFontMetrics nameMetrics(nameFont);
     QRect nameRect(inner.left(), inner.top(), inner.width(), nameMetrics.height());

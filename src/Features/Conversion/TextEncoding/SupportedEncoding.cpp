@@ -3,7 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Models/RawValue.h"
 
-// Display names are shown as they stand in every language.
+// The raw values are stored and compared as they stand; screens show displayName().
 QString SupportedEncodings::rawValue(SupportedEncoding encoding)
 {
     switch (encoding) {
@@ -25,6 +25,13 @@ QString SupportedEncodings::rawValue(SupportedEncoding encoding)
         return QStringLiteral("UTF-16 BE");
     }
     return {};
+}
+
+QString SupportedEncodings::displayName(SupportedEncoding encoding)
+{
+    // Names without Chinese (UTF-8, UTF-16) have no entry and show unchanged.
+    const QString raw = rawValue(encoding);
+    return raw.contains(u'(') ? AppLocalization::string(raw) : raw;
 }
 
 std::optional<SupportedEncoding> SupportedEncodings::fromRawValue(QStringView raw)

@@ -14,6 +14,8 @@ enum class SupportedEncoding { Utf8, Gb18030, Big5, ShiftJIS, EucKR, Windows1252
 
 namespace SupportedEncodings {
 QString rawValue(SupportedEncoding encoding);
+// The name shown for the encoding, in the chosen language (the raw value is the key).
+QString displayName(SupportedEncoding encoding);
 std::optional<SupportedEncoding> fromRawValue(QStringView raw);
 const QList<SupportedEncoding>& allCases();
 // The ICU converter name.

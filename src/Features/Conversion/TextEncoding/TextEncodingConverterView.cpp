@@ -186,7 +186,7 @@ QWidget* TextEncodingConverterView::buildControlsCard()
     m_sourcePicker->setObjectName(QStringLiteral("text-encoding-source-picker"));
     m_sourcePicker->setAccessibleName(sourceCaption);
     for (SupportedEncoding encoding : SupportedEncodings::allCases())
-        m_sourcePicker->addItem(SupportedEncodings::rawValue(encoding), SupportedEncodings::rawValue(encoding));
+        m_sourcePicker->addItem(SupportedEncodings::displayName(encoding), SupportedEncodings::rawValue(encoding));
     connect(m_sourcePicker, &QComboBox::activated, this, [this](int index) {
         m_model->setSourceEncoding(SupportedEncodings::allCases().at(index));
     });
@@ -206,7 +206,7 @@ QWidget* TextEncodingConverterView::buildControlsCard()
     segmentRow->setContentsMargins(2, 2, 2, 2);
     segmentRow->setSpacing(2);
     for (SupportedEncoding encoding : TextEncodingConverterModel::targetChoices()) {
-        auto* button = new QPushButton(ButtonText::escaped(SupportedEncodings::rawValue(encoding)), segments);
+        auto* button = new QPushButton(ButtonText::escaped(SupportedEncodings::displayName(encoding)), segments);
         button->setObjectName(QStringLiteral("text-encoding-target-") + QString::number(m_targetButtons.size()));
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
@@ -300,7 +300,7 @@ void TextEncodingConverterView::render()
         m_convertButton->setTitle(QStringLiteral("file-tools.正在转换…"));
     else
         m_convertButton->setTitleText(AppLocalization::format(QStringLiteral("file-tools.encoding.export"),
-                                                              {SupportedEncodings::rawValue(state.targetEncoding)}));
+                                                              {SupportedEncodings::displayName(state.targetEncoding)}));
     m_convertButton->setActionDisabled(state.isProcessing || state.isReadingFile);
 
     if (state.resultPath != m_shownResult) {

@@ -105,15 +105,15 @@ TEST_F(TextEncodingConverterViewTest, CardsPreselectAndTapsChangeTheSource)
     // The source menu offers all eight encodings, the target only three.
     auto* source = view->findChild<QComboBox*>(QStringLiteral("text-encoding-source-picker"));
     EXPECT_EQ(source->count(), 8);
-    EXPECT_EQ(source->currentText(), SupportedEncodings::rawValue(SupportedEncoding::Big5));
+    EXPECT_EQ(source->currentText(), SupportedEncodings::displayName(SupportedEncoding::Big5));
     EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("text-encoding-target-picker"))->findChildren<QPushButton*>().size(), 3);
 
     EncodingSampleCard* western = view->findChild<EncodingSampleCard*>(
-        QStringLiteral("text-encoding-sample-") + SupportedEncodings::rawValue(SupportedEncoding::Windows1252));
+        QStringLiteral("text-encoding-sample-windows-1252"));
     ASSERT_TRUE(western);
     western->click();
     EXPECT_TRUE(western->isSelected());
-    EXPECT_EQ(source->currentText(), SupportedEncodings::rawValue(SupportedEncoding::Windows1252));
+    EXPECT_EQ(source->currentText(), SupportedEncodings::displayName(SupportedEncoding::Windows1252));
     EXPECT_FALSE(preview->toPlainText().startsWith(kViewChinese));
 
     // UTF-16 reads an odd number of bytes as nothing: the note shows.
@@ -145,7 +145,7 @@ TEST_F(TextEncodingConverterViewTest, AConvertedFileWalksTheResultRoad)
     auto* convertButton = view->findChild<PrimaryToolActionButton*>(QStringLiteral("text-encoding-convert-button"));
     EXPECT_EQ(convertButton->titleKey(),
               AppLocalization::format(QStringLiteral("file-tools.encoding.export"),
-                                      {SupportedEncodings::rawValue(SupportedEncoding::Gb18030)}));
+                                      {SupportedEncodings::displayName(SupportedEncoding::Gb18030)}));
     convert(view);
     ASSERT_TRUE(view->model()->state().resultPath);
     const QString output = *view->model()->state().resultPath;

@@ -208,6 +208,7 @@ TEST_F(TextEncodingServiceTest, ConvertsRoundTripsAndNamesOutputs)
          E::Utf16LE, E::Gb18030, iconvEncode(text, "GB18030"), "txt"},
         {"same encoding", "same.txt", text.toUtf8(), E::Utf8, E::Utf8, text.toUtf8(), "txt"},
         {"empty file", "empty.txt", QByteArray(), E::Gb18030, E::Utf8, QByteArray(), "txt"},
+        {"a byte-order mark alone", "bom.txt", QByteArray("\xFE\xFF", 2), E::Utf16BE, E::Utf8, QByteArray(), "txt"},
     };
     QSet<QString> seen;
     for (const Case& c : cases) {
