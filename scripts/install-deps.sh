@@ -36,6 +36,9 @@ packages=(
   e2fsprogs procps
   # tests: the language sweep tells Simplified from Traditional Chinese with OpenCC
   opencc libopencc-dev
+  # text tools: encoding converters (ICU), charset detection (uchardet), and an independent
+  # diff library that the comparison tests check the engine against
+  libicu-dev libuchardet-dev libdtl-dev
 )
 
 SUDO=""

@@ -3,6 +3,8 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Features/ComingSoonView.h"
 #include "Features/Conversion/ImageCompressionView.h"
+#include "Features/Conversion/TextDiff/TextDiffView.h"
+#include "Features/Conversion/TextEncoding/TextEncodingConverterView.h"
 #include "Features/Home/AppSettingsView.h"
 #include "Features/Organization/JunkCleaner/MacJunkCleanerView.h"
 #include "Features/Organization/PhotoLibrary/BlurPhotoReviewView.h"
@@ -68,7 +70,7 @@ const QList<Row>& table()
         {QStringLiteral("video-slimming"), {}},
         {QStringLiteral("live-photo"), {}},
         {QStringLiteral("file-hash"), {}},
-        {QStringLiteral("text-encoding"), {}},
+        {QStringLiteral("text-encoding"), [](QWidget* p) -> QWidget* { return new TextEncodingConverterView(p); }},
         {QStringLiteral("video-to-audio"), {}},
         {QStringLiteral("barcode-generator"), {}},
         {QStringLiteral("file-splitter-merger"), {}},
@@ -80,7 +82,7 @@ const QList<Row>& table()
         {QStringLiteral("mac-startup-items"), {}},
         {QStringLiteral("mac-system-tweaks"), {}},
         {QStringLiteral("disk-duplicate-finder"), {}},
-        {QStringLiteral("text-diff"), {}},
+        {QStringLiteral("text-diff"), [](QWidget* p) -> QWidget* { return new TextDiffView(p); }},
         {QStringLiteral("app-icon-generator"), {}},
         {QStringLiteral("settings"), [](QWidget* p) -> QWidget* { return new AppSettingsView(p); }},
         {QStringLiteral("recent"), [](QWidget* p) -> QWidget* { return new RecentItemsView(p); }},

@@ -2,6 +2,7 @@
 
 #include "Core/Models/AppInterfaceTextSize.h"
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 
 #include <cmath>
@@ -18,6 +19,14 @@ double scaled(double size) { return size * scale(); }
 QFont font(double size, QFont::Weight weight)
 {
     QFont f = QGuiApplication::font();
+    f.setPixelSize(std::max(1, int(std::lround(scaled(size)))));
+    f.setWeight(weight);
+    return f;
+}
+
+QFont monospaced(double size, QFont::Weight weight)
+{
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     f.setPixelSize(std::max(1, int(std::lround(scaled(size)))));
     f.setWeight(weight);
     return f;

@@ -16,6 +16,8 @@ inline constexpr double kTitle3 = 20;
 inline constexpr double kTitle2 = 22;
 
 QFont font(double size, QFont::Weight weight = QFont::Normal);
+// The system's fixed-width font at a size in device-independent pixels, scaled.
+QFont monospaced(double size, QFont::Weight weight = QFont::Normal);
 // The factor of the stored text size (15/17, 1, 19/17 or 23/17).
 double scale();
 // A size in device-independent pixels, scaled.

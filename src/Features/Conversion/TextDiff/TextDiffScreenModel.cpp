@@ -1,0 +1,239 @@
+#include "Features/Conversion/TextDiff/TextDiffScreenModel.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Core/Models/RawValue.h"
+#include "Core/Services/FutureDelivery.h"
+#include "Core/Services/ProcessingError.h"
+#include "Features/Conversion/TextEncoding/TextFileInput.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QtConcurrent>
+
+namespace {
+
+// What a comparison on the worker ends with.
+struct DiffOutcome {
+    std::shared_ptr<const DiffSummary> summary;
+    std::optional<QString> messageKey;
+    bool cancelled = false;
+};
+
+// What reading a dropped file ends with: its text, a message, or nothing at all.
+struct DropOutcome {
+    std::optional<QString> text;
+    std::optional<QString> messageKey;
+};
+
+DropOutcome readDroppedTextFile(const QString& path, qint64 maxBytes)
+{
+    try {
+        const auto [bytes, tooLong] = TextFileInput::readWindow(path, maxBytes);
+        if (tooLong)
+            return {std::nullopt, QStringLiteral("text-diff.limit.file-too-large")};
+        return {TextFileInput::decodeWithFallback(bytes), std::nullopt};
+    } catch (const ProcessingError&) {
+        return {};
+    }
+}
+
+} // namespace
+
+QString DiffViewModes::rawValue(DiffViewMode mode)
+{
+    return mode == DiffViewMode::Unified ? QStringLiteral("unified") : QStringLiteral("sideBySide");
+}
+
+std::optional<DiffViewMode> DiffViewModes::fromRawValue(QStringView raw)
+{
+    return caseForRawValue(allCases(), &DiffViewModes::rawValue, raw);
+}
+
+const QList<DiffViewMode>& DiffViewModes::allCases()
+{
+    static const QList<DiffViewMode> cases{DiffViewMode::Unified, DiffViewMode::SideBySide};
+    return cases;
+}
+
+QString DiffViewModes::titleKey(DiffViewMode mode)
+{
+    return mode == DiffViewMode::Unified ? QStringLiteral("text-diff.view-unified")
+                                         : QStringLiteral("text-diff.view-side-by-side");
+}
+
+TextDiffScreenModel::TextDiffScreenModel(QObject* parent, TextDiffService service)
+    : QObject(parent), m_service(std::move(service))
+{
+}
+
+TextDiffScreenModel::~TextDiffScreenModel()
+{
+    m_compareToken.cancel();
+}
+
+void TextDiffScreenModel::setText(Side side, const QString& text)
+{
+    QString& target = side == Side::Original ? m_state.originalText : m_state.modifiedText;
+    if (target == text)
+        return;
+    target = text;
+    changed();
+}
+
+bool TextDiffScreenModel::canCompare() const
+{
+    return !m_state.originalText.isEmpty() || !m_state.modifiedText.isEmpty();
+}
+
+void TextDiffScreenModel::compare()
+{
+    if (!canCompare())
+        return;
+    m_compareToken.cancel();
+    m_compareToken = CancellationToken();
+    const quint64 generation = ++m_compareGeneration;
+    m_state.isComparing = true;
+    m_state.message.reset();
+    changed();
+
+    const CancellationToken token = m_compareToken;
+    const TextDiffService service = m_service;
+    QFuture<DiffOutcome> future = QtConcurrent::run(
+        [service, token, original = m_state.originalText, modified = m_state.modifiedText]() -> DiffOutcome {
+            try {
+                return {std::make_shared<const DiffSummary>(service.computeDiff(original, modified, token)), {}, false};
+            } catch (const TextDiffLimitExceeded& e) {
+                return {nullptr, e.messageKey(), false};
+            } catch (const OperationCancelled&) {
+                return {nullptr, std::nullopt, true};
+            } catch (const std::bad_alloc&) {
+                return {nullptr, QStringLiteral("text-diff.limit.text-too-long"), false};
+            }
+        });
+    deliverResult(future, this, [this, generation](const DiffOutcome& outcome) {
+        if (generation != m_compareGeneration)
+            return; // a newer comparison replaced this one
+        m_state.isComparing = false;
+        if (outcome.summary) {
+            m_state.diffSummary = outcome.summary;
+            ++m_state.resultGeneration;
+        } else if (outcome.messageKey) {
+            m_state.message = AppLocalization::string(*outcome.messageKey);
+        }
+        changed();
+    });
+}
+
+void TextDiffScreenModel::cancelComparison()
+{
+    if (!m_state.isComparing)
+        return;
+    m_compareToken.cancel();
+    ++m_compareGeneration;
+    m_state.isComparing = false;
+    changed();
+}
+
+void TextDiffScreenModel::setViewMode(DiffViewMode mode)
+{
+    if (m_state.viewMode == mode)
+        return;
+    m_state.viewMode = mode;
+    changed();
+}
+
+QString TextDiffScreenModel::report(const DiffSummary& summary)
+{
+    QString text = QStringLiteral("=== ") + AppLocalization::string(QStringLiteral("text-diff.report-title"))
+                   + QStringLiteral(" ===\n");
+    text += AppLocalization::format(QStringLiteral("text-diff.report-summary-format"),
+                                    {summary.addedCount, summary.deletedCount, summary.unchangedCount});
+    text += QStringLiteral("\n\n");
+    for (const DiffLine& line : summary.lines) {
+        switch (line.type) {
+        case DiffLineType::Added:
+            text += QStringLiteral("+ ");
+            break;
+        case DiffLineType::Deleted:
+            text += QStringLiteral("- ");
+            break;
+        case DiffLineType::Unchanged:
+            text += QStringLiteral("  ");
+            break;
+        }
+        text += line.text;
+        text += u'\n';
+    }
+    return text;
+}
+
+void TextDiffScreenModel::copyReport()
+{
+    if (!m_state.diffSummary)
+        return;
+    QGuiApplication::clipboard()->setText(report(*m_state.diffSummary));
+    m_state.copiedReport = true;
+    changed();
+    // Every press schedules its own reset; a later press does not extend an earlier one.
+    QTimer::singleShot(m_copiedResetInterval, this, [this] {
+        m_state.copiedReport = false;
+        changed();
+    });
+}
+
+void TextDiffScreenModel::dropFile(Side side, const QString& path)
+{
+    const quint64 generation = ++m_dropGeneration[side == Side::Original ? 0 : 1];
+    const qint64 maxBytes = m_service.limits().maxCharactersPerSide;
+    QFuture<DropOutcome> future = QtConcurrent::run([path, maxBytes] { return readDroppedTextFile(path, maxBytes); });
+    deliverResult(future, this, [this, side, generation](const DropOutcome& outcome) {
+        if (generation == m_dropGeneration[side == Side::Original ? 0 : 1]) {
+            if (outcome.text) {
+                QString& target = side == Side::Original ? m_state.originalText : m_state.modifiedText;
+                target = *outcome.text;
+                m_state.message.reset();
+                changed();
+            } else if (outcome.messageKey) {
+                m_state.message = AppLocalization::string(*outcome.messageKey);
+                changed();
+            }
+        }
+        emit dropFinished(side);
+    });
+}
+
+QList<SideBySideRow> TextDiffScreenModel::sideBySideRows(const DiffSummary& summary)
+{
+    QList<SideBySideRow> rows;
+    QList<qsizetype> deleted, added;
+    auto flush = [&] {
+        const qsizetype count = std::max(deleted.size(), added.size());
+        for (qsizetype k = 0; k < count; ++k) {
+            SideBySideRow row;
+            if (k < deleted.size())
+                row.left = deleted[k];
+            if (k < added.size())
+                row.right = added[k];
+            rows.append(row);
+        }
+        deleted.clear();
+        added.clear();
+    };
+    for (qsizetype index = 0; index < summary.lines.size(); ++index) {
+        switch (summary.lines[index].type) {
+        case DiffLineType::Deleted:
+            deleted.append(index);
+            break;
+        case DiffLineType::Added:
+            added.append(index);
+            break;
+        case DiffLineType::Unchanged:
+            flush();
+            rows.append({index, index});
+            break;
+        }
+    }
+    flush();
+    return rows;
+}

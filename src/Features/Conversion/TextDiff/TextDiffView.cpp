@@ -1,0 +1,345 @@
+#include "Features/Conversion/TextDiff/TextDiffView.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Features/Conversion/TextDiff/TextDiffLineDelegate.h"
+#include "Features/Conversion/TextDiff/TextDiffLineListModel.h"
+#include "Platform/Symbols/SymbolImage.h"
+#include "Shared/AppFont.h"
+#include "Shared/AppTheme.h"
+#include "Shared/Components/ButtonText.h"
+#include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/ToolScreenHero.h"
+#include "Shared/Components/ToolSurfaceCard.h"
+#include "Shared/Components/WidgetStyle.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+QString diffText(const QString& key) { return AppLocalization::string(key); }
+
+QLabel* diffSymbol(const QString& name, int side, const QColor& colour, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setPixmap(QPixmap::fromImage(SymbolImage::image(name, QSize(side, side), colour, parent->devicePixelRatioF())));
+    return label;
+}
+
+// A label with a symbol before it, as one row (a layout, so a label whose text changes
+// later still resizes).
+QHBoxLayout* diffIconLabel(const QString& symbol, const QColor& symbolColour, QLabel* text, QWidget* parent)
+{
+    auto* layout = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(diffSymbol(symbol, int(AppFont::scaled(14)), symbolColour, parent));
+    layout->addWidget(text);
+    return layout;
+}
+
+} // namespace
+
+TextDiffView::TextDiffView(QWidget* parent) : QWidget(parent), m_model(new TextDiffScreenModel(this))
+{
+    setObjectName(QStringLiteral("text-diff-view"));
+    setWindowTitle(diffText(QStringLiteral("text-diff.title")));
+    setAutoFillBackground(true);
+    QPalette canvas = palette();
+    canvas.setColor(QPalette::Window, AppTheme::canvas());
+    setPalette(canvas);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("text-diff-scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("text-diff-content"));
+    content->setStyleSheet(QStringLiteral("#text-diff-content { background: %1; }").arg(WidgetStyle::rgba(AppTheme::canvas())));
+    scroll->setWidget(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 80);
+    column->setSpacing(20);
+
+    column->addWidget(new ToolScreenHero(QStringLiteral("text-diff.title"), QStringLiteral("text-diff.subtitle"),
+                                         QStringLiteral("arrow.left.and.right.text.vertical"), ToolCategory::Conversion,
+                                         std::nullopt, QStringLiteral("text-diff"), content));
+
+    auto* inputs = new QHBoxLayout;
+    inputs->setSpacing(14);
+    inputs->addWidget(buildPanel(TextDiffScreenModel::Side::Original), 1, Qt::AlignTop);
+    inputs->addWidget(buildPanel(TextDiffScreenModel::Side::Modified), 1, Qt::AlignTop);
+    column->addLayout(inputs);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(12);
+    m_compareButton = new PrimaryToolActionButton(QStringLiteral("text-diff.start-diff"),
+                                                  QStringLiteral("arrow.left.and.right.text.vertical"), AppTheme::teal(), content);
+    m_compareButton->setObjectName(QStringLiteral("text-diff-compare-button"));
+    m_compareButton->setAction([this] { m_model->compare(); });
+    actions->addWidget(m_compareButton, 1);
+    // A long comparison can be stopped; a new one needs the button free again.
+    m_cancelButton = new QPushButton(ButtonText::escaped(diffText(QStringLiteral("common.cancel"))), content);
+    m_cancelButton->setObjectName(QStringLiteral("text-diff-cancel-button"));
+    m_cancelButton->setCursor(Qt::PointingHandCursor);
+    m_cancelButton->setFont(AppFont::font(13, QFont::Medium));
+    m_cancelButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px;"
+                                                 " padding: 10px 16px; }")
+                                      .arg(AppTheme::mutedInk().name(), WidgetStyle::rgba(AppTheme::mutedInk(), 0.12)));
+    connect(m_cancelButton, &QPushButton::clicked, m_model, &TextDiffScreenModel::cancelComparison);
+    actions->addWidget(m_cancelButton);
+    m_copyButton = new QPushButton(content);
+    m_copyButton->setObjectName(QStringLiteral("text-diff-copy-button"));
+    m_copyButton->setCursor(Qt::PointingHandCursor);
+    m_copyButton->setFont(AppFont::font(13, QFont::Medium));
+    m_copyButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px;"
+                                               " padding: 10px 16px; }")
+                                    .arg(AppTheme::teal().name(), WidgetStyle::rgba(AppTheme::teal(), 0.12)));
+    connect(m_copyButton, &QPushButton::clicked, m_model, &TextDiffScreenModel::copyReport);
+    actions->addWidget(m_copyButton);
+    column->addLayout(actions);
+
+    m_message = WidgetStyle::textLabel(QString(), AppFont::font(13), AppTheme::systemRed(), content);
+    m_message->setObjectName(QStringLiteral("text-diff-message"));
+    m_message->setWordWrap(true);
+    column->addWidget(m_message);
+
+    m_resultSection = new QWidget(content);
+    m_resultSection->setObjectName(QStringLiteral("text-diff-result"));
+    auto* result = new QVBoxLayout(m_resultSection);
+    result->setContentsMargins(0, 0, 0, 0);
+    result->setSpacing(14);
+    result->addWidget(buildSummaryCard());
+    auto* listCard = new ToolSurfaceCard(AppTheme::teal(), nullptr, m_resultSection);
+    listCard->setObjectName(QStringLiteral("text-diff-list-card"));
+    m_lines = new TextDiffLineListModel(this);
+    m_list = new QListView(listCard);
+    m_list->setObjectName(QStringLiteral("text-diff-line-list"));
+    m_list->setAccessibleName(diffText(QStringLiteral("text-diff.report-title")));
+    m_list->setModel(m_lines);
+    m_list->setItemDelegate(new TextDiffLineDelegate(m_lines, m_list));
+    m_list->setUniformItemSizes(true);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setStyleSheet(QStringLiteral("QListView { background: white; border-radius: 8px; }"));
+    listCard->contentLayout()->addWidget(m_list);
+    result->addWidget(listCard);
+    column->addWidget(m_resultSection);
+    column->addStretch(1);
+
+    connect(m_model, &TextDiffScreenModel::stateChanged, this, &TextDiffView::render);
+    render();
+}
+
+QWidget* TextDiffView::buildPanel(TextDiffScreenModel::Side side)
+{
+    const bool left = side == TextDiffScreenModel::Side::Original;
+    Panel& p = panel(side);
+    auto* card = new ToolSurfaceCard(AppTheme::teal(), nullptr, this);
+    card->setObjectName(left ? QStringLiteral("text-diff-original-panel") : QStringLiteral("text-diff-modified-panel"));
+    card->setAcceptDrops(true);
+    card->installEventFilter(this);
+    p.card = card;
+    card->contentLayout()->setSpacing(8);
+
+    auto* header = new QHBoxLayout;
+    auto* title = WidgetStyle::textLabel(diffText(left ? QStringLiteral("text-diff.original-label")
+                                                       : QStringLiteral("text-diff.modified-label")),
+                                         AppFont::font(13, QFont::DemiBold), AppTheme::ink(), card);
+    header->addLayout(diffIconLabel(left ? QStringLiteral("arrow.backward.doc") : QStringLiteral("arrow.forward.doc"),
+                                    AppTheme::ink(), title, card));
+    header->addStretch(1);
+    p.clear = new QPushButton(ButtonText::escaped(diffText(QStringLiteral("text-diff.clear"))), card);
+    p.clear->setObjectName(left ? QStringLiteral("text-diff-original-clear") : QStringLiteral("text-diff-modified-clear"));
+    p.clear->setCursor(Qt::PointingHandCursor);
+    p.clear->setFont(AppFont::font(11));
+    p.clear->setFlat(true);
+    p.clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; }")
+                               .arg(AppTheme::mutedInk().name()));
+    connect(p.clear, &QPushButton::clicked, this, [this, side] { m_model->clear(side); });
+    header->addWidget(p.clear);
+    card->contentLayout()->addLayout(header);
+
+    p.editor = new QPlainTextEdit(card);
+    p.editor->setObjectName(left ? QStringLiteral("text-diff-original-editor") : QStringLiteral("text-diff-modified-editor"));
+    p.editor->setAccessibleName(title->text());
+    p.editor->setFont(AppFont::monospaced(12));
+    p.editor->setMinimumHeight(140);
+    p.editor->setMaximumHeight(200);
+    p.editor->setAcceptDrops(true);
+    p.editor->installEventFilter(this);
+    p.editor->viewport()->installEventFilter(this);
+    connect(p.editor, &QPlainTextEdit::textChanged, this, [this, side] {
+        m_model->setText(side, panel(side).editor->toPlainText());
+    });
+    styleEditor(p);
+    card->contentLayout()->addWidget(p.editor);
+
+    card->contentLayout()->addWidget(WidgetStyle::textLabel(diffText(QStringLiteral("text-diff.drop-hint")), AppFont::font(10),
+                                                            AppTheme::mutedInk(), card));
+    return card;
+}
+
+void TextDiffView::styleEditor(Panel& p)
+{
+    p.editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 2px solid %2; border-radius: 6px;"
+                                           " padding: 6px; color: %3; }")
+                                .arg(WidgetStyle::rgba(AppTheme::mutedInk(), 0.06),
+                                     p.dropTargeted ? AppTheme::teal().name() : QStringLiteral("transparent"),
+                                     AppTheme::ink().name()));
+}
+
+QWidget* TextDiffView::buildSummaryCard()
+{
+    auto* card = new ToolSurfaceCard(AppTheme::teal(), nullptr, m_resultSection);
+    card->setObjectName(QStringLiteral("text-diff-summary-card"));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(16);
+    m_addedLabel = WidgetStyle::textLabel(QString(), AppFont::font(13, QFont::Medium), AppTheme::ink(), card);
+    m_addedLabel->setObjectName(QStringLiteral("text-diff-added-count"));
+    m_deletedLabel = WidgetStyle::textLabel(QString(), AppFont::font(13, QFont::Medium), AppTheme::ink(), card);
+    m_deletedLabel->setObjectName(QStringLiteral("text-diff-deleted-count"));
+    m_unchangedLabel = WidgetStyle::textLabel(QString(), AppFont::font(13), AppTheme::mutedInk(), card);
+    m_unchangedLabel->setObjectName(QStringLiteral("text-diff-unchanged-count"));
+    row->addLayout(diffIconLabel(QStringLiteral("plus.circle.fill"), AppTheme::systemGreen(), m_addedLabel, card));
+    row->addLayout(diffIconLabel(QStringLiteral("minus.circle.fill"), AppTheme::systemRed(), m_deletedLabel, card));
+    row->addLayout(diffIconLabel(QStringLiteral("equal.circle"), AppTheme::mutedInk(), m_unchangedLabel, card));
+    row->addStretch(1);
+
+    // The mode picker: two segments, 220 wide.
+    auto* picker = new QWidget(card);
+    picker->setObjectName(QStringLiteral("text-diff-mode-picker"));
+    picker->setFixedWidth(220);
+    picker->setStyleSheet(QStringLiteral("#text-diff-mode-picker { background: %1; border-radius: 8px; }")
+                              .arg(WidgetStyle::rgba(AppTheme::mutedInk(), 0.12)));
+    auto* segments = new QHBoxLayout(picker);
+    segments->setContentsMargins(2, 2, 2, 2);
+    segments->setSpacing(2);
+    for (DiffViewMode mode : DiffViewModes::allCases()) {
+        auto* button = new QPushButton(ButtonText::escaped(diffText(DiffViewModes::titleKey(mode))), picker);
+        button->setObjectName(QStringLiteral("text-diff-mode-") + DiffViewModes::rawValue(mode));
+        button->setCheckable(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFont(AppFont::font(12, QFont::Medium));
+        button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 6px; padding: 4px 8px; color: %1;"
+                                             " background: transparent; }"
+                                             "QPushButton:checked { background: white; }")
+                                  .arg(AppTheme::ink().name()));
+        connect(button, &QPushButton::clicked, this, [this, mode] { m_model->setViewMode(mode); });
+        segments->addWidget(button, 1);
+        m_modeButtons[mode == DiffViewMode::Unified ? 0 : 1] = button;
+    }
+    row->addWidget(picker);
+    card->contentLayout()->addLayout(row);
+    return card;
+}
+
+bool TextDiffView::eventFilter(QObject* watched, QEvent* event)
+{
+    for (const TextDiffScreenModel::Side side : {TextDiffScreenModel::Side::Original, TextDiffScreenModel::Side::Modified}) {
+        Panel& p = panel(side);
+        if (watched != p.card && watched != p.editor && watched != p.editor->viewport())
+            continue;
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (!drag->mimeData()->hasUrls() && !drag->mimeData()->hasText())
+                return false;
+            drag->acceptProposedAction();
+            if (!p.dropTargeted) {
+                p.dropTargeted = true;
+                styleEditor(p);
+            }
+            return true;
+        }
+        case QEvent::DragLeave:
+            p.dropTargeted = false;
+            styleEditor(p);
+            return true;
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            p.dropTargeted = false;
+            styleEditor(p);
+            const QMimeData* mime = drop->mimeData();
+            // Only the first item counts; a file replaces the whole text once it is read.
+            if (mime->hasUrls()) {
+                const QUrl url = mime->urls().value(0);
+                if (url.isLocalFile())
+                    m_model->dropFile(side, url.toLocalFile());
+            } else if (mime->hasText()) {
+                m_model->dropText(side, mime->text());
+            }
+            drop->acceptProposedAction();
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TextDiffView::render()
+{
+    const TextDiffScreenModel::State& state = m_model->state();
+    for (const TextDiffScreenModel::Side side : {TextDiffScreenModel::Side::Original, TextDiffScreenModel::Side::Modified}) {
+        Panel& p = panel(side);
+        const QString& text = side == TextDiffScreenModel::Side::Original ? state.originalText : state.modifiedText;
+        // The editor keeps CR LF as one break; only a change from outside (a drop, a clear)
+        // is written back into it.
+        if (p.editor->toPlainText() != text) {
+            const QSignalBlocker blocker(p.editor);
+            p.editor->setPlainText(text);
+        }
+        p.clear->setVisible(!text.isEmpty());
+    }
+    m_compareButton->setActionDisabled(!m_model->canCompare());
+    m_compareButton->setLoading(state.isComparing);
+    m_cancelButton->setVisible(state.isComparing);
+
+    m_copyButton->setVisible(state.diffSummary != nullptr);
+    const QString copyText = diffText(state.copiedReport ? QStringLiteral("text-diff.copied-report")
+                                                         : QStringLiteral("text-diff.copy-report"));
+    m_copyButton->setText(ButtonText::escaped(copyText));
+    m_copyButton->setIcon(WidgetStyle::symbolWithGap(state.copiedReport ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
+                                                     14, 6, AppTheme::teal(), devicePixelRatioF()));
+    m_copyButton->setIconSize(QSize(20, 14));
+
+    m_message->setVisible(state.message.has_value());
+    m_message->setText(state.message.value_or(QString()));
+
+    m_resultSection->setVisible(state.diffSummary != nullptr);
+    if (state.diffSummary) {
+        const DiffSummary& summary = *state.diffSummary;
+        m_addedLabel->setText(AppLocalization::format(QStringLiteral("text-diff.added-lines-format"), {summary.addedCount}));
+        m_deletedLabel->setText(AppLocalization::format(QStringLiteral("text-diff.deleted-lines-format"), {summary.deletedCount}));
+        m_unchangedLabel->setText(
+            AppLocalization::format(QStringLiteral("text-diff.unchanged-lines-format"), {summary.unchangedCount}));
+        if (m_shownGeneration != state.resultGeneration || m_shownMode != state.viewMode) {
+            m_lines->setResult(state.diffSummary, state.viewMode);
+            m_shownGeneration = state.resultGeneration;
+            m_shownMode = state.viewMode;
+            // Short results show whole; long ones scroll inside the card.
+            const int rowHeight = m_list->sizeHintForRow(0) > 0 ? m_list->sizeHintForRow(0) : 20;
+            m_list->setFixedHeight(std::min(480, rowHeight * std::max(1, m_lines->rowCount()) + 4));
+        }
+    }
+    for (int k = 0; k < 2; ++k)
+        m_modeButtons[k]->setChecked((k == 0) == (state.viewMode == DiffViewMode::Unified));
+}

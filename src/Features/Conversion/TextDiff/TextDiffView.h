@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Features/Conversion/TextDiff/TextDiffScreenModel.h"
+
+#include <QWidget>
+
+class PrimaryToolActionButton;
+class QLabel;
+class QListView;
+class QPlainTextEdit;
+class QPushButton;
+class TextDiffLineListModel;
+
+// The text comparison screen: two editors that take typed, pasted or dropped text, the
+// compare button, the counts with the view-mode switch and the line list. All logic lives
+// in TextDiffScreenModel; the view renders its state.
+class TextDiffView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TextDiffView(QWidget* parent = nullptr);
+
+    TextDiffScreenModel* model() const { return m_model; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Panel {
+        QWidget* card = nullptr;
+        QPlainTextEdit* editor = nullptr;
+        QPushButton* clear = nullptr;
+        bool dropTargeted = false;
+    };
+
+    QWidget* buildPanel(TextDiffScreenModel::Side side);
+    QWidget* buildSummaryCard();
+    Panel& panel(TextDiffScreenModel::Side side) { return m_panels[side == TextDiffScreenModel::Side::Original ? 0 : 1]; }
+    void styleEditor(Panel& panel);
+    void render();
+
+    TextDiffScreenModel* m_model;
+    TextDiffLineListModel* m_lines;
+    Panel m_panels[2];
+    PrimaryToolActionButton* m_compareButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    QPushButton* m_copyButton = nullptr;
+    QLabel* m_message = nullptr;
+    QWidget* m_resultSection = nullptr;
+    QLabel* m_addedLabel = nullptr;
+    QLabel* m_deletedLabel = nullptr;
+    QLabel* m_unchangedLabel = nullptr;
+    QPushButton* m_modeButtons[2] = {nullptr, nullptr};
+    QListView* m_list = nullptr;
+    int m_shownGeneration = -1;
+    DiffViewMode m_shownMode = DiffViewMode::Unified;
+};

@@ -1,0 +1,128 @@
+#include "Features/Conversion/TextEncoding/StrictTextCodec.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_err.h>
+
+#include <optional>
+
+namespace {
+
+// A converter that stops at the first invalid or unmappable character, both ways. Some
+// names answer a warning (windows-1252 is an ambiguous alias); only a failure counts.
+UConverter* openStrictConverter(SupportedEncoding encoding)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open(SupportedEncodings::converterName(encoding), &status);
+    if (U_FAILURE(status) || !converter)
+        return nullptr;
+    ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    if (U_FAILURE(status)) {
+        ucnv_close(converter);
+        return nullptr;
+    }
+    return converter;
+}
+
+} // namespace
+
+StrictTextDecoder::StrictTextDecoder(SupportedEncoding encoding)
+    : m_encoding(encoding), m_converter(openStrictConverter(encoding)), m_failed(m_converter == nullptr)
+{
+}
+
+StrictTextDecoder::~StrictTextDecoder()
+{
+    if (m_converter)
+        ucnv_close(m_converter);
+}
+
+bool StrictTextDecoder::decode(QByteArrayView bytes, bool last, QString& text)
+{
+    if (m_failed)
+        return false;
+    if (m_startChecked)
+        return convert(bytes, last, text);
+    const QByteArray mark = SupportedEncodings::byteOrderMark(m_encoding);
+    m_start.append(bytes);
+    if (m_start.size() < mark.size() && !last)
+        return true;
+    m_startChecked = true;
+    const QByteArray start = std::move(m_start);
+    m_start.clear();
+    const qsizetype skip = (!mark.isEmpty() && start.startsWith(mark)) ? mark.size() : 0;
+    return convert(QByteArrayView(start).sliced(skip), last, text);
+}
+
+bool StrictTextDecoder::convert(QByteArrayView bytes, bool last, QString& text)
+{
+    const char* source = bytes.data();
+    const char* sourceLimit = source + bytes.size();
+    // No encoding here gives more UTF-16 units than bytes, plus what an earlier piece left.
+    qsizetype used = text.size();
+    text.resize(used + bytes.size() + 16);
+    while (true) {
+        UChar* begin = reinterpret_cast<UChar*>(text.data());
+        UChar* target = begin + used;
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_toUnicode(m_converter, &target, begin + text.size(), &source, sourceLimit, nullptr, last, &status);
+        used = target - begin;
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            text.resize(text.size() + (sourceLimit - source) + 64);
+            continue;
+        }
+        text.resize(used);
+        if (U_FAILURE(status)) {
+            m_failed = true;
+            return false;
+        }
+        return true;
+    }
+}
+
+std::optional<QString> StrictTextDecoder::decodeAll(SupportedEncoding encoding, QByteArrayView bytes)
+{
+    StrictTextDecoder decoder(encoding);
+    QString text;
+    if (!decoder.decode(bytes, true, text))
+        return std::nullopt;
+    return text;
+}
+
+StrictTextEncoder::StrictTextEncoder(SupportedEncoding encoding)
+    : m_converter(openStrictConverter(encoding)), m_failed(m_converter == nullptr)
+{
+}
+
+StrictTextEncoder::~StrictTextEncoder()
+{
+    if (m_converter)
+        ucnv_close(m_converter);
+}
+
+bool StrictTextEncoder::encode(QStringView text, bool last, QByteArray& bytes)
+{
+    if (m_failed)
+        return false;
+    const UChar* source = reinterpret_cast<const UChar*>(text.utf16());
+    const UChar* sourceLimit = source + text.size();
+    qsizetype used = bytes.size();
+    bytes.resize(used + 4 * text.size() + 16);
+    while (true) {
+        char* begin = bytes.data();
+        char* target = begin + used;
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_fromUnicode(m_converter, &target, begin + bytes.size(), &source, sourceLimit, nullptr, last, &status);
+        used = target - begin;
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            bytes.resize(bytes.size() + 4 * (sourceLimit - source) + 64);
+            continue;
+        }
+        bytes.resize(used);
+        if (U_FAILURE(status)) {
+            m_failed = true;
+            return false;
+        }
+        return true;
+    }
+}

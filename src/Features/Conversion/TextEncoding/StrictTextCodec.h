@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Features/Conversion/TextEncoding/SupportedEncoding.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+struct UConverter;
+
+// Decodes one stream of bytes in one encoding, strictly: bytes that are invalid in the
+// encoding end the stream as failed; nothing is replaced or skipped. A leading byte-order
+// mark of the decoder's own Unicode form names the encoding and is not part of the text.
+// Bytes may arrive in pieces cut anywhere; a piece marked last must end on a character.
+class StrictTextDecoder {
+public:
+    explicit StrictTextDecoder(SupportedEncoding encoding);
+    ~StrictTextDecoder();
+    StrictTextDecoder(const StrictTextDecoder&) = delete;
+    StrictTextDecoder& operator=(const StrictTextDecoder&) = delete;
+
+    // Appends the text of `bytes` to `text`; false (and nothing more is decoded) once the
+    // stream is invalid. Without `last`, a character cut at the end waits for the next piece.
+    bool decode(QByteArrayView bytes, bool last, QString& text);
+    bool hasFailed() const { return m_failed; }
+
+    // The whole of `bytes`, or none when they do not decode.
+    static std::optional<QString> decodeAll(SupportedEncoding encoding, QByteArrayView bytes);
+
+private:
+    bool convert(QByteArrayView bytes, bool last, QString& text);
+
+    SupportedEncoding m_encoding;
+    UConverter* m_converter = nullptr;
+    bool m_failed = false;
+    bool m_startChecked = false;
+    QByteArray m_start; // the first bytes, kept until the byte-order mark is decided
+};
+
+// Encodes text into one encoding without loss: a character the encoding cannot hold ends
+// the stream as failed. Writes no byte-order mark.
+class StrictTextEncoder {
+public:
+    explicit StrictTextEncoder(SupportedEncoding encoding);
+    ~StrictTextEncoder();
+    StrictTextEncoder(const StrictTextEncoder&) = delete;
+    StrictTextEncoder& operator=(const StrictTextEncoder&) = delete;
+
+    // Appends the bytes of `text` to `bytes`; false once a character cannot be encoded.
+    bool encode(QStringView text, bool last, QByteArray& bytes);
+
+private:
+    UConverter* m_converter = nullptr;
+    bool m_failed = false;
+};

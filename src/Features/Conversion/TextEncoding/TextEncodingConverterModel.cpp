@@ -1,0 +1,213 @@
+#include "Features/Conversion/TextEncoding/TextEncodingConverterModel.h"
+
+#include "Core/Services/FutureDelivery.h"
+#include "Core/Services/HistoryContainer.h"
+#include "Core/Services/ProcessingHistoryStore.h"
+#include "Core/Services/ReviewRequestService.h"
+
+#include <QtConcurrent>
+
+namespace {
+
+// What reading a picked file ends with.
+struct EncodingFileReading {
+    QList<EncodingSample> samples;
+    std::optional<SupportedEncoding> source; // none: keep the current one
+    QString preview;
+};
+
+EncodingFileReading readPickedTextFile(const QString& path, SupportedEncoding current, const CancellationToken& token)
+{
+    EncodingFileReading reading;
+    reading.samples = TextEncodingService().generateSamples(path);
+    reading.source = TextEncodingService::preselect(reading.samples, TextEncodingService::readHead(path));
+    if (!reading.source) {
+        try {
+            reading.source = TextEncodingService::detectFileEncoding(path, token);
+        } catch (const ProcessingError&) {
+            // Unreadable: the source stays as it is, without a message.
+        }
+    }
+    try {
+        reading.preview = TextEncodingService::readPreview(path, reading.source.value_or(current),
+                                                           TextEncodingConverterModel::kPreviewCharacters);
+    } catch (const ProcessingError&) {
+    }
+    return reading;
+}
+
+// What a conversion ends with: the new file, or the error to show, or neither (cancelled).
+struct EncodingConversionOutcome {
+    std::optional<QString> outputPath;
+    std::optional<QString> outputFolder;
+    std::optional<ProcessingError> error;
+};
+
+} // namespace
+
+TextEncodingConverterModel::Environment TextEncodingConverterModel::Environment::live()
+{
+    return {
+        [] { return FileExportService::live(); },
+        []() -> HistoryContext* {
+            HistoryContainer* container = HistoryContainer::shared();
+            return container ? &container->mainContext() : nullptr;
+        },
+        [] { ReviewRequestService::shared().recordSuccessfulProcessing(); },
+    };
+}
+
+TextEncodingConverterModel::TextEncodingConverterModel(QObject* parent, Environment environment)
+    : QObject(parent), m_environment(std::move(environment))
+{
+}
+
+TextEncodingConverterModel::~TextEncodingConverterModel()
+{
+    m_readToken.cancel();
+    m_convertToken.cancel();
+}
+
+const QList<SupportedEncoding>& TextEncodingConverterModel::targetChoices()
+{
+    static const QList<SupportedEncoding> choices{SupportedEncoding::Utf8, SupportedEncoding::Gb18030,
+                                                  SupportedEncoding::Big5};
+    return choices;
+}
+
+void TextEncodingConverterModel::selectFile(const QString& path)
+{
+    m_readToken.cancel();
+    m_readToken = CancellationToken();
+    const quint64 generation = ++m_readGeneration;
+    m_state.filePath = path;
+    m_state.resultPath.reset();
+    m_state.samples.clear();
+    m_state.previewText.clear();
+    m_state.isReadingFile = true;
+    changed();
+
+    const CancellationToken token = m_readToken;
+    const SupportedEncoding current = m_state.sourceEncoding;
+    QFuture<EncodingFileReading> future = QtConcurrent::run([path, current, token] {
+        try {
+            return readPickedTextFile(path, current, token);
+        } catch (const OperationCancelled&) {
+            return EncodingFileReading{};
+        }
+    });
+    deliverResult(future, this, [this, generation](const EncodingFileReading& reading) {
+        if (generation != m_readGeneration)
+            return; // a newer pick replaced this file
+        m_state.isReadingFile = false;
+        m_state.samples = reading.samples;
+        if (reading.source)
+            m_state.sourceEncoding = *reading.source;
+        m_state.previewText = reading.preview;
+        changed();
+        emit fileRead();
+    });
+}
+
+void TextEncodingConverterModel::pickerCancelled()
+{
+    if (!m_state.error)
+        return;
+    m_state.error.reset();
+    changed();
+}
+
+void TextEncodingConverterModel::pickerFailed()
+{
+    m_state.error = ProcessingError::unreadableFile(QString());
+    changed();
+}
+
+void TextEncodingConverterModel::chooseSample(SupportedEncoding encoding)
+{
+    m_state.sourceEncoding = encoding;
+    loadPreview();
+}
+
+void TextEncodingConverterModel::setSourceEncoding(SupportedEncoding encoding)
+{
+    if (m_state.sourceEncoding == encoding)
+        return;
+    m_state.sourceEncoding = encoding;
+    loadPreview();
+}
+
+void TextEncodingConverterModel::setTargetEncoding(SupportedEncoding encoding)
+{
+    if (m_state.targetEncoding == encoding)
+        return;
+    m_state.targetEncoding = encoding;
+    changed();
+}
+
+void TextEncodingConverterModel::loadPreview()
+{
+    if (!m_state.filePath)
+        return;
+    // At most 16 KiB of a regular file: quick enough for the GUI thread.
+    try {
+        m_state.previewText = TextEncodingService::readPreview(*m_state.filePath, m_state.sourceEncoding, kPreviewCharacters);
+    } catch (const ProcessingError&) {
+        m_state.previewText.clear();
+    }
+    changed();
+}
+
+void TextEncodingConverterModel::convert()
+{
+    if (!m_state.filePath || m_state.isProcessing)
+        return;
+    m_state.isProcessing = true;
+    changed();
+    m_convertToken = CancellationToken();
+    const CancellationToken token = m_convertToken;
+    const auto exporter = m_environment.exporter;
+    QFuture<EncodingConversionOutcome> future = QtConcurrent::run(
+        [exporter, token, path = *m_state.filePath, from = m_state.sourceEncoding,
+         to = m_state.targetEncoding]() -> EncodingConversionOutcome {
+            try {
+                const FileExportService output = exporter();
+                return {TextEncodingService(output).convert(path, from, to, token), output.directoryPath(), {}};
+            } catch (const ProcessingError& e) {
+                return {{}, {}, e};
+            } catch (const OperationCancelled&) {
+                return {};
+            } catch (const std::exception&) {
+                // The output folder or the write failed: the system's error means "could not save".
+                return {{}, {}, ProcessingError::unableToWrite()};
+            }
+        });
+    deliverResult(future, this, [this](const EncodingConversionOutcome& outcome) {
+        m_state.isProcessing = false;
+        if (outcome.outputPath) {
+            if (HistoryContext* history = m_environment.history ? m_environment.history() : nullptr) {
+                try {
+                    ProcessingHistoryStore(*history, outcome.outputFolder.value_or(QString()))
+                        .record({*outcome.outputPath}, toolID);
+                    if (m_environment.recordSuccessfulProcessing)
+                        m_environment.recordSuccessfulProcessing();
+                } catch (const std::exception&) {
+                    // The converted file stands on its own; a history that refuses it is not the run's failure.
+                }
+            }
+            m_state.resultPath = outcome.outputPath;
+        } else if (outcome.error) {
+            m_state.error = outcome.error;
+        }
+        changed();
+        emit conversionFinished();
+    });
+}
+
+void TextEncodingConverterModel::dismissError()
+{
+    if (!m_state.error)
+        return;
+    m_state.error.reset();
+    changed();
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Core/Services/CancellationToken.h"
+#include "Core/Services/FileExportService.h"
+#include "Core/Services/ProcessingError.h"
+#include "Features/Conversion/TextEncoding/TextEncodingService.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class HistoryContext;
+
+// The encoding converter screen without its widgets: the picked file, its sample readings,
+// the source and target encodings, the preview, the last converted file and the error.
+// Reading a picked file (samples, and the whole file when they do not decide) and converting
+// run on worker threads; a newer pick wins over an older one, and nothing reaches a model
+// that has gone. Lives on the GUI thread; every change ends with stateChanged().
+class TextEncodingConverterModel : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kPreviewCharacters = 1000;
+    inline static const QString toolID = QStringLiteral("text-encoding");
+
+    struct State {
+        std::optional<QString> filePath;
+        SupportedEncoding sourceEncoding = SupportedEncoding::Gb18030;
+        SupportedEncoding targetEncoding = SupportedEncoding::Utf8;
+        QString previewText;
+        QList<EncodingSample> samples;
+        std::optional<QString> resultPath;
+        bool isProcessing = false;
+        bool isReadingFile = false;
+        std::optional<ProcessingError> error;
+    };
+
+    // What the model writes to and records in; tests hand in their own.
+    struct Environment {
+        std::function<FileExportService()> exporter;   // run on the worker; may throw
+        std::function<HistoryContext*()> history;      // null: nothing is recorded
+        std::function<void()> recordSuccessfulProcessing;
+        static Environment live();
+    };
+
+    explicit TextEncodingConverterModel(QObject* parent = nullptr, Environment environment = Environment::live());
+    ~TextEncodingConverterModel() override;
+
+    const State& state() const { return m_state; }
+
+    // The three choices the target picker offers.
+    static const QList<SupportedEncoding>& targetChoices();
+
+    // A freshly picked file: shows it at once, then fills samples, source and preview.
+    void selectFile(const QString& path);
+    // The picker ended without a file (cancelled): the error goes away.
+    void pickerCancelled();
+    // The picker failed.
+    void pickerFailed();
+    // A sample card: that encoding becomes the source and the preview reloads.
+    void chooseSample(SupportedEncoding encoding);
+    void setSourceEncoding(SupportedEncoding encoding);
+    void setTargetEncoding(SupportedEncoding encoding);
+    void loadPreview();
+    // Converts with the encodings as they are now; ignored without a file or while running.
+    void convert();
+    void dismissError();
+
+signals:
+    void stateChanged();
+    // A picked file has been read and applied; for tests and busy indicators.
+    void fileRead();
+    // A conversion ended (written, failed or cancelled).
+    void conversionFinished();
+
+private:
+    void changed() { emit stateChanged(); }
+
+    Environment m_environment;
+    State m_state;
+    quint64 m_readGeneration = 0;
+    CancellationToken m_readToken;
+    CancellationToken m_convertToken;
+};

@@ -1,0 +1,194 @@
+#include "Features/Conversion/TextEncoding/TextEncodingConverterModel.h"
+
+#include "Core/Services/HistoryContainer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+namespace {
+
+class TextEncodingConverterModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_history = std::make_unique<HistoryContainer>(m_dir.filePath(QStringLiteral("history.sqlite")));
+        m_environment.exporter = [this] { return FileExportService(m_dir.filePath(QStringLiteral("out"))); };
+        m_environment.history = [this] { return &m_history->mainContext(); };
+        m_environment.recordSuccessfulProcessing = [this] { ++m_successes; };
+    }
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(m_dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+    static void pick(TextEncodingConverterModel& model, const QString& path)
+    {
+        QSignalSpy read(&model, &TextEncodingConverterModel::fileRead);
+        model.selectFile(path);
+        ASSERT_TRUE(read.wait(10000));
+    }
+    static void convert(TextEncodingConverterModel& model)
+    {
+        QSignalSpy finished(&model, &TextEncodingConverterModel::conversionFinished);
+        model.convert();
+        ASSERT_TRUE(finished.wait(10000));
+    }
+    QStringList outputs() const { return QDir(m_dir.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<HistoryContainer> m_history;
+    TextEncodingConverterModel::Environment m_environment;
+    int m_successes = 0;
+};
+
+const QString kConverterChinese = QStringLiteral("这是一个简单的中文测试文件。\n第二行。");
+// The same text in GB 18030, as the C library's converter writes it.
+QByteArray converterGbBytes()
+{
+    return QByteArray::fromHex("d5e2cac7d2bbb8f6bcf2b5a5b5c4d6d0cec4b2e2cad4cec4bcfea1a30ab5dab6fed0d0a1a3");
+}
+
+} // namespace
+
+TEST_F(TextEncodingConverterModelTest, PickingFillsSamplesSourceAndPreview)
+{
+    using E = SupportedEncoding;
+    const QString fifo = m_dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case {
+        const char* name;
+        QString path;
+        int cards;
+        E source;
+        QString preview;
+    };
+    const std::vector<Case> cases{
+        {"GB 18030 Chinese", write("gb.txt", converterGbBytes()), -1, E::Gb18030, kConverterChinese},
+        {"UTF-8 Chinese", write("u8.txt", kConverterChinese.toUtf8()), -1, E::Utf8, kConverterChinese},
+        {"ASCII: five cards, no badge, UTF-8 by detection", write("a.txt", "hello\nworld"), 5, E::Utf8,
+         QStringLiteral("hello\nworld")},
+        {"empty file", write("e.txt", QByteArray()), 0, E::Utf8, QString()},
+        {"a pipe keeps the source", fifo, 0, E::Big5, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextEncodingConverterModel model(nullptr, m_environment);
+        model.setSourceEncoding(E::Big5); // no file yet: nothing to preview
+        pick(model, c.path);
+        EXPECT_EQ(model.state().filePath, c.path);
+        if (c.cards >= 0) {
+            EXPECT_EQ(model.state().samples.size(), c.cards);
+        }
+        for (const EncodingSample& sample : model.state().samples) {
+            if (c.cards == 5) {
+                EXPECT_FALSE(sample.isLikelyValid);
+            }
+        }
+        EXPECT_EQ(model.state().sourceEncoding, c.source);
+        EXPECT_EQ(model.state().previewText, c.preview);
+        EXPECT_FALSE(model.state().error);
+    }
+    EXPECT_TRUE(outputs().isEmpty()) << "picking writes nothing";
+}
+
+TEST_F(TextEncodingConverterModelTest, ANewerPickWinsAndCardsReloadThePreview)
+{
+    const QString gb = write("gb.txt", converterGbBytes());
+    const QString utf8 = write("u8.txt", kConverterChinese.toUtf8());
+    TextEncodingConverterModel model(nullptr, m_environment);
+    QSignalSpy read(&model, &TextEncodingConverterModel::fileRead);
+    model.selectFile(gb);
+    model.selectFile(utf8);
+    ASSERT_TRUE(read.wait(10000));
+    QTest::qWait(50);
+    EXPECT_EQ(read.size(), 1) << "the older pick never lands";
+    EXPECT_EQ(model.state().filePath, utf8);
+    EXPECT_EQ(model.state().sourceEncoding, SupportedEncoding::Utf8);
+
+    model.chooseSample(SupportedEncoding::Windows1252);
+    EXPECT_EQ(model.state().sourceEncoding, SupportedEncoding::Windows1252);
+    EXPECT_NE(model.state().previewText, kConverterChinese);
+    model.setSourceEncoding(SupportedEncoding::Utf16BE); // an odd byte count: no preview
+    EXPECT_TRUE(model.state().previewText.isEmpty());
+    model.setTargetEncoding(SupportedEncoding::Big5);
+    EXPECT_TRUE(model.state().previewText.isEmpty()) << "the target reloads nothing";
+}
+
+TEST_F(TextEncodingConverterModelTest, ConvertsRecordsOnceAndRetries)
+{
+    const QString gb = write("notes.txt", converterGbBytes());
+    TextEncodingConverterModel model(nullptr, m_environment);
+    pick(model, gb);
+    QSignalSpy finished(&model, &TextEncodingConverterModel::conversionFinished);
+    model.convert();
+    model.convert(); // a second press while converting is ignored
+    ASSERT_TRUE(finished.wait(10000));
+    QTest::qWait(50);
+    EXPECT_EQ(finished.size(), 1);
+    ASSERT_TRUE(model.state().resultPath);
+    const QString first = *model.state().resultPath;
+    QFile output(first);
+    ASSERT_TRUE(output.open(QIODevice::ReadOnly));
+    EXPECT_EQ(output.readAll(), kConverterChinese.toUtf8());
+    EXPECT_TRUE(QFileInfo(first).fileName().startsWith(QStringLiteral("notes-utf8-")));
+    const QList<ProcessedItemPtr> records = m_history->mainContext().fetchAll();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records.first()->filePath(), first);
+    EXPECT_EQ(records.first()->toolID(), QStringLiteral("text-encoding"));
+    EXPECT_FALSE(m_history->mainContext().hasChanges()) << "saved";
+    EXPECT_EQ(m_successes, 1);
+
+    convert(model); // the result card's retry
+    EXPECT_NE(model.state().resultPath, first);
+    EXPECT_EQ(m_history->mainContext().fetchAll().size(), 2);
+    EXPECT_EQ(outputs().size(), 2);
+
+    // Another pick hides the result.
+    pick(model, gb);
+    EXPECT_FALSE(model.state().resultPath);
+}
+
+TEST_F(TextEncodingConverterModelTest, FailuresShowAnErrorAndKeepTheEarlierResult)
+{
+    const QString gb = write("gb.txt", converterGbBytes());
+    TextEncodingConverterModel model(nullptr, m_environment);
+    pick(model, gb);
+    convert(model);
+    const std::optional<QString> earlier = model.state().resultPath;
+    ASSERT_TRUE(earlier);
+
+    model.setSourceEncoding(SupportedEncoding::Utf8); // GB 18030 bytes are not UTF-8
+    convert(model);
+    ASSERT_TRUE(model.state().error);
+    EXPECT_EQ(model.state().error->errorCase(), ProcessingError::Case::UnreadableFile);
+    EXPECT_EQ(model.state().resultPath, earlier);
+    model.dismissError();
+    EXPECT_FALSE(model.state().error);
+
+    // No output folder: the run says it could not save.
+    TextEncodingConverterModel::Environment broken = m_environment;
+    broken.exporter = [this]() -> FileExportService {
+        return FileExportService(write("a-file", "x") + QStringLiteral("/out"));
+    };
+    TextEncodingConverterModel failing(nullptr, broken);
+    pick(failing, gb);
+    convert(failing);
+    ASSERT_TRUE(failing.state().error);
+    EXPECT_EQ(failing.state().error->errorCase(), ProcessingError::Case::UnableToWrite);
+    EXPECT_EQ(m_successes, 1);
+
+    failing.pickerFailed();
+    EXPECT_EQ(failing.state().error->errorCase(), ProcessingError::Case::UnreadableFile);
+    failing.pickerCancelled();
+    EXPECT_FALSE(failing.state().error);
+}

@@ -1,0 +1,292 @@
+#include "Features/Conversion/TextEncoding/TextEncodingService.h"
+
+#include "Core/Services/FileSystemError.h"
+#include "Core/Services/ProcessingError.h"
+#include "Features/Conversion/TextEncoding/StrictTextCodec.h"
+#include "Features/Conversion/TextEncoding/IconvTestText.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+class TextEncodingServiceTest : public ::testing::Test {
+protected:
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    QStringList outputs() const { return QDir(m_out.path()).entryList(QDir::Files | QDir::Hidden); }
+    TextEncodingService service() const { return TextEncodingService(FileExportService(m_out.path())); }
+    static QByteArray read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_out;
+};
+
+const QString kSimplified = QStringLiteral("这是一个简单的中文测试文件，用来检查编码转换是否正确。第二句话在这里。\n");
+const QString kTraditional = QStringLiteral("這是一個繁體中文測試檔案，用來檢查編碼轉換是否正確。第二句話在這裡。\n");
+// Texts whose bytes also read as GB 18030 Chinese, without private-use characters: the
+// cases where the first likely-valid card would be the wrong one.
+const QString kUtf8AlsoGb = QStringLiteral("加传红同向高打照世权响农样十采他");
+const QString kBig5AlsoGb = QStringLiteral("這是繁體測試檔檢查編碼轉換確第話裡國家電腦資間問題開發學習經濟");
+const QString kJapanese = QStringLiteral("これは日本語のテキストです。漢字とかなを含む文章で、変換を確かめます。\n");
+
+QString repeated(const QString& text, int times)
+{
+    return text.repeated(times);
+}
+
+QList<SupportedEncoding> encodingsOf(const QList<EncodingSample>& samples, bool onlyLikely)
+{
+    QList<SupportedEncoding> list;
+    for (const EncodingSample& sample : samples)
+        if (!onlyLikely || sample.isLikelyValid)
+            list << sample.encoding;
+    return list;
+}
+
+} // namespace
+
+TEST_F(TextEncodingServiceTest, SamplesBadgesAndPreselection)
+{
+    using E = SupportedEncoding;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool hasUtf8Card;
+        QList<E> mustBeLikely;
+        std::optional<E> preselected;
+        QList<E> mustNotBeLikely = {}; // none: the whole file decides
+    };
+    const QByteArray bomLE("\xFF\xFE", 2);
+    const QByteArray bomBE("\xFE\xFF", 2);
+    const std::vector<Case> cases{
+        {"UTF-8 Chinese, which also reads as GB 18030", repeated(kUtf8AlsoGb, 60).toUtf8(), true, {E::Utf8, E::Gb18030}, E::Utf8},
+        {"GB 18030", iconvEncode(repeated(kSimplified, 30), "GB18030"), false, {E::Gb18030}, E::Gb18030},
+        {"Big5", iconvEncode(repeated(kBig5AlsoGb, 60), "BIG5"), false, {E::Big5, E::Gb18030}, E::Big5},
+        {"Big5 whose GB 18030 reading holds private-use characters", iconvEncode(repeated(kTraditional, 30), "BIG5"),
+         false, {E::Big5}, E::Big5, {E::Gb18030}},
+        {"Shift-JIS", iconvEncode(repeated(kJapanese, 30), "SHIFT_JIS"), false, {E::ShiftJIS}, E::ShiftJIS},
+        {"ASCII", QByteArray("plain ASCII text\nsecond line\n"), true, {}, std::nullopt},
+        {"UTF-16 LE with mark", bomLE + iconvEncode(QStringLiteral("ASCII in UTF-16\n"), "UTF-16LE"), false, {},
+         E::Utf16LE},
+        {"UTF-16 BE with mark", bomBE + iconvEncode(kSimplified, "UTF-16BE"), false, {}, E::Utf16BE},
+        {"UTF-8 with mark", QByteArray("\xEF\xBB\xBF", 3) + QByteArray("abc"), true, {}, E::Utf8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        const QString path = write(QStringLiteral("sample.txt"), c.bytes);
+        const QList<EncodingSample> samples = service().generateSamples(path);
+        // Cards keep their order; the Korean and UTF-16 readings are never cards.
+        QList<E> order = encodingsOf(samples, false);
+        QList<E> expectedOrder = SupportedEncodings::sampleOrder();
+        expectedOrder.removeIf([&](E e) { return !order.contains(e); });
+        EXPECT_EQ(order, expectedOrder);
+        EXPECT_EQ(order.contains(E::Utf8), c.hasUtf8Card);
+        for (const EncodingSample& sample : samples) {
+            EXPECT_LE(sample.sampleText.size(), 2 * TextEncodingService::kSampleLength);
+            EXPECT_FALSE(sample.sampleText.contains(u'\n'));
+            EXPECT_FALSE(sample.sampleText.contains(QChar(0xFEFF))) << "a byte-order mark is never text";
+        }
+        for (E likely : c.mustBeLikely)
+            EXPECT_TRUE(encodingsOf(samples, true).contains(likely));
+        for (E unlikely : c.mustNotBeLikely) {
+            EXPECT_TRUE(order.contains(unlikely));
+            EXPECT_FALSE(encodingsOf(samples, true).contains(unlikely));
+        }
+        EXPECT_EQ(TextEncodingService::preselect(samples, TextEncodingService::readHead(path)), c.preselected);
+    }
+}
+
+TEST_F(TextEncodingServiceTest, SamplesFromGB18030MojibakeWithPrivateUseCharactersAreNotLikely)
+{
+    // U+E000 is what GB 18030 makes of the bytes AA A1, which Big5 and user-defined text use.
+    EXPECT_FALSE(TextEncodingService::looksLikeChinese(u"中文", u"中文\uE000"));
+    EXPECT_TRUE(TextEncodingService::looksLikeChinese(u"中文", u"中文和更多"));
+    EXPECT_FALSE(TextEncodingService::looksLikeChinese(u"中文???", u"中文???"));
+    EXPECT_FALSE(TextEncodingService::looksLikeChinese(u"中文\uFFFD", u"中文\uFFFD"));
+    EXPECT_FALSE(TextEncodingService::looksLikeChinese(u"かな", u"かな"));
+}
+
+TEST_F(TextEncodingServiceTest, WindowsCutInsideACharacterStillReadAndPreview)
+{
+    // Three-byte characters: neither 2,048 nor 16,384 is a boundary.
+    const QString text(20000, QChar(0x4E2D));
+    const QByteArray bytes = text.toUtf8();
+    ASSERT_NE(TextEncodingService::kSampleWindow % 3, 0);
+    ASSERT_NE(TextEncodingService::kPreviewWindow % 3, 0);
+    const QString path = write(QStringLiteral("long.txt"), bytes);
+
+    const QList<EncodingSample> samples = service().generateSamples(path);
+    ASSERT_TRUE(encodingsOf(samples, true).contains(SupportedEncoding::Utf8));
+    EXPECT_EQ(TextEncodingService::preselect(samples, TextEncodingService::readHead(path)), SupportedEncoding::Utf8);
+    EXPECT_EQ(TextEncodingService::readPreview(path, SupportedEncoding::Utf8, 1000), text.left(1000));
+    EXPECT_EQ(TextEncodingService::detectFileEncoding(path), SupportedEncoding::Utf8);
+
+    // A file that really ends inside a character is not valid UTF-8.
+    const QString truncated = write(QStringLiteral("truncated.txt"), bytes.left(100));
+    EXPECT_FALSE(encodingsOf(service().generateSamples(truncated), false).contains(SupportedEncoding::Utf8));
+    EXPECT_THROW(TextEncodingService::readPreview(truncated, SupportedEncoding::Utf8, 1000), ProcessingError);
+}
+
+TEST_F(TextEncodingServiceTest, PreviewCountsCharactersAndDropsTheByteOrderMark)
+{
+    // "e" with a combining accent is one character; the family emoji is one character.
+    const QString text = QStringLiteral("e\u0301\U0001F468\u200D\U0001F469\u200D\U0001F467xyz");
+    const QString path = write(QStringLiteral("marks.txt"), QByteArray("\xEF\xBB\xBF", 3) + text.toUtf8());
+    EXPECT_EQ(TextEncodingService::readPreview(path, SupportedEncoding::Utf8, 3), text.left(text.size() - 2));
+    EXPECT_EQ(TextEncodingService::readPreview(path, SupportedEncoding::Utf8, 1000), text);
+    const QString gb = write(QStringLiteral("gb.txt"), iconvEncode(kSimplified, "GB18030"));
+    EXPECT_THROW(TextEncodingService::readPreview(gb, SupportedEncoding::Utf8, 1000), ProcessingError);
+    EXPECT_EQ(TextEncodingService::readPreview(gb, SupportedEncoding::Gb18030, 1000), kSimplified);
+}
+
+TEST_F(TextEncodingServiceTest, DetectsWholeFiles)
+{
+    using E = SupportedEncoding;
+    const std::vector<std::pair<QByteArray, E>> cases{
+        {QByteArray(), E::Utf8},
+        {QByteArray("plain"), E::Utf8},
+        {kSimplified.toUtf8(), E::Utf8},
+        {iconvEncode(kSimplified, "GB18030"), E::Gb18030},
+        {QByteArray("\xFF\xFE", 2) + iconvEncode(kSimplified, "UTF-16LE"), E::Utf16LE},
+        // 0x80 0xFF: invalid in every multi-byte encoding, so the Western reading is left.
+        {QByteArray("caf\xE9 \x80\xFF", 7), E::Windows1252},
+    };
+    for (const auto& [bytes, expected] : cases) {
+        EXPECT_EQ(TextEncodingService::detectEncoding(bytes), expected) << bytes.toHex().left(40).constData();
+        EXPECT_EQ(TextEncodingService::detectFileEncoding(write(QStringLiteral("d.txt"), bytes)), expected);
+    }
+}
+
+TEST_F(TextEncodingServiceTest, WindowsCodePageLeavesNoByteUndefined)
+{
+    // The five bytes the code page does not define read as the C1 controls of their value.
+    EXPECT_EQ(StrictTextDecoder::decodeAll(SupportedEncoding::Windows1252, "\x81\x8D\x8F\x90\x9D\x80"),
+              QStringLiteral("\u0081\u008D\u008F\u0090\u009D\u20AC"));
+}
+
+TEST_F(TextEncodingServiceTest, ConvertsRoundTripsAndNamesOutputs)
+{
+    using E = SupportedEncoding;
+    const QString text = repeated(kSimplified, 3);
+    struct Case {
+        const char* name;
+        QString inputName;
+        QByteArray input;
+        E from;
+        E to;
+        QByteArray expected;
+        QString extension;
+    };
+    const std::vector<Case> cases{
+        {"GB 18030 to UTF-8", "report.csv", iconvEncode(text, "GB18030"), E::Gb18030, E::Utf8, text.toUtf8(), "csv"},
+        {"UTF-8 to Big5", "README", kTraditional.toUtf8(), E::Utf8, E::Big5, iconvEncode(kTraditional, "BIG5"), "txt"},
+        {"UTF-8 with mark to UTF-16 BE", "a.b.txt", QByteArray("\xEF\xBB\xBF", 3) + text.toUtf8(), E::Utf8, E::Utf16BE,
+         iconvEncode(text, "UTF-16BE"), "txt"},
+        {"UTF-16 LE with mark to GB 18030", "w.txt", QByteArray("\xFF\xFE", 2) + iconvEncode(text, "UTF-16LE"),
+         E::Utf16LE, E::Gb18030, iconvEncode(text, "GB18030"), "txt"},
+        {"same encoding", "same.txt", text.toUtf8(), E::Utf8, E::Utf8, text.toUtf8(), "txt"},
+        {"empty file", "empty.txt", QByteArray(), E::Gb18030, E::Utf8, QByteArray(), "txt"},
+        {"a byte-order mark alone", "bom.txt", QByteArray("\xFE\xFF", 2), E::Utf16BE, E::Utf8, QByteArray(), "txt"},
+    };
+    QSet<QString> seen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString input = write(c.inputName, c.input);
+        const QString output = service().convert(input, c.from, c.to);
+        EXPECT_EQ(read(output), c.expected);
+        EXPECT_EQ(read(input), c.input) << "the input is never changed";
+        const QString base = c.inputName.contains(u'.') ? c.inputName.left(c.inputName.lastIndexOf(u'.')) : c.inputName;
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1-utf8-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\.%2$")
+                                           .arg(QRegularExpression::escape(base), c.extension))
+                        .match(QFileInfo(output).fileName())
+                        .hasMatch())
+            << QFileInfo(output).fileName().toStdString();
+        EXPECT_FALSE(seen.contains(output));
+        seen.insert(output);
+    }
+    EXPECT_EQ(outputs().size(), int(cases.size())) << "no temporary file stays behind";
+}
+
+TEST_F(TextEncodingServiceTest, RefusedConversionsWriteNothing)
+{
+    using E = SupportedEncoding;
+    const QString chinese = write(QStringLiteral("zh.txt"), kSimplified.toUtf8());
+    const QString binary = write(QStringLiteral("blob.bin"), QByteArray("\x00\xC3\x28\xFF\xFE\x00\x01", 7));
+    const QString folder = m_dir.filePath(QStringLiteral("folder"));
+    QDir().mkdir(folder);
+    const QString fifo = m_dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString gone = m_dir.filePath(QStringLiteral("gone.txt"));
+
+    struct Case {
+        const char* name;
+        QString path;
+        E from;
+        E to;
+        ProcessingError::Case expected;
+    };
+    const std::vector<Case> cases{
+        {"Chinese into the Western code page", chinese, E::Utf8, E::Windows1252, ProcessingError::Case::UnableToWrite},
+        {"binary bytes read as UTF-8", binary, E::Utf8, E::Utf8, ProcessingError::Case::UnreadableFile},
+        {"a folder", folder, E::Utf8, E::Utf8, ProcessingError::Case::UnreadableFile},
+        {"a pipe (no read may wait on it)", fifo, E::Utf8, E::Utf8, ProcessingError::Case::UnreadableFile},
+        {"a file gone since it was picked", gone, E::Utf8, E::Utf8, ProcessingError::Case::UnreadableFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            service().convert(c.path, c.from, c.to);
+            ADD_FAILURE() << "converted";
+        } catch (const ProcessingError& e) {
+            EXPECT_EQ(e.errorCase(), c.expected);
+        }
+        EXPECT_TRUE(service().generateSamples(c.path).isEmpty() || c.path == chinese || c.path == binary);
+    }
+    EXPECT_TRUE(outputs().isEmpty());
+    EXPECT_EQ(read(chinese), kSimplified.toUtf8());
+    EXPECT_THROW(TextEncodingService::readPreview(fifo, E::Utf8, 10), ProcessingError);
+    EXPECT_THROW(TextEncodingService().convert(chinese, E::Utf8, E::Utf8), ProcessingError) << "no output folder";
+
+    CancellationToken cancelled;
+    cancelled.cancel();
+    EXPECT_THROW(service().convert(chinese, E::Utf8, E::Gb18030, cancelled), OperationCancelled);
+    EXPECT_TRUE(outputs().isEmpty());
+}
+
+TEST_F(TextEncodingServiceTest, AFullDiskLeavesNoPartialFile)
+{
+    // A file-size limit makes writes fail the way a full disk does.
+    const QString input = write(QStringLiteral("big.txt"), QByteArray(300 * 1024, 'x'));
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_THROW(service().convert(input, SupportedEncoding::Utf8, SupportedEncoding::Utf16LE), FileSystemError);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(outputs().isEmpty());
+}
