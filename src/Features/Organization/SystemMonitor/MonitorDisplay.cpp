@@ -109,7 +109,7 @@ QString MonitorDisplay::percentText(double ratio)
 void MonitorDisplay::markUnmeasured(RingCard& card)
 {
     card.valueText = unmeasuredFigure();
-    card.subtitle = AppLocalization::string(QStringLiteral("monitor.unmeasured"));
+    card.subtitle = AppLocalization::string(QStringLiteral("monitor.not-measured"));
     card.ratio = 0.0;
 }
 

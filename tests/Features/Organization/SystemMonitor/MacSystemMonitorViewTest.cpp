@@ -335,7 +335,7 @@ TEST_F(MacSystemMonitorViewTest, FiguresThatCouldNotBeReadShowADashNeverAnEstima
                                   ByteCountFormatter::memoryString(fake.snapshot.diskFreeBytes),
                                   MonitorDisplay::percentText(fake.snapshot.cpuLoadRatio)})
         EXPECT_FALSE(shown.contains(figure)) << figure.toStdString() << " in " << shown.toStdString();
-    EXPECT_GE(shown.count(AppLocalization::string(QStringLiteral("monitor.unmeasured"))), 3) << shown.toStdString();
+    EXPECT_GE(shown.count(AppLocalization::string(QStringLiteral("monitor.not-measured"))), 3) << shown.toStdString();
     EXPECT_TRUE(shown.contains(AppLocalization::string(QStringLiteral("联动")) + QStringLiteral(": —")));
 }
 
