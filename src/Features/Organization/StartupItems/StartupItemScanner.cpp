@@ -160,6 +160,10 @@ std::optional<StartupItem> StartupItemScanner::reread(const StartupItem& item) c
     case StartupItemType::systemAgent: candidates = scanSystemEntries(); break;
     case StartupItemType::systemDaemon: candidates = scanUnits().value_or(QList<StartupItem>()); break;
     }
+    // A user entry and its renamed-off twin share a label; the same file comes first.
+    for (const StartupItem& candidate : candidates)
+        if (candidate.filePath == item.filePath)
+            return candidate;
     for (const StartupItem& candidate : candidates)
         if (candidate.label == item.label)
             return candidate;
