@@ -16,6 +16,8 @@ QDBusMessage systemdCall(const QString& method, const QVariantList& arguments)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(systemdService, systemdPath, systemdManager, method);
     call.setArguments(arguments);
+    // Only a running manager answers; asking the bus to start one is not this tool's call.
+    call.setAutoStartService(false);
     return QDBusConnection::sessionBus().call(call, QDBus::Block, 25000);
 }
 
