@@ -34,6 +34,9 @@ packages=(
   xvfb xauth
   # tests: chattr makes a file that even root cannot remove
   e2fsprogs procps
+  # Startup items: autostart entries through GLib's key-file parser; a private session bus
+  # (dbus-run-session) for the user-manager client's test.
+  libglib2.0-dev dbus-bin
   # tests: the language sweep tells Simplified from Traditional Chinese with OpenCC
   opencc libopencc-dev
   # text tools: encoding converters (ICU), charset detection (uchardet), and an independent

@@ -13,6 +13,7 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryOverviewView.h"
 #include "Features/Organization/PhotoLibrary/ScreenshotReviewView.h"
 #include "Features/Organization/PhotoLibrary/SimilarPhotoReviewView.h"
+#include "Features/Organization/StartupItems/MacStartupItemsView.h"
 #include "Features/Organization/SystemMonitor/MacSystemMonitorView.h"
 #include "Features/Home/RecentItemsView.h"
 
@@ -79,7 +80,7 @@ const QList<Row>& table()
         {QStringLiteral("mac-junk-cleaner"), [](QWidget* parent) -> QWidget* { return new MacJunkCleanerView(parent); }},
         {QStringLiteral("mac-system-monitor"), [](QWidget* parent) -> QWidget* { return new MacSystemMonitorView(parent); }},
         {QStringLiteral("mac-app-uninstaller"), {}},
-        {QStringLiteral("mac-startup-items"), {}},
+        {QStringLiteral("mac-startup-items"), [](QWidget* parent) -> QWidget* { return new MacStartupItemsView(parent); }},
         {QStringLiteral("mac-system-tweaks"), {}},
         {QStringLiteral("disk-duplicate-finder"), {}},
         {QStringLiteral("text-diff"), [](QWidget* p) -> QWidget* { return new TextDiffView(p); }},

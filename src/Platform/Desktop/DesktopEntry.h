@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// The "[Desktop Entry]" group of a freedesktop key file (autostart entries), read and
+// rewritten through GLib's key-file parser so escapes, locales and comments follow the format.
+class DesktopEntry {
+public:
+    // Entries larger than this are not startup entries; the read stops there.
+    static constexpr qint64 maxBytes = 256 * 1024;
+
+    // A regular file (a link to one is read as the file it names) of at most `maxBytes`
+    // with a "[Desktop Entry]" group; nothing otherwise.
+    static std::optional<DesktopEntry> read(const QString& path);
+    static std::optional<DesktopEntry> parse(const QByteArray& data);
+
+    DesktopEntry(DesktopEntry&&) noexcept;
+    DesktopEntry& operator=(DesktopEntry&&) noexcept;
+    ~DesktopEntry();
+
+    bool hasKey(const QString& key) const;
+    QString string(const QString& key) const;
+    // The value for the session's language, else the plain value.
+    QString localizedString(const QString& key) const;
+    // Only the literal "true" counts; a missing or malformed value is false.
+    bool isTrue(const QString& key) const;
+    bool isFalse(const QString& key) const;
+    // The first word of "Exec", split by the format's quoting rules (nothing is run).
+    QString execProgram() const;
+
+    // The first word of a command line, split by the key-file quoting rules (nothing is run).
+    static QString firstWord(const QString& commandLine);
+
+    void setBoolean(const QString& key, bool value);
+    void removeKey(const QString& key);
+    // The whole file, every group, comment and translation kept.
+    QByteArray toData() const;
+
+private:
+    struct Handle;
+    explicit DesktopEntry(std::unique_ptr<Handle> handle);
+    std::unique_ptr<Handle> m_handle;
+};
