@@ -275,6 +275,9 @@ void ArchiveView::renderInputs()
         row->addWidget(WidgetStyle::symbolLabel(ArchiveModel::fileIcon(path), 14, AppTheme::teal(), m_selected));
         auto* label = WidgetStyle::textLabel(QFileInfo(path).fileName(), AppFont::font(AppFont::kFootnote), AppTheme::ink(), m_selected);
         label->setTextFormat(Qt::PlainText);
+        // Long working-copy names must not widen the screen past its window.
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label->setToolTip(label->text());
         row->addWidget(label, 1);
         auto* remove = new QPushButton(m_selected);
         remove->setObjectName(QStringLiteral("zip-tool-remove-%1").arg(i));
@@ -331,6 +334,8 @@ void ArchiveView::renderResult()
         auto* name = WidgetStyle::textLabel(QFileInfo(file).fileName(), AppFont::font(AppFont::kSubheadline, QFont::Medium),
                                             AppTheme::ink(), m_extractedList);
         name->setTextFormat(Qt::PlainText);
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        name->setToolTip(name->text());
         texts->addWidget(name);
         texts->addWidget(WidgetStyle::textLabel(ArchiveModel::fileSizeText(file), AppFont::font(AppFont::kCaption),
                                                 AppTheme::mutedInk(), m_extractedList));
