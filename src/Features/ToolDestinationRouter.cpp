@@ -3,6 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Features/ComingSoonView.h"
 #include "Features/Conversion/ArchiveView.h"
+#include "Features/Conversion/BatchRenameView.h"
 #include "Features/Conversion/ImageCompressionView.h"
 #include "Features/Home/AppSettingsView.h"
 #include "Features/Organization/JunkCleaner/MacJunkCleanerView.h"
@@ -56,7 +57,7 @@ const QList<Row>& table()
         {QStringLiteral("long-image"), {}},
         {QStringLiteral("image-watermark-privacy"), {}},
         {QStringLiteral("qr-code"), {}},
-        {QStringLiteral("batch-rename"), {}},
+        {QStringLiteral("batch-rename"), [](QWidget* p) -> QWidget* { return new BatchRenameView(p); }},
         {QStringLiteral("zip-tool"), [](QWidget* p) -> QWidget* { return new ArchiveView(p); }},
         {QStringLiteral("large-file-discovery"), {}},
         {QStringLiteral("image-background-removal"), {}},
