@@ -38,17 +38,6 @@ QStringList archiveDroppedFiles(const QMimeData* mime)
     return paths;
 }
 
-void clearArchiveLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            delete widget;
-        else if (QLayout* inner = item->layout())
-            clearArchiveLayout(inner);
-        delete item;
-    }
-}
-
 } // namespace
 
 ArchiveView::ArchiveView(QWidget* parent)
@@ -103,11 +92,12 @@ void ArchiveView::build()
     m_modeGroup = new QButtonGroup(modes);
     for (int i = 0; i < ArchiveModes::allCases().size(); ++i) {
         const ArchiveMode mode = ArchiveModes::allCases()[i];
-        // The segments show the mode's own name in every language.
-        auto* button = new QPushButton(ArchiveModes::rawValue(mode), modes);
+        // The mode's raw value is its key, so the segment speaks the chosen language.
+        const QString label = AppLocalization::string(ArchiveModes::rawValue(mode));
+        auto* button = new QPushButton(QString(label).replace(u'&', QStringLiteral("&&")), modes);
+        button->setAccessibleName(label);
         button->setObjectName(QStringLiteral("zip-tool-mode-%1").arg(i));
         button->setCheckable(true);
-        button->setAccessibleName(ArchiveModes::rawValue(mode));
         m_modeGroup->addButton(button, i);
         modeRow->addWidget(button, 1);
         connect(button, &QPushButton::clicked, this, [this, mode] { m_model->setMode(mode); });
@@ -268,7 +258,7 @@ void ArchiveView::renderInputs()
     if (m_shownInputs == s.inputs)
         return;
     m_shownInputs = s.inputs;
-    clearArchiveLayout(m_inputRows);
+    WidgetStyle::clearLayout(m_inputRows);
     for (int i = 0; i < s.inputs.size(); ++i) {
         const QString path = s.inputs[i];
         auto* row = new QHBoxLayout;
@@ -315,7 +305,7 @@ void ArchiveView::renderResult()
                                             m_results);
     m_resultsLayout->insertWidget(0, m_resultCard);
     QLayout* list = m_extractedList->layout();
-    clearArchiveLayout(list);
+    WidgetStyle::clearLayout(list);
     const bool showList = s.extractedSummary && !s.extractedSummary->filePaths.isEmpty();
     m_extractedList->setVisible(showList);
     if (!showList)

@@ -27,17 +27,6 @@
 
 namespace {
 
-void clearRenameLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            delete widget;
-        else if (QLayout* inner = item->layout())
-            clearRenameLayout(inner);
-        delete item;
-    }
-}
-
 QLabel* renameNote(const QString& key, QWidget* parent)
 {
     QLabel* note = WidgetStyle::textLabel(AppLocalization::string(key), AppFont::font(AppFont::kCaption),
@@ -202,8 +191,10 @@ QWidget* BatchRenameView::buildRuleCard(QWidget* parent)
     m_modeGroup = new QButtonGroup(card);
     for (int i = 0; i < BatchRenameModes::allCases().size(); ++i) {
         const BatchRenameMode mode = BatchRenameModes::allCases()[i];
-        // The segments show each rule's own name in every language.
-        auto* button = new QPushButton(BatchRenameModes::rawValue(mode), card);
+        // The mode's raw value is its key, so the segment speaks the chosen language.
+        const QString label = AppLocalization::string(BatchRenameModes::rawValue(mode));
+        auto* button = new QPushButton(QString(label).replace(u'&', QStringLiteral("&&")), card);
+        button->setAccessibleName(label);
         button->setObjectName(QStringLiteral("batch-rename-mode-%1").arg(i));
         button->setCheckable(true);
         m_modeGroup->addButton(button, i);
@@ -293,7 +284,7 @@ void BatchRenameView::render()
 
     m_filesTitle->setText(AppLocalization::format(QStringLiteral("已选文件 (%lld)"), {qlonglong(count)}));
     m_expand->setText(AppLocalization::string(s.isFileListExpanded ? QStringLiteral("收起") : QStringLiteral("展开全部")));
-    clearRenameLayout(m_fileRows);
+    WidgetStyle::clearLayout(m_fileRows);
     const qsizetype shown = s.isFileListExpanded ? count : qMin<qsizetype>(count, BatchRenameModel::previewCount);
     for (qsizetype i = 0; i < shown; ++i) {
         const QString path = s.paths[i];
@@ -338,7 +329,7 @@ void BatchRenameView::render()
     m_dateAfterSuffix->setChecked(c.includeDateInOriginal);
     m_digits->setCurrentIndex(int(std::clamp<qint64>(c.digits, 1, 4)) - 1);
 
-    clearRenameLayout(m_previewRows);
+    WidgetStyle::clearLayout(m_previewRows);
     const QStringList preview = m_model->namePreview();
     for (qsizetype i = 0; i < preview.size(); ++i) {
         auto* row = new QHBoxLayout;
