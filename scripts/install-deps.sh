@@ -20,6 +20,8 @@ packages=(
   xdg-utils
   # image tools: JPEG encoding and strict decoding through TurboJPEG
   libturbojpeg0-dev
+  # file tools: ZIP packing and extraction
+  libzip-dev
   # photo analyses: faces, barcodes, document text
   libopencv-dev opencv-data libzxing-dev libtesseract-dev tesseract-ocr-eng tesseract-ocr-chi-sim
   # symbols and fonts

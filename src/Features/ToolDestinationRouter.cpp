@@ -2,6 +2,8 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/ComingSoonView.h"
+#include "Features/Conversion/ArchiveView.h"
+#include "Features/Conversion/BatchRenameView.h"
 #include "Features/Conversion/ImageCompressionView.h"
 #include "Features/Conversion/TextDiff/TextDiffView.h"
 #include "Features/Conversion/TextEncoding/TextEncodingConverterView.h"
@@ -58,8 +60,8 @@ const QList<Row>& table()
         {QStringLiteral("long-image"), {}},
         {QStringLiteral("image-watermark-privacy"), {}},
         {QStringLiteral("qr-code"), {}},
-        {QStringLiteral("batch-rename"), {}},
-        {QStringLiteral("zip-tool"), {}},
+        {QStringLiteral("batch-rename"), [](QWidget* p) -> QWidget* { return new BatchRenameView(p); }},
+        {QStringLiteral("zip-tool"), [](QWidget* p) -> QWidget* { return new ArchiveView(p); }},
         {QStringLiteral("large-file-discovery"), {}},
         {QStringLiteral("image-background-removal"), {}},
         {QStringLiteral("background-replacement"), {}},

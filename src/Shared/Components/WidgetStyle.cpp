@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
@@ -55,6 +56,17 @@ QIcon symbolWithGap(const QString& name, int side, int gap, const QColor& color,
     p.drawImage(QPointF(0, 0), SymbolImage::image(name, QSize(side, side), color, devicePixelRatio));
     p.end();
     return QIcon(QPixmap::fromImage(image));
+}
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            delete widget;
+        else if (QLayout* inner = item->layout())
+            clearLayout(inner);
+        delete item;
+    }
 }
 
 } // namespace WidgetStyle

@@ -6,6 +6,7 @@
 
 class QFont;
 class QLabel;
+class QLayout;
 class QWidget;
 
 // Small styling helpers the widgets share.
@@ -27,4 +28,7 @@ QLabel* symbolLabel(const QString& name, int side, const QColor& color, QWidget*
 // The symbol of `side` pixels followed by `gap` transparent pixels: QPushButton puts its icon
 // right against the text, and the label wants a little space between them.
 QIcon symbolWithGap(const QString& name, int side, int gap, const QColor& color, qreal devicePixelRatio);
+
+// Removes and deletes everything in `layout`, nested layouts and their widgets included.
+void clearLayout(QLayout* layout);
 } // namespace WidgetStyle

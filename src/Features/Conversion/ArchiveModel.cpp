@@ -1,0 +1,344 @@
+#include "Features/Conversion/ArchiveModel.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Core/Services/FutureDelivery.h"
+#include "Core/Services/HistoryContainer.h"
+#include "Core/Services/ProcessingHistoryStore.h"
+#include "Core/Services/ReviewRequestService.h"
+#include "Core/Services/WorkingCopyFolder.h"
+#include "Shared/ByteCountFormatter.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+
+struct ArchiveModel::ImportOutcome {
+    QStringList copies;
+    std::optional<ProcessingError> error;
+};
+
+struct ArchiveModel::RunOutcome {
+    std::optional<QString> resultPath;
+    std::optional<ArchiveResultSummary> summary;
+    std::optional<ProcessingError> error;
+    bool cancelled = false;
+};
+
+QString ArchiveModes::rawValue(ArchiveMode mode)
+{
+    return mode == ArchiveMode::Zip ? QStringLiteral("压缩") : QStringLiteral("解压");
+}
+
+const QList<ArchiveMode>& ArchiveModes::allCases()
+{
+    static const QList<ArchiveMode> cases = {ArchiveMode::Zip, ArchiveMode::Unzip};
+    return cases;
+}
+
+ArchiveModel::Environment ArchiveModel::Environment::live()
+{
+    Environment environment;
+    environment.exporter = &FileExportService::live;
+    environment.history = []() -> HistoryContext* {
+        HistoryContainer* container = HistoryContainer::shared();
+        return container ? &container->mainContext() : nullptr;
+    };
+    return environment;
+}
+
+ArchiveModel::ArchiveModel(Environment environment, QObject* parent)
+    : QObject(parent), m_environment(std::move(environment))
+{
+}
+
+ArchiveModel::~ArchiveModel() = default;
+
+QString ArchiveModel::workingFolderPath() const { return m_workingFolder ? m_workingFolder->path() : QString(); }
+
+void ArchiveModel::resetResult()
+{
+    m_state.resultPath.reset();
+    m_state.extractedSummary.reset();
+}
+
+void ArchiveModel::setMode(ArchiveMode mode)
+{
+    if (m_state.mode == mode)
+        return;
+    m_state.mode = mode;
+    m_state.inputs.clear();
+    resetResult();
+    changed();
+}
+
+void ArchiveModel::setArchiveName(const QString& name)
+{
+    if (m_state.archiveName == name)
+        return;
+    m_state.archiveName = name;
+    changed();
+}
+
+void ArchiveModel::clearAll()
+{
+    m_state.inputs.clear();
+    resetResult();
+    changed();
+}
+
+void ArchiveModel::removeInput(const QString& path)
+{
+    m_state.inputs.removeAll(path);
+    if (m_state.inputs.isEmpty())
+        resetResult();
+    changed();
+}
+
+void ArchiveModel::importFiles(const QStringList& paths)
+{
+    if (paths.isEmpty() || m_state.isProcessing)
+        return;
+    if (!m_workingFolder) {
+        try {
+            m_workingFolder = std::make_shared<WorkingCopyFolder>(m_environment.workingRoot);
+        } catch (const std::exception&) {
+            m_state.error = ProcessingError::unableToWrite();
+            changed();
+            return;
+        }
+    }
+    const quint64 generation = ++m_importGeneration;
+    m_state.isLoading = true;
+    changed();
+    // The job holds the folder, so a screen closed meanwhile removes it only after the job.
+    deliverResult(QtConcurrent::run([paths, folder = m_workingFolder] {
+                      ImportOutcome outcome;
+                      for (const QString& path : paths) {
+                          const QFileInfo info(path);
+                          if (!info.isFile() || !info.isReadable()) {
+                              outcome.error = ProcessingError::unreadableFile(path);
+                              break;
+                          }
+                          if (info.suffix().isEmpty()) {
+                              outcome.error = ProcessingError::unableToWrite();
+                              break;
+                          }
+                          QString base = info.completeBaseName();
+                          base.replace(u'/', u'-');
+                          const QString copy = folder->newFilePath(QStringLiteral("archive-input-") + base, info.suffix());
+                          if (!QFile::copy(path, copy)) {
+                              QFile::remove(copy);
+                              outcome.error = ProcessingError::unreadableFile(path);
+                              break;
+                          }
+                          outcome.copies.append(copy);
+                      }
+                      if (outcome.error) {
+                          // A refused pick changes nothing, so its copies are nobody's.
+                          for (const QString& copy : std::as_const(outcome.copies))
+                              QFile::remove(copy);
+                          outcome.copies.clear();
+                      }
+                      return outcome;
+                  }),
+                  this, [this, generation](const ImportOutcome& outcome) { finishImport(generation, outcome); });
+}
+
+void ArchiveModel::finishImport(quint64 generation, const ImportOutcome& outcome)
+{
+    if (generation != m_importGeneration) {
+        for (const QString& copy : outcome.copies)
+            QFile::remove(copy);
+        return;
+    }
+    m_state.isLoading = false;
+    if (outcome.error) {
+        m_state.error = outcome.error;
+    } else {
+        m_state.error.reset();
+        m_state.inputs = outcome.copies;
+        resetResult();
+    }
+    changed();
+}
+
+void ArchiveModel::process()
+{
+    if (m_state.inputs.isEmpty() || m_state.isProcessing || m_state.isLoading)
+        return;
+    const ArchiveMode mode = m_state.mode;
+    const QStringList inputs = m_state.inputs;
+    const QString name = m_state.archiveName;
+    m_state.isProcessing = true;
+    m_state.progress = 0;
+    m_runCancel = CancellationToken();
+    changed();
+
+    QPointer<ArchiveModel> self(this);
+    const auto progress = [self](double done) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, done] {
+                if (self && self->m_state.isProcessing) {
+                    self->m_state.progress = done;
+                    self->changed();
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    // The job keeps the working folder and ends on the application, so it records its result
+    // even when the screen is gone.
+    deliverResult(
+        QtConcurrent::run([mode, inputs, name, progress, cancel = m_runCancel, exporter = m_environment.exporter,
+                           folder = m_workingFolder] {
+            RunOutcome outcome;
+            try {
+                const ArchiveService service(exporter());
+                if (mode == ArchiveMode::Unzip) {
+                    outcome.resultPath = service.extract(inputs.first(), cancel, progress);
+                    outcome.summary = ArchiveResultSummary::extractedFolder(*outcome.resultPath);
+                } else {
+                    outcome.resultPath = service.zip(inputs, name, cancel, progress);
+                }
+            } catch (const ProcessingError& e) {
+                outcome.error = e;
+            } catch (const OperationCancelled&) {
+                outcome.cancelled = true;
+            } catch (const std::exception&) {
+                outcome.error = ProcessingError::unableToWrite();
+            }
+            return outcome;
+        }),
+        qApp, [self, mode, history = m_environment.history](const RunOutcome& outcome) {
+            if (outcome.resultPath && history) {
+                if (HistoryContext* context = history()) {
+                    try {
+                        ProcessingHistoryStore(*context).record({*outcome.resultPath}, toolID);
+                        ReviewRequestService::shared().recordSuccessfulProcessing();
+                    } catch (const std::exception&) {
+                        // The result stays on screen; the review count waits for a saved history.
+                    }
+                }
+            }
+            if (self)
+                self->finishRun(outcome, mode);
+        });
+}
+
+void ArchiveModel::finishRun(const RunOutcome& outcome, ArchiveMode mode)
+{
+    m_state.isProcessing = false;
+    m_state.progress = 0;
+    if (outcome.error)
+        m_state.error = outcome.error;
+    if (outcome.resultPath && mode == m_state.mode) {
+        m_state.resultPath = outcome.resultPath;
+        m_state.extractedSummary = outcome.summary;
+    }
+    changed();
+}
+
+void ArchiveModel::cancel()
+{
+    if (m_state.isProcessing)
+        m_runCancel.cancel();
+}
+
+void ArchiveModel::dismissError()
+{
+    if (!m_state.error)
+        return;
+    m_state.error.reset();
+    changed();
+}
+
+qint64 ArchiveModel::inputByteCount() const
+{
+    qint64 total = 0;
+    for (const QString& path : m_state.inputs)
+        total += ByteCountFormatter::fileSize(path);
+    return total;
+}
+
+QString ArchiveModel::pickerTitle() const
+{
+    if (!m_state.inputs.isEmpty())
+        return AppLocalization::string(QStringLiteral("重新选择"));
+    return AppLocalization::string(m_state.mode == ArchiveMode::Unzip ? QStringLiteral("选择 ZIP 文件")
+                                                                       : QStringLiteral("选择要压缩的文件"));
+}
+
+QString ArchiveModel::pickerSubtitle() const
+{
+    return AppLocalization::string(m_state.mode == ArchiveMode::Unzip ? QStringLiteral("解压到新的结果文件夹")
+                                                                       : QStringLiteral("支持多选；将创建新压缩包"));
+}
+
+QString ArchiveModel::actionTitle() const
+{
+    if (m_state.isProcessing)
+        return AppLocalization::string(QStringLiteral("正在处理…"));
+    return AppLocalization::string(m_state.mode == ArchiveMode::Unzip ? QStringLiteral("解压 ZIP")
+                                                                       : QStringLiteral("创建 ZIP"));
+}
+
+QString ArchiveModel::actionSymbol() const
+{
+    return m_state.mode == ArchiveMode::Unzip ? QStringLiteral("arrow.down.doc") : QStringLiteral("archivebox.fill");
+}
+
+QString ArchiveModel::resultTitle() const
+{
+    return AppLocalization::string(m_state.mode == ArchiveMode::Unzip ? QStringLiteral("archive.extracted")
+                                                                       : QStringLiteral("archive.zip-created"));
+}
+
+QString ArchiveModel::resultDescription() const
+{
+    if (!m_state.resultPath)
+        return {};
+    const QString path = *m_state.resultPath;
+    if (m_state.mode == ArchiveMode::Unzip) {
+        if (const auto& summary = m_state.extractedSummary)
+            return AppLocalization::format(QStringLiteral("archive.extracted-summary.format"),
+                                           {qlonglong(summary->fileCount),
+                                            ByteCountFormatter::fileString(summary->totalByteCount),
+                                            summary->fileTypes.mid(0, 3).join(QStringLiteral("、"))});
+        return AppLocalization::format(QStringLiteral("archive.extracted-folder.format"), {QFileInfo(path).fileName()});
+    }
+    const qint64 archiveBytes = ByteCountFormatter::fileSize(path);
+    const qint64 inputBytes = inputByteCount();
+    if (archiveBytes >= inputBytes)
+        return AppLocalization::format(QStringLiteral("archive.zip-not-reduced.format"),
+                                       {QFileInfo(path).fileName(), ByteCountFormatter::fileString(inputBytes),
+                                        ByteCountFormatter::fileString(archiveBytes)});
+    const int saved = int(std::lround(double(inputBytes - archiveBytes) / double(inputBytes) * 100.0));
+    return AppLocalization::format(QStringLiteral("archive.zip-reduced.format"),
+                                   {QFileInfo(path).fileName(), ByteCountFormatter::fileString(inputBytes),
+                                    ByteCountFormatter::fileString(archiveBytes), saved});
+}
+
+QString ArchiveModel::fileIcon(const QString& path)
+{
+    const QString extension = QFileInfo(path).suffix().toLower();
+    static const QList<std::pair<QStringList, QString>> table = {
+        {{"jpg", "jpeg", "png", "heic", "gif"}, QStringLiteral("photo")},
+        {{"pdf"}, QStringLiteral("doc.richtext")},
+        {{"mp4", "mov", "m4v"}, QStringLiteral("film")},
+        {{"mp3", "m4a", "wav"}, QStringLiteral("waveform")},
+        {{"zip"}, QStringLiteral("archivebox")},
+    };
+    for (const auto& [extensions, symbol] : table)
+        if (extensions.contains(extension))
+            return symbol;
+    return QStringLiteral("doc");
+}
+
+QString ArchiveModel::fileSizeText(const QString& path)
+{
+    return ByteCountFormatter::fileString(ByteCountFormatter::fileSize(path));
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Core/Services/CancellationToken.h"
+#include "Core/Services/FileExportService.h"
+#include "Core/Services/ProcessingError.h"
+#include "Features/Conversion/ArchiveService.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class HistoryContext;
+class WorkingCopyFolder;
+
+enum class ArchiveMode { Zip, Unzip };
+
+namespace ArchiveModes {
+QString rawValue(ArchiveMode mode); // "压缩", "解压"
+const QList<ArchiveMode>& allCases();
+} // namespace ArchiveModes
+
+// The ZIP screen without its widgets: picked files copied into a private working folder,
+// the mode and archive name, a run off the GUI thread that outlives the screen and records
+// its result, and the texts the screen shows. Lives on the GUI thread.
+class ArchiveModel : public QObject {
+    Q_OBJECT
+public:
+    inline static const QString toolID = QStringLiteral("zip-tool");
+
+    struct State {
+        ArchiveMode mode = ArchiveMode::Zip;
+        QStringList inputs; // working copies, in pick order
+        std::optional<QString> resultPath;
+        std::optional<ProcessingError> error;
+        bool isProcessing = false;
+        bool isLoading = false;
+        double progress = 0; // 0…1 while processing
+        QString archiveName = QStringLiteral("压缩包");
+        std::optional<ArchiveResultSummary> extractedSummary;
+    };
+
+    struct Environment {
+        std::function<FileExportService()> exporter;
+        // Looked up when a run ends, so a run that outlives the screen still records.
+        std::function<HistoryContext*()> history;
+        QString workingRoot;
+        static Environment live();
+    };
+
+    explicit ArchiveModel(Environment environment, QObject* parent = nullptr);
+    ~ArchiveModel() override;
+
+    const State& state() const { return m_state; }
+    QString workingFolderPath() const;
+
+    void setMode(ArchiveMode mode);
+    void setArchiveName(const QString& name);
+    void clearAll();
+    void removeInput(const QString& path);
+    // Copies the picked files into the working folder off the GUI thread; the newest pick
+    // wins. A file without an extension, or one that cannot be read, refuses the pick.
+    void importFiles(const QStringList& paths);
+    // Packs or extracts the current inputs; ignored while a run or a load is going.
+    void process();
+    void cancel();
+    void dismissError();
+
+    qint64 inputByteCount() const;
+    QString pickerTitle() const;
+    QString pickerSubtitle() const;
+    QString actionTitle() const;
+    QString actionSymbol() const;
+    QString resultTitle() const;
+    QString resultDescription() const;
+    static QString fileIcon(const QString& path);
+    static QString fileSizeText(const QString& path);
+
+signals:
+    void stateChanged();
+
+private:
+    struct ImportOutcome;
+    struct RunOutcome;
+    void finishImport(quint64 generation, const ImportOutcome& outcome);
+    void finishRun(const RunOutcome& outcome, ArchiveMode mode);
+    void resetResult();
+    void changed() { emit stateChanged(); }
+
+    Environment m_environment;
+    std::shared_ptr<WorkingCopyFolder> m_workingFolder;
+    State m_state;
+    quint64 m_importGeneration = 0;
+    CancellationToken m_runCancel;
+};

@@ -1,0 +1,335 @@
+#include "Features/Conversion/ArchiveView.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Platform/Symbols/SymbolImage.h"
+#include "Shared/AppFont.h"
+#include "Shared/AppTheme.h"
+#include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/PhotoPickerCard.h"
+#include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/ProcessingErrorView.h"
+#include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/ToolScreenHero.h"
+#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/WidgetStyle.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace {
+
+QStringList archiveDroppedFiles(const QMimeData* mime)
+{
+    QStringList paths;
+    if (!mime || !mime->hasUrls())
+        return paths;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    return paths;
+}
+
+} // namespace
+
+ArchiveView::ArchiveView(QWidget* parent)
+    : ArchiveView(nullptr, parent)
+{
+}
+
+ArchiveView::ArchiveView(ArchiveModel* model, QWidget* parent)
+    : QWidget(parent), m_model(model ? model : new ArchiveModel(ArchiveModel::Environment::live(), this))
+{
+    m_model->setParent(this);
+    setObjectName(QStringLiteral("zip-tool-view"));
+    setWindowTitle(AppLocalization::string(QStringLiteral("ZIP 工具")));
+    build();
+    connect(m_model, &ArchiveModel::stateChanged, this, &ArchiveView::render);
+    render();
+}
+
+void ArchiveView::build()
+{
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, AppTheme::canvas());
+    setPalette(palette);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("zip-tool-scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    content->setAutoFillBackground(true);
+    content->setPalette(palette);
+    scroll->setWidget(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 100);
+    column->setSpacing(20);
+
+    column->addWidget(new ToolScreenHero(QStringLiteral("ZIP 压缩与解压"),
+                                         QStringLiteral("只处理你主动选择的文件，并生成新的 ZIP 或结果文件夹。"),
+                                         QStringLiteral("archivebox"), ToolCategory::Conversion, std::nullopt,
+                                         ArchiveModel::toolID, content));
+
+    auto* modes = new QWidget(content);
+    modes->setObjectName(QStringLiteral("zip-tool-mode"));
+    modes->setAccessibleName(AppLocalization::string(QStringLiteral("操作")));
+    auto* modeRow = new QHBoxLayout(modes);
+    modeRow->setContentsMargins(0, 0, 0, 0);
+    modeRow->setSpacing(0);
+    m_modeGroup = new QButtonGroup(modes);
+    for (int i = 0; i < ArchiveModes::allCases().size(); ++i) {
+        const ArchiveMode mode = ArchiveModes::allCases()[i];
+        // The mode's raw value is its key, so the segment speaks the chosen language.
+        const QString label = AppLocalization::string(ArchiveModes::rawValue(mode));
+        auto* button = new QPushButton(QString(label).replace(u'&', QStringLiteral("&&")), modes);
+        button->setAccessibleName(label);
+        button->setObjectName(QStringLiteral("zip-tool-mode-%1").arg(i));
+        button->setCheckable(true);
+        m_modeGroup->addButton(button, i);
+        modeRow->addWidget(button, 1);
+        connect(button, &QPushButton::clicked, this, [this, mode] { m_model->setMode(mode); });
+    }
+    column->addWidget(modes);
+
+    m_picker = new PhotoPickerCard(QStringLiteral("选择要压缩的文件"), QStringLiteral("支持多选；将创建新压缩包"),
+                                   AppTheme::teal(), content);
+    m_picker->setObjectName(QStringLiteral("zip-tool-picker"));
+    m_picker->setAcceptDrops(true);
+    m_picker->installEventFilter(this);
+    connect(m_picker, &QAbstractButton::clicked, this, &ArchiveView::pickFiles);
+    column->addWidget(m_picker);
+
+    m_selected = new QWidget(content);
+    m_selected->setObjectName(QStringLiteral("zip-tool-selected"));
+    ToolSurface::apply(m_selected, AppTheme::teal());
+    auto* selected = new QVBoxLayout(m_selected);
+    selected->setContentsMargins(16, 16, 16, 16);
+    auto* header = new QHBoxLayout;
+    m_selectedCount = WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), m_selected);
+    m_selectedCount->setObjectName(QStringLiteral("zip-tool-selected-count"));
+    header->addWidget(m_selectedCount);
+    header->addStretch(1);
+    auto* clear = new QPushButton(AppLocalization::string(QStringLiteral("archive.clear-all")), m_selected);
+    clear->setObjectName(QStringLiteral("zip-tool-clear-all"));
+    connect(clear, &QPushButton::clicked, m_model, &ArchiveModel::clearAll);
+    header->addWidget(clear);
+    selected->addLayout(header);
+    m_totalSize = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_selected);
+    m_totalSize->setObjectName(QStringLiteral("zip-tool-total-size"));
+    selected->addWidget(m_totalSize);
+    m_inputRows = new QVBoxLayout;
+    selected->addLayout(m_inputRows);
+    column->addWidget(m_selected);
+
+    m_nameField = new QLineEdit(content);
+    m_nameField->setObjectName(QStringLiteral("zip-tool-name"));
+    m_nameField->setPlaceholderText(AppLocalization::string(QStringLiteral("ZIP 文件名")));
+    m_nameField->setAccessibleName(AppLocalization::string(QStringLiteral("ZIP 文件名")));
+    connect(m_nameField, &QLineEdit::textEdited, m_model, &ArchiveModel::setArchiveName);
+    column->addWidget(m_nameField);
+
+    m_action = new PrimaryToolActionButton(QStringLiteral("创建 ZIP"), QStringLiteral("archivebox.fill"), AppTheme::teal(),
+                                           content);
+    m_action->setObjectName(QStringLiteral("zip-tool-action"));
+    m_action->setAction([this] { m_model->process(); });
+    column->addWidget(m_action);
+
+    m_progressRow = new QWidget(content);
+    m_progressRow->setObjectName(QStringLiteral("zip-tool-progress"));
+    auto* progress = new QHBoxLayout(m_progressRow);
+    progress->setContentsMargins(0, 0, 0, 0);
+    m_progressText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
+                                            m_progressRow);
+    m_progressText->setObjectName(QStringLiteral("zip-tool-progress-text"));
+    progress->addWidget(m_progressText);
+    progress->addStretch(1);
+    auto* cancel = new QPushButton(AppLocalization::string(QStringLiteral("common.cancel")), m_progressRow);
+    cancel->setObjectName(QStringLiteral("common.cancel"));
+    connect(cancel, &QPushButton::clicked, m_model, &ArchiveModel::cancel);
+    progress->addWidget(cancel);
+    column->addWidget(m_progressRow);
+
+    m_results = new QWidget(content);
+    m_results->setObjectName(QStringLiteral("zip-tool-results"));
+    m_resultsLayout = new QVBoxLayout(m_results);
+    m_resultsLayout->setContentsMargins(0, 0, 0, 0);
+    m_resultDescription = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_results);
+    m_resultDescription->setObjectName(QStringLiteral("zip-tool-result-description"));
+    m_resultDescription->setWordWrap(true);
+    m_resultsLayout->addWidget(m_resultDescription);
+    m_extractedList = new QWidget(m_results);
+    m_extractedList->setObjectName(QStringLiteral("zip-tool-extracted-files"));
+    new QVBoxLayout(m_extractedList);
+    m_resultsLayout->addWidget(m_extractedList);
+    column->addWidget(m_results);
+    column->addStretch(1);
+}
+
+void ArchiveView::pickFiles()
+{
+    const bool unzip = m_model->state().mode == ArchiveMode::Unzip;
+    QStringList paths;
+    if (unzip) {
+        const QString path = QFileDialog::getOpenFileName(this, m_model->pickerTitle(), {}, QStringLiteral("ZIP (*.zip)"));
+        if (!path.isEmpty())
+            paths << path;
+    } else {
+        paths = QFileDialog::getOpenFileNames(this, m_model->pickerTitle());
+    }
+    // A cancelled dialog clears the error and changes nothing else.
+    if (paths.isEmpty()) {
+        m_model->dismissError();
+        return;
+    }
+    m_model->importFiles(paths);
+}
+
+bool ArchiveView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_picker) {
+        if (event->type() == QEvent::DragEnter) {
+            auto* drag = static_cast<QDragEnterEvent*>(event);
+            if (!m_model->state().isProcessing && !archiveDroppedFiles(drag->mimeData()).isEmpty())
+                drag->acceptProposedAction();
+            return true;
+        }
+        if (event->type() == QEvent::Drop) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            QStringList paths = archiveDroppedFiles(drop->mimeData());
+            if (m_model->state().mode == ArchiveMode::Unzip)
+                paths = paths.mid(0, 1);
+            m_model->importFiles(paths);
+            drop->acceptProposedAction();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ArchiveView::render()
+{
+    const ArchiveModel::State& s = m_model->state();
+    m_modeGroup->button(int(ArchiveModes::allCases().indexOf(s.mode)))->setChecked(true);
+    m_picker->setTexts(m_model->pickerTitle(), m_model->pickerSubtitle());
+    m_picker->setEnabled(!s.isLoading);
+    const bool hasInputs = !s.inputs.isEmpty();
+    m_selected->setVisible(hasInputs);
+    m_nameField->setVisible(hasInputs && s.mode == ArchiveMode::Zip);
+    if (m_nameField->text() != s.archiveName)
+        m_nameField->setText(s.archiveName);
+    m_action->setVisible(hasInputs);
+    m_action->setTitleText(m_model->actionTitle());
+    m_action->setSystemImage(m_model->actionSymbol());
+    m_action->setActionDisabled(s.isProcessing);
+    m_progressRow->setVisible(s.isProcessing);
+    m_progressText->setText(QStringLiteral("%1%").arg(int(s.progress * 100)));
+    renderInputs();
+    renderResult();
+    if (s.error && !m_errorView) {
+        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<ArchiveModel>(m_model)] {
+            if (model)
+                model->dismissError();
+        });
+    }
+}
+
+void ArchiveView::renderInputs()
+{
+    const ArchiveModel::State& s = m_model->state();
+    if (s.inputs.isEmpty())
+        return;
+    m_selectedCount->setText(
+        AppLocalization::format(QStringLiteral("archive.selected-count.format"), {qlonglong(s.inputs.size())}));
+    m_totalSize->setText(AppLocalization::format(QStringLiteral("archive.total-size.format"),
+                                                 {ByteCountFormatter::fileString(m_model->inputByteCount())}));
+    if (m_shownInputs == s.inputs)
+        return;
+    m_shownInputs = s.inputs;
+    WidgetStyle::clearLayout(m_inputRows);
+    for (int i = 0; i < s.inputs.size(); ++i) {
+        const QString path = s.inputs[i];
+        auto* row = new QHBoxLayout;
+        row->addWidget(WidgetStyle::symbolLabel(ArchiveModel::fileIcon(path), 14, AppTheme::teal(), m_selected));
+        auto* label = WidgetStyle::textLabel(QFileInfo(path).fileName(), AppFont::font(AppFont::kFootnote), AppTheme::ink(), m_selected);
+        label->setTextFormat(Qt::PlainText);
+        // Long working-copy names must not widen the screen past its window.
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label->setToolTip(label->text());
+        row->addWidget(label, 1);
+        auto* remove = new QPushButton(m_selected);
+        remove->setObjectName(QStringLiteral("zip-tool-remove-%1").arg(i));
+        QColor muted = AppTheme::mutedInk();
+        muted.setAlphaF(muted.alphaF() * 0.6);
+        remove->setIcon(SymbolImage::icon(QStringLiteral("xmark.circle.fill"), muted));
+        remove->setFlat(true);
+        remove->setAccessibleName(AppLocalization::string(QStringLiteral("移除文件")));
+        connect(remove, &QPushButton::clicked, this, [this, path] { m_model->removeInput(path); });
+        row->addWidget(remove);
+        m_inputRows->addLayout(row);
+    }
+}
+
+void ArchiveView::renderResult()
+{
+    const ArchiveModel::State& s = m_model->state();
+    m_results->setVisible(s.resultPath.has_value());
+    if (!s.resultPath) {
+        m_shownResult.reset();
+        delete m_resultCard;
+        m_resultCard = nullptr;
+        return;
+    }
+    m_resultDescription->setText(m_model->resultDescription());
+    if (m_shownResult == s.resultPath)
+        return;
+    m_shownResult = s.resultPath;
+    delete m_resultCard;
+    m_resultCard = new ProcessingResultCard({*s.resultPath}, m_model->resultTitle(), std::nullopt,
+                                            [model = QPointer<ArchiveModel>(m_model)] {
+                                                if (model)
+                                                    model->process();
+                                            },
+                                            m_results);
+    m_resultsLayout->insertWidget(0, m_resultCard);
+    QLayout* list = m_extractedList->layout();
+    WidgetStyle::clearLayout(list);
+    const bool showList = s.extractedSummary && !s.extractedSummary->filePaths.isEmpty();
+    m_extractedList->setVisible(showList);
+    if (!showList)
+        return;
+    auto* head = new QHBoxLayout;
+    head->addWidget(WidgetStyle::symbolLabel(QStringLiteral("folder.fill"), 16, AppTheme::teal(), m_extractedList));
+    head->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("archive.extracted-file-list")),
+                                           AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
+                                           m_extractedList),
+                    1);
+    static_cast<QVBoxLayout*>(list)->addLayout(head);
+    for (const QString& file : s.extractedSummary->filePaths) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(WidgetStyle::symbolLabel(ArchiveModel::fileIcon(file), 18, AppTheme::teal(), m_extractedList));
+        auto* texts = new QVBoxLayout;
+        auto* name = WidgetStyle::textLabel(QFileInfo(file).fileName(), AppFont::font(AppFont::kSubheadline, QFont::Medium),
+                                            AppTheme::ink(), m_extractedList);
+        name->setTextFormat(Qt::PlainText);
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        name->setToolTip(name->text());
+        texts->addWidget(name);
+        texts->addWidget(WidgetStyle::textLabel(ArchiveModel::fileSizeText(file), AppFont::font(AppFont::kCaption),
+                                                AppTheme::mutedInk(), m_extractedList));
+        row->addLayout(texts, 1);
+        static_cast<QVBoxLayout*>(list)->addLayout(row);
+    }
+}

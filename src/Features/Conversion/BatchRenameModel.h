@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Core/Services/FileExportService.h"
+#include "Core/Services/ProcessingError.h"
+#include "Features/Conversion/BatchRenameService.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class HistoryContext;
+
+// The batch-rename screen without its widgets: the picked files in their order, the rule
+// settings, the live preview and a run off the GUI thread that records every copy, also
+// when the screen is gone. Lives on the GUI thread.
+class BatchRenameModel : public QObject {
+    Q_OBJECT
+public:
+    inline static const QString toolID = QStringLiteral("batch-rename");
+    static constexpr int previewCount = 4;
+
+    struct State {
+        QStringList paths;
+        BatchRenameConfiguration config;
+        QString startAtText = QStringLiteral("1");
+        bool isFileListExpanded = false;
+        bool isProcessing = false;
+        QStringList results;
+        std::optional<ProcessingError> error;
+    };
+
+    struct Environment {
+        std::function<FileExportService()> exporter;
+        std::function<HistoryContext*()> history;
+        static Environment live();
+    };
+
+    explicit BatchRenameModel(Environment environment, QObject* parent = nullptr);
+
+    const State& state() const { return m_state; }
+
+    void setPaths(const QStringList& paths);
+    void sortByName(bool ascending);
+    void removePath(const QString& path);
+    void clearAll();
+    void toggleFileList();
+    void setMode(BatchRenameMode mode);
+    // Any other setting; the change is applied to a copy and then taken over.
+    void updateConfig(const std::function<void(BatchRenameConfiguration&)>& change);
+    // Takes the text; a whole number of 1 or more becomes the start, anything else is kept
+    // as typed without changing the start.
+    void setStartAtText(const QString& text);
+    // The new names of the first files, exactly as the run writes them; empty when invalid.
+    QStringList namePreview() const;
+    // Ignored while a run is going.
+    void rename();
+    void dismissError();
+
+signals:
+    void stateChanged();
+
+private:
+    void changed() { emit stateChanged(); }
+
+    Environment m_environment;
+    State m_state;
+};

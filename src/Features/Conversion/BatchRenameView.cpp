@@ -1,0 +1,379 @@
+#include "Features/Conversion/BatchRenameView.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Platform/Symbols/SymbolImage.h"
+#include "Shared/AppFont.h"
+#include "Shared/AppTheme.h"
+#include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/ProcessingErrorView.h"
+#include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/ToolScreenHero.h"
+#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/WidgetStyle.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include <algorithm>
+
+namespace {
+
+QLabel* renameNote(const QString& key, QWidget* parent)
+{
+    QLabel* note = WidgetStyle::textLabel(AppLocalization::string(key), AppFont::font(AppFont::kCaption),
+                                          AppTheme::mutedInk(), parent);
+    note->setWordWrap(true);
+    return note;
+}
+
+} // namespace
+
+BatchRenameView::BatchRenameView(QWidget* parent)
+    : BatchRenameView(nullptr, parent)
+{
+}
+
+BatchRenameView::BatchRenameView(BatchRenameModel* model, QWidget* parent)
+    : QWidget(parent), m_model(model ? model : new BatchRenameModel(BatchRenameModel::Environment::live(), this))
+{
+    m_model->setParent(this);
+    setObjectName(QStringLiteral("batch-rename-view"));
+    setWindowTitle(AppLocalization::string(QStringLiteral("批量重命名")));
+    build();
+    connect(m_model, &BatchRenameModel::stateChanged, this, &BatchRenameView::render);
+    render();
+}
+
+QLineEdit* BatchRenameView::field(const QString& name, const QString& placeholder, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setPlaceholderText(AppLocalization::string(placeholder));
+    edit->setAccessibleName(AppLocalization::string(placeholder));
+    return edit;
+}
+
+void BatchRenameView::build()
+{
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, AppTheme::canvas());
+    setPalette(palette);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    content->setAutoFillBackground(true);
+    content->setPalette(palette);
+    scroll->setWidget(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 100);
+    column->setSpacing(20);
+
+    column->addWidget(new ToolScreenHero(QStringLiteral("文件批量重命名"),
+                                         QStringLiteral("仅创建新副本，原始文件不会改名或被覆盖。"),
+                                         QStringLiteral("pencil.line"), ToolCategory::Conversion, std::nullopt,
+                                         BatchRenameModel::toolID, content));
+    m_select = new PrimaryToolActionButton(QStringLiteral("batch-rename.select-files"), QStringLiteral("folder.badge.plus"),
+                                           AppTheme::teal(), content);
+    m_select->setObjectName(QStringLiteral("batch-rename-select-files"));
+    m_select->setAction([this] {
+        const QStringList paths = QFileDialog::getOpenFileNames(this, AppLocalization::string(QStringLiteral("batch-rename.select-files")));
+        if (paths.isEmpty())
+            m_model->dismissError();
+        else
+            m_model->setPaths(paths);
+    });
+    column->addWidget(m_select);
+    m_hint = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("batch-rename.select-hint")),
+                                    AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), content);
+    m_hint->setWordWrap(true);
+    column->addWidget(m_hint);
+    m_filesCard = buildFilesCard(content);
+    column->addWidget(m_filesCard);
+    m_ruleCard = buildRuleCard(content);
+    column->addWidget(m_ruleCard);
+
+    m_previewCard = new QWidget(content);
+    m_previewCard->setObjectName(QStringLiteral("batch-rename-preview"));
+    ToolSurface::apply(m_previewCard, AppTheme::accent(ToolCategory::Conversion));
+    auto* preview = new QVBoxLayout(m_previewCard);
+    preview->setContentsMargins(16, 16, 16, 16);
+    preview->setSpacing(8);
+    auto* previewHead = new QHBoxLayout;
+    previewHead->addWidget(WidgetStyle::symbolLabel(QStringLiteral("eye"), 16, AppTheme::ink(), m_previewCard));
+    previewHead->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("重命名效果预览")),
+                                                  AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
+                                                  m_previewCard),
+                           1);
+    preview->addLayout(previewHead);
+    m_previewRows = new QVBoxLayout;
+    preview->addLayout(m_previewRows);
+    column->addWidget(m_previewCard);
+
+    m_action = new PrimaryToolActionButton(QStringLiteral("batch-rename.action"), QStringLiteral("doc.on.doc"),
+                                           AppTheme::teal(), content);
+    m_action->setObjectName(QStringLiteral("batch-rename-action"));
+    m_action->setAction([this] { m_model->rename(); });
+    column->addWidget(m_action);
+    m_resultSlot = new QVBoxLayout;
+    column->addLayout(m_resultSlot);
+    column->addStretch(1);
+}
+
+QWidget* BatchRenameView::buildFilesCard(QWidget* parent)
+{
+    auto* card = new QWidget(parent);
+    card->setObjectName(QStringLiteral("batch-rename-files"));
+    ToolSurface::apply(card, AppTheme::accent(ToolCategory::Conversion));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    auto* head = new QHBoxLayout;
+    m_filesTitle = WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), card);
+    head->addWidget(m_filesTitle, 1);
+    m_expand = new QPushButton(card);
+    m_expand->setObjectName(QStringLiteral("batch-rename-expand"));
+    m_expand->setFlat(true);
+    connect(m_expand, &QPushButton::clicked, m_model, &BatchRenameModel::toggleFileList);
+    head->addWidget(m_expand);
+    column->addLayout(head);
+    auto* sorting = new QHBoxLayout;
+    const QList<std::tuple<QString, QString, bool>> sorts = {{"batch-rename-sort-ascending", "名称 A-Z", true},
+                                                             {"batch-rename-sort-descending", "名称 Z-A", false}};
+    for (const auto& [name, key, ascending] : sorts) {
+        auto* button = new QPushButton(SymbolImage::icon(QStringLiteral("arrow.up.arrow.down"), AppTheme::ink()),
+                                       AppLocalization::string(key), card);
+        button->setObjectName(name);
+        connect(button, &QPushButton::clicked, this, [this, ascending = ascending] { m_model->sortByName(ascending); });
+        sorting->addWidget(button);
+    }
+    sorting->addStretch(1);
+    auto* clear = new QPushButton(AppLocalization::string(QStringLiteral("全部清空")), card);
+    clear->setObjectName(QStringLiteral("batch-rename-clear"));
+    clear->setFlat(true);
+    clear->setStyleSheet(QStringLiteral("color: %1;").arg(WidgetStyle::rgba(AppTheme::systemRed())));
+    connect(clear, &QPushButton::clicked, m_model, &BatchRenameModel::clearAll);
+    sorting->addWidget(clear);
+    column->addLayout(sorting);
+    m_fileRows = new QVBoxLayout;
+    column->addLayout(m_fileRows);
+    m_remaining = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card);
+    column->addWidget(m_remaining);
+    return card;
+}
+
+QWidget* BatchRenameView::buildRuleCard(QWidget* parent)
+{
+    auto* card = new QWidget(parent);
+    card->setObjectName(QStringLiteral("batch-rename-rule"));
+    ToolSurface::apply(card, AppTheme::accent(ToolCategory::Conversion));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(14);
+    column->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("重命名方式")),
+                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), card));
+    auto* modes = new QHBoxLayout;
+    modes->setSpacing(0);
+    m_modeGroup = new QButtonGroup(card);
+    for (int i = 0; i < BatchRenameModes::allCases().size(); ++i) {
+        const BatchRenameMode mode = BatchRenameModes::allCases()[i];
+        // The mode's raw value is its key, so the segment speaks the chosen language.
+        const QString label = AppLocalization::string(BatchRenameModes::rawValue(mode));
+        auto* button = new QPushButton(QString(label).replace(u'&', QStringLiteral("&&")), card);
+        button->setAccessibleName(label);
+        button->setObjectName(QStringLiteral("batch-rename-mode-%1").arg(i));
+        button->setCheckable(true);
+        m_modeGroup->addButton(button, i);
+        modes->addWidget(button, 1);
+        connect(button, &QPushButton::clicked, this, [this, mode] { m_model->setMode(mode); });
+    }
+    column->addLayout(modes);
+
+    m_sequenceFields = new QWidget(card);
+    auto* sequence = new QVBoxLayout(m_sequenceFields);
+    sequence->setContentsMargins(0, 0, 0, 0);
+    m_prefix = field(QStringLiteral("batch-rename-prefix"), QStringLiteral("前缀名称"), m_sequenceFields);
+    connect(m_prefix, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_model->updateConfig([text](auto& c) { c.prefix = text; }); });
+    sequence->addWidget(m_prefix);
+    m_includeDate = new QCheckBox(AppLocalization::string(QStringLiteral("名称中加入当前日期")), m_sequenceFields);
+    m_includeDate->setObjectName(QStringLiteral("batch-rename-include-date"));
+    connect(m_includeDate, &QCheckBox::clicked, this,
+            [this](bool on) { m_model->updateConfig([on](auto& c) { c.includeDate = on; }); });
+    sequence->addWidget(m_includeDate);
+    auto* startRow = new QHBoxLayout;
+    startRow->setSpacing(12);
+    startRow->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("起始序号")),
+                                               AppFont::font(AppFont::kSubheadline), AppTheme::ink(), m_sequenceFields));
+    m_startAt = field(QStringLiteral("batch-rename-start"), QStringLiteral("序号"), m_sequenceFields);
+    m_startAt->setFixedWidth(80);
+    connect(m_startAt, &QLineEdit::textEdited, m_model, &BatchRenameModel::setStartAtText);
+    startRow->addWidget(m_startAt);
+    startRow->addStretch(1);
+    m_digits = new QComboBox(m_sequenceFields);
+    m_digits->setObjectName(QStringLiteral("batch-rename-digits"));
+    m_digits->setAccessibleName(AppLocalization::string(QStringLiteral("编号位数")));
+    for (const char* key : {"1 位 (1)", "2 位 (01)", "3 位 (001)", "4 位 (0001)"})
+        m_digits->addItem(AppLocalization::string(QString::fromUtf8(key)));
+    connect(m_digits, &QComboBox::activated, this,
+            [this](int index) { m_model->updateConfig([index](auto& c) { c.digits = index + 1; }); });
+    startRow->addWidget(m_digits);
+    sequence->addLayout(startRow);
+    column->addWidget(m_sequenceFields);
+
+    m_prefixFields = new QWidget(card);
+    auto* around = new QVBoxLayout(m_prefixFields);
+    around->setContentsMargins(0, 0, 0, 0);
+    m_prefixText = field(QStringLiteral("batch-rename-prefix-text"), QStringLiteral("添加前缀（如 2026_）"), m_prefixFields);
+    connect(m_prefixText, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_model->updateConfig([text](auto& c) { c.prefixText = text; }); });
+    around->addWidget(m_prefixText);
+    m_suffixText = field(QStringLiteral("batch-rename-suffix-text"), QStringLiteral("添加后缀（如 _已审核）"), m_prefixFields);
+    connect(m_suffixText, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_model->updateConfig([text](auto& c) { c.suffixText = text; }); });
+    around->addWidget(m_suffixText);
+    m_dateAfterSuffix = new QCheckBox(AppLocalization::string(QStringLiteral("在后缀后加入当前日期")), m_prefixFields);
+    m_dateAfterSuffix->setObjectName(QStringLiteral("batch-rename-date-after-suffix"));
+    connect(m_dateAfterSuffix, &QCheckBox::clicked, this,
+            [this](bool on) { m_model->updateConfig([on](auto& c) { c.includeDateInOriginal = on; }); });
+    around->addWidget(m_dateAfterSuffix);
+    around->addWidget(renameNote(QStringLiteral("保留每个文件原有的名称，仅在前后添加标识。"), m_prefixFields));
+    column->addWidget(m_prefixFields);
+
+    m_findFields = new QWidget(card);
+    auto* find = new QVBoxLayout(m_findFields);
+    find->setContentsMargins(0, 0, 0, 0);
+    m_findText = field(QStringLiteral("batch-rename-find"), QStringLiteral("查找内容（如 IMG_）"), m_findFields);
+    connect(m_findText, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_model->updateConfig([text](auto& c) { c.findText = text; }); });
+    find->addWidget(m_findText);
+    m_replaceText = field(QStringLiteral("batch-rename-replace"), QStringLiteral("替换为（可留空表示删除）"), m_findFields);
+    connect(m_replaceText, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_model->updateConfig([text](auto& c) { c.replaceText = text; }); });
+    find->addWidget(m_replaceText);
+    find->addWidget(renameNote(QStringLiteral("仅替换原文件名中匹配到的字符，文件后缀将保持不变。"), m_findFields));
+    column->addWidget(m_findFields);
+
+    column->addWidget(renameNote(
+        QStringLiteral("会保留原始文件后缀；如遇同名文件，结果会放入新的结果文件夹，不会覆盖原文件。"), card));
+    return card;
+}
+
+void BatchRenameView::render()
+{
+    const BatchRenameModel::State& s = m_model->state();
+    const qsizetype count = s.paths.size();
+    m_select->setTitle(count == 0 ? QStringLiteral("batch-rename.select-files") : QStringLiteral("batch-rename.reselect-files"));
+    m_hint->setVisible(count == 0);
+    for (QWidget* part : {m_filesCard, m_ruleCard, m_previewCard, static_cast<QWidget*>(m_action)})
+        part->setVisible(count > 0);
+
+    m_filesTitle->setText(AppLocalization::format(QStringLiteral("已选文件 (%lld)"), {qlonglong(count)}));
+    m_expand->setText(AppLocalization::string(s.isFileListExpanded ? QStringLiteral("收起") : QStringLiteral("展开全部")));
+    WidgetStyle::clearLayout(m_fileRows);
+    const qsizetype shown = s.isFileListExpanded ? count : qMin<qsizetype>(count, BatchRenameModel::previewCount);
+    for (qsizetype i = 0; i < shown; ++i) {
+        const QString path = s.paths[i];
+        auto* row = new QHBoxLayout;
+        row->addWidget(WidgetStyle::symbolLabel(QStringLiteral("doc"), 14, AppTheme::ink(), m_filesCard));
+        QLabel* name = WidgetStyle::textLabel(QFileInfo(path).fileName(), AppFont::font(AppFont::kFootnote),
+                                              AppTheme::ink(), m_filesCard);
+        name->setTextFormat(Qt::PlainText);
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        row->addWidget(name, 1);
+        auto* remove = new QPushButton(m_filesCard);
+        remove->setObjectName(QStringLiteral("batch-rename-remove-%1").arg(i));
+        remove->setFlat(true);
+        QColor muted = AppTheme::mutedInk();
+        muted.setAlphaF(muted.alphaF() * 0.6);
+        remove->setIcon(SymbolImage::icon(QStringLiteral("xmark.circle.fill"), muted));
+        remove->setAccessibleName(AppLocalization::string(QStringLiteral("移除文件")));
+        connect(remove, &QPushButton::clicked, this, [this, path] { m_model->removePath(path); });
+        row->addWidget(remove);
+        m_fileRows->addLayout(row);
+    }
+    m_remaining->setVisible(!s.isFileListExpanded && count > BatchRenameModel::previewCount);
+    m_remaining->setText(AppLocalization::format(QStringLiteral("batch-rename.remaining-count.format"),
+                                                 {qlonglong(count - BatchRenameModel::previewCount)}));
+
+    const BatchRenameConfiguration& c = s.config;
+    m_modeGroup->button(int(BatchRenameModes::allCases().indexOf(c.mode)))->setChecked(true);
+    m_sequenceFields->setVisible(c.mode == BatchRenameMode::Sequence);
+    m_prefixFields->setVisible(c.mode == BatchRenameMode::PrefixSuffix);
+    m_findFields->setVisible(c.mode == BatchRenameMode::FindReplace);
+    const auto sync = [](QLineEdit* edit, const QString& text) {
+        if (edit->text() != text)
+            edit->setText(text);
+    };
+    sync(m_prefix, c.prefix);
+    sync(m_startAt, s.startAtText);
+    sync(m_prefixText, c.prefixText);
+    sync(m_suffixText, c.suffixText);
+    sync(m_findText, c.findText);
+    sync(m_replaceText, c.replaceText);
+    m_includeDate->setChecked(c.includeDate);
+    m_dateAfterSuffix->setChecked(c.includeDateInOriginal);
+    m_digits->setCurrentIndex(int(std::clamp<qint64>(c.digits, 1, 4)) - 1);
+
+    WidgetStyle::clearLayout(m_previewRows);
+    const QStringList preview = m_model->namePreview();
+    for (qsizetype i = 0; i < preview.size(); ++i) {
+        auto* row = new QHBoxLayout;
+        QLabel* from = WidgetStyle::textLabel(QFileInfo(s.paths[i]).fileName(), AppFont::font(AppFont::kCaption),
+                                              AppTheme::mutedInk(), m_previewCard);
+        from->setTextFormat(Qt::PlainText);
+        from->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        row->addWidget(from, 1);
+        row->addWidget(WidgetStyle::symbolLabel(QStringLiteral("arrow.right"), 10, AppTheme::mutedInk(), m_previewCard));
+        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        mono.setPointSizeF(AppFont::font(AppFont::kFootnote).pointSizeF());
+        QLabel* to = WidgetStyle::textLabel(preview[i], mono, AppTheme::ink(), m_previewCard);
+        to->setObjectName(QStringLiteral("batch-rename-preview-%1").arg(i));
+        to->setTextFormat(Qt::PlainText);
+        to->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        to->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        row->addWidget(to, 1);
+        m_previewRows->addLayout(row);
+    }
+
+    m_action->setTitle(s.isProcessing ? QStringLiteral("正在生成…") : QStringLiteral("batch-rename.action"));
+    m_action->setActionDisabled(s.isProcessing);
+
+    if (s.results != m_shownResults) {
+        m_shownResults = s.results;
+        delete m_resultCard;
+        m_resultCard = nullptr;
+        if (!s.results.isEmpty()) {
+            m_resultCard = new ProcessingResultCard(
+                s.results,
+                AppLocalization::format(QStringLiteral("batch-rename.result-count.format"), {qlonglong(s.results.size())}),
+                std::nullopt,
+                [model = QPointer<BatchRenameModel>(m_model)] {
+                    if (model)
+                        model->rename();
+                },
+                this);
+            m_resultSlot->addWidget(m_resultCard);
+        }
+    }
+    if (s.error && !m_errorView) {
+        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<BatchRenameModel>(m_model)] {
+            if (model)
+                model->dismissError();
+        });
+    }
+}

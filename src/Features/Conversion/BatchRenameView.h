@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Features/Conversion/BatchRenameModel.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class PrimaryToolActionButton;
+class ProcessingErrorView;
+class ProcessingResultCard;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+// The screen of the "batch-rename" tool: pick files, order them, choose a naming rule, watch
+// the names of the first files and write copies under the new names. A thin view over
+// BatchRenameModel, redrawn on every change.
+class BatchRenameView : public QWidget {
+    Q_OBJECT
+public:
+    explicit BatchRenameView(QWidget* parent = nullptr);
+    // A model of the caller's (tests); the view takes ownership.
+    explicit BatchRenameView(BatchRenameModel* model, QWidget* parent = nullptr);
+
+    BatchRenameModel* model() const { return m_model; }
+    ProcessingResultCard* resultCard() const { return m_resultCard; }
+
+private:
+    void build();
+    QWidget* buildFilesCard(QWidget* parent);
+    QWidget* buildRuleCard(QWidget* parent);
+    QLineEdit* field(const QString& name, const QString& placeholder, QWidget* parent);
+    void render();
+
+    BatchRenameModel* m_model;
+    PrimaryToolActionButton* m_select = nullptr;
+    QLabel* m_hint = nullptr;
+    QWidget* m_filesCard = nullptr;
+    QLabel* m_filesTitle = nullptr;
+    QPushButton* m_expand = nullptr;
+    QVBoxLayout* m_fileRows = nullptr;
+    QLabel* m_remaining = nullptr;
+    QWidget* m_ruleCard = nullptr;
+    QButtonGroup* m_modeGroup = nullptr;
+    QWidget* m_sequenceFields = nullptr;
+    QWidget* m_prefixFields = nullptr;
+    QWidget* m_findFields = nullptr;
+    QLineEdit* m_prefix = nullptr;
+    QCheckBox* m_includeDate = nullptr;
+    QLineEdit* m_startAt = nullptr;
+    QComboBox* m_digits = nullptr;
+    QLineEdit* m_prefixText = nullptr;
+    QLineEdit* m_suffixText = nullptr;
+    QCheckBox* m_dateAfterSuffix = nullptr;
+    QLineEdit* m_findText = nullptr;
+    QLineEdit* m_replaceText = nullptr;
+    QWidget* m_previewCard = nullptr;
+    QVBoxLayout* m_previewRows = nullptr;
+    PrimaryToolActionButton* m_action = nullptr;
+    QVBoxLayout* m_resultSlot = nullptr;
+    ProcessingResultCard* m_resultCard = nullptr;
+    QStringList m_shownResults;
+    QPointer<ProcessingErrorView> m_errorView;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Core/Services/CancellationToken.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+enum class HashAlgorithm { MD5, SHA1, SHA256, SHA512 };
+
+namespace HashAlgorithms {
+QString rawValue(HashAlgorithm algorithm); // "MD5", "SHA-1", "SHA-256", "SHA-512"
+std::optional<HashAlgorithm> fromRawValue(QStringView raw);
+const QList<HashAlgorithm>& allCases();
+} // namespace HashAlgorithms
+
+// The four digests of one file as lower-case hexadecimal, and the bytes really read.
+struct FileHashResult {
+    QString md5;
+    QString sha1;
+    QString sha256;
+    QString sha512;
+    qint64 fileSize = 0;
+    friend bool operator==(const FileHashResult&, const FileHashResult&) = default;
+};
+
+struct HashComparisonResult {
+    bool isMatch = false;
+    std::optional<HashAlgorithm> matchedAlgorithm;
+    friend bool operator==(const HashComparisonResult&, const HashComparisonResult&) = default;
+};
+
+// MD5, SHA-1, SHA-256 and SHA-512 of one file in a single streamed pass of 1 MiB reads;
+// memory stays flat whatever the file's size. Writes nothing.
+namespace FileHashService {
+// Fraction done (0…1), bytes read, expected total; called on the working thread after each
+// read, only when the expected total is at least 1.
+using Progress = std::function<void(double, qint64, qint64)>;
+
+// Throws ProcessingError::unreadableFile when nothing is at the path, FileSystemError when it
+// cannot be opened or read (a folder, an I/O error), OperationCancelled when cancelled.
+FileHashResult computeHashes(const QString& path, const Progress& onProgress = {},
+                             const CancellationToken& cancel = {});
+// Whether the pasted text (trimmed, any letter case) equals one of the digests.
+HashComparisonResult compare(const QString& input, const FileHashResult& result);
+} // namespace FileHashService

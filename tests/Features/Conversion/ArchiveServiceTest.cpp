@@ -1,0 +1,276 @@
+#include "Features/Conversion/ArchiveService.h"
+
+#include "Core/Services/FileSystemError.h"
+#include "Core/Services/ProcessingError.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+namespace {
+
+// One entry of a hand-made archive: its raw name, data and Unix mode (0 for none).
+struct ArchiveFixtureEntry {
+    QByteArray name;
+    QByteArray data;
+    quint32 mode = 0;
+};
+
+void writeFixtureArchive(const QString& path, const QList<ArchiveFixtureEntry>& entries, const char* password = nullptr)
+{
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const ArchiveFixtureEntry& entry : entries) {
+        void* copy = std::malloc(size_t(entry.data.size()) + 1);
+        std::memcpy(copy, entry.data.constData(), size_t(entry.data.size()));
+        zip_source_t* source = zip_source_buffer(archive, copy, zip_uint64_t(entry.data.size()), 1);
+        const zip_int64_t index = zip_file_add(archive, entry.name.constData(), source, ZIP_FL_ENC_RAW);
+        ASSERT_GE(index, 0) << entry.name.constData();
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
+        if (entry.mode)
+            zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, entry.mode << 16);
+        if (password) {
+            ASSERT_EQ(zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_AES_256, password), 0);
+        }
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+QStringList treeOf(const QString& folder)
+{
+    QStringList paths;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths.append(QDir(folder).relativeFilePath(it.next()));
+    paths.sort();
+    return paths;
+}
+
+void writeBytes(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+class ArchiveServiceTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString outputFolder() const { return m_dir.filePath(QStringLiteral("out")); }
+    ArchiveService service(ArchiveService::Limits limits = {}) const
+    {
+        return ArchiveService(FileExportService(outputFolder()), limits);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(ArchiveServiceTest, EntryNamesAreNumberedCaseInsensitivelyAndArchiveNamesCleaned)
+{
+    EXPECT_EQ(ArchiveService::uniqueEntryNames({"a.txt", "A.TXT", "a.txt", "notes", "Notes"}),
+              QStringList({"a.txt", "A (1).TXT", "a (2).txt", "notes", "Notes (1)"}));
+    EXPECT_EQ(ArchiveService::uniqueEntryNames({"a.txt", "a (1).txt", "a.txt"}),
+              QStringList({"a.txt", "a (1).txt", "a (2).txt"}));
+    const QList<std::pair<QString, QString>> names = {
+        {"Q3: report", "Q3- report"}, {"a/b", "a-b"}, {"   ", ""}, {" */ ", "--"}, {"a\\?%|\"<>", "a-------"}};
+    for (const auto& [wished, cleaned] : names)
+        EXPECT_EQ(ArchiveService::sanitizeFileName(wished), cleaned) << wished.toStdString();
+}
+
+TEST_F(ArchiveServiceTest, PacksStoredEntriesUnderUniqueNamesAndKeepsLinks)
+{
+    writeBytes(path("one/report.pdf"), "first");
+    writeBytes(path("two/report.pdf"), "second");
+    writeBytes(path("folder/inner/deep.txt"), "deep");
+    writeBytes(path("folder/.hidden"), "h");
+    ASSERT_EQ(::symlink("inner/deep.txt", QFile::encodeName(path("folder/link")).constData()), 0);
+
+    const QString archive = service().zip({path("one/report.pdf"), path("two/report.pdf"), path("folder")}, "a/b");
+    EXPECT_TRUE(QRegularExpression("^a-b-[0-9A-F-]{36}\\.zip$").match(QFileInfo(archive).fileName()).hasMatch());
+    EXPECT_EQ(treeOf(outputFolder()), QStringList({QFileInfo(archive).fileName()})) << "no temporary left";
+
+    QProcess listing;
+    listing.start("unzip", {"-Z", "-v", archive});
+    ASSERT_TRUE(listing.waitForFinished());
+    const QString text = QString::fromUtf8(listing.readAllStandardOutput());
+    QProcess names;
+    names.start("unzip", {"-Z1", archive});
+    ASSERT_TRUE(names.waitForFinished());
+    QStringList entries = QString::fromUtf8(names.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    entries.sort();
+    EXPECT_EQ(entries, QStringList({"folder/", "folder/.hidden", "folder/inner/", "folder/inner/deep.txt",
+                                    "folder/link", "report (1).pdf", "report.pdf"}));
+    EXPECT_FALSE(text.contains("deflated")) << "every entry is stored";
+
+    // What was packed comes back byte for byte, the link still a link.
+    const QString extracted = service().extract(archive);
+    QFile second(QDir(extracted).filePath("report (1).pdf"));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(second.readAll(), "second");
+    EXPECT_EQ(QFileInfo(QDir(extracted).filePath("folder/link")).symLinkTarget(),
+              QDir(extracted).filePath("folder/inner/deep.txt"));
+
+    const ArchiveResultSummary summary = ArchiveResultSummary::extractedFolder(extracted);
+    EXPECT_EQ(summary.fileCount, 3);
+    EXPECT_EQ(summary.totalByteCount, 5 + 6 + 4);
+    EXPECT_EQ(summary.fileTypes, QStringList({"PDF", "TXT"}));
+    QStringList listed;
+    for (const QString& file : summary.filePaths)
+        listed.append(QDir(extracted).relativeFilePath(file));
+    EXPECT_EQ(listed, QStringList({"folder/inner/deep.txt", "report (1).pdf", "report.pdf"}));
+}
+
+TEST_F(ArchiveServiceTest, PackingFailuresLeaveNothingBehind)
+{
+    EXPECT_THROW(service().zip({}, "x"), ProcessingError);
+    writeBytes(path("kept.txt"), "k");
+    try {
+        service().zip({path("kept.txt"), path("gone.txt")}, "x");
+        ADD_FAILURE() << "a missing input must fail";
+    } catch (const ProcessingError& error) {
+        EXPECT_EQ(error.errorCase(), ProcessingError::Case::UnreadableFile);
+        EXPECT_EQ(error.filePath(), path("gone.txt"));
+    }
+    CancellationToken cancel;
+    cancel.cancel();
+    EXPECT_THROW(service().zip({path("kept.txt")}, "x", cancel), OperationCancelled);
+    EXPECT_EQ(treeOf(outputFolder()), QStringList());
+}
+
+TEST_F(ArchiveServiceTest, SummaryListsByPlainNameOrderAndSkipsHiddenItems)
+{
+    writeBytes(path("s/sub/b.txt"), "bb");
+    writeBytes(path("s/sub/A.txt"), "a");
+    writeBytes(path("s/a.txt"), "a");
+    writeBytes(path("s/noext"), "n");
+    writeBytes(path("s/c.JPG"), "");
+    writeBytes(path("s/d.jpg"), "");
+    writeBytes(path("s/.hidden/x.txt"), "x");
+    const ArchiveResultSummary summary = ArchiveResultSummary::extractedFolder(path("s"));
+    EXPECT_EQ(summary.fileCount, 6);
+    EXPECT_EQ(summary.totalByteCount, 5);
+    EXPECT_EQ(summary.fileTypes, QStringList({"JPG", "TXT"}));
+    QStringList names;
+    for (const QString& file : summary.filePaths)
+        names.append(QFileInfo(file).fileName());
+    EXPECT_EQ(names, QStringList({"A.txt", "a.txt", "b.txt", "c.JPG", "d.jpg", "noext"}));
+    EXPECT_THROW(ArchiveResultSummary::extractedFolder(path("s/none")), FileSystemError);
+}
+
+TEST_F(ArchiveServiceTest, HostileArchivesAreRefusedBeforeAnythingIsWritten)
+{
+    const quint32 file = S_IFREG | 0644;
+    const QList<std::pair<const char*, QList<ArchiveFixtureEntry>>> cases = {
+        {"parent", {{"ok.txt", "ok"}, {"../x", "evil"}}},
+        {"absolute", {{"/abs", "evil"}}},
+        {"drive", {{"C:\\x", "evil"}}},
+        {"backslash parent", {{"a\\..\\..\\x", "evil"}}},
+        {"inner parent", {{"a/../b", "evil"}}},
+        {"dot", {{"./a", "evil"}}},
+        {"empty part", {{"a//b", "evil"}}},
+        {"duplicate", {{"d.txt", "1"}, {"D.txt", "2"}}},
+        {"link out absolute", {{"l", "/etc", S_IFLNK | 0777}}},
+        {"link out relative", {{"sub/l", "../../x", S_IFLNK | 0777}}},
+        {"link chain out", {{"sub/up", "..", S_IFLNK | 0777}, {"l", "sub/up/..", S_IFLNK | 0777}}},
+        {"link used as folder", {{"link", "sub", S_IFLNK | 0777}, {"link/f", "evil", file}}},
+        {"file used as folder", {{"f", "x", file}, {"f/g", "evil", file}}},
+        {"fifo", {{"p", "", S_IFIFO | 0644}}},
+        {"device", {{"dev", "", S_IFCHR | 0644}}},
+    };
+    for (const auto& [label, entries] : cases) {
+        const QString archive = path(QStringLiteral("hostile.zip"));
+        writeFixtureArchive(archive, entries);
+        if (QByteArray(label) == "duplicate") {
+            // The writer refuses a second equal name, so the second one is renamed in the bytes.
+            QFile file(archive);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            QByteArray bytes = file.readAll();
+            bytes.replace("D.txt", "d.txt");
+            file.seek(0);
+            file.write(bytes);
+        }
+        QString folder;
+        try {
+            service().extract(archive);
+            ADD_FAILURE() << label << " was extracted";
+        } catch (const ProcessingError& error) {
+            EXPECT_EQ(error.errorCase(), ProcessingError::Case::UnreadableFile) << label;
+        }
+        const QStringList written = treeOf(outputFolder());
+        ASSERT_EQ(written.size(), 1) << label;
+        EXPECT_TRUE(written.first().startsWith("extracted-")) << label << " left " << written.join(',').toStdString();
+        QDir(outputFolder()).removeRecursively();
+        EXPECT_EQ(treeOf(m_dir.path()), QStringList({"hostile.zip"})) << label << " wrote outside";
+    }
+}
+
+TEST_F(ArchiveServiceTest, DamagedArchivesFailWithoutPartialEntries)
+{
+    // A link that stays inside is fine, and setuid bits never reach the disk.
+    writeFixtureArchive(path("good.zip"), {{"sub/l", "../t.txt", S_IFLNK | 0777}, {"t.txt", "data", S_IFREG | 04755}});
+    const QString good = service().extract(path("good.zip"));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(QDir(good).filePath("t.txt")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755u);
+    QDir(outputFolder()).removeRecursively();
+
+    const QByteArray payload(4096, 'p');
+    writeFixtureArchive(path("base.zip"), {{"first.txt", "fine"}, {"big.bin", payload}});
+    QFile base(path("base.zip"));
+    ASSERT_TRUE(base.open(QIODevice::ReadOnly));
+    const QByteArray bytes = base.readAll();
+    const qsizetype payloadAt = bytes.indexOf(payload);
+    ASSERT_GT(payloadAt, 0);
+
+    QByteArray badCrc = bytes;
+    badCrc[payloadAt + 100] = 'X';
+    QByteArray lyingSize = bytes; // the central record of big.bin claims 16 bytes
+    const qsizetype central = lyingSize.lastIndexOf(QByteArray("PK\x01\x02", 4));
+    ASSERT_GT(central, 0);
+    lyingSize[central + 24] = 16;
+    lyingSize[central + 25] = 0;
+    const QList<std::pair<const char*, QByteArray>> cases = {
+        {"bad checksum", badCrc},
+        {"truncated", bytes.left(payloadAt + 2000)},
+        {"lying size", lyingSize},
+        {"not a zip", QByteArray("plain text, not an archive")},
+        {"empty", QByteArray()},
+    };
+    for (const auto& [label, data] : cases) {
+        writeBytes(path("damaged.zip"), data);
+        EXPECT_THROW(service().extract(path("damaged.zip")), ProcessingError) << label;
+        for (const QString& written : treeOf(outputFolder()))
+            EXPECT_FALSE(written.endsWith("big.bin") || written.contains("/.extracting-")) << label << ": " << written.toStdString();
+        QDir(outputFolder()).removeRecursively();
+    }
+
+    writeFixtureArchive(path("locked.zip"), {{"secret.txt", "s"}}, "password");
+    EXPECT_THROW(service().extract(path("locked.zip")), ProcessingError);
+}
+
+TEST_F(ArchiveServiceTest, ArchivesBeyondTheLimitsAreRefusedAndCancelRemovesTheFolder)
+{
+    writeFixtureArchive(path("many.zip"), {{"a", "1"}, {"b", "2"}, {"c", "3"}});
+    EXPECT_THROW(service({.maxEntries = 2}).extract(path("many.zip")), ProcessingError);
+    EXPECT_THROW(service({.maxTotalBytes = 2}).extract(path("many.zip")), ProcessingError);
+    QDir(outputFolder()).removeRecursively();
+
+    CancellationToken cancel;
+    cancel.cancel();
+    EXPECT_THROW(service().extract(path("many.zip"), cancel), OperationCancelled);
+    EXPECT_EQ(treeOf(outputFolder()), QStringList());
+}

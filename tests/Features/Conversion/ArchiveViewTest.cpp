@@ -1,0 +1,86 @@
+#include "Features/Conversion/ArchiveView.h"
+
+#include "Core/Services/HistoryContainer.h"
+#include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/ProcessingResultCard.h"
+#include "Support/Screenshot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ArchiveViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_history = std::make_unique<HistoryContainer>(m_dir.filePath(QStringLiteral("history.sqlite")));
+        ArchiveModel::Environment environment;
+        environment.exporter = [out = m_dir.filePath(QStringLiteral("out"))] { return FileExportService(out); };
+        environment.history = [history = m_history.get()] { return &history->mainContext(); };
+        environment.workingRoot = m_dir.path();
+        m_view = std::make_unique<ArchiveView>(new ArchiveModel(environment));
+        m_view->resize(820, 1400);
+        m_view->show();
+    }
+    QString picked(const QString& name, const QByteArray& data)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(data);
+        return path;
+    }
+    bool shown(const QString& name) const
+    {
+        auto* widget = m_view->findChild<QWidget*>(name);
+        return widget && widget->isVisibleTo(m_view.get());
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<HistoryContainer> m_history;
+    std::unique_ptr<ArchiveView> m_view;
+};
+
+} // namespace
+
+TEST_F(ArchiveViewTest, PackThenExtractThroughTheScreen)
+{
+    EXPECT_FALSE(shown("zip-tool-selected"));
+    EXPECT_FALSE(shown("zip-tool-action"));
+    ArchiveModel* model = m_view->model();
+    model->importFiles({picked("notes.txt", "hello"), picked("photo.jpg", "not really")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->state().isLoading; }, 10000));
+    EXPECT_TRUE(shown("zip-tool-selected"));
+    EXPECT_TRUE(shown("zip-tool-name"));
+    EXPECT_EQ(m_view->findChild<QLineEdit*>("zip-tool-name")->text(), model->state().archiveName);
+    saveScreenshot(m_view.get(), QStringLiteral("zip-tool-selected"));
+
+    m_view->findChild<PrimaryToolActionButton*>("zip-tool-action")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->state().isProcessing; }, 30000));
+    ASSERT_NE(m_view->resultCard(), nullptr);
+    EXPECT_FALSE(m_view->findChild<QLabel*>("zip-tool-result-description")->text().isEmpty());
+    const QString archive = *model->state().resultPath;
+
+    m_view->findChild<QPushButton*>("zip-tool-mode-1")->click();
+    EXPECT_EQ(model->state().mode, ArchiveMode::Unzip);
+    EXPECT_FALSE(shown("zip-tool-results"));
+    EXPECT_FALSE(shown("zip-tool-name"));
+    model->importFiles({archive});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->state().isLoading; }, 10000));
+    m_view->findChild<PrimaryToolActionButton*>("zip-tool-action")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->state().isProcessing; }, 30000));
+    EXPECT_TRUE(shown("zip-tool-extracted-files"));
+    saveScreenshot(m_view.get(), QStringLiteral("zip-tool-extracted"));
+
+    // Removing the last input hides the result.
+    m_view->findChild<QPushButton*>("zip-tool-remove-0")->click();
+    EXPECT_FALSE(shown("zip-tool-results"));
+}
