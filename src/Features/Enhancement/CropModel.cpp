@@ -575,5 +575,5 @@ QString CropModel::footerTip() const
         return AppLocalization::string(QStringLiteral("选择上方预设即可快速吸附锁定比例"));
     return AppLocalization::format(QStringLiteral("当前比例：%@（%@）"),
                                    {SocialCropPresets::ratioText(m_state.socialPreset),
-                                    SocialCropPresets::subtitle(m_state.socialPreset)});
+                                    AppLocalization::string(SocialCropPresets::subtitle(m_state.socialPreset))});
 }

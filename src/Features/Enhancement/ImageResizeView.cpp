@@ -274,14 +274,15 @@ QWidget* ImageResizeView::buildPresetSection(QWidget* parent)
     for (const SocialCropPreset preset : SocialCropPresets::allCases()) {
         const qint64 width = SocialCropPresets::outputWidth(preset);
         const QString text = QStringLiteral("%1\n%2\n%3\n%4")
-                                 .arg(SocialCropPresets::ratioText(preset), SocialCropPresets::cardTitle(preset),
+                                 .arg(SocialCropPresets::ratioText(preset),
+                                      AppLocalization::string(SocialCropPresets::cardTitle(preset)),
                                       AppLocalization::format(QStringLiteral("%lld×%lld px"),
                                                               {qlonglong(width),
                                                                qlonglong(SocialCropPresets::outputHeight(preset, width))}),
-                                      SocialCropPresets::subtitle(preset));
+                                      AppLocalization::string(SocialCropPresets::subtitle(preset)));
         auto* card = new QPushButton(resizeButtonText(text), section);
         card->setObjectName(QStringLiteral("image-resize-preset-%1").arg(SocialCropPresets::rawValue(preset)));
-        card->setAccessibleName(SocialCropPresets::cardTitle(preset));
+        card->setAccessibleName(AppLocalization::string(SocialCropPresets::cardTitle(preset)));
         card->setCheckable(true);
         card->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px; border-radius: 10px;"
                                            " background: %1; border: 1px solid %2; color: %3; }"
@@ -330,9 +331,8 @@ QWidget* ImageResizeView::buildSizeSection(QWidget* parent)
         fields->addLayout(column);
         return edit;
     };
-    // The titles are shown as they are in every language.
-    m_widthField = field(QStringLiteral("宽度"), QStringLiteral("image-resize-width"));
-    m_heightField = field(QStringLiteral("高度"), QStringLiteral("image-resize-height"));
+    m_widthField = field(AppLocalization::string(QStringLiteral("宽度")), QStringLiteral("image-resize-width"));
+    m_heightField = field(AppLocalization::string(QStringLiteral("高度")), QStringLiteral("image-resize-height"));
     // Only the user's edits reach the model; its own writes come back through render().
     connect(m_widthField, &QLineEdit::textEdited, m_model, &CropModel::editWidth);
     connect(m_heightField, &QLineEdit::textEdited, m_model, &CropModel::editHeight);
@@ -386,10 +386,9 @@ void ImageResizeView::render()
         const QSignalBlocker blocker(m_lock);
         m_lock->setChecked(s.keepsAspectRatio);
     }
-    // Shown verbatim in every language.
-    m_lockNote->setText(s.keepsAspectRatio
-                            ? QStringLiteral("已锁定比例：裁切框保持当前设定宽高比，拖动四角等比缩放，拖动框内可移动区域。")
-                            : QStringLiteral("自由比例：可自由拖动四角调整裁切宽高，按住框内可移动区域。"));
+    m_lockNote->setText(AppLocalization::string(
+        s.keepsAspectRatio ? QStringLiteral("已锁定比例：裁切框保持当前设定宽高比，拖动四角等比缩放，拖动框内可移动区域。")
+                           : QStringLiteral("自由比例：可自由拖动四角调整裁切宽高，按住框内可移动区域。")));
     m_action->setTitleText(m_model->actionTitle());
     m_action->setActionDisabled(s.isProcessing);
 

@@ -88,12 +88,16 @@ TEST_F(ImageResizeViewTest, PressesPickTheRightDrag)
     EXPECT_EQ(model()->state().box.size, before.size);
     EXPECT_EQ(model()->state().panOffset, QSizeF(0, 0));
 
-    // Outside the box: a pan.
+    // Outside the box: a pan (vertical, where the fitted photo fills the area and 50 points of
+    // slack remain after the release).
     const CropPreviewLayout moved = m_view->canvas()->currentLayout();
-    drag(QPointF(moved.imageRect.right() - 5, moved.imageRect.center().y()),
-         QPointF(moved.imageRect.right() - 35, moved.imageRect.center().y()));
-    EXPECT_EQ(model()->state().box.origin, before.origin + QPointF(model()->state().box.origin.x() - before.origin.x(), 0));
-    EXPECT_LT(model()->state().panOffset.width(), 0);
+    const CropBox afterMove = model()->state().box;
+    const QPointF outside(moved.imageRect.left() + 3, moved.imageRect.center().y());
+    ASSERT_FALSE(moved.cropRect.contains(outside));
+    drag(outside, outside + QPointF(0, 30));
+    EXPECT_EQ(model()->state().box, afterMove);
+    EXPECT_EQ(model()->state().panOffset, QSizeF(0, 30));
+    EXPECT_EQ(model()->state().lastPanOffset, QSizeF(0, 30));
     saveScreenshot(m_view.get(), QStringLiteral("image-resize-free"));
 }
 
