@@ -284,6 +284,8 @@ QWidget* ImageResizeView::buildPresetSection(QWidget* parent)
         card->setObjectName(QStringLiteral("image-resize-preset-%1").arg(SocialCropPresets::rawValue(preset)));
         card->setAccessibleName(AppLocalization::string(SocialCropPresets::cardTitle(preset)));
         card->setCheckable(true);
+        // Button texts do not wrap; the grid's two columns share the width instead of growing it.
+        card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         card->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px; border-radius: 10px;"
                                            " background: %1; border: 1px solid %2; color: %3; }"
                                            "QPushButton:checked { background: %4; border: 1.5px solid %5; }")
