@@ -7,6 +7,7 @@
 #include "Features/Conversion/ImageCompressionView.h"
 #include "Features/Conversion/TextDiff/TextDiffView.h"
 #include "Features/Conversion/TextEncoding/TextEncodingConverterView.h"
+#include "Features/Enhancement/ImageResizeView.h"
 #include "Features/Home/AppSettingsView.h"
 #include "Features/Organization/JunkCleaner/MacJunkCleanerView.h"
 #include "Features/Organization/PhotoLibrary/BlurPhotoReviewView.h"
@@ -48,7 +49,7 @@ const QList<Row>& table()
         {QStringLiteral("scan-ocr"), {}},
         {QStringLiteral("scan-correct"), {}},
         {QStringLiteral("image-enhance"), {}},
-        {QStringLiteral("image-resize"), {}},
+        {QStringLiteral("image-resize"), [](QWidget* p) -> QWidget* { return new ImageResizeView(p); }},
         {QStringLiteral("photo-library-overview"), [](QWidget* p) -> QWidget* { return new PhotoLibraryOverviewView(p); }},
         {QStringLiteral("similar-photos"), [](QWidget* p) -> QWidget* { return new SimilarPhotoReviewView(p); }},
         {QStringLiteral("blur-photo-review"), [](QWidget* p) -> QWidget* { return new BlurPhotoReviewView(p); }},

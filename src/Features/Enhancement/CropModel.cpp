@@ -1,0 +1,579 @@
+#include "Features/Enhancement/CropModel.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Core/Services/FutureDelivery.h"
+#include "Core/Services/HistoryContainer.h"
+#include "Core/Services/ImageFileRenderer.h"
+#include "Core/Services/ProcessingHistoryStore.h"
+#include "Core/Services/ReviewRequestService.h"
+#include "Core/Services/WorkingCopyFolder.h"
+#include "Features/Enhancement/CropSizeText.h"
+#include "Features/Enhancement/ImageResizeService.h"
+
+#include <QFile>
+#include <QMetaObject>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cmath>
+
+struct CropModel::LoadOutcome {
+    QString path;
+    QImage preview;
+    QSize sourceSize;
+    std::optional<ProcessingError> error;
+};
+
+struct CropModel::ExportOutcome {
+    QString path;
+    QString inputPath;
+    std::optional<ProcessingError> error;
+};
+
+CropModel::Environment CropModel::Environment::live()
+{
+    Environment environment;
+    environment.exporter = &FileExportService::live;
+    if (HistoryContainer* container = HistoryContainer::shared())
+        environment.history = &container->mainContext();
+    return environment;
+}
+
+CropModel::CropModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
+    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment))
+{
+    if (!m_environment.exporter)
+        m_environment.exporter = &FileExportService::live;
+}
+
+// The working folder goes when the last job holding it ends.
+CropModel::~CropModel() = default;
+
+QSizeF CropModel::turnedSize() const
+{
+    const QSize size = m_state.sourceSize;
+    return (m_state.rotationTurns & 1) ? QSizeF(size.height(), size.width()) : QSizeF(size);
+}
+
+template <typename Action>
+void CropModel::act(Action action)
+{
+    // An action runs whole; then each size text it changed gets its change rule, width first.
+    const QString width = m_state.width;
+    const QString height = m_state.height;
+    action();
+    if (m_state.width != width)
+        fieldChanged(SizeField::Width);
+    if (m_state.height != height)
+        fieldChanged(SizeField::Height);
+    emit stateChanged();
+}
+
+void CropModel::pickPhoto()
+{
+    if (!m_picker)
+        return;
+    QPointer<CropModel> self(this);
+    m_picker->pick(1, [self](const PhotoPickerResult& result) {
+        if (!self || result.items.isEmpty())
+            return;
+        self->load(result.items.first());
+    });
+}
+
+void CropModel::dropFiles(const QStringList& paths)
+{
+    const PhotoPickerResult result = PhotoPicker::itemsFromPaths(paths, 1);
+    if (result.refusal) {
+        act([&] { m_state.error = ProcessingError::mediaNotAvailable(); });
+        return;
+    }
+    if (!result.items.isEmpty())
+        load(result.items.first());
+}
+
+void CropModel::load(const PhotoPickerItemPtr& item)
+{
+    if (!item)
+        return;
+    if (!m_workingFolder) {
+        try {
+            m_workingFolder = std::make_shared<WorkingCopyFolder>(m_environment.workingRoot);
+        } catch (const std::exception&) {
+            act([&] { m_state.error = ProcessingError::unableToWrite(); });
+            return;
+        }
+    }
+    const quint64 generation = ++m_loadGeneration;
+    act([&] {
+        m_state.error.reset();
+        m_state.isLoading = true;
+    });
+    deliverResult(QtConcurrent::run([item, folder = m_workingFolder] {
+                      LoadOutcome outcome;
+                      const QString copy = folder->newFilePath(QStringLiteral("resize-input"), QStringLiteral("jpg"));
+                      const std::optional<qint64> bytes = item->copyTo(copy);
+                      if (!bytes || *bytes <= 0) {
+                          QFile::remove(copy);
+                          outcome.error = ProcessingError::mediaNotAvailable();
+                          return outcome;
+                      }
+                      // The header gives the full size; the screen draws a proxy of at most 2560.
+                      const std::optional<QSize> size = ImageFileRenderer::uprightPixelSize(copy);
+                      std::optional<QImage> preview = SharedImageProcessingContext::downsampledImage(
+                          copy, CropModel::displayMaximumSide);
+                      if (!size || size->isEmpty() || !preview || preview->isNull()) {
+                          QFile::remove(copy);
+                          outcome.error = ProcessingError::mediaNotAvailable();
+                          return outcome;
+                      }
+                      outcome.path = copy;
+                      outcome.preview = std::move(*preview);
+                      outcome.sourceSize = *size;
+                      return outcome;
+                  }),
+                  this, [this, generation](const LoadOutcome& outcome) { finishLoad(generation, outcome); });
+}
+
+void CropModel::finishLoad(quint64 generation, const LoadOutcome& outcome)
+{
+    if (generation != m_loadGeneration) {
+        // A newer pick replaced this one; its copy is nobody's.
+        if (!outcome.path.isEmpty())
+            QFile::remove(outcome.path);
+        return;
+    }
+    act([&] {
+        m_state.isLoading = false;
+        if (outcome.error) {
+            m_state.error = outcome.error;
+            return;
+        }
+        if (!m_state.inputPath.isEmpty() && m_state.inputPath != m_state.resultInputPath)
+            QFile::remove(m_state.inputPath);
+        m_state.inputPath = outcome.path;
+        m_state.previewImage = outcome.preview;
+        m_state.displayedImage = outcome.preview;
+        m_state.sourceSize = outcome.sourceSize;
+        m_state.width = QString::number(outcome.sourceSize.width());
+        m_state.height = QString::number(outcome.sourceSize.height());
+        m_state.rotationTurns = 0;
+        m_state.zoomScale = 1;
+        m_state.panOffset = m_state.lastPanOffset = QSizeF(0, 0);
+        m_state.keepsAspectRatio = false;
+        applyTargetAspectRatio(outcome.sourceSize.width(), outcome.sourceSize.height());
+        m_state.resultPath.clear();
+    });
+}
+
+void CropModel::editWidth(const QString& text)
+{
+    act([&] { m_state.width = text; });
+}
+
+void CropModel::editHeight(const QString& text)
+{
+    act([&] { m_state.height = text; });
+}
+
+void CropModel::setKeepsAspectRatio(bool on)
+{
+    act([&] { m_state.keepsAspectRatio = on; });
+}
+
+void CropModel::fieldChanged(SizeField field)
+{
+    if (m_state.isUpdatingDimensionsFromCrop || m_state.isInteractingWithCropBox)
+        return;
+    if (m_state.keepsAspectRatio) {
+        // Under the lock each field derives the other one from the box.
+        if (field == SizeField::Width)
+            updateHeight();
+        else
+            updateWidth();
+        return;
+    }
+    if (m_state.width.isEmpty())
+        return;
+    const std::optional<qint64> w = CropSizeText::integer(m_state.width);
+    const std::optional<qint64> h = CropSizeText::integer(m_state.height);
+    if (w && h && *w > 0 && *h > 0)
+        applyTargetAspectRatio(*w, *h);
+}
+
+std::optional<double> CropModel::cropPixelRatio() const
+{
+    return CropGeometry::pixelRatio(m_state.box, turnedSize());
+}
+
+void CropModel::updateHeight()
+{
+    const std::optional<double> w = CropSizeText::decimal(m_state.width);
+    if (!w || !(*w > 0))
+        return;
+    const std::optional<double> ratio = cropPixelRatio();
+    if (!ratio)
+        return;
+    const std::optional<qint64> newHeight = CropSizeText::rounded(*w / *ratio);
+    const std::optional<qint64> wholeWidth = CropSizeText::truncated(*w);
+    // Values beyond 64 bits change nothing.
+    if (!newHeight || !wholeWidth)
+        return;
+    m_state.isUpdatingDimensionsFromCrop = true;
+    m_state.height = QString::number(std::max<qint64>(*newHeight, 1));
+    applyTargetAspectRatio(*wholeWidth, std::max<qint64>(*newHeight, 1));
+    scheduleGuardClear();
+}
+
+void CropModel::updateWidth()
+{
+    const std::optional<double> h = CropSizeText::decimal(m_state.height);
+    if (!h || !(*h > 0))
+        return;
+    const std::optional<double> ratio = cropPixelRatio();
+    if (!ratio)
+        return;
+    const std::optional<qint64> newWidth = CropSizeText::rounded(*ratio * *h);
+    const std::optional<qint64> wholeHeight = CropSizeText::truncated(*h);
+    if (!newWidth || !wholeHeight)
+        return;
+    m_state.isUpdatingDimensionsFromCrop = true;
+    m_state.width = QString::number(std::max<qint64>(*newWidth, 1));
+    applyTargetAspectRatio(std::max<qint64>(*newWidth, 1), *wholeHeight);
+    scheduleGuardClear();
+}
+
+void CropModel::scheduleGuardClear()
+{
+    // Runs after the change rules of this write, which must still see the flag set.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_state.isUpdatingDimensionsFromCrop)
+                return;
+            m_state.isUpdatingDimensionsFromCrop = false;
+            emit stateChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+void CropModel::setTextsFromCode(const QString& width, const QString& height)
+{
+    m_state.isUpdatingDimensionsFromCrop = true;
+    m_state.width = width;
+    m_state.height = height;
+    scheduleGuardClear();
+}
+
+void CropModel::applySocialPreset(SocialCropPreset preset)
+{
+    act([&] {
+        const qint64 width = SocialCropPresets::outputWidth(preset);
+        const qint64 height = SocialCropPresets::outputHeight(preset, width);
+        m_state.socialPreset = preset;
+        m_state.width = QString::number(width);
+        m_state.height = QString::number(height);
+        m_state.keepsAspectRatio = true;
+        applyTargetAspectRatio(width, height);
+    });
+}
+
+void CropModel::applyAvatarPreset()
+{
+    act([&] {
+        m_state.width = QStringLiteral("800");
+        m_state.height = QStringLiteral("800");
+        m_state.keepsAspectRatio = true;
+        applyTargetAspectRatio(800, 800);
+    });
+}
+
+void CropModel::applyOriginalRatio()
+{
+    if (!hasPhoto())
+        return;
+    act([&] {
+        const QSizeF size = turnedSize();
+        const qint64 w = qint64(size.width()), h = qint64(size.height());
+        m_state.width = QString::number(w);
+        m_state.height = QString::number(h);
+        m_state.keepsAspectRatio = true;
+        applyTargetAspectRatio(w, h);
+    });
+}
+
+void CropModel::chooseFreeRatio()
+{
+    act([&] { m_state.keepsAspectRatio = false; });
+}
+
+bool CropModel::isOriginalRatio() const
+{
+    if (!hasPhoto())
+        return false;
+    const std::optional<double> w = CropSizeText::decimal(m_state.width);
+    const std::optional<double> h = CropSizeText::decimal(m_state.height);
+    const QSizeF image = turnedSize();
+    if (!w || !h || !(*h > 0) || !(image.height() > 0))
+        return false;
+    return std::abs(*w / *h - image.width() / image.height()) < 0.02;
+}
+
+bool CropModel::isSocialChipSelected(SocialCropPreset preset) const
+{
+    return m_state.keepsAspectRatio && m_state.socialPreset == preset
+        && m_state.width == QString::number(SocialCropPresets::outputWidth(preset));
+}
+
+bool CropModel::isAvatarChipSelected() const
+{
+    return m_state.keepsAspectRatio && m_state.width == QLatin1String("800") && m_state.height == QLatin1String("800");
+}
+
+bool CropModel::isPresetCardSelected(SocialCropPreset preset) const
+{
+    const qint64 width = SocialCropPresets::outputWidth(preset);
+    return isSocialChipSelected(preset)
+        && m_state.height == QString::number(SocialCropPresets::outputHeight(preset, width));
+}
+
+void CropModel::applyTargetAspectRatio(qint64 targetWidth, qint64 targetHeight)
+{
+    m_state.box = CropGeometry::targetRatioBox(turnedSize(), targetWidth, targetHeight).value_or(CropGeometry::centredBox);
+}
+
+void CropModel::recentre()
+{
+    act([&] {
+        m_state.zoomScale = 1;
+        m_state.panOffset = m_state.lastPanOffset = QSizeF(0, 0);
+        applyTargetAspectRatio(CropSizeText::integer(m_state.width).value_or(1000),
+                               CropSizeText::integer(m_state.height).value_or(1000));
+    });
+}
+
+void CropModel::moveChanged(const QSizeF& translation, const QSizeF& zoomedSize)
+{
+    act([&] {
+        m_state.isInteractingWithCropBox = true;
+        if (!m_state.dragStartOrigin)
+            m_state.dragStartOrigin = m_state.box.origin;
+        m_state.box.origin = CropGeometry::movedOrigin(m_state.box, *m_state.dragStartOrigin, translation, zoomedSize);
+    });
+}
+
+void CropModel::moveEnded()
+{
+    act([&] {
+        m_state.dragStartOrigin.reset();
+        m_state.isInteractingWithCropBox = false;
+    });
+}
+
+void CropModel::handleDragChanged(CropCornerHandle handle, const QSizeF& translation, const QSizeF& renderedSize)
+{
+    act([&] {
+        m_state.isInteractingWithCropBox = true;
+        if (!(renderedSize.width() > 0) || !(renderedSize.height() > 0))
+            return;
+        if (!m_state.resizeStartBox)
+            m_state.resizeStartBox = m_state.box;
+        if (const std::optional<CropBox> box = CropGeometry::cornerDragged(*m_state.resizeStartBox, handle, translation,
+                                                                            renderedSize, m_state.keepsAspectRatio))
+            m_state.box = *box;
+    });
+}
+
+void CropModel::handleDragEnded()
+{
+    act([&] {
+        m_state.resizeStartBox.reset();
+        // Under the lock the fields keep the size the user or a preset set.
+        if (!m_state.keepsAspectRatio) {
+            if (const std::optional<QSize> pixels = CropGeometry::pixelSize(m_state.box, turnedSize()))
+                setTextsFromCode(QString::number(pixels->width()), QString::number(pixels->height()));
+        }
+    });
+    act([&] { m_state.isInteractingWithCropBox = false; });
+}
+
+void CropModel::pinchChanged(double magnification)
+{
+    if (m_state.isInteractingWithCropBox || !std::isfinite(magnification))
+        return;
+    act([&] { m_state.zoomScale = std::clamp(magnification, CropGeometry::minimumZoom, CropGeometry::maximumZoom); });
+}
+
+void CropModel::pinchEnded()
+{
+    if (m_state.isInteractingWithCropBox || m_state.zoomScale >= 1.05)
+        return;
+    resetZoomAndPan();
+}
+
+void CropModel::panChanged(const QSizeF& translation)
+{
+    if (m_state.isInteractingWithCropBox)
+        return;
+    act([&] { m_state.panOffset = m_state.lastPanOffset + translation; });
+}
+
+void CropModel::panEnded(const QSizeF& zoomedSize, const QSizeF& areaSize)
+{
+    if (m_state.isInteractingWithCropBox)
+        return;
+    act([&] {
+        m_state.panOffset = CropGeometry::clampedPan(m_state.panOffset, zoomedSize, areaSize);
+        m_state.lastPanOffset = m_state.panOffset;
+    });
+}
+
+void CropModel::doubleTap()
+{
+    act([&] {
+        if (m_state.zoomScale > 1.2) {
+            m_state.zoomScale = 1;
+            m_state.panOffset = m_state.lastPanOffset = QSizeF(0, 0);
+        } else {
+            m_state.zoomScale = 2;
+        }
+    });
+}
+
+void CropModel::resetZoomAndPan()
+{
+    act([&] {
+        m_state.zoomScale = 1;
+        m_state.panOffset = m_state.lastPanOffset = QSizeF(0, 0);
+    });
+}
+
+void CropModel::zoomOut()
+{
+    if (!canZoomOut())
+        return;
+    act([&] {
+        m_state.zoomScale = std::max(m_state.zoomScale - 0.25, 1.0);
+        if (m_state.zoomScale <= 1.05)
+            m_state.panOffset = m_state.lastPanOffset = QSizeF(0, 0);
+    });
+}
+
+void CropModel::zoomIn()
+{
+    if (!canZoomIn())
+        return;
+    act([&] { m_state.zoomScale = std::min(m_state.zoomScale + 0.25, 4.0); });
+}
+
+void CropModel::fillWholeImage()
+{
+    act([&] {
+        m_state.box = CropBox{QPointF(0, 0), QSizeF(1, 1)};
+        m_state.keepsAspectRatio = false;
+    });
+}
+
+QString CropModel::zoomPercentText() const
+{
+    return QStringLiteral("%1%").arg(qint64(std::round(m_state.zoomScale * 100)));
+}
+
+void CropModel::rotateClockwise()
+{
+    act([&] {
+        m_state.rotationTurns = (m_state.rotationTurns + 1) % 4;
+        if (!m_state.previewImage.isNull())
+            m_state.displayedImage = ImageResizeService::rotate(m_state.previewImage, m_state.rotationTurns);
+    });
+    recentre();
+}
+
+void CropModel::resetRotation()
+{
+    act([&] {
+        m_state.rotationTurns = 0;
+        if (!m_state.previewImage.isNull())
+            m_state.displayedImage = m_state.previewImage;
+    });
+    recentre();
+}
+
+void CropModel::setFullScreenCropPresented(bool presented)
+{
+    if (presented && !hasPhoto())
+        return;
+    act([&] { m_state.isFullScreenCropPresented = presented; });
+}
+
+void CropModel::setGuideSheetPresented(bool presented)
+{
+    act([&] { m_state.isGuideSheetPresented = presented; });
+}
+
+void CropModel::resize()
+{
+    if (m_state.inputPath.isEmpty() || m_state.isProcessing)
+        return;
+    const std::optional<qint64> width = CropSizeText::integer(m_state.width);
+    const std::optional<qint64> height = CropSizeText::integer(m_state.height);
+    if (!width || !height)
+        return;
+    const ImageResizeService::Job job{m_state.inputPath, *width, *height, m_state.box, m_state.rotationTurns};
+    act([&] { m_state.isProcessing = true; });
+    deliverResult(QtConcurrent::run([job, exporter = m_environment.exporter, folder = m_workingFolder] {
+                      ExportOutcome outcome;
+                      outcome.inputPath = job.inputPath;
+                      try {
+                          outcome.path = ImageResizeService::run(exporter, job);
+                      } catch (const ProcessingError& e) {
+                          outcome.error = e;
+                      } catch (const std::exception&) {
+                          outcome.error = ProcessingError::invalidImageDimensions();
+                      }
+                      return outcome;
+                  }),
+                  this, [this](const ExportOutcome& outcome) { finishExport(outcome); });
+}
+
+void CropModel::finishExport(const ExportOutcome& outcome)
+{
+    act([&] {
+        m_state.isProcessing = false;
+        if (outcome.error) {
+            m_state.error = outcome.error;
+            return;
+        }
+        if (m_environment.history) {
+            try {
+                ProcessingHistoryStore(*m_environment.history).record({outcome.path}, toolID);
+                ReviewRequestService::shared().recordSuccessfulProcessing();
+            } catch (const std::exception&) {
+                // The result shows all the same; only the review count waits for a saved history.
+            }
+        }
+        m_state.resultPath = outcome.path;
+        m_state.resultInputPath = outcome.inputPath;
+    });
+}
+
+void CropModel::dismissError()
+{
+    if (m_state.error)
+        act([&] { m_state.error.reset(); });
+}
+
+QString CropModel::actionTitle() const
+{
+    return AppLocalization::string(m_state.isProcessing ? QStringLiteral("正在裁剪导出...") : QStringLiteral("裁剪并导出 JPG"));
+}
+
+QString CropModel::footerTip() const
+{
+    if (!m_state.keepsAspectRatio)
+        return AppLocalization::string(QStringLiteral("选择上方预设即可快速吸附锁定比例"));
+    return AppLocalization::format(QStringLiteral("当前比例：%@（%@）"),
+                                   {SocialCropPresets::ratioText(m_state.socialPreset),
+                                    AppLocalization::string(SocialCropPresets::subtitle(m_state.socialPreset))});
+}

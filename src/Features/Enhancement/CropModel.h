@@ -1,0 +1,157 @@
+#pragma once
+
+#include "Core/Services/FileExportService.h"
+#include "Core/Services/ProcessingError.h"
+#include "Features/Enhancement/CropGeometry.h"
+#include "Features/Enhancement/SocialCropPreset.h"
+#include "Platform/PhotoPicker/PhotoPicker.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointF>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class HistoryContext;
+class WorkingCopyFolder;
+
+// The crop and resize screen without its widgets: the picked photo (a private working copy and
+// a display proxy), the crop box, zoom and pan, turns, presets, the two coupled size texts and
+// the export with its history record. Lives on the GUI thread; every change ends with
+// stateChanged(). Geometry is measured in the photo's full pixels, never the proxy's.
+class CropModel : public QObject {
+    Q_OBJECT
+public:
+    inline static const QString toolID = QStringLiteral("image-resize");
+    // The longest side of the picture the screen draws.
+    static constexpr double displayMaximumSide = 2560;
+
+    struct State {
+        QString inputPath; // the working copy the export reads
+        QImage previewImage; // display proxy, upright, never turned
+        QImage displayedImage; // the proxy turned by rotationTurns
+        QSize sourceSize; // full upright pixel size; empty before a photo
+        QString width = QStringLiteral("1000");
+        QString height = QStringLiteral("1000");
+        bool keepsAspectRatio = false;
+        SocialCropPreset socialPreset = SocialCropPreset::ThreeByFour;
+        int rotationTurns = 0;
+        CropBox box;
+        double zoomScale = 1;
+        QSizeF panOffset{0, 0};
+        QSizeF lastPanOffset{0, 0};
+        bool isFullScreenCropPresented = false;
+        bool isGuideSheetPresented = false;
+        bool isInteractingWithCropBox = false;
+        bool isUpdatingDimensionsFromCrop = false;
+        std::optional<QPointF> dragStartOrigin;
+        std::optional<CropBox> resizeStartBox;
+        QString resultPath;
+        QString resultInputPath; // what the result was made from, for before and after
+        bool isProcessing = false;
+        bool isLoading = false;
+        std::optional<ProcessingError> error;
+    };
+
+    // Where exports write and record; the defaults are the live output folder, the window's
+    // history and the private temporary root.
+    struct Environment {
+        std::function<FileExportService()> exporter;
+        HistoryContext* history = nullptr;
+        QString workingRoot;
+        static Environment live();
+    };
+
+    CropModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent = nullptr);
+    ~CropModel() override;
+
+    const State& state() const { return m_state; }
+    // The full pixel size of the photo after its turns (what every box computation refers to).
+    QSizeF turnedSize() const;
+    bool hasPhoto() const { return !m_state.inputPath.isEmpty() && !m_state.previewImage.isNull(); }
+
+    // Picking: the newest pick wins; a failed one leaves the earlier photo.
+    void pickPhoto();
+    void dropFiles(const QStringList& paths);
+    void load(const PhotoPickerItemPtr& item);
+
+    // Size texts as the user typed them.
+    void editWidth(const QString& text);
+    void editHeight(const QString& text);
+    void setKeepsAspectRatio(bool on);
+
+    // Presets and ratio chips.
+    void applySocialPreset(SocialCropPreset preset);
+    void applyAvatarPreset();
+    void applyOriginalRatio();
+    void chooseFreeRatio();
+    bool isOriginalRatio() const;
+    bool isSocialChipSelected(SocialCropPreset preset) const;
+    bool isAvatarChipSelected() const;
+    bool isPresetCardSelected(SocialCropPreset preset) const;
+
+    // Box, zoom and pan. Sizes are the rendered (zoomed) size and the area, in points.
+    void applyTargetAspectRatio(qint64 targetWidth, qint64 targetHeight);
+    void recentre();
+    void moveChanged(const QSizeF& translation, const QSizeF& zoomedSize);
+    void moveEnded();
+    void handleDragChanged(CropCornerHandle handle, const QSizeF& translation, const QSizeF& renderedSize);
+    void handleDragEnded();
+    void pinchChanged(double magnification);
+    void pinchEnded();
+    void panChanged(const QSizeF& translation);
+    void panEnded(const QSizeF& zoomedSize, const QSizeF& areaSize);
+    void doubleTap();
+    void resetZoomAndPan();
+    void zoomOut();
+    void zoomIn();
+    void fillWholeImage();
+    bool canZoomOut() const { return m_state.zoomScale > 1.01; }
+    bool canZoomIn() const { return m_state.zoomScale < 3.99; }
+    bool canResetZoom() const { return m_state.zoomScale > 1.01 || m_state.panOffset != QSizeF(0, 0); }
+    QString zoomPercentText() const;
+
+    void rotateClockwise();
+    void resetRotation();
+
+    void setFullScreenCropPresented(bool presented);
+    void setGuideSheetPresented(bool presented);
+
+    // Starts an export of the current texts, box and turns; ignored without a photo, for texts
+    // that are not whole numbers, and while one runs (the result card's retry included).
+    void resize();
+    void dismissError();
+
+    // Texts (already looked up where they are keys).
+    QString actionTitle() const;
+    QString footerTip() const;
+
+signals:
+    void stateChanged();
+
+private:
+    struct LoadOutcome;
+    struct ExportOutcome;
+    enum class SizeField { Width, Height };
+    template <typename Action>
+    void act(Action action);
+    void fieldChanged(SizeField field);
+    void updateHeight();
+    void updateWidth();
+    void setTextsFromCode(const QString& width, const QString& height);
+    void scheduleGuardClear();
+    void finishLoad(quint64 generation, const LoadOutcome& outcome);
+    void finishExport(const ExportOutcome& outcome);
+    std::optional<double> cropPixelRatio() const;
+
+    std::shared_ptr<PhotoPicker> m_picker;
+    Environment m_environment;
+    std::shared_ptr<WorkingCopyFolder> m_workingFolder;
+    State m_state;
+    quint64 m_loadGeneration = 0;
+};

@@ -1,0 +1,115 @@
+#include "Features/Enhancement/ImageResizeService.h"
+
+#include "Core/Services/ImageFileRenderer.h"
+#include "Core/Services/ImageFileWriter.h"
+#include "Core/Services/ProcessingError.h"
+
+#include <QTransform>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace {
+constexpr int resizeJpegQuality = 90;
+
+// The cut-out scaled to exactly width × height: area averaging when it shrinks, cubic when it
+// grows. Transparent pictures are scaled premultiplied so edges do not darken.
+QImage scaledExactly(const QImage& cutOut, int width, int height)
+{
+    const QImage::Format format = cutOut.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    const QImage source = cutOut.convertToFormat(format);
+    if (source.size() == QSize(width, height))
+        return source;
+    QImage target(width, height, format);
+    if (source.isNull() || target.isNull())
+        return {};
+    const cv::Mat from(source.height(), source.width(), CV_8UC4, const_cast<uchar*>(source.constBits()),
+                       size_t(source.bytesPerLine()));
+    cv::Mat to(target.height(), target.width(), CV_8UC4, target.bits(), size_t(target.bytesPerLine()));
+    const bool shrinks = qint64(width) * height < qint64(source.width()) * source.height();
+    cv::resize(from, to, to.size(), 0, 0, shrinks ? cv::INTER_AREA : cv::INTER_CUBIC);
+    return target;
+}
+} // namespace
+
+ImageResizeService::ImageResizeService(FileExportService exporter) : m_exporter(std::move(exporter)) {}
+
+QString ImageResizeService::run(const std::function<FileExportService()>& outputFolder, const Job& job)
+{
+    std::optional<ImageResizeService> service;
+    try {
+        service.emplace(outputFolder());
+    } catch (const ProcessingError&) {
+        throw;
+    } catch (const std::exception&) {
+        // A folder that cannot be made is a write failure, whatever the typed size.
+        throw ProcessingError::unableToWrite();
+    }
+    return service->resize(job);
+}
+
+QString ImageResizeService::resize(const Job& job) const
+{
+    if (job.width < 1 || job.width > maximumDimension || job.height < 1 || job.height > maximumDimension)
+        throw ProcessingError::invalidImageDimensions();
+    const QImage upright = ImageFileRenderer::normalizedImage(job.inputPath);
+    const int turns = job.rotationTurns & 3;
+    const QRect rect = sourceRect(upright.size(), turns, job.box);
+    if (rect.isEmpty())
+        throw ProcessingError::unableToWrite();
+    // Only the cut-out is turned: the same pixels as turning the whole photo first.
+    const QImage cutOut = rotate(upright.copy(rect), turns);
+    const QImage output = scaledExactly(cutOut, int(job.width), int(job.height));
+    if (output.isNull())
+        throw ProcessingError::unableToWrite();
+    const QString path = m_exporter.uniqueFilePath(outputWord, QStringLiteral("jpg"));
+    ImageFileWriter::write(output, StillImageFormat::Jpeg, resizeJpegQuality, path);
+    return path;
+}
+
+QImage ImageResizeService::rotate(const QImage& image, int quarterTurns)
+{
+    const int turns = quarterTurns & 3;
+    if (turns == 0)
+        return image;
+    return image.transformed(QTransform().rotate(90.0 * turns));
+}
+
+QRect ImageResizeService::sourceRect(const QSize& uprightSize, int quarterTurns, const CropBox& box)
+{
+    const int turns = quarterTurns & 3;
+    const int w = uprightSize.width(), h = uprightSize.height();
+    const bool sideways = turns == 1 || turns == 3;
+    const double turnedWidth = sideways ? h : w, turnedHeight = sideways ? w : h;
+    const auto edge = [](double value, double length, bool up) {
+        // Fractions such as 0.05 + 0.9 carry rounding noise; an edge within a millionth of a
+        // pixel of a whole one is that pixel, not the next.
+        double exact = value * length;
+        if (std::abs(exact - std::round(exact)) < 1e-6)
+            exact = std::round(exact);
+        const double pixels = up ? std::ceil(exact) : std::floor(exact);
+        return int(std::clamp(pixels, 0.0, length));
+    };
+    const int left = edge(box.origin.x(), turnedWidth, false);
+    const int top = edge(box.origin.y(), turnedHeight, false);
+    const int right = edge(box.origin.x() + box.size.width(), turnedWidth, true);
+    const int bottom = edge(box.origin.y() + box.size.height(), turnedHeight, true);
+    if (right <= left || bottom <= top)
+        return {};
+    // Turned pixel (x', y') comes from (y', H-1-x') after one turn, (W-1-x', H-1-y') after two
+    // and (W-1-y', x') after three; the half-open ranges map accordingly.
+    switch (turns) {
+    case 1:
+        return QRect(QPoint(top, h - right), QPoint(bottom - 1, h - left - 1));
+    case 2:
+        return QRect(QPoint(w - right, h - bottom), QPoint(w - left - 1, h - top - 1));
+    case 3:
+        return QRect(QPoint(w - bottom, left), QPoint(w - top - 1, right - 1));
+    default:
+        return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Features/Enhancement/CropModel.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class CropCanvas;
+class PhotoPickerCard;
+class PrimaryToolActionButton;
+class ProcessingErrorView;
+class ProcessingResultCard;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+// The screen of the "image-resize" tool: pick one photo, frame the crop, choose a preset or a
+// size and export one JPEG of exactly that size. A thin view over CropModel: widgets only turn
+// events into model calls and redraw from its state.
+class ImageResizeView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ImageResizeView(QWidget* parent = nullptr);
+    // A model of the caller's (tests); the view takes ownership.
+    explicit ImageResizeView(CropModel* model, QWidget* parent = nullptr);
+
+    CropModel* model() const { return m_model; }
+    CropCanvas* canvas() const { return m_canvas; }
+
+private:
+    void build();
+    QWidget* buildPreviewSection(QWidget* parent);
+    QWidget* buildRotationRow(QWidget* parent);
+    QWidget* buildPresetSection(QWidget* parent);
+    QWidget* buildSizeSection(QWidget* parent);
+    QPushButton* chip(const QString& objectName, const QString& label, std::function<void()> action, QWidget* parent);
+    void render();
+
+    CropModel* m_model;
+    QVBoxLayout* m_column = nullptr;
+    PhotoPickerCard* m_picker = nullptr;
+    QWidget* m_editing = nullptr;
+    CropCanvas* m_canvas = nullptr;
+    QPushButton* m_freeChip = nullptr;
+    QPushButton* m_originalChip = nullptr;
+    QPushButton* m_avatarChip = nullptr;
+    QList<QPair<SocialCropPreset, QPushButton*>> m_socialChips;
+    QPushButton* m_zoomOut = nullptr;
+    QLabel* m_zoomPercent = nullptr;
+    QPushButton* m_zoomIn = nullptr;
+    QPushButton* m_zoomReset = nullptr;
+    QLabel* m_hint = nullptr;
+    QPushButton* m_resetRotation = nullptr;
+    QList<QPair<SocialCropPreset, QPushButton*>> m_cards;
+    QLabel* m_footerTip = nullptr;
+    QLineEdit* m_widthField = nullptr;
+    QLineEdit* m_heightField = nullptr;
+    QCheckBox* m_lock = nullptr;
+    QLabel* m_lockNote = nullptr;
+    PrimaryToolActionButton* m_action = nullptr;
+    QWidget* m_results = nullptr;
+    QVBoxLayout* m_resultsLayout = nullptr;
+    ProcessingResultCard* m_resultCard = nullptr;
+    QString m_shownResult;
+    QPointer<ProcessingErrorView> m_errorView;
+};
