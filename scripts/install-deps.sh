@@ -38,7 +38,7 @@ packages=(
   e2fsprogs procps
   # Startup items: autostart entries through GLib's key-file parser; a private session bus
   # (dbus-run-session) for the user-manager client's test.
-  libglib2.0-dev dbus-bin
+  libglib2.0-dev dbus-bin dbus-daemon
   # tests: the language sweep tells Simplified from Traditional Chinese with OpenCC
   opencc libopencc-dev
   # text tools: encoding converters (ICU), charset detection (uchardet), and an independent
