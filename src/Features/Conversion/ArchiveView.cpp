@@ -58,22 +58,7 @@ ArchiveView::ArchiveView(ArchiveModel* model, QWidget* parent)
 
 void ArchiveView::build()
 {
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, AppTheme::canvas());
-    setPalette(palette);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("zip-tool-scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    content->setAutoFillBackground(true);
-    content->setPalette(palette);
-    scroll->setWidget(content);
+    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("zip-tool-scroll"));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 100);
     column->setSpacing(20);

@@ -78,25 +78,8 @@ ImageCompressionView::ImageCompressionView(ImageCompressionModel* model, QWidget
 
 void ImageCompressionView::build()
 {
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, AppTheme::canvas());
-    setPalette(palette);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("image-compress-scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
+    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("image-compress-scroll"));
     content->setObjectName(QStringLiteral("image-compress-content"));
-    // A palette, not a style sheet: a style sheet here would recolour the picker card's white texts.
-    content->setAutoFillBackground(true);
-    content->setPalette(palette);
-    scroll->setWidget(content);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(20, 20, 20, 100);
     m_column->setSpacing(20);

@@ -74,22 +74,7 @@ ImageResizeView::ImageResizeView(CropModel* model, QWidget* parent)
 
 void ImageResizeView::build()
 {
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, AppTheme::canvas());
-    setPalette(palette);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("image-resize-scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    content->setAutoFillBackground(true);
-    content->setPalette(palette);
-    scroll->setWidget(content);
+    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("image-resize-scroll"));
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(20, 20, 20, 120);
     m_column->setSpacing(20);

@@ -1,12 +1,15 @@
 #include "Shared/Components/WidgetStyle.h"
 
 #include "Platform/Symbols/SymbolImage.h"
+#include "Shared/AppTheme.h"
 
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace WidgetStyle {
@@ -25,6 +28,28 @@ void setTextColor(QWidget* widget, const QColor& color)
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
     widget->setPalette(palette);
+}
+
+QWidget* canvasScrollPage(QWidget* page, const QString& scrollName)
+{
+    page->setAutoFillBackground(true);
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, AppTheme::canvas());
+    page->setPalette(palette);
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(page);
+    if (!scrollName.isEmpty())
+        scroll->setObjectName(scrollName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    content->setAutoFillBackground(true);
+    content->setPalette(palette);
+    scroll->setWidget(content);
+    return content;
 }
 
 QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)

@@ -19,6 +19,11 @@ QString rgba(const QColor& color, double opacity = 1.0);
 // unless it sits inside a widget with another background role, such as a button).
 void setTextColor(QWidget* widget, const QColor& color);
 
+// Lays `page` out as a canvas-coloured page that scrolls vertically and returns the widget its
+// content goes into. The colour comes from the palette, not a style sheet, so white texts in
+// cards keep theirs. The scroll area takes `scrollName` as its object name when one is given.
+QWidget* canvasScrollPage(QWidget* page, const QString& scrollName = QString());
+
 // A plain-text label in `font` and `color`; its colour holds inside a button too.
 QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
 
