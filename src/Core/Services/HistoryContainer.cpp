@@ -41,6 +41,11 @@ HistoryContainer* HistoryContainer::shared() { return g_sharedContainer; }
 
 void HistoryContainer::setShared(HistoryContainer* container) { g_sharedContainer = container; }
 
+HistoryContext* HistoryContainer::sharedMainContext()
+{
+    return g_sharedContainer ? &g_sharedContainer->mainContext() : nullptr;
+}
+
 QString HistoryContainer::defaultDatabasePath()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))

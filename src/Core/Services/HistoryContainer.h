@@ -72,6 +72,8 @@ public:
     // null when none is open).
     static HistoryContainer* shared();
     static void setShared(HistoryContainer* container);
+    // The shared container's main context; nullptr when there is no shared container.
+    static HistoryContext* sharedMainContext();
 
     HistoryContext& mainContext() { return *m_context; }
     const QString& databasePath() const { return m_databasePath; }

@@ -43,10 +43,7 @@ ArchiveModel::Environment ArchiveModel::Environment::live()
 {
     Environment environment;
     environment.exporter = &FileExportService::live;
-    environment.history = []() -> HistoryContext* {
-        HistoryContainer* container = HistoryContainer::shared();
-        return container ? &container->mainContext() : nullptr;
-    };
+    environment.history = &HistoryContainer::sharedMainContext;
     return environment;
 }
 

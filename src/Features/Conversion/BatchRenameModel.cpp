@@ -24,10 +24,7 @@ BatchRenameModel::Environment BatchRenameModel::Environment::live()
 {
     Environment environment;
     environment.exporter = &FileExportService::live;
-    environment.history = []() -> HistoryContext* {
-        HistoryContainer* container = HistoryContainer::shared();
-        return container ? &container->mainContext() : nullptr;
-    };
+    environment.history = &HistoryContainer::sharedMainContext;
     return environment;
 }
 

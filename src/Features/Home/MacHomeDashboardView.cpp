@@ -24,8 +24,7 @@ MacHomeDashboardView::MacHomeDashboardView(const QList<ToolDefinition>& catalogu
     : QWidget(parent)
     , m_model(new HomeDashboardModel(this))
 {
-    HistoryContainer* container = HistoryContainer::shared();
-    build(catalogue, container ? &container->mainContext() : nullptr);
+    build(catalogue, HistoryContainer::sharedMainContext());
 }
 
 MacHomeDashboardView::MacHomeDashboardView(HomeDashboardModel* model, const QList<ToolDefinition>& catalogue,

@@ -91,8 +91,7 @@ RecentItemsView::RecentItemsView(QWidget* parent) : QWidget(parent), m_services(
     canvas.setColor(QPalette::Base, AppTheme::canvas());
     setPalette(canvas);
 
-    HistoryContainer* container = HistoryContainer::shared();
-    m_controller = new RecentItemsController(container ? &container->mainContext() : nullptr, this);
+    m_controller = new RecentItemsController(HistoryContainer::sharedMainContext(), this);
     m_model = new RecentItemsListModel(m_controller, this);
 
     auto* column = new QVBoxLayout(this);

@@ -49,10 +49,7 @@ TextEncodingConverterModel::Environment TextEncodingConverterModel::Environment:
 {
     return {
         [] { return FileExportService::live(); },
-        []() -> HistoryContext* {
-            HistoryContainer* container = HistoryContainer::shared();
-            return container ? &container->mainContext() : nullptr;
-        },
+        &HistoryContainer::sharedMainContext,
         [] { ReviewRequestService::shared().recordSuccessfulProcessing(); },
     };
 }
