@@ -44,6 +44,9 @@ packages=(
   # text tools: encoding converters (ICU), charset detection (uchardet), and an independent
   # diff library that the comparison tests check the engine against
   libicu-dev libuchardet-dev libdtl-dev
+  # QR codes: an encoder that writes the payload's bytes as they are (8-bit mode, no ECI header);
+  # benchmarks: qrencode and zbarimg beside the program's own generator and reader
+  libqrencode-dev qrencode zbar-tools
 )
 
 SUDO=""

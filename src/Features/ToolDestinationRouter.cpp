@@ -5,6 +5,8 @@
 #include "Features/Conversion/ArchiveView.h"
 #include "Features/Conversion/BatchRenameView.h"
 #include "Features/Conversion/ImageCompressionView.h"
+#include "Features/Conversion/QRCode/BarcodeGeneratorView.h"
+#include "Features/Conversion/QRCode/QRCodeView.h"
 #include "Features/Conversion/TextDiff/TextDiffView.h"
 #include "Features/Conversion/TextEncoding/TextEncodingConverterView.h"
 #include "Features/Enhancement/ImageResizeView.h"
@@ -60,7 +62,7 @@ const QList<Row>& table()
         {QStringLiteral("image-format"), {}},
         {QStringLiteral("long-image"), {}},
         {QStringLiteral("image-watermark-privacy"), {}},
-        {QStringLiteral("qr-code"), {}},
+        {QStringLiteral("qr-code"), [](QWidget* p) -> QWidget* { return new QRCodeView(p); }},
         {QStringLiteral("batch-rename"), [](QWidget* p) -> QWidget* { return new BatchRenameView(p); }},
         {QStringLiteral("zip-tool"), [](QWidget* p) -> QWidget* { return new ArchiveView(p); }},
         {QStringLiteral("large-file-discovery"), {}},
@@ -76,7 +78,7 @@ const QList<Row>& table()
         {QStringLiteral("file-hash"), {}},
         {QStringLiteral("text-encoding"), [](QWidget* p) -> QWidget* { return new TextEncodingConverterView(p); }},
         {QStringLiteral("video-to-audio"), {}},
-        {QStringLiteral("barcode-generator"), {}},
+        {QStringLiteral("barcode-generator"), [](QWidget* p) -> QWidget* { return new BarcodeGeneratorView(p); }},
         {QStringLiteral("file-splitter-merger"), {}},
         {QStringLiteral("local-transfer"), {}},
         {QStringLiteral("video-to-gif"), {}},
