@@ -211,7 +211,7 @@ void BarcodeGeneratorView::render()
         delete m_resultCard;
         m_resultCard = nullptr;
         if (state.resultPath) {
-            m_resultCard = new ProcessingResultCard({*state.resultPath}, barcodeText(QStringLiteral("file-tools.条形码已生成")),
+            m_resultCard = new ProcessingResultCard({*state.resultPath}, QStringLiteral("file-tools.条形码已生成"),
                                                     std::nullopt, [this] { generate(); }, m_resultSlot);
             m_resultCard->setObjectName(QStringLiteral("barcode-result-card"));
             if (m_cardServices)

@@ -62,8 +62,9 @@ QImage BarcodeService::renderBars(const QByteArray& ascii, const QColor& color)
     ZXing::BitMatrix matrix;
     try {
         // Width 0: the symbol's own width; the quiet zone and the bar height are pinned here.
+        // The writer's margin counts both sides together.
         matrix = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::Code128)
-                     .setMargin(kQuietZoneModules)
+                     .setMargin(2 * kQuietZoneModules)
                      .encode(ascii.toStdString(), 0, kBarHeight);
     } catch (const std::exception&) {
         throw ProcessingError::unableToWrite();

@@ -190,9 +190,9 @@ QWidget* QRCodeView::buildGeneratorCard(QWidget* parent)
     m_editor->setObjectName(QStringLiteral("qr-content-editor"));
     m_editor->setAccessibleName(qrText(QStringLiteral("二维码内容")));
     m_editor->setMinimumHeight(92 + 16);
-    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; border: none; border-radius: 14px; padding: 8px;"
-                                           " color: %1; }")
-                                .arg(AppTheme::ink().name()));
+    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; border: 1px solid %2; border-radius: 14px;"
+                                           " padding: 8px; color: %1; }")
+                                .arg(AppTheme::ink().name(), WidgetStyle::rgba(AppTheme::ink(), 0.08)));
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { m_model->setContent(m_editor->toPlainText()); });
     editorLayout->addWidget(m_editor);
     m_hint = qrNote(QString(), AppFont::kFootnote, m_editorBox);
@@ -245,8 +245,8 @@ QWidget* QRCodeView::buildLogoBox(QWidget* parent)
 
     auto* header = new QHBoxLayout;
     header->addWidget(qrIconLabel(QStringLiteral("photo"), qrText(QStringLiteral("中心图标（可选）")),
-                                  AppFont::font(AppFont::kSubheadline, QFont::Medium), AppTheme::ink(), box));
-    header->addStretch(1);
+                                  AppFont::font(AppFont::kSubheadline, QFont::Medium), AppTheme::ink(), box),
+                      1);
     m_logoRemove = new QPushButton(ButtonText::escaped(qrText(QStringLiteral("移除图标"))), box);
     m_logoRemove->setObjectName(QStringLiteral("qr-logo-remove"));
     m_logoRemove->setAccessibleName(qrText(QStringLiteral("移除图标")));
@@ -373,6 +373,7 @@ QWidget* QRCodeView::decodedRow(int index, const QString& payload, QWidget* pare
     for (const QRCodeDecodedAction& action : QRCodeModel::actions(payload)) {
         QPushButton* button = qrButton(QStringLiteral("qr-action-%1-%2").arg(index).arg(k++), {}, qrText(action.captionKey),
                                        action.prominent, AppTheme::teal(), row);
+        button->setMinimumHeight(30);
         connect(button, &QPushButton::clicked, this, [this, action, button] {
             if (action.kind == QRCodeDecodedAction::Kind::Share) {
                 if (m_sharer)
@@ -439,7 +440,7 @@ void QRCodeView::render()
         delete m_resultCard;
         m_resultCard = nullptr;
         if (state.resultPath) {
-            m_resultCard = new ProcessingResultCard({*state.resultPath}, qrText(QStringLiteral("qr.result-title")), std::nullopt,
+            m_resultCard = new ProcessingResultCard({*state.resultPath}, QStringLiteral("qr.result-title"), std::nullopt,
                                                     [this] { generate(); }, m_resultSlot);
             m_resultCard->setObjectName(QStringLiteral("qr-result-card"));
             if (m_cardServices)

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -45,7 +46,8 @@ TEST(BarcodeGeneratorViewTest, AsciiGateChipsAndARun)
 
     field->setFocus();
     field->end(false);
-    QTest::keyClicks(field, QStringLiteral("中"));
+    QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("中"));
+    QApplication::sendEvent(field, &typed);
     EXPECT_TRUE(warning->isVisible());
     EXPECT_TRUE(button->isActionDisabled());
     QTest::keyClick(field, Qt::Key_Backspace);

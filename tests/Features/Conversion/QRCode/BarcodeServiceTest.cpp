@@ -54,12 +54,17 @@ TEST_F(BarcodeServiceTest, CanvasCaptionAndBarsReadBackTheTrimmedText)
         const QRgb red = BarcodePalettes::color(BarcodePalette::DarkRed).rgb();
         EXPECT_EQ(picture.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
         const QRect captionBand(24, 24 + bars.height() + 6, bars.width(), 26);
-        if (caption)
+        if (caption) {
             EXPECT_GT(pixelsOfColour(picture, captionBand, red), 50); // the caption is drawn in the bar colour
+        }
     }
     // The quiet zone is ten modules of eight pixels on each side.
-    for (int x = 0; x < 80; ++x)
+    for (int x = 0; x < 80; ++x) {
         EXPECT_EQ(bars.pixel(x, 0) & 0xFFFFFF, 0xFFFFFFu);
+        EXPECT_EQ(bars.pixel(bars.width() - 1 - x, 0) & 0xFFFFFF, 0xFFFFFFu);
+    }
+    EXPECT_EQ(bars.pixel(80, 0) & 0xFFFFFF, 0u); // the start and stop patterns begin and end with a bar
+    EXPECT_EQ(bars.pixel(bars.width() - 81, 0) & 0xFFFFFF, 0u);
     EXPECT_EQ(bars.height(), 32 * 4);
 }
 

@@ -36,7 +36,7 @@ TEST(QRCodePayloadTest, BuildersTrimCheckAndEscape)
         {"url case kept", [] { return QRCodePayload::url(QStringLiteral("  HTTP://Example.com/a  ")); }, QStringLiteral("HTTP://Example.com/a")},
         {"url no host", [] { return QRCodePayload::url(QStringLiteral("https://")); }, C::InvalidQRCodeContent},
         {"url blank", [] { return QRCodePayload::url(QStringLiteral(" \n\u3000")); }, C::NoInput},
-        {"url other scheme made https", [] { return QRCodePayload::url(QStringLiteral("ftp://x.org")); }, C::InvalidQRCodeContent},
+        {"url with a space", [] { return QRCodePayload::url(QStringLiteral("exa mple.com")); }, C::InvalidQRCodeContent},
         {"text trimmed", [] { return QRCodePayload::text(QStringLiteral(" hello ")); }, QStringLiteral("hello")},
         {"text blank", [] { return QRCodePayload::text(QStringLiteral("\t\u2028")); }, C::NoInput},
         {"phone two digits", [] { return QRCodePayload::phone(QStringLiteral("12")); }, C::InvalidQRCodeContent},
@@ -124,8 +124,9 @@ TEST(QRCodePayloadTest, DialAndMailUrlsKeepOnlyWhatIsSafe)
     for (const auto& [address, expected] : mails) {
         const std::optional<QUrl> url = QRCodeParsedContent::mailUrl(address);
         ASSERT_EQ(url.has_value(), expected.has_value()) << address.toStdString();
-        if (url)
+        if (url) {
             EXPECT_EQ(url->toString(QUrl::FullyEncoded), *expected) << address.toStdString();
+        }
     }
 }
 
