@@ -171,7 +171,7 @@ int worstCase()
 {
     // 1,273 bytes fill version 40 at level H in 8-bit mode.
     const QString payload = QString(1273, u'w');
-    QImage logo(2000, 2000, QImage::Format_RGB32);
+    QImage logo(1024, 1024, QImage::Format_RGB32); // the screen keeps centre pictures at most this large
     logo.fill(QColor(30, 120, 200));
     const FileExportService exporter = FileExportService::makeTemporary();
     double best = 1e9;

@@ -32,10 +32,16 @@ total=0
 while IFS=$'\t' read -r name wanted; do
   total=$((total + 1))
   start=$(date +%s.%N)
-  found=$(zbarimg -q --raw -Sbinary -Sqrcode.enable=1 "$work/set/$name" 2>/dev/null | sort | paste -sd'|' || true)
+  found=$(zbarimg -q --raw -Sbinary "$work/set/$name" 2>/dev/null || true)
   end=$(date +%s.%N)
-  expected=$(tr '|' '\n' <<<"$wanted" | sort | paste -sd'|')
-  if [[ "$found" == "$expected" ]]; then verdict=hit; hits=$((hits + 1)); else verdict="MISS: $found"; fi
+  # In binary mode the payloads follow each other without a separator, in either order.
+  IFS='|' read -r -a parts <<<"$wanted"
+  verdict="MISS: $found"
+  if [[ ${#parts[@]} -eq 1 && "$found" == "${parts[0]}" ]] ||
+    [[ ${#parts[@]} -eq 2 && ("$found" == "${parts[0]}${parts[1]}" || "$found" == "${parts[1]}${parts[0]}") ]]; then
+    verdict=hit
+    hits=$((hits + 1))
+  fi
   awk -v s="$start" -v e="$end" -v n="$name" -v v="$verdict" 'BEGIN { printf "%-28s %8.1f ms  %s\n", n, (e - s) * 1000, v }'
 done <"$work/set/expected.tsv"
 echo "hit rate $hits / $total"

@@ -173,7 +173,8 @@ QImage QRCodeService::render(const QByteArray& payload, QRCodePalette palette, b
 QImage QRCodeService::embedLogo(const QImage& logo, const QImage& code, qreal devicePixelRatio)
 {
     const QSizeF size = code.size(); // the code's points are its pixels
-    QImage canvas((size * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    // Opaque: the PNG then carries three bytes a pixel, not four.
+    QImage canvas((size * devicePixelRatio).toSize(), QImage::Format_RGB32);
     if (canvas.isNull())
         throw ProcessingError::unableToWrite();
     canvas.setDevicePixelRatio(devicePixelRatio);
@@ -201,8 +202,14 @@ QString QRCodeService::generate(const QString& text, QRCodePalette palette, cons
         throw ProcessingError::noInput();
     const bool withLogo = logo && !logo->isNull();
     QImage picture = render(text.toUtf8(), palette, withLogo);
-    if (withLogo)
+    if (withLogo) {
         picture = embedLogo(*logo, picture, m_devicePixelRatio);
+    } else {
+        // Two colours exactly: an indexed PNG is a quarter of the pixels to compress.
+        picture = picture.convertToFormat(QImage::Format_Indexed8,
+                                          {QColor(Qt::white).rgb(), QRCodePalettes::color(palette).rgb()},
+                                          Qt::ThresholdDither | Qt::AvoidDither);
+    }
     const QString path = m_exporter.uniqueFilePath(QStringLiteral("qrcode"), QStringLiteral("png"));
     const QByteArray png = ImageFileWriter::encode(picture, StillImageFormat::Png);
     if (png.isEmpty())
