@@ -11,6 +11,7 @@
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ImageBytesReader.h"
 #include "Core/Services/ImageFileRenderer.h"
+#include "Core/Services/ImageFileWriter.h"
 #include "Features/Conversion/QRCode/QRCodeService.h"
 
 #include <QCoreApplication>
@@ -186,6 +187,19 @@ int worstCase()
         QFile::remove(path);
     }
     QDir(exporter.directoryPath()).removeRecursively();
+    // Where the time goes, once.
+    QElapsedTimer step;
+    step.start();
+    const QImage code = QRCodeService::render(payload.toUtf8(), QRCodePalette::Black, true);
+    const double renderMs = step.nsecsElapsed() / 1e6;
+    step.restart();
+    const QImage withLogo = QRCodeService::embedLogo(logo, code, 2.0);
+    const double logoMs = step.nsecsElapsed() / 1e6;
+    step.restart();
+    const QByteArray png = ImageFileWriter::encode(withLogo, StillImageFormat::Png);
+    const double pngMs = step.nsecsElapsed() / 1e6;
+    std::printf("  of which: encode %.1f ms, centre picture %.1f ms, PNG %.1f ms (%d × %d px, %lld bytes)\n", renderMs,
+                logoMs, pngMs, withLogo.width(), withLogo.height(), qlonglong(png.size()));
     std::printf("version 40, level H, centre picture, pixel ratio 2: mean %.1f ms, best %.1f ms on the GUI thread\n", sum / 10,
                 best);
     return 0;

@@ -6,7 +6,8 @@
 #include "Features/Conversion/QRCode/QRCodePayload.h"
 
 #include <QPainter>
-#include <QPainterPath>
+#include <QBrush>
+#include <QTransform>
 #include <QStringDecoder>
 
 #include <opencv2/core.hpp>
@@ -173,25 +174,27 @@ QImage QRCodeService::render(const QByteArray& payload, QRCodePalette palette, b
 QImage QRCodeService::embedLogo(const QImage& logo, const QImage& code, qreal devicePixelRatio)
 {
     const QSizeF size = code.size(); // the code's points are its pixels
-    // Opaque: the PNG then carries three bytes a pixel, not four.
-    QImage canvas((size * devicePixelRatio).toSize(), QImage::Format_RGB32);
+    // The code is blown up pixel for pixel, so modules stay sharp squares; opaque, so the PNG
+    // carries three bytes a pixel, not four.
+    QImage canvas = code.scaled((size * devicePixelRatio).toSize(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                        .convertToFormat(QImage::Format_RGB32);
     if (canvas.isNull())
         throw ProcessingError::unableToWrite();
     canvas.setDevicePixelRatio(devicePixelRatio);
-    canvas.fill(Qt::white);
     QPainter painter(&canvas);
-    // Modules stay sharp squares when the code is drawn at more pixels a point.
-    painter.drawImage(QRectF(QPointF(0, 0), size), code);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRCodeLogoGeometry geometry = QRCodeLogoGeometry::of(size);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(geometry.plate, geometry.plateRadius, geometry.plateRadius);
-    QPainterPath clip;
-    clip.addRoundedRect(geometry.logo, geometry.clipRadius, geometry.clipRadius);
-    painter.setClipPath(clip);
-    painter.drawImage(geometry.logo, logo); // stretched: the square is filled, not letterboxed
+    // The logo is stretched to the square's pixels once, then filled into the rounded square
+    // as a brush: much faster than drawing it through a clip path.
+    const QSize logoPixels = (geometry.logo.size() * devicePixelRatio).toSize().expandedTo(QSize(1, 1));
+    QBrush logoBrush(logo.scaled(logoPixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    logoBrush.setTransform(QTransform(1 / devicePixelRatio, 0, 0, 1 / devicePixelRatio, geometry.logo.left(), geometry.logo.top()));
+    painter.setBrush(logoBrush);
+    painter.drawRoundedRect(geometry.logo, geometry.clipRadius, geometry.clipRadius);
     painter.end();
     return canvas;
 }
