@@ -44,6 +44,8 @@ packages=(
   # text tools: encoding converters (ICU), charset detection (uchardet), and an independent
   # diff library that the comparison tests check the engine against
   libicu-dev libuchardet-dev libdtl-dev
+  # duplicate finder: a fast non-cryptographic hash rules out most same-size files before SHA-256
+  libxxhash-dev
 )
 
 SUDO=""
