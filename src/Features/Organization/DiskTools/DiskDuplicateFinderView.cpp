@@ -2,13 +2,13 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Organization/DiskTools/DiskDuplicateFinderScreenModel.h"
+#include "Features/Organization/DiskTools/DiskToolConfirmation.h"
 #include "Features/Organization/JunkCleaner/JunkPressableArea.h"
 #include "Platform/Desktop/MacFinderHelper.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
-#include "Shared/Components/ButtonText.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurfaceCard.h"
@@ -20,10 +20,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QStandardPaths>
 #include <QToolButton>
 
@@ -135,16 +133,7 @@ DiskDuplicateFinderView::DiskDuplicateFinderView(DiskDuplicateFinderScreenModel*
                                                      QDir::homePath());
         };
     if (!m_confirm)
-        m_confirm = [](QWidget* owner, const QString& title, const QString& message, const QString& action) {
-            QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::NoButton, owner);
-            QPushButton* destructive = box.addButton(ButtonText::escaped(action), QMessageBox::DestructiveRole);
-            QPushButton* cancel =
-                box.addButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("common.cancel"))), QMessageBox::RejectRole);
-            box.setDefaultButton(cancel);
-            box.setEscapeButton(cancel);
-            box.exec();
-            return box.clickedButton() == destructive;
-        };
+        m_confirm = askDiskToolConfirmation;
     setObjectName(QStringLiteral("disk-duplicate-finder-view"));
     setWindowTitle(AppLocalization::string(QStringLiteral("tool.disk-duplicate-finder.title")));
     build();

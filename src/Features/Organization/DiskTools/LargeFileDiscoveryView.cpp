@@ -1,6 +1,7 @@
 #include "Features/Organization/DiskTools/LargeFileDiscoveryView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Organization/DiskTools/DiskToolConfirmation.h"
 #include "Features/Organization/DiskTools/LargeFileDiscoveryScreenModel.h"
 #include "Features/Organization/JunkCleaner/JunkActivitySpinner.h"
 #include "Features/Organization/JunkCleaner/JunkPressableArea.h"
@@ -17,7 +18,6 @@
 #include <QBoxLayout>
 #include <QFileDialog>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStandardPaths>
@@ -62,18 +62,6 @@ JunkPressableArea* largeChip(const QString& name, const QString& symbol, const Q
     return chip;
 }
 
-bool largeAsk(QWidget* owner, const QString& title, const QString& message, const QString& action)
-{
-    QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::NoButton, owner);
-    QPushButton* destructive = box.addButton(ButtonText::escaped(action), QMessageBox::DestructiveRole);
-    QPushButton* cancel =
-        box.addButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("common.cancel"))), QMessageBox::RejectRole);
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == destructive;
-}
-
 } // namespace
 
 LargeFileDiscoveryView::LargeFileDiscoveryView(QWidget* parent)
@@ -86,7 +74,7 @@ LargeFileDiscoveryView::LargeFileDiscoveryView(LargeFileDiscoveryScreenModel* mo
     : QWidget(parent)
     , m_model(model ? model : new LargeFileDiscoveryScreenModel(this))
     , m_picker(std::move(picker))
-    , m_confirm(confirm ? std::move(confirm) : Confirm(largeAsk))
+    , m_confirm(confirm ? std::move(confirm) : Confirm(askDiskToolConfirmation))
 {
     if (!m_model->parent())
         m_model->setParent(this);

@@ -6,9 +6,12 @@
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Support/Screenshot.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -91,6 +94,8 @@ TEST(DiskDuplicateFinderViewTest, OnlyADroppedFolderStartsAScan)
     auto drop = [card](const QString& path) {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(card, &enter);
         QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(card, &event);
     };
@@ -124,9 +129,11 @@ TEST(LargeFileDiscoveryViewTest, ListsFilteredFilesAndAsksAgainWhenTheTrashRefus
     EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("large-file-scanning-card"))->isVisible());
     FileSpaceItem video = largeItem(root + QStringLiteral("/Movies/trip.mov"), 700 * 1024 * 1024, FileKind::video);
     video.modificationDate = QDateTime::currentDateTime().addDays(-400);
-    manual.batches.at(0)({video, largeItem(root + QStringLiteral("/disk.iso"), 2LL * 1024 * 1024 * 1024, FileKind::installer),
-                          largeItem(root + QStringLiteral("/a/b/backup.zip"), 60 * 1024 * 1024, FileKind::archive)},
-                         3);
+    FileSpaceItem image = largeItem(root + QStringLiteral("/disk.iso"), 2LL * 1024 * 1024 * 1024, FileKind::installer);
+    image.modificationDate = QDateTime::currentDateTime().addDays(-10);
+    // No date: it passes every age filter.
+    const FileSpaceItem backup = largeItem(root + QStringLiteral("/a/b/backup.zip"), 60 * 1024 * 1024, FileKind::archive);
+    manual.batches.at(0)({video, image, backup}, 3);
     manual.finishScan(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model->state().isScanning; }));
     EXPECT_FALSE(view.findChild<QWidget*>(QStringLiteral("large-file-scanning-card"))->isVisible());
@@ -144,8 +151,8 @@ TEST(LargeFileDiscoveryViewTest, ListsFilteredFilesAndAsksAgainWhenTheTrashRefus
     saveScreenshot(&view, QStringLiteral("large-file-finder-results"));
 
     view.findChild<JunkPressableArea*>(QStringLiteral("large-file-age-overYear"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.findChildren<QWidget*>(QStringLiteral("large-file-row")).size() == 1; }));
-    view.findChild<JunkPressableArea*>(QStringLiteral("large-file-tier-small"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.findChildren<QWidget*>(QStringLiteral("large-file-row")).size() == 2; }));
+    view.findChild<JunkPressableArea*>(QStringLiteral("large-file-tier-medium"))->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.findChild<QLabel*>(QStringLiteral("large-file-empty-filtered")); }));
 
     view.findChild<QPushButton*>(QStringLiteral("large-file-delete-button"))->click();
