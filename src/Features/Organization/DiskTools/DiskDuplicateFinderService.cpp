@@ -54,17 +54,24 @@ bool readFully(int fd, char* buffer, qint64 length, qint64 offset)
     return true;
 }
 
-// XXH3 of the first and last 4 KiB; nullopt when the file cannot be read as scanned.
+// XXH3 of the first and last 4 KiB, or of the whole file up to 16 KiB (as cheap to read, and
+// it spares most small same-size files the full digest); nullopt when the file cannot be read
+// as scanned.
 std::optional<quint64> edgeDigest(const ScannedFileIdentity& file)
 {
     FileDescriptor fd = openScannedFile(file);
     if (!fd.isOpen())
         return std::nullopt;
-    char buffer[2 * kDuplicateEdgeBytes];
+    char buffer[kDuplicatePrefilterAbove];
+    if (file.size <= kDuplicatePrefilterAbove) {
+        if (!readFully(fd.get(), buffer, file.size, 0))
+            return std::nullopt;
+        return quint64(XXH3_64bits(buffer, size_t(file.size)));
+    }
     if (!readFully(fd.get(), buffer, kDuplicateEdgeBytes, 0)
         || !readFully(fd.get(), buffer + kDuplicateEdgeBytes, kDuplicateEdgeBytes, file.size - kDuplicateEdgeBytes))
         return std::nullopt;
-    return quint64(XXH3_64bits(buffer, sizeof buffer));
+    return quint64(XXH3_64bits(buffer, size_t(2 * kDuplicateEdgeBytes)));
 }
 
 } // namespace
@@ -75,7 +82,8 @@ QString DiskDuplicateFinderService::computeFileHash(const ScannedFileIdentity& f
     if (!fd.isOpen())
         return {};
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    std::vector<char> buffer(kDuplicateReadChunk);
+    // One buffer per scanning thread, not one allocation per file.
+    thread_local std::vector<char> buffer(kDuplicateReadChunk);
     qint64 total = 0;
     for (;;) {
         const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
@@ -145,7 +153,7 @@ QList<DuplicateGroup> DiskDuplicateFinderService::scanFolder(const QString& fold
             continue;
         // Same-size files split further by their edges; a file alone in its part cannot have a copy.
         QList<QList<DiskFileItem>> parts;
-        if (options.prefilter && size > kDuplicatePrefilterAbove) {
+        if (options.prefilter) {
             QList<quint64> order;
             QHash<quint64, QList<DiskFileItem>> byEdge;
             for (const DiskFileItem& file : files) {

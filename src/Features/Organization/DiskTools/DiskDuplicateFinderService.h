@@ -14,9 +14,9 @@
 class JunkTrash;
 
 // Finds files of equal contents below a folder and moves chosen copies to the Trash. Files are
-// bucketed by exact size; paths of one (device, inode) count once; same-size files over 16 KiB
-// are first compared by an XXH3 digest of their first and last 4 KiB, and only the survivors
-// are read whole for SHA-256. Files are opened without following links or blocking and checked
+// bucketed by exact size; paths of one (device, inode) count once; same-size files are first
+// compared by an XXH3 digest (of their first and last 4 KiB over 16 KiB, else of the whole
+// file), and only the survivors are read whole for SHA-256. Files are opened without following links or blocking and checked
 // to still be what the walk saw. Stateless; every call runs on the caller's thread.
 class DiskDuplicateFinderService {
 public:

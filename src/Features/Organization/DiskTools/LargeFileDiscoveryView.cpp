@@ -193,12 +193,26 @@ void LargeFileDiscoveryView::build()
     results->addWidget(summary);
     ToolSurfaceCard* filters = largeCard(QStringLiteral("large-file-filters-card"), m_results);
     filters->contentLayout()->setSpacing(10);
-    m_kindChips = new QHBoxLayout;
-    m_kindChips->setSpacing(8);
-    m_sizeAgeChips = new QHBoxLayout;
-    m_sizeAgeChips->setSpacing(6);
-    filters->contentLayout()->addLayout(m_kindChips);
-    filters->contentLayout()->addLayout(m_sizeAgeChips);
+    // Each chip line scrolls sideways on its own instead of widening the page.
+    auto chipLine = [filters](const QString& name, int spacing) {
+        auto* scroll = new QScrollArea(filters);
+        scroll->setObjectName(name);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        auto* line = new QWidget(scroll);
+        auto* layout = new QHBoxLayout(line);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(spacing);
+        scroll->setWidget(line);
+        scroll->setFixedHeight(30);
+        filters->contentLayout()->addWidget(scroll);
+        return layout;
+    };
+    m_kindChips = chipLine(QStringLiteral("large-file-kind-line"), 8);
+    m_sizeAgeChips = chipLine(QStringLiteral("large-file-size-age-line"), 6);
     results->addWidget(filters);
 
     auto* selectBar = new QHBoxLayout;
@@ -264,8 +278,12 @@ void LargeFileDiscoveryView::build()
     m_banner = new QWidget(this);
     m_banner->setObjectName(QStringLiteral("large-file-success-banner"));
     m_banner->setAttribute(Qt::WA_StyledBackground);
+    // Green at 12 % over white, opaque: the banner lies over the page's own content.
+    const QColor green = AppTheme::systemGreen();
+    const QColor bannerFill(int(255 * 0.88 + green.red() * 0.12), int(255 * 0.88 + green.green() * 0.12),
+                            int(255 * 0.88 + green.blue() * 0.12));
     m_banner->setStyleSheet(QStringLiteral("#large-file-success-banner { background: %1; border-radius: 12px; }")
-                                .arg(WidgetStyle::rgba(AppTheme::systemGreen(), 0.12)));
+                                .arg(WidgetStyle::rgba(bannerFill)));
     auto* bannerRow = new QHBoxLayout(m_banner);
     bannerRow->setContentsMargins(14, 10, 14, 10);
     bannerRow->setSpacing(10);
