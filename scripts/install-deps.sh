@@ -47,6 +47,8 @@ packages=(
   # QR codes: an encoder that writes the payload's bytes as they are (8-bit mode, no ECI header);
   # benchmarks: qrencode and zbarimg beside the program's own generator and reader
   libqrencode-dev qrencode zbar-tools
+  # duplicate finder: a fast non-cryptographic hash rules out most same-size files before SHA-256
+  libxxhash-dev
 )
 
 SUDO=""

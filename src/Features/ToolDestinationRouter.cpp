@@ -11,6 +11,8 @@
 #include "Features/Conversion/TextEncoding/TextEncodingConverterView.h"
 #include "Features/Enhancement/ImageResizeView.h"
 #include "Features/Home/AppSettingsView.h"
+#include "Features/Organization/DiskTools/DiskDuplicateFinderView.h"
+#include "Features/Organization/DiskTools/LargeFileDiscoveryView.h"
 #include "Features/Organization/JunkCleaner/MacJunkCleanerView.h"
 #include "Features/Organization/PhotoLibrary/BlurPhotoReviewView.h"
 #include "Features/Organization/PhotoLibrary/BurstPhotoReviewView.h"
@@ -65,7 +67,7 @@ const QList<Row>& table()
         {QStringLiteral("qr-code"), [](QWidget* p) -> QWidget* { return new QRCodeView(p); }},
         {QStringLiteral("batch-rename"), [](QWidget* p) -> QWidget* { return new BatchRenameView(p); }},
         {QStringLiteral("zip-tool"), [](QWidget* p) -> QWidget* { return new ArchiveView(p); }},
-        {QStringLiteral("large-file-discovery"), {}},
+        {QStringLiteral("large-file-discovery"), [](QWidget* p) -> QWidget* { return new LargeFileDiscoveryView(p); }},
         {QStringLiteral("image-background-removal"), {}},
         {QStringLiteral("background-replacement"), {}},
         {QStringLiteral("grid-slice"), {}},
@@ -87,7 +89,7 @@ const QList<Row>& table()
         {QStringLiteral("mac-app-uninstaller"), {}},
         {QStringLiteral("mac-startup-items"), [](QWidget* parent) -> QWidget* { return new MacStartupItemsView(parent); }},
         {QStringLiteral("mac-system-tweaks"), {}},
-        {QStringLiteral("disk-duplicate-finder"), {}},
+        {QStringLiteral("disk-duplicate-finder"), [](QWidget* p) -> QWidget* { return new DiskDuplicateFinderView(p); }},
         {QStringLiteral("text-diff"), [](QWidget* p) -> QWidget* { return new TextDiffView(p); }},
         {QStringLiteral("app-icon-generator"), {}},
         {QStringLiteral("settings"), [](QWidget* p) -> QWidget* { return new AppSettingsView(p); }},
