@@ -4,6 +4,8 @@
 #include "Features/ComingSoonView.h"
 #include "Features/Conversion/ArchiveView.h"
 #include "Features/Conversion/BatchRenameView.h"
+#include "Features/Conversion/FileHashView.h"
+#include "Features/Conversion/FileSplitterMergerView.h"
 #include "Features/Conversion/ImageCompressionView.h"
 #include "Features/Conversion/TextDiff/TextDiffView.h"
 #include "Features/Conversion/TextEncoding/TextEncodingConverterView.h"
@@ -73,11 +75,11 @@ const QList<Row>& table()
         {QStringLiteral("collage"), {}},
         {QStringLiteral("video-slimming"), {}},
         {QStringLiteral("live-photo"), {}},
-        {QStringLiteral("file-hash"), {}},
+        {QStringLiteral("file-hash"), [](QWidget* p) -> QWidget* { return new FileHashView(p); }},
         {QStringLiteral("text-encoding"), [](QWidget* p) -> QWidget* { return new TextEncodingConverterView(p); }},
         {QStringLiteral("video-to-audio"), {}},
         {QStringLiteral("barcode-generator"), {}},
-        {QStringLiteral("file-splitter-merger"), {}},
+        {QStringLiteral("file-splitter-merger"), [](QWidget* p) -> QWidget* { return new FileSplitterMergerView(p); }},
         {QStringLiteral("local-transfer"), {}},
         {QStringLiteral("video-to-gif"), {}},
         {QStringLiteral("mac-junk-cleaner"), [](QWidget* parent) -> QWidget* { return new MacJunkCleanerView(parent); }},
