@@ -1,6 +1,7 @@
 #include "Features/Conversion/FileHashModel.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Services/DirectoryHandle.h"
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Shared/ByteCountFormatter.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -163,12 +163,11 @@ void FileHashModel::exportReport()
     try {
         if (!m_workingFolder)
             m_workingFolder = std::make_shared<WorkingCopyFolder>(m_workingRoot);
-        const QString path = QDir(m_workingFolder->path()).filePath(reportFileName());
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(reportText(QDateTime::currentDateTime()).toUtf8()) < 0
-            || !file.commit())
+        // Written beside its name and renamed into place, so a report is whole or absent.
+        const DirectoryHandle folder = DirectoryHandle::open(m_workingFolder->path());
+        if (folder.writeFile(reportFileName(), reportText(QDateTime::currentDateTime()).toUtf8(), 0600) != 0)
             throw ProcessingError::unableToWrite();
-        m_state.reportPath = path;
+        m_state.reportPath = QDir(m_workingFolder->path()).filePath(reportFileName());
     } catch (const std::exception&) {
         // An unwritten report must not be offered for sharing.
         m_state.error = ProcessingError::unableToWrite();

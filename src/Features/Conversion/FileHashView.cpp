@@ -361,7 +361,12 @@ void FileHashView::renderRows()
                                     .pixmap(12, 12));
         row.copyText->setText(AppLocalization::string(copied ? QStringLiteral("file-tools.已复制")
                                                              : QStringLiteral("file-tools.点击复制")));
-        row.digest->setText(m_model->digest(row.algorithm));
+        // A digest has no spaces to wrap at: break opportunities every 16 digits let the long
+        // ones take a second line instead of running out of the row.
+        QString shown = m_model->digest(row.algorithm);
+        for (qsizetype at = shown.size() - 16; at > 0; at -= 16)
+            shown.insert(at, QChar(0x200B));
+        row.digest->setText(shown);
         row.button->setStyleSheet(
             matched ? QStringLiteral("QPushButton{background:%1;border:1.5px solid %2;border-radius:12px;text-align:left}")
                           .arg(WidgetStyle::rgba(AppTheme::teal(), 0.12), WidgetStyle::rgba(AppTheme::teal()))

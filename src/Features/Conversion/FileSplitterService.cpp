@@ -101,6 +101,27 @@ void writeSplitterChunk(int fd, const char* data, qint64 length)
     }
 }
 
+// Moves up to `wanted` bytes from the read position of `in` to the end of `out`: in the
+// kernel where the file systems allow it (no copy through this process, a shared extent on
+// file systems that can), else through `buffer` in steps that stay in the processor's cache.
+// Returns the bytes moved, 0 at the end of the input.
+qint64 copySplitterBytes(int in, int out, qint64 wanted, QByteArray& buffer, bool& kernelCopy)
+{
+    while (kernelCopy) {
+        const ssize_t moved = ::copy_file_range(in, nullptr, out, nullptr, size_t(wanted), 0);
+        if (moved >= 0)
+            return moved;
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL)
+            throw ProcessingError::unableToWrite();
+        kernelCopy = false;
+    }
+    const qint64 got = readSplitterChunk(in, buffer.data(), std::min<qint64>(wanted, buffer.size()));
+    writeSplitterChunk(out, buffer.constData(), got);
+    return got;
+}
+
 // A close that fails may have lost data that was written, so it fails the run.
 void closeSplitterOutput(FileDescriptor& file)
 {
@@ -136,31 +157,50 @@ QStringList FileSplitterService::splitFile(const QString& path, qint64 partSizeB
 
     SplitterRunFolder folder(m_exporter.directoryPath(), QStringLiteral("split-"));
     const QString sourceName = QFileInfo(path).fileName();
-    QByteArray buffer(qsizetype(std::min(chunkBytes, partSizeBytes)), Qt::Uninitialized);
+    QByteArray buffer(qsizetype(std::min(bufferBytes, partSizeBytes)), Qt::Uninitialized);
+    bool kernelCopy = true;
     QStringList written;
     FileDescriptor part;
     qint64 partNumber = 1;
     qint64 inPart = 0;
     qint64 total = 0;
+    qint64 reported = 0;
     for (;;) {
         cancel.throwIfCancelled();
-        const qint64 got = readSplitterChunk(source.get(), buffer.data(), std::min(partSizeBytes - inPart, chunkBytes));
-        if (got == 0)
-            break;
+        // The next part is created only once its first byte is there, so an input that ends
+        // on a part boundary leaves no empty part behind.
         if (!part.isOpen()) {
+            char probe = 0;
+            const qint64 got = readSplitterChunk(source.get(), &probe, 1);
+            if (got == 0)
+                break;
             const QString name = partFileName(sourceName, partNumber);
             part = folder.create(name);
             written.append(folder.filePath(name));
+            writeSplitterChunk(part.get(), &probe, 1);
+            inPart = 1;
+            total += 1;
         }
-        writeSplitterChunk(part.get(), buffer.constData(), got);
-        inPart += got;
-        total += got;
-        if (onProgress && size > 0)
+        bool atEnd = false;
+        if (inPart < partSizeBytes) {
+            const qint64 got =
+                copySplitterBytes(source.get(), part.get(), std::min(partSizeBytes - inPart, chunkBytes), buffer, kernelCopy);
+            atEnd = got == 0;
+            inPart += got;
+            total += got;
+        }
+        const bool partDone = inPart >= partSizeBytes || atEnd;
+        // One report per MiB at most, and one as each part is complete.
+        if (onProgress && size > 0 && (partDone || total - reported >= chunkBytes)) {
+            reported = total;
             onProgress(std::min(double(total) / double(size), 1.0), partNumber, std::max(expectedParts, partNumber));
-        if (inPart >= partSizeBytes) {
+        }
+        if (partDone) {
             closeSplitterOutput(part);
             inPart = 0;
             ++partNumber;
+            if (atEnd)
+                break;
         }
     }
     if (part.isOpen())
@@ -182,16 +222,15 @@ QString FileSplitterService::mergeParts(const QStringList& paths, const Progress
 
     SplitterRunFolder folder(m_exporter.directoryPath(), QStringLiteral("merged-"));
     FileDescriptor merged = folder.create(name);
-    QByteArray buffer(chunkBytes, Qt::Uninitialized);
+    QByteArray buffer(bufferBytes, Qt::Uninitialized);
+    bool kernelCopy = true;
     const qint64 count = ordered.size();
     for (qint64 i = 0; i < count; ++i) {
         FileDescriptor part = openSplitterInput(ordered[i], nullptr);
         for (;;) {
             cancel.throwIfCancelled();
-            const qint64 got = readSplitterChunk(part.get(), buffer.data(), chunkBytes);
-            if (got == 0)
+            if (copySplitterBytes(part.get(), merged.get(), chunkBytes, buffer, kernelCopy) == 0)
                 break;
-            writeSplitterChunk(merged.get(), buffer.constData(), got);
         }
         if (onProgress)
             onProgress(double(i + 1) / double(count), i + 1, count);

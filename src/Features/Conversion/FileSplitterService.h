@@ -10,7 +10,7 @@
 
 // Cuts one file into numbered parts of a fixed size and joins parts back into one file, each
 // run in a new folder of the output folder ("split-<UUID>", "merged-<UUID>"). Plain byte
-// copies in chunks of at most 1 MiB, so memory stays flat whatever the size. A run that fails
+// copies in steps of at most 1 MiB, so memory stays flat whatever the size. A run that fails
 // or is cancelled removes its folder with everything it wrote; the picked files are only read.
 class FileSplitterService {
 public:
@@ -18,7 +18,10 @@ public:
     // the working thread.
     using Progress = std::function<void(double, qint64, qint64)>;
 
+    // Bytes moved per step (between cancellation checks); copies through this process use
+    // a smaller buffer, which stays in the processor's cache.
     static constexpr qint64 chunkBytes = 1 << 20;
+    static constexpr qint64 bufferBytes = 128 << 10;
 
     explicit FileSplitterService(FileExportService exporter) : m_exporter(std::move(exporter)) {}
 

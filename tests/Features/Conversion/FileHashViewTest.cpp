@@ -50,7 +50,7 @@ TEST(FileHashView, DigestsComparisonAndCopiesThroughTheScreen)
     EXPECT_TRUE(shown("file-hash-results"));
     EXPECT_FALSE(shown("file-hash-verdict"));
     EXPECT_FALSE(shown("file-hash-share"));
-    EXPECT_EQ(view.findChild<QLabel*>("file-hash-digest-SHA-256")->text(), hashViewAbcSha256);
+    EXPECT_EQ(view.findChild<QLabel*>("file-hash-digest-SHA-256")->text().remove(QChar(0x200B)), hashViewAbcSha256);
 
     QApplication::clipboard()->setText(QString::fromLatin1(hashViewAbcSha256).toUpper() + QStringLiteral("\n"));
     view.findChild<QPushButton*>("file-hash-paste")->click();
