@@ -4,16 +4,18 @@
 #include "Core/Services/FileSystemError.h"
 #include "Core/Services/ProcessingError.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <openssl/evp.h>
+
 #include <cerrno>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,6 +24,33 @@
 namespace {
 
 constexpr qsizetype hashChunkBytes = 1 << 20;
+
+// One running digest of OpenSSL, whose implementations use the processor's SHA instructions.
+class FileDigest {
+public:
+    explicit FileDigest(const EVP_MD* algorithm)
+        : m_context(EVP_MD_CTX_new())
+    {
+        if (!m_context || !algorithm || EVP_DigestInit_ex(m_context, algorithm, nullptr) != 1)
+            throw std::runtime_error("digest unavailable");
+    }
+    ~FileDigest() { EVP_MD_CTX_free(m_context); }
+    FileDigest(const FileDigest&) = delete;
+    FileDigest& operator=(const FileDigest&) = delete;
+
+    void add(QByteArrayView data) { EVP_DigestUpdate(m_context, data.data(), size_t(data.size())); }
+    QString hex()
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (EVP_DigestFinal_ex(m_context, digest, &length) != 1)
+            throw std::runtime_error("digest failed");
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), qsizetype(length)).toHex());
+    }
+
+private:
+    EVP_MD_CTX* m_context;
+};
 
 // Digest work of its own, so that chunks never wait behind other jobs of the shared pool.
 QThreadPool* hashDigestPool()
@@ -91,10 +120,9 @@ FileHashResult FileHashService::computeHashes(const QString& path, const Progres
     };
     // The four digests of a chunk run side by side while the next chunk is read, so the pass
     // takes about as long as the slowest digest, or the read, whichever is longer.
-    std::vector<std::unique_ptr<QCryptographicHash>> digests;
-    for (auto algorithm : {QCryptographicHash::Md5, QCryptographicHash::Sha1, QCryptographicHash::Sha256,
-                           QCryptographicHash::Sha512})
-        digests.push_back(std::make_unique<QCryptographicHash>(algorithm));
+    std::vector<std::unique_ptr<FileDigest>> digests;
+    for (const EVP_MD* algorithm : {EVP_md5(), EVP_sha1(), EVP_sha256(), EVP_sha512()})
+        digests.push_back(std::make_unique<FileDigest>(algorithm));
     QByteArray buffers[2] = {QByteArray(hashChunkBytes, Qt::Uninitialized), QByteArray(hashChunkBytes, Qt::Uninitialized)};
     qsizetype lengths[2] = {0, 0};
     int current = 0;
@@ -105,7 +133,7 @@ FileHashResult FileHashService::computeHashes(const QString& path, const Progres
         const QByteArrayView chunk(buffers[current].constData(), lengths[current]);
         QList<QFuture<void>> running;
         for (size_t i = 1; i < digests.size(); ++i)
-            running.append(QtConcurrent::run(hashDigestPool(), [digest = digests[i].get(), chunk] { digest->addData(chunk); }));
+            running.append(QtConcurrent::run(hashDigestPool(), [digest = digests[i].get(), chunk] { digest->add(chunk); }));
         const int next = 1 - current;
         std::exception_ptr readFailure;
         try {
@@ -113,7 +141,7 @@ FileHashResult FileHashService::computeHashes(const QString& path, const Progres
         } catch (...) {
             readFailure = std::current_exception();
         }
-        digests[0]->addData(chunk);
+        digests[0]->add(chunk);
         for (QFuture<void>& digest : running)
             digest.waitForFinished();
         if (readFailure)
@@ -123,8 +151,7 @@ FileHashResult FileHashService::computeHashes(const QString& path, const Progres
             onProgress(qMin(double(total) / double(expected), 1.0), total, expected);
         current = next;
     }
-    return {QString::fromLatin1(digests[0]->result().toHex()), QString::fromLatin1(digests[1]->result().toHex()),
-            QString::fromLatin1(digests[2]->result().toHex()), QString::fromLatin1(digests[3]->result().toHex()), total};
+    return {digests[0]->hex(), digests[1]->hex(), digests[2]->hex(), digests[3]->hex(), total};
 }
 
 HashComparisonResult FileHashService::compare(const QString& input, const FileHashResult& result)

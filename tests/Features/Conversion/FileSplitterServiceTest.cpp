@@ -1,6 +1,8 @@
 #include "Features/Conversion/FileSplitterService.h"
 
+#include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/ProcessingHistoryStore.h"
 #include "Support/FileSizeLimit.h"
 
 #include <QDir>
@@ -182,4 +184,16 @@ TEST_F(FileSplitterServiceTest, AFullDiskFailsWithoutPartialOutput)
     EXPECT_EQ(runWithFileSizeLimit(1 << 20, [&] { return outcome([&] { service().splitFile(big, 2 << 20); }); }), 0);
     EXPECT_EQ(runWithFileSizeLimit(1 << 20, [&] { return outcome([&] { service().mergeParts({small, big}); }); }), 0);
     EXPECT_TRUE(outputEntries().isEmpty()) << outputEntries().join(u' ').toStdString();
+}
+
+TEST_F(FileSplitterServiceTest, TenThousandPartsAreRecordedInOneSave)
+{
+    const QStringList parts = service().splitFile(write(QStringLiteral("many.bin"), pattern(10000)), 1);
+    ASSERT_EQ(parts.size(), 10000);
+    EXPECT_EQ(QFileInfo(parts.last()).fileName(), QStringLiteral("many.bin.part10000"));
+    HistoryContainer history(m_dir.filePath(QStringLiteral("history.sqlite")));
+    ProcessingHistoryStore(history.mainContext(), outputFolder()).record(parts, QStringLiteral("file-splitter-merger"));
+    const QList<ProcessedItemPtr> records = history.mainContext().fetchAll();
+    ASSERT_EQ(records.size(), 10000);
+    EXPECT_EQ(records.first()->createdAt(), records.last()->createdAt());
 }
