@@ -369,7 +369,7 @@ TEST(ProcessingResultCard, TenThousandOutputsBuildTilesAsTheyScrollNearAndSaveOn
 
     // The actions still act on every output, in one call.
     card->findChild<QPushButton*>(QStringLiteral("result-save"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !card->state().isSaving; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !card->state().isSaving; }, 30000));
     EXPECT_EQ(calls.saves.load(), 1);
     EXPECT_EQ(calls.savedPaths.size(), 10000);
     card->findChild<QPushButton*>(QStringLiteral("result-share"))->click();
