@@ -85,7 +85,7 @@ for kind in large small; do
   fi
   echo "== ZIP: $label"
   mkdir -p "$work/out" "$work/theirs"
-  cat $(find "$src" -type f) >/dev/null
+  find "$src" -type f -exec cat {} + >/dev/null
   /usr/bin/time -v -o "$work/zip.time" "$bench" --zip="$src" --out="$work/out" >"$work/zip.out"
   read -r ours archive <"$work/zip.out"
   theirs=$(cd "$work" && timed zip -0 -r -q "$work/theirs.zip" "src-$kind")
