@@ -22,6 +22,8 @@ packages=(
   libturbojpeg0-dev
   # file tools: ZIP packing and extraction
   libzip-dev
+  # file tools: MD5/SHA digests at the processor's speed (OpenSSL's libcrypto)
+  libssl-dev
   # photo analyses: faces, barcodes, document text
   libopencv-dev opencv-data libzxing-dev libtesseract-dev tesseract-ocr-eng tesseract-ocr-chi-sim
   # symbols and fonts

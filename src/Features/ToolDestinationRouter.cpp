@@ -4,6 +4,8 @@
 #include "Features/ComingSoonView.h"
 #include "Features/Conversion/ArchiveView.h"
 #include "Features/Conversion/BatchRenameView.h"
+#include "Features/Conversion/FileHashView.h"
+#include "Features/Conversion/FileSplitterMergerView.h"
 #include "Features/Conversion/ImageCompressionView.h"
 #include "Features/Conversion/QRCode/BarcodeGeneratorView.h"
 #include "Features/Conversion/QRCode/QRCodeView.h"
@@ -77,11 +79,11 @@ const QList<Row>& table()
         {QStringLiteral("collage"), {}},
         {QStringLiteral("video-slimming"), {}},
         {QStringLiteral("live-photo"), {}},
-        {QStringLiteral("file-hash"), {}},
+        {QStringLiteral("file-hash"), [](QWidget* p) -> QWidget* { return new FileHashView(p); }},
         {QStringLiteral("text-encoding"), [](QWidget* p) -> QWidget* { return new TextEncodingConverterView(p); }},
         {QStringLiteral("video-to-audio"), {}},
         {QStringLiteral("barcode-generator"), [](QWidget* p) -> QWidget* { return new BarcodeGeneratorView(p); }},
-        {QStringLiteral("file-splitter-merger"), {}},
+        {QStringLiteral("file-splitter-merger"), [](QWidget* p) -> QWidget* { return new FileSplitterMergerView(p); }},
         {QStringLiteral("local-transfer"), {}},
         {QStringLiteral("video-to-gif"), {}},
         {QStringLiteral("mac-junk-cleaner"), [](QWidget* parent) -> QWidget* { return new MacJunkCleanerView(parent); }},
