@@ -5,6 +5,7 @@
 #include "Features/Conversion/ArchiveView.h"
 #include "Features/Conversion/BatchRenameView.h"
 #include "Features/Conversion/ImageCompressionView.h"
+#include "Features/Conversion/ImageFormatConversionView.h"
 #include "Features/Conversion/TextDiff/TextDiffView.h"
 #include "Features/Conversion/TextEncoding/TextEncodingConverterView.h"
 #include "Features/Enhancement/ImageResizeView.h"
@@ -57,7 +58,7 @@ const QList<Row>& table()
         {QStringLiteral("screenshot-review"), [](QWidget* p) -> QWidget* { return new ScreenshotReviewView(p); }},
         {QStringLiteral("high-resolution-photos"), [](QWidget* p) -> QWidget* { return new HighResolutionPhotoView(p); }},
         {QStringLiteral("image-compress"), [](QWidget* p) -> QWidget* { return new ImageCompressionView(p); }},
-        {QStringLiteral("image-format"), {}},
+        {QStringLiteral("image-format"), [](QWidget* p) -> QWidget* { return new ImageFormatConversionView(p); }},
         {QStringLiteral("long-image"), {}},
         {QStringLiteral("image-watermark-privacy"), {}},
         {QStringLiteral("qr-code"), {}},
