@@ -34,6 +34,15 @@ QString enhancementBenchOption(int argc, char** argv, const char* name)
     return {};
 }
 
+// Processor time of the whole process (every thread), in milliseconds: on a busy machine the wall
+// time of a render swells with the other work, its processor time does not.
+double enhancementProcessorMilliseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 double enhancementPeakMegabytes()
 {
     rusage usage{};
@@ -52,6 +61,7 @@ int previewBench(const QString& file, int side, int rounds)
     for (ImageEnhancementPreset preset : ImageEnhancementPresets::allCases()) {
         const ImageEnhancementSettings settings = ImageEnhancementPresets::settings(preset);
         std::vector<double> times;
+        const double processorBefore = enhancementProcessorMilliseconds();
         for (int i = 0; i < rounds; ++i) {
             QElapsedTimer timer;
             timer.start();
@@ -60,10 +70,11 @@ int previewBench(const QString& file, int side, int rounds)
             if (out.isNull())
                 return 1;
         }
+        const double processor = (enhancementProcessorMilliseconds() - processorBefore) / rounds;
         std::sort(times.begin(), times.end());
-        std::printf("  %-12s median %6.2f ms, slowest %6.2f ms (%lld steps)\n",
+        std::printf("  %-12s median %6.2f ms, slowest %6.2f ms, processor %6.2f ms a render (%lld steps)\n",
                     qPrintable(ImageEnhancementPresets::titleKey(preset).section(u'.', -1)), times[times.size() / 2],
-                    times.back(), qlonglong(ImageEnhancementChain::steps(settings).size()));
+                    times.back(), processor, qlonglong(ImageEnhancementChain::steps(settings).size()));
     }
     return 0;
 }

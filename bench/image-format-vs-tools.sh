@@ -33,10 +33,14 @@ echo "== the chain on a 1080-pixel preview base"
 echo "== full-size export, film look, beside ImageMagick"
 for photo in 12mp 48mp; do
   "$bench" --export="$work/$photo.jpg" 2>/dev/null
-  /usr/bin/time -f "%e %M" -o "$work/time" "$magick" "$work/$photo.jpg" -modulate 102,112 -unsharp 0x1+0.4 \
-    -quality 92 "$work/im.jpg"
-  read -r seconds kilobytes < "$work/time"
-  echo "imagemagick -modulate -unsharp $photo: $seconds s, $(stat -c %s "$work/im.jpg") bytes, peak $((kilobytes / 1024)) MB"
+  # Debian's ImageMagick policy may refuse the largest photo; that is reported, not fatal.
+  if /usr/bin/time -f "%e %M" -o "$work/time" "$magick" "$work/$photo.jpg" -modulate 102,112 -unsharp 0x1+0.4 \
+    -quality 92 "$work/im.jpg" 2>"$work/im.err"; then
+    read -r seconds kilobytes < "$work/time"
+    echo "imagemagick -modulate -unsharp $photo: $seconds s, $(stat -c %s "$work/im.jpg") bytes, peak $((kilobytes / 1024)) MB"
+  else
+    echo "imagemagick -modulate -unsharp $photo: refused ($(head -c 120 "$work/im.err"))"
+  fi
 done
 
 echo "== $count-photo conversion, 12 MP JPEGs, one after another"
@@ -47,7 +51,7 @@ peer() { # label, command per file (reads $f, writes $o)
   local label="$1" template="$2" start end
   rm -f "$work"/peer/*
   start=$(date +%s.%N)
-  for f in "$work"/batch/*.jpg; do o="$work/peer/$(basename "$f")"; eval "$template"; done
+  for f in "$work"/batch/*.jpg; do o="$work/peer/$(basename "$f")"; eval "$template" || { echo "$label: failed"; return; }; done
   end=$(date +%s.%N)
   awk -v n="$count" -v s="$start" -v e="$end" -v b="$(cat "$work"/peer/* | wc -c)" -v l="$label" \
     'BEGIN { printf "%s: %d photos in %.2f s (%.3f s a photo), %d bytes out\n", l, n, e - s, (e - s) / n, b }'

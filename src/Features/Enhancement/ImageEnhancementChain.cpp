@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -37,11 +38,6 @@ void configureEnhancementThreads()
 quint8 enhancementClampByte(double value)
 {
     return quint8(std::clamp(std::lround(value), 0L, 255L));
-}
-
-int enhancementLuma(QRgb p)
-{
-    return (enhancementLumaR * qRed(p) + enhancementLumaG * qGreen(p) + enhancementLumaB * qBlue(p) + 32768) >> 16;
 }
 
 QRgb enhancementPixel(QRgb original, int r, int g, int b)
@@ -78,51 +74,42 @@ void forEachEnhancementRow(const EnhancementPixels& image, RowFunction row)
         stripes);
 }
 
-// The 8-bit luma of every pixel into `luma` (made the picture's size).
-void enhancementLumaInto(const EnhancementPixels& image, cv::Mat& luma)
-{
-    luma.create(image.height, image.width, CV_8UC1);
-    forEachEnhancementRow(image, [&](int y) {
-        const QRgb* in = image.row(y);
-        quint8* out = luma.ptr<quint8>(y);
-        for (int x = 0; x < image.width; ++x)
-            out[x] = quint8(enhancementLuma(in[x]));
-    });
-}
-
-void applyColorControls(const EnhancementPixels& image, const ImageEnhancementSettings& s)
-{
-    const double brightness = std::clamp(double(s.brightness), -2.0, 2.0);
-    const double contrast = std::clamp(double(s.contrast), 0.0, 8.0);
-    const double saturation = std::clamp(double(s.saturation), 0.0, 8.0);
-
+// Step 1 as a per-pixel stage; `active` is false when the values change nothing.
+struct EnhancementColorStage {
     std::array<quint8, 256> tone{};
-    bool toneIsIdentity = true;
-    for (int v = 0; v < 256; ++v) {
-        tone[v] = enhancementClampByte(((v / 255.0 + brightness - 0.5) * contrast + 0.5) * 255.0);
-        toneIsIdentity = toneIsIdentity && tone[v] == v;
-    }
-    const int saturationFixed = int(std::lround(saturation * 65536.0));
-    const bool mixesLuma = saturationFixed != 65536;
-    if (toneIsIdentity && !mixesLuma)
-        return;
+    int saturationFixed = 65536;
+    bool mixesLuma = false;
+    bool active = false;
 
-    forEachEnhancementRow(image, [&](int y) {
-        QRgb* row = image.row(y);
-        for (int x = 0; x < image.width; ++x) {
-            const QRgb p = row[x];
-            int r = qRed(p), g = qGreen(p), b = qBlue(p);
-            if (mixesLuma) {
-                const int l = enhancementLuma(p);
-                // C++20 shifts negative values arithmetically, so this rounds either way.
-                r = std::clamp(l + (((r - l) * saturationFixed + 32768) >> 16), 0, 255);
-                g = std::clamp(l + (((g - l) * saturationFixed + 32768) >> 16), 0, 255);
-                b = std::clamp(l + (((b - l) * saturationFixed + 32768) >> 16), 0, 255);
-            }
-            row[x] = enhancementPixel(p, tone[r], tone[g], tone[b]);
+    explicit EnhancementColorStage(const ImageEnhancementSettings& s)
+    {
+        const double brightness = std::clamp(double(s.brightness), -2.0, 2.0);
+        const double contrast = std::clamp(double(s.contrast), 0.0, 8.0);
+        const double saturation = std::clamp(double(s.saturation), 0.0, 8.0);
+        bool toneIsIdentity = true;
+        for (int v = 0; v < 256; ++v) {
+            tone[v] = enhancementClampByte(((v / 255.0 + brightness - 0.5) * contrast + 0.5) * 255.0);
+            toneIsIdentity = toneIsIdentity && tone[v] == v;
         }
-    });
-}
+        saturationFixed = int(std::lround(saturation * 65536.0));
+        mixesLuma = saturationFixed != 65536;
+        active = mixesLuma || !toneIsIdentity;
+    }
+
+    void operator()(int& r, int& g, int& b) const
+    {
+        if (mixesLuma) {
+            const int l = (enhancementLumaR * r + enhancementLumaG * g + enhancementLumaB * b + 32768) >> 16;
+            // C++20 shifts negative values arithmetically, so this rounds either way.
+            r = std::clamp(l + (((r - l) * saturationFixed + 32768) >> 16), 0, 255);
+            g = std::clamp(l + (((g - l) * saturationFixed + 32768) >> 16), 0, 255);
+            b = std::clamp(l + (((b - l) * saturationFixed + 32768) >> 16), 0, 255);
+        }
+        r = tone[size_t(r)];
+        g = tone[size_t(g)];
+        b = tone[size_t(b)];
+    }
+};
 
 // --- Temperature ------------------------------------------------------------------------------
 
@@ -204,53 +191,65 @@ const std::array<quint16, 256>& enhancementToLinear()
     return table;
 }
 
-const std::array<quint8, 65536>& enhancementToEncoded()
+// Linear light (16 bits) back to an sRGB byte through two 4096-entry tables that stay in the
+// first-level cache: exact below 1/16, where the curve is steep, and in steps of 16 above it,
+// where a step moves the result by less than a fifth of a level.
+struct EnhancementEncodeTables {
+    std::array<quint8, 4096> dark{};
+    std::array<quint8, 4096> light{};
+    quint8 operator()(int v) const { return v < 4096 ? dark[size_t(v)] : light[size_t(v >> 4)]; }
+};
+
+const EnhancementEncodeTables& enhancementToEncoded()
 {
-    static const std::array<quint8, 65536> table = [] {
-        std::array<quint8, 65536> t{};
-        for (int i = 0; i < 65536; ++i)
-            t[i] = enhancementClampByte(enhancementEncode(i / 65535.0) * 255.0);
+    static const EnhancementEncodeTables tables = [] {
+        EnhancementEncodeTables t;
+        for (int i = 0; i < 4096; ++i) {
+            t.dark[size_t(i)] = enhancementClampByte(enhancementEncode(i / 65535.0) * 255.0);
+            t.light[size_t(i)] = enhancementClampByte(enhancementEncode((i * 16 + 8) / 65535.0) * 255.0);
+        }
         return t;
     }();
-    return table;
+    return tables;
 }
 
-void applyTemperature(const EnhancementPixels& image, float kelvin)
-{
-    const EnhancementMatrix m = enhancementAdaptation(kelvin);
+// Step 2 as a per-pixel stage: linear light through the adaptation matrix and back.
+struct EnhancementTemperatureStage {
     // 12 fractional bits: three 16-bit terms times at most ~2 stay inside 32 bits.
-    std::array<std::array<int, 3>, 3> fixed{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            fixed[i][j] = int(std::lround(std::clamp(m[i][j], -4.0, 4.0) * 4096.0));
+    std::array<std::array<int, 3>, 3> matrix{};
     const std::array<quint16, 256>& linear = enhancementToLinear();
-    const std::array<quint8, 65536>& encoded = enhancementToEncoded();
-    const auto channel = [&](const std::array<int, 3>& weights, int r, int g, int b) {
-        const int v = (weights[0] * r + weights[1] * g + weights[2] * b + 2048) >> 12;
-        return encoded[std::clamp(v, 0, 65535)];
-    };
-    forEachEnhancementRow(image, [&](int y) {
-        QRgb* row = image.row(y);
-        for (int x = 0; x < image.width; ++x) {
-            const QRgb p = row[x];
-            const int r = linear[qRed(p)], g = linear[qGreen(p)], b = linear[qBlue(p)];
-            row[x] = enhancementPixel(p, channel(fixed[0], r, g, b), channel(fixed[1], r, g, b), channel(fixed[2], r, g, b));
-        }
-    });
-}
+    const EnhancementEncodeTables& encoded = enhancementToEncoded();
+
+    explicit EnhancementTemperatureStage(float kelvin)
+    {
+        const EnhancementMatrix m = enhancementAdaptation(kelvin);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                matrix[i][j] = int(std::lround(std::clamp(m[i][j], -4.0, 4.0) * 4096.0));
+    }
+
+    void operator()(int& r, int& g, int& b) const
+    {
+        const int lr = linear[size_t(r)], lg = linear[size_t(g)], lb = linear[size_t(b)];
+        const auto channel = [&](const std::array<int, 3>& w) {
+            return int(encoded(std::clamp((w[0] * lr + w[1] * lg + w[2] * lb + 2048) >> 12, 0, 65535)));
+        };
+        r = channel(matrix[0]);
+        g = channel(matrix[1]);
+        b = channel(matrix[2]);
+    }
+};
 
 // --- Highlights and shadows -------------------------------------------------------------------
 
-// The blurred luminance of the picture, at the picture's size, in `mask`.
-void enhancementToneMask(const EnhancementPixels& image, cv::Mat& mask)
+// The luma in `mask` becomes its blurred self, at the same size.
+void enhancementToneMask(cv::Mat& mask)
 {
-    enhancementLumaInto(image, mask);
-    const int longest = std::max(image.width, image.height);
+    const int longest = std::max(mask.cols, mask.rows);
     const double scale = std::min(1.0, double(enhancementMaskSide) / longest);
     cv::Mat small;
     if (scale < 1.0) {
-        const cv::Size size(std::max(1, int(std::lround(image.width * scale))),
-                            std::max(1, int(std::lround(image.height * scale))));
+        const cv::Size size(std::max(1, int(std::lround(mask.cols * scale))), std::max(1, int(std::lround(mask.rows * scale))));
         cv::resize(mask, small, size, 0, 0, cv::INTER_AREA);
     } else {
         small = mask.clone();
@@ -260,7 +259,9 @@ void enhancementToneMask(const EnhancementPixels& image, cv::Mat& mask)
     cv::resize(small, mask, mask.size(), 0, 0, cv::INTER_LINEAR);
 }
 
-void applyHighlightsShadows(const EnhancementPixels& image, float highlights, float shadows)
+// Step 3 over the whole picture. `luma` holds the picture's luma on entry; on return it holds
+// the luma of the result when `keepLuma` asks for it (the next step needs it).
+void applyHighlightsShadows(const EnhancementPixels& image, float highlights, float shadows, cv::Mat& luma, bool keepLuma)
 {
     // Highlights below 1 bend bright areas down; shadows above 0 bend dark areas up. Each curve
     // keeps black and white and is weighted by how bright (or dark) the neighbourhood is.
@@ -286,29 +287,31 @@ void applyHighlightsShadows(const EnhancementPixels& image, float highlights, fl
                 enhancementClampByte((v / 255.0 + shadowWeight * shadowShift[v] + highlightWeight * highlightShift[v]) * 255.0);
     }
 
-    cv::Mat mask;
-    enhancementToneMask(image, mask);
+    enhancementToneMask(luma);
     forEachEnhancementRow(image, [&](int y) {
         QRgb* row = image.row(y);
-        const quint8* weights = mask.ptr<quint8>(y);
+        quint8* weights = luma.ptr<quint8>(y);
         for (int x = 0; x < image.width; ++x) {
             const quint8* curve = table.data() + size_t(weights[x]) * 256;
             const QRgb p = row[x];
-            row[x] = enhancementPixel(p, curve[qRed(p)], curve[qGreen(p)], curve[qBlue(p)]);
+            const int r = curve[qRed(p)], g = curve[qGreen(p)], b = curve[qBlue(p)];
+            row[x] = enhancementPixel(p, r, g, b);
+            if (keepLuma) // the weight of this pixel is read; its place takes the new luma
+                weights[x] = quint8((enhancementLumaR * r + enhancementLumaG * g + enhancementLumaB * b + 32768) >> 16);
         }
     });
 }
 
 // --- Sharpening -------------------------------------------------------------------------------
 
-void applySharpening(const EnhancementPixels& image, float sharpness)
+// Step 4; `luma` holds the picture's luma.
+void applySharpening(const EnhancementPixels& image, float sharpness, const cv::Mat& luma)
 {
     const double amount = std::min(double(sharpness), 4.0);
     std::array<int, 511> delta{}; // amount × (luma − blurred luma), by the difference + 255
     for (int d = -255; d <= 255; ++d)
         delta[size_t(d + 255)] = int(std::lround(amount * d));
-    cv::Mat luma, blurred;
-    enhancementLumaInto(image, luma);
+    cv::Mat blurred;
     cv::GaussianBlur(luma, blurred, cv::Size(), enhancementSharpenSigma, enhancementSharpenSigma, cv::BORDER_REPLICATE);
     forEachEnhancementRow(image, [&](int y) {
         QRgb* row = image.row(y);
@@ -353,23 +356,41 @@ QImage apply(QImage image, const ImageEnhancementSettings& settings)
     if (image.isNull())
         return {};
     const ImageEnhancementSettings s = settings.sanitized();
+    const QList<Step> plan = steps(s);
+    const bool tones = plan.contains(Step::HighlightsShadows);
+    const bool sharpens = plan.contains(Step::Sharpening);
+    const EnhancementColorStage color(s);
+    const std::optional<EnhancementTemperatureStage> temperature =
+        plan.contains(Step::Temperature) ? std::optional<EnhancementTemperatureStage>(s.temperature) : std::nullopt;
     const EnhancementPixels pixels(image);
-    for (Step step : steps(s)) {
-        switch (step) {
-        case Step::ColorControls:
-            applyColorControls(pixels, s);
-            break;
-        case Step::Temperature:
-            applyTemperature(pixels, s.temperature);
-            break;
-        case Step::HighlightsShadows:
-            applyHighlightsShadows(pixels, s.highlights, s.shadows);
-            break;
-        case Step::Sharpening:
-            applySharpening(pixels, s.sharpness);
-            break;
-        }
+
+    // Steps 1 and 2 in one pass over the pixels, which also leaves the luma the later steps
+    // work from: every full pass over a large photo costs about as much as the arithmetic.
+    cv::Mat luma;
+    const bool needsLuma = tones || sharpens;
+    if (needsLuma)
+        luma.create(pixels.height, pixels.width, CV_8UC1);
+    if (color.active || temperature || needsLuma) {
+        forEachEnhancementRow(pixels, [&](int y) {
+            QRgb* row = pixels.row(y);
+            quint8* lumaRow = needsLuma ? luma.ptr<quint8>(y) : nullptr;
+            for (int x = 0; x < pixels.width; ++x) {
+                const QRgb p = row[x];
+                int r = qRed(p), g = qGreen(p), b = qBlue(p);
+                if (color.active)
+                    color(r, g, b);
+                if (temperature)
+                    (*temperature)(r, g, b);
+                row[x] = enhancementPixel(p, r, g, b);
+                if (lumaRow)
+                    lumaRow[x] = quint8((enhancementLumaR * r + enhancementLumaG * g + enhancementLumaB * b + 32768) >> 16);
+            }
+        });
     }
+    if (tones)
+        applyHighlightsShadows(pixels, s.highlights, s.shadows, luma, sharpens);
+    if (sharpens)
+        applySharpening(pixels, s.sharpness, luma);
     return image;
 }
 
