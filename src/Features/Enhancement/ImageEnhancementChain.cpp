@@ -197,7 +197,13 @@ const std::array<quint16, 256>& enhancementToLinear()
 struct EnhancementEncodeTables {
     std::array<quint8, 4096> dark{};
     std::array<quint8, 4096> light{};
-    quint8 operator()(int v) const { return v < 4096 ? dark[size_t(v)] : light[size_t(v >> 4)]; }
+    quint8 operator()(int v) const
+    {
+        // Both reads stay in range, so the choice compiles to a select rather than a branch.
+        const quint8 fine = dark[size_t(v & 4095)];
+        const quint8 coarse = light[size_t(v >> 4)];
+        return v < 4096 ? fine : coarse;
+    }
 };
 
 const EnhancementEncodeTables& enhancementToEncoded()
@@ -317,10 +323,10 @@ void applySharpening(const EnhancementPixels& image, float sharpness, const cv::
         QRgb* row = image.row(y);
         const quint8* sharp = luma.ptr<quint8>(y);
         const quint8* soft = blurred.ptr<quint8>(y);
-        for (int x = 0; x < image.width; ++x) {
+        const int width = image.width;
+        for (int x = 0; x < width; ++x) {
+            // No early exit for a zero shift: on a photo's noise that branch is a coin toss.
             const int shift = delta[size_t(int(sharp[x]) - int(soft[x]) + 255)];
-            if (shift == 0)
-                continue;
             const QRgb p = row[x];
             row[x] = enhancementPixel(p, std::clamp(qRed(p) + shift, 0, 255), std::clamp(qGreen(p) + shift, 0, 255),
                                       std::clamp(qBlue(p) + shift, 0, 255));
@@ -372,15 +378,22 @@ QImage apply(QImage image, const ImageEnhancementSettings& settings)
         luma.create(pixels.height, pixels.width, CV_8UC1);
     if (color.active || temperature || needsLuma) {
         forEachEnhancementRow(pixels, [&](int y) {
+            // Local copies: the byte stores of the luma row could otherwise alias the stages, and
+            // the compiler would read their switches and tables anew for every pixel.
+            const EnhancementColorStage localColor = color;
+            const std::optional<EnhancementTemperatureStage> localTemperature = temperature;
+            const bool colorActive = localColor.active;
+            const bool adapts = localTemperature.has_value();
             QRgb* row = pixels.row(y);
             quint8* lumaRow = needsLuma ? luma.ptr<quint8>(y) : nullptr;
-            for (int x = 0; x < pixels.width; ++x) {
+            const int width = pixels.width;
+            for (int x = 0; x < width; ++x) {
                 const QRgb p = row[x];
                 int r = qRed(p), g = qGreen(p), b = qBlue(p);
-                if (color.active)
-                    color(r, g, b);
-                if (temperature)
-                    (*temperature)(r, g, b);
+                if (colorActive)
+                    localColor(r, g, b);
+                if (adapts)
+                    (*localTemperature)(r, g, b);
                 row[x] = enhancementPixel(p, r, g, b);
                 if (lumaRow)
                     lumaRow[x] = quint8((enhancementLumaR * r + enhancementLumaG * g + enhancementLumaB * b + 32768) >> 16);
