@@ -34,6 +34,8 @@ packages=(
   libpng-dev
   # benchmarks: the photo compressor beside cjpeg/djpeg and vips on the same files
   libjpeg-turbo-progs libvips-tools
+  # benchmarks: the format converter beside heif-enc on the same photos
+  libheif-examples
   # running the window without a display (tests, screenshots)
   xvfb xauth
   # tests: chattr makes a file that even root cannot remove

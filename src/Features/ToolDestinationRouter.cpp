@@ -7,6 +7,7 @@
 #include "Features/Conversion/FileHashView.h"
 #include "Features/Conversion/FileSplitterMergerView.h"
 #include "Features/Conversion/ImageCompressionView.h"
+#include "Features/Conversion/ImageFormatConversionView.h"
 #include "Features/Conversion/QRCode/BarcodeGeneratorView.h"
 #include "Features/Conversion/QRCode/QRCodeView.h"
 #include "Features/Conversion/TextDiff/TextDiffView.h"
@@ -63,7 +64,7 @@ const QList<Row>& table()
         {QStringLiteral("screenshot-review"), [](QWidget* p) -> QWidget* { return new ScreenshotReviewView(p); }},
         {QStringLiteral("high-resolution-photos"), [](QWidget* p) -> QWidget* { return new HighResolutionPhotoView(p); }},
         {QStringLiteral("image-compress"), [](QWidget* p) -> QWidget* { return new ImageCompressionView(p); }},
-        {QStringLiteral("image-format"), {}},
+        {QStringLiteral("image-format"), [](QWidget* p) -> QWidget* { return new ImageFormatConversionView(p); }},
         {QStringLiteral("long-image"), {}},
         {QStringLiteral("image-watermark-privacy"), {}},
         {QStringLiteral("qr-code"), [](QWidget* p) -> QWidget* { return new QRCodeView(p); }},
