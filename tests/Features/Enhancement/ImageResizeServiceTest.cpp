@@ -94,6 +94,27 @@ TEST(ImageResizeGeometryTest, QuarterTurnsMovePixelsExactly)
     EXPECT_EQ(ImageResizeService::rotate(once, 3), image);
 }
 
+TEST(ImageResizeGeometryTest, NoPixelFormatMakesATurnFail)
+{
+    // A turn that gave nothing back would lose the photo; every format a decoder hands over
+    // turns with its top-left pixel moved to the top right.
+    for (int f = QImage::Format_Mono; f < QImage::NImageFormats; ++f) {
+        const auto format = QImage::Format(f);
+        QImage image(5, 3, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        image.setPixelColor(0, 0, Qt::black);
+        image = image.convertToFormat(format);
+        if (image.isNull())
+            continue; // a format Qt cannot make at all
+        const QImage turned = ImageResizeService::rotate(image, 1);
+        ASSERT_FALSE(turned.isNull()) << f;
+        EXPECT_EQ(turned.size(), QSize(3, 5)) << f;
+        EXPECT_LT(qGray(turned.pixel(2, 0)), 60) << f;
+        EXPECT_GT(qGray(turned.pixel(0, 0)), 200) << f;
+    }
+    EXPECT_TRUE(ImageResizeService::rotate(QImage(), 1).isNull());
+}
+
 TEST_F(ImageResizeServiceTest, ExportsTheTurnedBoxAtExactlyTheTypedSize)
 {
     // 400 x 300 photo: inside the pixels that one turn and the centred box select it is green
