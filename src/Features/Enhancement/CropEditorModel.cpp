@@ -45,6 +45,7 @@ CropEditorModel::CropEditorModel(CropModel* screen, QObject* parent) : CropCanva
 {
     const CropModel::State& s = screen->state();
     const CropModel::EditorFields fields = screen->editorFields();
+    m_inputPath = s.inputPath;
     m_state.originalImage = s.previewImage;
     m_state.sourceSize = s.sourceSize;
     m_state.workingBox = fields.box;
@@ -86,8 +87,12 @@ void CropEditorModel::actWithSpring(CropSpring spring, Action action)
 
 void CropEditorModel::commitChanges()
 {
-    if (!m_screen)
+    // A pick that finished while the editor was open replaced the photo these copies framed.
+    if (!m_screen || m_screen->state().inputPath != m_inputPath) {
+        if (m_screen)
+            m_screen->setFullScreenCropPresented(false);
         return;
+    }
     m_screen->commitEditorFields({m_state.workingRotationTurns, m_state.workingBox, m_state.workingZoomScale,
                                   m_state.workingPanOffset, m_state.workingWidth, m_state.workingHeight,
                                   m_state.workingKeepsAspectRatio, m_state.workingSocialPreset});

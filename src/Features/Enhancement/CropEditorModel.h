@@ -57,7 +57,8 @@ public:
     double zoomScale() const override { return m_state.workingZoomScale; }
     QSizeF panOffset() const override { return m_state.workingPanOffset; }
 
-    // "Done": writes the working copies into the crop screen. "Cancel" needs nothing.
+    // "Done": writes the working copies into the crop screen, unless another photo has replaced
+    // the one they frame meanwhile. "Cancel" needs nothing.
     void commitChanges();
 
     void applyPreset(qint64 width, qint64 height);
@@ -101,5 +102,6 @@ private:
     void recentreWith(CropSpring spring);
 
     QPointer<CropModel> m_screen;
+    QString m_inputPath; // the photo the copies were taken from
     State m_state;
 };

@@ -95,15 +95,15 @@ QWidget* CropPresetsGuideSheet::buildExplanation(QWidget* parent)
                                     AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::teal(), block),
                       1);
     layout->addLayout(header);
-    QLabel* body = cropGuideText(
-        AppLocalization::string(
-            QStringLiteral("社交平台的推荐算法与界面排版对图片比例有显著偏好：\n"
-                           "• 最大展示面积：如小红书 3:4 在双列瀑布流中获得比 1:1 多出 33% 的单图高度，"
-                           "大幅提升吸睛度与点击转化率；\n"
-                           "• 防粗暴盲切：微信头像强制 1:1，长方形图片直接上传会被平台从几何中心盲目截断，"
-                           "极易切掉人物发型或重要文字；\n"
-                           "• 沉浸全屏：抖音/视频号/壁纸采用 9:16 物理全屏比例，播放时上下无黑边、无毛玻璃色块，"
-                           "沉浸感最强。")),
+    // One key of four lines.
+    const QString bodyKey = QStringLiteral("社交平台的推荐算法与界面排版对图片比例有显著偏好：\n"
+                                           "• 最大展示面积：如小红书 3:4 在双列瀑布流中获得比 1:1 多出 33% 的单图高度，"
+                                           "大幅提升吸睛度与点击转化率；\n"
+                                           "• 防粗暴盲切：微信头像强制 1:1，长方形图片直接上传会被平台从几何中心盲目截断，"
+                                           "极易切掉人物发型或重要文字；\n"
+                                           "• 沉浸全屏：抖音/视频号/壁纸采用 9:16 物理全屏比例，播放时上下无黑边、无毛玻璃色块，"
+                                           "沉浸感最强。");
+    QLabel* body = cropGuideText(AppLocalization::string(bodyKey),
         AppFont::font(AppFont::kFootnote), AppTheme::ink(), block);
     body->setObjectName(QStringLiteral("image-resize-guide-body"));
     layout->addWidget(body);

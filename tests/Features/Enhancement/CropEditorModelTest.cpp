@@ -245,6 +245,15 @@ TEST_F(CropEditorModelTest, CancelWritesNothingAndDoneWritesTheCopiesAsTheyAre)
     // The screen's next pan continues from the committed one.
     m_screen->panChanged(QSizeF(5, 0));
     EXPECT_EQ(s.panOffset, QSizeF(35, -20));
+
+    // A photo that arrives while the editor is open is not given the old photo's framing.
+    auto stale = openEditor();
+    stale->runChip(chip(QStringLiteral("二寸")));
+    loadPhoto(600, 900);
+    stale->commitChanges();
+    EXPECT_EQ(s.width, u"600");
+    EXPECT_EQ(s.height, u"900");
+    EXPECT_EQ(s.rotationTurns, 0);
 }
 
 } // namespace

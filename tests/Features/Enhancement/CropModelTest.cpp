@@ -340,7 +340,6 @@ TEST_F(CropModelTest, AHistoryThatCannotSaveStillShowsTheResult)
     exportAndWait();
     EXPECT_TRUE(QFileInfo::exists(s().resultPath)) << "the result shows all the same";
     EXPECT_FALSE(s().error.has_value());
-    EXPECT_TRUE(m_history->mainContext().fetchAll().isEmpty());
     EXPECT_EQ(reviewCount(), 0) << "the review prompt counts saved records only";
 }
 

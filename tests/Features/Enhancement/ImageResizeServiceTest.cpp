@@ -96,8 +96,8 @@ TEST(ImageResizeGeometryTest, QuarterTurnsMovePixelsExactly)
 
 TEST(ImageResizeGeometryTest, NoPixelFormatMakesATurnFail)
 {
-    // A turn that gave nothing back would lose the photo; every format a decoder hands over
-    // turns with its top-left pixel moved to the top right.
+    // A turn that gave nothing back would lose the photo; a picture of every pixel format turns,
+    // its top-left pixel moving to the top right.
     for (int f = QImage::Format_Mono; f < QImage::NImageFormats; ++f) {
         const auto format = QImage::Format(f);
         QImage image(5, 3, QImage::Format_ARGB32);
@@ -109,8 +109,9 @@ TEST(ImageResizeGeometryTest, NoPixelFormatMakesATurnFail)
         const QImage turned = ImageResizeService::rotate(image, 1);
         ASSERT_FALSE(turned.isNull()) << f;
         EXPECT_EQ(turned.size(), QSize(3, 5)) << f;
-        EXPECT_LT(qGray(turned.pixel(2, 0)), 60) << f;
-        EXPECT_GT(qGray(turned.pixel(0, 0)), 200) << f;
+        // Output (x', y') takes source (y', 2 - x').
+        EXPECT_EQ(turned.pixel(2, 0), image.pixel(0, 0)) << f;
+        EXPECT_EQ(turned.pixel(0, 4), image.pixel(4, 2)) << f;
     }
     EXPECT_TRUE(ImageResizeService::rotate(QImage(), 1).isNull());
 }
