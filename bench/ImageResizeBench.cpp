@@ -29,8 +29,7 @@
 
 namespace {
 
-QString resizeBenchOption(int argc, char** argv, const char* name)
-{
+QString resizeBenchOption(int argc, char** argv, const char* name) {
     const QByteArray prefix = QByteArray(name) + '=';
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], prefix.constData(), size_t(prefix.size())) == 0)
@@ -38,24 +37,21 @@ QString resizeBenchOption(int argc, char** argv, const char* name)
     return {};
 }
 
-bool resizeBenchFlag(int argc, char** argv, const char* name)
-{
+bool resizeBenchFlag(int argc, char** argv, const char* name) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], name) == 0)
             return true;
     return false;
 }
 
-double resizeBenchPeakMegabytes()
-{
+double resizeBenchPeakMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
 }
 
 // Gradients, shapes and sensor-like noise, so the codecs work as hard as on a photo.
-QImage resizeBenchPicture(int width, int height)
-{
+QImage resizeBenchPicture(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     QPainter painter(&image);
     QLinearGradient gradient(0, 0, width, height);
@@ -75,7 +71,8 @@ QImage resizeBenchPicture(int width, int height)
         for (int x = 0; x < width; ++x) {
             const int n = noise(random);
             const QRgb c = line[x];
-            line[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255), qBound(0, qBlue(c) + n, 255));
+            line[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255),
+                           qBound(0, qBlue(c) + n, 255));
         }
     }
     return image;
@@ -83,8 +80,7 @@ QImage resizeBenchPicture(int width, int height)
 
 // Runs the event loop until `done`, measuring the longest gap between 2 ms ticks: how long the
 // GUI thread could not answer.
-qint64 longestGapWhile(const std::function<bool()>& done)
-{
+qint64 longestGapWhile(const std::function<bool()>& done) {
     qint64 longest = 0;
     QElapsedTimer gap;
     QTimer ticker;
@@ -106,8 +102,7 @@ qint64 longestGapWhile(const std::function<bool()>& done)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     SharedImageProcessingContext::installImageAllocationLimit();
     QTemporaryDir out;
@@ -119,7 +114,8 @@ int main(int argc, char** argv)
             return 2;
         try {
             ImageFileWriter::write(resizeBenchPicture(width, height),
-                                   resizeBenchFlag(argc, argv, "--heic") ? StillImageFormat::Heic : StillImageFormat::Jpeg,
+                                   resizeBenchFlag(argc, argv, "--heic") ? StillImageFormat::Heic
+                                                                         : StillImageFormat::Jpeg,
                                    92, file);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(file), e.what());
@@ -130,15 +126,16 @@ int main(int argc, char** argv)
 
     if (const QString file = resizeBenchOption(argc, argv, "--export"); !file.isEmpty()) {
         const ImageResizeService::Job job{file, resizeBenchOption(argc, argv, "--width").toLongLong(),
-                                          resizeBenchOption(argc, argv, "--height").toLongLong(), CropBox{}, 1};
+                                          resizeBenchOption(argc, argv, "--height").toLongLong(), CropBox{},
+                                          1};
         QElapsedTimer timer;
         timer.start();
         try {
             const QString written = ImageResizeService(FileExportService(out.path())).resize(job);
             const double seconds = timer.nsecsElapsed() / 1e9;
             const QSize size = QImageReader(written).size();
-            std::printf("tolvane: %.2f s, %dx%d, %lld bytes, peak %.0f MB\n", seconds, size.width(), size.height(),
-                        qlonglong(QFileInfo(written).size()), resizeBenchPeakMegabytes());
+            std::printf("tolvane: %.2f s, %dx%d, %lld bytes, peak %.0f MB\n", seconds, size.width(),
+                        size.height(), qlonglong(QFileInfo(written).size()), resizeBenchPeakMegabytes());
         } catch (const std::exception& e) {
             std::fprintf(stderr, "export failed: %s\n", e.what());
             return 1;
@@ -177,15 +174,17 @@ int main(int argc, char** argv)
         });
         const qint64 turnGap = longestGapWhile([&] { return model->state().rotationTurns == 1; });
         const QSize source = model->state().sourceSize;
-        std::printf("tolvane stall %dx%d: load %.2f s, longest GUI-thread gap while loading %lld ms; turn %lld ms,"
-                    " longest gap with its repaint %lld ms; peak %.0f MB\n",
-                    source.width(), source.height(), loadSeconds, qlonglong(loadGap), qlonglong(turnMs),
-                    qlonglong(turnGap), resizeBenchPeakMegabytes());
+        std::printf(
+            "tolvane stall %dx%d: load %.2f s, longest GUI-thread gap while loading %lld ms; turn %lld ms,"
+            " longest gap with its repaint %lld ms; peak %.0f MB\n",
+            source.width(), source.height(), loadSeconds, qlonglong(loadGap), qlonglong(turnMs),
+            qlonglong(turnGap), resizeBenchPeakMegabytes());
         QThreadPool::globalInstance()->waitForDone();
         return 0;
     }
-    std::fprintf(stderr, "usage: %s --generate=FILE --width=W --height=H [--heic] | --export=FILE --width=W"
-                         " --height=H | --stall=FILE\n",
+    std::fprintf(stderr,
+                 "usage: %s --generate=FILE --width=W --height=H [--heic] | --export=FILE --width=W"
+                 " --height=H | --stall=FILE\n",
                  argv[0]);
     return 2;
 }

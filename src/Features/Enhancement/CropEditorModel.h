@@ -20,9 +20,9 @@ class CropEditorModel : public CropCanvasModel {
     Q_OBJECT
 public:
     struct State {
-        QImage originalImage; // the screen's display proxy, never turned
+        QImage originalImage;  // the screen's display proxy, never turned
         QImage displayedImage; // originalImage turned by workingRotationTurns
-        QSize sourceSize; // the photo's full upright pixel size
+        QSize sourceSize;      // the photo's full upright pixel size
         CropBox workingBox;
         double workingZoomScale = 1;
         QSizeF workingPanOffset{0, 0};
@@ -75,7 +75,8 @@ public:
 
     void moveChanged(const QSizeF& translation, const QSizeF& zoomedSize) override;
     void moveEnded() override;
-    void handleDragChanged(CropCornerHandle handle, const QSizeF& translation, const QSizeF& renderedSize) override;
+    void handleDragChanged(CropCornerHandle handle, const QSizeF& translation,
+                           const QSizeF& renderedSize) override;
     void handleDragEnded() override;
     void pinchChanged(double magnification) override;
     void pinchEnded() override;
@@ -95,10 +96,8 @@ public:
     QString sizeReadout() const;
 
 private:
-    template <typename Action>
-    void act(Action action);
-    template <typename Action>
-    void actWithSpring(CropSpring spring, Action action);
+    template <typename Action> void act(Action action);
+    template <typename Action> void actWithSpring(CropSpring spring, Action action);
     void recentreWith(CropSpring spring);
 
     QPointer<CropModel> m_screen;

@@ -228,14 +228,7 @@ QWidget* ImageResizeView::buildPreviewSection(QWidget* parent)
     chips->addStretch(1);
     auto* chipRow = new QWidget(section);
     chipRow->setLayout(chips);
-    auto* chipScroll = new QScrollArea(section);
-    chipScroll->setObjectName(QStringLiteral("image-resize-ratio-bar"));
-    chipScroll->setWidget(chipRow);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setFixedHeight(chipRow->sizeHint().height() + 4);
+    QScrollArea* chipScroll = WidgetStyle::sidewaysStrip(chipRow, QStringLiteral("image-resize-ratio-bar"), section);
     layout->addWidget(chipScroll);
 
     m_canvas = new CropCanvas(m_model, CropCanvasStyle::screen(), section);

@@ -11,20 +11,17 @@ namespace {
 
 class CropPresetsGuideSheetTest : public ImageResizeViewFixture {
 protected:
-    CropPresetsGuideSheet* openGuide(const QString& entry)
-    {
+    CropPresetsGuideSheet* openGuide(const QString& entry) {
         m_view->findChild<QPushButton*>(entry)->click();
         QCoreApplication::processEvents();
         return m_view->guide();
     }
-    bool guideClosed() const
-    {
+    bool guideClosed() const {
         return QTest::qWaitFor([&] { return !m_view->guide(); }, 5000);
     }
 };
 
-TEST(CropPresetsGuideSheetCards, SevenCardsInOrderWithTheirSizes)
-{
+TEST(CropPresetsGuideSheetCards, SevenCardsInOrderWithTheirSizes) {
     QList<SocialCropPreset> chosen;
     CropPresetsGuideSheet sheet([&](SocialCropPreset preset) { chosen.append(preset); });
     sheet.resize(560, 4000);
@@ -40,9 +37,10 @@ TEST(CropPresetsGuideSheetCards, SevenCardsInOrderWithTheirSizes)
         const QString resolution =
             sheet.findChild<QLabel*>(QStringLiteral("image-resize-guide-resolution-") + raw)->text();
         const qint64 width = preset == SocialCropPreset::FourByThree ? 1440 : 1080;
-        EXPECT_EQ(resolution, AppLocalization::format(QStringLiteral("推荐分辨率：%lld × %lld 像素"),
-                                                      {qlonglong(width),
-                                                       qlonglong(SocialCropPresets::outputHeight(preset, width))}));
+        EXPECT_EQ(resolution,
+                  AppLocalization::format(
+                      QStringLiteral("推荐分辨率：%lld × %lld 像素"),
+                      {qlonglong(width), qlonglong(SocialCropPresets::outputHeight(preset, width))}));
     }
     EXPECT_TRUE(CropPresetsGuideSheet::resolutionLine(SocialCropPreset::SixteenByNine).contains(u"608"));
 
@@ -53,8 +51,7 @@ TEST(CropPresetsGuideSheetCards, SevenCardsInOrderWithTheirSizes)
     EXPECT_FALSE(sheet.isVisible());
 }
 
-TEST_F(CropPresetsGuideSheetTest, BothEntriesOpenItAndOnlyApplyingChangesTheScreen)
-{
+TEST_F(CropPresetsGuideSheetTest, BothEntriesOpenItAndOnlyApplyingChangesTheScreen) {
     model()->applySocialPreset(SocialCropPreset::ThreeByFour);
     QCoreApplication::processEvents();
     const CropModel::EditorFields before = model()->editorFields();

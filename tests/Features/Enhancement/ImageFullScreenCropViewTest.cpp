@@ -10,8 +10,7 @@ namespace {
 
 class ImageFullScreenCropViewTest : public ImageResizeViewFixture {
 protected:
-    ImageFullScreenCropView* openEditor()
-    {
+    ImageFullScreenCropView* openEditor() {
         m_view->findChild<QPushButton*>(QStringLiteral("image-resize-full-screen"))->click();
         QCoreApplication::processEvents();
         ImageFullScreenCropView* editor = m_view->editor();
@@ -20,14 +19,12 @@ protected:
         QCoreApplication::processEvents();
         return editor;
     }
-    bool editorClosed() const
-    {
+    bool editorClosed() const {
         return QTest::qWaitFor([&] { return !m_view->editor(); }, 5000);
     }
 };
 
-TEST_F(ImageFullScreenCropViewTest, EscapeCancelsAndLeavesTheScreenAsItWas)
-{
+TEST_F(ImageFullScreenCropViewTest, EscapeCancelsAndLeavesTheScreenAsItWas) {
     model()->applySocialPreset(SocialCropPreset::SixteenByNine);
     QCoreApplication::processEvents();
     const CropModel::EditorFields before = model()->editorFields();
@@ -51,8 +48,7 @@ TEST_F(ImageFullScreenCropViewTest, EscapeCancelsAndLeavesTheScreenAsItWas)
     EXPECT_FALSE(s.isUpdatingDimensionsFromCrop);
 }
 
-TEST_F(ImageFullScreenCropViewTest, HandlesTakeTheirLargerSquareAndDoneWritesBack)
-{
+TEST_F(ImageFullScreenCropViewTest, HandlesTakeTheirLargerSquareAndDoneWritesBack) {
     ImageFullScreenCropView* editor = openEditor();
     ASSERT_NE(editor, nullptr);
     CropCanvas* canvas = editor->canvas();
@@ -74,8 +70,10 @@ TEST_F(ImageFullScreenCropViewTest, HandlesTakeTheirLargerSquareAndDoneWritesBac
     EXPECT_EQ(model()->state().width, u"800");
 
     editor->findChild<QPushButton*>(QStringLiteral("image-resize-editor-chip-id-260x378"))->click();
-    EXPECT_TRUE(editor->findChild<QPushButton*>(QStringLiteral("image-resize-editor-chip-id-260x378"))->isChecked());
-    EXPECT_FALSE(editor->findChild<QPushButton*>(QStringLiteral("image-resize-editor-chip-free"))->isChecked());
+    EXPECT_TRUE(
+        editor->findChild<QPushButton*>(QStringLiteral("image-resize-editor-chip-id-260x378"))->isChecked());
+    EXPECT_FALSE(
+        editor->findChild<QPushButton*>(QStringLiteral("image-resize-editor-chip-free"))->isChecked());
     editor->model()->zoomIn();
     saveScreenshot(editor, QStringLiteral("image-resize-editor"));
 
