@@ -26,6 +26,7 @@
 #include <cstring>
 #include <random>
 #include <sys/resource.h>
+#include <time.h>
 
 namespace {
 
@@ -76,6 +77,13 @@ QImage resizeBenchPicture(int width, int height) {
         }
     }
     return image;
+}
+
+// The GUI thread's own processor time: what of a gap was our work, not the machine's other load.
+double resizeBenchThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1000.0 + now.tv_nsec / 1.0e6;
 }
 
 // Runs the event loop until `done`, measuring the longest gap between 2 ms ticks: how long the
@@ -167,17 +175,20 @@ int main(int argc, char** argv) {
         // The turn runs on the GUI thread; its own time and the gap it leaves with the repaint.
         QElapsedTimer turn;
         qint64 turnMs = 0;
+        double turnCpuMs = 0;
         QTimer::singleShot(0, [&] {
             turn.start();
+            const double cpu = resizeBenchThreadCpuMs();
             model->rotateClockwise();
+            turnCpuMs = resizeBenchThreadCpuMs() - cpu;
             turnMs = turn.elapsed();
         });
         const qint64 turnGap = longestGapWhile([&] { return model->state().rotationTurns == 1; });
         const QSize source = model->state().sourceSize;
         std::printf(
-            "tolvane stall %dx%d: load %.2f s, longest GUI-thread gap while loading %lld ms; turn %lld ms,"
-            " longest gap with its repaint %lld ms; peak %.0f MB\n",
-            source.width(), source.height(), loadSeconds, qlonglong(loadGap), qlonglong(turnMs),
+            "tolvane stall %dx%d: load %.2f s, longest GUI-thread gap while loading %lld ms; turn %lld ms"
+            " (GUI-thread processor time %.1f ms), longest gap with its repaint %lld ms; peak %.0f MB\n",
+            source.width(), source.height(), loadSeconds, qlonglong(loadGap), qlonglong(turnMs), turnCpuMs,
             qlonglong(turnGap), resizeBenchPeakMegabytes());
         QThreadPool::globalInstance()->waitForDone();
         return 0;

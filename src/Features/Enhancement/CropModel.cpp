@@ -142,7 +142,11 @@ void CropModel::load(const PhotoPickerItemPtr& item)
                           return outcome;
                       }
                       outcome.path = copy;
-                      outcome.preview = std::move(*preview);
+                      // Painted and turned on the GUI thread: in the painter's own format, so
+                      // neither converts the picture again each time.
+                      outcome.preview = preview->convertToFormat(preview->hasAlphaChannel()
+                                                                     ? QImage::Format_ARGB32_Premultiplied
+                                                                     : QImage::Format_RGB32);
                       outcome.sourceSize = *size;
                       return outcome;
                   }),
