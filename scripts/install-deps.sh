@@ -44,6 +44,9 @@ packages=(
   # text tools: encoding converters (ICU), charset detection (uchardet), and an independent
   # diff library that the comparison tests check the engine against
   libicu-dev libuchardet-dev libdtl-dev
+  # PDF engine: merging, splitting and images to PDF in-process (qpdf); the PDF benchmarks run
+  # the qpdf and img2pdf programs and pdftoppm beside it on the same files
+  libqpdf-dev qpdf img2pdf poppler-utils
 )
 
 SUDO=""
