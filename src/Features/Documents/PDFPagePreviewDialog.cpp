@@ -7,6 +7,8 @@
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -32,7 +34,11 @@ PDFPagePreviewDialog::PDFPagePreviewDialog(const QString& documentPath, qint64 p
     setWindowTitle(title);
     setAccessibleName(title);
     setModal(true);
-    resize(kPreviewWidth / 2 + 2 * kPreviewInset + 60, kPreviewHeight / 2 + 2 * kPreviewInset + 120);
+    // The whole page where the screen has room; it scrolls where it has not.
+    QSize wanted(kPreviewWidth + 2 * kPreviewInset + 24, kPreviewHeight + 2 * kPreviewInset + 72);
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        wanted = wanted.boundedTo(screen->availableGeometry().size() * 0.9);
+    resize(wanted);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

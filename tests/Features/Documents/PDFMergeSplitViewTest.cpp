@@ -80,6 +80,8 @@ protected:
     {
         model()->importPDFs(paths);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isImporting; }, 10000));
+        // Rows added to a shown list appear on the next turn of the event loop.
+        QCoreApplication::processEvents();
     }
     void pressActionAndWait()
     {

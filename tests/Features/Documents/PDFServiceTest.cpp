@@ -2,6 +2,7 @@
 
 #include "Core/Services/ImageTestFiles.h"
 #include "Core/Services/ProcessingError.h"
+#include "Features/Conversion/ImageConversionService.h"
 #include "Support/PDFTestFiles.h"
 
 #include <QDir>
@@ -434,4 +435,19 @@ TEST_F(PDFServiceTest, UnreadableImagesNameTheirFileAndLeaveNothing)
                   ProcessingError::Case::NoInput);
     }
     EXPECT_TRUE(outputFiles().isEmpty()) << outputFiles().join(u' ').toStdString();
+}
+
+TEST_F(PDFServiceTest, ImageConversionMakesItsPDFsThroughTheEngine)
+{
+    PDFService::installImagePDFMaker();
+    ASSERT_TRUE(ImageConversionService::canConvert(ImageOutputFormat::Pdf));
+    const QString photo = input(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(ImageTestFiles::noisyImage(2400, 1200).save(photo, "JPEG", 90));
+    const QString pdf = ImageConversionService(FileExportService(outputs.path())).convert(photo, ImageOutputFormat::Pdf);
+    ImageConversionService::installPDFMaker({});
+    EXPECT_TRUE(QFileInfo(pdf).fileName().startsWith(QStringLiteral("images-to-pdf-")));
+    const QList<ImagePage> pages = readImagePages(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    // Its own paper size, sharing quality: 1800 × 900 points.
+    EXPECT_EQ(pages[0].mediaBox, QSizeF(1800, 900));
 }
