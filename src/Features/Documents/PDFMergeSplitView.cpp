@@ -192,6 +192,10 @@ void PDFMergeSplitView::build()
     m_zipProgressRow->setObjectName(QStringLiteral("pdf-merge-split-zip-progress"));
     auto* zipProgress = new QHBoxLayout(m_zipProgressRow);
     zipProgress->setContentsMargins(0, 0, 0, 0);
+    m_zipProgressText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
+                                               m_zipProgressRow);
+    m_zipProgressText->setObjectName(QStringLiteral("pdf-merge-split-zip-progress-text"));
+    zipProgress->addWidget(m_zipProgressText);
     zipProgress->addStretch(1);
     auto* cancelZip = new QPushButton(AppLocalization::string(QStringLiteral("common.cancel")), m_zipProgressRow);
     cancelZip->setObjectName(QStringLiteral("pdf-merge-split-zip-cancel"));
@@ -451,6 +455,7 @@ void PDFMergeSplitView::renderResults()
     m_zipButton->setIcon(SymbolImage::icon(s.isCreatingZip ? QStringLiteral("hourglass") : QStringLiteral("archivebox.fill"),
                                            Qt::white));
     m_zipProgressRow->setVisible(zipShown && s.isCreatingZip);
+    m_zipProgressText->setText(QStringLiteral("%1%").arg(int(s.zipProgress * 100)));
     if (m_shownZip != s.zipArchiveURL) {
         m_shownZip = s.zipArchiveURL;
         delete m_zipCard;

@@ -72,6 +72,7 @@ private:
     QWidget* m_rangeRows = nullptr;
     QPushButton* m_zipButton = nullptr;
     QWidget* m_zipProgressRow = nullptr;
+    QLabel* m_zipProgressText = nullptr;
     ProcessingResultCard* m_zipCard = nullptr;
     std::optional<QString> m_shownZip;
     QPointer<ProcessingErrorView> m_errorView;
