@@ -53,6 +53,9 @@ packages=(
   libqrencode-dev qrencode zbar-tools
   # duplicate finder: a fast non-cryptographic hash rules out most same-size files before SHA-256
   libxxhash-dev
+  # PDF engine: merging, splitting and images to PDF in-process (qpdf); the PDF benchmarks run
+  # the qpdf and img2pdf programs and pdftoppm beside it on the same files
+  libqpdf-dev qpdf img2pdf poppler-utils
 )
 
 SUDO=""

@@ -13,6 +13,7 @@
 #include "Features/Conversion/TextDiff/TextDiffView.h"
 #include "Features/Conversion/TextEncoding/TextEncodingConverterView.h"
 #include "Features/Enhancement/ImageResizeView.h"
+#include "Features/Documents/PDFMergeSplitView.h"
 #include "Features/Home/AppSettingsView.h"
 #include "Features/Organization/DiskTools/DiskDuplicateFinderView.h"
 #include "Features/Organization/DiskTools/LargeFileDiscoveryView.h"
@@ -48,7 +49,7 @@ const QList<Row>& table()
     // A row without a factory shows the placeholder until its screen is part of the program.
     static const QList<Row> rows{
         {QStringLiteral("image-to-pdf"), {}},
-        {QStringLiteral("pdf-merge-split"), {}},
+        {QStringLiteral("pdf-merge-split"), [](QWidget* p) -> QWidget* { return new PDFMergeSplitView(p); }},
         {QStringLiteral("pdf-compress"), {}},
         {QStringLiteral("pdf-page-organizer"), {}},
         {QStringLiteral("pdf-signature-watermark"), {}},
