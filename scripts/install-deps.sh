@@ -44,6 +44,9 @@ packages=(
   # text tools: encoding converters (ICU), charset detection (uchardet), and an independent
   # diff library that the comparison tests check the engine against
   libicu-dev libuchardet-dev libdtl-dev
+  # App uninstaller: Flatpak installations listed and uninstalled through libflatpak; pkexec
+  # runs the fixed removal helper for items outside home the user may not change
+  libflatpak-dev pkexec
 )
 
 SUDO=""
