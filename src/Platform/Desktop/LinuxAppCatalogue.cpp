@@ -22,12 +22,22 @@
 namespace {
 // Entries below this many levels of subfolders of "applications" are not looked at.
 constexpr int catalogueMaxDepth = 4;
-// Chinese translations, in the order they are preferred.
-const QStringList& catalogueChineseLocales()
+// Chinese translations, in the order they are preferred: Simplified first, unless the first
+// Chinese language asked for is a Traditional one.
+QStringList catalogueChineseLocales(const QStringList& languages)
 {
-    static const QStringList locales{QStringLiteral("zh_CN"), QStringLiteral("zh_TW"), QStringLiteral("zh_HK"),
-                                     QStringLiteral("zh")};
-    return locales;
+    for (const QString& language : languages) {
+        if (!language.startsWith(QLatin1String("zh"), Qt::CaseInsensitive))
+            continue;
+        const bool traditional = language.contains(QLatin1String("Hant"), Qt::CaseInsensitive)
+                                 || language.contains(QLatin1String("TW"), Qt::CaseInsensitive)
+                                 || language.contains(QLatin1String("HK"), Qt::CaseInsensitive)
+                                 || language.contains(QLatin1String("MO"), Qt::CaseInsensitive);
+        if (traditional)
+            return {QStringLiteral("zh_TW"), QStringLiteral("zh_HK"), QStringLiteral("zh_CN"), QStringLiteral("zh")};
+        break;
+    }
+    return {QStringLiteral("zh_CN"), QStringLiteral("zh_TW"), QStringLiteral("zh_HK"), QStringLiteral("zh")};
 }
 
 bool catalogueHasHan(const QString& text)
@@ -42,7 +52,8 @@ struct CatalogueEntry {
     QString id;
     QString folder; // the "applications" folder it lies in
     QStringList names;
-    QString program;
+    QString program;     // resolved; empty when it cannot be found
+    QString programName; // the first word of Exec as written
     QString startupClass;
     QString icon;
     QString flatpakId;
@@ -147,6 +158,7 @@ bool LinuxAppCatalogue::isAppImage(const QString& path)
 QList<AppCatalogue::Record> LinuxAppCatalogue::applications(const std::function<bool()>& isCancelled) const
 {
     const bool chinese = prefersChinese(m_folders.preferredLanguages);
+    const QStringList chineseLocales = catalogueChineseLocales(m_folders.preferredLanguages);
     QStringList sessionLocales;
     for (const QString& language : m_folders.preferredLanguages) {
         const QString name = catalogueLocaleName(language);
@@ -217,12 +229,13 @@ QList<AppCatalogue::Record> LinuxAppCatalogue::applications(const std::function<
             for (const QString& locale : sessionLocales)
                 found.names.append(entry->translatedString(QStringLiteral("Name"), locale));
             if (chinese)
-                for (const QString& locale : catalogueChineseLocales())
+                for (const QString& locale : chineseLocales)
                     found.names.append(entry->string(QStringLiteral("Name[%1]").arg(locale)));
             found.names.append(entry->string(QStringLiteral("Name")));
             QString program = entry->execProgram();
             const QString tryExec = entry->string(QStringLiteral("TryExec")).trimmed();
             found.program = catalogueResolveProgram(program.isEmpty() ? tryExec : program);
+            found.programName = QFileInfo(program.isEmpty() ? tryExec : program).fileName();
             found.startupClass = entry->string(QStringLiteral("StartupWMClass")).trimmed();
             found.icon = entry->string(QStringLiteral("Icon")).trimmed();
             found.flatpakId = entry->string(QStringLiteral("X-Flatpak")).trimmed();
@@ -237,8 +250,8 @@ QList<AppCatalogue::Record> LinuxAppCatalogue::applications(const std::function<
                 aliases.append(name);
         if (!entry.startupClass.isEmpty())
             aliases.append(entry.startupClass);
-        if (!entry.program.isEmpty())
-            aliases.append(QFileInfo(entry.program).fileName());
+        if (!entry.programName.isEmpty())
+            aliases.append(entry.programName);
         aliases.append(entry.id);
         aliases.removeDuplicates();
         aliases.removeAll(QString());

@@ -260,12 +260,14 @@ AppUninstallResult AppUninstallEngine::escalate(const InstalledAppItem& app, con
     if (mode == Escalation::administrator) {
         if (onProgress)
             onProgress(AppLocalization::string(QStringLiteral("app-uninstaller.administrator-step")));
-        if (m_dependencies.privilegedRunner) {
-            const CommandRunner::Result run =
-                PrivilegedRemoval::run(*m_dependencies.privilegedRunner, m_dependencies.helperPath, paths);
+        CommandRunner::Result run;
+        if (m_dependencies.privilegedRunner)
+            run = PrivilegedRemoval::run(*m_dependencies.privilegedRunner, m_dependencies.helperPath, paths);
+        // What the helper says is only its side: an item counts as gone when it is.
+        {
             for (const QString& path : paths)
                 if (uninstallerPathExists(path)) {
-                    const QString reason = QString::fromUtf8(run.standardError).trimmed();
+                    const QString reason = QString::fromUtf8(run.standardError.left(4096)).trimmed();
                     stillFailing.insert(path, {path, QFileInfo(path).fileName(),
                                                reason.isEmpty() ? AppLocalization::string(QStringLiteral("app-uninstaller.administrator-declined"))
                                                                 : reason,

@@ -161,8 +161,9 @@ AppUninstallerCard::AppUninstallerCard(const InstalledAppItem& app, const Displa
     if (!app.residuals.isEmpty()) {
         details->addWidget(WidgetStyle::textLabel(QStringLiteral("·"), AppFont::font(11), AppTheme::mutedInk(), header));
         QLabel* leftovers = WidgetStyle::textLabel(
-            AppLocalization::format(QStringLiteral("app-uninstaller.residuals-summary"),
-                                    {int(app.residuals.size()), ByteCountFormatter::fileString(app.residualSize())}),
+            AppLocalization::formatCount(app.residuals.size(), L10N_KEY("app-uninstaller.residuals-summary.one"),
+                                         L10N_KEY("app-uninstaller.residuals-summary"),
+                                         {int(app.residuals.size()), ByteCountFormatter::fileString(app.residualSize())}),
             AppFont::font(11), AppTheme::systemOrange(), header);
         leftovers->setObjectName(QStringLiteral("app-card-residual-summary"));
         details->addWidget(leftovers);

@@ -6,6 +6,7 @@
 #include "Shared/ByteCountFormatter.h"
 
 #include <QCollator>
+#include <QLocale>
 #include <QDir>
 #include <QFutureWatcher>
 #include <QFileInfo>
@@ -117,7 +118,9 @@ QList<InstalledAppItem> AppUninstallerScreenModel::filteredApps() const
         std::stable_sort(kept.begin(), kept.end(),
                          [](const InstalledAppItem& a, const InstalledAppItem& b) { return a.totalSize() > b.totalSize(); });
     } else {
-        QCollator collator(AppLocalization::selectedLocale());
+        // The C locale's collator has no numeric mode; English rules stand in for it.
+        const QLocale selected = AppLocalization::selectedLocale();
+        QCollator collator(selected.language() == QLocale::C ? QLocale(QLocale::English) : selected);
         collator.setNumericMode(true);
         collator.setCaseSensitivity(Qt::CaseInsensitive);
         std::stable_sort(kept.begin(), kept.end(), [&collator](const InstalledAppItem& a, const InstalledAppItem& b) {
@@ -361,10 +364,11 @@ QString AppUninstallerScreenModel::escalationMessage() const
     if (!m_pendingEscalation)
         return {};
     const int count = int(escalationPaths(*m_pendingEscalation).size());
-    return AppLocalization::format(*m_pendingEscalation == Escalation::administrator
-                                       ? QStringLiteral("app-uninstaller.administrator-confirm-message")
-                                       : QStringLiteral("app-uninstaller.delete-confirm-message"),
-                                   {count});
+    if (*m_pendingEscalation == Escalation::administrator)
+        return AppLocalization::formatCount(count, L10N_KEY("app-uninstaller.administrator-confirm-message.one"),
+                                            L10N_KEY("app-uninstaller.administrator-confirm-message"), {count});
+    return AppLocalization::formatCount(count, L10N_KEY("app-uninstaller.delete-confirm-message.one"),
+                                        L10N_KEY("app-uninstaller.delete-confirm-message"), {count});
 }
 
 void AppUninstallerScreenModel::confirmEscalation()
@@ -406,18 +410,23 @@ AppUninstallerScreenModel::ResultPresentation AppUninstallerScreenModel::present
     view.firstLine = AppLocalization::format(firstKey, {result.appName});
     view.freedLine = AppLocalization::format(QStringLiteral("app-uninstaller.freed-summary"),
                                              {ByteCountFormatter::fileString(result.totalFreedBytes)});
-    if (!result.deletedResiduals.isEmpty())
-        view.clearedLine = AppLocalization::format(result.residualRemoval == AppRemovalKind::deleted
-                                                       ? QStringLiteral("app-uninstaller.residuals-deleted")
-                                                       : QStringLiteral("app-uninstaller.residuals-cleared"),
-                                                   {int(result.deletedResiduals.size())});
+    if (!result.deletedResiduals.isEmpty()) {
+        const bool deleted = result.residualRemoval == AppRemovalKind::deleted;
+        view.clearedLine = AppLocalization::formatCount(
+            result.deletedResiduals.size(),
+            deleted ? L10N_KEY("app-uninstaller.residuals-deleted.one") : L10N_KEY("app-uninstaller.residuals-cleared.one"),
+            deleted ? L10N_KEY("app-uninstaller.residuals-deleted") : L10N_KEY("app-uninstaller.residuals-cleared"),
+            {int(result.deletedResiduals.size())});
+    }
     if (!result.failedResiduals.isEmpty())
-        view.failedLine = AppLocalization::format(QStringLiteral("app-uninstaller.residuals-failed"),
-                                                  {int(result.failedResiduals.size())});
+        view.failedLine = AppLocalization::formatCount(result.failedResiduals.size(), L10N_KEY("app-uninstaller.residuals-failed.one"),
+                                                       L10N_KEY("app-uninstaller.residuals-failed"),
+                                                       {int(result.failedResiduals.size())});
     if (result.errorMessage && !result.errorMessage->isEmpty())
         view.errorLine = *result.errorMessage;
     if (result.survivingProcesses > 0) {
-        const QString note = AppLocalization::format(QStringLiteral("app-uninstaller.still-running"), {result.survivingProcesses});
+        const QString note = AppLocalization::formatCount(result.survivingProcesses, L10N_KEY("app-uninstaller.still-running.one"),
+                                                         L10N_KEY("app-uninstaller.still-running"), {result.survivingProcesses});
         view.errorLine = view.errorLine.isEmpty() ? note : view.errorLine + QLatin1Char('\n') + note;
     }
     for (const AppUninstallResult::Failure& failure : result.failures)

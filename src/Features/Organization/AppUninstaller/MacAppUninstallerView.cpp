@@ -166,7 +166,8 @@ void MacAppUninstallerView::render()
     m_summary->setVisible(!loading);
     m_progress->setValue(int(m_model->progressRatio() * 1000 + 0.5));
     m_progressText->setText(m_model->progressText());
-    m_count->setText(AppLocalization::format(QStringLiteral("app-uninstaller.discovered-count"), {int(m_model->apps().size())}));
+    m_count->setText(AppLocalization::formatCount(m_model->apps().size(), L10N_KEY("app-uninstaller.discovered-count.one"),
+                                                 L10N_KEY("app-uninstaller.discovered-count"), {int(m_model->apps().size())}));
     m_total->setText(AppLocalization::format(QStringLiteral("app-uninstaller.total-size"),
                                              {ByteCountFormatter::fileString(m_model->totalOccupiedBytes())}));
     const QString sortKey = m_model->sortDescendingSize() ? QStringLiteral("app-uninstaller.sort-by-size") : QStringLiteral("app-uninstaller.sort-by-name");

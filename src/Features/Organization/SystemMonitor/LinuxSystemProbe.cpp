@@ -64,6 +64,24 @@ QByteArray readSmallFile(const QByteArray& path, qsizetype limit = 1 << 20)
     return data;
 }
 
+// The process ids listed in a /proc folder, ascending; empty when it cannot be read.
+QList<qint32> probeProcessIds(const QByteArray& procDir)
+{
+    QList<qint32> pids;
+    DIR* dir = ::opendir(procDir.constData());
+    if (!dir)
+        return pids;
+    while (const dirent* entry = ::readdir(dir)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (end && *end == '\0' && pid > 0 && pid <= 0x7fffffff)
+            pids.append(qint32(pid));
+    }
+    ::closedir(dir);
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
 QByteArray readSmallFile(const QString& path, qsizetype limit = 1 << 20)
 {
     return readSmallFile(QFile::encodeName(path), limit);
@@ -547,18 +565,7 @@ QList<SystemProbe::ProcessReading> LinuxSystemProbe::processes() const
 {
     QList<ProcessReading> result;
     const QByteArray procDir = QFile::encodeName(path(QStringLiteral("/proc")));
-    DIR* dir = ::opendir(procDir.constData());
-    if (!dir)
-        return result;
-    QList<qint32> pids;
-    while (const dirent* entry = ::readdir(dir)) {
-        char* end = nullptr;
-        const long pid = std::strtol(entry->d_name, &end, 10);
-        if (end && *end == '\0' && pid > 0 && pid <= 0x7fffffff)
-            pids.append(qint32(pid));
-    }
-    ::closedir(dir);
-    std::sort(pids.begin(), pids.end());
+    const QList<qint32> pids = probeProcessIds(procDir);
 
     result.reserve(pids.size());
     for (const qint32 pid : pids) {
@@ -598,19 +605,7 @@ QList<LinuxSystemProbe::ProcessIdentity> LinuxSystemProbe::processIdentities(uid
 {
     QList<ProcessIdentity> result;
     const QByteArray procDir = QFile::encodeName(path(QStringLiteral("/proc")));
-    DIR* dir = ::opendir(procDir.constData());
-    if (!dir)
-        return result;
-    QList<qint32> pids;
-    while (const dirent* entry = ::readdir(dir)) {
-        char* end = nullptr;
-        const long pid = std::strtol(entry->d_name, &end, 10);
-        if (end && *end == '\0' && pid > 0 && pid <= 0x7fffffff)
-            pids.append(qint32(pid));
-    }
-    ::closedir(dir);
-    std::sort(pids.begin(), pids.end());
-    for (const qint32 pid : pids) {
+    for (const qint32 pid : probeProcessIds(procDir)) {
         const QByteArray base = procDir + '/' + QByteArray::number(pid);
         struct stat info {};
         // The folder of a process belongs to the process's real owner.

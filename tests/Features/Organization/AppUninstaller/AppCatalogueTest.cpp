@@ -54,6 +54,7 @@ TEST(AppCatalogueTest, NamesFollowTheLanguageAndPassOverBlanks)
                   "Name=Notes\nName[zh_CN]=备忘录\nName[de]=Notizen\nExec=notes-app\nStartupWMClass=NotesWin\n");
     fixture.entry(QStringLiteral(".local/share"), QStringLiteral("blank"), "Name[en]=   \nName=Blank Tool\n");
     fixture.entry(QStringLiteral(".local/share"), QStringLiteral("hant"), "Name=Viewer\nName[zh_TW]=檢視器\n");
+    fixture.entry(QStringLiteral(".local/share"), QStringLiteral("both"), "Name=Viewer\nName[zh_CN]=查看器\nName[zh_TW]=檢視器\n");
 
     struct Case {
         QStringList languages;
@@ -67,6 +68,9 @@ TEST(AppCatalogueTest, NamesFollowTheLanguageAndPassOverBlanks)
         {{QStringLiteral("en")}, QStringLiteral("blank"), QStringLiteral("Blank Tool")},
         // Chinese preferred, only a Traditional name: it still wins over the English one.
         {{QStringLiteral("zh-Hans")}, QStringLiteral("hant"), QStringLiteral("檢視器")},
+        // A Traditional reader without a table of their own gets the Traditional name first.
+        {{QStringLiteral("zh-HK")}, QStringLiteral("both"), QStringLiteral("檢視器")},
+        {{QStringLiteral("zh-SG")}, QStringLiteral("both"), QStringLiteral("查看器")},
     };
     for (const Case& test : cases) {
         const auto records = fixture.list(test.languages);
@@ -74,7 +78,8 @@ TEST(AppCatalogueTest, NamesFollowTheLanguageAndPassOverBlanks)
         ASSERT_NE(record, nullptr) << test.id.toStdString();
         EXPECT_EQ(record->displayName, test.expected) << test.languages.join(',').toStdString();
     }
-    const auto* notes = CatalogueFixture::find(fixture.list({QStringLiteral("zh-Hans-CN")}), QStringLiteral("notes"));
+    const auto chineseRecords = fixture.list({QStringLiteral("zh-Hans-CN")});
+    const auto* notes = CatalogueFixture::find(chineseRecords, QStringLiteral("notes"));
     ASSERT_NE(notes, nullptr);
     for (const char* alias : {"备忘录", "Notes", "NotesWin", "notes-app", "notes"})
         EXPECT_TRUE(notes->aliases.contains(QString::fromUtf8(alias))) << alias;

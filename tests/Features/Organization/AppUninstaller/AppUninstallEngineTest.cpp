@@ -103,8 +103,11 @@ TEST(AppUninstallEngineTest, RefusesWhatChangedSinceTheScanAndStopsAfterTheTrash
     QDir(QFileInfo(data).path()).removeRecursively();
     QFile::link(QFileInfo(outside).path(), QFileInfo(data).path());
     // The Trash of the cache's volume cannot be used: the run must not fall back to deleting.
-    dependencies.environment.trashTopdirs = [home](const QString& folder) {
-        return folder.startsWith(home.path(QStringLiteral(".cache"))) ? home.path(QStringLiteral("no-such-volume")) : home.root();
+    const QString cacheFolder = home.path(QStringLiteral(".cache"));
+    const QString noVolume = home.path(QStringLiteral("no-such-volume"));
+    const QString root = home.root();
+    dependencies.environment.trashTopdirs = [cacheFolder, noVolume, root](const QString& folder) {
+        return folder.startsWith(cacheFolder) ? noVolume : root;
     };
     const AppUninstallEngine engine(dependencies);
     const auto result = engine.uninstall(app, allResidualIds(app));

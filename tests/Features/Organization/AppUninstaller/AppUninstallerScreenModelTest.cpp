@@ -1,3 +1,4 @@
+#include "Core/Localization/AppLocalization.h"
 #include "Features/Organization/AppUninstaller/AppUninstallerFixture.h"
 #include "Features/Organization/AppUninstaller/AppUninstallerScreenModel.h"
 #include "Shared/ByteCountFormatter.h"
@@ -107,7 +108,7 @@ TEST(AppUninstallerScreenModelTest, TicksFallBackToAllAndReloadTicksAgain)
     EXPECT_EQ(f.model->confirmationBytes(writer), 10 + 10);
     EXPECT_EQ(f.model->confirmationMessage(),
               AppLocalization::format(QStringLiteral("app-uninstaller.confirm-message"),
-                                      {QStringLiteral("Writer (writer.desktop)"), 1, ByteCountFormatter::fileString(20)}));
+                                      {QStringLiteral("Writer"), 1, ByteCountFormatter::fileString(20)}));
     EXPECT_EQ(f.model->confirmationPaths(), (QStringList{writer.appPath, writer.residuals.at(1).path}));
     f.model->cancelUninstall();
     EXPECT_FALSE(f.model->appToUninstall().has_value());
@@ -134,7 +135,7 @@ TEST(AppUninstallerScreenModelTest, FileNameTagAndRunningWarning)
         bool tag;
     };
     for (const Case& test : QList<Case>{{QStringLiteral("Notes"), QStringLiteral("notes"), false},
-                                        {QStringLiteral("Notes"), QStringLiteral("NOTES.app"), false},
+                                        {QStringLiteral("Notes.APP"), QStringLiteral("notes"), false},
                                         {QStringLiteral("Notes"), QStringLiteral("  "), false},
                                         {QStringLiteral("备忘录"), QStringLiteral("notes"), true}}) {
         InstalledAppItem app(test.name, test.file, {}, std::nullopt, QStringLiteral("/x/y.desktop"), std::nullopt, {}, 0, {}, false);

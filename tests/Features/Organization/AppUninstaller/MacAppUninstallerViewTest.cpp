@@ -37,6 +37,13 @@ protected:
         view->resize(900, 900);
     }
     QList<AppUninstallerCard*> cards() const { return view->findChildren<AppUninstallerCard*>(); }
+    QString writerId() const
+    {
+        for (const InstalledAppItem& app : view->model()->apps())
+            if (app.name == QStringLiteral("文字处理"))
+                return app.id;
+        return {};
+    }
 
     UninstallerFixtureHome home;
     std::unique_ptr<MacAppUninstallerView> view;
@@ -55,8 +62,7 @@ TEST_F(MacAppUninstallerViewTest, ListsCardsWithBadgesAndOpensLeftovers)
     for (QPushButton* button : view->findChildren<QPushButton*>())
         EXPECT_FALSE(button->accessibleName().isEmpty() && button->text().isEmpty()) << button->objectName().toStdString();
 
-    const InstalledAppItem& writer = view->model()->apps().at(0);
-    view->model()->toggleExpanded(writer.id);
+    view->model()->toggleExpanded(writerId());
     QCoreApplication::processEvents();
     const auto ticks = view->findChildren<QPushButton*>(QStringLiteral("app-residual-tick"));
     ASSERT_EQ(ticks.size(), 3);
@@ -70,10 +76,9 @@ TEST_F(MacAppUninstallerViewTest, ConfirmsRunsAndShowsTheResult)
     view->show();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !view->model()->isLoading(); }, 10000));
     QCoreApplication::processEvents();
-    const QString writerId = view->model()->apps().at(0).id;
-    view->model()->requestUninstall(writerId);
+    view->model()->requestUninstall(writerId());
     ASSERT_NE(view->openConfirmation(), nullptr);
-    EXPECT_EQ(view->openConfirmation()->listedPaths().first(), writerId);
+    EXPECT_EQ(view->openConfirmation()->listedPaths().first(), writerId());
     saveScreenshot(view->openConfirmation(), "app-uninstaller-confirm");
     view->openConfirmation()->confirmButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([this] { return view->model()->uninstallResult().has_value(); }, 10000));
