@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QToolButton>
 
 MacAppUninstallerView::MacAppUninstallerView(QWidget* parent)
     : MacAppUninstallerView(new AppUninstallerScreenModel(), parent)
@@ -141,6 +142,9 @@ QWidget* MacAppUninstallerView::buildSummary(QWidget* parent)
     m_search->addAction(SymbolImage::icon(QStringLiteral("magnifyingglass"), AppTheme::mutedInk()), QLineEdit::LeadingPosition);
     m_search->setFixedWidth(170);
     m_search->setClearButtonEnabled(true);
+    // The field's own buttons (the search mark, the clear button) carry names of their own.
+    for (QToolButton* button : m_search->findChildren<QToolButton*>())
+        button->setAccessibleName(AppLocalization::string(QStringLiteral("app-uninstaller.search-placeholder")));
     connect(m_search, &QLineEdit::textChanged, m_model, &AppUninstallerScreenModel::setSearchText);
     row->addWidget(m_search);
     m_sort = new QPushButton(bar);
