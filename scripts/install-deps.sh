@@ -56,6 +56,9 @@ packages=(
   # PDF engine: merging, splitting and images to PDF in-process (qpdf); the PDF benchmarks run
   # the qpdf and img2pdf programs and pdftoppm beside it on the same files
   libqpdf-dev qpdf img2pdf poppler-utils
+  # App uninstaller: Flatpak installations listed and uninstalled through libflatpak; pkexec
+  # runs the fixed removal helper for items outside home the user may not change
+  libflatpak-dev pkexec
 )
 
 SUDO=""

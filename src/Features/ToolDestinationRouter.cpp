@@ -17,6 +17,7 @@
 #include "Features/Home/AppSettingsView.h"
 #include "Features/Organization/DiskTools/DiskDuplicateFinderView.h"
 #include "Features/Organization/DiskTools/LargeFileDiscoveryView.h"
+#include "Features/Organization/AppUninstaller/MacAppUninstallerView.h"
 #include "Features/Organization/JunkCleaner/MacJunkCleanerView.h"
 #include "Features/Organization/PhotoLibrary/BlurPhotoReviewView.h"
 #include "Features/Organization/PhotoLibrary/BurstPhotoReviewView.h"
@@ -90,7 +91,7 @@ const QList<Row>& table()
         {QStringLiteral("video-to-gif"), {}},
         {QStringLiteral("mac-junk-cleaner"), [](QWidget* parent) -> QWidget* { return new MacJunkCleanerView(parent); }},
         {QStringLiteral("mac-system-monitor"), [](QWidget* parent) -> QWidget* { return new MacSystemMonitorView(parent); }},
-        {QStringLiteral("mac-app-uninstaller"), {}},
+        {QStringLiteral("mac-app-uninstaller"), [](QWidget* parent) -> QWidget* { return new MacAppUninstallerView(parent); }},
         {QStringLiteral("mac-startup-items"), [](QWidget* parent) -> QWidget* { return new MacStartupItemsView(parent); }},
         {QStringLiteral("mac-system-tweaks"), {}},
         {QStringLiteral("disk-duplicate-finder"), [](QWidget* p) -> QWidget* { return new DiskDuplicateFinderView(p); }},

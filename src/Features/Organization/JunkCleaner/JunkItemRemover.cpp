@@ -47,7 +47,7 @@ void removeTrashInfo(const QString& filesFolder, const QString& name)
 
 } // namespace
 
-JunkItemRemover::Result JunkItemRemover::remove(const JunkItem& item, const JunkTrash* trash)
+JunkItemRemover::Result JunkItemRemover::remove(const JunkItem& item, const JunkTrash* trash, TrashScope scope)
 {
     const QString root = QDir::cleanPath(item.scanRoot);
     if (item.scanRoot.isEmpty() || !JunkRemovalGuard::isStrictlyInside(item.id, root))
@@ -71,12 +71,13 @@ JunkItemRemover::Result JunkItemRemover::remove(const JunkItem& item, const Junk
         const int error = errno;
         return {error == ENOENT ? JunkRemovalOutcome::missing : JunkRemovalOutcome::failed, FileSystemError::describe(error)};
     }
-    if (!matchesType(info, item.entryType))
+    if (!matchesType(info, item.entryType)
+        || (item.inode != 0 && (quint64(info.st_ino) != item.inode || quint64(info.st_dev) != item.device)))
         return {JunkRemovalOutcome::changedType, {}};
 
     int error = 0;
     qint64 removed = 0;
-    if (trash && S_ISREG(info.st_mode)) {
+    if (trash && (S_ISREG(info.st_mode) || scope == TrashScope::everything)) {
         const JunkTrash::Outcome moved = trash->moveIntoTrash(parentFd, parent.realPath, name);
         if (moved.error)
             return {JunkRemovalOutcome::failed, moved.reason, 0};
