@@ -44,6 +44,9 @@ packages=(
   # text tools: encoding converters (ICU), charset detection (uchardet), and an independent
   # diff library that the comparison tests check the engine against
   libicu-dev libuchardet-dev libdtl-dev
+  # video and audio tools: filter graphs (rotation, crop, palettes) for re-encoding and GIFs;
+  # giflib lets the tests read written GIFs back; the ffmpeg program is the benchmarks' peer
+  libavfilter-dev libgif-dev ffmpeg
 )
 
 SUDO=""

@@ -7,7 +7,10 @@
 #include "Features/Conversion/ImageCompressionView.h"
 #include "Features/Conversion/TextDiff/TextDiffView.h"
 #include "Features/Conversion/TextEncoding/TextEncodingConverterView.h"
+#include "Features/Conversion/VideoToAudioView.h"
 #include "Features/Enhancement/ImageResizeView.h"
+#include "Features/Enhancement/MacVideoSlimmingView.h"
+#include "Features/Enhancement/VideoToGIFView.h"
 #include "Features/Home/AppSettingsView.h"
 #include "Features/Organization/JunkCleaner/MacJunkCleanerView.h"
 #include "Features/Organization/PhotoLibrary/BlurPhotoReviewView.h"
@@ -71,15 +74,15 @@ const QList<Row>& table()
         {QStringLiteral("image-annotation"), {}},
         {QStringLiteral("smart-erase"), {}},
         {QStringLiteral("collage"), {}},
-        {QStringLiteral("video-slimming"), {}},
+        {QStringLiteral("video-slimming"), [](QWidget* p) -> QWidget* { return new MacVideoSlimmingView(p); }},
         {QStringLiteral("live-photo"), {}},
         {QStringLiteral("file-hash"), {}},
         {QStringLiteral("text-encoding"), [](QWidget* p) -> QWidget* { return new TextEncodingConverterView(p); }},
-        {QStringLiteral("video-to-audio"), {}},
+        {QStringLiteral("video-to-audio"), [](QWidget* p) -> QWidget* { return new VideoToAudioView(p); }},
         {QStringLiteral("barcode-generator"), {}},
         {QStringLiteral("file-splitter-merger"), {}},
         {QStringLiteral("local-transfer"), {}},
-        {QStringLiteral("video-to-gif"), {}},
+        {QStringLiteral("video-to-gif"), [](QWidget* p) -> QWidget* { return new VideoToGIFView(p); }},
         {QStringLiteral("mac-junk-cleaner"), [](QWidget* parent) -> QWidget* { return new MacJunkCleanerView(parent); }},
         {QStringLiteral("mac-system-monitor"), [](QWidget* parent) -> QWidget* { return new MacSystemMonitorView(parent); }},
         {QStringLiteral("mac-app-uninstaller"), {}},
