@@ -8,6 +8,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 }
 
 namespace MediaFile {
@@ -37,6 +38,13 @@ const char* demuxerName(QStringView extension)
 
 FormatContext open(const QString& path, int* error)
 {
+    // FFmpeg's own notes (stream facts, palette statistics) are not the user's business; its
+    // errors still reach the log.
+    static const bool quietLibraries = [] {
+        av_log_set_level(AV_LOG_ERROR);
+        return true;
+    }();
+    Q_UNUSED(quietLibraries);
     auto fail = [error](int code) {
         if (error)
             *error = code;

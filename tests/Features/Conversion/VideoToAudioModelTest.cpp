@@ -103,7 +103,7 @@ TEST_F(VideoToAudioModelTest, SilentVideoShowsTheRangeErrorAndTheLatestChoiceWin
     EXPECT_FALSE(m_model->state().error);
 
     // Two choices in a row: the duration shown is the second one's, whichever read ends last.
-    const QString longer = movie(QStringLiteral("longer.mp4"), 75, 0);
+    const QString longer = movie(QStringLiteral("longer.mp4"), 90, 0); // 3.6 s
     m_model->chooseFile(silent);
     m_model->chooseFile(longer);
     QTest::qWait(300);

@@ -1,6 +1,7 @@
 #include "Features/Enhancement/VideoSlimmingService.h"
 
 #include "Core/Services/ProcessingError.h"
+#include "Platform/Media/MediaProbe.h"
 #include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"
 #include "Support/VideoTestFiles.h"
 
@@ -32,6 +33,8 @@ protected:
         options.duration = seconds;
         return options;
     }
+    // The duration the container reports (a little under frames ÷ rate for these files).
+    static double lengthOf(const QString& path) { return MediaProbe::read(path)->durationSeconds; }
     QStringList outputs() const { return QDir(m_out.path()).entryList(QDir::Files | QDir::Hidden); }
 
     QTemporaryDir m_sources;
@@ -109,7 +112,7 @@ TEST_F(VideoSlimmingServiceTest, TurnsOddAndRotatedPicturesUpright)
         options.frames = 5;
         const QString source = movie(QStringLiteral("odd-%1.mp4").arg(odd.width()), options);
         VideoSlimmingService oddService(m_exporter);
-        const auto oddFacts = VideoTestFiles::readFacts(oddService.exportVideo(source, whole(0.2, VideoSlimmingQuality::High)));
+        const auto oddFacts = VideoTestFiles::readFacts(oddService.exportVideo(source, whole(lengthOf(source), VideoSlimmingQuality::High)));
         EXPECT_EQ(oddFacts.width % 2, 0);
         EXPECT_EQ(oddFacts.height % 2, 0);
         EXPECT_LE(oddFacts.width, qMax(2, odd.width()));
@@ -163,14 +166,16 @@ TEST_F(VideoSlimmingServiceTest, RangeEdges)
     fiveSeconds.frames = 50;
     fiveSeconds.framesPerSecond = 10;
     const QString source = movie(QStringLiteral("five.mp4"), fiveSeconds);
+    const double length = lengthOf(source);
+    ASSERT_NEAR(length, 5.0, 0.15);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const struct {
         double start;
         double duration;
         bool accepted;
     } cases[] = {
-        {0, 5.0, true},     {0, 5.0005, true}, {0, 5.002, false},  {-0.1, 1, false},
-        {0, 0, false},      {2, 3, true},      {nan, 1, false},    {0, nan, false},
+        {0, length, true},  {0, length + 0.0005, true}, {0, length + 0.002, false}, {-0.1, 1, false},
+        {0, 0, false},      {2, length - 2, true},     {nan, 1, false},           {0, nan, false},
     };
     for (const auto& c : cases) {
         VideoSlimmingService service(m_exporter);
@@ -178,7 +183,7 @@ TEST_F(VideoSlimmingServiceTest, RangeEdges)
         options.start = c.start;
         if (c.accepted) {
             const auto facts = VideoTestFiles::readFacts(service.exportVideo(source, options));
-            EXPECT_NEAR(facts.durationSeconds, std::min(c.duration, 5.0 - c.start), 0.25) << c.start << "+" << c.duration;
+            EXPECT_NEAR(facts.durationSeconds, std::min(c.duration, length - c.start), 0.25) << c.start << "+" << c.duration;
         } else {
             EXPECT_THROW(service.exportVideo(source, options), ProcessingError) << c.start << "+" << c.duration;
         }
@@ -216,9 +221,10 @@ TEST_F(VideoSlimmingServiceTest, ProgressEndsWithOneAndCancelLeavesNoFile)
     longer.frames = 100;
     const QString source = movie(QStringLiteral("longer.mp4"), longer);
 
+    const double length = lengthOf(source);
     QList<double> reports;
     VideoSlimmingService service(m_exporter);
-    service.exportVideo(source, whole(4), [&](double v) { reports.append(v); });
+    service.exportVideo(source, whole(length), [&](double v) { reports.append(v); });
     ASSERT_FALSE(reports.isEmpty());
     EXPECT_EQ(reports.last(), 1.0);
     EXPECT_EQ(reports.count(1.0), 1);
@@ -227,13 +233,13 @@ TEST_F(VideoSlimmingServiceTest, ProgressEndsWithOneAndCancelLeavesNoFile)
     // Cancelled before: fails at once, and stays cancelled.
     VideoSlimmingService early(m_exporter);
     early.cancelExport();
-    EXPECT_THROW(early.exportVideo(source, whole(4)), OperationCancelled);
-    EXPECT_THROW(early.exportVideo(source, whole(4)), OperationCancelled);
+    EXPECT_THROW(early.exportVideo(source, whole(length)), OperationCancelled);
+    EXPECT_THROW(early.exportVideo(source, whole(length)), OperationCancelled);
 
     // Cancelled during: at the first progress report.
     VideoSlimmingService during(m_exporter);
     std::atomic<int> calls = 0;
-    EXPECT_THROW(during.exportVideo(source, whole(4),
+    EXPECT_THROW(during.exportVideo(source, whole(length),
                                     [&](double) {
                                         ++calls;
                                         during.cancelExport();
