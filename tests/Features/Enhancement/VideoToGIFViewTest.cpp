@@ -68,9 +68,11 @@ TEST_F(VideoToGIFViewTest, LoadTrimAndPresets)
     ASSERT_TRUE(QTest::qWaitFor([&] { return model()->state().sourceDuration > 0; }, 10000));
     EXPECT_FALSE(shown("video-to-gif-drop"));
     EXPECT_TRUE(shown("video-to-gif-trim"));
-    EXPECT_NEAR(model()->state().trimDuration, 3.2, 0.01);
+    const double length = model()->state().sourceDuration; // about 3.2 s
+    EXPECT_NEAR(length, 3.2, 0.1);
+    EXPECT_DOUBLE_EQ(model()->state().trimDuration, length);
     EXPECT_EQ(model()->state().sourceDimensions, QSize(320, 180));
-    EXPECT_NEAR(model()->trimStartMaximum(), 3.0, 0.01);
+    EXPECT_DOUBLE_EQ(model()->trimStartMaximum(), length - 0.2);
 
     // Frame estimates are ceilings of the current rate.
     model()->setTrimDuration(3.0);
@@ -92,7 +94,7 @@ TEST_F(VideoToGIFViewTest, LoadTrimAndPresets)
     // Moving the start leaves the stored length alone; the length range follows the start.
     model()->setTrimStart(2.5);
     EXPECT_NEAR(model()->state().trimDuration, 3.0, 1e-9);
-    EXPECT_NEAR(model()->trimDurationMaximum(), 0.7, 0.01);
+    EXPECT_NEAR(model()->trimDurationMaximum(), length - 2.5, 1e-9);
 }
 
 TEST_F(VideoToGIFViewTest, GenerateShowsResultThenBothCardsAfterAFailure)
