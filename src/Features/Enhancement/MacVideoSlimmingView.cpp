@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -354,6 +355,9 @@ void MacVideoSlimmingView::render()
     m_lanes->setEnabled(!s.isRunning);
     m_lanesLabel->setText(m_model->lanesText());
     m_lanes->setAccessibleName(m_model->lanesText());
+    // The spin box's own text field speaks with the same name.
+    if (auto* field = m_lanes->findChild<QLineEdit*>())
+        field->setAccessibleName(m_model->lanesText());
 
     static_cast<SlimmingDropZone*>(m_dropZone)
         ->setState(slimmingKey(s.isDropTargeted ? "mac-batch.drop.release" : "mac-videoslim.drop.idle"), s.isDropTargeted);
