@@ -59,6 +59,9 @@ packages=(
   # App uninstaller: Flatpak installations listed and uninstalled through libflatpak; pkexec
   # runs the fixed removal helper for items outside home the user may not change
   libflatpak-dev pkexec
+  # video and audio tools: filter graphs (rotation, crop, palettes) for re-encoding and GIFs;
+  # giflib lets the tests read written GIFs back; the ffmpeg program is the benchmarks' peer
+  libavfilter-dev libgif-dev ffmpeg
 )
 
 SUDO=""

@@ -12,8 +12,11 @@
 #include "Features/Conversion/QRCode/QRCodeView.h"
 #include "Features/Conversion/TextDiff/TextDiffView.h"
 #include "Features/Conversion/TextEncoding/TextEncodingConverterView.h"
+#include "Features/Conversion/VideoToAudioView.h"
 #include "Features/Enhancement/ImageResizeView.h"
 #include "Features/Documents/PDFMergeSplitView.h"
+#include "Features/Enhancement/MacVideoSlimmingView.h"
+#include "Features/Enhancement/VideoToGIFView.h"
 #include "Features/Home/AppSettingsView.h"
 #include "Features/Organization/DiskTools/DiskDuplicateFinderView.h"
 #include "Features/Organization/DiskTools/LargeFileDiscoveryView.h"
@@ -80,15 +83,15 @@ const QList<Row>& table()
         {QStringLiteral("image-annotation"), {}},
         {QStringLiteral("smart-erase"), {}},
         {QStringLiteral("collage"), {}},
-        {QStringLiteral("video-slimming"), {}},
+        {QStringLiteral("video-slimming"), [](QWidget* p) -> QWidget* { return new MacVideoSlimmingView(p); }},
         {QStringLiteral("live-photo"), {}},
         {QStringLiteral("file-hash"), [](QWidget* p) -> QWidget* { return new FileHashView(p); }},
         {QStringLiteral("text-encoding"), [](QWidget* p) -> QWidget* { return new TextEncodingConverterView(p); }},
-        {QStringLiteral("video-to-audio"), {}},
+        {QStringLiteral("video-to-audio"), [](QWidget* p) -> QWidget* { return new VideoToAudioView(p); }},
         {QStringLiteral("barcode-generator"), [](QWidget* p) -> QWidget* { return new BarcodeGeneratorView(p); }},
         {QStringLiteral("file-splitter-merger"), [](QWidget* p) -> QWidget* { return new FileSplitterMergerView(p); }},
         {QStringLiteral("local-transfer"), {}},
-        {QStringLiteral("video-to-gif"), {}},
+        {QStringLiteral("video-to-gif"), [](QWidget* p) -> QWidget* { return new VideoToGIFView(p); }},
         {QStringLiteral("mac-junk-cleaner"), [](QWidget* parent) -> QWidget* { return new MacJunkCleanerView(parent); }},
         {QStringLiteral("mac-system-monitor"), [](QWidget* parent) -> QWidget* { return new MacSystemMonitorView(parent); }},
         {QStringLiteral("mac-app-uninstaller"), [](QWidget* parent) -> QWidget* { return new MacAppUninstallerView(parent); }},

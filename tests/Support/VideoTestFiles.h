@@ -1,6 +1,7 @@
 #pragma once
 
-// Short movies written by the tests themselves with FFmpeg's own MPEG-4 encoder.
+// Short movies written by the tests themselves with FFmpeg's own MPEG-4 and AAC encoders:
+// pictures, sound or both, turned by a display matrix when asked.
 
 #include <QColor>
 #include <QFile>
@@ -11,9 +12,14 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/dict.h>
+#include <libavutil/display.h>
 #include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
 }
+
+#include <cmath>
 
 namespace VideoTestFiles {
 
@@ -29,7 +35,61 @@ struct MovieOptions {
     // Container metadata, e.g. {"creation_time", "2024-05-01T10:00:00.000000Z"} or
     // {"com.apple.quicktime.content.identifier", "…"} (written as QuickTime keys in "mov").
     QList<QPair<QByteArray, QByteArray>> metadata;
+    // False: a sound-only file (give a sound rate).
+    bool includeVideo = true;
+    // Positive: an AAC sound track (a 440 Hz tone) as long as the pictures, or `audioSeconds`.
+    int audioSampleRate = 0;
+    int audioChannels = 1;
+    double audioSeconds = 0;
+    // A display matrix that shows the stored pictures turned clockwise by this many degrees
+    // (90: a phone held upright whose sensor stores landscape).
+    double rotationDegrees = 0;
 };
+
+// Encodes `seconds` of a tone into `stream`, interleaved by the muxer with the pictures.
+inline bool writeTestTone(AVFormatContext* format, AVCodecContext* encoder, AVStream* stream, double seconds)
+{
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    bool ok = frame && packet;
+    auto drain = [&]() {
+        while (avcodec_receive_packet(encoder, packet) >= 0) {
+            av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            if (av_interleaved_write_frame(format, packet) < 0)
+                ok = false;
+        }
+    };
+    const int rate = encoder->sample_rate;
+    const qint64 total = std::llround(seconds * rate);
+    for (qint64 done = 0; ok && done < total;) {
+        const int n = int(qMin<qint64>(encoder->frame_size, total - done));
+        frame->nb_samples = n;
+        frame->format = encoder->sample_fmt;
+        frame->sample_rate = rate;
+        av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout);
+        ok = av_frame_get_buffer(frame, 0) >= 0;
+        if (!ok)
+            break;
+        for (int c = 0; c < encoder->ch_layout.nb_channels; ++c) {
+            auto* samples = reinterpret_cast<float*>(frame->data[c]);
+            for (int i = 0; i < n; ++i)
+                samples[i] = float(0.3 * std::sin(2 * M_PI * 440 * double(done + i) / rate));
+        }
+        frame->pts = done;
+        done += n;
+        ok = avcodec_send_frame(encoder, frame) >= 0;
+        av_frame_unref(frame);
+        drain();
+    }
+    if (ok) {
+        avcodec_send_frame(encoder, nullptr);
+        drain();
+    }
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    return ok;
+}
 
 inline bool writeVideo(const QString& path, const MovieOptions& movieOptions)
 {
@@ -39,17 +99,53 @@ inline bool writeVideo(const QString& path, const MovieOptions& movieOptions)
         return false;
     bool ok = false;
     AVCodecContext* codec = nullptr;
+    AVCodecContext* sound = nullptr;
+    AVStream* soundStream = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
     AVDictionary* options = nullptr;
     do {
         for (const auto& [key, value] : movieOptions.metadata)
             av_dict_set(&format->metadata, key.constData(), value.constData(), 0);
+        if (movieOptions.audioSampleRate > 0) {
+            const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
+            soundStream = aac ? avformat_new_stream(format, nullptr) : nullptr;
+            sound = aac ? avcodec_alloc_context3(aac) : nullptr;
+            if (!soundStream || !sound)
+                break;
+            sound->sample_fmt = AV_SAMPLE_FMT_FLTP;
+            sound->sample_rate = movieOptions.audioSampleRate;
+            sound->bit_rate = 64000;
+            av_channel_layout_default(&sound->ch_layout, movieOptions.audioChannels);
+            sound->time_base = AVRational{1, movieOptions.audioSampleRate};
+            if (format->oformat->flags & AVFMT_GLOBALHEADER)
+                sound->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+            if (avcodec_open2(sound, aac, nullptr) < 0 || avcodec_parameters_from_context(soundStream->codecpar, sound) < 0)
+                break;
+            soundStream->time_base = sound->time_base;
+        }
+        const double soundSeconds = movieOptions.audioSeconds > 0
+            ? movieOptions.audioSeconds
+            : double(movieOptions.frames) / movieOptions.framesPerSecond;
+        if (!movieOptions.includeVideo) {
+            if (!sound || avio_open(&format->pb, file.constData(), AVIO_FLAG_WRITE) < 0
+                || avformat_write_header(format, nullptr) < 0)
+                break;
+            ok = writeTestTone(format, sound, soundStream, soundSeconds) && av_write_trailer(format) == 0;
+            break;
+        }
         const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
         AVStream* stream = encoder ? avformat_new_stream(format, nullptr) : nullptr;
         codec = encoder ? avcodec_alloc_context3(encoder) : nullptr;
         if (!stream || !codec)
             break;
+        if (movieOptions.rotationDegrees != 0) {
+            auto* matrix = reinterpret_cast<int32_t*>(
+                av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, sizeof(int32_t) * 9));
+            if (!matrix)
+                break;
+            av_display_rotation_set(matrix, movieOptions.rotationDegrees);
+        }
         codec->width = movieOptions.width;
         codec->height = movieOptions.height;
         codec->time_base = AVRational{1, movieOptions.framesPerSecond};
@@ -99,8 +195,8 @@ inline bool writeVideo(const QString& path, const MovieOptions& movieOptions)
             for (int y = 0; y < movieOptions.height; ++y)
                 for (int x = 0; x < movieOptions.width; ++x)
                     frame->data[0][y * frame->linesize[0] + x] = movieOptions.fill.isValid() ? yValue : uint8_t(x + y + i * 4);
-            for (int y = 0; y < movieOptions.height / 2; ++y)
-                for (int x = 0; x < movieOptions.width / 2; ++x) {
+            for (int y = 0; y < (movieOptions.height + 1) / 2; ++y)
+                for (int x = 0; x < (movieOptions.width + 1) / 2; ++x) {
                     frame->data[1][y * frame->linesize[1] + x] = movieOptions.fill.isValid() ? uValue : uint8_t(128 + y);
                     frame->data[2][y * frame->linesize[2] + x] = movieOptions.fill.isValid() ? vValue : uint8_t(64 + x + i * 2);
                 }
@@ -108,16 +204,60 @@ inline bool writeVideo(const QString& path, const MovieOptions& movieOptions)
             send(frame);
         }
         send(nullptr);
+        if (sound && !failed)
+            failed = !writeTestTone(format, sound, soundStream, soundSeconds);
         ok = !failed && av_write_trailer(format) == 0;
     } while (false);
     av_dict_free(&options);
     av_packet_free(&packet);
     av_frame_free(&frame);
     avcodec_free_context(&codec);
+    avcodec_free_context(&sound);
     if (format->pb)
         avio_closep(&format->pb);
     avformat_free_context(format);
     return ok;
+}
+
+// What a written file holds, read back with FFmpeg (any demuxer: the tests' own files).
+struct StreamFacts {
+    bool opened = false;
+    QString videoCodec; // e.g. "h264"; empty without pictures
+    int width = 0;
+    int height = 0;
+    QString pixelFormat;
+    QString audioCodec; // e.g. "aac", "pcm_s16le"; empty without sound
+    int sampleRate = 0;
+    double durationSeconds = 0;
+    QString formatName;
+};
+
+inline StreamFacts readFacts(const QString& path)
+{
+    StreamFacts facts;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return facts;
+    avformat_find_stream_info(format, nullptr);
+    facts.opened = true;
+    facts.formatName = QString::fromLatin1(format->iformat->name);
+    if (format->duration > 0)
+        facts.durationSeconds = double(format->duration) / AV_TIME_BASE;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVCodecParameters* p = format->streams[i]->codecpar;
+        if (p->codec_type == AVMEDIA_TYPE_VIDEO && facts.videoCodec.isEmpty()) {
+            facts.videoCodec = QString::fromLatin1(avcodec_get_name(p->codec_id));
+            facts.width = p->width;
+            facts.height = p->height;
+            if (const char* name = av_get_pix_fmt_name(AVPixelFormat(p->format)))
+                facts.pixelFormat = QString::fromLatin1(name);
+        } else if (p->codec_type == AVMEDIA_TYPE_AUDIO && facts.audioCodec.isEmpty()) {
+            facts.audioCodec = QString::fromLatin1(avcodec_get_name(p->codec_id));
+            facts.sampleRate = p->sample_rate;
+        }
+    }
+    avformat_close_input(&format);
+    return facts;
 }
 
 } // namespace VideoTestFiles

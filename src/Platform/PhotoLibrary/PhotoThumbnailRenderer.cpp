@@ -2,6 +2,7 @@
 
 #include "Core/Services/HeifImage.h"
 #include "Core/Services/ImageFileRenderer.h"
+#include "Platform/Media/MediaOrientation.h"
 #include "Platform/PhotoLibrary/PhotoMovieFile.h"
 
 #include <QFile>
@@ -126,24 +127,6 @@ QImage applyOrientation(const QImage& image, QTransform transform)
     return transform.isIdentity() ? result : result.transformed(transform);
 }
 
-std::optional<std::array<qint32, 9>> displayMatrix(const AVStream* stream, const AVFrame* frame)
-{
-    std::array<qint32, 9> matrix{};
-    size_t size = 0;
-    if (const uint8_t* data = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
-        data && size >= sizeof matrix) {
-        std::memcpy(matrix.data(), data, sizeof matrix);
-        return matrix;
-    }
-    // Some codecs carry the orientation in the picture itself (H.264 display orientation).
-    if (const AVFrameSideData* side = av_frame_get_side_data(frame, AV_FRAME_DATA_DISPLAYMATRIX);
-        side && side->size >= sizeof matrix) {
-        std::memcpy(matrix.data(), side->data, sizeof matrix);
-        return matrix;
-    }
-    return std::nullopt;
-}
-
 // The first picture of the stream that decodes without errors.
 FramePtr firstFrame(AVFormatContext* format, int streamIndex, AVCodecContext* codec)
 {
@@ -254,8 +237,8 @@ std::optional<QImage> renderVideo(const QString& path, const QSize& targetSize, 
     if (pixelAspect.num > 0 && pixelAspect.den > 0 && pixelAspect.num != pixelAspect.den)
         shown.setWidth(qMax(1, int(std::lround(double(frame->width) * pixelAspect.num / pixelAspect.den))));
 
-    const auto matrix = displayMatrix(stream, frame.get());
-    const QTransform turn = matrix ? PhotoThumbnailRenderer::displayTransform(*matrix) : QTransform();
+    const auto matrix = MediaOrientation::displayMatrix(stream, frame.get());
+    const QTransform turn = matrix ? MediaOrientation::displayTransform(*matrix) : QTransform();
     const bool quarterTurn = turn.m11() == 0;
     const QSize upright = quarterTurn ? shown.transposed() : shown;
     const QSize thumbnail = PhotoThumbnailRenderer::scaledSize(upright, targetSize, mode);
@@ -354,27 +337,6 @@ std::optional<QSize> largePictureSize(const QString& path)
         || qint64(upright->width()) * upright->height() <= SharedImageProcessingContext::largeDecodePixels)
         return std::nullopt;
     return upright;
-}
-
-QTransform displayTransform(const std::array<qint32, 9>& matrix)
-{
-    constexpr double unit = 65536.0;
-    double a = matrix[0] / unit, b = matrix[1] / unit;
-    const double c = matrix[3] / unit, d = matrix[4] / unit;
-    const double determinant = a * d - b * c;
-    if (!std::isfinite(determinant) || std::abs(determinant) < 1e-6)
-        return {};
-    // A mirrored matrix is a horizontal flip followed by a rotation.
-    const bool mirrored = determinant < 0;
-    if (mirrored) {
-        a = -a;
-        b = -b;
-    }
-    const double degrees = std::atan2(b, a) * 180.0 / M_PI;
-    const int quarterTurns = int(((std::lround(degrees / 90.0) % 4) + 4) % 4);
-    QTransform rotation;
-    rotation.rotate(quarterTurns * 90);
-    return mirrored ? QTransform(-1, 0, 0, 1, 0, 0) * rotation : rotation;
 }
 
 std::optional<QImage> render(const QString& path, bool isVideo, const QSize& targetSize, PhotoImageContentMode mode)

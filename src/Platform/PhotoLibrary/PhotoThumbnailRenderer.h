@@ -31,9 +31,4 @@ std::optional<QSize> largePictureSize(const QString& path);
 // `source`; at least 1 x 1. Invalid when either size is empty.
 QSize scaledSize(const QSize& source, const QSize& target, PhotoImageContentMode mode);
 
-// The turn (a multiple of a quarter turn) and mirroring that a movie's display matrix asks for,
-// in device coordinates (y down), without translation or scale; identity for a singular matrix.
-// The matrix is FFmpeg's and ISO 14496-12's: a, b, u, c, d, v, x, y, w in 16.16 fixed point.
-QTransform displayTransform(const std::array<qint32, 9>& matrix);
-
 } // namespace PhotoThumbnailRenderer

@@ -11,8 +11,11 @@ void FileDialogPhotoPicker::pick(int maximum, std::function<void(const PhotoPick
                                    PhotoLibrarySaver::libraryFolder());
     dialog->setObjectName(QStringLiteral("photo-picker-dialog"));
     dialog->setFileMode(QFileDialog::ExistingFiles);
-    dialog->setNameFilter(AppLocalization::string(QStringLiteral("photo-picker.images")) + QStringLiteral(" (")
-                          + PhotoPicker::imageNameFilters().join(u' ') + u')');
+    const bool videos = m_media == Media::Videos;
+    dialog->setNameFilter(AppLocalization::string(videos ? QStringLiteral("photo-picker.videos")
+                                                         : QStringLiteral("photo-picker.images"))
+                          + QStringLiteral(" (")
+                          + (videos ? PhotoPicker::videoNameFilters() : PhotoPicker::imageNameFilters()).join(u' ') + u')');
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, maximum, done = std::move(done)](int code) {

@@ -5,12 +5,15 @@
 #include <QPointer>
 #include <QWidget>
 
-// Photos chosen in a file dialog that opens in the photo library's folder and shows images only.
+// Photos chosen in a file dialog that opens in the photo library's folder and shows images
+// only, or videos only.
 class FileDialogPhotoPicker : public PhotoPicker {
 public:
-    explicit FileDialogPhotoPicker(QWidget* parent) : m_parent(parent) {}
+    enum class Media { Images, Videos };
+    explicit FileDialogPhotoPicker(QWidget* parent, Media media = Media::Images) : m_parent(parent), m_media(media) {}
     void pick(int maximum, std::function<void(const PhotoPickerResult&)> done) override;
 
 private:
     QPointer<QWidget> m_parent;
+    Media m_media;
 };

@@ -30,6 +30,16 @@ QStringList PhotoPicker::imageNameFilters()
     return withUpper;
 }
 
+QStringList PhotoPicker::videoNameFilters()
+{
+    static const QStringList patterns{QStringLiteral("*.mp4"), QStringLiteral("*.mov"), QStringLiteral("*.m4v"),
+                                      QStringLiteral("*.mkv"), QStringLiteral("*.webm"), QStringLiteral("*.avi")};
+    QStringList withUpper = patterns;
+    for (const QString& p : patterns)
+        withUpper << p.toUpper();
+    return withUpper;
+}
+
 QString FilePhotoPickerItem::displayName() const { return QFileInfo(m_path).fileName(); }
 
 std::optional<qint64> FilePhotoPickerItem::copyTo(const QString& destination) const

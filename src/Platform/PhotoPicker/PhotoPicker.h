@@ -41,6 +41,8 @@ public:
     static PhotoPickerResult itemsFromPaths(const QStringList& paths, int maximum);
     // The file-name filters of the dialog: every image format the program reads.
     static QStringList imageNameFilters();
+    // The file-name filters of a dialog for videos: the movie containers the media tools read.
+    static QStringList videoNameFilters();
 };
 
 // A picked file on disk.

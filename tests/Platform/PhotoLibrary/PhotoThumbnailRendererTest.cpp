@@ -250,15 +250,6 @@ TEST_F(PhotoThumbnailRendererTest, TurnsAMovieAsItsDisplayMatrixSays)
     }
 }
 
-TEST_F(PhotoThumbnailRendererTest, DisplayTransformKeepsOnlyTheTurnAndMirror)
-{
-    // A matrix that also scales by two and moves still turns by a quarter.
-    const QTransform scaled =
-        PhotoThumbnailRenderer::displayTransform({0, 2 * kOne, 0, -2 * kOne, 0, 0, 500 * kOne, 70 * kOne, 1 << 30});
-    EXPECT_EQ(scaled, QTransform().rotate(90));
-    EXPECT_TRUE(PhotoThumbnailRenderer::displayTransform({}).isIdentity());
-}
-
 // ---------------------------------------------------------------- broken files
 
 TEST_F(PhotoThumbnailRendererTest, BrokenFilesGiveNothing)

@@ -1,0 +1,117 @@
+// The video and audio tools on one file per process, so that peak memory is the run's own:
+//   --slim=IN --quality=compact|standard|high      re-encode one video
+//   --lanes=N --slim-batch=FOLDER --quality=Q      slim every video of a folder in N lanes
+//   --gif=IN --start=S --duration=D --fps=F --max-pixel=P
+//   --audio=IN --format=m4a|wav
+// Prints one line: what, seconds, output bytes, peak resident memory. Outputs go to --out
+// (default: a temporary folder that is removed).
+
+#include "Core/Services/FileExportService.h"
+#include "Features/Conversion/AudioExtractionService.h"
+#include "Features/Enhancement/MacVideoBatchSlimmer.h"
+#include "Features/Enhancement/VideoSlimmingBatchJob.h"
+#include "Features/Enhancement/VideoSlimmingService.h"
+#include "Features/Enhancement/VideoToGIFService.h"
+#include "Platform/Media/MediaProbe.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+QString argumentValue(const QStringList& arguments, const QString& name, const QString& fallback = {})
+{
+    const QString prefix = QStringLiteral("--") + name + u'=';
+    for (const QString& argument : arguments)
+        if (argument.startsWith(prefix))
+            return argument.mid(prefix.size());
+    return fallback;
+}
+
+long peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    QTemporaryDir scratch;
+    const QString out = argumentValue(arguments, QStringLiteral("out"), scratch.path());
+    QDir().mkpath(out);
+    const FileExportService exporter(out);
+    const auto quality = VideoSlimmingQualities::fromRawValue(argumentValue(arguments, QStringLiteral("quality"),
+                                                                            QStringLiteral("standard")))
+                             .value_or(VideoSlimmingQuality::Standard);
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        if (const QString input = argumentValue(arguments, QStringLiteral("slim")); !input.isEmpty()) {
+            const auto probe = MediaProbe::read(input);
+            VideoSlimmingOptions options;
+            options.quality = quality;
+            options.duration = probe ? probe->durationSeconds : 0;
+            const QString output = VideoSlimmingService(exporter).exportVideo(input, options);
+            std::printf("tolvane slim %s: %.2f s, %lld bytes, peak %ld MB, %s\n",
+                        qPrintable(VideoSlimmingQualities::rawValue(quality)), clock.elapsed() / 1000.0,
+                        qlonglong(QFileInfo(output).size()), peakMegabytes(), qPrintable(output));
+        } else if (const QString folder = argumentValue(arguments, QStringLiteral("slim-batch")); !folder.isEmpty()) {
+            const int lanes = argumentValue(arguments, QStringLiteral("lanes"), QStringLiteral("2")).toInt();
+            QStringList inputs;
+            for (const QFileInfo& file : QDir(folder).entryInfoList({QStringLiteral("*.mp4")}, QDir::Files, QDir::Name))
+                inputs << file.absoluteFilePath();
+            const auto results = MacVideoBatchSlimmer::run(
+                inputs, lanes,
+                [&](const QString& input, const MacVideoBatchSlimmer::ProgressSink& sink, const CancellationToken& cancel) {
+                    return VideoSlimmingBatchJob::performExport(input, quality, false, [&] { return exporter; },
+                                                                sink.report, cancel);
+                },
+                {});
+            const auto total = MacVideoBatchSlimmer::summary(results);
+            std::printf("tolvane slim batch, %d lanes, %d videos: %.2f s, %lld bytes, %d failed, peak %ld MB\n", lanes,
+                        int(inputs.size()), clock.elapsed() / 1000.0, qlonglong(total.totalOutputSize), total.failedCount,
+                        peakMegabytes());
+        } else if (const QString input = argumentValue(arguments, QStringLiteral("gif")); !input.isEmpty()) {
+            VideoToGIFOptions options;
+            options.start = argumentValue(arguments, QStringLiteral("start"), QStringLiteral("0")).toDouble();
+            options.duration = argumentValue(arguments, QStringLiteral("duration"), QStringLiteral("10")).toDouble();
+            options.fps = argumentValue(arguments, QStringLiteral("fps"), QStringLiteral("15")).toInt();
+            options.maxPixel = argumentValue(arguments, QStringLiteral("max-pixel"), QStringLiteral("640")).toInt();
+            const GIFExportResult result = VideoToGIFService().exportGIF(input, options, {});
+            const QString kept = QDir(out).filePath(QStringLiteral("tolvane.gif"));
+            QFile::remove(kept);
+            QFile::rename(result.filePath, kept);
+            std::printf("tolvane gif %dx%d, %d frames: %.2f s, %lld bytes, peak %ld MB, %s\n", result.dimensions.width(),
+                        result.dimensions.height(), result.frameCount, clock.elapsed() / 1000.0,
+                        qlonglong(result.fileSize), peakMegabytes(), qPrintable(kept));
+        } else if (const QString input = argumentValue(arguments, QStringLiteral("audio")); !input.isEmpty()) {
+            const AudioExportFormat format = argumentValue(arguments, QStringLiteral("format")) == QLatin1String("wav")
+                ? AudioExportFormat::Wav
+                : AudioExportFormat::M4a;
+            const QString output = AudioExtractionService(exporter).extractAudio(input, format);
+            std::printf("tolvane audio %s: %.2f s, %lld bytes, peak %ld MB\n",
+                        qPrintable(AudioExportFormats::fileExtension(format)), clock.elapsed() / 1000.0,
+                        qlonglong(QFileInfo(output).size()), peakMegabytes());
+        } else {
+            std::fprintf(stderr, "usage: see the top of MediaToolsBench.cpp\n");
+            return 2;
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "failed: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,80 @@
+#include "Features/Conversion/AudioExtractionService.h"
+
+#include "Core/Services/FileOperations.h"
+#include "Core/Services/ProcessingError.h"
+#include "Platform/Media/MediaProbe.h"
+#include "Platform/Media/MediaTranscoder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace AudioExportFormats {
+
+QString rawValue(AudioExportFormat format)
+{
+    return format == AudioExportFormat::Wav ? QStringLiteral("WAV (无损音频)") : QStringLiteral("M4A (AAC 高清)");
+}
+
+std::optional<AudioExportFormat> fromRawValue(QStringView raw)
+{
+    for (AudioExportFormat format : allCases())
+        if (rawValue(format) == raw)
+            return format;
+    return std::nullopt;
+}
+
+const QList<AudioExportFormat>& allCases()
+{
+    static const QList<AudioExportFormat> cases{AudioExportFormat::M4a, AudioExportFormat::Wav};
+    return cases;
+}
+
+QString fileExtension(AudioExportFormat format)
+{
+    return format == AudioExportFormat::Wav ? QStringLiteral("wav") : QStringLiteral("m4a");
+}
+
+} // namespace AudioExportFormats
+
+AudioExtractionService::AudioExtractionService(FileExportService exporter) : m_exporter(std::move(exporter)) {}
+
+QString AudioExtractionService::outputBaseName(const QString& sourcePath)
+{
+    const QString name = QFileInfo(sourcePath).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    QString base = dot > 0 ? name.left(dot) : name;
+    base += QStringLiteral("-audio");
+    base.replace(u'/', u'-');
+    return base;
+}
+
+QString AudioExtractionService::extractAudio(const QString& sourcePath, AudioExportFormat format) const
+{
+    const std::optional<MediaProbe> probe = MediaProbe::read(sourcePath);
+    if (!probe)
+        throw ProcessingError::unreadableFile(sourcePath);
+    if (!probe->hasAudio())
+        throw ProcessingError::invalidVideoRange();
+
+    const QString finalPath = m_exporter.uniqueFilePath(outputBaseName(sourcePath), AudioExportFormats::fileExtension(format));
+    const QFileInfo finalInfo(finalPath);
+    MediaTranscodeRequest request;
+    request.inputPath = sourcePath;
+    request.outputPath = finalInfo.dir().filePath(u'.' + finalInfo.fileName() + QStringLiteral(".part"));
+    request.container = format == AudioExportFormat::Wav ? MediaTranscodeRequest::Container::Wav
+                                                          : MediaTranscodeRequest::Container::M4a;
+    request.includeVideo = false;
+    request.includeAudio = true;
+    request.audioBitRate = 192000;
+    request.start = 0;
+    // A file that names no duration is read to its end.
+    request.duration = probe->hasFiniteDuration() ? probe->durationSeconds + 1 : 1e9;
+    // Extraction cannot be stopped once started.
+    MediaTranscoder::run(request, CancellationToken());
+    if (FileOperations::renameNoReplace(request.outputPath, finalPath) != 0) {
+        QFile::remove(request.outputPath);
+        throw ProcessingError::unableToWrite();
+    }
+    return finalPath;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Core/Services/FileExportService.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// The output format of the audio extraction; its raw value is also its label.
+enum class AudioExportFormat { M4a, Wav };
+
+namespace AudioExportFormats {
+QString rawValue(AudioExportFormat format); // "M4A (AAC 高清)", "WAV (无损音频)"
+std::optional<AudioExportFormat> fromRawValue(QStringView raw);
+const QList<AudioExportFormat>& allCases();
+QString fileExtension(AudioExportFormat format); // "m4a", "wav"
+} // namespace AudioExportFormats
+
+// Writes a video's sound into a new file in the output folder, named after the source
+// ("<base>-audio-<UUID>.m4a"): AAC at 192 kb/s in M4A, or PCM in WAV (16-bit, 24-bit for deeper
+// sources; every source codec is decoded, so AAC sound becomes a WAV too).
+class AudioExtractionService {
+public:
+    explicit AudioExtractionService(FileExportService exporter);
+
+    // Runs on the calling thread (never the GUI thread). Throws
+    // ProcessingError::unreadableFile(source) for a file that is no readable media file,
+    // ProcessingError::invalidVideoRange when it has no sound, ProcessingError::unableToWrite
+    // when the output cannot be written. The file is written under a temporary name and
+    // renamed without replacing; a failed extraction leaves no file.
+    QString extractAudio(const QString& sourcePath, AudioExportFormat format) const;
+
+    // The source's name without its last extension, "-audio" appended, "/" made "-".
+    static QString outputBaseName(const QString& sourcePath);
+
+private:
+    FileExportService m_exporter;
+};

@@ -1,0 +1,207 @@
+#include "Features/Conversion/VideoToAudioView.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Platform/PhotoPicker/FileDialogPhotoPicker.h"
+#include "Platform/Symbols/SymbolImage.h"
+#include "Shared/AppFont.h"
+#include "Shared/AppTheme.h"
+#include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/ProcessingErrorView.h"
+#include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/ToolScreenHero.h"
+#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/WidgetStyle.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+QString audioViewText(const char* key)
+{
+    return AppLocalization::string(QString::fromUtf8(key));
+}
+
+} // namespace
+
+VideoToAudioView::VideoToAudioView(QWidget* parent) : VideoToAudioView(nullptr, parent) {}
+
+VideoToAudioView::VideoToAudioView(VideoToAudioModel* model, QWidget* parent)
+    : QWidget(parent),
+      m_model(model ? model
+                    : new VideoToAudioModel(
+                          std::make_shared<FileDialogPhotoPicker>(this, FileDialogPhotoPicker::Media::Videos),
+                          VideoToAudioModel::Environment::live(), this))
+{
+    m_model->setParent(this);
+    setObjectName(QStringLiteral("video-to-audio-view"));
+    setWindowTitle(audioViewText("file-tools.视频提取音频"));
+    build();
+    connect(m_model, &VideoToAudioModel::stateChanged, this, &VideoToAudioView::render);
+    render();
+}
+
+void VideoToAudioView::build()
+{
+    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("video-to-audio-scroll"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 100);
+    column->setSpacing(20);
+    const QColor accent = AppTheme::accent(ToolCategory::Conversion);
+
+    column->addWidget(new ToolScreenHero(QStringLiteral("file-tools.视频提取音频"),
+                                         QStringLiteral("file-tools.提取视频中的纯音频轨道，导出为高清 M4A 或无损 WAV 文件。"),
+                                         QStringLiteral("waveform.badge.plus"), ToolCategory::Conversion, std::nullopt,
+                                         VideoToAudioModel::toolID, content));
+
+    auto* sources = new QHBoxLayout;
+    sources->setSpacing(12);
+    m_libraryButton = new QPushButton(content);
+    m_libraryButton->setObjectName(QStringLiteral("video-to-audio-library"));
+    m_libraryButton->setIcon(SymbolImage::icon(QStringLiteral("photo.on.rectangle"), Qt::white));
+    m_libraryButton->setFont(AppFont::font(AppFont::kHeadline, QFont::DemiBold));
+    m_libraryButton->setMinimumHeight(52);
+    m_libraryButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 10px; padding: 0 14px; }"
+                                                  "QPushButton:pressed { background: %2; }")
+                                       .arg(WidgetStyle::rgba(AppTheme::teal()), WidgetStyle::rgba(AppTheme::teal(), 0.8)));
+    connect(m_libraryButton, &QPushButton::clicked, m_model, &VideoToAudioModel::pickFromLibrary);
+    sources->addWidget(m_libraryButton, 1);
+    auto* fileButton = new QPushButton(content);
+    fileButton->setObjectName(QStringLiteral("video-to-audio-file"));
+    fileButton->setIcon(SymbolImage::icon(QStringLiteral("folder"), AppTheme::teal()));
+    fileButton->setIconSize(QSize(22, 22));
+    fileButton->setMinimumSize(52, 52);
+    fileButton->setAccessibleName(audioViewText("file-tools.从文件选择视频"));
+    fileButton->setToolTip(fileButton->accessibleName());
+    connect(fileButton, &QPushButton::clicked, this, &VideoToAudioView::chooseFile);
+    sources->addWidget(fileButton);
+    column->addLayout(sources);
+
+    m_selectedCard = new QWidget(content);
+    m_selectedCard->setObjectName(QStringLiteral("video-to-audio-selected"));
+    ToolSurface::apply(m_selectedCard, accent);
+    auto* selected = new QVBoxLayout(m_selectedCard);
+    selected->setContentsMargins(16, 16, 16, 16);
+    selected->setSpacing(6);
+    auto* selectedHead = new QHBoxLayout;
+    selectedHead->addWidget(WidgetStyle::symbolLabel(QStringLiteral("video.fill"), 18, accent, m_selectedCard));
+    selectedHead->addWidget(WidgetStyle::textLabel(audioViewText("file-tools.已选视频"),
+                                                   AppFont::font(AppFont::kHeadline, QFont::DemiBold), accent, m_selectedCard),
+                            1);
+    selected->addLayout(selectedHead);
+    m_fileName = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
+                                        m_selectedCard);
+    m_fileName->setObjectName(QStringLiteral("video-to-audio-file-name"));
+    m_fileName->setTextFormat(Qt::PlainText);
+    m_fileName->setWordWrap(true);
+    selected->addWidget(m_fileName);
+    m_duration = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_selectedCard);
+    m_duration->setObjectName(QStringLiteral("video-to-audio-duration"));
+    selected->addWidget(m_duration);
+    column->addWidget(m_selectedCard);
+
+    m_settingsCard = new QWidget(content);
+    m_settingsCard->setObjectName(QStringLiteral("video-to-audio-settings"));
+    ToolSurface::apply(m_settingsCard, accent);
+    auto* settings = new QVBoxLayout(m_settingsCard);
+    settings->setContentsMargins(16, 16, 16, 16);
+    settings->setSpacing(12);
+    const QString formatTitle = audioViewText("file-tools.导出格式");
+    settings->addWidget(WidgetStyle::textLabel(formatTitle, AppFont::font(AppFont::kHeadline, QFont::DemiBold),
+                                               AppTheme::ink(), m_settingsCard));
+    auto* segments = new QWidget(m_settingsCard);
+    segments->setObjectName(QStringLiteral("video-to-audio-format"));
+    segments->setAccessibleName(formatTitle);
+    auto* segmentRow = new QHBoxLayout(segments);
+    segmentRow->setContentsMargins(0, 0, 0, 0);
+    segmentRow->setSpacing(0);
+    m_formatGroup = new QButtonGroup(segments);
+    for (int i = 0; i < AudioExportFormats::allCases().size(); ++i) {
+        const AudioExportFormat format = AudioExportFormats::allCases()[i];
+        // The raw value is the label; it is a key too, so it speaks the chosen language.
+        const QString label = AppLocalization::string(AudioExportFormats::rawValue(format));
+        auto* button = new QPushButton(QString(label).replace(u'&', QStringLiteral("&&")), segments);
+        button->setObjectName(QStringLiteral("video-to-audio-format-") + AudioExportFormats::fileExtension(format));
+        button->setAccessibleName(label);
+        button->setCheckable(true);
+        m_formatGroup->addButton(button, i);
+        segmentRow->addWidget(button, 1);
+        connect(button, &QPushButton::clicked, this, [this, format] { m_model->setFormat(format); });
+    }
+    settings->addWidget(segments);
+    auto* note = WidgetStyle::textLabel(
+        audioViewText("file-tools.M4A 格式兼容性极佳且体积小巧，适合传输与听录音；WAV 格式保留原始最高音频质量。"),
+        AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_settingsCard);
+    note->setWordWrap(true);
+    settings->addWidget(note);
+    column->addWidget(m_settingsCard);
+
+    m_action = new PrimaryToolActionButton(QStringLiteral("file-tools.提取并导出音频"), QStringLiteral("waveform"),
+                                           AppTheme::teal(), content);
+    m_action->setObjectName(QStringLiteral("video-to-audio-action"));
+    m_action->setAction([this] { m_model->extract(); });
+    column->addWidget(m_action);
+
+    m_resultSlot = new QVBoxLayout;
+    column->addLayout(m_resultSlot);
+    column->addStretch(1);
+}
+
+void VideoToAudioView::chooseFile()
+{
+    QFileDialog dialog(this, audioViewText("file-tools.从文件选择视频"));
+    dialog.setObjectName(QStringLiteral("video-to-audio-file-dialog"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(AppLocalization::string(QStringLiteral("photo-picker.videos")) + QStringLiteral(" (")
+                         + PhotoPicker::videoNameFilters().join(u' ') + u')');
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        m_model->fileChoiceCancelled();
+        return;
+    }
+    m_model->chooseFile(dialog.selectedFiles().first());
+}
+
+void VideoToAudioView::render()
+{
+    const VideoToAudioModel::State& s = m_model->state();
+    const QString pickerTitle = m_model->pickerTitle();
+    m_libraryButton->setText(QString(pickerTitle).replace(u'&', QStringLiteral("&&")));
+    m_libraryButton->setAccessibleName(pickerTitle);
+    const bool hasVideo = s.videoPath.has_value();
+    m_selectedCard->setVisible(hasVideo);
+    m_settingsCard->setVisible(hasVideo);
+    m_action->setVisible(hasVideo);
+    m_fileName->setText(hasVideo ? QFileInfo(*s.videoPath).fileName() : QString());
+    m_duration->setVisible(s.videoDuration.has_value());
+    if (s.videoDuration)
+        m_duration->setText(AppLocalization::format(QStringLiteral("file-tools.audio.duration"), {*s.videoDuration}));
+    m_formatGroup->button(int(AudioExportFormats::allCases().indexOf(s.format)))->setChecked(true);
+    m_action->setTitleText(m_model->actionTitle());
+    m_action->setActionDisabled(s.isProcessing);
+
+    if (m_shownResult != s.resultPath) {
+        m_shownResult = s.resultPath;
+        delete m_resultCard;
+        m_resultCard = nullptr;
+        if (s.resultPath) {
+            m_resultCard = new ProcessingResultCard({*s.resultPath}, QStringLiteral("file-tools.音频提取成功"), std::nullopt,
+                                                    [model = QPointer<VideoToAudioModel>(m_model)] {
+                                                        if (model)
+                                                            model->extract();
+                                                    },
+                                                    this);
+            m_resultCard->setObjectName(QStringLiteral("video-to-audio-result"));
+            m_resultSlot->addWidget(m_resultCard);
+        }
+    }
+    if (s.error && !m_errorView) {
+        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<VideoToAudioModel>(m_model)] {
+            if (model)
+                model->dismissError();
+        });
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Core/Services/CancellationToken.h"
+
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <optional>
+
+// The quality presets of the video-to-GIF tool; the raw value is also the label.
+enum class GIFQualityPreset { Compact, Balanced, High, Custom };
+
+namespace GIFQualityPresets {
+QString rawValue(GIFQualityPreset preset);
+std::optional<GIFQualityPreset> fromRawValue(QStringView raw);
+const QList<GIFQualityPreset>& allCases();
+int defaultFPS(GIFQualityPreset preset);      // 10, 15, 20, 15
+int defaultMaxPixel(GIFQualityPreset preset); // 480, 640, 800, 640
+} // namespace GIFQualityPresets
+
+struct VideoToGIFOptions {
+    double start = 0;    // seconds
+    double duration = 0; // seconds
+    int fps = 15;
+    int maxPixel = 640;
+    int loopCount = 0; // 0: endless
+
+    // Start and duration clamped to the source (the duration is at least 0.2 s); throws
+    // ProcessingError::invalidVideoRange for a start or duration that is not finite, fps outside
+    // 1…30, maxPixel outside 120…1920, a negative loop count or a frame count outside 1…600.
+    VideoToGIFOptions validated(double sourceDuration) const;
+    // ceil(fps × duration); none when it does not fit.
+    std::optional<int> frameCount() const;
+    friend bool operator==(const VideoToGIFOptions&, const VideoToGIFOptions&) = default;
+};
+
+struct GIFExportResult {
+    QString filePath;
+    qint64 fileSize = 0;
+    int frameCount = 0; // planned, also when frames past the end were skipped
+    QSize dimensions;   // of the first frame
+    double duration = 0; // validated
+};
+
+// Turns a stretch of a video into an animated GIF "gif-<UUID>.gif" in the private temporary
+// folder (kept out of the output folder until the user saves it). Runs on the calling thread.
+class VideoToGIFService {
+public:
+    // Throws ProcessingError::unreadableFile(source) for a source without a positive duration
+    // or without a readable first frame, ProcessingError::invalidVideoRange for rejected
+    // options, ProcessingError::unableToWrite, OperationCancelled. A failed or cancelled run
+    // leaves no file. `onProgress` gets (i + 1) / n after each planned frame, on this thread.
+    GIFExportResult exportGIF(const QString& sourcePath, const VideoToGIFOptions& options,
+                              const std::function<void(double)>& onProgress, const CancellationToken& cancel = {}) const;
+};

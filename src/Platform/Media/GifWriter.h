@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Core/Services/CancellationToken.h"
+
+#include <QList>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+// An animated GIF of a stretch of a video: the video is decoded once, and for every planned
+// time the picture shown then (within 0.05 s) becomes one frame, turned upright, fitted into
+// maxPixel × maxPixel and given its own palette.
+struct GifWriteRequest {
+    QString inputPath;
+    QString outputPath; // the new file to write; removed when the run fails
+    double start = 0;
+    int frameCount = 1;
+    int fps = 15;
+    int maxPixel = 640;
+    // 0: endless; 1: played once (no loop block); n: n plays.
+    int loopCount = 0;
+};
+
+struct GifWriteResult {
+    QSize dimensions;     // of the first frame
+    int writtenFrames = 0; // planned frames past the video's end are skipped
+};
+
+namespace GifWriter {
+
+// Delays in hundredths of a second whose sum stays on the frame clock: at 15 fps 7, 7, 6, …
+QList<int> frameDelays(int frameCount, int fps);
+
+// Throws ProcessingError::unreadableFile(input) for no readable pictures or no first frame,
+// ProcessingError::unableToWrite when the GIF cannot be written, OperationCancelled when
+// `cancel` fires (checked before every frame). `progress` gets (i + 1) / frameCount after
+// every planned frame, skipped ones included. On failure the output is removed.
+GifWriteResult write(const GifWriteRequest& request, const CancellationToken& cancel,
+                     const std::function<void(double)>& progress = {});
+
+} // namespace GifWriter

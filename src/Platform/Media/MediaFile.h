@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+
+struct AVFormatContext;
+
+// Opens audio and video files for reading, the one guarded way: through the local-file
+// protocol only and with the one demuxer that the file name's extension stands for. A
+// playlist or concat list named ".mov", a folder with a movie's name or a file of another
+// kind fails at once instead of being probed by every demuxer, and nothing inside a file can
+// make the reader fetch data from anywhere else.
+namespace MediaFile {
+
+struct FormatContextCloser {
+    void operator()(AVFormatContext* context) const;
+};
+using FormatContext = std::unique_ptr<AVFormatContext, FormatContextCloser>;
+
+// The demuxer for a file name extension (any case), or null for a name outside the accepted
+// containers: QuickTime/MP4 (mov, mp4, m4v, m4a, 3gp), Matroska/WebM, AVI, WAV, MP3, AAC,
+// FLAC, Ogg, AIFF and CAF.
+const char* demuxerName(QStringView extension);
+
+// The file at `path` with its stream facts read; null when it is not a regular file of an
+// accepted container or cannot be opened as one, with FFmpeg's error code in `error` when one
+// is given.
+FormatContext open(const QString& path, int* error = nullptr);
+
+} // namespace MediaFile

@@ -1,0 +1,198 @@
+#include "Features/Enhancement/VideoToGIFService.h"
+
+#include "Core/Services/FileExportService.h"
+#include "Core/Services/ProcessingError.h"
+#include "Platform/Media/GifWriter.h"
+#include "Support/VideoTestFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gif_lib.h>
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct GifFacts {
+    int width = 0;
+    int height = 0;
+    QList<int> delays;
+    std::optional<int> loop; // none: no loop block
+};
+
+std::optional<GifFacts> readGif(const QString& path)
+{
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(QFile::encodeName(path).constData(), &error);
+    if (!gif)
+        return std::nullopt;
+    if (DGifSlurp(gif) != GIF_OK) {
+        DGifCloseFile(gif, &error);
+        return std::nullopt;
+    }
+    GifFacts facts;
+    facts.width = gif->SWidth;
+    facts.height = gif->SHeight;
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        GraphicsControlBlock block;
+        if (DGifSavedExtensionToGCB(gif, i, &block) == GIF_OK)
+            facts.delays << block.DelayTime;
+        const SavedImage& image = gif->SavedImages[i];
+        for (int e = 0; e + 1 < image.ExtensionBlockCount; ++e) {
+            const ExtensionBlock& app = image.ExtensionBlocks[e];
+            const ExtensionBlock& data = image.ExtensionBlocks[e + 1];
+            if (app.Function == APPLICATION_EXT_FUNC_CODE && app.ByteCount == 11
+                && memcmp(app.Bytes, "NETSCAPE2.0", 11) == 0 && data.ByteCount >= 3)
+                facts.loop = data.Bytes[1] | (data.Bytes[2] << 8);
+        }
+    }
+    DGifCloseFile(gif, &error);
+    return facts;
+}
+
+VideoToGIFOptions gifOptions(double start, double duration, int fps = 15, int maxPixel = 640, int loop = 0)
+{
+    return VideoToGIFOptions{start, duration, fps, maxPixel, loop};
+}
+
+} // namespace
+
+TEST(VideoToGIFOptions, ValidatedClampsRangeAndChecksBounds)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        VideoToGIFOptions options;
+        double source;
+        std::optional<std::pair<double, double>> expected; // none: rejected
+    } cases[] = {
+        {gifOptions(3, 2), 10, std::pair{3.0, 2.0}},
+        {gifOptions(5, 4), 2, std::pair{1.9, 0.2}},
+        {gifOptions(0, 3), 0.05, std::pair{0.0, 0.2}},
+        {gifOptions(-1, 3), 10, std::pair{0.0, 3.0}},
+        {gifOptions(8, 5), 10, std::pair{8.0, 2.0}},
+        {gifOptions(0, 20, 30), 25, std::pair{0.0, 20.0}},
+        {gifOptions(0, 1, 15, 120), 5, std::pair{0.0, 1.0}},
+        {gifOptions(0, 1, 15, 1920), 5, std::pair{0.0, 1.0}},
+        {gifOptions(0, 20.1, 30), 25, std::nullopt},
+        {gifOptions(0, 1, 0), 5, std::nullopt},
+        {gifOptions(0, 1, 31), 5, std::nullopt},
+        {gifOptions(0, 1, 15, 119), 5, std::nullopt},
+        {gifOptions(0, 1, 15, 1921), 5, std::nullopt},
+        {gifOptions(0, 1, 15, 640, -1), 5, std::nullopt},
+        {gifOptions(inf, 1), 5, std::nullopt},
+        {gifOptions(0, nan), 5, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        if (c.expected) {
+            const VideoToGIFOptions v = c.options.validated(c.source);
+            EXPECT_NEAR(v.start, c.expected->first, 1e-9) << c.options.start << " " << c.options.duration;
+            EXPECT_NEAR(v.duration, c.expected->second, 1e-9) << c.options.start << " " << c.options.duration;
+        } else {
+            EXPECT_THROW(c.options.validated(c.source), ProcessingError) << c.options.fps << " " << c.options.duration;
+        }
+    }
+    EXPECT_EQ(gifOptions(0, 0.2, 15).frameCount(), 3);
+}
+
+TEST(GifWriter, DelaysCarryTheirRounding)
+{
+    EXPECT_EQ(GifWriter::frameDelays(6, 15), (QList<int>{7, 7, 6, 7, 7, 6}));
+    EXPECT_EQ(GifWriter::frameDelays(3, 10), (QList<int>{10, 10, 10}));
+    EXPECT_EQ(GifWriter::frameDelays(3, 30), (QList<int>{4, 3, 3}));
+}
+
+class VideoToGIFServiceTest : public ::testing::Test {
+protected:
+    QString movie(int frames, int width = 320, int height = 240, double rotation = 0)
+    {
+        VideoTestFiles::MovieOptions options;
+        options.frames = frames;
+        options.width = width;
+        options.height = height;
+        options.rotationDegrees = rotation;
+        const QString path = m_dir.filePath(QStringLiteral("clip-%1-%2.mp4").arg(frames).arg(rotation));
+        EXPECT_TRUE(VideoTestFiles::writeVideo(path, options));
+        return path;
+    }
+    QStringList leftovers() const
+    {
+        return QDir(FileExportService::temporaryRoot()).entryList({QStringLiteral("*gif-*")}, QDir::Files | QDir::Hidden);
+    }
+
+    QTemporaryDir m_dir;
+    VideoToGIFService m_service;
+};
+
+TEST_F(VideoToGIFServiceTest, WritesFramesDelaysLoopAndSize)
+{
+    const QString source = movie(50); // 2 s at 25 fps
+    QList<double> progress;
+    const GIFExportResult result =
+        m_service.exportGIF(source, gifOptions(0.5, 1, 10, 160, 0), [&](double v) { progress << v; });
+    EXPECT_TRUE(QFileInfo(result.filePath).fileName().startsWith(QStringLiteral("gif-")));
+    EXPECT_EQ(QFileInfo(result.filePath).absolutePath(), QDir(FileExportService::temporaryRoot()).absolutePath());
+    EXPECT_EQ(result.frameCount, 10);
+    EXPECT_EQ(result.dimensions, QSize(160, 120));
+    EXPECT_EQ(result.fileSize, QFileInfo(result.filePath).size());
+    ASSERT_EQ(progress.size(), 10);
+    EXPECT_DOUBLE_EQ(progress.first(), 0.1);
+    EXPECT_DOUBLE_EQ(progress.last(), 1.0);
+    const auto gif = readGif(result.filePath);
+    ASSERT_TRUE(gif);
+    EXPECT_EQ(gif->width, 160);
+    EXPECT_EQ(gif->height, 120);
+    EXPECT_EQ(gif->delays, QList<int>(10, 10));
+    EXPECT_EQ(gif->loop, 0);
+
+    // Play once: no loop block. Upright and within the bound.
+    const GIFExportResult once = m_service.exportGIF(movie(25, 200, 100, 90), gifOptions(0, 0.4, 15, 120, 1), {});
+    const auto onceGif = readGif(once.filePath);
+    ASSERT_TRUE(onceGif);
+    EXPECT_FALSE(onceGif->loop);
+    EXPECT_EQ(onceGif->delays, (QList<int>{7, 7, 6, 7, 7, 6}));
+    EXPECT_EQ(QSize(onceGif->width, onceGif->height), QSize(60, 120));
+    QFile::remove(result.filePath);
+    QFile::remove(once.filePath);
+}
+
+TEST_F(VideoToGIFServiceTest, PastTheEndSkipsAndBadSourcesFail)
+{
+    const QString source = movie(10); // 0.4 s
+    QList<double> progress;
+    // The range may reach 0.1 s past the end: the frames there are left out.
+    const GIFExportResult result = m_service.exportGIF(source, gifOptions(0.3, 1, 20), [&](double v) { progress << v; });
+    EXPECT_EQ(result.frameCount, 4);
+    const auto gif = readGif(result.filePath);
+    ASSERT_TRUE(gif);
+    EXPECT_LE(gif->delays.size(), 4);
+    EXPECT_GE(gif->delays.size(), 2);
+    EXPECT_DOUBLE_EQ(progress.last(), 1.0);
+    QFile::remove(result.filePath);
+
+    VideoTestFiles::MovieOptions soundOnly;
+    soundOnly.includeVideo = false;
+    soundOnly.audioSampleRate = 44100;
+    const QString audio = m_dir.filePath(QStringLiteral("voice.m4a"));
+    ASSERT_TRUE(VideoTestFiles::writeVideo(audio, soundOnly));
+    EXPECT_THROW(m_service.exportGIF(audio, gifOptions(0, 1), {}), ProcessingError);
+    EXPECT_THROW(m_service.exportGIF(source, gifOptions(0, 1, 45), {}), ProcessingError);
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(VideoToGIFServiceTest, CancelBeforeAndDuringLeavesNoFile)
+{
+    const QString source = movie(50);
+    CancellationToken early;
+    early.cancel();
+    EXPECT_THROW(m_service.exportGIF(source, gifOptions(0, 1), {}, early), OperationCancelled);
+    CancellationToken during;
+    EXPECT_THROW(m_service.exportGIF(source, gifOptions(0, 1), [&](double v) { if (v > 0.3) during.cancel(); }, during),
+                 OperationCancelled);
+    EXPECT_TRUE(leftovers().isEmpty());
+}
