@@ -129,8 +129,10 @@ QPushButton* tweaksSegment(const QString& text, const QString& name, QWidget* pa
     button->setObjectName(name);
     button->setAccessibleName(text);
     button->setCheckable(true);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 6px; padding: 5px 12px; background: %1; }"
-                                         "QPushButton:checked { background: %2; color: white; font-weight: 600; }"
+    // Semibold in both states, so a chosen segment never outgrows the width it was laid out for.
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 6px; padding: 5px 12px; background: %1; "
+                                         "font-weight: 600; }"
+                                         "QPushButton:checked { background: %2; color: white; }"
                                          "QPushButton:disabled { color: %3; }")
                               .arg(WidgetStyle::rgba(QColor(118, 118, 128), 0.12), WidgetStyle::rgba(tweaksAccent),
                                    WidgetStyle::rgba(AppTheme::mutedInk())));
@@ -264,7 +266,9 @@ QWidget* MacSystemTweaksView::sectionPage(const QString& titleKey, const QString
     layout->setSpacing(14);
     auto* header = new QVBoxLayout;
     header->setSpacing(2);
-    header->addWidget(tweaksText(AppLocalization::string(titleKey), 15, QFont::Bold, AppTheme::ink(), page));
+    QLabel* title = tweaksText(AppLocalization::string(titleKey), 15, QFont::Bold, AppTheme::ink(), page);
+    title->setWordWrap(false);
+    header->addWidget(title);
     header->addWidget(tweaksText(AppLocalization::string(subtitleKey), 12, QFont::Normal, AppTheme::mutedInk(), page));
     layout->addLayout(header);
     *column = layout;
@@ -386,7 +390,9 @@ QWidget* MacSystemTweaksView::buildCaffeineSection()
     statusRow->addWidget(m_caffeineStop);
     column->addWidget(status);
 
-    column->addWidget(tweaksText(tweaksKey("system-tweaks.caffeine-duration-title"), 12, QFont::DemiBold, AppTheme::mutedInk(), page));
+    QLabel* durationTitle = tweaksText(tweaksKey("system-tweaks.caffeine-duration-title"), 12, QFont::DemiBold, AppTheme::mutedInk(), page);
+    durationTitle->setWordWrap(false);
+    column->addWidget(durationTitle);
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(8);
     for (const CaffeineDuration duration : CaffeineDurations::all()) {
@@ -409,7 +415,7 @@ QWidget* MacSystemTweaksView::buildCaffeineSection()
     auto* tip = new QHBoxLayout;
     tip->setSpacing(8);
     tip->addWidget(WidgetStyle::symbolLabel(QStringLiteral("battery.75percent"), 13, AppTheme::mutedInk(), page), 0, Qt::AlignTop);
-    tip->addWidget(tweaksText(tweaksKey("system-tweaks.caffeine-tip"), 11, QFont::Normal, AppTheme::mutedInk(), page), 1);
+    tip->addWidget(tweaksText(tweaksKey("system-tweaks.caffeine-tip"), 11, QFont::Normal, AppTheme::mutedInk(), page), 1, Qt::AlignTop);
     column->addLayout(tip);
     return page;
 }
@@ -665,6 +671,7 @@ void MacSystemTweaksView::render()
         mono.setFamily(QStringLiteral("monospace"));
         m_caffeineLine->setFont(mono);
     }
+    WidgetStyle::setTextColor(m_caffeineLine, active && !indefinite ? AppTheme::ink() : AppTheme::mutedInk());
     m_caffeineStop->setVisible(active);
     const QList<CaffeineDuration> durations = CaffeineDurations::all();
     for (int i = 0; i < m_durationTiles.size(); ++i)
