@@ -22,6 +22,8 @@ packages=(
   libturbojpeg0-dev
   # file tools: ZIP packing and extraction
   libzip-dev
+  # file tools: MD5/SHA digests at the processor's speed (OpenSSL's libcrypto)
+  libssl-dev
   # photo analyses: faces, barcodes, document text
   libopencv-dev opencv-data libzxing-dev libtesseract-dev tesseract-ocr-eng tesseract-ocr-chi-sim
   # symbols and fonts
@@ -32,6 +34,8 @@ packages=(
   libpng-dev
   # benchmarks: the photo compressor beside cjpeg/djpeg and vips on the same files
   libjpeg-turbo-progs libvips-tools
+  # benchmarks: the format converter beside heif-enc on the same photos
+  libheif-examples
   # running the window without a display (tests, screenshots)
   xvfb xauth
   # tests: chattr makes a file that even root cannot remove
@@ -46,6 +50,17 @@ packages=(
   # text tools: encoding converters (ICU), charset detection (uchardet), and an independent
   # diff library that the comparison tests check the engine against
   libicu-dev libuchardet-dev libdtl-dev
+  # QR codes: an encoder that writes the payload's bytes as they are (8-bit mode, no ECI header);
+  # benchmarks: qrencode and zbarimg beside the program's own generator and reader
+  libqrencode-dev qrencode zbar-tools
+  # duplicate finder: a fast non-cryptographic hash rules out most same-size files before SHA-256
+  libxxhash-dev
+  # PDF engine: merging, splitting and images to PDF in-process (qpdf); the PDF benchmarks run
+  # the qpdf and img2pdf programs and pdftoppm beside it on the same files
+  libqpdf-dev qpdf img2pdf poppler-utils
+  # App uninstaller: Flatpak installations listed and uninstalled through libflatpak; pkexec
+  # runs the fixed removal helper for items outside home the user may not change
+  libflatpak-dev pkexec
 )
 
 SUDO=""

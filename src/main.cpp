@@ -1,5 +1,6 @@
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/WorkingCopyFolder.h"
+#include "Features/Documents/PDFService.h"
 #include "Features/Organization/JunkCleaner/JunkRemovalGuard.h"
 #include "Features/Organization/JunkCleaner/MacJunkCleanerService.h"
 #include "TolvaneApp.h"
@@ -18,5 +19,7 @@ int main(int argc, char** argv)
     WorkingCopyFolder::removeLeftovers();
     // The junk cleaner removes files only inside the user's home (and folders the user picks).
     JunkRemovalGuard::setAllowedRoots({MacJunkCleanerService::realUserHomeURL().toLocalFile()});
+    // Image conversion writes PDFs through the PDF engine.
+    PDFService::installImagePDFMaker();
     return TolvaneApp::run(app);
 }

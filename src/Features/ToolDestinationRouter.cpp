@@ -4,11 +4,20 @@
 #include "Features/ComingSoonView.h"
 #include "Features/Conversion/ArchiveView.h"
 #include "Features/Conversion/BatchRenameView.h"
+#include "Features/Conversion/FileHashView.h"
+#include "Features/Conversion/FileSplitterMergerView.h"
 #include "Features/Conversion/ImageCompressionView.h"
+#include "Features/Conversion/ImageFormatConversionView.h"
+#include "Features/Conversion/QRCode/BarcodeGeneratorView.h"
+#include "Features/Conversion/QRCode/QRCodeView.h"
 #include "Features/Conversion/TextDiff/TextDiffView.h"
 #include "Features/Conversion/TextEncoding/TextEncodingConverterView.h"
 #include "Features/Enhancement/ImageResizeView.h"
+#include "Features/Documents/PDFMergeSplitView.h"
 #include "Features/Home/AppSettingsView.h"
+#include "Features/Organization/DiskTools/DiskDuplicateFinderView.h"
+#include "Features/Organization/DiskTools/LargeFileDiscoveryView.h"
+#include "Features/Organization/AppUninstaller/MacAppUninstallerView.h"
 #include "Features/Organization/JunkCleaner/MacJunkCleanerView.h"
 #include "Features/Organization/PhotoLibrary/BlurPhotoReviewView.h"
 #include "Features/Organization/PhotoLibrary/BurstPhotoReviewView.h"
@@ -42,7 +51,7 @@ const QList<Row>& table()
     // A row without a factory shows the placeholder until its screen is part of the program.
     static const QList<Row> rows{
         {QStringLiteral("image-to-pdf"), {}},
-        {QStringLiteral("pdf-merge-split"), {}},
+        {QStringLiteral("pdf-merge-split"), [](QWidget* p) -> QWidget* { return new PDFMergeSplitView(p); }},
         {QStringLiteral("pdf-compress"), {}},
         {QStringLiteral("pdf-page-organizer"), {}},
         {QStringLiteral("pdf-signature-watermark"), {}},
@@ -58,13 +67,13 @@ const QList<Row>& table()
         {QStringLiteral("screenshot-review"), [](QWidget* p) -> QWidget* { return new ScreenshotReviewView(p); }},
         {QStringLiteral("high-resolution-photos"), [](QWidget* p) -> QWidget* { return new HighResolutionPhotoView(p); }},
         {QStringLiteral("image-compress"), [](QWidget* p) -> QWidget* { return new ImageCompressionView(p); }},
-        {QStringLiteral("image-format"), {}},
+        {QStringLiteral("image-format"), [](QWidget* p) -> QWidget* { return new ImageFormatConversionView(p); }},
         {QStringLiteral("long-image"), {}},
         {QStringLiteral("image-watermark-privacy"), {}},
-        {QStringLiteral("qr-code"), {}},
+        {QStringLiteral("qr-code"), [](QWidget* p) -> QWidget* { return new QRCodeView(p); }},
         {QStringLiteral("batch-rename"), [](QWidget* p) -> QWidget* { return new BatchRenameView(p); }},
         {QStringLiteral("zip-tool"), [](QWidget* p) -> QWidget* { return new ArchiveView(p); }},
-        {QStringLiteral("large-file-discovery"), {}},
+        {QStringLiteral("large-file-discovery"), [](QWidget* p) -> QWidget* { return new LargeFileDiscoveryView(p); }},
         {QStringLiteral("image-background-removal"), {}},
         {QStringLiteral("background-replacement"), {}},
         {QStringLiteral("grid-slice"), {}},
@@ -74,19 +83,19 @@ const QList<Row>& table()
         {QStringLiteral("collage"), {}},
         {QStringLiteral("video-slimming"), {}},
         {QStringLiteral("live-photo"), {}},
-        {QStringLiteral("file-hash"), {}},
+        {QStringLiteral("file-hash"), [](QWidget* p) -> QWidget* { return new FileHashView(p); }},
         {QStringLiteral("text-encoding"), [](QWidget* p) -> QWidget* { return new TextEncodingConverterView(p); }},
         {QStringLiteral("video-to-audio"), {}},
-        {QStringLiteral("barcode-generator"), {}},
-        {QStringLiteral("file-splitter-merger"), {}},
+        {QStringLiteral("barcode-generator"), [](QWidget* p) -> QWidget* { return new BarcodeGeneratorView(p); }},
+        {QStringLiteral("file-splitter-merger"), [](QWidget* p) -> QWidget* { return new FileSplitterMergerView(p); }},
         {QStringLiteral("local-transfer"), {}},
         {QStringLiteral("video-to-gif"), {}},
         {QStringLiteral("mac-junk-cleaner"), [](QWidget* parent) -> QWidget* { return new MacJunkCleanerView(parent); }},
         {QStringLiteral("mac-system-monitor"), [](QWidget* parent) -> QWidget* { return new MacSystemMonitorView(parent); }},
-        {QStringLiteral("mac-app-uninstaller"), {}},
+        {QStringLiteral("mac-app-uninstaller"), [](QWidget* parent) -> QWidget* { return new MacAppUninstallerView(parent); }},
         {QStringLiteral("mac-startup-items"), [](QWidget* parent) -> QWidget* { return new MacStartupItemsView(parent); }},
         {QStringLiteral("mac-system-tweaks"), [](QWidget* parent) -> QWidget* { return new MacSystemTweaksView(parent); }},
-        {QStringLiteral("disk-duplicate-finder"), {}},
+        {QStringLiteral("disk-duplicate-finder"), [](QWidget* p) -> QWidget* { return new DiskDuplicateFinderView(p); }},
         {QStringLiteral("text-diff"), [](QWidget* p) -> QWidget* { return new TextDiffView(p); }},
         {QStringLiteral("app-icon-generator"), {}},
         {QStringLiteral("settings"), [](QWidget* p) -> QWidget* { return new AppSettingsView(p); }},

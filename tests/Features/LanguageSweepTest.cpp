@@ -11,6 +11,8 @@
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ProcessingHistoryStore.h"
+#include "Features/Conversion/QRCode/BarcodeService.h"
+#include "Features/Conversion/QRCode/QRCodeService.h"
 #include "Features/Home/MacDesktopRootView.h"
 #include "Features/Organization/JunkCleaner/JunkFixtureHome.h"
 #include "Features/Organization/JunkCleaner/MacJunkCleanerService.h"
@@ -62,6 +64,11 @@ QStringList dataTexts()
     // The language menu names each language in its own script, whatever the interface reads.
     for (AppLanguage language : AppLanguages::allCases())
         texts << AppLanguages::displayName(language);
+    // The colour names of the QR and barcode palettes read the same in every language.
+    for (QRCodePalette palette : QRCodePalettes::allCases())
+        texts << QRCodePalettes::displayName(palette);
+    for (BarcodePalette palette : BarcodePalettes::allCases())
+        texts << BarcodePalettes::rawValue(palette);
     return texts;
 }
 

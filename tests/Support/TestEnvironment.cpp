@@ -2,6 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Localization/QtTranslations.h"
+#include "Features/Organization/AppUninstaller/MacAppUninstallerService.h"
 #include "Features/Organization/JunkCleaner/MacJunkCleanerService.h"
 #include "Platform/AppInfo/AppInformation.h"
 #include "Platform/Settings/SettingsStore.h"
@@ -59,6 +60,18 @@ void TestEnvironment::resetSharedState()
     // A junk cleaner built the way the window builds it scans the temporary home, never the
     // account's own.
     MacJunkCleanerService::setDefaultEnvironment([] { return JunkEnvironment::forHome(TestEnvironment::home()); });
+    // So is an uninstaller: its launchers, AppImages and leftovers are those of the temporary
+    // home; no package database, Flatpak installation or process is consulted.
+    MacAppUninstallerService::setDefaultProvider([] {
+        AppUninstallEngine::Dependencies dependencies;
+        dependencies.environment = JunkEnvironment::forHome(TestEnvironment::home());
+        auto folders = LinuxAppCatalogue::Folders::forHome(dependencies.environment.home, dependencies.environment.dataHome);
+        folders.dataDirs.clear();
+        folders.appImageFolders = {dependencies.environment.home + QStringLiteral("/Applications")};
+        dependencies.catalogue = std::make_shared<LinuxAppCatalogue>(folders, nullptr, nullptr);
+        dependencies.processes = std::make_shared<AppProcessControl>([] { return QList<AppProcessControl::Process>{}; }, 0);
+        return dependencies;
+    });
     auto info = std::make_unique<FixedAppInformation>();
     info->fixedPreferredLanguages = {QStringLiteral("en-US")};
     AppInformation::setCurrent(std::move(info));

@@ -22,7 +22,8 @@ qint64 DirectorySize::calculateDirectorySize(const QString& path)
     return measure(path).bytes;
 }
 
-DirectorySize::Measurement DirectorySize::measure(const QString& path, const std::function<bool()>& isCanceled)
+DirectorySize::Measurement DirectorySize::measure(const QString& path, const std::function<bool()>& isCanceled,
+                                                 Sizing sizing)
 {
     Measurement result;
     const QByteArray rootPath = QFile::encodeName(path);
@@ -69,7 +70,7 @@ DirectorySize::Measurement DirectorySize::measure(const QString& path, const std
             sawFile = true;
             result.newestModificationMSecs = std::max(result.newestModificationMSecs, statMSecs(info));
             if (!hidden)
-                result.bytes += qint64(info.st_blocks) * 512;
+                result.bytes += sizing == Sizing::logical ? qint64(info.st_size) : qint64(info.st_blocks) * 512;
         }
         ::closedir(dir);
     }

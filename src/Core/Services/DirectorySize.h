@@ -19,8 +19,13 @@ public:
         bool completed = true;
     };
 
+    // What a file adds: the blocks it takes on disk, or its length in bytes (what
+    // `du --apparent-size` counts; a sparse file counts in full).
+    enum class Sizing { allocated, logical };
+
     static qint64 calculateDirectorySize(const QString& path);
     // The same walk, also noting the newest modification; `isCanceled` is asked between
     // folders.
-    static Measurement measure(const QString& path, const std::function<bool()>& isCanceled = {});
+    static Measurement measure(const QString& path, const std::function<bool()>& isCanceled = {},
+                               Sizing sizing = Sizing::allocated);
 };

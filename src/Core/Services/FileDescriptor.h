@@ -23,6 +23,8 @@ public:
 
     int get() const { return m_fd; }
     bool isOpen() const { return m_fd >= 0; }
+    // Gives up ownership: the caller closes the descriptor (and can see whether that failed).
+    int release() { return std::exchange(m_fd, -1); }
 
 private:
     void reset()

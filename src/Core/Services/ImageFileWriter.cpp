@@ -1,5 +1,6 @@
 #include "Core/Services/ImageFileWriter.h"
 
+#include "Core/Services/FileSystemError.h"
 #include "Core/Services/HeifImage.h"
 #include "Core/Services/JpegCodec.h"
 #include "Core/Services/ProcessingError.h"
@@ -78,6 +79,17 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw ProcessingError::unableToWrite(); // QSaveFile removed its temporary file
+}
+
+void writeBytesReportingSystemError(const QString& path, const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        throw ProcessingError::unableToWrite();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileSystemError(file.errorString(), path);
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw FileSystemError(file.errorString(), path); // QSaveFile removed its temporary file
 }
 
 void write(const QImage& image, StillImageFormat format, std::optional<int> quality, const QString& path)

@@ -23,6 +23,9 @@ QByteArray encode(const QImage& image, StillImageFormat format, std::optional<in
 // Writes `bytes` as a new file at `path`. Throws ProcessingError::unableToWrite when the file
 // cannot be written in full (unwritable or full folder); nothing is left at `path` then.
 void writeBytes(const QString& path, const QByteArray& bytes);
+// Like writeBytes, but a failure of the file system reaches the caller as FileSystemError
+// with the system's own message (empty bytes still throw ProcessingError::unableToWrite).
+void writeBytesReportingSystemError(const QString& path, const QByteArray& bytes);
 // encode() then writeBytes(); an encoder failure throws ProcessingError::unableToWrite.
 void write(const QImage& image, StillImageFormat format, std::optional<int> quality, const QString& path);
 // Whether the format can be written on this system (HEIC needs an HEVC encoder).

@@ -158,6 +158,83 @@ std::optional<QByteArray> readLinkTarget(zip_t* archive, zip_uint64_t index, zip
     return target;
 }
 
+// Reads up to `length` bytes at `offset`; false when fewer came.
+bool preadArchiveBytes(int fd, qint64 offset, char* into, qint64 length)
+{
+    while (length > 0) {
+        const ssize_t got = ::pread(fd, into, size_t(length), off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        into += got;
+        offset += got;
+        length -= got;
+    }
+    return true;
+}
+
+quint64 archiveLittleEndian(const char* bytes, int width)
+{
+    quint64 value = 0;
+    for (int i = width - 1; i >= 0; --i)
+        value = (value << 8) | quint8(bytes[i]);
+    return value;
+}
+
+// libzip turns a NUL inside an entry name into a space, so a name that hides a NUL would pass
+// as another name: the central directory's raw names are checked here. False also when the
+// directory cannot be walked; libzip's own consistency check refuses those archives.
+bool archiveNamesHoldNul(int fd, qint64 fileSize)
+{
+    constexpr qint64 endRecord = 22;
+    const qint64 tail = std::min<qint64>(fileSize, endRecord + 0xFFFF);
+    if (tail < endRecord)
+        return false;
+    QByteArray end(tail, Qt::Uninitialized);
+    if (!preadArchiveBytes(fd, fileSize - tail, end.data(), tail))
+        return false;
+    const qsizetype at = end.lastIndexOf(QByteArrayLiteral("PK\x05\x06"), tail - endRecord);
+    if (at < 0)
+        return false;
+    const char* record = end.constData() + at;
+    quint64 directorySize = archiveLittleEndian(record + 12, 4);
+    quint64 directoryOffset = archiveLittleEndian(record + 16, 4);
+    if (directoryOffset == 0xFFFFFFFFu || directorySize == 0xFFFFFFFFu) {
+        // The 64-bit end record, found through its locator just before the classic one.
+        const qint64 locatorAt = fileSize - tail + at - 20;
+        char locator[20];
+        if (locatorAt < 0 || !preadArchiveBytes(fd, locatorAt, locator, 20) || archiveLittleEndian(locator, 4) != 0x07064b50u)
+            return false;
+        char record64[56];
+        const quint64 record64At = archiveLittleEndian(locator + 8, 8);
+        if (record64At > quint64(fileSize) || !preadArchiveBytes(fd, qint64(record64At), record64, 56)
+            || archiveLittleEndian(record64, 4) != 0x06064b50u)
+            return false;
+        directorySize = archiveLittleEndian(record64 + 40, 8);
+        directoryOffset = archiveLittleEndian(record64 + 48, 8);
+    }
+    if (directoryOffset > quint64(fileSize) || directorySize > quint64(fileSize) - directoryOffset
+        || directorySize > (quint64(1) << 30))
+        return false;
+    QByteArray directory(qsizetype(directorySize), Qt::Uninitialized);
+    if (!preadArchiveBytes(fd, qint64(directoryOffset), directory.data(), qint64(directorySize)))
+        return false;
+    qsizetype position = 0;
+    while (position + 46 <= directory.size() && archiveLittleEndian(directory.constData() + position, 4) == 0x02014b50u) {
+        const char* header = directory.constData() + position;
+        const qsizetype nameLength = qsizetype(archiveLittleEndian(header + 28, 2));
+        const qsizetype rest = nameLength + qsizetype(archiveLittleEndian(header + 30, 2))
+            + qsizetype(archiveLittleEndian(header + 32, 2));
+        if (position + 46 + nameLength > directory.size())
+            return false;
+        if (QByteArrayView(header + 46, nameLength).contains('\0'))
+            return true;
+        position += 46 + rest;
+    }
+    return false;
+}
+
 // Reads every name and refuses the archive before anything is written.
 QList<ExtractionEntry> planExtraction(zip_t* archive, const QString& zipPath, const ArchiveService::Limits& limits,
                                       int folderDescriptor)
@@ -499,7 +576,8 @@ QString ArchiveService::extract(const QString& zipPath, const CancellationToken&
     // The archive itself is read without following a link in its last component.
     FileDescriptor source(::open(QFile::encodeName(zipPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat sourceInfo {};
-    if (!source.isOpen() || ::fstat(source.get(), &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode))
+    if (!source.isOpen() || ::fstat(source.get(), &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode)
+        || archiveNamesHoldNul(source.get(), qint64(sourceInfo.st_size)))
         throw ProcessingError::unreadableFile(zipPath);
     zip_error_t openError;
     zip_error_init(&openError);

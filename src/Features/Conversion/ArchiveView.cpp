@@ -1,6 +1,7 @@
 #include "Features/Conversion/ArchiveView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Platform/Desktop/ShareSheet.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -9,6 +10,7 @@
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/QuickLookPreview.h"
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
@@ -302,19 +304,48 @@ void ArchiveView::renderResult()
                                            m_extractedList),
                     1);
     static_cast<QVBoxLayout*>(list)->addLayout(head);
-    for (const QString& file : s.extractedSummary->filePaths) {
+    for (int index = 0; index < s.extractedSummary->filePaths.size(); ++index) {
+        const QString file = s.extractedSummary->filePaths[index];
         auto* row = new QHBoxLayout;
-        row->addWidget(WidgetStyle::symbolLabel(ArchiveModel::fileIcon(file), 18, AppTheme::teal(), m_extractedList));
+        // The icon, name and size form one button that opens the file's preview.
+        auto* open = new QPushButton(m_extractedList);
+        open->setObjectName(QStringLiteral("zip-tool-extracted-open-%1").arg(index));
+        open->setFlat(true);
+        open->setAccessibleName(QFileInfo(file).fileName());
+        open->setCursor(Qt::PointingHandCursor);
+        auto* openRow = new QHBoxLayout(open);
+        openRow->setContentsMargins(0, 2, 0, 2);
+        openRow->addWidget(WidgetStyle::symbolLabel(ArchiveModel::fileIcon(file), 18, AppTheme::teal(), open));
         auto* texts = new QVBoxLayout;
         auto* name = WidgetStyle::textLabel(QFileInfo(file).fileName(), AppFont::font(AppFont::kSubheadline, QFont::Medium),
-                                            AppTheme::ink(), m_extractedList);
+                                            AppTheme::ink(), open);
         name->setTextFormat(Qt::PlainText);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         name->setToolTip(name->text());
         texts->addWidget(name);
         texts->addWidget(WidgetStyle::textLabel(ArchiveModel::fileSizeText(file), AppFont::font(AppFont::kCaption),
-                                                AppTheme::mutedInk(), m_extractedList));
-        row->addLayout(texts, 1);
+                                                AppTheme::mutedInk(), open));
+        openRow->addLayout(texts, 1);
+        for (QLabel* label : open->findChildren<QLabel*>())
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        open->setMinimumHeight(openRow->sizeHint().height());
+        connect(open, &QPushButton::clicked, this, [this, file] { QuickLookPreview::present(this, file); });
+        row->addWidget(open, 1);
+
+        auto* preview = new QPushButton(m_extractedList);
+        preview->setObjectName(QStringLiteral("zip-tool-extracted-preview-%1").arg(index));
+        preview->setFlat(true);
+        preview->setIcon(SymbolImage::icon(QStringLiteral("eye"), AppTheme::teal()));
+        preview->setAccessibleName(AppLocalization::string(QStringLiteral("预览")));
+        connect(preview, &QPushButton::clicked, this, [this, file] { QuickLookPreview::present(this, file); });
+        row->addWidget(preview);
+        auto* share = new QPushButton(m_extractedList);
+        share->setObjectName(QStringLiteral("zip-tool-extracted-share-%1").arg(index));
+        share->setFlat(true);
+        share->setIcon(SymbolImage::icon(QStringLiteral("square.and.arrow.up"), AppTheme::teal()));
+        share->setAccessibleName(AppLocalization::string(QStringLiteral("分享")));
+        connect(share, &QPushButton::clicked, this, [share, file] { ShareSheet::present(share, {file}); });
+        row->addWidget(share);
         static_cast<QVBoxLayout*>(list)->addLayout(row);
     }
 }

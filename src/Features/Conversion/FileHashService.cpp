@@ -4,11 +4,19 @@
 #include "Core/Services/FileSystemError.h"
 #include "Core/Services/ProcessingError.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <openssl/evp.h>
 
 #include <cerrno>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +24,44 @@
 namespace {
 
 constexpr qsizetype hashChunkBytes = 1 << 20;
+
+// One running digest of OpenSSL, whose implementations use the processor's SHA instructions.
+class FileDigest {
+public:
+    explicit FileDigest(const EVP_MD* algorithm)
+        : m_context(EVP_MD_CTX_new())
+    {
+        if (!m_context || !algorithm || EVP_DigestInit_ex(m_context, algorithm, nullptr) != 1)
+            throw std::runtime_error("digest unavailable");
+    }
+    ~FileDigest() { EVP_MD_CTX_free(m_context); }
+    FileDigest(const FileDigest&) = delete;
+    FileDigest& operator=(const FileDigest&) = delete;
+
+    void add(QByteArrayView data) { EVP_DigestUpdate(m_context, data.data(), size_t(data.size())); }
+    QString hex()
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (EVP_DigestFinal_ex(m_context, digest, &length) != 1)
+            throw std::runtime_error("digest failed");
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), qsizetype(length)).toHex());
+    }
+
+private:
+    EVP_MD_CTX* m_context;
+};
+
+// Digest work of its own, so that chunks never wait behind other jobs of the shared pool.
+QThreadPool* hashDigestPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(6);
+        return p;
+    }();
+    return pool;
+}
 
 } // namespace
 
@@ -63,33 +109,49 @@ FileHashResult FileHashService::computeHashes(const QString& path, const Progres
     // Reading once from the start to the end: tell the kernel so it reads ahead further.
     ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    QCryptographicHash md5(QCryptographicHash::Md5);
-    QCryptographicHash sha1(QCryptographicHash::Sha1);
-    QCryptographicHash sha256(QCryptographicHash::Sha256);
-    QCryptographicHash sha512(QCryptographicHash::Sha512);
-    QByteArray buffer(hashChunkBytes, Qt::Uninitialized);
-    qint64 total = 0;
-    for (;;) {
-        cancel.throwIfCancelled();
-        const ssize_t read = ::read(file.get(), buffer.data(), size_t(buffer.size()));
-        if (read < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileSystemError::fromErrno(errno, path);
+    const auto readChunk = [&](QByteArray& buffer) -> qsizetype {
+        for (;;) {
+            const ssize_t read = ::read(file.get(), buffer.data(), size_t(buffer.size()));
+            if (read >= 0)
+                return qsizetype(read);
+            if (errno != EINTR)
+                throw FileSystemError::fromErrno(errno, path);
         }
-        if (read == 0)
-            break;
-        total += read;
-        const QByteArrayView chunk(buffer.constData(), read);
-        md5.addData(chunk);
-        sha1.addData(chunk);
-        sha256.addData(chunk);
-        sha512.addData(chunk);
+    };
+    // The four digests of a chunk run side by side while the next chunk is read, so the pass
+    // takes about as long as the slowest digest, or the read, whichever is longer.
+    std::vector<std::unique_ptr<FileDigest>> digests;
+    for (const EVP_MD* algorithm : {EVP_md5(), EVP_sha1(), EVP_sha256(), EVP_sha512()})
+        digests.push_back(std::make_unique<FileDigest>(algorithm));
+    QByteArray buffers[2] = {QByteArray(hashChunkBytes, Qt::Uninitialized), QByteArray(hashChunkBytes, Qt::Uninitialized)};
+    qsizetype lengths[2] = {0, 0};
+    int current = 0;
+    lengths[current] = readChunk(buffers[current]);
+    qint64 total = 0;
+    while (lengths[current] > 0) {
+        cancel.throwIfCancelled();
+        const QByteArrayView chunk(buffers[current].constData(), lengths[current]);
+        QList<QFuture<void>> running;
+        for (size_t i = 1; i < digests.size(); ++i)
+            running.append(QtConcurrent::run(hashDigestPool(), [digest = digests[i].get(), chunk] { digest->add(chunk); }));
+        const int next = 1 - current;
+        std::exception_ptr readFailure;
+        try {
+            lengths[next] = readChunk(buffers[next]);
+        } catch (...) {
+            readFailure = std::current_exception();
+        }
+        digests[0]->add(chunk);
+        for (QFuture<void>& digest : running)
+            digest.waitForFinished();
+        if (readFailure)
+            std::rethrow_exception(readFailure);
+        total += lengths[current];
         if (onProgress && expected >= 1)
             onProgress(qMin(double(total) / double(expected), 1.0), total, expected);
+        current = next;
     }
-    return {QString::fromLatin1(md5.result().toHex()), QString::fromLatin1(sha1.result().toHex()),
-            QString::fromLatin1(sha256.result().toHex()), QString::fromLatin1(sha512.result().toHex()), total};
+    return {digests[0]->hex(), digests[1]->hex(), digests[2]->hex(), digests[3]->hex(), total};
 }
 
 HashComparisonResult FileHashService::compare(const QString& input, const FileHashResult& result)

@@ -32,7 +32,7 @@ struct HashComparisonResult {
     friend bool operator==(const HashComparisonResult&, const HashComparisonResult&) = default;
 };
 
-// MD5, SHA-1, SHA-256 and SHA-512 of one file in a single streamed pass of 1 MiB reads;
+// MD5, SHA-1, SHA-256 and SHA-512 (OpenSSL) of one file in a single streamed pass of 1 MiB reads;
 // memory stays flat whatever the file's size. Writes nothing.
 namespace FileHashService {
 // Fraction done (0…1), bytes read, expected total; called on the working thread after each

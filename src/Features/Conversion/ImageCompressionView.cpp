@@ -18,11 +18,8 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -37,17 +34,6 @@ QWidget* compressionCard(const QString& name, QWidget* parent)
     card->setObjectName(name);
     ToolSurface::apply(card, compressionAccent());
     return card;
-}
-
-QStringList droppedLocalFiles(const QMimeData* mime)
-{
-    QStringList paths;
-    if (!mime || !mime->hasUrls())
-        return paths;
-    for (const QUrl& url : mime->urls())
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    return paths;
 }
 
 const QString segmentStyle = QStringLiteral(
@@ -91,8 +77,8 @@ void ImageCompressionView::build()
 
     m_picker = new PhotoPickerCard(QStringLiteral("选择待压缩图片"), QStringLiteral("支持单张或最多 50 张批量压缩"),
                                    AppTheme::teal(), content);
-    m_picker->setAcceptDrops(true);
-    m_picker->installEventFilter(this);
+    m_picker->acceptFileDrops([this](const QStringList& paths) { m_model->dropFiles(paths); },
+                              [this] { return !m_model->isPickerDisabled(); });
     connect(m_picker, &QAbstractButton::clicked, m_model, &ImageCompressionModel::pickPhotos);
     m_column->addWidget(m_picker);
     m_pickerNotice = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), content);
@@ -338,25 +324,6 @@ QWidget* ImageCompressionView::buildResultSection()
     connect(m_comparisonPicker, &QComboBox::activated, m_model, &ImageCompressionModel::setComparisonIndex);
     m_resultsLayout->addWidget(m_comparisonPicker, 0, Qt::AlignLeft);
     return section;
-}
-
-bool ImageCompressionView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_picker) {
-        if (event->type() == QEvent::DragEnter) {
-            auto* drag = static_cast<QDragEnterEvent*>(event);
-            if (!m_model->isPickerDisabled() && !droppedLocalFiles(drag->mimeData()).isEmpty())
-                drag->acceptProposedAction();
-            return true;
-        }
-        if (event->type() == QEvent::Drop) {
-            auto* drop = static_cast<QDropEvent*>(event);
-            m_model->dropFiles(droppedLocalFiles(drop->mimeData()));
-            drop->acceptProposedAction();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void ImageCompressionView::render()

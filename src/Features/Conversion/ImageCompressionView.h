@@ -34,9 +34,6 @@ public:
     ProcessingResultCard* resultCard() const { return m_resultCard; }
     ImageComparisonSlider* comparisonSlider() const { return m_slider; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void build();
     QWidget* buildOverviewCard();

@@ -116,10 +116,10 @@ CropPreviewLayout layout(const QSizeF& areaSize, const QSizeF& imageSize, double
     return result;
 }
 
-QSizeF clampedPan(const QSizeF& panOffset, const QSizeF& zoomedSize, const QSizeF& areaSize)
+QSizeF clampedPan(const QSizeF& panOffset, const QSizeF& zoomedSize, const QSizeF& areaSize, double slack)
 {
-    const double limitX = std::max(0.0, (zoomedSize.width() - areaSize.width()) * 0.5 + panSlack);
-    const double limitY = std::max(0.0, (zoomedSize.height() - areaSize.height()) * 0.5 + panSlack);
+    const double limitX = std::max(0.0, (zoomedSize.width() - areaSize.width()) * 0.5 + slack);
+    const double limitY = std::max(0.0, (zoomedSize.height() - areaSize.height()) * 0.5 + slack);
     return QSizeF(std::clamp(panOffset.width(), -limitX, limitX), std::clamp(panOffset.height(), -limitY, limitY));
 }
 
@@ -144,9 +144,14 @@ std::optional<QSize> pixelSize(const CropBox& box, const QSizeF& imageSize)
     return QSize(side(box.size.width(), imageSize.width()), side(box.size.height(), imageSize.height()));
 }
 
-std::optional<CropCornerHandle> handleAt(const CropPreviewLayout& layout, const QPointF& point)
+QString zoomPercentText(double zoomScale)
 {
-    constexpr double halfHitSide = 22.0;
+    return QStringLiteral("%1%").arg(qint64(std::round(zoomScale * 100)));
+}
+
+std::optional<CropCornerHandle> handleAt(const CropPreviewLayout& layout, const QPointF& point, double hitSide)
+{
+    const double halfHitSide = hitSide * 0.5;
     for (int i = 3; i >= 0; --i) {
         const QPointF& centre = layout.handles[size_t(i)];
         if (std::abs(point.x() - centre.x()) <= halfHitSide && std::abs(point.y() - centre.y()) <= halfHitSide)

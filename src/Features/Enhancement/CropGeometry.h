@@ -4,6 +4,7 @@
 #include <QRectF>
 #include <QSize>
 #include <QSizeF>
+#include <QString>
 
 #include <array>
 #include <optional>
@@ -37,8 +38,13 @@ constexpr double targetShare = 0.9;
 constexpr double minimumZoom = 1.0;
 constexpr double maximumZoom = 4.0;
 constexpr double panSlack = 50.0;
+constexpr double handleHitSide = 44.0;
 constexpr double minimumZoomedSide = 10.0;
 constexpr double minimumCropRectSide = 20.0;
+
+// The full-screen editor's larger canvas leaves more slack and bigger handles.
+constexpr double editorPanSlack = 60.0;
+constexpr double editorHandleHitSide = 48.0;
 
 inline const CropBox centredBox{};
 
@@ -59,8 +65,9 @@ QPointF movedOrigin(const CropBox& box, const QPointF& startOrigin, const QSizeF
 CropPreviewLayout layout(const QSizeF& areaSize, const QSizeF& imageSize, double zoomScale, const QSizeF& panOffset,
                          const CropBox& box);
 
-// The pan at the end of a pan gesture: at most 50 points of background beyond an image edge.
-QSizeF clampedPan(const QSizeF& panOffset, const QSizeF& zoomedSize, const QSizeF& areaSize);
+// The pan at the end of a pan gesture: at most `slack` points of background beyond an image edge.
+QSizeF clampedPan(const QSizeF& panOffset, const QSizeF& zoomedSize, const QSizeF& areaSize,
+                  double slack = panSlack);
 
 // The box's width over its height in pixels of an image of `imageSize`, at least 0.01; a box
 // under one pixel high counts as one pixel high. None without a usable image size.
@@ -70,6 +77,10 @@ std::optional<double> pixelRatio(const CropBox& box, const QSizeF& imageSize);
 // without a usable image size.
 std::optional<QSize> pixelSize(const CropBox& box, const QSizeF& imageSize);
 
-// Which handle's 44-point square, if any, holds `point`; the last drawn wins.
-std::optional<CropCornerHandle> handleAt(const CropPreviewLayout& layout, const QPointF& point);
+// The zoom as a whole percentage, halves away from zero ("125%").
+QString zoomPercentText(double zoomScale);
+
+// Which handle's square of `hitSide` points, if any, holds `point`; the last drawn wins.
+std::optional<CropCornerHandle> handleAt(const CropPreviewLayout& layout, const QPointF& point,
+                                         double hitSide = handleHitSide);
 } // namespace CropGeometry

@@ -40,8 +40,14 @@ CropModel::Environment CropModel::Environment::live()
     return environment;
 }
 
+namespace {
+// The re-centre button and the double tap settle a little slower than the other buttons.
+constexpr CropSpring cropRecentreSpring{0.3, 0.8};
+constexpr CropSpring cropDoubleTapSpring{0.3, 0.75};
+} // namespace
+
 CropModel::CropModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
-    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment))
+    : CropCanvasModel(parent), m_picker(std::move(picker)), m_environment(std::move(environment))
 {
     if (!m_environment.exporter)
         m_environment.exporter = &FileExportService::live;
@@ -68,6 +74,13 @@ void CropModel::act(Action action)
     if (m_state.height != height)
         fieldChanged(SizeField::Height);
     emit stateChanged();
+}
+
+template <typename Action>
+void CropModel::actWithSpring(CropSpring spring, Action action)
+{
+    emit springRequested(spring);
+    act(std::move(action));
 }
 
 void CropModel::pickPhoto()
@@ -129,7 +142,11 @@ void CropModel::load(const PhotoPickerItemPtr& item)
                           return outcome;
                       }
                       outcome.path = copy;
-                      outcome.preview = std::move(*preview);
+                      // Painted and turned on the GUI thread: in the painter's own format, so
+                      // neither converts the picture again each time.
+                      outcome.preview = preview->convertToFormat(preview->hasAlphaChannel()
+                                                                     ? QImage::Format_ARGB32_Premultiplied
+                                                                     : QImage::Format_RGB32);
                       outcome.sourceSize = *size;
                       return outcome;
                   }),
@@ -268,7 +285,7 @@ void CropModel::setTextsFromCode(const QString& width, const QString& height)
 
 void CropModel::applySocialPreset(SocialCropPreset preset)
 {
-    act([&] {
+    actWithSpring(CropSpring{}, [&] {
         const qint64 width = SocialCropPresets::outputWidth(preset);
         const qint64 height = SocialCropPresets::outputHeight(preset, width);
         m_state.socialPreset = preset;
@@ -281,7 +298,7 @@ void CropModel::applySocialPreset(SocialCropPreset preset)
 
 void CropModel::applyAvatarPreset()
 {
-    act([&] {
+    actWithSpring(CropSpring{}, [&] {
         m_state.width = QStringLiteral("800");
         m_state.height = QStringLiteral("800");
         m_state.keepsAspectRatio = true;
@@ -293,7 +310,7 @@ void CropModel::applyOriginalRatio()
 {
     if (!hasPhoto())
         return;
-    act([&] {
+    actWithSpring(CropSpring{}, [&] {
         const QSizeF size = turnedSize();
         const qint64 w = qint64(size.width()), h = qint64(size.height());
         m_state.width = QString::number(w);
@@ -343,9 +360,11 @@ void CropModel::applyTargetAspectRatio(qint64 targetWidth, qint64 targetHeight)
     m_state.box = CropGeometry::targetRatioBox(turnedSize(), targetWidth, targetHeight).value_or(CropGeometry::centredBox);
 }
 
-void CropModel::recentre()
+void CropModel::recentre() { recentreWith(cropRecentreSpring); }
+
+void CropModel::recentreWith(CropSpring spring)
 {
-    act([&] {
+    actWithSpring(spring, [&] {
         m_state.zoomScale = 1;
         m_state.panOffset = m_state.lastPanOffset = QSizeF(0, 0);
         applyTargetAspectRatio(CropSizeText::integer(m_state.width).value_or(1000),
@@ -431,7 +450,7 @@ void CropModel::panEnded(const QSizeF& zoomedSize, const QSizeF& areaSize)
 
 void CropModel::doubleTap()
 {
-    act([&] {
+    actWithSpring(cropDoubleTapSpring, [&] {
         if (m_state.zoomScale > 1.2) {
             m_state.zoomScale = 1;
             m_state.panOffset = m_state.lastPanOffset = QSizeF(0, 0);
@@ -443,7 +462,7 @@ void CropModel::doubleTap()
 
 void CropModel::resetZoomAndPan()
 {
-    act([&] {
+    actWithSpring(CropSpring{}, [&] {
         m_state.zoomScale = 1;
         m_state.panOffset = m_state.lastPanOffset = QSizeF(0, 0);
     });
@@ -453,7 +472,7 @@ void CropModel::zoomOut()
 {
     if (!canZoomOut())
         return;
-    act([&] {
+    actWithSpring(CropSpring{}, [&] {
         m_state.zoomScale = std::max(m_state.zoomScale - 0.25, 1.0);
         if (m_state.zoomScale <= 1.05)
             m_state.panOffset = m_state.lastPanOffset = QSizeF(0, 0);
@@ -464,12 +483,12 @@ void CropModel::zoomIn()
 {
     if (!canZoomIn())
         return;
-    act([&] { m_state.zoomScale = std::min(m_state.zoomScale + 0.25, 4.0); });
+    actWithSpring(CropSpring{}, [&] { m_state.zoomScale = std::min(m_state.zoomScale + 0.25, 4.0); });
 }
 
 void CropModel::fillWholeImage()
 {
-    act([&] {
+    actWithSpring(CropSpring{}, [&] {
         m_state.box = CropBox{QPointF(0, 0), QSizeF(1, 1)};
         m_state.keepsAspectRatio = false;
     });
@@ -477,7 +496,7 @@ void CropModel::fillWholeImage()
 
 QString CropModel::zoomPercentText() const
 {
-    return QStringLiteral("%1%").arg(qint64(std::round(m_state.zoomScale * 100)));
+    return CropGeometry::zoomPercentText(m_state.zoomScale);
 }
 
 void CropModel::rotateClockwise()
@@ -487,7 +506,7 @@ void CropModel::rotateClockwise()
         if (!m_state.previewImage.isNull())
             m_state.displayedImage = ImageResizeService::rotate(m_state.previewImage, m_state.rotationTurns);
     });
-    recentre();
+    recentreWith(CropSpring{});
 }
 
 void CropModel::resetRotation()
@@ -497,7 +516,7 @@ void CropModel::resetRotation()
         if (!m_state.previewImage.isNull())
             m_state.displayedImage = m_state.previewImage;
     });
-    recentre();
+    recentreWith(CropSpring{});
 }
 
 void CropModel::setFullScreenCropPresented(bool presented)
@@ -505,6 +524,33 @@ void CropModel::setFullScreenCropPresented(bool presented)
     if (presented && !hasPhoto())
         return;
     act([&] { m_state.isFullScreenCropPresented = presented; });
+}
+
+CropModel::EditorFields CropModel::editorFields() const
+{
+    return {m_state.rotationTurns, m_state.box,   m_state.zoomScale,        m_state.panOffset,
+            m_state.width,         m_state.height, m_state.keepsAspectRatio, m_state.socialPreset};
+}
+
+void CropModel::commitEditorFields(const EditorFields& fields)
+{
+    act([&] {
+        // The guard keeps the size rules from re-deriving what the editor wrote.
+        m_state.isUpdatingDimensionsFromCrop = true;
+        const int turns = fields.rotationTurns & 3;
+        m_state.box = fields.box;
+        m_state.zoomScale = std::clamp(fields.zoomScale, CropGeometry::minimumZoom, CropGeometry::maximumZoom);
+        m_state.panOffset = m_state.lastPanOffset = fields.panOffset;
+        if (turns != m_state.rotationTurns && !m_state.previewImage.isNull())
+            m_state.displayedImage = ImageResizeService::rotate(m_state.previewImage, turns);
+        m_state.rotationTurns = turns;
+        m_state.width = fields.width;
+        m_state.height = fields.height;
+        m_state.keepsAspectRatio = fields.keepsAspectRatio;
+        m_state.socialPreset = fields.socialPreset;
+        m_state.isFullScreenCropPresented = false;
+    });
+    scheduleGuardClear();
 }
 
 void CropModel::setGuideSheetPresented(bool presented)

@@ -2,12 +2,12 @@
 
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
+#include "Features/Enhancement/CropCanvasModel.h"
 #include "Features/Enhancement/CropGeometry.h"
 #include "Features/Enhancement/SocialCropPreset.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
 #include <QImage>
-#include <QObject>
 #include <QPointF>
 #include <QSize>
 #include <QSizeF>
@@ -24,7 +24,7 @@ class WorkingCopyFolder;
 // a display proxy), the crop box, zoom and pan, turns, presets, the two coupled size texts and
 // the export with its history record. Lives on the GUI thread; every change ends with
 // stateChanged(). Geometry is measured in the photo's full pixels, never the proxy's.
-class CropModel : public QObject {
+class CropModel : public CropCanvasModel {
     Q_OBJECT
 public:
     inline static const QString toolID = QStringLiteral("image-resize");
@@ -58,6 +58,18 @@ public:
         std::optional<ProcessingError> error;
     };
 
+    // The fields the full-screen editor works on while it is open and writes back in one step.
+    struct EditorFields {
+        int rotationTurns = 0;
+        CropBox box;
+        double zoomScale = 1;
+        QSizeF panOffset{0, 0};
+        QString width;
+        QString height;
+        bool keepsAspectRatio = false;
+        SocialCropPreset socialPreset = SocialCropPreset::ThreeByFour;
+    };
+
     // Where exports write and record; the defaults are the live output folder, the window's
     // history and the private temporary root.
     struct Environment {
@@ -72,7 +84,11 @@ public:
 
     const State& state() const { return m_state; }
     // The full pixel size of the photo after its turns (what every box computation refers to).
-    QSizeF turnedSize() const;
+    QSizeF turnedSize() const override;
+    QImage canvasImage() const override { return m_state.displayedImage; }
+    CropBox cropBox() const override { return m_state.box; }
+    double zoomScale() const override { return m_state.zoomScale; }
+    QSizeF panOffset() const override { return m_state.panOffset; }
     bool hasPhoto() const { return !m_state.inputPath.isEmpty() && !m_state.previewImage.isNull(); }
 
     // Picking: the newest pick wins; a failed one leaves the earlier photo.
@@ -98,15 +114,15 @@ public:
     // Box, zoom and pan. Sizes are the rendered (zoomed) size and the area, in points.
     void applyTargetAspectRatio(qint64 targetWidth, qint64 targetHeight);
     void recentre();
-    void moveChanged(const QSizeF& translation, const QSizeF& zoomedSize);
-    void moveEnded();
-    void handleDragChanged(CropCornerHandle handle, const QSizeF& translation, const QSizeF& renderedSize);
-    void handleDragEnded();
-    void pinchChanged(double magnification);
-    void pinchEnded();
-    void panChanged(const QSizeF& translation);
-    void panEnded(const QSizeF& zoomedSize, const QSizeF& areaSize);
-    void doubleTap();
+    void moveChanged(const QSizeF& translation, const QSizeF& zoomedSize) override;
+    void moveEnded() override;
+    void handleDragChanged(CropCornerHandle handle, const QSizeF& translation, const QSizeF& renderedSize) override;
+    void handleDragEnded() override;
+    void pinchChanged(double magnification) override;
+    void pinchEnded() override;
+    void panChanged(const QSizeF& translation) override;
+    void panEnded(const QSizeF& zoomedSize, const QSizeF& areaSize) override;
+    void doubleTap() override;
     void resetZoomAndPan();
     void zoomOut();
     void zoomIn();
@@ -120,6 +136,10 @@ public:
     void resetRotation();
 
     void setFullScreenCropPresented(bool presented);
+    // What the editor starts from, and its "done": everything written in one step, the size
+    // texts left exactly as the editor wrote them. The next pan starts from the written pan.
+    EditorFields editorFields() const;
+    void commitEditorFields(const EditorFields& fields);
     void setGuideSheetPresented(bool presented);
 
     // Starts an export of the current texts, box and turns; ignored without a photo, for texts
@@ -131,16 +151,16 @@ public:
     QString actionTitle() const;
     QString footerTip() const;
 
-signals:
-    void stateChanged();
-
 private:
     struct LoadOutcome;
     struct ExportOutcome;
     enum class SizeField { Width, Height };
     template <typename Action>
     void act(Action action);
+    template <typename Action>
+    void actWithSpring(CropSpring spring, Action action);
     void fieldChanged(SizeField field);
+    void recentreWith(CropSpring spring);
     void updateHeight();
     void updateWidth();
     void setTextsFromCode(const QString& width, const QString& height);

@@ -16,21 +16,26 @@
 namespace {
 constexpr int resizeJpegQuality = 90;
 
-// The cut-out scaled to exactly width × height: area averaging when it shrinks, cubic when it
-// grows. Transparent pictures are scaled premultiplied so edges do not darken.
-QImage scaledExactly(const QImage& cutOut, int width, int height)
+// The part `rect` of `picture` scaled to exactly width × height: area averaging when it
+// shrinks, cubic when it grows. Read in place (no copy of the cut-out); transparent pictures are
+// scaled premultiplied so edges do not darken. `picture` is converted where it lies.
+QImage scaledExactly(QImage& picture, const QRect& rect, int width, int height)
 {
-    const QImage::Format format = cutOut.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-    const QImage source = cutOut.convertToFormat(format);
-    if (source.size() == QSize(width, height))
-        return source;
-    QImage target(width, height, format);
-    if (source.isNull() || target.isNull())
+    const QImage::Format format =
+        picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    picture.convertTo(format);
+    if (picture.isNull())
         return {};
-    const cv::Mat from(source.height(), source.width(), CV_8UC4, const_cast<uchar*>(source.constBits()),
-                       size_t(source.bytesPerLine()));
+    if (rect.size() == QSize(width, height))
+        return picture.copy(rect);
+    QImage target(width, height, format);
+    if (target.isNull())
+        return {};
+    const cv::Mat whole(picture.height(), picture.width(), CV_8UC4, const_cast<uchar*>(picture.constBits()),
+                        size_t(picture.bytesPerLine()));
+    const cv::Mat from = whole(cv::Rect(rect.x(), rect.y(), rect.width(), rect.height()));
     cv::Mat to(target.height(), target.width(), CV_8UC4, target.bits(), size_t(target.bytesPerLine()));
-    const bool shrinks = qint64(width) * height < qint64(source.width()) * source.height();
+    const bool shrinks = qint64(width) * height < qint64(rect.width()) * rect.height();
     cv::resize(from, to, to.size(), 0, 0, shrinks ? cv::INTER_AREA : cv::INTER_CUBIC);
     return target;
 }
@@ -56,14 +61,19 @@ QString ImageResizeService::resize(const Job& job) const
 {
     if (job.width < 1 || job.width > maximumDimension || job.height < 1 || job.height > maximumDimension)
         throw ProcessingError::invalidImageDimensions();
-    const QImage upright = ImageFileRenderer::normalizedImage(job.inputPath);
+    QImage upright = ImageFileRenderer::normalizedImage(job.inputPath);
     const int turns = job.rotationTurns & 3;
     const QRect rect = sourceRect(upright.size(), turns, job.box);
     if (rect.isEmpty())
         throw ProcessingError::unableToWrite();
-    // Only the cut-out is turned: the same pixels as turning the whole photo first.
-    const QImage cutOut = rotate(upright.copy(rect), turns);
-    const QImage output = scaledExactly(cutOut, int(job.width), int(job.height));
+    // The box is carried back into the unturned picture and scaled there to the turned-back
+    // size; only the small result is turned. The same pixels as turning the whole photo first,
+    // without a full-size turned copy.
+    const bool sideways = turns == 1 || turns == 3;
+    const QImage scaled = scaledExactly(upright, rect, int(sideways ? job.height : job.width),
+                                        int(sideways ? job.width : job.height));
+    upright = QImage();
+    const QImage output = rotate(scaled, turns);
     if (output.isNull())
         throw ProcessingError::unableToWrite();
     const QString path = m_exporter.uniqueFilePath(outputWord, QStringLiteral("jpg"));

@@ -2,8 +2,11 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Enhancement/CropCanvas.h"
+#include "Features/Enhancement/CropPresetsGuideSheet.h"
+#include "Features/Enhancement/ImageFullScreenCropView.h"
 #include "Features/Enhancement/ImageResizeService.h"
 #include "Platform/PhotoPicker/FileDialogPhotoPicker.h"
+#include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/PhotoPickerCard.h"
@@ -16,6 +19,7 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,15 +50,43 @@ QString chipStyle()
 // "&" in a data text would turn into a shortcut marker on a button.
 QString resizeButtonText(const QString& text) { return QString(text).replace(u'&', QStringLiteral("&&")); }
 
-struct ResizeChipRow {
-    SocialCropPreset preset;
-    const char* label;
-};
-const ResizeChipRow resizeSocialChips[] = {
-    {SocialCropPreset::ThreeByFour, "3:4 小红书"}, {SocialCropPreset::FourByFive, "4:5 社群"},
-    {SocialCropPreset::NineBySixteen, "9:16 全屏"}, {SocialCropPreset::SixteenByNine, "16:9 宽屏"},
-    {SocialCropPreset::TwoByThree, "2:3 冲印"},   {SocialCropPreset::FourByThree, "4:3 相机"},
-};
+// A symbol followed by a text, as one row a button or a header can hold.
+QWidget* resizeSymbolRow(const QString& symbol, const QString& text, const QFont& font, const QColor& color,
+                         int spacing, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    layout->addWidget(WidgetStyle::symbolLabel(symbol, QFontMetrics(font).height() - 2, color, row));
+    layout->addWidget(WidgetStyle::textLabel(text, font, color, row));
+    return row;
+}
+
+// A capsule button that opens the presets guide.
+QPushButton* resizeGuideEntry(const QString& name, const QString& text, const QString& symbol, const QFont& font,
+                              bool filled, QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setAccessibleName(text);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 11px;"
+                                         " padding: %2; }")
+                              .arg(filled ? WidgetStyle::rgba(resizeAccent(), 0.12) : QStringLiteral("transparent"),
+                                   filled ? QStringLiteral("5px 10px") : QStringLiteral("0px")));
+    auto* layout = new QHBoxLayout(button);
+    layout->setContentsMargins(filled ? 10 : 0, filled ? 5 : 0, filled ? 10 : 0, filled ? 5 : 0);
+    layout->setSpacing(4);
+    if (!symbol.isEmpty())
+        layout->addWidget(WidgetStyle::symbolLabel(symbol, QFontMetrics(font).height() - 2, resizeAccent(), button));
+    QLabel* label = WidgetStyle::textLabel(text, font, resizeAccent(), button);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(label);
+    button->setMinimumSize(layout->sizeHint());
+    return button;
+}
 } // namespace
 
 ImageResizeView::ImageResizeView(QWidget* parent) : ImageResizeView(nullptr, parent) {}
@@ -86,6 +118,7 @@ void ImageResizeView::build()
     m_picker = new PhotoPickerCard(QStringLiteral("选择一张图片"), QStringLiteral("选择后可设置输出尺寸、旋转或拖动裁切框"),
                                    AppTheme::teal(), content);
     connect(m_picker, &QAbstractButton::clicked, m_model, &CropModel::pickPhoto);
+    m_picker->acceptFileDrops([this](const QStringList& paths) { m_model->dropFiles(paths); });
     m_column->addWidget(m_picker);
 
     m_editing = new QWidget(content);
@@ -112,8 +145,8 @@ void ImageResizeView::build()
     m_column->addStretch(1);
 }
 
-QPushButton* ImageResizeView::chip(const QString& objectName, const QString& label, std::function<void()> action,
-                                   QWidget* parent)
+QPushButton* ImageResizeView::chip(const QString& objectName, const QString& label, const QString& symbol,
+                                   std::function<void()> action, QWidget* parent)
 {
     auto* button = new QPushButton(resizeButtonText(AppLocalization::string(label)), parent);
     button->setObjectName(objectName);
@@ -122,6 +155,16 @@ QPushButton* ImageResizeView::chip(const QString& objectName, const QString& lab
     button->setFont(AppFont::font(AppFont::kCaption));
     button->setStyleSheet(chipStyle());
     button->setCursor(Qt::PointingHandCursor);
+    if (!symbol.isEmpty()) {
+        // Grey on the light chip, white on the selected blue one.
+        QIcon icon;
+        icon.addPixmap(QPixmap::fromImage(SymbolImage::image(symbol, QSize(12, 12), AppTheme::mutedInk(), 2.0)),
+                       QIcon::Normal, QIcon::Off);
+        icon.addPixmap(QPixmap::fromImage(SymbolImage::image(symbol, QSize(12, 12), Qt::white, 2.0)), QIcon::Normal,
+                       QIcon::On);
+        button->setIcon(icon);
+        button->setIconSize(QSize(12, 12));
+    }
     // The model decides what is selected; a click only runs the action.
     connect(button, &QPushButton::clicked, this, [this, action = std::move(action)] {
         action();
@@ -139,48 +182,56 @@ QWidget* ImageResizeView::buildPreviewSection(QWidget* parent)
     layout->setSpacing(10);
 
     auto* header = new QHBoxLayout;
-    header->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("实时裁切预览")),
-                                             AppFont::font(AppFont::kCaption, QFont::DemiBold), resizeAccent(), section));
+    header->addWidget(resizeSymbolRow(QStringLiteral("crop"), AppLocalization::string(QStringLiteral("实时裁切预览")),
+                                      AppFont::font(AppFont::kCaption, QFont::DemiBold), resizeAccent(), 4, section));
     header->addStretch(1);
+    const QString fullScreenText = AppLocalization::string(QStringLiteral("全屏专业裁切"));
+    auto* fullScreen = new QPushButton(resizeButtonText(fullScreenText), section);
+    fullScreen->setObjectName(QStringLiteral("image-resize-full-screen"));
+    fullScreen->setAccessibleName(fullScreenText);
+    fullScreen->setFont(AppFont::font(AppFont::kCaption, QFont::DemiBold));
+    fullScreen->setIcon(SymbolImage::icon(QStringLiteral("arrow.up.left.and.arrow.down.right"), Qt::white));
+    fullScreen->setCursor(Qt::PointingHandCursor);
+    fullScreen->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none;"
+                                             " border-radius: 7px; padding: 4px 10px; }")
+                                  .arg(WidgetStyle::rgba(resizeAccent())));
+    connect(fullScreen, &QPushButton::clicked, this, [this] { m_model->setFullScreenCropPresented(true); });
+    header->addWidget(fullScreen);
     auto* recentre = new QPushButton(AppLocalization::string(QStringLiteral("恢复居中")), section);
     recentre->setObjectName(QStringLiteral("image-resize-recentre"));
     recentre->setFlat(true);
+    recentre->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
     connect(recentre, &QPushButton::clicked, m_model, &CropModel::recentre);
     header->addWidget(recentre);
     layout->addLayout(header);
 
     auto* chips = new QHBoxLayout;
     chips->setSpacing(8);
-    m_freeChip = chip(QStringLiteral("image-resize-chip-free"), QStringLiteral("自由比例"),
+    m_freeChip = chip(QStringLiteral("image-resize-chip-free"), QStringLiteral("自由比例"), QString(),
                       [this] { m_model->chooseFreeRatio(); }, section);
-    m_originalChip = chip(QStringLiteral("image-resize-chip-original"), QStringLiteral("原图比例"),
+    m_originalChip = chip(QStringLiteral("image-resize-chip-original"), QStringLiteral("原图比例"), QStringLiteral("photo"),
                           [this] { m_model->applyOriginalRatio(); }, section);
-    m_avatarChip = chip(QStringLiteral("image-resize-chip-avatar"), QStringLiteral("1:1 方形"),
+    m_avatarChip = chip(QStringLiteral("image-resize-chip-avatar"), QStringLiteral("1:1 方形"), QStringLiteral("square"),
                         [this] { m_model->applyAvatarPreset(); }, section);
     chips->addWidget(m_freeChip);
     chips->addWidget(m_originalChip);
     chips->addWidget(m_avatarChip);
-    for (const ResizeChipRow& row : resizeSocialChips) {
-        QPushButton* button = chip(QStringLiteral("image-resize-chip-%1").arg(SocialCropPresets::rawValue(row.preset)),
-                                   QString::fromUtf8(row.label),
-                                   [this, preset = row.preset] { m_model->applySocialPreset(preset); }, section);
-        m_socialChips.append({row.preset, button});
+    for (const SocialCropPreset preset : SocialCropPresets::allCases()) {
+        if (preset == SocialCropPreset::Square) // the 1:1 chip is the avatar size instead
+            continue;
+        QPushButton* button = chip(QStringLiteral("image-resize-chip-%1").arg(SocialCropPresets::rawValue(preset)),
+                                   SocialCropPresets::chipTitle(preset), SocialCropPresets::symbolName(preset),
+                                   [this, preset] { m_model->applySocialPreset(preset); }, section);
+        m_socialChips.append({preset, button});
         chips->addWidget(button);
     }
     chips->addStretch(1);
     auto* chipRow = new QWidget(section);
     chipRow->setLayout(chips);
-    auto* chipScroll = new QScrollArea(section);
-    chipScroll->setObjectName(QStringLiteral("image-resize-ratio-bar"));
-    chipScroll->setWidget(chipRow);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setFixedHeight(chipRow->sizeHint().height() + 4);
+    QScrollArea* chipScroll = WidgetStyle::sidewaysStrip(chipRow, QStringLiteral("image-resize-ratio-bar"), section);
     layout->addWidget(chipScroll);
 
-    m_canvas = new CropCanvas(m_model, section);
+    m_canvas = new CropCanvas(m_model, CropCanvasStyle::screen(), section);
     auto* canvasLayout = new QVBoxLayout(m_canvas);
     canvasLayout->setContentsMargins(0, 8, 0, 0);
     auto* zoomBar = new QWidget(m_canvas);
@@ -200,15 +251,17 @@ QWidget* ImageResizeView::buildPreviewSection(QWidget* parent)
         zoom->addWidget(button);
         return button;
     };
-    m_zoomOut = zoomButton(QStringLiteral("image-resize-zoom-out"), QStringLiteral("−"), QStringLiteral("缩小"),
+    m_zoomOut = zoomButton(QStringLiteral("image-resize-zoom-out"), QString(), QStringLiteral("缩小"),
                            &CropModel::zoomOut);
+    m_zoomOut->setIcon(SymbolImage::icon(QStringLiteral("minus"), AppTheme::ink()));
     m_zoomPercent = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption2, QFont::DemiBold), AppTheme::ink(), zoomBar);
     m_zoomPercent->setObjectName(QStringLiteral("image-resize-zoom-percent"));
     m_zoomPercent->setMinimumWidth(36);
     m_zoomPercent->setAlignment(Qt::AlignCenter);
     zoom->addWidget(m_zoomPercent);
-    m_zoomIn = zoomButton(QStringLiteral("image-resize-zoom-in"), QStringLiteral("+"), QStringLiteral("放大"),
+    m_zoomIn = zoomButton(QStringLiteral("image-resize-zoom-in"), QString(), QStringLiteral("放大"),
                           &CropModel::zoomIn);
+    m_zoomIn->setIcon(SymbolImage::icon(QStringLiteral("plus"), AppTheme::ink()));
     m_zoomReset = zoomButton(QStringLiteral("image-resize-zoom-reset"), AppLocalization::string(QStringLiteral("缩放复位")),
                              QStringLiteral("缩放复位"), &CropModel::resetZoomAndPan);
     zoomButton(QStringLiteral("image-resize-fill"), AppLocalization::string(QStringLiteral("铺满全图")),
@@ -217,10 +270,15 @@ QWidget* ImageResizeView::buildPreviewSection(QWidget* parent)
     canvasLayout->addStretch(1);
     layout->addWidget(m_canvas);
 
+    auto* hintRow = new QHBoxLayout;
+    hintRow->setSpacing(6);
+    hintRow->addWidget(WidgetStyle::symbolLabel(QStringLiteral("hand.draw"), 12, resizeAccent(), section), 0,
+                       Qt::AlignTop);
     m_hint = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), section);
     m_hint->setObjectName(QStringLiteral("image-resize-hint"));
     m_hint->setWordWrap(true);
-    layout->addWidget(m_hint);
+    hintRow->addWidget(m_hint, 1);
+    layout->addLayout(hintRow);
     return section;
 }
 
@@ -235,9 +293,12 @@ QWidget* ImageResizeView::buildRotationRow(QWidget* parent)
     layout->addStretch(1);
     auto* turn = new QPushButton(AppLocalization::string(QStringLiteral("顺时针 90°")), row);
     turn->setObjectName(QStringLiteral("image-resize-rotate"));
+    turn->setFont(AppFont::font(AppFont::kCaption, QFont::DemiBold));
+    turn->setIcon(SymbolImage::icon(QStringLiteral("rotate.right"), resizeAccent()));
     connect(turn, &QPushButton::clicked, m_model, &CropModel::rotateClockwise);
     layout->addWidget(turn);
-    m_resetRotation = new QPushButton(QStringLiteral("↺"), row);
+    m_resetRotation = new QPushButton(row);
+    m_resetRotation->setIcon(SymbolImage::icon(QStringLiteral("arrow.counterclockwise"), AppTheme::ink()));
     m_resetRotation->setObjectName(QStringLiteral("image-resize-rotate-reset"));
     m_resetRotation->setAccessibleName(AppLocalization::string(QStringLiteral("还原旋转")));
     connect(m_resetRotation, &QPushButton::clicked, m_model, &CropModel::resetRotation);
@@ -251,45 +312,93 @@ QWidget* ImageResizeView::buildPresetSection(QWidget* parent)
     auto* layout = new QVBoxLayout(section);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
-    layout->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("预设比例与规格")),
-                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), section));
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(resizeSymbolRow(QStringLiteral("slider.horizontal.2.square"),
+                                        AppLocalization::string(QStringLiteral("预设比例与规格")),
+                                        AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), 6, section));
+    titleRow->addStretch(1);
+    QPushButton* guide = resizeGuideEntry(QStringLiteral("image-resize-guide-entry"),
+                                          AppLocalization::string(QStringLiteral("规格指南")),
+                                          QStringLiteral("info.circle.fill"),
+                                          AppFont::font(AppFont::kCaption, QFont::DemiBold), true, section);
+    connect(guide, &QPushButton::clicked, this, [this] { m_model->setGuideSheetPresented(true); });
+    titleRow->addWidget(guide);
+    layout->addLayout(titleRow);
     auto* grid = new QGridLayout;
     grid->setSpacing(8);
     int index = 0;
     for (const SocialCropPreset preset : SocialCropPresets::allCases()) {
-        const qint64 width = SocialCropPresets::outputWidth(preset);
-        const QString text = QStringLiteral("%1\n%2\n%3\n%4")
-                                 .arg(SocialCropPresets::ratioText(preset),
-                                      AppLocalization::string(SocialCropPresets::cardTitle(preset)),
-                                      AppLocalization::format(QStringLiteral("%lld×%lld px"),
-                                                              {qlonglong(width),
-                                                               qlonglong(SocialCropPresets::outputHeight(preset, width))}),
-                                      AppLocalization::string(SocialCropPresets::subtitle(preset)));
-        auto* card = new QPushButton(resizeButtonText(text), section);
-        card->setObjectName(QStringLiteral("image-resize-preset-%1").arg(SocialCropPresets::rawValue(preset)));
-        card->setAccessibleName(AppLocalization::string(SocialCropPresets::cardTitle(preset)));
-        card->setCheckable(true);
-        // Button texts do not wrap; the grid's two columns share the width instead of growing it.
-        card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        card->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px; border-radius: 10px;"
-                                           " background: %1; border: 1px solid %2; color: %3; }"
-                                           "QPushButton:checked { background: %4; border: 1.5px solid %5; }")
-                                .arg(WidgetStyle::rgba(Qt::white, 0.7), WidgetStyle::rgba(AppTheme::ink(), 0.08),
-                                     WidgetStyle::rgba(AppTheme::ink()), WidgetStyle::rgba(resizeAccent(), 0.1),
-                                     WidgetStyle::rgba(resizeAccent())));
-        connect(card, &QPushButton::clicked, this, [this, preset] {
-            m_model->applySocialPreset(preset);
-            render();
-        });
-        m_cards.append({preset, card});
-        grid->addWidget(card, index / 2, index % 2);
+        m_cards.append(buildPresetCard(preset, section));
+        grid->addWidget(m_cards.last().button, index / 2, index % 2);
         ++index;
     }
     layout->addLayout(grid);
+    auto* tipRow = new QHBoxLayout;
+    tipRow->setContentsMargins(0, 4, 0, 0);
+    tipRow->setSpacing(6);
+    tipRow->addWidget(WidgetStyle::symbolLabel(QStringLiteral("lightbulb.fill"), 11, resizeAccent(), section));
     m_footerTip = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), section);
     m_footerTip->setObjectName(QStringLiteral("image-resize-preset-tip"));
-    layout->addWidget(m_footerTip);
+    m_footerTip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    tipRow->addWidget(m_footerTip, 1);
+    QPushButton* more = resizeGuideEntry(QStringLiteral("image-resize-guide-more"),
+                                         AppLocalization::string(QStringLiteral("深度解析 ↗")), QString(),
+                                         AppFont::font(AppFont::kCaption2, QFont::Medium), false, section);
+    connect(more, &QPushButton::clicked, this, [this] { m_model->setGuideSheetPresented(true); });
+    tipRow->addWidget(more);
+    layout->addLayout(tipRow);
     return section;
+}
+
+ImageResizeView::PresetCard ImageResizeView::buildPresetCard(SocialCropPreset preset, QWidget* parent)
+{
+    PresetCard card{preset};
+    const qint64 width = SocialCropPresets::outputWidth(preset);
+    const QString title = AppLocalization::string(SocialCropPresets::cardTitle(preset));
+    card.button = new QPushButton(parent);
+    card.button->setObjectName(QStringLiteral("image-resize-preset-%1").arg(SocialCropPresets::rawValue(preset)));
+    card.button->setAccessibleName(SocialCropPresets::ratioText(preset) + u' ' + title);
+    card.button->setCheckable(true);
+    card.button->setCursor(Qt::PointingHandCursor);
+    card.button->setStyleSheet(QStringLiteral("QPushButton { border-radius: 10px; background: %1; border: 1px solid %2; }"
+                                              "QPushButton:checked { background: %3; border: 1.5px solid %4; }")
+                                   .arg(WidgetStyle::rgba(Qt::white, 0.7), WidgetStyle::rgba(AppTheme::ink(), 0.08),
+                                        WidgetStyle::rgba(resizeAccent(), 0.1), WidgetStyle::rgba(resizeAccent())));
+    auto* column = new QVBoxLayout(card.button);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(4);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(6);
+    const QString symbol = SocialCropPresets::symbolName(preset);
+    card.symbolIdle = WidgetStyle::symbolLabel(symbol, 12, AppTheme::mutedInk(), card.button);
+    card.symbolSelected = WidgetStyle::symbolLabel(symbol, 12, resizeAccent(), card.button);
+    top->addWidget(card.symbolIdle);
+    top->addWidget(card.symbolSelected);
+    top->addWidget(WidgetStyle::textLabel(SocialCropPresets::ratioText(preset),
+                                          AppFont::font(AppFont::kCaption, QFont::Bold), resizeAccent(), card.button));
+    top->addStretch(1);
+    card.checkmark = WidgetStyle::symbolLabel(QStringLiteral("checkmark.circle.fill"), 12, resizeAccent(), card.button);
+    top->addWidget(card.checkmark);
+    column->addLayout(top);
+    const auto line = [&](const QString& text, const QFont& font, const QColor& color) {
+        QLabel* label = WidgetStyle::textLabel(text, font, color, card.button);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // One line each; the two columns share the width instead of growing it.
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        column->addWidget(label);
+    };
+    line(title, AppFont::font(AppFont::kCaption, QFont::DemiBold), AppTheme::ink());
+    line(AppLocalization::format(QStringLiteral("%lld×%lld px"),
+                                 {qlonglong(width), qlonglong(SocialCropPresets::outputHeight(preset, width))}),
+         AppFont::monospaced(11), AppTheme::mutedInk());
+    line(AppLocalization::string(SocialCropPresets::subtitle(preset)), AppFont::font(10), AppTheme::mutedInk());
+    card.button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    card.button->setFixedHeight(column->sizeHint().height());
+    connect(card.button, &QPushButton::clicked, this, [this, preset] {
+        m_model->applySocialPreset(preset);
+        render();
+    });
+    return card;
 }
 
 QWidget* ImageResizeView::buildSizeSection(QWidget* parent)
@@ -334,6 +443,32 @@ QWidget* ImageResizeView::buildSizeSection(QWidget* parent)
     return section;
 }
 
+void ImageResizeView::presentEditor()
+{
+    m_editor = new ImageFullScreenCropView(m_model, this);
+    m_editor->setAttribute(Qt::WA_DeleteOnClose);
+    // "完成" has written the fields and closed the cover already; "取消" and Escape only close it.
+    connect(m_editor, &QDialog::finished, m_model, [model = m_model] {
+        if (model->state().isFullScreenCropPresented)
+            model->setFullScreenCropPresented(false);
+    });
+    m_editor->setWindowState(m_editor->windowState() | Qt::WindowFullScreen);
+    m_editor->open();
+}
+
+void ImageResizeView::presentGuide()
+{
+    m_guide = new CropPresetsGuideSheet(
+        [model = QPointer<CropModel>(m_model)](SocialCropPreset preset) {
+            if (model)
+                model->applySocialPreset(preset);
+        },
+        this);
+    m_guide->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_guide, &QDialog::finished, m_model, [model = m_model] { model->setGuideSheetPresented(false); });
+    m_guide->open();
+}
+
 void ImageResizeView::render()
 {
     const CropModel::State& s = m_model->state();
@@ -351,8 +486,13 @@ void ImageResizeView::render()
     m_avatarChip->setChecked(m_model->isAvatarChipSelected());
     for (const auto& [preset, button] : std::as_const(m_socialChips))
         button->setChecked(m_model->isSocialChipSelected(preset));
-    for (const auto& [preset, button] : std::as_const(m_cards))
-        button->setChecked(m_model->isPresetCardSelected(preset));
+    for (const PresetCard& card : std::as_const(m_cards)) {
+        const bool selected = m_model->isPresetCardSelected(card.preset);
+        card.button->setChecked(selected);
+        card.symbolSelected->setVisible(selected);
+        card.symbolIdle->setVisible(!selected);
+        card.checkmark->setVisible(selected);
+    }
     m_zoomOut->setEnabled(m_model->canZoomOut());
     m_zoomIn->setEnabled(m_model->canZoomIn());
     m_zoomReset->setEnabled(m_model->canResetZoom());
@@ -394,6 +534,10 @@ void ImageResizeView::render()
             m_resultsLayout->addWidget(m_resultCard);
         }
     }
+    if (s.isFullScreenCropPresented && !m_editor && loaded)
+        presentEditor();
+    if (s.isGuideSheetPresented && !m_guide)
+        presentGuide();
     if (s.error && !m_errorView) {
         m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<CropModel>(m_model)] {
             if (model)

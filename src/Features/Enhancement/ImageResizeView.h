@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Features/Enhancement/CropModel.h"
+#include "Features/Enhancement/CropPresetsGuideSheet.h"
+#include "Features/Enhancement/ImageFullScreenCropView.h"
 
 #include <QList>
 #include <QPointer>
@@ -29,6 +31,9 @@ public:
 
     CropModel* model() const { return m_model; }
     CropCanvas* canvas() const { return m_canvas; }
+    // The open editor and guide, while they are shown.
+    ImageFullScreenCropView* editor() const { return m_editor; }
+    CropPresetsGuideSheet* guide() const { return m_guide; }
 
 private:
     void build();
@@ -36,7 +41,19 @@ private:
     QWidget* buildRotationRow(QWidget* parent);
     QWidget* buildPresetSection(QWidget* parent);
     QWidget* buildSizeSection(QWidget* parent);
-    QPushButton* chip(const QString& objectName, const QString& label, std::function<void()> action, QWidget* parent);
+    QPushButton* chip(const QString& objectName, const QString& label, const QString& symbol,
+                      std::function<void()> action, QWidget* parent);
+    // A preset card: its symbol turns blue and a checkmark shows while it is the selected one.
+    struct PresetCard {
+        SocialCropPreset preset;
+        QPushButton* button = nullptr;
+        QLabel* symbolIdle = nullptr;
+        QLabel* symbolSelected = nullptr;
+        QLabel* checkmark = nullptr;
+    };
+    PresetCard buildPresetCard(SocialCropPreset preset, QWidget* parent);
+    void presentEditor();
+    void presentGuide();
     void render();
 
     CropModel* m_model;
@@ -54,7 +71,7 @@ private:
     QPushButton* m_zoomReset = nullptr;
     QLabel* m_hint = nullptr;
     QPushButton* m_resetRotation = nullptr;
-    QList<QPair<SocialCropPreset, QPushButton*>> m_cards;
+    QList<PresetCard> m_cards;
     QLabel* m_footerTip = nullptr;
     QLineEdit* m_widthField = nullptr;
     QLineEdit* m_heightField = nullptr;
@@ -66,4 +83,6 @@ private:
     ProcessingResultCard* m_resultCard = nullptr;
     QString m_shownResult;
     QPointer<ProcessingErrorView> m_errorView;
+    QPointer<ImageFullScreenCropView> m_editor;
+    QPointer<CropPresetsGuideSheet> m_guide;
 };

@@ -25,4 +25,8 @@ QString platformLabel(SocialCropPreset preset);
 // The first "·" piece of the platform label, trimmed ("小红书笔记").
 QString cardTitle(SocialCropPreset preset);
 QString symbolName(SocialCropPreset preset);
+// The quick ratio chip's title ("3:4 小红书"); the square preset has no chip, its title is "1:1".
+QString chipTitle(SocialCropPreset preset);
+// Why the platforms want this ratio, as the presets guide explains it.
+QString guideDescription(SocialCropPreset preset);
 } // namespace SocialCropPresets

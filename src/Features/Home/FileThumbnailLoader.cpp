@@ -1,6 +1,7 @@
 #include "Features/Home/FileThumbnailLoader.h"
 
 #include "Core/Services/ImageFileRenderer.h"
+#include "Features/Documents/PDFPageRenderer.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -47,23 +48,10 @@ std::optional<QImage> renderPdfFirstPage(const QString& path)
 {
     // A document of its own: QPdfDocument is not shared between threads.
     QPdfDocument document;
-    if (document.load(path) != QPdfDocument::Error::None || document.pageCount() < 1)
+    if (document.load(path) != QPdfDocument::Error::None)
         return std::nullopt;
-    const QSizeF points = document.pagePointSize(0);
-    if (points.isEmpty())
-        return std::nullopt;
-    const double scale = FileThumbnailLoader::kMaxPixelSize / std::max(points.width(), points.height());
-    const QSize size(std::max(1, qRound(points.width() * scale)), std::max(1, qRound(points.height() * scale)));
-    QImage page = document.render(0, size);
-    if (page.isNull())
-        return std::nullopt;
-    // Pages are transparent where nothing is drawn; a thumbnail shows paper.
-    QImage paper(page.size(), QImage::Format_ARGB32_Premultiplied);
-    paper.fill(Qt::white);
-    QPainter painter(&paper);
-    painter.drawImage(0, 0, page);
-    painter.end();
-    return paper;
+    const int side = FileThumbnailLoader::kMaxPixelSize;
+    return PDFPageRenderer::render(document, 0, QSize(side, side));
 }
 
 } // namespace

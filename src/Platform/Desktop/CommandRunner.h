@@ -1,29 +1,30 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-// Runs one program with an argument list and waits for it. Nothing passes through a shell, so
-// a value with spaces, quotes, "$" or newlines stays one argument. Blocks: call it off the GUI
-// thread.
+// Runs a program with an argument list, never through a shell, and waits for it. The real
+// one starts a process; tests hand in fakes that record what would have run.
 class CommandRunner {
 public:
     struct Result {
-        QString output;       // standard output, untrimmed
-        bool success = false; // the program started and exited with status 0
+        bool started = false;
+        bool timedOut = false;
+        int exitCode = -1;
+        QByteArray standardOutput;
+        QByteArray standardError;
+        bool succeeded() const { return started && !timedOut && exitCode == 0; }
     };
 
     virtual ~CommandRunner() = default;
-    virtual Result run(const QString& program, const QStringList& arguments) = 0;
+    virtual Result run(const QString& program, const QStringList& arguments, int timeoutMs = 30000) const = 0;
 };
 
-// The real runner: QProcess, standard error discarded, a program that hangs is killed after
-// `timeoutMs` and counts as failed.
+// Starts the program (looked up on PATH when the name has no "/"), with the process's own
+// environment; output is kept up to `maxOutputBytes` per stream. Any thread.
 class ProcessCommandRunner : public CommandRunner {
 public:
-    explicit ProcessCommandRunner(int timeoutMs = 30000) : m_timeoutMs(timeoutMs) {}
-    Result run(const QString& program, const QStringList& arguments) override;
-
-private:
-    int m_timeoutMs;
+    static constexpr qint64 maxOutputBytes = 16 * 1024 * 1024;
+    Result run(const QString& program, const QStringList& arguments, int timeoutMs = 30000) const override;
 };

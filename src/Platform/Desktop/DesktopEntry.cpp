@@ -68,6 +68,18 @@ QString DesktopEntry::localizedString(const QString& key) const
         g_key_file_get_locale_string(m_handle->file, desktopEntryGroup, key.toUtf8().constData(), nullptr, nullptr));
 }
 
+QString DesktopEntry::translatedString(const QString& key, const QString& locale) const
+{
+    const QByteArray rawKey = key.toUtf8();
+    const QByteArray rawLocale = locale.toUtf8();
+    gchar* found = g_key_file_get_locale_for_key(m_handle->file, desktopEntryGroup, rawKey.constData(), rawLocale.constData());
+    if (!found)
+        return {};
+    g_free(found);
+    return takeGString(g_key_file_get_locale_string(m_handle->file, desktopEntryGroup, rawKey.constData(),
+                                                    rawLocale.constData(), nullptr));
+}
+
 bool DesktopEntry::isTrue(const QString& key) const
 {
     return string(key).trimmed() == QLatin1String("true");

@@ -26,6 +26,9 @@ public:
     QString string(const QString& key) const;
     // The value for the session's language, else the plain value.
     QString localizedString(const QString& key) const;
+    // The translation for `locale` ("zh_TW", "de") by the format's fallback rules
+    // (lang_COUNTRY, then lang); empty when there is none (the plain value is not taken).
+    QString translatedString(const QString& key, const QString& locale) const;
     // Only the literal "true" counts; a missing or malformed value is false.
     bool isTrue(const QString& key) const;
     bool isFalse(const QString& key) const;

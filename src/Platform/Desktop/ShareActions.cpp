@@ -47,3 +47,8 @@ QStringList ShareActions::mailDraftArguments(const QStringList& paths)
         arguments << QStringLiteral("--attach") << absolutePath(path);
     return arguments;
 }
+
+QStringList ShareActions::mailTextDraftArguments(const QString& text)
+{
+    return {QStringLiteral("--utf8"), QStringLiteral("--body"), text};
+}

@@ -20,4 +20,7 @@ QString mailProgram();
 // The arguments of the mail composer for a draft with the files attached: one "--attach"
 // per file, absolute paths so no file name can pass for an option.
 QStringList mailDraftArguments(const QStringList& paths);
+// The arguments of the mail composer for a draft whose body is `text` (one argument, so the
+// text is never read as an option or an address).
+QStringList mailTextDraftArguments(const QString& text);
 } // namespace ShareActions

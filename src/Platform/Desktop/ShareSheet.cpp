@@ -61,3 +61,30 @@ void ShareSheet::present(QWidget* anchor, const QStringList& paths)
     const QPoint at = anchor ? anchor->mapToGlobal(QPoint(0, anchor->height())) : QCursor::pos();
     menu->popup(at);
 }
+
+QMenu* ShareSheet::createTextMenu(QWidget* parent, const QString& text)
+{
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("share-text-menu"));
+    const QColor iconColor = AppTheme::ink();
+    QAction* copy = menu->addAction(SymbolImage::icon(QStringLiteral("doc.on.doc"), iconColor),
+                                    ButtonText::escaped(AppLocalization::string(QStringLiteral("share.copy"))));
+    copy->setObjectName(QStringLiteral("share-copy"));
+    QObject::connect(copy, &QAction::triggered, [text] { QGuiApplication::clipboard()->setText(text); });
+    if (const QString mailer = ShareActions::mailProgram(); !mailer.isEmpty()) {
+        QAction* mail = menu->addAction(SymbolImage::icon(QStringLiteral("envelope"), iconColor),
+                                        ButtonText::escaped(AppLocalization::string(QStringLiteral("share.mail"))));
+        mail->setObjectName(QStringLiteral("share-mail"));
+        QObject::connect(mail, &QAction::triggered,
+                         [mailer, text] { QProcess::startDetached(mailer, ShareActions::mailTextDraftArguments(text)); });
+    }
+    return menu;
+}
+
+void ShareSheet::presentText(QWidget* anchor, const QString& text)
+{
+    QMenu* menu = createTextMenu(anchor, text);
+    QObject::connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    const QPoint at = anchor ? anchor->mapToGlobal(QPoint(0, anchor->height())) : QCursor::pos();
+    menu->popup(at);
+}

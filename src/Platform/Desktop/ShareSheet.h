@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 class QMenu;
@@ -13,4 +14,7 @@ public:
     // The menu `present` shows ("share-menu"), parented to `parent`, not yet shown. The
     // mail item is left out when no mail composer is installed.
     static QMenu* createMenu(QWidget* parent, const QStringList& paths);
+    // The menu for one piece of text ("share-text-menu"): copy it, or start a mail with it.
+    static QMenu* createTextMenu(QWidget* parent, const QString& text);
+    static void presentText(QWidget* anchor, const QString& text);
 };

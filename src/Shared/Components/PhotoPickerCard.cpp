@@ -6,8 +6,11 @@
 #include "Shared/Components/SurfaceEffect.h"
 
 #include <QBoxLayout>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPainter>
+#include <QUrl>
 
 namespace {
 constexpr qreal kPickerCorner = 20;
@@ -120,4 +123,37 @@ void PhotoPickerCard::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(isDown() ? m_tint.darker(108) : m_tint);
     p.drawRoundedRect(QRectF(rect()), kPickerCorner, kPickerCorner);
+}
+
+QStringList PhotoPickerCard::droppedLocalFiles(const QMimeData* mime)
+{
+    QStringList paths;
+    if (!mime || !mime->hasUrls())
+        return paths;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    return paths;
+}
+
+void PhotoPickerCard::acceptFileDrops(std::function<void(const QStringList&)> dropped, std::function<bool()> accepts)
+{
+    m_dropped = std::move(dropped);
+    m_acceptsDrops = std::move(accepts);
+    setAcceptDrops(bool(m_dropped));
+}
+
+void PhotoPickerCard::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (m_dropped && (!m_acceptsDrops || m_acceptsDrops()) && !droppedLocalFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void PhotoPickerCard::dropEvent(QDropEvent* event)
+{
+    const QStringList paths = droppedLocalFiles(event->mimeData());
+    if (!m_dropped || paths.isEmpty() || (m_acceptsDrops && !m_acceptsDrops()))
+        return;
+    event->acceptProposedAction();
+    m_dropped(paths);
 }

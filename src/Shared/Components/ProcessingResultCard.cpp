@@ -20,6 +20,7 @@
 #include "Shared/ProcessingResultKind.h"
 #include "Shared/ResultPreviewLayout.h"
 
+#include <QAbstractScrollArea>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFileInfo>
@@ -31,6 +32,7 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QCoreApplication>
 #include <QThreadPool>
 #include <QVBoxLayout>
@@ -41,6 +43,8 @@
 namespace {
 constexpr qreal kPreviewCorner = 14;
 constexpr int kTileSide = 84;
+// Tiles built at a time in the grid of many outputs.
+constexpr int kTileBatch = 60;
 
 
 // Saves run on their own pool so that preview decoding of many tiles never delays them.
@@ -397,6 +401,8 @@ void ProcessingResultCard::openPDF(const QString& path)
 
 void ProcessingResultCard::rebuildPreview()
 {
+    m_grid = nullptr;
+    m_gridLayout = nullptr;
     if (m_preview) {
         m_previewLayout->removeWidget(m_preview);
         m_preview->deleteLater();
@@ -539,13 +545,27 @@ QWidget* ProcessingResultCard::multiPreview()
 {
     auto* grid = new QWidget(this);
     grid->setObjectName(QStringLiteral("result-preview-grid"));
-    auto* layout = new AdaptiveGridLayout(ResultPreviewLayout::gridMinimumColumnWidth(m_paths), grid);
-    layout->setColumnSpacing(8);
-    layout->setRowSpacing(12);
-    for (int index = 0; index < m_paths.size(); ++index) {
+    m_grid = grid;
+    m_gridLayout = new AdaptiveGridLayout(ResultPreviewLayout::gridMinimumColumnWidth(m_paths), grid);
+    m_gridLayout->setColumnSpacing(8);
+    m_gridLayout->setRowSpacing(12);
+    m_tilesBuilt = 0;
+    // Thousands of outputs (a file cut into parts) would cost a widget each up front: the
+    // first batch is built now, the rest as the grid's end scrolls near.
+    buildTiles(kTileBatch);
+    QMetaObject::invokeMethod(this, &ProcessingResultCard::watchScrolling, Qt::QueuedConnection);
+    return grid;
+}
+
+void ProcessingResultCard::buildTiles(int count)
+{
+    if (!m_grid)
+        return;
+    const int end = int(std::min<qsizetype>(m_paths.size(), qsizetype(m_tilesBuilt) + count));
+    for (int index = m_tilesBuilt; index < end; ++index) {
         const QString path = m_paths.at(index);
         const ProcessingResultKind kind = ProcessingResultKinds::forPath(path);
-        auto* tile = new QWidget(grid);
+        auto* tile = new QWidget(m_grid);
         tile->setObjectName(QStringLiteral("result-tile-%1").arg(index + 1));
         tile->setProperty("resultPath", path);
         auto* tileLayout = new QVBoxLayout(tile);
@@ -574,9 +594,50 @@ QWidget* ProcessingResultCard::multiPreview()
             tileLayout->addWidget(numberLabel(index + 1, tile));
             tile->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         }
-        layout->addWidget(tile);
+        m_gridLayout->addWidget(tile);
+        tile->show();
     }
-    return grid;
+    m_tilesBuilt = end;
+}
+
+void ProcessingResultCard::watchScrolling()
+{
+    if (!m_grid || m_tilesBuilt >= m_paths.size())
+        return;
+    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (auto* scroll = qobject_cast<QAbstractScrollArea*>(ancestor)) {
+            if (m_watchedScroll == scroll)
+                return;
+            m_watchedScroll = scroll;
+            connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &ProcessingResultCard::buildVisibleTiles);
+            connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &ProcessingResultCard::buildVisibleTiles);
+            buildVisibleTiles();
+            return;
+        }
+    }
+}
+
+void ProcessingResultCard::buildVisibleTiles()
+{
+    if (!m_grid || !m_watchedScroll || m_tilesBuilt >= m_paths.size())
+        return;
+    // More tiles while the grid's end is less than a screen below what is shown.
+    QWidget* viewport = m_watchedScroll->viewport();
+    const int gridEnd = m_grid->mapTo(viewport, QPoint(0, m_grid->height())).y();
+    if (gridEnd < 2 * viewport->height())
+        buildTiles(kTileBatch);
+}
+
+void ProcessingResultCard::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The card may have been placed into its scrolling page after it was made.
+    watchScrolling();
+}
+
+int ProcessingResultCard::builtTileCount() const
+{
+    return m_grid ? m_tilesBuilt : 0;
 }
 
 void ProcessingResultCard::saveImages()

@@ -3,13 +3,16 @@
 #include "Platform/PhotoLibrary/PhotoLibrarySaver.h"
 #include "Shared/Components/PDFPreviewSheetItem.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
+class AdaptiveGridLayout;
 class PDFPreviewSheet;
+class QAbstractScrollArea;
 class QButtonGroup;
 class QLabel;
 class QPushButton;
@@ -59,9 +62,15 @@ public:
     void setShowsOriginal(bool showsOriginal);
     // Opens the sheet for a PDF, as the PDF previews do.
     void openPDF(const QString& path);
+    // How many tiles of the grid exist so far: they are built in batches as the grid scrolls
+    // into view (0 for a single preview).
+    int builtTileCount() const;
 
 signals:
     void saveFinished(bool success);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool hasOneOutput() const { return m_paths.size() == 1; }
@@ -74,6 +83,9 @@ private:
     QWidget* imagePreview(const QString& path);
     QWidget* pdfPreview(const QString& path);
     QWidget* multiPreview();
+    void buildTiles(int count);
+    void watchScrolling();
+    void buildVisibleTiles();
     QWidget* fileSummary(const QString& path);
     void saveImages();
     void render();
@@ -101,4 +113,8 @@ private:
     QLabel* m_messageIcon = nullptr;
     QLabel* m_messageText = nullptr;
     PDFPreviewSheet* m_pdfSheet = nullptr;
+    QPointer<QWidget> m_grid;
+    AdaptiveGridLayout* m_gridLayout = nullptr;
+    int m_tilesBuilt = 0;
+    QPointer<QAbstractScrollArea> m_watchedScroll;
 };

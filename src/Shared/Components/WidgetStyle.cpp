@@ -1,13 +1,18 @@
 #include "Shared/Components/WidgetStyle.h"
 
 #include "Platform/Symbols/SymbolImage.h"
+#include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/ButtonText.h"
 
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -94,4 +99,45 @@ void clearLayout(QLayout* layout)
     }
 }
 
+QScrollArea* sidewaysStrip(QWidget* row, const QString& objectName, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(objectName);
+    scroll->setWidget(row);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedHeight(row->sizeHint().height() + 4);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    row->setAutoFillBackground(false);
+    return scroll;
+}
+
+QWidget* sheetTopBar(QDialog* sheet, const QString& title, const QString& doneText, const QString& doneName)
+{
+    auto* bar = new QWidget(sheet);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(16, 10, 12, 10);
+    QLabel* heading = textLabel(title, AppFont::font(15, QFont::DemiBold), AppTheme::ink(), bar);
+    heading->setObjectName(sheet->objectName() + QStringLiteral("-title"));
+    heading->setAlignment(Qt::AlignCenter);
+    auto* done = new QPushButton(ButtonText::escaped(doneText), bar);
+    done->setObjectName(doneName);
+    done->setAccessibleName(doneText);
+    done->setFont(AppFont::font(15, QFont::DemiBold));
+    done->setFlat(true);
+    done->setCursor(Qt::PointingHandCursor);
+    done->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::teal().name()));
+    done->setDefault(true);
+    QObject::connect(done, &QPushButton::clicked, sheet, &QDialog::accept);
+    // The title stays centred between equal margins.
+    auto* balance = new QWidget(bar);
+    balance->setFixedWidth(done->sizeHint().width());
+    layout->addWidget(balance);
+    layout->addWidget(heading, 1);
+    layout->addWidget(done);
+    return bar;
+}
 } // namespace WidgetStyle

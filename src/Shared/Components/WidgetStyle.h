@@ -4,9 +4,11 @@
 #include <QIcon>
 #include <QString>
 
+class QDialog;
 class QFont;
 class QLabel;
 class QLayout;
+class QScrollArea;
 class QWidget;
 
 // Small styling helpers the widgets share.
@@ -33,6 +35,14 @@ QLabel* symbolLabel(const QString& name, int side, const QColor& color, QWidget*
 // The symbol of `side` pixels followed by `gap` transparent pixels: QPushButton puts its icon
 // right against the text, and the label wants a little space between them.
 QIcon symbolWithGap(const QString& name, int side, int gap, const QColor& color, qreal devicePixelRatio);
+
+// `row` in a transparent scroll area that scrolls sideways without scroll bars and is as tall as
+// the row: for rows of chips wider than their screen.
+QScrollArea* sidewaysStrip(QWidget* row, const QString& objectName, QWidget* parent);
+
+// A sheet's top bar: `title` (named after the sheet, "-title") centred between equal margins and
+// a Done button (named `doneName`) in the window's tint that accepts `sheet`.
+QWidget* sheetTopBar(QDialog* sheet, const QString& title, const QString& doneText, const QString& doneName);
 
 // Removes and deletes everything in `layout`, nested layouts and their widgets included.
 void clearLayout(QLayout* layout);

@@ -190,6 +190,7 @@ TEST_F(ArchiveServiceTest, HostileArchivesAreRefusedBeforeAnythingIsWritten)
         {"file used as folder", {{"f", "x", file}, {"f/g", "evil", file}}},
         {"fifo", {{"p", "", S_IFIFO | 0644}}},
         {"device", {{"dev", "", S_IFCHR | 0644}}},
+        {"nul inside a name", {{"safe.txt@hidden", "evil"}}},
     };
     for (const auto& [label, entries] : cases) {
         const QString archive = path(QStringLiteral("hostile.zip"));
@@ -200,6 +201,14 @@ TEST_F(ArchiveServiceTest, HostileArchivesAreRefusedBeforeAnythingIsWritten)
             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
             QByteArray bytes = file.readAll();
             bytes.replace("D.txt", "d.txt");
+            file.seek(0);
+            file.write(bytes);
+        }
+        if (QByteArray(label) == "nul inside a name") {
+            QFile file(archive);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            QByteArray bytes = file.readAll();
+            bytes.replace("safe.txt@hidden", QByteArray("safe.txt\0hidden", 15));
             file.seek(0);
             file.write(bytes);
         }

@@ -3,12 +3,14 @@
 #include "Core/Services/HistoryContainer.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/QuickLookPreview.h"
 #include "Support/Screenshot.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,6 +81,16 @@ TEST_F(ArchiveViewTest, PackThenExtractThroughTheScreen)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model->state().isProcessing; }, 30000));
     EXPECT_TRUE(shown("zip-tool-extracted-files"));
     saveScreenshot(m_view.get(), QStringLiteral("zip-tool-extracted"));
+
+    // Each extracted file can be looked at and shared from its row.
+    EXPECT_TRUE(shown("zip-tool-extracted-share-0"));
+    EXPECT_FALSE(m_view->findChild<QPushButton*>("zip-tool-extracted-share-0")->accessibleName().isEmpty());
+    m_view->findChild<QPushButton*>("zip-tool-extracted-preview-0")->click();
+    auto* look = m_view->findChild<TextQuickLookDialog*>();
+    ASSERT_NE(look, nullptr);
+    ASSERT_TRUE(look->showsText());
+    EXPECT_EQ(look->textView()->toPlainText(), QStringLiteral("hello"));
+    look->close();
 
     // Removing the last input hides the result.
     m_view->findChild<QPushButton*>("zip-tool-remove-0")->click();

@@ -6,12 +6,11 @@
 #include "Core/Services/ReviewRequestService.h"
 #include "Platform/Settings/SettingsStore.h"
 #include "Support/FakePhotoPicker.h"
+#include "Support/HistoryRefusal.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -241,16 +240,7 @@ TEST_F(ImageCompressionModelTest, FailedRunKeepsEarlierResults)
 
 TEST_F(ImageCompressionModelTest, ReviewIsCountedOnlyAfterTheHistorySaved)
 {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("compress-refuser"));
-        db.setDatabaseName(m_history->databasePath());
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER refuse_insert BEFORE INSERT ON processed_item "
-                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("compress-refuser"));
+    ASSERT_TRUE(refuseHistoryInserts(m_history->databasePath()));
     loadAndWait({scriptedItem(jpegBytes(60, 40))});
     compressAndWait();
     EXPECT_EQ(m_model->state().resultPaths.size(), 1) << "the results show all the same";

@@ -6,6 +6,7 @@
 #include "Core/Services/ReviewRequestService.h"
 #include "Platform/Settings/SettingsStore.h"
 #include "Support/FakePhotoPicker.h"
+#include "Support/HistoryRefusal.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -330,6 +331,16 @@ TEST_F(CropModelTest, ExportRecordsOnceAndIgnoresASecondStart)
     EXPECT_EQ(reviewCount(), 1);
     EXPECT_EQ(s().resultInputPath, s().inputPath);
     EXPECT_TRUE(QFileInfo(s().resultPath).fileName().startsWith(u"resized-"));
+}
+
+TEST_F(CropModelTest, AHistoryThatCannotSaveStillShowsTheResult)
+{
+    ASSERT_TRUE(refuseHistoryInserts(m_history->databasePath()));
+    loadPhoto(400, 300);
+    exportAndWait();
+    EXPECT_TRUE(QFileInfo::exists(s().resultPath)) << "the result shows all the same";
+    EXPECT_FALSE(s().error.has_value());
+    EXPECT_EQ(reviewCount(), 0) << "the review prompt counts saved records only";
 }
 
 } // namespace

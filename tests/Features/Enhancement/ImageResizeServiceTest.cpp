@@ -94,6 +94,28 @@ TEST(ImageResizeGeometryTest, QuarterTurnsMovePixelsExactly)
     EXPECT_EQ(ImageResizeService::rotate(once, 3), image);
 }
 
+TEST(ImageResizeGeometryTest, NoPixelFormatMakesATurnFail)
+{
+    // A turn that gave nothing back would lose the photo; a picture of every pixel format turns,
+    // its top-left pixel moving to the top right.
+    for (int f = QImage::Format_Mono; f < QImage::NImageFormats; ++f) {
+        const auto format = QImage::Format(f);
+        QImage image(5, 3, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        image.setPixelColor(0, 0, Qt::black);
+        image = image.convertToFormat(format);
+        if (image.isNull())
+            continue; // a format Qt cannot make at all
+        const QImage turned = ImageResizeService::rotate(image, 1);
+        ASSERT_FALSE(turned.isNull()) << f;
+        EXPECT_EQ(turned.size(), QSize(3, 5)) << f;
+        // Output (x', y') takes source (y', 2 - x').
+        EXPECT_EQ(turned.pixel(2, 0), image.pixel(0, 0)) << f;
+        EXPECT_EQ(turned.pixel(0, 4), image.pixel(4, 2)) << f;
+    }
+    EXPECT_TRUE(ImageResizeService::rotate(QImage(), 1).isNull());
+}
+
 TEST_F(ImageResizeServiceTest, ExportsTheTurnedBoxAtExactlyTheTypedSize)
 {
     // 400 x 300 photo: inside the pixels that one turn and the centred box select it is green

@@ -1,71 +1,20 @@
 #include "Features/Enhancement/ImageResizeView.h"
 
-#include "Core/Services/ImageTestFiles.h"
-#include "Features/Enhancement/CropCanvas.h"
-#include "Support/FakePhotoPicker.h"
+#include "Features/Enhancement/ImageResizeViewFixture.h"
+#include "Shared/Components/PhotoPickerCard.h"
 #include "Support/Screenshot.h"
 
-#include <QBuffer>
-#include <QCoreApplication>
-#include <QDir>
+#include <QDropEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
+#include <QMimeData>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QThreadPool>
-
-#include <gtest/gtest.h>
+#include <QUrl>
 
 namespace {
 
-class ImageResizeViewTest : public ::testing::Test {
+class ImageResizeViewTest : public ImageResizeViewFixture {
 protected:
-    void SetUp() override
-    {
-        CropModel::Environment environment;
-        environment.exporter = [out = m_dir.filePath(QStringLiteral("out"))] { return FileExportService(out); };
-        environment.workingRoot = m_dir.filePath(QStringLiteral("work"));
-        QDir().mkpath(environment.workingRoot);
-        m_view = std::make_unique<ImageResizeView>(new CropModel(std::make_shared<FakePhotoPicker>(), environment));
-        m_view->resize(520, 1400);
-        m_view->show();
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        ImageTestFiles::markedImage(800, 600).save(&buffer, "JPEG", 90);
-        model()->load(scriptedItem(bytes));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isLoading; }, 10000));
-        QCoreApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        m_view.reset();
-        QThreadPool::globalInstance()->waitForDone(10000);
-    }
-    CropModel* model() const { return m_view->model(); }
-
-    // A left-button drag through the canvas, as the window system would send it.
-    void drag(const QPointF& from, const QPointF& to)
-    {
-        CropCanvas* canvas = m_view->canvas();
-        QMouseEvent press(QEvent::MouseButtonPress, from, canvas->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(canvas, &press);
-        const QPointF middle = (from + to) / 2;
-        QMouseEvent step(QEvent::MouseMove, middle, canvas->mapToGlobal(middle), Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QCoreApplication::sendEvent(canvas, &step);
-        QMouseEvent move(QEvent::MouseMove, to, canvas->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(canvas, &move);
-        QMouseEvent release(QEvent::MouseButtonRelease, to, canvas->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QCoreApplication::sendEvent(canvas, &release);
-        QCoreApplication::processEvents();
-    }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<ImageResizeView> m_view;
+    void drag(const QPointF& from, const QPointF& to) { ImageResizeViewFixture::drag(m_view->canvas(), from, to); }
 };
 
 TEST_F(ImageResizeViewTest, PressesPickTheRightDrag)
@@ -124,6 +73,33 @@ TEST_F(ImageResizeViewTest, TypedTextsReachTheModelAndPresetsShow)
     EXPECT_EQ(model()->state().width, u"1920");
     EXPECT_EQ(height->text(), u"1920");
     EXPECT_FALSE(m_view->findChild<QPushButton*>(QStringLiteral("image-resize-preset-sixteenByNine"))->isChecked());
+}
+
+TEST_F(ImageResizeViewTest, APhotoDroppedOnThePickerCardLoads)
+{
+    const QString path = m_dir.filePath(QStringLiteral("dropped.png"));
+    ASSERT_TRUE(ImageTestFiles::markedImage(300, 500).save(path));
+    auto* card = m_view->findChild<PhotoPickerCard*>();
+    ASSERT_NE(card, nullptr);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path), QUrl(QStringLiteral("https://example.org/x.png"))});
+    const QPoint centre = card->rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(card, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(centre), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(card, &drop);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isLoading; }, 10000));
+    EXPECT_EQ(model()->state().sourceSize, QSize(300, 500));
+    EXPECT_FALSE(model()->state().error.has_value());
+
+    // A drag of nothing local is not taken.
+    QMimeData remote;
+    remote.setUrls({QUrl(QStringLiteral("https://example.org/x.png"))});
+    QDragEnterEvent refused(centre, Qt::CopyAction, &remote, Qt::LeftButton, Qt::NoModifier);
+    refused.setAccepted(false);
+    QCoreApplication::sendEvent(card, &refused);
+    EXPECT_FALSE(refused.isAccepted());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Features/Enhancement/SocialCropPreset.h"
 
+#include "Platform/Symbols/SymbolImage.h"
+
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -60,5 +62,13 @@ TEST(SocialCropPresetTest, CardTitleIsTheLabelsFirstPiece)
     for (const SocialCropPreset preset : SocialCropPresets::allCases())
         actual.append(SocialCropPresets::cardTitle(preset));
     EXPECT_EQ(actual, titles);
+}
+
+TEST(SocialCropPresetTest, EverySymbolHasAnImage)
+{
+    // The names come from the table, so the sources' symbol scan does not see them.
+    for (const SocialCropPreset preset : SocialCropPresets::allCases())
+        EXPECT_TRUE(SymbolImage::hasMapping(SocialCropPresets::symbolName(preset)))
+            << SocialCropPresets::symbolName(preset).toStdString();
 }
 } // namespace

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -338,4 +340,39 @@ TEST(ProcessingResultCard, PdfOpenPreviewPresentsTheSheetUntilDone)
     card.pdfSheet()->findChild<QPushButton*>(QStringLiteral("pdf-preview-sheet-done"))->click();
     EXPECT_FALSE(card.state().previewingPDF.has_value());
     EXPECT_EQ(card.pdfSheet(), nullptr);
+}
+
+TEST(ProcessingResultCard, TenThousandOutputsBuildTilesAsTheyScrollNearAndSaveOnce)
+{
+    QStringList paths;
+    for (int i = 1; i <= 10000; ++i)
+        paths << QStringLiteral("/nonexistent/photo-%1.jpg").arg(i);
+    QScrollArea page;
+    page.resize(420, 700);
+    page.setWidgetResizable(true);
+    auto* card = new ProcessingResultCard(paths, QStringLiteral("Many"));
+    Calls calls;
+    card->setServices(fakeServices(calls, succeeded()));
+    page.setWidget(card);
+    page.show();
+    QApplication::processEvents();
+    const int first = card->builtTileCount();
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, 500) << "only what is near the screen exists";
+    EXPECT_EQ(card->findChildren<QWidget*>(QStringLiteral("result-tile-%1").arg(first + 1)).size(), 0);
+
+    // Scrolling to the end of what exists brings the next batch.
+    page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_GT(card->builtTileCount(), first);
+    EXPECT_NE(card->findChild<QWidget*>(QStringLiteral("result-tile-%1").arg(first + 1)), nullptr);
+
+    // The actions still act on every output, in one call.
+    card->findChild<QPushButton*>(QStringLiteral("result-save"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !card->state().isSaving; }, 30000));
+    EXPECT_EQ(calls.saves.load(), 1);
+    EXPECT_EQ(calls.savedPaths.size(), 10000);
+    card->findChild<QPushButton*>(QStringLiteral("result-share"))->click();
+    ASSERT_EQ(calls.shared.size(), 1);
+    EXPECT_EQ(calls.shared[0].size(), 10000);
 }

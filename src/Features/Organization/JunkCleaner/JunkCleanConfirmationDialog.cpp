@@ -15,19 +15,28 @@
 
 JunkCleanConfirmationDialog::JunkCleanConfirmationDialog(int count, qint64 bytes, const QStringList& paths,
                                                          QWidget* parent)
+    : JunkCleanConfirmationDialog(AppLocalization::string(QStringLiteral("junk.confirm.title")),
+                                  AppLocalization::string(QStringLiteral("junk.confirm.message")),
+                                  AppLocalization::formatCount(count, L10N_KEY("junk.confirm.action.one.format"),
+                                                               L10N_KEY("junk.confirm.action.format"),
+                                                               {count, ByteCountFormatter::fileString(bytes)}),
+                                  paths, parent)
+{
+}
+
+JunkCleanConfirmationDialog::JunkCleanConfirmationDialog(const QString& titleText, const QString& messageText,
+                                                         const QString& confirmText, const QStringList& paths,
+                                                         QWidget* parent)
     : QDialog(parent)
     , m_paths(paths)
     , m_details(new QPushButton(this))
     , m_pathList(new QPlainTextEdit(this))
-    , m_confirm(new QPushButton(ButtonText::escaped(AppLocalization::formatCount(
-                                    count, L10N_KEY("junk.confirm.action.one.format"),
-                                    L10N_KEY("junk.confirm.action.format"), {count, ByteCountFormatter::fileString(bytes)})),
-                                this))
+    , m_confirm(new QPushButton(ButtonText::escaped(confirmText), this))
     , m_cancel(new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("common.cancel"))),
                                this))
 {
     setObjectName(QStringLiteral("junk-confirm-dialog"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("junk.confirm.title")));
+    setWindowTitle(titleText);
     setModal(true);
     setMinimumWidth(460);
     setStyleSheet(QStringLiteral("#junk-confirm-dialog { background: white; }"));
@@ -40,11 +49,11 @@ JunkCleanConfirmationDialog::JunkCleanConfirmationDialog(int count, qint64 bytes
     head->addWidget(JunkCleanerStyle::symbol(QStringLiteral("trash.circle.fill"), 32, JunkCleanerStyle::red(), this), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(6);
-    auto* title = JunkCleanerStyle::label(AppLocalization::string(QStringLiteral("junk.confirm.title")), AppFont::font(AppFont::kHeadline, QFont::Bold),
+    auto* title = JunkCleanerStyle::label(titleText, AppFont::font(AppFont::kHeadline, QFont::Bold),
                         AppTheme::ink(), this);
     title->setWordWrap(true);
     texts->addWidget(title);
-    auto* message = JunkCleanerStyle::label(AppLocalization::string(QStringLiteral("junk.confirm.message")), AppFont::font(AppFont::kFootnote),
+    auto* message = JunkCleanerStyle::label(messageText, AppFont::font(AppFont::kFootnote),
                           AppTheme::mutedInk(), this);
     message->setObjectName(QStringLiteral("junk-confirm-message"));
     message->setWordWrap(true);

@@ -12,6 +12,9 @@ class JunkCleanConfirmationDialog : public QDialog {
     Q_OBJECT
 public:
     JunkCleanConfirmationDialog(int count, qint64 bytes, const QStringList& paths, QWidget* parent = nullptr);
+    // The same sheet with texts of another tool's (an uninstaller's second confirmation).
+    JunkCleanConfirmationDialog(const QString& title, const QString& message, const QString& confirmText,
+                                const QStringList& paths, QWidget* parent = nullptr);
 
     bool detailsShown() const;
     void setDetailsShown(bool shown);

@@ -27,6 +27,10 @@ struct JunkItem {
     // The folder the scan walked to find the item; cleaning touches nothing outside it.
     QString scanRoot;
     EntryType entryType = EntryType::regularFile;
+    // The entry's device and inode as scanned; when set, removal also refuses an entry that
+    // is no longer the same file (0: not recorded).
+    quint64 device = 0;
+    quint64 inode = 0;
     // Newest modification of the file, or of any file inside the folder.
     QDateTime lastModified;
     // Modified within a day of the scan (a download in progress, an editor's swap file):

@@ -22,7 +22,12 @@ public:
         qint64 removedBytes = 0;
     };
 
-    // With `trash`, regular files are moved into the Trash of their volume (with their info
-    // file) instead of being deleted; nothing is ever copied.
-    static Result remove(const JunkItem& item, const JunkTrash* trash = nullptr);
+    // What goes to the Trash when one is given: regular files only (the rest is deleted), or
+    // every entry (a folder whole, a link as the link).
+    enum class TrashScope { regularFiles, everything };
+
+    // With `trash`, entries are moved into the Trash of their volume (with their info file)
+    // instead of being deleted; nothing is ever copied.
+    static Result remove(const JunkItem& item, const JunkTrash* trash = nullptr,
+                         TrashScope scope = TrashScope::regularFiles);
 };

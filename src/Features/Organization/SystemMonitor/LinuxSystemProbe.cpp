@@ -13,6 +13,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -61,6 +62,24 @@ QByteArray readSmallFile(const QByteArray& path, qsizetype limit = 1 << 20)
     }
     ::close(fd);
     return data;
+}
+
+// The process ids listed in a /proc folder, ascending; empty when it cannot be read.
+QList<qint32> probeProcessIds(const QByteArray& procDir)
+{
+    QList<qint32> pids;
+    DIR* dir = ::opendir(procDir.constData());
+    if (!dir)
+        return pids;
+    while (const dirent* entry = ::readdir(dir)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (end && *end == '\0' && pid > 0 && pid <= 0x7fffffff)
+            pids.append(qint32(pid));
+    }
+    ::closedir(dir);
+    std::sort(pids.begin(), pids.end());
+    return pids;
 }
 
 QByteArray readSmallFile(const QString& path, qsizetype limit = 1 << 20)
@@ -546,18 +565,7 @@ QList<SystemProbe::ProcessReading> LinuxSystemProbe::processes() const
 {
     QList<ProcessReading> result;
     const QByteArray procDir = QFile::encodeName(path(QStringLiteral("/proc")));
-    DIR* dir = ::opendir(procDir.constData());
-    if (!dir)
-        return result;
-    QList<qint32> pids;
-    while (const dirent* entry = ::readdir(dir)) {
-        char* end = nullptr;
-        const long pid = std::strtol(entry->d_name, &end, 10);
-        if (end && *end == '\0' && pid > 0 && pid <= 0x7fffffff)
-            pids.append(qint32(pid));
-    }
-    ::closedir(dir);
-    std::sort(pids.begin(), pids.end());
+    const QList<qint32> pids = probeProcessIds(procDir);
 
     result.reserve(pids.size());
     for (const qint32 pid : pids) {
@@ -589,6 +597,40 @@ QList<SystemProbe::ProcessReading> LinuxSystemProbe::processes() const
         }
         reading.applicationId = applicationIdFromCgroup(readSmallFile(base + "cgroup", 4096));
         result.append(reading);
+    }
+    return result;
+}
+
+QList<LinuxSystemProbe::ProcessIdentity> LinuxSystemProbe::processIdentities(uid_t uid) const
+{
+    QList<ProcessIdentity> result;
+    const QByteArray procDir = QFile::encodeName(path(QStringLiteral("/proc")));
+    for (const qint32 pid : probeProcessIds(procDir)) {
+        const QByteArray base = procDir + '/' + QByteArray::number(pid);
+        struct stat info {};
+        // The folder of a process belongs to the process's real owner.
+        if (::stat(base.constData(), &info) != 0 || info.st_uid != uid)
+            continue;
+        ProcessIdentity identity;
+        identity.pid = pid;
+        identity.uid = info.st_uid;
+        char target[4096];
+        const ssize_t length = ::readlink((base + "/exe").constData(), target, sizeof target - 1);
+        if (length > 0) {
+            QString executable = QFile::decodeName(QByteArray(target, length));
+            // A program replaced while it runs reads "<path> (deleted)".
+            if (executable.endsWith(QLatin1String(" (deleted)")))
+                executable.chop(10);
+            identity.executable = executable;
+        }
+        const QByteArray environment = readSmallFile(base + "/environ", 256 * 1024);
+        for (const QByteArray& variable : environment.split('\0'))
+            if (variable.startsWith("APPIMAGE=")) {
+                identity.appImage = QDir::cleanPath(QFile::decodeName(variable.mid(9)));
+                break;
+            }
+        identity.applicationId = applicationIdFromCgroup(readSmallFile(base + "/cgroup", 4096));
+        result.append(identity);
     }
     return result;
 }

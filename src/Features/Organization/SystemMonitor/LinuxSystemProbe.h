@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <sys/types.h>
+
 // Reads the machine from /proc and /sys below a root folder ("/" for this machine; tests
 // pass a small fixture tree laid out the same way). Only reads; every failed read gives an
 // absent or empty reading.
@@ -25,6 +27,18 @@ public:
     HardwareReading hardware() const override;
     QList<ProcessReading> processes() const override;
     std::optional<DesktopApplication> desktopApplication(const QString& applicationId) const override;
+
+    // Who a process is, for telling the processes of one application: its owner, its program
+    // and the AppImage it was started from ($APPIMAGE).
+    struct ProcessIdentity {
+        qint32 pid = 0;
+        uid_t uid = 0;
+        QString executable;
+        QString appImage;
+        QString applicationId;
+    };
+    // The processes of user `uid`, in ascending identifier order; only those can be asked to quit.
+    QList<ProcessIdentity> processIdentities(uid_t uid) const;
 
     // The desktop-file id of a systemd application unit ("app-gnome-firefox\x2desr-4242.scope"
     // gives "firefox-esr"); empty when the unit is not an application unit.

@@ -54,15 +54,15 @@ GSettingsClient::GSettingsClient(std::shared_ptr<CommandRunner> runner) : m_runn
 
 bool GSettingsClient::hasSchema(const QString& schema) const
 {
-    return m_runner->run(gsettingsProgram, {QStringLiteral("list-keys"), schema}).success;
+    return m_runner->run(gsettingsProgram, {QStringLiteral("list-keys"), schema}).succeeded();
 }
 
 std::optional<QString> GSettingsClient::get(const QString& schema, const QString& key) const
 {
     const CommandRunner::Result result = m_runner->run(gsettingsProgram, {QStringLiteral("get"), schema, key});
-    if (!result.success)
+    if (!result.succeeded())
         return std::nullopt;
-    return result.output.trimmed();
+    return QString::fromUtf8(result.standardOutput).trimmed();
 }
 
 std::optional<bool> GSettingsClient::getBool(const QString& schema, const QString& key) const
@@ -100,7 +100,7 @@ bool GSettingsClient::setString(const QString& schema, const QString& key, const
 
 bool GSettingsClient::reset(const QString& schema, const QString& key) const
 {
-    return m_runner->run(gsettingsProgram, {QStringLiteral("reset"), schema, key}).success;
+    return m_runner->run(gsettingsProgram, {QStringLiteral("reset"), schema, key}).succeeded();
 }
 
 QString GSettingsClient::stringLiteral(const QString& value)

@@ -471,7 +471,7 @@ void MacSystemTweaksService::openControlCenterSettings()
         if (entry.isEmpty())
             return {};
         return [this, entry]() -> Apply {
-            const bool launched = m_env.runner->run(QStringLiteral("gio"), {QStringLiteral("launch"), entry}).success;
+            const bool launched = m_env.runner->run(QStringLiteral("gio"), {QStringLiteral("launch"), entry}).succeeded();
             return [this, launched] {
                 // Opening says nothing when it worked; a failure is not left unsaid.
                 if (!launched)

@@ -19,38 +19,38 @@
 class FakeGSettingsRunner : public CommandRunner {
 public:
     QHash<QString, QString> defaults; // "schema key" → GVariant text
-    QHash<QString, QString> values;
+    mutable QHash<QString, QString> values;
     QSet<QString> schemas;
     bool savesNothing = false;
     bool launchSucceeds = true;
 
-    Result run(const QString& program, const QStringList& arguments) override
+    Result run(const QString& program, const QStringList& arguments, int = 30000) const override
     {
         QMutexLocker lock(&m_mutex);
         m_calls << (QStringList{program} + arguments);
         if (program == QLatin1String("gio"))
-            return {{}, launchSucceeds};
+            return exited(launchSucceeds);
         if (program != QLatin1String("gsettings") || arguments.isEmpty())
-            return {};
+            return exited(false);
         const QString verb = arguments[0];
         if (verb == QLatin1String("list-keys"))
-            return {{}, arguments.size() == 2 && schemas.contains(arguments[1])};
+            return exited(arguments.size() == 2 && schemas.contains(arguments[1]));
         if (arguments.size() < 3 || !schemas.contains(arguments[1]))
-            return {};
+            return exited(false);
         const QString id = arguments[1] + u' ' + arguments[2];
         if (verb == QLatin1String("get"))
-            return {values.value(id, defaults.value(id)) + u'\n', defaults.contains(id)};
+            return exited(defaults.contains(id), values.value(id, defaults.value(id)) + u'\n');
         if (verb == QLatin1String("set") && arguments.size() == 4) {
             if (!savesNothing)
                 values[id] = arguments[3];
-            return {{}, true};
+            return exited(true);
         }
         if (verb == QLatin1String("reset")) {
             if (!savesNothing)
                 values.remove(id);
-            return {{}, true};
+            return exited(true);
         }
-        return {};
+        return exited(false);
     }
 
     QList<QStringList> calls() const
@@ -83,8 +83,17 @@ public:
     }
 
 private:
+    static Result exited(bool success, const QString& output = {})
+    {
+        Result result;
+        result.started = true;
+        result.exitCode = success ? 0 : 1;
+        result.standardOutput = output.toUtf8();
+        return result;
+    }
+
     mutable QMutex m_mutex;
-    QList<QStringList> m_calls;
+    mutable QList<QStringList> m_calls;
 };
 
 class FakeRescueServices : public SystemRescueServices {

@@ -1,0 +1,124 @@
+// The file tools on one input, for bench/file-tools-vs-coreutils.sh: one mode per run, the
+// elapsed seconds first on the output line.
+//   --generate=FILE --megabytes=N      pseudo-random bytes (not compressible)
+//   --generate-tree=DIR --small=N      N small files (1–8 KiB) in 100 folders
+//   --evict=FILE...                    drops the files' cached pages (a cold read follows)
+//   --hash=FILE                        the four digests in one pass
+//   --split=FILE --part=BYTES --out=DIR
+//   --merge=DIR --out=DIR              joins every file of DIR
+//   --zip=PATH --out=DIR               packs PATH (a file or a folder)
+//   --unzip=FILE --out=DIR
+#include "Core/Services/FileExportService.h"
+#include "Features/Conversion/ArchiveService.h"
+#include "Features/Conversion/FileHashService.h"
+#include "Features/Conversion/FileSplitterService.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+void generateRandomFile(const QString& path, qint64 megabytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write the input");
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    quint64 state = 0x9E3779B97F4A7C15ull;
+    for (qint64 m = 0; m < megabytes; ++m) {
+        auto* words = reinterpret_cast<quint64*>(block.data());
+        for (qsizetype i = 0; i < block.size() / 8; ++i) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            words[i] = state;
+        }
+        file.write(block);
+    }
+}
+
+void generateTree(const QString& root, int count)
+{
+    quint64 state = 12345;
+    for (int i = 0; i < count; ++i) {
+        const QString folder = QStringLiteral("%1/d%2").arg(root).arg(i % 100, 3, 10, QLatin1Char('0'));
+        QDir().mkpath(folder);
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        QFile file(QStringLiteral("%1/f%2.txt").arg(folder).arg(i));
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray(qsizetype(1024 + (state >> 33) % 7168), char('a' + i % 26)));
+    }
+}
+
+void evict(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    for (const char* name : {"generate", "megabytes", "generate-tree", "small", "hash", "split", "part", "merge",
+                             "zip", "unzip", "out"})
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name), {}, QStringLiteral("value")));
+    parser.addOption(QCommandLineOption(QStringLiteral("evict")));
+    parser.process(app);
+    QTextStream out(stdout);
+    QElapsedTimer timer;
+    timer.start();
+    const auto seconds = [&] { return QString::number(double(timer.nsecsElapsed()) / 1e9, 'f', 3); };
+    try {
+        if (parser.isSet("evict")) {
+            for (const QString& path : parser.positionalArguments())
+                evict(path);
+        } else if (parser.isSet("generate")) {
+            generateRandomFile(parser.value("generate"), parser.value("megabytes").toLongLong());
+        } else if (parser.isSet("generate-tree")) {
+            generateTree(parser.value("generate-tree"), parser.value("small").toInt());
+        } else if (parser.isSet("hash")) {
+            const FileHashResult r = FileHashService::computeHashes(parser.value("hash"));
+            out << seconds() << ' ' << r.md5 << ' ' << r.sha1 << ' ' << r.sha256 << ' ' << r.sha512 << '\n';
+        } else if (parser.isSet("split")) {
+            const QStringList parts = FileSplitterService(FileExportService(parser.value("out")))
+                                          .splitFile(parser.value("split"), parser.value("part").toLongLong());
+            out << seconds() << ' ' << QFileInfo(parts.first()).path() << ' ' << parts.size() << '\n';
+        } else if (parser.isSet("merge")) {
+            QStringList parts;
+            const QDir folder(parser.value("merge"));
+            for (const QString& name : folder.entryList(QDir::Files))
+                parts << folder.filePath(name);
+            const QString merged = FileSplitterService(FileExportService(parser.value("out"))).mergeParts(parts);
+            out << seconds() << ' ' << merged << '\n';
+        } else if (parser.isSet("zip")) {
+            const QString archive = ArchiveService(FileExportService(parser.value("out")))
+                                        .zip({parser.value("zip")}, QStringLiteral("bench"));
+            out << seconds() << ' ' << archive << '\n';
+        } else if (parser.isSet("unzip")) {
+            const QString folder = ArchiveService(FileExportService(parser.value("out"))).extract(parser.value("unzip"));
+            out << seconds() << ' ' << folder << '\n';
+        } else {
+            parser.showHelp(2);
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "failed: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,149 @@
+// The PDF engine on generated documents and camera-sized JPEGs, one measurement per process so
+// that the peak resident memory belongs to that measurement alone. Driven by
+// bench/pdf-vs-tools.sh:
+//   --make-pdf=FILE --pages=N                      writes an N-page document (text and shapes)
+//   --merge=A,B                                    merges the files in order
+//   --split=FILE --ranges=TEXT                     splits by the range text
+//   --images=DIR --quality=Q --paper=P             images to PDF (Q: sharing, balanced, original;
+//                                                  P: original, a4, a5; margin 24 on paper)
+//   --strip=FILE                                   time to the first painted page strip, and to
+//                                                  render all pages at strip size
+// Each prints one line: what ran, wall time, output bytes, peak resident memory.
+#include "Features/Documents/PDFPageRenderer.h"
+#include "Features/Documents/PDFPageStrip.h"
+#include "Features/Documents/PDFService.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
+
+namespace {
+
+QString pdfBenchOption(int argc, char** argv, const char* name)
+{
+    const QByteArray prefix = QByteArray(name) + '=';
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], prefix.constData(), size_t(prefix.size())) == 0)
+            return QString::fromLocal8Bit(argv[i] + prefix.size());
+    return {};
+}
+
+double pdfBenchPeakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+qint64 totalBytes(const QStringList& paths)
+{
+    qint64 total = 0;
+    for (const QString& path : paths)
+        total += QFileInfo(path).size();
+    return total;
+}
+
+void report(const QString& what, const QElapsedTimer& timer, const QStringList& outputs)
+{
+    std::printf("%s: %.3f s, %lld bytes, peak %.0f MB\n", qPrintable(what), timer.nsecsElapsed() / 1e9,
+                static_cast<long long>(totalBytes(outputs)), pdfBenchPeakMegabytes());
+}
+
+void makeDocument(const QString& path, int pages)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    for (int n = 1; n <= pages; ++n) {
+        if (n > 1)
+            writer.newPage();
+        painter.fillRect(QRect(40, 40, 515, 60), QColor::fromHsv((n * 37) % 360, 90, 230));
+        painter.drawText(QRect(40, 120, 515, 40), Qt::AlignLeft, QStringLiteral("Page %1").arg(n));
+        for (int line = 0; line < 30; ++line)
+            painter.drawText(QRect(40, 170 + line * 20, 515, 20), Qt::AlignLeft,
+                             QStringLiteral("Line %1 of page %2: the quick brown fox jumps over the lazy dog.").arg(line).arg(n));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QTemporaryDir out;
+    const PDFService service{FileExportService(out.path())};
+    QElapsedTimer timer;
+
+    if (const QString path = pdfBenchOption(argc, argv, "--make-pdf"); !path.isEmpty()) {
+        makeDocument(path, pdfBenchOption(argc, argv, "--pages").toInt());
+        return 0;
+    }
+    try {
+        if (const QString list = pdfBenchOption(argc, argv, "--merge"); !list.isEmpty()) {
+            timer.start();
+            const QString merged = service.merge(list.split(u','));
+            report(QStringLiteral("tolvane merge"), timer, {merged});
+        } else if (const QString path = pdfBenchOption(argc, argv, "--split"); !path.isEmpty()) {
+            timer.start();
+            const QList<PDFPageRange> ranges =
+                PDFPageRangeParser::parse(pdfBenchOption(argc, argv, "--ranges"), PDFService::pageCount(path));
+            const QStringList parts = service.split(path, ranges);
+            report(QStringLiteral("tolvane split into %1").arg(parts.size()), timer, parts);
+        } else if (const QString folder = pdfBenchOption(argc, argv, "--images"); !folder.isEmpty()) {
+            const QString qualityName = pdfBenchOption(argc, argv, "--quality");
+            const QString paperName = pdfBenchOption(argc, argv, "--paper");
+            ImagePDFLayout layout;
+            layout.quality = qualityName == u"original" ? ImagePDFLayout::Quality::Original
+                : qualityName == u"balanced"            ? ImagePDFLayout::Quality::Balanced
+                                                        : ImagePDFLayout::Quality::SuitableForSharing;
+            layout.paper = paperName == u"a4" ? ImagePDFLayout::Paper::A4
+                : paperName == u"a5"          ? ImagePDFLayout::Paper::A5
+                                              : ImagePDFLayout::Paper::Original;
+            layout.margin = layout.paper == ImagePDFLayout::Paper::Original ? 0 : 24;
+            QStringList images;
+            for (const QFileInfo& info : QDir(folder).entryInfoList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
+                images << info.filePath();
+            timer.start();
+            const QString pdf = service.makePDF(images, layout);
+            report(QStringLiteral("tolvane %1 images, %2, paper %3").arg(images.size()).arg(qualityName, paperName), timer, {pdf});
+        } else if (const QString path = pdfBenchOption(argc, argv, "--strip"); !path.isEmpty()) {
+            timer.start();
+            const qint64 pages = PDFService::pageCount(path);
+            PDFPageStrip strip;
+            strip.resize(800, strip.height());
+            strip.setDocument(path, pages);
+            strip.show();
+            QCoreApplication::processEvents();
+            QTest::qWaitFor([&] { return strip.renderer()->pendingCount() == 0 && strip.renderer()->page(0); }, 60000);
+            std::printf("tolvane first strip paint (%lld pages, visible cells rendered): %.3f s, peak %.0f MB\n",
+                        static_cast<long long>(pages), timer.nsecsElapsed() / 1e9, pdfBenchPeakMegabytes());
+            timer.restart();
+            QPdfDocument document;
+            document.load(path);
+            for (int i = 0; i < document.pageCount(); ++i)
+                (void)PDFPageRenderer::render(document, i, QSize(128, 172));
+            std::printf("tolvane every page at strip size (%d pages): %.3f s, peak %.0f MB\n", document.pageCount(),
+                        timer.nsecsElapsed() / 1e9, pdfBenchPeakMegabytes());
+        } else {
+            std::fprintf(stderr, "usage: see the comment at the top of PDFBench.cpp\n");
+            return 2;
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "failed: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# QR codes beside their command-line peers on the same generated inputs:
+#   - decoding a set (12 MP photo with a small code, a rotated code, two codes, a blurred code):
+#     time and hit rate of the program's reader beside zbarimg, on the same payload bytes;
+#   - generating codes beside `qrencode -o` (8-bit mode, level M), with zbarimg reading every
+#     PNG of ours back to exactly its payload bytes;
+#   - the worst case of generation (version 40, level H, centre picture) on the GUI thread.
+#   usage: bench/qr-code-vs-tools.sh [codes to generate (default 200)] [build folder (default build)]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+count="${1:-200}"
+build="${2:-build}"
+bench="$build/bench/tolvane_qr_code_bench"
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+for tool in zbarimg qrencode; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh)" >&2; exit 1; }
+done
+if [[ ! -x "$bench" ]]; then
+  echo "missing $bench: configure with -DTOLVANE_BUILD_BENCH=ON and build tolvane_qr_code_bench" >&2
+  exit 1
+fi
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+echo "== decoding the set"
+"$bench" --write-set="$work/set"
+echo "-- tolvane (ZXing, OpenCV when ZXing finds nothing)"
+"$bench" --decode="$work/set"
+echo "-- zbarimg"
+hits=0
+total=0
+while IFS=$'\t' read -r name wanted; do
+  total=$((total + 1))
+  start=$(date +%s.%N)
+  found=$(zbarimg -q --raw -Sbinary "$work/set/$name" 2>/dev/null || true)
+  end=$(date +%s.%N)
+  # In binary mode the payloads follow each other without a separator, in either order.
+  IFS='|' read -r -a parts <<<"$wanted"
+  verdict="MISS: $found"
+  if [[ ${#parts[@]} -eq 1 && "$found" == "${parts[0]}" ]] ||
+    [[ ${#parts[@]} -eq 2 && ("$found" == "${parts[0]}${parts[1]}" || "$found" == "${parts[1]}${parts[0]}") ]]; then
+    verdict=hit
+    hits=$((hits + 1))
+  fi
+  awk -v s="$start" -v e="$end" -v n="$name" -v v="$verdict" 'BEGIN { printf "%-28s %8.1f ms  %s\n", n, (e - s) * 1000, v }'
+done <"$work/set/expected.tsv"
+echo "hit rate $hits / $total"
+
+echo "== generating $count codes"
+mkdir -p "$work/gen/qrencode"
+for i in $(seq 1 50); do
+  printf 'https://example.com/item/%05d?ref=qr\n' "$i"
+  printf 'WIFI:T:WPA;S:Cafe %d;P:pass\\;word%d;;\n' "$i" "$i"
+  printf '二维码内容 %d：中文与 emoji 😀\n' "$i"
+  printf 'tel:+86 (10) 8888-%04d\n' "$i"
+done >"$work/gen/payloads.txt"
+"$bench" --generate="$work/gen" --count="$count"
+mapfile -t payloads <"$work/gen/payloads.txt"
+start=$(date +%s.%N)
+for ((k = 0; k < count; k++)); do
+  printf '%s' "${payloads[k % ${#payloads[@]}]}" | qrencode -8 -l M -s 16 -m 4 -o "$work/gen/qrencode/$k.png"
+done
+end=$(date +%s.%N)
+awk -v s="$start" -v e="$end" -v n="$count" 'BEGIN { printf "qrencode -o: %d codes, %.2f ms per code (a process each)\n", n, (e - s) * 1000 / n }'
+k=0
+same=0
+while read -r path; do
+  payload="${payloads[k % ${#payloads[@]}]}"
+  if [[ "$(zbarimg -q --raw -Sbinary "$path" 2>/dev/null)" == "$payload" ]]; then same=$((same + 1)); fi
+  k=$((k + 1))
+done <"$work/gen/outputs.txt"
+echo "zbarimg read back the same bytes from $same / $k of our PNGs"
+
+echo "== worst case"
+"$bench" --worst-case

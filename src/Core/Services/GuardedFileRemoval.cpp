@@ -1,0 +1,181 @@
+#include "Core/Services/GuardedFileRemoval.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Core/Services/FileSystemError.h"
+#include "Features/Organization/JunkCleaner/JunkRemovalGuard.h"
+#include "Features/Organization/JunkCleaner/JunkTrash.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace {
+
+GuardedFileRemoval::Result guardedResult(GuardedFileRemoval::Outcome outcome, int error = 0)
+{
+    using Outcome = GuardedFileRemoval::Outcome;
+    QString reason;
+    switch (outcome) {
+    case Outcome::moved:
+    case Outcome::removed: break;
+    case Outcome::missing: reason = AppLocalization::string(QStringLiteral("disk.skip.missing")); break;
+    case Outcome::changed: reason = AppLocalization::string(QStringLiteral("disk.skip.changed")); break;
+    case Outcome::refusedByGuard: reason = AppLocalization::string(QStringLiteral("disk.skip.guard")); break;
+    case Outcome::trashRefused:
+    case Outcome::failed: reason = FileSystemError::describe(error); break;
+    }
+    return {outcome, error, reason};
+}
+
+QByteArray cleanNativePath(const QByteArray& path)
+{
+    QList<QByteArray> kept;
+    for (const QByteArray& part : path.split('/'))
+        if (!part.isEmpty() && part != ".")
+            kept.append(part);
+    return '/' + kept.join('/');
+}
+
+// The folder and the entry the scanned file should be, checked against the scan.
+struct GuardedEntry {
+    GuardedFileRemoval::Parent parent;
+    struct stat info {};
+};
+
+GuardedEntry checkedEntry(const QByteArray& root, const ScannedFileIdentity& expected)
+{
+    GuardedEntry entry;
+    entry.parent = GuardedFileRemoval::openParent(root, expected.nativePath);
+    if (!entry.parent.fd.isOpen())
+        return entry;
+    if (::fstatat(entry.parent.fd.get(), entry.parent.name.constData(), &entry.info, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int error = errno;
+        entry.parent.failure = guardedResult(error == ENOENT ? GuardedFileRemoval::Outcome::missing
+                                                             : GuardedFileRemoval::Outcome::failed,
+                                             error);
+        entry.parent.fd = FileDescriptor();
+        return entry;
+    }
+    if (!expected.matches(entry.info)) {
+        entry.parent.failure = guardedResult(GuardedFileRemoval::Outcome::changed);
+        entry.parent.fd = FileDescriptor();
+    }
+    return entry;
+}
+
+} // namespace
+
+ScannedFileIdentity ScannedFileIdentity::fromStat(const QByteArray& nativePath, const struct stat& info)
+{
+    ScannedFileIdentity identity;
+    identity.nativePath = nativePath;
+    identity.device = quint64(info.st_dev);
+    identity.inode = quint64(info.st_ino);
+    identity.size = qint64(info.st_size);
+    identity.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return identity;
+}
+
+bool ScannedFileIdentity::matches(const struct stat& info) const
+{
+    return S_ISREG(info.st_mode) && quint64(info.st_dev) == device && quint64(info.st_ino) == inode
+        && qint64(info.st_size) == size
+        && qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec == modifiedNs;
+}
+
+QString GuardedFileRemoval::pathOf(int fd)
+{
+    return QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
+}
+
+GuardedFileRemoval::Parent GuardedFileRemoval::openParent(const QByteArray& rootPath, const QByteArray& path)
+{
+    Parent parent;
+    const QByteArray root = cleanNativePath(rootPath);
+    const QByteArray target = cleanNativePath(path);
+    const QByteArray prefix = root == "/" ? root : root + '/';
+    // Component-wise: "/a/bc/d" is not inside "/a/b".
+    if (!rootPath.startsWith('/') || !path.startsWith('/') || !target.startsWith(prefix) || target.size() <= prefix.size()) {
+        parent.failure = guardedResult(Outcome::refusedByGuard);
+        return parent;
+    }
+    const QList<QByteArray> parts = target.mid(prefix.size()).split('/');
+    for (const QByteArray& part : parts)
+        if (part == "..") {
+            parent.failure = guardedResult(Outcome::refusedByGuard);
+            return parent;
+        }
+
+    // The root may be reached through the user's own links; what it resolves to is checked
+    // against the guard below, and every folder under it must be real.
+    FileDescriptor current(::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!current.isOpen()) {
+        const int error = errno;
+        parent.failure = guardedResult(error == ENOENT ? Outcome::missing
+                                           : (error == ELOOP || error == ENOTDIR) ? Outcome::changed
+                                                                                  : Outcome::failed,
+                                       error);
+        return parent;
+    }
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        FileDescriptor next(::openat(current.get(), parts.at(i).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.isOpen()) {
+            const int error = errno;
+            parent.failure = guardedResult(error == ENOENT ? Outcome::missing
+                                               : (error == ELOOP || error == ENOTDIR) ? Outcome::changed
+                                                                                      : Outcome::failed,
+                                           error);
+            return parent;
+        }
+        current = std::move(next);
+    }
+    // Checked on the opened folder, so a folder swapped for a link after the scan is caught.
+    const QString realPath = pathOf(current.get());
+    if (!JunkRemovalGuard::allowsInside(realPath)) {
+        parent.failure = guardedResult(Outcome::refusedByGuard);
+        return parent;
+    }
+    parent.fd = std::move(current);
+    parent.name = parts.last();
+    parent.realPath = realPath;
+    parent.failure = {};
+    return parent;
+}
+
+GuardedFileRemoval::Result GuardedFileRemoval::moveToTrash(const QByteArray& root, const ScannedFileIdentity& expected,
+                                                           const JunkTrash& trash)
+{
+    GuardedEntry entry = checkedEntry(root, expected);
+    if (!entry.parent.fd.isOpen())
+        return entry.parent.failure;
+    const JunkTrash::Outcome moved = trash.moveIntoTrash(entry.parent.fd.get(), entry.parent.realPath, entry.parent.name);
+    if (moved.error)
+        return {Outcome::trashRefused, moved.error, moved.reason};
+    return guardedResult(Outcome::moved);
+}
+
+GuardedFileRemoval::Result GuardedFileRemoval::removePermanently(const QByteArray& root, const ScannedFileIdentity& expected)
+{
+    GuardedEntry entry = checkedEntry(root, expected);
+    if (!entry.parent.fd.isOpen())
+        return entry.parent.failure;
+    // A file only (no AT_REMOVEDIR): a folder put in its place cannot be emptied from here.
+    if (::unlinkat(entry.parent.fd.get(), entry.parent.name.constData(), 0) != 0) {
+        const int error = errno;
+        return guardedResult(error == ENOENT ? Outcome::missing : Outcome::failed, error);
+    }
+    return guardedResult(Outcome::removed);
+}
+
+bool GuardedFileRemoval::stillMatches(const ScannedFileIdentity& expected)
+{
+    struct stat info {};
+    return ::lstat(expected.nativePath.constData(), &info) == 0 && expected.matches(info);
+}

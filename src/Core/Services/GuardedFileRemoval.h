@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Core/Services/FileDescriptor.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <sys/stat.h>
+
+class JunkTrash;
+
+// What a scan saw of one regular file, so a later step can tell whether the name still holds
+// that same file: the same kind, device, inode, size and modification time.
+struct ScannedFileIdentity {
+    QByteArray nativePath; // the path's own bytes: names need not be valid UTF-8
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+
+    static ScannedFileIdentity fromStat(const QByteArray& nativePath, const struct stat& info);
+    bool matches(const struct stat& info) const;
+};
+
+// Removes single files found by a scan below a root, each checked again at the moment it goes:
+// the path is reached from the root one real folder at a time (a folder swapped for a link is
+// refused), the folder it lies in must be allowed by JunkRemovalGuard, and the entry must still
+// be the file the scan saw. Nothing is ever followed through a link, copied or removed
+// recursively. Any thread.
+class GuardedFileRemoval {
+public:
+    enum class Outcome {
+        moved,          // into the Trash
+        removed,        // unlinked for good
+        missing,        // gone already
+        changed,        // no longer the scanned file (kind, inode, size or time differ; a link)
+        refusedByGuard, // outside every folder removal is allowed in
+        trashRefused,   // the Trash could not take it; it is still in place
+        failed,         // the file system refused
+    };
+    struct Result {
+        Outcome outcome = Outcome::failed;
+        int error = 0;
+        QString reason; // ready to show; empty when it went
+        bool succeeded() const { return outcome == Outcome::moved || outcome == Outcome::removed; }
+    };
+
+    // The folder holding `path`, opened from `root` without following any link below it, with
+    // the last component's name. `path` must lie strictly inside `root` (component-wise).
+    struct Parent {
+        FileDescriptor fd;
+        QByteArray name;
+        QString realPath;
+        Result failure; // when fd is not open
+    };
+    static Parent openParent(const QByteArray& root, const QByteArray& path);
+
+    // Moves the scanned file into the Trash of its volume.
+    static Result moveToTrash(const QByteArray& root, const ScannedFileIdentity& expected, const JunkTrash& trash);
+    // Unlinks the scanned file (only a regular file, never a folder).
+    static Result removePermanently(const QByteArray& root, const ScannedFileIdentity& expected);
+    // Whether the path still holds the scanned file (lstat: a link in its place does not).
+    static bool stillMatches(const ScannedFileIdentity& expected);
+
+    // The path the open descriptor names, links resolved.
+    static QString pathOf(int fd);
+};

@@ -1,0 +1,234 @@
+#include "Features/Conversion/FileHashModel.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Core/Services/DirectoryHandle.h"
+#include "Core/Services/FutureDelivery.h"
+#include "Core/Services/WorkingCopyFolder.h"
+#include "Shared/ByteCountFormatter.h"
+#include "Shared/ProgressPercent.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+
+namespace {
+
+struct FileHashOutcome {
+    std::optional<FileHashResult> result;
+    std::optional<ProcessingError> error;
+    bool cancelled = false;
+};
+
+} // namespace
+
+FileHashModel::FileHashModel(const QString& workingRoot, QObject* parent)
+    : QObject(parent), m_workingRoot(workingRoot)
+{
+}
+
+FileHashModel::~FileHashModel()
+{
+    // Nobody reads the digest of a closed screen.
+    m_cancel.cancel();
+}
+
+void FileHashModel::selectFile(const QString& path)
+{
+    m_cancel.cancel();
+    m_cancel = CancellationToken();
+    const quint64 generation = ++m_generation;
+    m_state.selectedFile = path;
+    m_state.hashResult.reset();
+    m_state.reportPath.reset();
+    m_state.error.reset();
+    m_state.isComputing = true;
+    m_state.progressValue = 0;
+    m_state.readBytes = 0;
+    m_state.totalBytes = 0;
+    changed();
+
+    QPointer<FileHashModel> self(this);
+    const auto progress = [self, generation](double fraction, qint64 read, qint64 total) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, generation, fraction, read, total] {
+                // A report of an earlier pick must not move the bar of a later one.
+                if (!self || self->m_generation != generation || !self->m_state.isComputing)
+                    return;
+                self->m_state.progressValue = fraction;
+                self->m_state.readBytes = read;
+                self->m_state.totalBytes = total;
+                self->changed();
+            },
+            Qt::QueuedConnection);
+    };
+    deliverResult(QtConcurrent::run([path, progress, cancel = m_cancel] {
+                      FileHashOutcome outcome;
+                      try {
+                          outcome.result = FileHashService::computeHashes(path, progress, cancel);
+                      } catch (const ProcessingError& e) {
+                          outcome.error = e;
+                      } catch (const OperationCancelled&) {
+                          outcome.cancelled = true;
+                      } catch (const std::exception&) {
+                          outcome.error = ProcessingError::unreadableFile(path);
+                      }
+                      return outcome;
+                  }),
+                  this, [this, generation](const FileHashOutcome& outcome) {
+                      if (generation != m_generation || outcome.cancelled)
+                          return;
+                      m_state.isComputing = false;
+                      m_state.hashResult = outcome.result;
+                      m_state.error = outcome.error;
+                      changed();
+                  });
+}
+
+void FileHashModel::pickFailed()
+{
+    m_state.error = ProcessingError::unreadableFile(QString());
+    changed();
+}
+
+void FileHashModel::dismissError()
+{
+    if (!m_state.error)
+        return;
+    m_state.error.reset();
+    changed();
+}
+
+void FileHashModel::setCompareText(const QString& text)
+{
+    if (m_state.compareText == text)
+        return;
+    m_state.compareText = text;
+    changed();
+}
+
+void FileHashModel::paste(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    setCompareText(text.trimmed());
+}
+
+QString FileHashModel::copyDigest(HashAlgorithm algorithm)
+{
+    m_state.copiedAlgorithm = algorithm;
+    changed();
+    // Only this row's own mark goes: a later tap on another row keeps its full time.
+    QTimer::singleShot(m_copiedMarkMs, this, [this, algorithm] {
+        if (m_state.copiedAlgorithm == algorithm) {
+            m_state.copiedAlgorithm.reset();
+            changed();
+        }
+    });
+    return digest(algorithm);
+}
+
+QString FileHashModel::copyAllText() const
+{
+    const FileHashResult result = m_state.hashResult.value_or(FileHashResult{});
+    return AppLocalization::format(QStringLiteral("file-tools.hash.copy-report"),
+                                   {fileName(), result.md5, result.sha1, result.sha256, result.sha512});
+}
+
+QString FileHashModel::reportText(const QDateTime& now) const
+{
+    const FileHashResult result = m_state.hashResult.value_or(FileHashResult{});
+    const QString date = AppLocalization::selectedLocale().toString(now, QLocale::ShortFormat);
+    return AppLocalization::format(QStringLiteral("file-tools.hash.report"),
+                                   {fileName(), ByteCountFormatter::fileString(result.fileSize), date, result.md5,
+                                    result.sha1, result.sha256, result.sha512});
+}
+
+QString FileHashModel::reportFileName() const
+{
+    return AppLocalization::format(QStringLiteral("file-tools.hash.filename"), {fileName()});
+}
+
+void FileHashModel::exportReport()
+{
+    if (!m_state.hashResult)
+        return;
+    m_state.reportPath.reset();
+    try {
+        if (!m_workingFolder)
+            m_workingFolder = std::make_shared<WorkingCopyFolder>(m_workingRoot);
+        // Written beside its name and renamed into place, so a report is whole or absent.
+        const DirectoryHandle folder = DirectoryHandle::open(m_workingFolder->path());
+        if (folder.writeFile(reportFileName(), reportText(QDateTime::currentDateTime()).toUtf8(), 0600) != 0)
+            throw ProcessingError::unableToWrite();
+        m_state.reportPath = QDir(m_workingFolder->path()).filePath(reportFileName());
+    } catch (const std::exception&) {
+        // An unwritten report must not be offered for sharing.
+        m_state.error = ProcessingError::unableToWrite();
+    }
+    changed();
+}
+
+QString FileHashModel::fileName() const
+{
+    if (m_state.selectedFile)
+        return QFileInfo(*m_state.selectedFile).fileName();
+    return AppLocalization::string(QStringLiteral("file-tools.文件"));
+}
+
+QString FileHashModel::digest(HashAlgorithm algorithm) const
+{
+    if (!m_state.hashResult)
+        return {};
+    const FileHashResult& r = *m_state.hashResult;
+    switch (algorithm) {
+    case HashAlgorithm::MD5:
+        return r.md5;
+    case HashAlgorithm::SHA1:
+        return r.sha1;
+    case HashAlgorithm::SHA256:
+        return r.sha256;
+    case HashAlgorithm::SHA512:
+        return r.sha512;
+    }
+    return {};
+}
+
+bool FileHashModel::isRowMatched(HashAlgorithm algorithm) const
+{
+    return !m_state.compareText.isEmpty() && m_state.hashResult
+        && m_state.compareText.trimmed().toLower() == digest(algorithm).toLower();
+}
+
+std::optional<HashComparisonResult> FileHashModel::verdict() const
+{
+    if (m_state.compareText.isEmpty() || !m_state.hashResult)
+        return std::nullopt;
+    return FileHashService::compare(m_state.compareText, *m_state.hashResult);
+}
+
+QString FileHashModel::pickTitle() const
+{
+    return AppLocalization::string(m_state.selectedFile ? QStringLiteral("file-tools.重新选择文件")
+                                                        : QStringLiteral("file-tools.选择文件"));
+}
+
+QString FileHashModel::percentText() const
+{
+    return ProgressPercent::text(m_state.progressValue);
+}
+
+QString FileHashModel::bytesText() const
+{
+    if (m_state.totalBytes < 1)
+        return {};
+    return AppLocalization::format(QStringLiteral("file-tools.hash.read"),
+                                   {ByteCountFormatter::fileString(m_state.readBytes),
+                                    ByteCountFormatter::fileString(m_state.totalBytes)});
+}

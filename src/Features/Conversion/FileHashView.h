@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Features/Conversion/FileHashModel.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class PrimaryToolActionButton;
+class ProcessingErrorView;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+// The screen of the "file-hash" tool: pick one file, watch its four digests being computed,
+// compare a pasted digest, copy the digests and export a report to share. A thin view over
+// FileHashModel.
+class FileHashView : public QWidget {
+    Q_OBJECT
+public:
+    explicit FileHashView(QWidget* parent = nullptr);
+    // A model of the caller's (tests); the view takes ownership.
+    explicit FileHashView(FileHashModel* model, QWidget* parent = nullptr);
+
+    FileHashModel* model() const { return m_model; }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    struct DigestRow {
+        HashAlgorithm algorithm;
+        QPushButton* button;
+        QLabel* name;
+        QLabel* badge;
+        QLabel* copyMark;
+        QLabel* copyText;
+        QLabel* digest;
+    };
+
+    void build();
+    QWidget* buildComparison(QWidget* parent);
+    QWidget* buildDigests(QWidget* parent);
+    QWidget* buildReportActions(QWidget* parent);
+    void pickFile();
+    void render();
+    void renderRows();
+
+    FileHashModel* m_model;
+    PrimaryToolActionButton* m_pick = nullptr;
+    QWidget* m_fileCard = nullptr;
+    QLabel* m_fileName = nullptr;
+    QLabel* m_fileSize = nullptr;
+    QWidget* m_progressCard = nullptr;
+    QLabel* m_percent = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    QLabel* m_bytes = nullptr;
+    QWidget* m_comparison = nullptr;
+    QLineEdit* m_compareField = nullptr;
+    QWidget* m_verdict = nullptr;
+    QLabel* m_verdictIcon = nullptr;
+    QLabel* m_verdictText = nullptr;
+    QWidget* m_digests = nullptr;
+    QList<DigestRow> m_rows;
+    QWidget* m_reportActions = nullptr;
+    QPushButton* m_share = nullptr;
+    QPointer<ProcessingErrorView> m_errorView;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Core/Services/CancellationToken.h"
+#include "Core/Services/FileExportService.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Cuts one file into numbered parts of a fixed size and joins parts back into one file, each
+// run in a new folder of the output folder ("split-<UUID>", "merged-<UUID>"). Plain byte
+// copies in steps of at most 1 MiB, so memory stays flat whatever the size. A run that fails
+// or is cancelled removes its folder with everything it wrote; the picked files are only read.
+class FileSplitterService {
+public:
+    // Fraction done (0…1), the current part counted from 1, the number of parts; called on
+    // the working thread.
+    using Progress = std::function<void(double, qint64, qint64)>;
+
+    // Bytes moved per step (between cancellation checks); copies through this process use
+    // a smaller buffer, which stays in the processor's cache.
+    static constexpr qint64 chunkBytes = 1 << 20;
+    static constexpr qint64 bufferBytes = 128 << 10;
+
+    explicit FileSplitterService(FileExportService exporter) : m_exporter(std::move(exporter)) {}
+
+    // The parts in order. Throws ProcessingError: unreadableFile for a missing or unreadable
+    // source or a part size below 1, noInput for an empty source, unableToWrite when reading
+    // or writing fails; OperationCancelled when cancelled.
+    QStringList splitFile(const QString& path, qint64 partSizeBytes, const Progress& onProgress = {},
+                          const CancellationToken& cancel = {}) const;
+    // Joins the parts in natural order of their names (".part99" before ".part100"; equal
+    // names keep their given order). Throws like splitFile; noInput for an empty list.
+    QString mergeParts(const QStringList& paths, const Progress& onProgress = {},
+                       const CancellationToken& cancel = {}) const;
+
+    // "<source name>.part01" … ".part99", ".part100" …
+    static QString partFileName(const QString& sourceName, qint64 number);
+    // The text before the last ".part" of the first part's name; "merged-" and the whole name
+    // when there is none, or when that would leave no usable name ("", ".", "..").
+    static QString mergedFileName(const QString& firstPartName);
+
+private:
+    FileExportService m_exporter;
+};

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "Core/Services/CancellationToken.h"
+#include "Core/Services/FileExportService.h"
+#include "Core/Services/ProcessingError.h"
+#include "Features/Conversion/ImageEncodingOptions.h"
+#include "Platform/PhotoPicker/PhotoPicker.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class HistoryContext;
+class WorkingCopyFolder;
+
+// The image format conversion screen without its widgets: the picked photos (copied one by one
+// into a private working folder, the count growing as they arrive), the output format, the run
+// (on a worker, one photo after another, "n / N" progress, cancel between photos), the
+// per-photo results and their history records. Lives on the GUI thread; every change ends with
+// stateChanged().
+class ImageFormatConversionModel : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int maximumPhotoCount = 30;
+    inline static const QString toolID = QStringLiteral("image-format");
+
+    struct Input {
+        QString path; // the working copy
+        QString name; // what the user picked, for captions and failure rows
+        friend bool operator==(const Input&, const Input&) = default;
+    };
+
+    // The outcome of one input of the last run.
+    struct Result {
+        Input input;
+        std::optional<QString> outputPath; // present exactly when converted and recorded
+        std::optional<QString> errorMessage;
+    };
+
+    struct State {
+        QList<Input> inputs; // in selection order
+        ImageOutputFormat format = ImageOutputFormat::Jpeg;
+        QList<Result> results; // of the last run, in input order
+        std::optional<ProcessingError> error;
+        std::optional<MediaImportFeedback> importFeedback; // only when some items were refused
+        std::optional<QString> pickerNotice;              // a refused pick (too many photos)
+        bool isLoading = false;
+        bool isProcessing = false;
+        int progressNumber = 0; // the photo being converted, 1-based
+        int progressTotal = 0;
+    };
+
+    // Where runs write and record; the defaults are the live output folder, the window's
+    // history and the private temporary root.
+    struct Environment {
+        std::function<FileExportService()> exporter;
+        HistoryContext* history = nullptr;
+        QString workingRoot;
+        static Environment live();
+    };
+
+    ImageFormatConversionModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent = nullptr);
+    ~ImageFormatConversionModel() override;
+
+    const State& state() const { return m_state; }
+    QString workingFolderPath() const;
+
+    // The picker card: opens the picker (ignored while a run goes).
+    void pickPhotos();
+    // Files dropped on the picker card, under the same rules.
+    void dropFiles(const QStringList& paths);
+    // Replaces the inputs with these items, copied in order; a newer load drops what an older
+    // one still copies. An empty list changes nothing.
+    void load(const QList<PhotoPickerItemPtr>& items);
+
+    // Chooses the format of the next run; a format this system cannot write is refused.
+    void setFormat(ImageOutputFormat format);
+    // Converts every input with the chosen format; ignored while loading, while a run goes and
+    // without inputs.
+    void convert();
+    // Stops the run before its next photo; converted photos stay recorded, the rest are
+    // reported as cancelled.
+    void cancel();
+    void dismissError();
+    void dismissPickerNotice();
+
+    bool isPickerDisabled() const { return m_state.isProcessing; }
+    bool isActionDisabled() const { return m_state.isProcessing || m_state.isLoading || m_state.inputs.isEmpty(); }
+    QStringList outputPaths() const;
+    QList<Result> failedResults() const;
+
+    // Whether this system can write the format now (PDF once the PDF engine is installed,
+    // HEIC with an HEVC encoder), and why not.
+    static bool isFormatAvailable(ImageOutputFormat format);
+    static QString formatUnavailableReason(ImageOutputFormat format);
+    // The link to the images-to-PDF tool shows from two inputs on; it is not available yet.
+    bool showsMergeLink() const { return m_state.inputs.size() >= 2; }
+    static bool isMergeAvailable() { return false; }
+    static QString mergeUnavailableReason();
+
+    // Texts (already looked up).
+    static QString shortName(ImageOutputFormat format); // "JPG", "PNG", "HEIC", "PDF"
+    static QString formatDescription(ImageOutputFormat format);
+    QString pickerTitle() const;
+    QString pickerSubtitle() const;
+    QString countText() const;
+    QString actionTitle() const; // "n / N" while a run goes
+    static QString failureRowText(const Result& result);
+
+signals:
+    void stateChanged();
+
+private:
+    struct LoadStep;
+    struct RunStep;
+    struct RunJob;
+    void handleLoadStep(quint64 generation, const LoadStep& step);
+    void handleRunStep(const RunStep& step);
+    void finishRun();
+    void recordPhoto(const RunStep& step);
+    void removeWorkingCopies(const QList<Input>& inputs);
+    void changed();
+
+    std::shared_ptr<PhotoPicker> m_picker;
+    Environment m_environment;
+    std::shared_ptr<WorkingCopyFolder> m_workingFolder;
+    State m_state;
+    quint64 m_loadGeneration = 0;
+    CancellationToken m_loadCancel;
+    int m_loadRequested = 0;
+    std::shared_ptr<RunJob> m_run;
+};

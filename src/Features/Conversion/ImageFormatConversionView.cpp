@@ -1,0 +1,388 @@
+#include "Features/Conversion/ImageFormatConversionView.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Features/Conversion/ConversionOutputTile.h"
+#include "Platform/PhotoPicker/FileDialogPhotoPicker.h"
+#include "Platform/Symbols/SymbolImage.h"
+#include "Shared/AppFont.h"
+#include "Shared/AppTheme.h"
+#include "Shared/Components/AdaptiveGridLayout.h"
+#include "Shared/Components/MediaImportFeedbackBanner.h"
+#include "Shared/Components/PhotoPickerCard.h"
+#include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/ProcessingErrorView.h"
+#include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/TappableImagePreview.h"
+#include "Shared/Components/ToolScreenHero.h"
+#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/WidgetStyle.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+
+namespace {
+
+QWidget* conversionCard(const QString& name, QWidget* parent)
+{
+    auto* card = new QWidget(parent);
+    card->setObjectName(name);
+    ToolSurface::apply(card, AppTheme::accent(ToolCategory::Conversion));
+    return card;
+}
+
+QStringList conversionDroppedFiles(const QMimeData* mime)
+{
+    QStringList paths;
+    if (!mime || !mime->hasUrls())
+        return paths;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    return paths;
+}
+
+const QString conversionSegmentStyle = QStringLiteral(
+    "QPushButton { background: rgba(118,118,128,0.12); border: none; padding: 5px 10px; color: %1; }"
+    "QPushButton:checked { background: white; font-weight: 600; border-radius: 6px; }"
+    "QPushButton:disabled { color: rgba(60,60,67,0.3); }");
+
+QWidget* conversionInputCell(const ImageFormatConversionModel::Input& input, QWidget* parent)
+{
+    auto* cell = new QWidget(parent);
+    cell->setObjectName(QStringLiteral("image-format-input-cell"));
+    cell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* column = new QVBoxLayout(cell);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(5);
+    // The frame keeps its height when the preview hides itself for a file that does not decode.
+    auto* frame = new QWidget(cell);
+    frame->setFixedHeight(76);
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    auto* preview = new TappableImagePreview(input.path, TappableImagePreview::ContentMode::Fill, frame);
+    preview->setCornerRadius(10);
+    frameLayout->addWidget(preview);
+    column->addWidget(frame);
+    QLabel* name = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption2), AppTheme::ink(), cell);
+    name->setText(name->fontMetrics().elidedText(input.name, Qt::ElideMiddle, 76));
+    name->setToolTip(input.name);
+    column->addWidget(name);
+    return cell;
+}
+
+} // namespace
+
+ImageFormatConversionView::ImageFormatConversionView(QWidget* parent)
+    : ImageFormatConversionView(nullptr, parent)
+{
+}
+
+ImageFormatConversionView::ImageFormatConversionView(ImageFormatConversionModel* model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model ? model
+                    : new ImageFormatConversionModel(std::make_shared<FileDialogPhotoPicker>(this),
+                                                     ImageFormatConversionModel::Environment::live(), this))
+{
+    m_model->setParent(this);
+    setObjectName(QStringLiteral("image-format-view"));
+    setWindowTitle(AppLocalization::string(QStringLiteral("图片格式转换")));
+    build();
+    connect(m_model, &ImageFormatConversionModel::stateChanged, this, &ImageFormatConversionView::render);
+    render();
+}
+
+void ImageFormatConversionView::build()
+{
+    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("image-format-scroll"));
+    content->setObjectName(QStringLiteral("image-format-content"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 100);
+    column->setSpacing(20);
+
+    column->addWidget(new ToolScreenHero(QStringLiteral("批量转换图片格式"), QStringLiteral("转换过程完全在设备本地完成。"),
+                                         QStringLiteral("arrow.triangle.2.circlepath"), ToolCategory::Conversion,
+                                         std::nullopt, ImageFormatConversionModel::toolID, content));
+
+    m_picker = new PhotoPickerCard(QStringLiteral("image-format.select-images"), QStringLiteral("image-format.maximum-hint"),
+                                   AppTheme::teal(), content);
+    m_picker->setAcceptDrops(true);
+    m_picker->installEventFilter(this);
+    connect(m_picker, &QAbstractButton::clicked, m_model, &ImageFormatConversionModel::pickPhotos);
+    column->addWidget(m_picker);
+    m_pickerNotice = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), content);
+    m_pickerNotice->setObjectName(QStringLiteral("image-format-picker-notice"));
+    m_pickerNotice->setWordWrap(true);
+    column->addWidget(m_pickerNotice);
+    m_feedback = new MediaImportFeedbackBanner({}, content);
+    column->addWidget(m_feedback);
+
+    m_summary = buildSummaryCard(content);
+    column->addWidget(m_summary);
+    m_formatCard = buildFormatCard(content);
+    column->addWidget(m_formatCard);
+
+    m_action = new PrimaryToolActionButton(QString(), QStringLiteral("arrow.triangle.2.circlepath"), AppTheme::teal(), content);
+    m_action->setObjectName(QStringLiteral("image-format-action"));
+    m_action->setAction([this] { m_model->convert(); });
+    column->addWidget(m_action);
+    m_cancelRow = new QWidget(content);
+    auto* cancelRow = new QHBoxLayout(m_cancelRow);
+    cancelRow->setContentsMargins(0, 0, 0, 0);
+    cancelRow->addStretch(1);
+    auto* cancel = new QPushButton(AppLocalization::string(QStringLiteral("common.cancel")), m_cancelRow);
+    cancel->setObjectName(QStringLiteral("image-format-cancel"));
+    connect(cancel, &QPushButton::clicked, m_model, &ImageFormatConversionModel::cancel);
+    cancelRow->addWidget(cancel);
+    column->addWidget(m_cancelRow);
+
+    m_results = buildResultSection(content);
+    column->addWidget(m_results);
+    column->addStretch(1);
+}
+
+QWidget* ImageFormatConversionView::buildSummaryCard(QWidget* parent)
+{
+    QWidget* card = conversionCard(QStringLiteral("image-format-summary"), parent);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    auto* head = new QHBoxLayout;
+    head->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("待转换图片")),
+                                           AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), card));
+    head->addStretch(1);
+    m_count = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), card);
+    m_count->setObjectName(QStringLiteral("image-format-count"));
+    head->addWidget(m_count);
+    column->addLayout(head);
+
+    m_inputGridHost = new QWidget(card);
+    m_inputGridHost->setObjectName(QStringLiteral("image-format-input-grid"));
+    m_inputGrid = new AdaptiveGridLayout(76, m_inputGridHost);
+    m_inputGrid->setContentsMargins(0, 0, 0, 0);
+    m_inputGrid->setColumnSpacing(10);
+    m_inputGrid->setRowSpacing(10);
+    column->addWidget(m_inputGridHost);
+
+    // The merged PDF is made by the images-to-PDF tool, which is not part of the program yet.
+    m_merge = new QWidget(card);
+    m_merge->setObjectName(QStringLiteral("image-format-merge"));
+    auto* merge = new QVBoxLayout(m_merge);
+    merge->setContentsMargins(0, 0, 0, 0);
+    merge->setSpacing(6);
+    auto* link = new QPushButton(AppLocalization::string(QStringLiteral("合并成一份 PDF")), m_merge);
+    link->setObjectName(QStringLiteral("image-format-merge-link"));
+    link->setIcon(SymbolImage::icon(QStringLiteral("doc.on.doc"), AppTheme::mutedInk()));
+    link->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
+    link->setEnabled(ImageFormatConversionModel::isMergeAvailable());
+    link->setToolTip(ImageFormatConversionModel::mergeUnavailableReason());
+    link->setAccessibleDescription(ImageFormatConversionModel::mergeUnavailableReason());
+    merge->addWidget(link, 0, Qt::AlignLeft);
+    QLabel* footnote = WidgetStyle::textLabel(
+        AppLocalization::string(QStringLiteral("当前“PDF”格式会为每张图片生成独立文件；需要合并时可使用此入口。")),
+        AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_merge);
+    footnote->setWordWrap(true);
+    merge->addWidget(footnote);
+    QLabel* reason = WidgetStyle::textLabel(ImageFormatConversionModel::mergeUnavailableReason(),
+                                            AppFont::font(AppFont::kFootnote), AppTheme::systemOrange(), m_merge);
+    reason->setObjectName(QStringLiteral("image-format-merge-reason"));
+    reason->setWordWrap(true);
+    merge->addWidget(reason);
+    column->addWidget(m_merge);
+    return card;
+}
+
+QWidget* ImageFormatConversionView::buildFormatCard(QWidget* parent)
+{
+    QWidget* card = conversionCard(QStringLiteral("image-format-format-picker"), parent);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    column->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("输出格式")),
+                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), card));
+    m_formatGroup = new QButtonGroup(card);
+    auto* segments = new QHBoxLayout;
+    segments->setSpacing(0);
+    const QList<ImageOutputFormat>& formats = ImageOutputFormats::allCases();
+    for (int i = 0; i < formats.size(); ++i) {
+        auto* segment = new QPushButton(AppLocalization::string(ImageFormatConversionModel::shortName(formats[i])), card);
+        segment->setObjectName(QStringLiteral("image-format-format-%1").arg(ImageOutputFormats::rawValue(formats[i])));
+        segment->setCheckable(true);
+        segment->setStyleSheet(conversionSegmentStyle.arg(WidgetStyle::rgba(AppTheme::ink())));
+        segment->setFont(AppFont::font(AppFont::kFootnote));
+        segment->setAccessibleName(AppLocalization::string(QStringLiteral("输出格式")) + QStringLiteral(": ") + segment->text());
+        m_formatGroup->addButton(segment, i);
+        segments->addWidget(segment, 1);
+    }
+    connect(m_formatGroup, &QButtonGroup::idClicked, this,
+            [this](int id) { m_model->setFormat(ImageOutputFormats::allCases().value(id)); });
+    column->addLayout(segments);
+    m_formatDescription = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card);
+    m_formatDescription->setObjectName(QStringLiteral("image-format-format-description"));
+    m_formatDescription->setWordWrap(true);
+    column->addWidget(m_formatDescription);
+    m_formatReasons = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::systemOrange(), card);
+    m_formatReasons->setObjectName(QStringLiteral("image-format-format-reasons"));
+    m_formatReasons->setWordWrap(true);
+    column->addWidget(m_formatReasons);
+    return card;
+}
+
+QWidget* ImageFormatConversionView::buildResultSection(QWidget* parent)
+{
+    auto* section = new QWidget(parent);
+    section->setObjectName(QStringLiteral("image-format-results"));
+    m_resultsLayout = new QVBoxLayout(section);
+    m_resultsLayout->setContentsMargins(0, 0, 0, 0);
+    m_resultsLayout->setSpacing(12);
+    m_outputGridHost = new QWidget(section);
+    m_outputGridHost->setObjectName(QStringLiteral("image-format-output-grid"));
+    m_outputGrid = new AdaptiveGridLayout(104, m_outputGridHost);
+    m_outputGrid->setContentsMargins(0, 0, 0, 0);
+    m_outputGrid->setColumnSpacing(10);
+    m_outputGrid->setRowSpacing(10);
+    m_resultsLayout->addWidget(m_outputGridHost);
+    m_failureRows = new QWidget(section);
+    m_failureRows->setObjectName(QStringLiteral("image-format-failures"));
+    auto* rows = new QVBoxLayout(m_failureRows);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(6);
+    m_resultsLayout->addWidget(m_failureRows);
+    return section;
+}
+
+bool ImageFormatConversionView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_picker) {
+        if (event->type() == QEvent::DragEnter) {
+            auto* drag = static_cast<QDragEnterEvent*>(event);
+            if (!m_model->isPickerDisabled() && !conversionDroppedFiles(drag->mimeData()).isEmpty())
+                drag->acceptProposedAction();
+            return true;
+        }
+        if (event->type() == QEvent::Drop) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            m_model->dropFiles(conversionDroppedFiles(drop->mimeData()));
+            drop->acceptProposedAction();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ImageFormatConversionView::render()
+{
+    const ImageFormatConversionModel::State& s = m_model->state();
+    m_picker->setTexts(m_model->pickerTitle(), m_model->pickerSubtitle());
+    m_picker->setEnabled(!m_model->isPickerDisabled());
+    m_pickerNotice->setVisible(s.pickerNotice.has_value());
+    m_pickerNotice->setText(s.pickerNotice.value_or(QString()));
+    const MediaImportFeedback feedback = s.importFeedback.value_or(MediaImportFeedback{});
+    m_feedback->setFeedback(feedback);
+    m_feedback->setVisible(MediaImportFeedbackBanner::isPartial(feedback));
+
+    const bool hasInputs = !s.inputs.isEmpty();
+    m_summary->setVisible(hasInputs);
+    m_formatCard->setVisible(hasInputs);
+    m_action->setVisible(hasInputs);
+    m_count->setText(m_model->countText());
+    m_merge->setVisible(m_model->showsMergeLink());
+    renderInputs();
+
+    const QList<ImageOutputFormat>& formats = ImageOutputFormats::allCases();
+    QStringList reasons;
+    for (int i = 0; i < formats.size(); ++i) {
+        QAbstractButton* segment = m_formatGroup->button(i);
+        const QString reason = ImageFormatConversionModel::formatUnavailableReason(formats[i]);
+        segment->setEnabled(reason.isEmpty() && !s.isProcessing);
+        segment->setToolTip(reason);
+        segment->setAccessibleDescription(reason);
+        segment->setChecked(formats[i] == s.format);
+        if (!reason.isEmpty())
+            reasons << reason;
+    }
+    m_formatDescription->setText(ImageFormatConversionModel::formatDescription(s.format));
+    m_formatReasons->setText(reasons.join(u'\n'));
+    m_formatReasons->setVisible(!reasons.isEmpty());
+
+    m_action->setTitleText(m_model->actionTitle());
+    m_action->setLoading(s.isProcessing);
+    m_action->setActionDisabled(s.isLoading);
+    m_cancelRow->setVisible(s.isProcessing);
+
+    renderResults();
+
+    if (s.error && !m_errorView) {
+        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<ImageFormatConversionModel>(m_model)] {
+            if (model)
+                model->dismissError();
+        });
+    }
+}
+
+void ImageFormatConversionView::renderInputs()
+{
+    const QList<ImageFormatConversionModel::Input>& inputs = m_model->state().inputs;
+    QStringList paths;
+    for (const ImageFormatConversionModel::Input& input : inputs)
+        paths << input.path;
+    if (paths == m_shownInputs)
+        return;
+    // Loads only ever append to the list they started, so a longer list keeps its first cells.
+    const bool grows = paths.size() > m_shownInputs.size() && paths.mid(0, m_shownInputs.size()) == m_shownInputs;
+    if (!grows) {
+        WidgetStyle::clearLayout(m_inputGrid);
+        m_shownInputs.clear();
+    }
+    for (qsizetype i = m_shownInputs.size(); i < inputs.size(); ++i)
+        m_inputGrid->addWidget(conversionInputCell(inputs[i], m_inputGridHost));
+    m_shownInputs = paths;
+}
+
+void ImageFormatConversionView::renderResults()
+{
+    const ImageFormatConversionModel::State& s = m_model->state();
+    QStringList shown;
+    for (const ImageFormatConversionModel::Result& result : s.results)
+        shown << result.outputPath.value_or(ImageFormatConversionModel::failureRowText(result));
+    m_results->setVisible(!s.results.isEmpty());
+    if (shown == m_shownResults)
+        return;
+    m_shownResults = shown;
+    delete m_resultCard;
+    m_resultCard = nullptr;
+    WidgetStyle::clearLayout(m_outputGrid);
+    WidgetStyle::clearLayout(m_failureRows->layout());
+    if (s.results.isEmpty())
+        return;
+
+    const QStringList outputs = m_model->outputPaths();
+    m_resultCard = new ProcessingResultCard(outputs, L10N_KEY("image-format.complete"), std::nullopt,
+                                            [model = QPointer<ImageFormatConversionModel>(m_model)] {
+                                                if (model)
+                                                    model->convert();
+                                            },
+                                            m_results);
+    m_resultsLayout->insertWidget(0, m_resultCard);
+    for (const QString& output : outputs)
+        m_outputGrid->addWidget(new ConversionOutputTile(output, m_outputGridHost));
+    for (const ImageFormatConversionModel::Result& failed : m_model->failedResults()) {
+        auto* row = new QWidget(m_failureRows);
+        row->setObjectName(QStringLiteral("image-format-failure-row"));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(6);
+        line->addWidget(WidgetStyle::symbolLabel(QStringLiteral("exclamationmark.triangle"), 13, AppTheme::mutedInk(), row),
+                        0, Qt::AlignTop);
+        QLabel* text = WidgetStyle::textLabel(ImageFormatConversionModel::failureRowText(failed),
+                                              AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), row);
+        text->setWordWrap(true);
+        line->addWidget(text, 1);
+        row->setAccessibleName(text->text());
+        m_failureRows->layout()->addWidget(row);
+    }
+}

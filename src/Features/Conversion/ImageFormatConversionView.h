@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Features/Conversion/ImageFormatConversionModel.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class AdaptiveGridLayout;
+class MediaImportFeedbackBanner;
+class PhotoPickerCard;
+class PrimaryToolActionButton;
+class ProcessingErrorView;
+class ProcessingResultCard;
+class QButtonGroup;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// The screen of the "image-format" tool: pick up to 30 photos, choose JPEG, PNG, HEIC or PDF,
+// convert them one by one, and see the result card, a tile per converted file and a row per
+// photo that failed. A thin view over ImageFormatConversionModel; it owns the model and
+// redraws whenever the model changes.
+class ImageFormatConversionView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ImageFormatConversionView(QWidget* parent = nullptr);
+    // A model of the caller's (tests); the view takes ownership.
+    explicit ImageFormatConversionView(ImageFormatConversionModel* model, QWidget* parent = nullptr);
+
+    ImageFormatConversionModel* model() const { return m_model; }
+    ProcessingResultCard* resultCard() const { return m_resultCard; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    QWidget* buildSummaryCard(QWidget* parent);
+    QWidget* buildFormatCard(QWidget* parent);
+    QWidget* buildResultSection(QWidget* parent);
+    void render();
+    void renderInputs();
+    void renderResults();
+
+    ImageFormatConversionModel* m_model;
+    PhotoPickerCard* m_picker = nullptr;
+    QLabel* m_pickerNotice = nullptr;
+    MediaImportFeedbackBanner* m_feedback = nullptr;
+    QWidget* m_summary = nullptr;
+    QLabel* m_count = nullptr;
+    QWidget* m_inputGridHost = nullptr;
+    AdaptiveGridLayout* m_inputGrid = nullptr;
+    QWidget* m_merge = nullptr;
+    QWidget* m_formatCard = nullptr;
+    QButtonGroup* m_formatGroup = nullptr;
+    QLabel* m_formatDescription = nullptr;
+    QLabel* m_formatReasons = nullptr;
+    PrimaryToolActionButton* m_action = nullptr;
+    QWidget* m_cancelRow = nullptr;
+    QWidget* m_results = nullptr;
+    QVBoxLayout* m_resultsLayout = nullptr;
+    ProcessingResultCard* m_resultCard = nullptr;
+    QWidget* m_outputGridHost = nullptr;
+    AdaptiveGridLayout* m_outputGrid = nullptr;
+    QWidget* m_failureRows = nullptr;
+    QStringList m_shownInputs;
+    QStringList m_shownResults;
+    QPointer<ProcessingErrorView> m_errorView;
+};

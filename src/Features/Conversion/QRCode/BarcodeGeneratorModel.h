@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Core/Services/FileExportService.h"
+#include "Core/Services/ProcessingError.h"
+#include "Features/Conversion/QRCode/BarcodeService.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class HistoryContext;
+
+// The barcode generator screen without its widgets: the text, caption switch and colour, the
+// ASCII gate, the quick-fill samples and a run on a worker with its result or error. Lives on
+// the GUI thread; every change ends with stateChanged().
+class BarcodeGeneratorModel : public QObject {
+    Q_OBJECT
+public:
+    inline static const QString toolID = QStringLiteral("barcode-generator");
+
+    struct State {
+        QString text = QStringLiteral("SF1083928172");
+        bool includeText = true;
+        BarcodePalette palette = BarcodePalette::Black;
+        std::optional<QString> resultPath;
+        bool isGenerating = false;
+        std::optional<ProcessingError> error;
+    };
+
+    struct Sample {
+        QString titleKey;
+        QString code;
+    };
+
+    struct Environment {
+        std::function<FileExportService()> exporter; // run on the worker; may throw
+        std::function<HistoryContext*()> history;    // null: nothing is recorded
+        std::function<void()> recordSuccessfulProcessing;
+        static Environment live();
+    };
+
+    explicit BarcodeGeneratorModel(Environment environment = Environment::live(), QObject* parent = nullptr);
+
+    const State& state() const { return m_state; }
+    static const QList<Sample>& samples();
+
+    // Any character that is not ASCII (a CR LF pair counts as ASCII).
+    static bool containsNonASCII(const QString& text);
+    bool isGenerateDisabled() const;
+
+    void setText(const QString& text);
+    void setIncludeText(bool include);
+    void setPalette(BarcodePalette palette);
+    void chooseSample(const Sample& sample);
+    // Pixels per point of the screen the picture is drawn for.
+    void setDevicePixelRatio(qreal ratio) { m_devicePixelRatio = ratio; }
+
+    // Starts a run from the current choices; ignored while one runs or when disabled.
+    void generate();
+    void dismissError();
+
+signals:
+    void stateChanged();
+    void generationFinished();
+
+private:
+    void changed() { emit stateChanged(); }
+
+    Environment m_environment;
+    State m_state;
+    qreal m_devicePixelRatio = 1.0;
+};

@@ -1,0 +1,486 @@
+#include "Features/Conversion/QRCode/QRCodeView.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Features/Conversion/QRCode/QRCodeCameraScannerSheet.h"
+#include "Platform/Desktop/ShareSheet.h"
+#include "Platform/PhotoPicker/FileDialogPhotoPicker.h"
+#include "Shared/AppFont.h"
+#include "Shared/AppTheme.h"
+#include "Shared/Components/ButtonText.h"
+#include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/ProcessingErrorView.h"
+#include "Shared/Components/ResultActionButtonStyle.h"
+#include "Shared/Components/ToolScreenHero.h"
+#include "Shared/Components/ToolSurfaceCard.h"
+#include "Shared/Components/WidgetStyle.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString qrText(const QString& key) { return AppLocalization::string(key); }
+
+QColor qrAccent() { return AppTheme::accent(ToolCategory::Conversion); }
+
+// A symbol and a text side by side, in one font and colour.
+QWidget* qrIconLabel(const QString& symbol, const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(WidgetStyle::symbolLabel(symbol, QFontMetrics(font).height(), colour, row));
+    auto* label = WidgetStyle::textLabel(text, font, colour, row);
+    label->setWordWrap(true);
+    layout->addWidget(label, 1);
+    return row;
+}
+
+QLabel* qrNote(const QString& text, double size, QWidget* parent)
+{
+    QLabel* label = WidgetStyle::textLabel(text, AppFont::font(size), AppTheme::mutedInk(), parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+QPushButton* qrButton(const QString& objectName, const QString& symbol, const QString& text, bool prominent,
+                      const QColor& tint, QWidget* parent)
+{
+    auto* button = new QPushButton(ButtonText::escaped(text), parent);
+    button->setObjectName(objectName);
+    button->setAccessibleName(text);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(AppFont::font(AppFont::kFootnote, QFont::Medium));
+    ResultActionButtonStyle::apply(button, prominent, tint);
+    if (!symbol.isEmpty())
+        button->setIcon(WidgetStyle::symbolWithGap(symbol, 14, 4, ResultActionButtonStyle::labelColor(prominent, tint),
+                                                   parent->devicePixelRatioF()));
+    return button;
+}
+
+QString qrRowTitleKey(QRCodeParsedContent::Kind kind, QString* symbol)
+{
+    switch (kind) {
+    case QRCodeParsedContent::Kind::WiFi: *symbol = QStringLiteral("wifi"); return QStringLiteral("Wi-Fi 网络");
+    case QRCodeParsedContent::Kind::Phone: *symbol = QStringLiteral("phone.fill"); return QStringLiteral("电话号码");
+    case QRCodeParsedContent::Kind::Email: *symbol = QStringLiteral("envelope.fill"); return QStringLiteral("电子邮箱");
+    case QRCodeParsedContent::Kind::Url: *symbol = QStringLiteral("link"); return QStringLiteral("网址链接");
+    case QRCodeParsedContent::Kind::Text: break;
+    }
+    return {};
+}
+
+QLabel* qrSelectableValue(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
+{
+    QLabel* label = WidgetStyle::textLabel(text, font, colour, parent);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    return label;
+}
+
+} // namespace
+
+QRCodeView::QRCodeView(QWidget* parent, std::shared_ptr<PhotoPicker> picker, QRCodeModel::Environment environment)
+    : QWidget(parent),
+      m_model(new QRCodeModel(picker ? std::move(picker) : std::make_shared<FileDialogPhotoPicker>(this),
+                              std::move(environment), this))
+{
+    setObjectName(QStringLiteral("qr-code-view"));
+    setWindowTitle(qrText(QStringLiteral("二维码工具")));
+    m_filePicker = [](QWidget* owner) {
+        return QFileDialog::getOpenFileName(owner, qrText(QStringLiteral("从访达选择")), QDir::homePath(),
+                                            qrText(QStringLiteral("qr.image-files")) + QStringLiteral(" (") +
+                                                PhotoPicker::imageNameFilters().join(u' ') + u')');
+    };
+    m_sharer = [](QWidget* anchor, const QString& text) { ShareSheet::presentText(anchor, text); };
+    build();
+    connect(m_model, &QRCodeModel::stateChanged, this, &QRCodeView::render);
+    render();
+}
+
+void QRCodeView::setResultCardServices(ProcessingResultCard::Services services)
+{
+    m_cardServices = std::move(services);
+    if (m_resultCard)
+        m_resultCard->setServices(*m_cardServices);
+}
+
+void QRCodeView::build()
+{
+    QWidget* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("qr-code-scroll"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 120);
+    column->setSpacing(20);
+    column->addWidget(new ToolScreenHero(QStringLiteral("二维码工具箱"), QStringLiteral("生成或识别二维码，所有处理都在本机完成。"),
+                                         QStringLiteral("qrcode"), ToolCategory::Conversion, std::nullopt,
+                                         QStringLiteral("qr-code"), content));
+    column->addWidget(buildGeneratorCard(content));
+    column->addWidget(buildScannerCard(content));
+    column->addStretch(1);
+}
+
+QWidget* QRCodeView::buildGeneratorCard(QWidget* parent)
+{
+    auto* card = new ToolSurfaceCard(qrAccent(), nullptr, parent);
+    card->setObjectName(QStringLiteral("qr-generator-card"));
+    QVBoxLayout* layout = card->contentLayout();
+    layout->setSpacing(14);
+    layout->addWidget(qrIconLabel(QStringLiteral("qrcode"), qrText(QStringLiteral("生成二维码")),
+                                  AppFont::font(AppFont::kHeadline, QFont::DemiBold), qrAccent(), card));
+
+    auto* typeRow = new QHBoxLayout;
+    const QString typeCaption = qrText(QStringLiteral("类型"));
+    typeRow->addWidget(WidgetStyle::textLabel(typeCaption, AppFont::font(AppFont::kSubheadline), AppTheme::ink(), card));
+    typeRow->addStretch(1);
+    m_typePicker = new QComboBox(card);
+    m_typePicker->setObjectName(QStringLiteral("qr-type-picker"));
+    m_typePicker->setAccessibleName(typeCaption);
+    for (QRCodeContentType type : QRCodeContentTypes::allCases())
+        m_typePicker->addItem(qrText(QRCodeContentTypes::titleKey(type)));
+    connect(m_typePicker, &QComboBox::activated, this,
+            [this](int index) { m_model->setType(QRCodeContentTypes::allCases().at(index)); });
+    typeRow->addWidget(m_typePicker);
+    layout->addLayout(typeRow);
+
+    auto* colourRow = new QHBoxLayout;
+    const QString colourCaption = qrText(QStringLiteral("颜色"));
+    colourRow->addWidget(WidgetStyle::textLabel(colourCaption, AppFont::font(AppFont::kSubheadline), AppTheme::ink(), card));
+    auto* segments = new QWidget(card);
+    segments->setObjectName(QStringLiteral("qr-palette-picker"));
+    segments->setAccessibleName(colourCaption);
+    segments->setStyleSheet(QStringLiteral("#qr-palette-picker { background: %1; border-radius: 8px; }")
+                                .arg(WidgetStyle::rgba(AppTheme::mutedInk(), 0.12)));
+    auto* segmentRow = new QHBoxLayout(segments);
+    segmentRow->setContentsMargins(2, 2, 2, 2);
+    segmentRow->setSpacing(2);
+    for (QRCodePalette palette : QRCodePalettes::allCases()) {
+        auto* button = new QPushButton(ButtonText::escaped(QRCodePalettes::displayName(palette)), segments);
+        button->setObjectName(QStringLiteral("qr-palette-") + QRCodePalettes::rawValue(palette));
+        button->setAccessibleName(QRCodePalettes::displayName(palette));
+        button->setCheckable(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
+        button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 6px; padding: 5px 8px; color: %1;"
+                                             " background: transparent; } QPushButton:checked { background: white; }")
+                                  .arg(AppTheme::ink().name()));
+        connect(button, &QPushButton::clicked, this, [this, palette] { m_model->setPalette(palette); });
+        segmentRow->addWidget(button, 1);
+        m_paletteButtons << button;
+    }
+    colourRow->addWidget(segments, 1);
+    layout->addLayout(colourRow);
+    layout->addWidget(qrNote(qrText(QStringLiteral("为确保大多数相机都能稳定扫描，二维码始终使用白色背景与高对比前景色。")),
+                             AppFont::kFootnote, card));
+    layout->addWidget(buildLogoBox(card));
+
+    m_editorBox = new QWidget(card);
+    auto* editorLayout = new QVBoxLayout(m_editorBox);
+    editorLayout->setContentsMargins(0, 0, 0, 0);
+    editorLayout->setSpacing(6);
+    m_editor = new QPlainTextEdit(m_editorBox);
+    m_editor->setObjectName(QStringLiteral("qr-content-editor"));
+    m_editor->setAccessibleName(qrText(QStringLiteral("二维码内容")));
+    m_editor->setMinimumHeight(92 + 16);
+    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; border: 1px solid %2; border-radius: 14px;"
+                                           " padding: 8px; color: %1; }")
+                                .arg(AppTheme::ink().name(), WidgetStyle::rgba(AppTheme::ink(), 0.08)));
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { m_model->setContent(m_editor->toPlainText()); });
+    editorLayout->addWidget(m_editor);
+    m_hint = qrNote(QString(), AppFont::kFootnote, m_editorBox);
+    m_hint->setObjectName(QStringLiteral("qr-input-hint"));
+    editorLayout->addWidget(m_hint);
+    layout->addWidget(m_editorBox);
+
+    m_wifiBox = new QWidget(card);
+    m_wifiBox->setObjectName(QStringLiteral("qr-wifi-fields"));
+    auto* wifiLayout = new QVBoxLayout(m_wifiBox);
+    wifiLayout->setContentsMargins(0, 0, 0, 0);
+    wifiLayout->setSpacing(8);
+    m_ssid = new QLineEdit(m_wifiBox);
+    m_ssid->setObjectName(QStringLiteral("qr-wifi-ssid"));
+    m_ssid->setPlaceholderText(qrText(QStringLiteral("Wi-Fi 名称")));
+    m_ssid->setAccessibleName(m_ssid->placeholderText());
+    connect(m_ssid, &QLineEdit::textEdited, m_model, &QRCodeModel::setWifiSSID);
+    wifiLayout->addWidget(m_ssid);
+    m_password = new QLineEdit(m_wifiBox);
+    m_password->setObjectName(QStringLiteral("qr-wifi-password"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setPlaceholderText(qrText(QStringLiteral("Wi-Fi 密码（开放网络可留空）")));
+    m_password->setAccessibleName(m_password->placeholderText());
+    connect(m_password, &QLineEdit::textEdited, m_model, &QRCodeModel::setWifiPassword);
+    wifiLayout->addWidget(m_password);
+    wifiLayout->addWidget(qrNote(qrText(QStringLiteral("密码仅写入二维码内容，不会联网验证或上传。")), AppFont::kFootnote, m_wifiBox));
+    layout->addWidget(m_wifiBox);
+
+    m_generateButton = new PrimaryToolActionButton(QStringLiteral("生成二维码"), QStringLiteral("qrcode"), AppTheme::teal(), card);
+    m_generateButton->setObjectName(QStringLiteral("qr-generate-button"));
+    m_generateButton->setAction([this] { generate(); });
+    layout->addWidget(m_generateButton);
+
+    m_resultSlot = new QWidget(card);
+    m_resultSlot->setObjectName(QStringLiteral("qr-result-slot"));
+    auto* slot = new QVBoxLayout(m_resultSlot);
+    slot->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_resultSlot);
+    return card;
+}
+
+QWidget* QRCodeView::buildLogoBox(QWidget* parent)
+{
+    auto* box = new QFrame(parent);
+    box->setObjectName(QStringLiteral("qr-logo-box"));
+    box->setStyleSheet(QStringLiteral("#qr-logo-box { background: %1; border-radius: 10px; }").arg(WidgetStyle::rgba(Qt::white, 0.6)));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(8);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(qrIconLabel(QStringLiteral("photo"), qrText(QStringLiteral("中心图标（可选）")),
+                                  AppFont::font(AppFont::kSubheadline, QFont::Medium), AppTheme::ink(), box),
+                      1);
+    m_logoRemove = new QPushButton(ButtonText::escaped(qrText(QStringLiteral("移除图标"))), box);
+    m_logoRemove->setObjectName(QStringLiteral("qr-logo-remove"));
+    m_logoRemove->setAccessibleName(qrText(QStringLiteral("移除图标")));
+    m_logoRemove->setFlat(true);
+    m_logoRemove->setCursor(Qt::PointingHandCursor);
+    m_logoRemove->setFont(AppFont::font(AppFont::kFootnote));
+    m_logoRemove->setStyleSheet(QStringLiteral("QPushButton { color: #e0352b; border: none; background: transparent; }"));
+    connect(m_logoRemove, &QPushButton::clicked, m_model, &QRCodeModel::removeLogo);
+    header->addWidget(m_logoRemove);
+    layout->addLayout(header);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    m_logoThumbnail = new QLabel(box);
+    m_logoThumbnail->setObjectName(QStringLiteral("qr-logo-thumbnail"));
+    m_logoThumbnail->setFixedSize(44, 44);
+    m_logoThumbnail->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 8px; }")
+                                       .arg(WidgetStyle::rgba(AppTheme::ink(), 0.12)));
+    row->addWidget(m_logoThumbnail);
+    m_logoPick = qrButton(QStringLiteral("qr-logo-pick"), QStringLiteral("photo.badge.plus"),
+                          qrText(QStringLiteral("添加中心 Logo / 头像")), false, qrAccent(), box);
+    m_logoPick->setMinimumHeight(36);
+    connect(m_logoPick, &QPushButton::clicked, m_model, &QRCodeModel::pickLogo);
+    row->addWidget(m_logoPick, 1);
+    layout->addLayout(row);
+    m_logoNote = qrNote(qrText(QStringLiteral("添加 Logo 会自动提高容错等级为高（30%），保障正常扫描。")), AppFont::kCaption, box);
+    m_logoNote->setObjectName(QStringLiteral("qr-logo-note"));
+    layout->addWidget(m_logoNote);
+    return box;
+}
+
+QWidget* QRCodeView::buildScannerCard(QWidget* parent)
+{
+    auto* card = new ToolSurfaceCard(qrAccent(), nullptr, parent);
+    card->setObjectName(QStringLiteral("qr-scanner-card"));
+    QVBoxLayout* layout = card->contentLayout();
+    layout->setSpacing(14);
+    layout->addWidget(qrIconLabel(QStringLiteral("photo.viewfinder"), qrText(QStringLiteral("识别图片中的二维码")),
+                                  AppFont::font(AppFont::kHeadline, QFont::DemiBold), qrAccent(), card));
+    auto* pickers = new QHBoxLayout;
+    pickers->setSpacing(12);
+    QPushButton* photo = qrButton(QStringLiteral("qr-scan-photo"), QStringLiteral("photo.on.rectangle"),
+                                  qrText(QStringLiteral("相册选取")), false, qrAccent(), card);
+    QPushButton* file = qrButton(QStringLiteral("qr-scan-file"), QStringLiteral("folder.badge.plus"),
+                                 qrText(QStringLiteral("从访达选择")), true, AppTheme::teal(), card);
+    for (QPushButton* button : {photo, file}) {
+        button->setMinimumHeight(44);
+        pickers->addWidget(button, 1);
+    }
+    connect(photo, &QPushButton::clicked, m_model, &QRCodeModel::pickScanPhoto);
+    connect(file, &QPushButton::clicked, this, &QRCodeView::pickScanFile);
+    layout->addLayout(pickers);
+    m_scanMessage = qrNote(QString(), AppFont::kFootnote, card);
+    m_scanMessage->setObjectName(QStringLiteral("qr-scan-message"));
+    layout->addWidget(m_scanMessage);
+    m_actionMessage = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kFootnote, QFont::Medium), AppTheme::teal(), card);
+    m_actionMessage->setObjectName(QStringLiteral("qr-action-message"));
+    layout->addWidget(m_actionMessage);
+    auto* rows = new QWidget(card);
+    rows->setObjectName(QStringLiteral("qr-decoded-rows"));
+    m_rows = new QVBoxLayout(rows);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(14);
+    layout->addWidget(rows);
+    return card;
+}
+
+QWidget* QRCodeView::decodedRow(int index, const QString& payload, QWidget* parent)
+{
+    const QRCodeParsedContent content = QRCodeParsedContent::parse(payload);
+    auto* row = new QFrame(parent);
+    row->setObjectName(QStringLiteral("qr-decoded-row-%1").arg(index));
+    row->setStyleSheet(QStringLiteral("#qr-decoded-row-%1 { background: %2; border-radius: 14px; }")
+                           .arg(index)
+                           .arg(WidgetStyle::rgba(Qt::white, 0.8)));
+    auto* layout = new QVBoxLayout(row);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(6);
+    QString symbol;
+    const QString titleKey = qrRowTitleKey(content.kind, &symbol);
+    if (!titleKey.isEmpty()) {
+        auto* titleRow = new QHBoxLayout;
+        titleRow->addWidget(qrIconLabel(symbol, qrText(titleKey), AppFont::font(AppFont::kSubheadline, QFont::Bold), qrAccent(), row));
+        if (content.kind == QRCodeParsedContent::Kind::WiFi) {
+            titleRow->addStretch(1);
+            QLabel* tag = WidgetStyle::textLabel(content.encryption, AppFont::font(AppFont::kCaption2, QFont::DemiBold),
+                                                 AppTheme::ink(), row);
+            tag->setObjectName(QStringLiteral("qr-wifi-encryption"));
+            tag->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 2px 6px; }")
+                                   .arg(WidgetStyle::rgba(AppTheme::ink(), 0.08)));
+            titleRow->addWidget(tag);
+        }
+        layout->addLayout(titleRow);
+    }
+    const QFont body = AppFont::font(AppFont::kSubheadline);
+    switch (content.kind) {
+    case QRCodeParsedContent::Kind::WiFi:
+        layout->addWidget(qrSelectableValue(AppLocalization::format(QStringLiteral("网络名: %@"), {content.ssid}), body,
+                                            AppTheme::ink(), row));
+        if (!content.password.isEmpty()) {
+            QFont mono = AppFont::monospaced(AppFont::kSubheadline);
+            layout->addWidget(qrSelectableValue(AppLocalization::format(QStringLiteral("密码: %@"), {content.password}), mono,
+                                                AppTheme::mutedInk(), row));
+        }
+        break;
+    case QRCodeParsedContent::Kind::Phone:
+        layout->addWidget(qrSelectableValue(content.value, AppFont::font(AppFont::kTitle3, QFont::DemiBold), AppTheme::ink(), row));
+        break;
+    case QRCodeParsedContent::Kind::Email:
+    case QRCodeParsedContent::Kind::Text:
+        layout->addWidget(qrSelectableValue(content.value, body, AppTheme::ink(), row));
+        break;
+    case QRCodeParsedContent::Kind::Url: {
+        QLabel* link = qrSelectableValue(content.url.toString(QUrl::FullyEncoded), body, AppTheme::ink(), row);
+        link->setWordWrap(true);
+        link->setMaximumHeight(QFontMetrics(body).lineSpacing() * 3); // at most three lines
+        layout->addWidget(link);
+        break;
+    }
+    }
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    int k = 0;
+    for (const QRCodeDecodedAction& action : QRCodeModel::actions(payload)) {
+        QPushButton* button = qrButton(QStringLiteral("qr-action-%1-%2").arg(index).arg(k++), {}, qrText(action.captionKey),
+                                       action.prominent, AppTheme::teal(), row);
+        button->setMinimumHeight(30);
+        connect(button, &QPushButton::clicked, this, [this, action, button] {
+            if (action.kind == QRCodeDecodedAction::Kind::Share) {
+                if (m_sharer)
+                    m_sharer(button, action.value);
+            } else {
+                m_model->perform(action);
+            }
+        });
+        actions->addWidget(button);
+    }
+    actions->addStretch(1);
+    layout->addLayout(actions);
+    return row;
+}
+
+void QRCodeView::pickScanFile()
+{
+    const QString path = m_filePicker ? m_filePicker(this) : QString();
+    if (!path.isEmpty())
+        m_model->scanFile(path);
+}
+
+void QRCodeView::generate()
+{
+    m_model->setDevicePixelRatio(devicePixelRatioF());
+    m_model->generate();
+}
+
+void QRCodeView::render()
+{
+    const QRCodeModel::State& state = m_model->state();
+    m_typePicker->setCurrentIndex(int(QRCodeContentTypes::allCases().indexOf(state.type)));
+    for (qsizetype k = 0; k < m_paletteButtons.size(); ++k)
+        m_paletteButtons[k]->setChecked(QRCodePalettes::allCases().at(k) == state.palette);
+
+    const bool wifi = state.type == QRCodeContentType::WiFi;
+    m_wifiBox->setVisible(wifi);
+    m_editorBox->setVisible(!wifi);
+    const QString hintKey = QRCodeContentTypes::hintKey(state.type);
+    m_hint->setText(hintKey.isEmpty() ? QString() : qrText(hintKey));
+    if (m_editor->toPlainText() != state.content)
+        m_editor->setPlainText(state.content);
+    if (m_ssid->text() != state.wifiSSID)
+        m_ssid->setText(state.wifiSSID);
+    if (m_password->text() != state.wifiPassword)
+        m_password->setText(state.wifiPassword);
+
+    const bool hasLogo = state.logoImage.has_value();
+    m_logoRemove->setVisible(hasLogo);
+    m_logoThumbnail->setVisible(hasLogo);
+    m_logoNote->setVisible(hasLogo);
+    if (hasLogo) {
+        const qreal ratio = devicePixelRatioF();
+        QPixmap thumbnail = QPixmap::fromImage(
+            state.logoImage->scaled(QSize(44, 44) * ratio, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        thumbnail.setDevicePixelRatio(ratio);
+        m_logoThumbnail->setPixmap(thumbnail);
+    }
+    const QString pickText = qrText(hasLogo ? QStringLiteral("更换图标") : QStringLiteral("添加中心 Logo / 头像"));
+    m_logoPick->setText(ButtonText::escaped(pickText));
+    m_logoPick->setAccessibleName(pickText);
+
+    if (state.resultPath != m_shownResult) {
+        delete m_resultCard;
+        m_resultCard = nullptr;
+        if (state.resultPath) {
+            m_resultCard = new ProcessingResultCard({*state.resultPath}, QStringLiteral("qr.result-title"), std::nullopt,
+                                                    [this] { generate(); }, m_resultSlot);
+            m_resultCard->setObjectName(QStringLiteral("qr-result-card"));
+            if (m_cardServices)
+                m_resultCard->setServices(*m_cardServices);
+            m_resultSlot->layout()->addWidget(m_resultCard);
+        }
+        m_shownResult = state.resultPath;
+    }
+
+    m_scanMessage->setVisible(state.scanMessage.has_value());
+    m_scanMessage->setText(state.scanMessage.value_or(QString()));
+    m_actionMessage->setVisible(state.actionMessage.has_value());
+    m_actionMessage->setText(state.actionMessage.value_or(QString()));
+    if (state.decodedContents != m_shownRows || m_rows->isEmpty() != state.decodedContents.isEmpty()) {
+        WidgetStyle::clearLayout(m_rows);
+        for (int k = 0; k < state.decodedContents.size(); ++k)
+            m_rows->addWidget(decodedRow(k, state.decodedContents[k], m_rows->parentWidget()));
+        m_shownRows = state.decodedContents;
+    }
+
+    if (state.showingCameraScanner && !m_cameraSheet) {
+        m_cameraSheet = new QRCodeCameraScannerSheet(
+            [model = QPointer(m_model)](const QString& payload) {
+                if (model)
+                    model->receiveScannedPayload(payload);
+            },
+            this);
+        m_cameraSheet->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_cameraSheet, &QDialog::finished, m_model, [model = m_model] { model->setShowingCameraScanner(false); });
+        m_cameraSheet->open();
+    } else if (!state.showingCameraScanner && m_cameraSheet) {
+        m_cameraSheet->close();
+    }
+
+    if (state.error && !m_errorView) {
+        m_errorView = ProcessingErrorView::present(this, *state.error, [model = QPointer(m_model)] {
+            if (model)
+                model->dismissError();
+        });
+    } else if (!state.error && m_errorView) {
+        m_errorView->close();
+    }
+}

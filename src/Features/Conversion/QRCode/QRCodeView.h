@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Features/Conversion/QRCode/QRCodeModel.h"
+#include "Shared/Components/ProcessingResultCard.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class PrimaryToolActionButton;
+class ProcessingErrorView;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRCodeCameraScannerSheet;
+class QVBoxLayout;
+
+// The QR toolbox: a generator card (type, colour, centre picture, input, result) and a scanner
+// card (pick a picture, read its codes, act on each). All logic lives in QRCodeModel.
+class QRCodeView : public QWidget {
+    Q_OBJECT
+public:
+    // Returns the chosen image file; empty when the dialog was cancelled.
+    using FilePicker = std::function<QString(QWidget*)>;
+    // Shows the share menu for one text below `anchor`.
+    using TextSharer = std::function<void(QWidget*, const QString&)>;
+
+    explicit QRCodeView(QWidget* parent = nullptr, std::shared_ptr<PhotoPicker> picker = nullptr,
+                        QRCodeModel::Environment environment = QRCodeModel::Environment::live());
+
+    QRCodeModel* model() const { return m_model; }
+    void setFilePicker(FilePicker picker) { m_filePicker = std::move(picker); }
+    void setTextSharer(TextSharer sharer) { m_sharer = std::move(sharer); }
+    void setResultCardServices(ProcessingResultCard::Services services);
+    ProcessingResultCard* resultCard() const { return m_resultCard; }
+
+private:
+    void build();
+    QWidget* buildGeneratorCard(QWidget* parent);
+    QWidget* buildLogoBox(QWidget* parent);
+    QWidget* buildScannerCard(QWidget* parent);
+    QWidget* decodedRow(int index, const QString& payload, QWidget* parent);
+    void pickScanFile();
+    void generate();
+    void render();
+
+    QRCodeModel* m_model;
+    FilePicker m_filePicker;
+    TextSharer m_sharer;
+    std::optional<ProcessingResultCard::Services> m_cardServices;
+
+    QComboBox* m_typePicker = nullptr;
+    QList<QPushButton*> m_paletteButtons;
+    QLabel* m_logoThumbnail = nullptr;
+    QPushButton* m_logoRemove = nullptr;
+    QPushButton* m_logoPick = nullptr;
+    QLabel* m_logoNote = nullptr;
+    QWidget* m_editorBox = nullptr;
+    QPlainTextEdit* m_editor = nullptr;
+    QLabel* m_hint = nullptr;
+    QWidget* m_wifiBox = nullptr;
+    QLineEdit* m_ssid = nullptr;
+    QLineEdit* m_password = nullptr;
+    PrimaryToolActionButton* m_generateButton = nullptr;
+    QWidget* m_resultSlot = nullptr;
+    ProcessingResultCard* m_resultCard = nullptr;
+    std::optional<QString> m_shownResult;
+
+    QLabel* m_scanMessage = nullptr;
+    QLabel* m_actionMessage = nullptr;
+    QVBoxLayout* m_rows = nullptr;
+    QStringList m_shownRows;
+    QPointer<ProcessingErrorView> m_errorView;
+    QPointer<QRCodeCameraScannerSheet> m_cameraSheet;
+};

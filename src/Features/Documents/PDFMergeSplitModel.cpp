@@ -1,0 +1,570 @@
+#include "Features/Documents/PDFMergeSplitModel.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Core/Services/FutureDelivery.h"
+#include "Core/Services/HistoryContainer.h"
+#include "Core/Services/ProcessingHistoryStore.h"
+#include "Core/Services/ReviewRequestService.h"
+#include "Core/Services/WorkingCopyFolder.h"
+#include "Features/Conversion/ArchiveService.h"
+#include "Features/Documents/PDFService.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
+
+struct PDFMergeSplitModel::ImportOutcome {
+    QStringList copies;
+    QList<qint64> pageCounts;
+    int requested = 0;
+    std::optional<ProcessingError> error;
+};
+
+struct PDFMergeSplitModel::RunOutcome {
+    QStringList outputs;
+    std::optional<ProcessingError> error;
+    bool cancelled = false;
+};
+
+QString PDFMergeSplitModes::rawValue(PDFMergeSplitMode mode)
+{
+    return mode == PDFMergeSplitMode::Merge ? QStringLiteral("合并") : QStringLiteral("拆分");
+}
+
+const QList<PDFMergeSplitMode>& PDFMergeSplitModes::allCases()
+{
+    static const QList<PDFMergeSplitMode> cases = {PDFMergeSplitMode::Merge, PDFMergeSplitMode::Split};
+    return cases;
+}
+
+PDFMergeSplitModel::Environment PDFMergeSplitModel::Environment::live()
+{
+    Environment environment;
+    environment.exporter = &FileExportService::live;
+    environment.history = &HistoryContainer::sharedMainContext;
+    return environment;
+}
+
+PDFMergeSplitModel::PDFMergeSplitModel(Environment environment, QObject* parent)
+    : QObject(parent), m_environment(std::move(environment))
+{
+}
+
+PDFMergeSplitModel::~PDFMergeSplitModel()
+{
+    // A run or packing that outlives the screen ends on its own and still records; the working
+    // copies go when the last job lets go of the folder.
+}
+
+QString PDFMergeSplitModel::workingFolderPath() const { return m_workingFolder ? m_workingFolder->path() : QString(); }
+
+void PDFMergeSplitModel::clearResults()
+{
+    ++m_resultGeneration;
+    m_state.resultURLs.clear();
+    m_state.processedRanges.clear();
+    m_state.zipArchiveURL.reset();
+}
+
+void PDFMergeSplitModel::inputChanged()
+{
+    ++m_inputGeneration;
+    clearResults();
+}
+
+void PDFMergeSplitModel::setMode(PDFMergeSplitMode mode)
+{
+    if (m_state.mode == mode)
+        return;
+    ++m_importGeneration;
+    m_state.mode = mode;
+    m_state.isImporting = false;
+    m_state.urls.clear();
+    m_state.pageCounts.clear();
+    m_state.selectedPages.clear();
+    m_state.splitPageCount.reset();
+    m_state.rangesText = QStringLiteral("1");
+    m_state.importFeedback = {};
+    inputChanged();
+    changed();
+}
+
+void PDFMergeSplitModel::importPDFs(const QStringList& paths)
+{
+    if (paths.isEmpty()) {
+        m_state.error = ProcessingError::unreadableFile(QStringLiteral("pdf"));
+        changed();
+        return;
+    }
+    if (!m_workingFolder) {
+        try {
+            m_workingFolder = std::make_shared<WorkingCopyFolder>(m_environment.workingRoot);
+        } catch (const std::exception&) {
+            m_state.error = ProcessingError::unableToWrite();
+            changed();
+            return;
+        }
+    }
+    // Split mode takes one file.
+    const QStringList picked = m_state.mode == PDFMergeSplitMode::Split ? paths.mid(0, 1) : paths;
+    const quint64 generation = ++m_importGeneration;
+    m_state.isImporting = true;
+    changed();
+    // The job holds the folder, so a screen closed meanwhile removes it only after the job.
+    deliverResult(QtConcurrent::run([picked, folder = m_workingFolder] {
+                      ImportOutcome outcome;
+                      outcome.requested = int(picked.size());
+                      for (const QString& path : picked) {
+                          const QString copy = folder->newFilePath(QStringLiteral("merge-split-source"), QStringLiteral("pdf"));
+                          if (!QFileInfo(path).isFile() || !QFile::copy(path, copy)) {
+                              QFile::remove(copy);
+                              continue;
+                          }
+                          qint64 pages = 0;
+                          try {
+                              pages = PDFService::pageCount(copy);
+                          } catch (const ProcessingError&) {
+                              // Listed with no pages; a merge or split of it says why.
+                          }
+                          outcome.copies << copy;
+                          outcome.pageCounts << pages;
+                      }
+                      if (outcome.copies.isEmpty())
+                          outcome.error = ProcessingError::unreadableFile(picked.first());
+                      return outcome;
+                  }),
+                  this, [this, generation](const ImportOutcome& outcome) { finishImport(generation, outcome); });
+}
+
+void PDFMergeSplitModel::finishImport(quint64 generation, const ImportOutcome& outcome)
+{
+    if (generation != m_importGeneration) {
+        for (const QString& copy : outcome.copies)
+            QFile::remove(copy);
+        return;
+    }
+    m_state.isImporting = false;
+    m_state.importFeedback = {outcome.requested, int(outcome.copies.size())};
+    if (outcome.error) {
+        m_state.error = outcome.error;
+        changed();
+        return;
+    }
+    if (m_state.mode == PDFMergeSplitMode::Split) {
+        m_state.urls = {outcome.copies.first()};
+        m_state.pageCounts = {outcome.pageCounts.first()};
+        const qint64 pages = outcome.pageCounts.first();
+        m_state.splitPageCount = pages > 0 ? std::optional<qint64>(pages) : std::nullopt;
+        m_state.selectedPages = pages > 0 ? QSet<qint64>{1} : QSet<qint64>{};
+        m_state.rangesText = QStringLiteral("1");
+    } else {
+        m_state.urls += outcome.copies;
+        m_state.pageCounts += outcome.pageCounts;
+        m_state.splitPageCount.reset();
+        m_state.selectedPages.clear();
+    }
+    inputChanged();
+    changed();
+}
+
+void PDFMergeSplitModel::clearFiles()
+{
+    m_state.urls.clear();
+    m_state.pageCounts.clear();
+    inputChanged();
+    changed();
+}
+
+void PDFMergeSplitModel::moveUp(int index)
+{
+    if (index < 1 || index >= m_state.urls.size())
+        return;
+    m_state.urls.swapItemsAt(index, index - 1);
+    m_state.pageCounts.swapItemsAt(index, index - 1);
+    inputChanged();
+    changed();
+}
+
+void PDFMergeSplitModel::moveDown(int index)
+{
+    moveUp(index + 1);
+}
+
+void PDFMergeSplitModel::removeFile(int index)
+{
+    if (index < 0 || index >= m_state.urls.size())
+        return;
+    m_state.urls.removeAt(index);
+    m_state.pageCounts.removeAt(index);
+    inputChanged();
+    changed();
+}
+
+void PDFMergeSplitModel::syncSelectedPagesFromText()
+{
+    if (!m_state.splitPageCount)
+        return;
+    try {
+        const QSet<qint64> pages =
+            PDFPageRangeParser::pages(PDFPageRangeParser::parse(m_state.rangesText, *m_state.splitPageCount));
+        if (pages != m_state.selectedPages)
+            m_state.selectedPages = pages;
+    } catch (const ProcessingError&) {
+        // A text the parser refuses leaves the selection as it was.
+    }
+}
+
+void PDFMergeSplitModel::setRangesText(const QString& text)
+{
+    if (text == m_state.rangesText)
+        return;
+    m_state.rangesText = text;
+    inputChanged();
+    syncSelectedPagesFromText();
+    changed();
+}
+
+void PDFMergeSplitModel::setSelection(const QSet<qint64>& pages, const QString& text)
+{
+    m_state.selectedPages = pages;
+    m_state.rangesText = text;
+    inputChanged();
+    changed();
+}
+
+void PDFMergeSplitModel::togglePage(qint64 page)
+{
+    if (!m_state.splitPageCount || page < 1 || page > *m_state.splitPageCount)
+        return;
+    QSet<qint64> pages = m_state.selectedPages;
+    if (!pages.remove(page))
+        pages.insert(page);
+    setSelection(pages, PDFPageRangeParser::formatRanges(pages));
+}
+
+QList<PDFQuickSelection> PDFMergeSplitModel::quickSelections() const
+{
+    QList<PDFQuickSelection> list = {PDFQuickSelection::EachPage, PDFQuickSelection::EveryTwoPages};
+    if (m_state.splitPageCount.value_or(0) >= 5)
+        list << PDFQuickSelection::EveryFivePages;
+    list << PDFQuickSelection::OddPages << PDFQuickSelection::EvenPages << PDFQuickSelection::AllInOne
+         << PDFQuickSelection::Clear;
+    return list;
+}
+
+QString PDFMergeSplitModel::quickSelectionTitle(PDFQuickSelection selection)
+{
+    switch (selection) {
+    case PDFQuickSelection::EachPage:
+        return QStringLiteral("每页单独拆出");
+    case PDFQuickSelection::EveryTwoPages:
+        return QStringLiteral("每 2 页拆一份");
+    case PDFQuickSelection::EveryFivePages:
+        return QStringLiteral("每 5 页拆一份");
+    case PDFQuickSelection::OddPages:
+        return QStringLiteral("奇数页");
+    case PDFQuickSelection::EvenPages:
+        return QStringLiteral("偶数页");
+    case PDFQuickSelection::AllInOne:
+        return QStringLiteral("全选合并");
+    case PDFQuickSelection::Clear:
+        return QStringLiteral("清空");
+    }
+    return {};
+}
+
+void PDFMergeSplitModel::quickSelect(PDFQuickSelection selection)
+{
+    if (!m_state.splitPageCount)
+        return;
+    const qint64 n = *m_state.splitPageCount;
+    QSet<qint64> all;
+    all.reserve(n);
+    for (qint64 p = 1; p <= n; ++p)
+        all.insert(p);
+    const auto every = [n](qint64 first) {
+        QSet<qint64> pages;
+        for (qint64 p = first; p <= n; p += 2)
+            pages.insert(p);
+        return pages;
+    };
+    switch (selection) {
+    case PDFQuickSelection::EachPage:
+        setSelection(all, PDFPageRangeParser::chunks(n, 1));
+        break;
+    case PDFQuickSelection::EveryTwoPages:
+        setSelection(all, PDFPageRangeParser::chunks(n, 2));
+        break;
+    case PDFQuickSelection::EveryFivePages:
+        setSelection(all, PDFPageRangeParser::chunks(n, 5));
+        break;
+    case PDFQuickSelection::OddPages:
+    case PDFQuickSelection::EvenPages: {
+        const QSet<qint64> pages = every(selection == PDFQuickSelection::OddPages ? 1 : 2);
+        setSelection(pages, PDFPageRangeParser::formatRanges(pages));
+        break;
+    }
+    case PDFQuickSelection::AllInOne:
+        setSelection(all, QStringLiteral("1-%1").arg(n));
+        break;
+    case PDFQuickSelection::Clear:
+        setSelection({}, QString());
+        break;
+    }
+}
+
+void PDFMergeSplitModel::showPreview(qint64 pageIndex)
+{
+    m_state.previewPageIndex = pageIndex;
+    changed();
+}
+
+void PDFMergeSplitModel::closePreview()
+{
+    if (!m_state.previewPageIndex)
+        return;
+    m_state.previewPageIndex.reset();
+    changed();
+}
+
+bool PDFMergeSplitModel::hasValidSplitRanges() const
+{
+    return !m_state.urls.isEmpty() && m_state.splitPageCount
+        && PDFPageRangeParser::isValid(m_state.rangesText, *m_state.splitPageCount);
+}
+
+QString PDFMergeSplitModel::rangeValidationMessage() const
+{
+    if (m_state.rangesText.isEmpty() || !m_state.splitPageCount
+        || PDFPageRangeParser::isValid(m_state.rangesText, *m_state.splitPageCount))
+        return {};
+    return AppLocalization::format(QStringLiteral("pdf-merge.range-validation.format"), {*m_state.splitPageCount});
+}
+
+QList<PDFPageRange> PDFMergeSplitModel::parseRanges() const
+{
+    if (m_state.urls.isEmpty() || !m_state.splitPageCount)
+        throw ProcessingError::invalidPDF();
+    return PDFPageRangeParser::parse(m_state.rangesText, *m_state.splitPageCount);
+}
+
+std::function<void(double)> PDFMergeSplitModel::progressReporter(double State::*field, bool State::*running)
+{
+    // Called on the worker; the state changes on the GUI thread, while the job still runs.
+    return [self = QPointer<PDFMergeSplitModel>(this), field, running](double done) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, field, running, done] {
+                if (self && self->m_state.*running) {
+                    self->m_state.*field = done;
+                    self->changed();
+                }
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+void PDFMergeSplitModel::process()
+{
+    if (m_state.urls.isEmpty() || m_state.isProcessing || m_state.isImporting)
+        return;
+    const PDFMergeSplitMode mode = m_state.mode;
+    QList<PDFPageRange> ranges;
+    if (mode == PDFMergeSplitMode::Split) {
+        try {
+            ranges = parseRanges();
+        } catch (const ProcessingError& error) {
+            m_state.error = error;
+            changed();
+            return;
+        }
+    }
+    const QStringList inputs = m_state.urls;
+    const quint64 generation = m_inputGeneration;
+    m_state.isProcessing = true;
+    m_state.progress = 0;
+    m_runCancel = CancellationToken();
+    changed();
+
+    QPointer<PDFMergeSplitModel> self(this);
+    const auto report = progressReporter(&State::progress, &State::isProcessing);
+    const auto progress = [report](qint64 done, qint64 total) {
+        if (total > 0)
+            report(double(done) / double(total));
+    };
+    // The job keeps the working folder and ends on the application, so it records its outputs
+    // even when the screen is gone.
+    deliverResult(
+        QtConcurrent::run([mode, inputs, ranges, progress, cancel = m_runCancel, exporter = m_environment.exporter,
+                           folder = m_workingFolder] {
+            RunOutcome outcome;
+            try {
+                const PDFService service(exporter());
+                const PDFService::Control control{cancel, progress};
+                if (mode == PDFMergeSplitMode::Merge)
+                    outcome.outputs = {service.merge(inputs, control)};
+                else
+                    outcome.outputs = service.split(inputs.first(), ranges, control);
+            } catch (const ProcessingError& e) {
+                outcome.error = e;
+            } catch (const OperationCancelled&) {
+                outcome.cancelled = true;
+            } catch (const std::exception&) {
+                // The output folder could not be made or written.
+                outcome.error = ProcessingError::unableToWrite();
+            }
+            return outcome;
+        }),
+        qApp, [self, generation, mode, ranges, history = m_environment.history](RunOutcome outcome) {
+            if (!outcome.outputs.isEmpty()) {
+                try {
+                    HistoryContext* context = history ? history() : nullptr;
+                    if (!context)
+                        throw ProcessingError::unableToWrite();
+                    ProcessingHistoryStore(*context).record(outcome.outputs, toolID);
+                    ReviewRequestService::shared().recordSuccessfulProcessing();
+                } catch (const std::exception&) {
+                    // The outputs stay shown; the history could not take them.
+                    outcome.error = ProcessingError::unableToWrite();
+                }
+            }
+            if (self)
+                self->finishRun(generation, outcome, mode, ranges);
+        });
+}
+
+void PDFMergeSplitModel::finishRun(quint64 generation, const RunOutcome& outcome, PDFMergeSplitMode mode,
+                                   const QList<PDFPageRange>& ranges)
+{
+    m_state.isProcessing = false;
+    m_state.progress = 0;
+    if (outcome.error)
+        m_state.error = outcome.error;
+    // Outputs of an input that has changed since are in the history, not shown against the new one.
+    if (!outcome.outputs.isEmpty() && generation == m_inputGeneration && mode == m_state.mode) {
+        ++m_resultGeneration;
+        m_state.resultURLs = outcome.outputs;
+        m_state.processedRanges = mode == PDFMergeSplitMode::Split ? ranges : QList<PDFPageRange>{};
+    }
+    changed();
+}
+
+void PDFMergeSplitModel::cancelRun()
+{
+    if (m_state.isProcessing)
+        m_runCancel.cancel();
+}
+
+void PDFMergeSplitModel::createZipArchive()
+{
+    if (m_state.resultURLs.size() < 2 || m_state.isCreatingZip)
+        return;
+    const QStringList outputs = m_state.resultURLs;
+    const quint64 generation = m_resultGeneration;
+    m_state.isCreatingZip = true;
+    m_state.zipProgress = 0;
+    m_zipCancel = CancellationToken();
+    changed();
+    QPointer<PDFMergeSplitModel> self(this);
+    const auto progress = progressReporter(&State::zipProgress, &State::isCreatingZip);
+    deliverResult(QtConcurrent::run([outputs, progress, cancel = m_zipCancel, exporter = m_environment.exporter] {
+                      RunOutcome outcome;
+                      try {
+                          const ArchiveService archive(exporter());
+                          outcome.outputs = {archive.zip(outputs, QStringLiteral("archive"), cancel, progress)};
+                      } catch (const ProcessingError& e) {
+                          outcome.error = e;
+                      } catch (const OperationCancelled&) {
+                          outcome.cancelled = true;
+                      } catch (const std::exception&) {
+                          outcome.error = ProcessingError::unableToWrite();
+                      }
+                      return outcome;
+                  }),
+                  qApp, [self, generation](const RunOutcome& outcome) {
+                      const bool current = self && generation == self->m_resultGeneration;
+                      if (!current) {
+                          // Packed outputs that are no longer shown: the archive belongs to nothing.
+                          for (const QString& archive : outcome.outputs)
+                              QFile::remove(archive);
+                      }
+                      if (!self)
+                          return;
+                      self->m_state.isCreatingZip = false;
+                      self->m_state.zipProgress = 0;
+                      if (outcome.error)
+                          self->m_state.error = outcome.error;
+                      if (current && !outcome.outputs.isEmpty())
+                          self->m_state.zipArchiveURL = outcome.outputs.first();
+                      self->changed();
+                  });
+}
+
+void PDFMergeSplitModel::cancelZip()
+{
+    if (m_state.isCreatingZip)
+        m_zipCancel.cancel();
+}
+
+void PDFMergeSplitModel::dismissError()
+{
+    if (!m_state.error)
+        return;
+    m_state.error.reset();
+    changed();
+}
+
+QString PDFMergeSplitModel::importTitle() const
+{
+    return AppLocalization::string(m_state.mode == PDFMergeSplitMode::Split ? QStringLiteral("pdf-merge.select-one")
+                                                                            : QStringLiteral("pdf-merge.select-multiple"));
+}
+
+QString PDFMergeSplitModel::actionTitle() const
+{
+    if (m_state.isProcessing)
+        return AppLocalization::string(QStringLiteral("正在处理..."));
+    return AppLocalization::string(m_state.mode == PDFMergeSplitMode::Split ? QStringLiteral("pdf-merge.split")
+                                                                            : QStringLiteral("pdf-merge.merge"));
+}
+
+QString PDFMergeSplitModel::actionSymbol() const
+{
+    return m_state.mode == PDFMergeSplitMode::Split ? QStringLiteral("rectangle.split.3x1")
+                                                    : QStringLiteral("arrow.triangle.merge");
+}
+
+QString PDFMergeSplitModel::filesCountText() const
+{
+    return AppLocalization::format(QStringLiteral("pdf-merge.files-count.format"), {qlonglong(m_state.urls.size())});
+}
+
+QString PDFMergeSplitModel::pageCountText(int index) const
+{
+    const qint64 pages = index >= 0 && index < m_state.pageCounts.size() ? m_state.pageCounts[index] : 0;
+    return AppLocalization::format(QStringLiteral("result.page-count.format"), {qlonglong(pages)});
+}
+
+QString PDFMergeSplitModel::selectionSummary() const
+{
+    return AppLocalization::format(QStringLiteral("已选 %lld / %lld 页"),
+                                   {qlonglong(m_state.selectedPages.size()), qlonglong(m_state.splitPageCount.value_or(0))});
+}
+
+QStringList PDFMergeSplitModel::resultRangeRows() const
+{
+    QStringList rows;
+    if (m_state.mode != PDFMergeSplitMode::Split)
+        return rows;
+    const qsizetype pairs = std::min(m_state.resultURLs.size(), m_state.processedRanges.size());
+    for (qsizetype i = 0; i < pairs; ++i)
+        rows << AppLocalization::format(QStringLiteral("pdf-merge.result-range.format"),
+                                        {QFileInfo(m_state.resultURLs[i]).fileName(),
+                                         qlonglong(m_state.processedRanges[i].lower),
+                                         qlonglong(m_state.processedRanges[i].upper)});
+    return rows;
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "Core/Services/CancellationToken.h"
+#include "Core/Services/FileExportService.h"
+#include "Core/Services/ProcessingError.h"
+#include "Features/Documents/PDFPageRangeParser.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class HistoryContext;
+class WorkingCopyFolder;
+
+enum class PDFMergeSplitMode { Merge, Split };
+
+namespace PDFMergeSplitModes {
+QString rawValue(PDFMergeSplitMode mode); // "合并", "拆分"
+const QList<PDFMergeSplitMode>& allCases();
+} // namespace PDFMergeSplitModes
+
+// The quick choices of the split page selection.
+enum class PDFQuickSelection { EachPage, EveryTwoPages, EveryFivePages, OddPages, EvenPages, AllInOne, Clear };
+
+// The merge/split screen without its widgets: picked PDFs copied into a private working folder
+// (with their page counts read by the PDF engine off the GUI thread), the merge order, the
+// split page selection kept in step with the range text, runs and ZIP packing off the GUI
+// thread that outlive the screen and record their outputs, and the screen's texts. Lives on the
+// GUI thread.
+class PDFMergeSplitModel : public QObject {
+    Q_OBJECT
+public:
+    inline static const QString toolID = QStringLiteral("pdf-merge-split");
+
+    struct State {
+        PDFMergeSplitMode mode = PDFMergeSplitMode::Merge;
+        QStringList urls;       // working copies: the merge order, or the one PDF to split
+        QList<qint64> pageCounts; // parallel to `urls`; 0 for a copy that does not open
+        QString rangesText = QStringLiteral("1");
+        QSet<qint64> selectedPages;
+        // The page count of the PDF being split; none when it does not open.
+        std::optional<qint64> splitPageCount;
+        QStringList resultURLs;
+        QList<PDFPageRange> processedRanges;
+        std::optional<QString> zipArchiveURL;
+        std::optional<qint64> previewPageIndex; // 0-based
+        std::optional<ProcessingError> error;
+        MediaImportFeedback importFeedback;
+        bool isImporting = false;
+        bool isProcessing = false;
+        double progress = 0; // 0…1 while processing
+        bool isCreatingZip = false;
+        double zipProgress = 0;
+    };
+
+    struct Environment {
+        std::function<FileExportService()> exporter;
+        // Looked up when a run ends, so a run that outlives the screen still records.
+        std::function<HistoryContext*()> history;
+        QString workingRoot;
+        static Environment live();
+    };
+
+    explicit PDFMergeSplitModel(Environment environment, QObject* parent = nullptr);
+    ~PDFMergeSplitModel() override;
+
+    const State& state() const { return m_state; }
+    QString workingFolderPath() const;
+
+    void setMode(PDFMergeSplitMode mode);
+    // Copies the picked files off the GUI thread: appended in merge mode, the first replaces
+    // the input in split mode. Files that cannot be copied are left out and counted; when none
+    // can, the error names the first.
+    void importPDFs(const QStringList& paths);
+    // Merge list edits; each clears the results.
+    void clearFiles();
+    void moveUp(int index);
+    void moveDown(int index);
+    void removeFile(int index);
+
+    // Split page selection; every edit clears the results.
+    void setRangesText(const QString& text);
+    void togglePage(qint64 page);
+    void quickSelect(PDFQuickSelection selection);
+    QList<PDFQuickSelection> quickSelections() const;
+    static QString quickSelectionTitle(PDFQuickSelection selection);
+    void showPreview(qint64 pageIndex);
+    void closePreview();
+
+    bool hasValidSplitRanges() const;
+    // The note under the range field, empty when there is none.
+    QString rangeValidationMessage() const;
+    // The ranges of the current text for the PDF being split; throws ProcessingError.
+    QList<PDFPageRange> parseRanges() const;
+
+    // Merges or splits off the GUI thread; ignored while a run is going or the input is loading.
+    void process();
+    void cancelRun();
+    // Packs the split outputs into one ZIP (not recorded); ignored while packing.
+    void createZipArchive();
+    void cancelZip();
+    void dismissError();
+
+    QString importTitle() const;
+    QString actionTitle() const;
+    QString actionSymbol() const;
+    QString filesCountText() const;
+    QString pageCountText(int index) const;
+    QString selectionSummary() const;
+    // "file name, pages a–b" per pair of output and range, paired by position.
+    QStringList resultRangeRows() const;
+
+signals:
+    void stateChanged();
+
+private:
+    struct ImportOutcome;
+    struct RunOutcome;
+    void finishImport(quint64 generation, const ImportOutcome& outcome);
+    void finishRun(quint64 generation, const RunOutcome& outcome, PDFMergeSplitMode mode,
+                   const QList<PDFPageRange>& ranges);
+    void clearResults();
+    void inputChanged();
+    void setSelection(const QSet<qint64>& pages, const QString& text);
+    void syncSelectedPagesFromText();
+    // A progress callback for work off the GUI thread that writes `field` while `running` holds.
+    std::function<void(double)> progressReporter(double State::*field, bool State::*running);
+    void changed() { emit stateChanged(); }
+
+    Environment m_environment;
+    std::shared_ptr<WorkingCopyFolder> m_workingFolder;
+    State m_state;
+    quint64 m_importGeneration = 0;
+    quint64 m_inputGeneration = 0;
+    quint64 m_resultGeneration = 0;
+    CancellationToken m_runCancel;
+    CancellationToken m_zipCancel;
+};

@@ -1,0 +1,487 @@
+#include "Features/Documents/PDFMergeSplitView.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Features/Documents/PDFPagePreviewDialog.h"
+#include "Features/Documents/PDFPageStrip.h"
+#include "Platform/Symbols/SymbolImage.h"
+#include "Shared/AppFont.h"
+#include "Shared/AppTheme.h"
+#include "Shared/Components/DocumentImportActionButton.h"
+#include "Shared/Components/MediaImportFeedbackBanner.h"
+#include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/ProcessingErrorView.h"
+#include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/ToolScreenHero.h"
+#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/WidgetStyle.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace {
+
+// The documents accent the screen tints its action, cards and list buttons with.
+QColor mergeSplitTint()
+{
+    return AppTheme::srgb(0.18, 0.48, 0.96);
+}
+
+QPushButton* mergeSplitIconButton(const QString& symbol, const QColor& color, const QString& accessibleKey,
+                                  const QString& objectName, QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(objectName);
+    button->setIcon(SymbolImage::icon(symbol, color));
+    button->setFlat(true);
+    button->setAccessibleName(AppLocalization::string(accessibleKey));
+    button->setToolTip(button->accessibleName());
+    return button;
+}
+
+QString mergeSplitEscaped(QString text)
+{
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
+} // namespace
+
+PDFMergeSplitView::PDFMergeSplitView(QWidget* parent)
+    : PDFMergeSplitView(nullptr, parent)
+{
+}
+
+PDFMergeSplitView::PDFMergeSplitView(PDFMergeSplitModel* model, QWidget* parent)
+    : QWidget(parent),
+      m_model(model ? model : new PDFMergeSplitModel(PDFMergeSplitModel::Environment::live(), this))
+{
+    m_model->setParent(this);
+    setObjectName(QStringLiteral("pdf-merge-split-view"));
+    setWindowTitle(AppLocalization::string(QStringLiteral("PDF 合并与拆分")));
+    build();
+    connect(m_model, &PDFMergeSplitModel::stateChanged, this, &PDFMergeSplitView::render);
+    render();
+}
+
+PDFPagePreviewDialog* PDFMergeSplitView::previewDialog() const
+{
+    return m_preview;
+}
+
+void PDFMergeSplitView::build()
+{
+    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("pdf-merge-split-scroll"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 100);
+    column->setSpacing(20);
+
+    column->addWidget(new ToolScreenHero(QStringLiteral("整理你的 PDF"), QStringLiteral("合并多个文件，或拆出需要的页面。"),
+                                         QStringLiteral("doc.on.doc.fill"), ToolCategory::Documents, std::nullopt,
+                                         PDFMergeSplitModel::toolID, content));
+
+    auto* modes = new QWidget(content);
+    modes->setObjectName(QStringLiteral("pdf-merge-split-mode"));
+    modes->setAccessibleName(AppLocalization::string(QStringLiteral("操作")));
+    auto* modeRow = new QHBoxLayout(modes);
+    modeRow->setContentsMargins(0, 0, 0, 0);
+    modeRow->setSpacing(0);
+    m_modeGroup = new QButtonGroup(modes);
+    for (int i = 0; i < PDFMergeSplitModes::allCases().size(); ++i) {
+        const PDFMergeSplitMode mode = PDFMergeSplitModes::allCases()[i];
+        const QString label = AppLocalization::string(PDFMergeSplitModes::rawValue(mode));
+        auto* button = new QPushButton(mergeSplitEscaped(label), modes);
+        button->setAccessibleName(label);
+        button->setObjectName(QStringLiteral("pdf-merge-split-mode-%1").arg(i));
+        button->setCheckable(true);
+        m_modeGroup->addButton(button, i);
+        modeRow->addWidget(button, 1);
+        connect(button, &QPushButton::clicked, this, [this, mode] { m_model->setMode(mode); });
+    }
+    column->addWidget(modes);
+
+    m_import = new DocumentImportActionButton(QStringLiteral("pdf-merge.select-multiple"), QStringLiteral("doc.badge.plus"),
+                                              [this] { pickFiles(); }, content);
+    m_import->setObjectName(QStringLiteral("pdf-merge-split-import"));
+    column->addWidget(m_import);
+    m_feedback = new MediaImportFeedbackBanner({}, content);
+    m_feedback->setObjectName(QStringLiteral("pdf-merge-split-import-feedback"));
+    column->addWidget(m_feedback);
+
+    m_files = new QWidget(content);
+    m_files->setObjectName(QStringLiteral("pdf-merge-split-files"));
+    ToolSurface::apply(m_files, mergeSplitTint());
+    auto* files = new QVBoxLayout(m_files);
+    files->setContentsMargins(0, 0, 0, 6);
+    files->setSpacing(8);
+    m_filesHeader = new QWidget(m_files);
+    auto* header = new QHBoxLayout(m_filesHeader);
+    header->setContentsMargins(16, 14, 16, 0);
+    m_filesCount = WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), m_filesHeader);
+    m_filesCount->setObjectName(QStringLiteral("pdf-merge-split-files-count"));
+    header->addWidget(m_filesCount);
+    header->addStretch(1);
+    auto* add = new QPushButton(mergeSplitEscaped(AppLocalization::string(QStringLiteral("追加文件"))), m_filesHeader);
+    add->setObjectName(QStringLiteral("pdf-merge-split-add"));
+    add->setIcon(SymbolImage::icon(QStringLiteral("plus.circle"), mergeSplitTint()));
+    add->setFlat(true);
+    connect(add, &QPushButton::clicked, this, &PDFMergeSplitView::pickFiles);
+    header->addWidget(add);
+    auto* clear = new QPushButton(mergeSplitEscaped(AppLocalization::string(QStringLiteral("清空"))), m_filesHeader);
+    clear->setObjectName(QStringLiteral("pdf-merge-split-clear"));
+    clear->setFlat(true);
+    WidgetStyle::setTextColor(clear, AppTheme::systemRed());
+    clear->setStyleSheet(QStringLiteral("color: %1;").arg(WidgetStyle::rgba(AppTheme::systemRed())));
+    connect(clear, &QPushButton::clicked, m_model, &PDFMergeSplitModel::clearFiles);
+    header->addWidget(clear);
+    files->addWidget(m_filesHeader);
+    m_fileRows = new QVBoxLayout;
+    m_fileRows->setSpacing(0);
+    files->addLayout(m_fileRows);
+    column->addWidget(m_files);
+
+    m_split = buildSplitSection(content);
+    column->addWidget(m_split);
+
+    m_action = new PrimaryToolActionButton(QStringLiteral("pdf-merge.merge"), QStringLiteral("arrow.triangle.merge"),
+                                           mergeSplitTint(), content);
+    m_action->setObjectName(QStringLiteral("pdf-merge-split-action"));
+    m_action->setAction([this] { m_model->process(); });
+    column->addWidget(m_action);
+
+    m_progressRow = new QWidget(content);
+    m_progressRow->setObjectName(QStringLiteral("pdf-merge-split-progress"));
+    auto* progress = new QHBoxLayout(m_progressRow);
+    progress->setContentsMargins(0, 0, 0, 0);
+    m_progressText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
+                                            m_progressRow);
+    m_progressText->setObjectName(QStringLiteral("pdf-merge-split-progress-text"));
+    progress->addWidget(m_progressText);
+    progress->addStretch(1);
+    auto* cancel = new QPushButton(AppLocalization::string(QStringLiteral("common.cancel")), m_progressRow);
+    cancel->setObjectName(QStringLiteral("pdf-merge-split-cancel"));
+    connect(cancel, &QPushButton::clicked, m_model, &PDFMergeSplitModel::cancelRun);
+    progress->addWidget(cancel);
+    column->addWidget(m_progressRow);
+
+    m_results = new QWidget(content);
+    m_results->setObjectName(QStringLiteral("pdf-merge-split-results"));
+    m_resultsLayout = new QVBoxLayout(m_results);
+    m_resultsLayout->setContentsMargins(0, 0, 0, 0);
+    m_resultsLayout->setSpacing(10);
+    m_rangeRows = new QWidget(m_results);
+    m_rangeRows->setObjectName(QStringLiteral("pdf-merge-split-result-ranges"));
+    auto* rangeRows = new QVBoxLayout(m_rangeRows);
+    rangeRows->setContentsMargins(0, 0, 0, 0);
+    rangeRows->setSpacing(4);
+    m_resultsLayout->addWidget(m_rangeRows);
+    m_zipButton = new QPushButton(m_results);
+    m_zipButton->setObjectName(QStringLiteral("pdf-merge-split-zip"));
+    m_zipButton->setMinimumHeight(40);
+    m_zipButton->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
+    m_zipButton->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px; "
+                                              "padding: 10px; } QPushButton:disabled { background: %2; }")
+                                   .arg(WidgetStyle::rgba(AppTheme::teal()), WidgetStyle::rgba(AppTheme::teal(), 0.6)));
+    connect(m_zipButton, &QPushButton::clicked, m_model, &PDFMergeSplitModel::createZipArchive);
+    m_resultsLayout->addWidget(m_zipButton);
+    m_zipProgressRow = new QWidget(m_results);
+    m_zipProgressRow->setObjectName(QStringLiteral("pdf-merge-split-zip-progress"));
+    auto* zipProgress = new QHBoxLayout(m_zipProgressRow);
+    zipProgress->setContentsMargins(0, 0, 0, 0);
+    m_zipProgressText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
+                                               m_zipProgressRow);
+    m_zipProgressText->setObjectName(QStringLiteral("pdf-merge-split-zip-progress-text"));
+    zipProgress->addWidget(m_zipProgressText);
+    zipProgress->addStretch(1);
+    auto* cancelZip = new QPushButton(AppLocalization::string(QStringLiteral("common.cancel")), m_zipProgressRow);
+    cancelZip->setObjectName(QStringLiteral("pdf-merge-split-zip-cancel"));
+    connect(cancelZip, &QPushButton::clicked, m_model, &PDFMergeSplitModel::cancelZip);
+    zipProgress->addWidget(cancelZip);
+    m_resultsLayout->addWidget(m_zipProgressRow);
+    column->addWidget(m_results);
+    column->addStretch(1);
+}
+
+QWidget* PDFMergeSplitView::buildSplitSection(QWidget* parent)
+{
+    auto* section = new QWidget(parent);
+    section->setObjectName(QStringLiteral("pdf-merge-split-pages"));
+    ToolSurface::apply(section, mergeSplitTint());
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(14);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("可视化选页拆分")),
+                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), section));
+    header->addStretch(1);
+    m_selectionSummary = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), section);
+    m_selectionSummary->setObjectName(QStringLiteral("pdf-merge-split-selection-summary"));
+    header->addWidget(m_selectionSummary);
+    layout->addLayout(header);
+
+    auto* chips = new QScrollArea(section);
+    chips->setObjectName(QStringLiteral("pdf-merge-split-quick-select"));
+    chips->setFrameShape(QFrame::NoFrame);
+    chips->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    chips->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chips->setWidgetResizable(true);
+    auto* chipsContent = new QWidget;
+    chipsContent->setAutoFillBackground(false);
+    m_chipRow = new QHBoxLayout(chipsContent);
+    m_chipRow->setContentsMargins(0, 0, 0, 0);
+    m_chipRow->setSpacing(8);
+    chips->setWidget(chipsContent);
+    chips->viewport()->setAutoFillBackground(false);
+    chipsContent->setStyleSheet(QStringLiteral("background: transparent;"));
+    chips->setFixedHeight(34);
+    layout->addWidget(chips);
+
+    m_strip = new PDFPageStrip(section);
+    m_strip->setObjectName(QStringLiteral("pdf-merge-split-strip"));
+    connect(m_strip, &PDFPageStrip::pageToggled, m_model, &PDFMergeSplitModel::togglePage);
+    connect(m_strip, &PDFPageStrip::previewRequested, this, [this](qint64 page) { m_model->showPreview(page - 1); });
+    layout->addWidget(m_strip);
+
+    auto* rangeBlock = new QVBoxLayout;
+    rangeBlock->setSpacing(6);
+    const QString fieldLabel = AppLocalization::string(QStringLiteral("拆分页码（已与上方选页双向同步）"));
+    rangeBlock->addWidget(WidgetStyle::textLabel(fieldLabel, AppFont::font(AppFont::kSubheadline, QFont::Medium),
+                                                 AppTheme::ink(), section));
+    m_rangesField = new QLineEdit(section);
+    m_rangesField->setObjectName(QStringLiteral("pdf-merge-split-ranges"));
+    m_rangesField->setPlaceholderText(AppLocalization::string(QStringLiteral("例如 1-3, 5")));
+    m_rangesField->setAccessibleName(fieldLabel);
+    m_rangesField->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid %1; border-radius: 12px; "
+                                                "padding: 12px; }")
+                                     .arg(WidgetStyle::rgba(mergeSplitTint(), 0.15)));
+    connect(m_rangesField, &QLineEdit::textEdited, m_model, &PDFMergeSplitModel::setRangesText);
+    rangeBlock->addWidget(m_rangesField);
+    m_rangeValidation = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), section);
+    m_rangeValidation->setObjectName(QStringLiteral("pdf-merge-split-range-validation"));
+    m_rangeValidation->setWordWrap(true);
+    rangeBlock->addWidget(m_rangeValidation);
+    layout->addLayout(rangeBlock);
+    return section;
+}
+
+void PDFMergeSplitView::pickFiles()
+{
+    const QString filter = QStringLiteral("PDF (*.pdf *.PDF)");
+    QStringList paths;
+    if (m_model->state().mode == PDFMergeSplitMode::Split) {
+        const QString path = QFileDialog::getOpenFileName(this, m_model->importTitle(), {}, filter);
+        if (!path.isEmpty())
+            paths << path;
+    } else {
+        paths = QFileDialog::getOpenFileNames(this, m_model->importTitle(), {}, filter);
+    }
+    // A cancelled dialog clears a shown error and changes nothing else.
+    if (paths.isEmpty()) {
+        m_model->dismissError();
+        return;
+    }
+    m_model->importPDFs(paths);
+}
+
+void PDFMergeSplitView::render()
+{
+    const PDFMergeSplitModel::State& s = m_model->state();
+    const bool split = s.mode == PDFMergeSplitMode::Split;
+    m_modeGroup->button(int(PDFMergeSplitModes::allCases().indexOf(s.mode)))->setChecked(true);
+    m_import->setTitle(split ? QStringLiteral("pdf-merge.select-one") : QStringLiteral("pdf-merge.select-multiple"));
+    m_import->setLoading(s.isImporting);
+    m_import->setActionDisabled(s.isImporting);
+    m_feedback->setFeedback(s.importFeedback);
+    m_feedback->setVisible(MediaImportFeedbackBanner::isPartial(s.importFeedback));
+    renderFiles();
+    renderSplitSection();
+
+    const bool hasFiles = !s.urls.isEmpty();
+    m_action->setVisible(hasFiles);
+    m_action->setTitleText(m_model->actionTitle());
+    m_action->setSystemImage(m_model->actionSymbol());
+    m_action->setLoading(s.isProcessing);
+    m_action->setActionDisabled(s.isProcessing || s.isImporting || (split && !m_model->hasValidSplitRanges()));
+    m_progressRow->setVisible(s.isProcessing);
+    m_progressText->setText(QStringLiteral("%1%").arg(int(s.progress * 100)));
+    renderResults();
+    renderPreview();
+
+    if (s.error && !m_errorView) {
+        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<PDFMergeSplitModel>(m_model)] {
+            if (model)
+                model->dismissError();
+        });
+    }
+}
+
+void PDFMergeSplitView::renderFiles()
+{
+    const PDFMergeSplitModel::State& s = m_model->state();
+    const bool merge = s.mode == PDFMergeSplitMode::Merge;
+    m_files->setVisible(!s.urls.isEmpty());
+    m_filesHeader->setVisible(merge);
+    m_filesCount->setText(m_model->filesCountText());
+    if (m_shownFiles == s.urls && m_shownFilesMode == s.mode)
+        return;
+    m_shownFiles = s.urls;
+    m_shownFilesMode = s.mode;
+    WidgetStyle::clearLayout(m_fileRows);
+    for (int i = 0; i < s.urls.size(); ++i) {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(16, 10, 16, 10);
+        row->setSpacing(12);
+        row->addWidget(WidgetStyle::symbolLabel(QStringLiteral("doc.fill"), 18, AppTheme::systemBlue(), m_files));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* name = WidgetStyle::textLabel(QFileInfo(s.urls[i]).fileName(), AppFont::font(AppFont::kSubheadline, QFont::Medium),
+                                            AppTheme::ink(), m_files);
+        name->setObjectName(QStringLiteral("pdf-merge-split-file-%1").arg(i));
+        // Long working-copy names must not widen the screen past its window.
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        name->setToolTip(name->text());
+        texts->addWidget(name);
+        auto* pages = WidgetStyle::textLabel(m_model->pageCountText(i), AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_files);
+        pages->setObjectName(QStringLiteral("pdf-merge-split-file-pages-%1").arg(i));
+        texts->addWidget(pages);
+        row->addLayout(texts, 1);
+        if (merge) {
+            if (i >= 1) {
+                auto* up = mergeSplitIconButton(QStringLiteral("arrow.up"), mergeSplitTint(), QStringLiteral("上移"),
+                                                QStringLiteral("pdf-merge-split-up-%1").arg(i), m_files);
+                connect(up, &QPushButton::clicked, this, [this, i] { m_model->moveUp(i); });
+                row->addWidget(up);
+            }
+            if (i + 1 < s.urls.size()) {
+                auto* down = mergeSplitIconButton(QStringLiteral("arrow.down"), mergeSplitTint(), QStringLiteral("下移"),
+                                                  QStringLiteral("pdf-merge-split-down-%1").arg(i), m_files);
+                connect(down, &QPushButton::clicked, this, [this, i] { m_model->moveDown(i); });
+                row->addWidget(down);
+            }
+            auto* remove = mergeSplitIconButton(QStringLiteral("trash"), AppTheme::mutedInk(), QStringLiteral("移除"),
+                                                QStringLiteral("pdf-merge-split-remove-%1").arg(i), m_files);
+            connect(remove, &QPushButton::clicked, this, [this, i] { m_model->removeFile(i); });
+            row->addWidget(remove);
+        }
+        m_fileRows->addLayout(row);
+    }
+}
+
+void PDFMergeSplitView::renderSplitSection()
+{
+    const PDFMergeSplitModel::State& s = m_model->state();
+    const bool shown = s.mode == PDFMergeSplitMode::Split && !s.urls.isEmpty() && s.splitPageCount;
+    m_split->setVisible(shown);
+    if (!shown) {
+        if (!m_shownStripPath.isEmpty()) {
+            m_shownStripPath.clear();
+            m_strip->setDocument({}, 0);
+        }
+        return;
+    }
+    if (m_shownStripPath != s.urls.first()) {
+        m_shownStripPath = s.urls.first();
+        m_strip->setDocument(s.urls.first(), *s.splitPageCount);
+    }
+    m_strip->setSelectedPages(s.selectedPages);
+    m_selectionSummary->setText(m_model->selectionSummary());
+    if (m_rangesField->text() != s.rangesText)
+        m_rangesField->setText(s.rangesText);
+    const QString validation = m_model->rangeValidationMessage();
+    m_rangeValidation->setText(validation);
+    m_rangeValidation->setVisible(!validation.isEmpty());
+
+    const QList<PDFQuickSelection> chips = m_model->quickSelections();
+    if (chips == m_shownChips)
+        return;
+    m_shownChips = chips;
+    WidgetStyle::clearLayout(m_chipRow);
+    for (const PDFQuickSelection chip : chips) {
+        const QString title = AppLocalization::string(PDFMergeSplitModel::quickSelectionTitle(chip));
+        auto* button = new QPushButton(mergeSplitEscaped(title), m_chipRow->parentWidget());
+        button->setObjectName(QStringLiteral("pdf-merge-split-chip-%1").arg(int(chip)));
+        button->setAccessibleName(title);
+        button->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
+        button->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid %1; border-radius: 12px; "
+                                             "padding: 5px 10px; color: %2; }")
+                                  .arg(WidgetStyle::rgba(mergeSplitTint(), 0.2), WidgetStyle::rgba(AppTheme::ink())));
+        connect(button, &QPushButton::clicked, this, [this, chip] { m_model->quickSelect(chip); });
+        m_chipRow->addWidget(button);
+    }
+    m_chipRow->addStretch(1);
+}
+
+void PDFMergeSplitView::renderResults()
+{
+    const PDFMergeSplitModel::State& s = m_model->state();
+    const bool split = s.mode == PDFMergeSplitMode::Split;
+    m_results->setVisible(!s.resultURLs.isEmpty());
+    if (m_shownResults != s.resultURLs) {
+        m_shownResults = s.resultURLs;
+        delete m_resultCard;
+        m_resultCard = nullptr;
+        if (!s.resultURLs.isEmpty()) {
+            m_resultCard = new ProcessingResultCard(s.resultURLs, QStringLiteral("pdf-merge.result-title"), std::nullopt,
+                                                    [model = QPointer<PDFMergeSplitModel>(m_model)] {
+                                                        if (model)
+                                                            model->process();
+                                                    },
+                                                    m_results);
+            m_resultsLayout->insertWidget(0, m_resultCard);
+        }
+        QLayout* rows = m_rangeRows->layout();
+        WidgetStyle::clearLayout(rows);
+        const QStringList texts = m_model->resultRangeRows();
+        for (int i = 0; i < texts.size(); ++i) {
+            auto* row = WidgetStyle::textLabel(texts[i], AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_rangeRows);
+            row->setObjectName(QStringLiteral("pdf-merge-split-result-range-%1").arg(i));
+            row->setWordWrap(true);
+            rows->addWidget(row);
+        }
+    }
+    m_rangeRows->setVisible(split && !m_model->resultRangeRows().isEmpty());
+    const bool zipShown = split && s.resultURLs.size() >= 2;
+    m_zipButton->setVisible(zipShown);
+    m_zipButton->setEnabled(!s.isCreatingZip);
+    const QString zipText = AppLocalization::string(s.isCreatingZip ? QStringLiteral("正在打包...")
+                                                                     : QStringLiteral("一键打包为 ZIP 归档"));
+    m_zipButton->setText(mergeSplitEscaped(zipText));
+    m_zipButton->setAccessibleName(zipText);
+    m_zipButton->setIcon(SymbolImage::icon(s.isCreatingZip ? QStringLiteral("hourglass") : QStringLiteral("archivebox.fill"),
+                                           Qt::white));
+    m_zipProgressRow->setVisible(zipShown && s.isCreatingZip);
+    m_zipProgressText->setText(QStringLiteral("%1%").arg(int(s.zipProgress * 100)));
+    if (m_shownZip != s.zipArchiveURL) {
+        m_shownZip = s.zipArchiveURL;
+        delete m_zipCard;
+        m_zipCard = nullptr;
+        if (s.zipArchiveURL) {
+            m_zipCard = new ProcessingResultCard({*s.zipArchiveURL}, QStringLiteral("ZIP 归档已生成"), std::nullopt, {}, m_results);
+            m_zipCard->setObjectName(QStringLiteral("pdf-merge-split-zip-result"));
+            m_resultsLayout->addWidget(m_zipCard);
+        }
+    }
+    if (m_zipCard)
+        m_zipCard->setVisible(zipShown);
+}
+
+void PDFMergeSplitView::renderPreview()
+{
+    const PDFMergeSplitModel::State& s = m_model->state();
+    if (!s.previewPageIndex) {
+        if (m_preview)
+            m_preview->close();
+        return;
+    }
+    if (m_preview || s.urls.isEmpty())
+        return;
+    m_preview = new PDFPagePreviewDialog(s.urls.first(), *s.previewPageIndex, 0, this);
+    m_preview->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_preview, &QDialog::finished, m_model, &PDFMergeSplitModel::closePreview);
+    m_preview->open();
+}

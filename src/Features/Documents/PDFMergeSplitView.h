@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Features/Documents/PDFMergeSplitModel.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class DocumentImportActionButton;
+class MediaImportFeedbackBanner;
+class PDFPagePreviewDialog;
+class PDFPageStrip;
+class PrimaryToolActionButton;
+class ProcessingErrorView;
+class ProcessingResultCard;
+class QButtonGroup;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+// The screen of the "pdf-merge-split" tool: merge picked PDFs in list order, or split one PDF
+// by page ranges chosen on its page strip or typed, and pack the split outputs into a ZIP.
+// A thin view over PDFMergeSplitModel, redrawn on every change.
+class PDFMergeSplitView : public QWidget {
+    Q_OBJECT
+public:
+    explicit PDFMergeSplitView(QWidget* parent = nullptr);
+    // A model of the caller's (tests); the view takes ownership.
+    explicit PDFMergeSplitView(PDFMergeSplitModel* model, QWidget* parent = nullptr);
+
+    PDFMergeSplitModel* model() const { return m_model; }
+    PDFPageStrip* pageStrip() const { return m_strip; }
+    ProcessingResultCard* resultCard() const { return m_resultCard; }
+    PDFPagePreviewDialog* previewDialog() const;
+
+private:
+    void build();
+    QWidget* buildSplitSection(QWidget* parent);
+    void pickFiles();
+    void render();
+    void renderFiles();
+    void renderSplitSection();
+    void renderResults();
+    void renderPreview();
+
+    PDFMergeSplitModel* m_model;
+    QButtonGroup* m_modeGroup = nullptr;
+    DocumentImportActionButton* m_import = nullptr;
+    MediaImportFeedbackBanner* m_feedback = nullptr;
+    QWidget* m_files = nullptr;
+    QWidget* m_filesHeader = nullptr;
+    QLabel* m_filesCount = nullptr;
+    QVBoxLayout* m_fileRows = nullptr;
+    QStringList m_shownFiles;
+    PDFMergeSplitMode m_shownFilesMode = PDFMergeSplitMode::Merge;
+    QWidget* m_split = nullptr;
+    QLabel* m_selectionSummary = nullptr;
+    QHBoxLayout* m_chipRow = nullptr;
+    QList<PDFQuickSelection> m_shownChips;
+    PDFPageStrip* m_strip = nullptr;
+    QString m_shownStripPath;
+    QLineEdit* m_rangesField = nullptr;
+    QLabel* m_rangeValidation = nullptr;
+    PrimaryToolActionButton* m_action = nullptr;
+    QWidget* m_progressRow = nullptr;
+    QLabel* m_progressText = nullptr;
+    QWidget* m_results = nullptr;
+    QVBoxLayout* m_resultsLayout = nullptr;
+    ProcessingResultCard* m_resultCard = nullptr;
+    QStringList m_shownResults;
+    QWidget* m_rangeRows = nullptr;
+    QPushButton* m_zipButton = nullptr;
+    QWidget* m_zipProgressRow = nullptr;
+    QLabel* m_zipProgressText = nullptr;
+    ProcessingResultCard* m_zipCard = nullptr;
+    std::optional<QString> m_shownZip;
+    QPointer<ProcessingErrorView> m_errorView;
+    QPointer<PDFPagePreviewDialog> m_preview;
+};

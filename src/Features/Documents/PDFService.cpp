@@ -1,0 +1,692 @@
+#include "Features/Documents/PDFService.h"
+
+#include "Core/Services/FileOperations.h"
+#include "Core/Services/ImageFileRenderer.h"
+#include "Core/Services/ImageFileWriter.h"
+#include "Core/Services/JpegCodec.h"
+#include "Core/Services/ProcessingError.h"
+#include "Features/Conversion/ImageConversionService.h"
+
+#include <QFile>
+#include <QImage>
+#include <QImageIOHandler>
+#include <QImageReader>
+#include <QUuid>
+
+#include <qpdf/Pl_Flate.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFSystemError.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+QByteArray pdfFileName(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// A document opened for reading; warnings about repaired damage stay quiet.
+std::shared_ptr<QPDF> openPDFDocument(const QString& path)
+{
+    auto pdf = std::make_shared<QPDF>();
+    pdf->setSuppressWarnings(true);
+    try {
+        pdf->processFile(pdfFileName(path).constData());
+    } catch (const std::exception&) {
+        throw ProcessingError::invalidPDF();
+    }
+    return pdf;
+}
+
+std::vector<QPDFPageObjectHelper> pagesOf(QPDF& pdf)
+{
+    try {
+        return QPDFPageDocumentHelper(pdf).getAllPages();
+    } catch (const std::exception&) {
+        // A page tree with a loop, a lying /Count or nodes that are no dictionaries.
+        throw ProcessingError::invalidPDF();
+    }
+}
+
+// Numbers written into content streams: plain decimals, no exponent, no trailing zeros.
+std::string pdfNumber(double value)
+{
+    QString text = QString::number(value, 'f', 6);
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    if (text == u"-0")
+        text = QStringLiteral("0");
+    return text.toStdString();
+}
+
+// Writes `out` to `path` as it is: streams keep their stored bytes and filters.
+void writePDFDocument(QPDF& out, const QString& path, bool compressPlainStreams)
+{
+    QPDFWriter writer(out, pdfFileName(path).constData());
+    writer.setDecodeLevel(qpdf_dl_none);
+    writer.setCompressStreams(compressPlainStreams);
+    writer.write();
+}
+
+// What a JPEG file says about itself before its scan data, read segment by segment.
+struct JpegHeader {
+    int width = 0;
+    int height = 0;
+    int components = 0;
+    bool adobe = false; // an APP14 "Adobe" segment: CMYK stored inverted
+};
+
+std::optional<JpegHeader> readEmbeddableJpegHeader(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const qint64 size = file.size();
+    const auto byteAt = [&file]() -> int {
+        char c = 0;
+        return file.getChar(&c) ? int(uchar(c)) : -1;
+    };
+    if (byteAt() != 0xFF || byteAt() != 0xD8)
+        return std::nullopt;
+    JpegHeader header;
+    for (int segments = 0; segments < 4096; ++segments) {
+        int marker = byteAt();
+        if (marker != 0xFF)
+            return std::nullopt;
+        while (marker == 0xFF)
+            marker = byteAt();
+        if (marker < 0)
+            return std::nullopt;
+        const int high = byteAt();
+        const int low = byteAt();
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        const int length = high << 8 | low;
+        if (length < 2)
+            return std::nullopt;
+        const qint64 next = file.pos() + length - 2;
+        if (next > size)
+            return std::nullopt;
+        if (marker == 0xEE && length >= 7) {
+            header.adobe = file.peek(5) == "Adobe";
+        } else if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+            // Baseline, extended or progressive Huffman, 8 bits: what every PDF reader decodes.
+            const QByteArray frame = file.read(6);
+            if (frame.size() != 6 || uchar(frame[0]) != 8)
+                return std::nullopt;
+            header.height = uchar(frame[1]) << 8 | uchar(frame[2]);
+            header.width = uchar(frame[3]) << 8 | uchar(frame[4]);
+            header.components = uchar(frame[5]);
+        } else if ((marker >= 0xC3 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)) {
+            return std::nullopt; // lossless or arithmetic coding
+        } else if (marker == 0xDA) {
+            break;
+        }
+        if (!file.seek(next))
+            return std::nullopt;
+    }
+    if (header.width < 1 || header.height < 1 || (header.components != 1 && header.components != 3 && header.components != 4))
+        return std::nullopt;
+    // A file cut short has no end-of-image marker near its end; such a file is decoded instead.
+    const qint64 tail = std::min<qint64>(size, 4096);
+    if (!file.seek(size - tail) || !file.read(tail).contains("\xFF\xD9"))
+        return std::nullopt;
+    return header;
+}
+
+// How one image becomes the pixels of its page.
+enum class ImageEmbedding {
+    JpegAsStored, // the file's own bytes
+    JpegPrepared, // scaled, flattened on white and encoded anew
+    Lossless,     // decoded upright, Flate, alpha as a soft mask
+};
+
+struct ImagePlan {
+    QString path;
+    ImageEmbedding embedding = ImageEmbedding::Lossless;
+    QSize pixelSize;     // of the stream
+    QSize uprightSize;   // as shown
+    int transformation = 0;
+    bool softMask = false;
+    int jpegQuality = 0;
+    QPDFObjGen image;
+    QPDFObjGen mask;
+};
+
+// Produces the image streams while the document is written, so only one picture is held at a
+// time. A failure is kept here and the stream is left short; the caller reports it after the
+// write, since qpdf rewraps exceptions thrown from here.
+class ImagePageStreams : public QPDFObjectHandle::StreamDataProvider {
+public:
+    ImagePageStreams(const PDFService::Control& control, qint64 total) : m_control(control), m_total(total) {}
+
+    void add(ImagePlan plan)
+    {
+        m_byStream[plan.image] = m_plans.size();
+        if (plan.softMask)
+            m_byStream[plan.mask] = m_plans.size();
+        m_plans.push_back(std::move(plan));
+    }
+
+    std::optional<ProcessingError> failure;
+    bool cancelled = false;
+
+    void provideStreamData(QPDFObjGen const& og, Pipeline* pipeline) override
+    {
+        const auto found = m_byStream.find(og);
+        if (found == m_byStream.end() || failure || cancelled) {
+            pipeline->finish();
+            return;
+        }
+        const ImagePlan& plan = m_plans[found->second];
+        try {
+            if (m_control.cancel.isCancelled()) {
+                cancelled = true;
+                pipeline->finish();
+                return;
+            }
+            if (og == plan.mask)
+                writeMask(found->second, pipeline);
+            else
+                writeImage(found->second, pipeline);
+        } catch (const ProcessingError& error) {
+            failure = error;
+            pipeline->finish();
+        } catch (const std::exception&) {
+            failure = ProcessingError::unreadableFile(plan.path);
+            pipeline->finish();
+        }
+    }
+
+private:
+    void writeImage(size_t index, Pipeline* pipeline)
+    {
+        const ImagePlan& plan = m_plans[index];
+        if (plan.embedding == ImageEmbedding::JpegAsStored) {
+            QFile file(plan.path);
+            if (!file.open(QIODevice::ReadOnly))
+                throw ProcessingError::unreadableFile(plan.path);
+            QByteArray chunk;
+            while (!(chunk = file.read(1 << 20)).isEmpty())
+                pipeline->write(reinterpret_cast<const unsigned char*>(chunk.constData()), size_t(chunk.size()));
+            pipeline->finish();
+        } else {
+            const QImage picture = decoded(index);
+            if (plan.embedding == ImageEmbedding::JpegPrepared) {
+                const QByteArray jpeg = ImageFileWriter::encode(picture, StillImageFormat::Jpeg, plan.jpegQuality);
+                if (jpeg.isEmpty())
+                    throw ProcessingError::unableToWrite();
+                pipeline->write(reinterpret_cast<const unsigned char*>(jpeg.constData()), size_t(jpeg.size()));
+                pipeline->finish();
+            } else {
+                // Colours without their alpha (not premultiplied): the soft mask carries it.
+                const QImage rgb = (plan.softMask ? picture.convertToFormat(QImage::Format_ARGB32)
+                                                  : ImageFileWriter::flattenedOnWhite(picture))
+                                       .convertToFormat(QImage::Format_RGB888);
+                Pl_Flate flate("image", pipeline, Pl_Flate::a_deflate);
+                for (int y = 0; y < rgb.height(); ++y)
+                    flate.write(rgb.constScanLine(y), size_t(rgb.width()) * 3);
+                flate.finish();
+            }
+            if (!plan.softMask)
+                m_cached.reset();
+        }
+        report();
+    }
+
+    void writeMask(size_t index, Pipeline* pipeline)
+    {
+        const QImage alpha = decoded(index).convertToFormat(QImage::Format_Alpha8);
+        m_cached.reset();
+        Pl_Flate flate("mask", pipeline, Pl_Flate::a_deflate);
+        for (int y = 0; y < alpha.height(); ++y)
+            flate.write(alpha.constScanLine(y), size_t(alpha.width()));
+        flate.finish();
+    }
+
+    // The upright picture at the stream's size; kept for the soft mask that follows.
+    QImage decoded(size_t index)
+    {
+        if (m_cached && m_cached->first == index)
+            return m_cached->second;
+        const ImagePlan& plan = m_plans[index];
+        QImage picture;
+        if (plan.pixelSize == plan.uprightSize) {
+            picture = ImageFileRenderer::normalizedImage(plan.path);
+        } else {
+            const std::optional<QImage> reduced = SharedImageProcessingContext::downsampledImage(
+                plan.path, std::max(plan.pixelSize.width(), plan.pixelSize.height()));
+            if (!reduced)
+                throw ProcessingError::unreadableFile(plan.path);
+            picture = *reduced;
+        }
+        if (picture.isNull())
+            throw ProcessingError::unreadableFile(plan.path);
+        if (picture.size() != plan.pixelSize)
+            picture = picture.scaled(plan.pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (!plan.softMask && picture.hasAlphaChannel())
+            picture = ImageFileWriter::flattenedOnWhite(picture);
+        m_cached = std::make_pair(index, picture);
+        return picture;
+    }
+
+    void report()
+    {
+        ++m_done;
+        if (m_control.progress)
+            m_control.progress(m_done, m_total);
+    }
+
+    const PDFService::Control& m_control;
+    qint64 m_total;
+    qint64 m_done = 0;
+    std::vector<ImagePlan> m_plans;
+    std::map<QPDFObjGen, size_t> m_byStream;
+    std::optional<std::pair<size_t, QImage>> m_cached;
+};
+
+// Removes the temporary file unless released.
+class TemporaryPDF {
+public:
+    explicit TemporaryPDF(QString path) : m_path(std::move(path)) {}
+    ~TemporaryPDF()
+    {
+        if (!m_path.isEmpty())
+            QFile::remove(m_path);
+    }
+    TemporaryPDF(const TemporaryPDF&) = delete;
+    TemporaryPDF& operator=(const TemporaryPDF&) = delete;
+    const QString& path() const { return m_path; }
+    void release() { m_path.clear(); }
+
+private:
+    QString m_path;
+};
+
+void checkCancelled(const PDFService::Control& control)
+{
+    control.cancel.throwIfCancelled();
+}
+
+// Runs qpdf work, turning its exceptions into the engine's errors: a system error while writing
+// is a write failure, anything else comes from a damaged input.
+template <typename Work>
+void runPDFWork(Work work)
+{
+    try {
+        work();
+    } catch (const ProcessingError&) {
+        throw;
+    } catch (const OperationCancelled&) {
+        throw;
+    } catch (const QPDFSystemError&) {
+        throw ProcessingError::unableToWrite();
+    } catch (const std::bad_alloc&) {
+        throw ProcessingError::invalidPDF();
+    } catch (const std::exception&) {
+        throw ProcessingError::invalidPDF();
+    }
+}
+
+} // namespace
+
+PDFService::PDFService(FileExportService exporter)
+    : m_exporter(std::move(exporter))
+{
+}
+
+QString PDFService::temporaryPath() const
+{
+    return m_exporter.filePath(QStringLiteral(".pdf-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
+                              + QStringLiteral(".partial"));
+}
+
+QString PDFService::publish(const QString& temporary, const QString& baseName) const
+{
+    QString base = baseName;
+    base.replace(u'/', u'-');
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QString target = m_exporter.uniqueFilePath(base, QStringLiteral("pdf"));
+        const int error = FileOperations::renameNoReplace(temporary, target);
+        if (error == 0)
+            return target;
+        if (error != EEXIST)
+            break;
+    }
+    throw ProcessingError::unableToWrite();
+}
+
+void PDFService::installImagePDFMaker()
+{
+    ImageConversionService::installPDFMaker(
+        [](const QStringList& imagePaths, const ImagePDFLayout& layout, const FileExportService& exporter) {
+            return PDFService(exporter).makePDF(imagePaths, layout);
+        });
+}
+
+qint64 PDFService::pageCount(const QString& path)
+{
+    qint64 count = 0;
+    runPDFWork([&] {
+        const std::shared_ptr<QPDF> pdf = openPDFDocument(path);
+        count = qint64(pagesOf(*pdf).size());
+    });
+    return count;
+}
+
+// The inputs of one call, opened once; kept open until every output is written, since page
+// contents are copied from them lazily.
+struct PDFService::OpenedSources {
+    std::vector<std::shared_ptr<QPDF>> documents;
+    std::vector<std::vector<QPDFPageObjectHelper>> pages;
+
+    explicit OpenedSources(const QStringList& paths)
+    {
+        runPDFWork([&] {
+            for (const QString& path : paths) {
+                documents.push_back(openPDFDocument(path));
+                pages.push_back(pagesOf(*documents.back()));
+            }
+        });
+    }
+};
+
+QString PDFService::writeAssembled(OpenedSources& sources, const QList<PDFPageSource>& pages, const QString& baseName,
+                                   const Control& control) const
+{
+    TemporaryPDF temporary(temporaryPath());
+    runPDFWork([&] {
+        QPDF out;
+        out.emptyPDF();
+        QPDFPageDocumentHelper outPages(out);
+        qint64 done = 0;
+        for (const PDFPageSource& page : pages) {
+            checkCancelled(control);
+            if (page.sourceIndex < 0 || size_t(page.sourceIndex) >= sources.pages.size() || page.pageIndex < 0
+                || quint64(page.pageIndex) >= sources.pages[size_t(page.sourceIndex)].size())
+                throw ProcessingError::invalidPDF();
+            outPages.addPage(sources.pages[size_t(page.sourceIndex)][size_t(page.pageIndex)], false);
+            if (control.progress)
+                control.progress(++done, pages.size());
+        }
+        // Turned after all are added: a page listed twice is a copy of its own by then.
+        const std::vector<QPDFPageObjectHelper> added = outPages.getAllPages();
+        for (qsizetype i = 0; i < pages.size() && size_t(i) < added.size(); ++i) {
+            const int turns = ((pages[i].extraQuarterTurns % 4) + 4) % 4;
+            if (turns != 0) {
+                QPDFPageObjectHelper page = added[size_t(i)];
+                page.rotatePage(turns * 90, true);
+            }
+        }
+        checkCancelled(control);
+        writePDFDocument(out, temporary.path(), false);
+    });
+    checkCancelled(control);
+    const QString published = publish(temporary.path(), baseName);
+    temporary.release();
+    return published;
+}
+
+QString PDFService::merge(const QStringList& paths, const Control& control) const
+{
+    if (paths.isEmpty())
+        throw ProcessingError::noInput();
+    OpenedSources sources(paths);
+    QList<PDFPageSource> pages;
+    for (size_t i = 0; i < sources.pages.size(); ++i)
+        for (size_t p = 0; p < sources.pages[i].size(); ++p)
+            pages.append({int(i), qint64(p), 0});
+    if (pages.isEmpty())
+        throw ProcessingError::invalidPDF();
+    return writeAssembled(sources, pages, QStringLiteral("merged-document"), control);
+}
+
+QString PDFService::assemble(const QStringList& paths, const QList<PDFPageSource>& pages, const QString& baseName,
+                             const Control& control) const
+{
+    if (paths.isEmpty() || pages.isEmpty())
+        throw ProcessingError::noInput();
+    OpenedSources sources(paths);
+    return writeAssembled(sources, pages, baseName, control);
+}
+
+QStringList PDFService::split(const QString& path, const QList<PDFPageRange>& ranges, const Control& control) const
+{
+    OpenedSources sources({path});
+    const qint64 count = qint64(sources.pages.front().size());
+    if (ranges.isEmpty())
+        throw ProcessingError::noInput();
+    qint64 total = 0;
+    for (const PDFPageRange& range : ranges) {
+        if (range.lower < 1 || range.upper > count || range.lower > range.upper)
+            throw ProcessingError::invalidPDF();
+        total += range.pageCount();
+    }
+    QStringList written;
+    try {
+        qint64 before = 0;
+        for (qsizetype k = 0; k < ranges.size(); ++k) {
+            QList<PDFPageSource> pages;
+            for (qint64 p = ranges[k].lower; p <= ranges[k].upper; ++p)
+                pages.append({0, p - 1, 0});
+            Control part{control.cancel, {}};
+            if (control.progress)
+                part.progress = [&](qint64 done, qint64) { control.progress(before + done, total); };
+            written << writeAssembled(sources, pages, QStringLiteral("split-pages-%1").arg(k + 1), part);
+            before += pages.size();
+        }
+    } catch (...) {
+        // A split leaves all of its files or none.
+        for (const QString& file : std::as_const(written))
+            QFile::remove(file);
+        throw;
+    }
+    return written;
+}
+
+QSizeF PDFService::paperSize(ImagePDFLayout::Paper paper)
+{
+    switch (paper) {
+    case ImagePDFLayout::Paper::A4:
+        return {595, 842};
+    case ImagePDFLayout::Paper::A5:
+        return {420, 595};
+    case ImagePDFLayout::Paper::Original:
+        break;
+    }
+    return {};
+}
+
+double PDFService::effectiveMargin(double margin, const QSizeF& page)
+{
+    const double wanted = std::isnan(margin) || margin < 0 ? 0.0 : margin;
+    const double bound = std::max(0.0, std::min(page.width(), page.height()) / 2 - 1);
+    return std::min(wanted, bound);
+}
+
+QRectF PDFService::fittedRect(const QSizeF& page, double margin, const QSizeF& image)
+{
+    const double m = effectiveMargin(margin, page);
+    const QRectF box(m, m, page.width() - 2 * m, page.height() - 2 * m);
+    if (image.width() <= 0 || image.height() <= 0)
+        return {box.center(), QSizeF(0, 0)};
+    const double scale = std::min(box.width() / image.width(), box.height() / image.height());
+    const QSizeF drawn(image.width() * scale, image.height() * scale);
+    return {QPointF(box.center().x() - drawn.width() / 2, box.center().y() - drawn.height() / 2), drawn};
+}
+
+QSize PDFService::preparedPixelSize(const QSize& upright, ImagePDFLayout::Quality quality)
+{
+    if (quality == ImagePDFLayout::Quality::Original)
+        return upright;
+    const double limit = quality == ImagePDFLayout::Quality::Balanced ? 2560 : 1800;
+    const double longSide = upright.width() <= upright.height() ? upright.height() : upright.width();
+    const double factor = longSide > limit ? limit / longSide : 1.0;
+    const auto side = [factor](int value) { return std::max(1, int(std::round(value * factor))); };
+    return {side(upright.width()), side(upright.height())};
+}
+
+int PDFService::jpegQuality(ImagePDFLayout::Quality quality)
+{
+    switch (quality) {
+    case ImagePDFLayout::Quality::SuitableForSharing:
+        return 75;
+    case ImagePDFLayout::Quality::Balanced:
+        return 85;
+    case ImagePDFLayout::Quality::Original:
+        break;
+    }
+    return 0;
+}
+
+QTransform PDFService::imageMatrix(const QRectF& rect, double pageHeight, int transformation)
+{
+    // Where a point of the stored picture (s, t in 0…1, top-left origin) is shown upright:
+    // mirror, flip, then a quarter turn clockwise, as the image reader applies them.
+    const auto upright = [transformation](double s, double t) {
+        if (transformation & QImageIOHandler::TransformationMirror)
+            s = 1 - s;
+        if (transformation & QImageIOHandler::TransformationFlip)
+            t = 1 - t;
+        if (transformation & QImageIOHandler::TransformationRotate90)
+            return QPointF(1 - t, s);
+        return QPointF(s, t);
+    };
+    // A PDF image fills the unit square with its first row at the top (v = 1); the page's y axis
+    // points up.
+    const auto onPage = [&](double u, double v) {
+        const QPointF shown = upright(u, 1 - v);
+        return QPointF(rect.left() + shown.x() * rect.width(), pageHeight - (rect.top() + shown.y() * rect.height()));
+    };
+    const QPointF origin = onPage(0, 0);
+    const QPointF uAxis = onPage(1, 0) - origin;
+    const QPointF vAxis = onPage(0, 1) - origin;
+    return QTransform(uAxis.x(), uAxis.y(), vAxis.x(), vAxis.y(), origin.x(), origin.y());
+}
+
+QString PDFService::makePDF(const QStringList& imagePaths, const ImagePDFLayout& layout, const Control& control) const
+{
+    if (imagePaths.isEmpty())
+        throw ProcessingError::noInput();
+    TemporaryPDF temporary(temporaryPath());
+    QPDF out;
+    out.emptyPDF();
+    // Shared with the image streams, which call it while the file is written.
+    auto* provider = new ImagePageStreams(control, imagePaths.size());
+    std::shared_ptr<QPDFObjectHandle::StreamDataProvider> providerHandle(provider);
+    QPDFPageDocumentHelper outPages(out);
+
+    for (const QString& path : imagePaths) {
+        checkCancelled(control);
+        const std::optional<QSize> upright = ImageFileRenderer::uprightPixelSize(path);
+        if (!upright || upright->isEmpty()
+            || qint64(upright->width()) * upright->height() > SharedImageProcessingContext::maxDecodedPixels)
+            throw ProcessingError::unreadableFile(path);
+        ImagePlan plan;
+        plan.path = path;
+        plan.uprightSize = *upright;
+        plan.pixelSize = preparedPixelSize(*upright, layout.quality);
+        plan.jpegQuality = jpegQuality(layout.quality);
+        std::optional<JpegHeader> jpeg;
+        QImageReader reader(path);
+        reader.setDecideFormatFromContent(true);
+        if (layout.quality == ImagePDFLayout::Quality::Original && JpegCodec::isJpegFile(path))
+            jpeg = readEmbeddableJpegHeader(path);
+        if (jpeg) {
+            plan.embedding = ImageEmbedding::JpegAsStored;
+            plan.pixelSize = QSize(jpeg->width, jpeg->height);
+            plan.transformation = int(reader.transformation());
+        } else if (layout.quality == ImagePDFLayout::Quality::Original) {
+            plan.embedding = ImageEmbedding::Lossless;
+            plan.softMask = reader.canRead() && QImage(1, 1, reader.imageFormat()).hasAlphaChannel();
+        } else {
+            plan.embedding = ImageEmbedding::JpegPrepared;
+        }
+
+        const QSizeF shown = plan.embedding == ImageEmbedding::JpegAsStored ? QSizeF(*upright) : QSizeF(plan.pixelSize);
+        const bool ownSize = layout.paper == ImagePDFLayout::Paper::Original;
+        const QSizeF page = ownSize ? shown : paperSize(layout.paper);
+        const QRectF rect = ownSize ? QRectF(QPointF(0, 0), shown) : fittedRect(page, layout.margin, shown);
+
+        QPDFObjectHandle image = QPDFObjectHandle::newStream(&out);
+        QPDFObjectHandle dict = image.getDict();
+        dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+        dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+        dict.replaceKey("/Width", QPDFObjectHandle::newInteger(plan.pixelSize.width()));
+        dict.replaceKey("/Height", QPDFObjectHandle::newInteger(plan.pixelSize.height()));
+        dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+        const char* colorSpace = "/DeviceRGB";
+        if (jpeg && jpeg->components == 1)
+            colorSpace = "/DeviceGray";
+        if (jpeg && jpeg->components == 4) {
+            colorSpace = "/DeviceCMYK";
+            if (jpeg->adobe)
+                dict.replaceKey("/Decode", QPDFObjectHandle::parse("[1 0 1 0 1 0 1 0]"));
+        }
+        dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName(colorSpace));
+        const bool isJpeg = plan.embedding != ImageEmbedding::Lossless;
+        image.replaceStreamData(providerHandle, QPDFObjectHandle::newName(isJpeg ? "/DCTDecode" : "/FlateDecode"),
+                                QPDFObjectHandle::newNull());
+        plan.image = image.getObjGen();
+        if (plan.softMask) {
+            QPDFObjectHandle mask = QPDFObjectHandle::newStream(&out);
+            QPDFObjectHandle maskDict = mask.getDict();
+            maskDict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+            maskDict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+            maskDict.replaceKey("/Width", QPDFObjectHandle::newInteger(plan.pixelSize.width()));
+            maskDict.replaceKey("/Height", QPDFObjectHandle::newInteger(plan.pixelSize.height()));
+            maskDict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+            maskDict.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceGray"));
+            mask.replaceStreamData(providerHandle, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+            dict.replaceKey("/SMask", mask);
+            plan.mask = mask.getObjGen();
+        }
+
+        const QTransform m = imageMatrix(rect, page.height(), plan.transformation);
+        const std::string content = "1 1 1 rg 0 0 " + pdfNumber(page.width()) + " " + pdfNumber(page.height())
+            + " re f q " + pdfNumber(m.m11()) + " " + pdfNumber(m.m12()) + " " + pdfNumber(m.m21()) + " "
+            + pdfNumber(m.m22()) + " " + pdfNumber(m.dx()) + " " + pdfNumber(m.dy()) + " cm /Im0 Do Q\n";
+
+        QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+        QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
+        xobjects.replaceKey("/Im0", image);
+        resources.replaceKey("/XObject", xobjects);
+        QPDFObjectHandle pageDict = QPDFObjectHandle::newDictionary();
+        pageDict.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+        QPDFObjectHandle mediaBox = QPDFObjectHandle::newArray();
+        mediaBox.appendItem(QPDFObjectHandle::newInteger(0));
+        mediaBox.appendItem(QPDFObjectHandle::newInteger(0));
+        mediaBox.appendItem(QPDFObjectHandle::newReal(pdfNumber(page.width())));
+        mediaBox.appendItem(QPDFObjectHandle::newReal(pdfNumber(page.height())));
+        pageDict.replaceKey("/MediaBox", mediaBox);
+        pageDict.replaceKey("/Resources", resources);
+        pageDict.replaceKey("/Contents", QPDFObjectHandle::newStream(&out, content));
+        outPages.addPage(QPDFPageObjectHelper(out.makeIndirectObject(pageDict)), false);
+        provider->add(plan);
+    }
+
+    runPDFWork([&] { writePDFDocument(out, temporary.path(), true); });
+    if (provider->cancelled)
+        throw OperationCancelled();
+    if (provider->failure)
+        throw *provider->failure;
+    checkCancelled(control);
+    const QString published = publish(temporary.path(), QStringLiteral("images-to-pdf"));
+    temporary.release();
+    return published;
+}

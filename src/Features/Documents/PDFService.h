@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Core/Services/CancellationToken.h"
+#include "Core/Services/FileExportService.h"
+#include "Core/Services/ImagePDFLayout.h"
+#include "Features/Documents/PDFPageRangeParser.h"
+
+#include <QList>
+#include <QRectF>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QTransform>
+
+#include <functional>
+
+// One page of an assembled document: page `pageIndex` (0-based) of input `sourceIndex`,
+// turned by `extraQuarterTurns` quarter turns clockwise on top of its own /Rotate.
+struct PDFPageSource {
+    int sourceIndex = 0;
+    qint64 pageIndex = 0;
+    int extraQuarterTurns = 0;
+    friend bool operator==(const PDFPageSource&, const PDFPageSource&) = default;
+};
+
+// The one place that makes, merges and splits PDFs, writing with qpdf in-process. Pages are
+// copied as objects with their stream data as stored (nothing decoded, re-encoded or
+// rasterised); outputs carry no document information and no outline. Every output is a new
+// file "<base>-<UUID>.pdf" in the exporter's folder, written under a temporary name and renamed
+// into place, so a failed or cancelled call leaves nothing behind. Inputs are only read. Safe on
+// any thread; each call opens its own documents.
+class PDFService {
+public:
+    // How a call reports and stops: `progress(done, total)` runs on the calling thread after
+    // each page; `cancel` is checked between pages (OperationCancelled, outputs removed).
+    struct Control {
+        CancellationToken cancel;
+        std::function<void(qint64 done, qint64 total)> progress;
+    };
+
+    explicit PDFService(FileExportService exporter);
+    const FileExportService& exporter() const { return m_exporter; }
+
+    // The pages of the documents in list order as "merged-document-….pdf". Throws
+    // ProcessingError::noInput for an empty list, ProcessingError::invalidPDF for a file that
+    // does not open as a PDF (a user password included) or when no page results at all.
+    QString merge(const QStringList& paths, const Control& control = {}) const;
+    // One "split-pages-<k>-….pdf" per range, in range order. Every range is checked against the
+    // page count before anything is written; a later failure removes this call's files.
+    // Throws ProcessingError::invalidPDF (does not open, range outside the pages) and
+    // ProcessingError::noInput (no ranges).
+    QStringList split(const QString& path, const QList<PDFPageRange>& ranges, const Control& control = {}) const;
+    // The listed pages of the inputs as one new document "<baseName>-….pdf" (the page organiser's
+    // export). Throws as `merge` does, and ProcessingError::invalidPDF for a page that is not there.
+    QString assemble(const QStringList& paths, const QList<PDFPageSource>& pages, const QString& baseName,
+                     const Control& control = {}) const;
+    // One page per image, in order, as "images-to-pdf-….pdf". On A4/A5 each image is fitted and
+    // centred inside the margin on white paper; on `Original` paper the page takes the image's
+    // upright size. Images are read one at a time while the file is written. Throws
+    // ProcessingError::noInput for no images and ProcessingError::unreadableFile(path) for a file
+    // that is no readable image (or above the pixel cap); nothing is left then.
+    QString makePDF(const QStringList& imagePaths, const ImagePDFLayout& layout, const Control& control = {}) const;
+
+    // Hands `makePDF` to the image converter, whose PDF output waits for it.
+    static void installImagePDFMaker();
+
+    // The page count as qpdf reads it (the damaged cross-reference tables it repairs included).
+    // Throws ProcessingError::invalidPDF.
+    static qint64 pageCount(const QString& path);
+
+    // Paper size in points; an empty size for `Original`.
+    static QSizeF paperSize(ImagePDFLayout::Paper paper);
+    // The margin actually used: negative or NaN as 0, at most half the shorter side minus 1.
+    static double effectiveMargin(double margin, const QSizeF& page);
+    // The image fitted into the page inset by `margin` and centred, in page points with the
+    // origin at the top left; small images are enlarged.
+    static QRectF fittedRect(const QSizeF& page, double margin, const QSizeF& image);
+    // The pixel size an image of `upright` size is prepared at: unchanged for `Original`, else
+    // scaled so its long side is at most 1800 (sharing) or 2560 (balanced), halves away from
+    // zero, at least 1.
+    static QSize preparedPixelSize(const QSize& upright, ImagePDFLayout::Quality quality);
+    // The JPEG quality a prepared image is written at (75, 85; 0 for `Original`).
+    static int jpegQuality(ImagePDFLayout::Quality quality);
+    // The `cm` matrix that draws an image stored with `transformation` (QImageIOHandler flags:
+    // mirror, flip, then a quarter turn clockwise) upright into `rect` (top-left origin) on a page
+    // `pageHeight` points high.
+    static QTransform imageMatrix(const QRectF& rect, double pageHeight, int transformation);
+
+private:
+    struct OpenedSources;
+    QString writeAssembled(OpenedSources& sources, const QList<PDFPageSource>& pages, const QString& baseName,
+                           const Control& control) const;
+    QString temporaryPath() const;
+    QString publish(const QString& temporary, const QString& baseName) const;
+
+    FileExportService m_exporter;
+};

@@ -1,0 +1,319 @@
+#include "Features/Enhancement/CropEditorModel.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Features/Enhancement/CropSizeText.h"
+#include "Features/Enhancement/ImageResizeService.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr CropSpring cropEditorRecentreSpring{0.3, 0.8};
+constexpr CropSpring cropEditorDoubleTapSpring{0.3, 0.75};
+
+CropEditorModel::RatioChip cropEditorSizeChip(const char* title, int width, int height) {
+    return {QString::fromUtf8(title), std::nullopt, QSize(width, height)};
+}
+CropEditorModel::RatioChip cropEditorSocialChip(SocialCropPreset preset) {
+    return {SocialCropPresets::chipTitle(preset), preset, QSize()};
+}
+} // namespace
+
+const QList<CropEditorModel::RatioChip>& CropEditorModel::ratioChips() {
+    static const QList<RatioChip> chips = [] {
+        QList<RatioChip> list;
+        list.append({QStringLiteral("自由比例"), std::nullopt, QSize(), true, false});
+        list.append({QStringLiteral("原图比例"), std::nullopt, QSize(), false, true});
+        list.append(cropEditorSizeChip("1:1 方形", 800, 800));
+        for (const SocialCropPreset preset : SocialCropPresets::allCases())
+            if (preset != SocialCropPreset::Square) // the 1:1 chip is the avatar size instead
+                list.append(cropEditorSocialChip(preset));
+        // ID-photo sizes in pixels.
+        list.append(cropEditorSizeChip("小一寸", 260, 378));
+        list.append(cropEditorSizeChip("一寸", 295, 413));
+        list.append(cropEditorSizeChip("小二寸", 390, 567));
+        list.append(cropEditorSizeChip("二寸", 413, 579));
+        return list;
+    }();
+    return chips;
+}
+
+CropEditorModel::CropEditorModel(CropModel* screen, QObject* parent)
+    : CropCanvasModel(parent), m_screen(screen) {
+    const CropModel::State& s = screen->state();
+    const CropModel::EditorFields fields = screen->editorFields();
+    m_inputPath = s.inputPath;
+    m_state.originalImage = s.previewImage;
+    m_state.sourceSize = s.sourceSize;
+    m_state.workingBox = fields.box;
+    m_state.workingZoomScale = fields.zoomScale;
+    // The editor has no hold of the screen's last pan: its next pan starts from the pan itself.
+    m_state.workingPanOffset = m_state.workingLastPanOffset = fields.panOffset;
+    m_state.workingRotationTurns = fields.rotationTurns & 3;
+    m_state.workingWidth = fields.width;
+    m_state.workingHeight = fields.height;
+    m_state.workingKeepsAspectRatio = fields.keepsAspectRatio;
+    m_state.workingSocialPreset = fields.socialPreset;
+    m_state.displayedImage = ImageResizeService::rotate(m_state.originalImage, m_state.workingRotationTurns);
+}
+
+QImage CropEditorModel::canvasImage() const {
+    return m_state.displayedImage.isNull() ? m_state.originalImage : m_state.displayedImage;
+}
+
+QSizeF CropEditorModel::turnedSize() const {
+    const QSize size = m_state.sourceSize;
+    return (m_state.workingRotationTurns & 1) ? QSizeF(size.height(), size.width()) : QSizeF(size);
+}
+
+template <typename Action> void CropEditorModel::act(Action action) {
+    action();
+    emit stateChanged();
+}
+
+template <typename Action> void CropEditorModel::actWithSpring(CropSpring spring, Action action) {
+    emit springRequested(spring);
+    act(std::move(action));
+}
+
+void CropEditorModel::commitChanges() {
+    // A pick that finished while the editor was open replaced the photo these copies framed.
+    if (!m_screen || m_screen->state().inputPath != m_inputPath) {
+        if (m_screen)
+            m_screen->setFullScreenCropPresented(false);
+        return;
+    }
+    m_screen->commitEditorFields({m_state.workingRotationTurns, m_state.workingBox, m_state.workingZoomScale,
+                                  m_state.workingPanOffset, m_state.workingWidth, m_state.workingHeight,
+                                  m_state.workingKeepsAspectRatio, m_state.workingSocialPreset});
+}
+
+void CropEditorModel::applyCropRatio(qint64 targetWidth, qint64 targetHeight) {
+    // Without a usable picture the box stays as it is (the screen would fall back instead).
+    if (const std::optional<CropBox> box =
+            CropGeometry::targetRatioBox(turnedSize(), targetWidth, targetHeight))
+        m_state.workingBox = *box;
+}
+
+void CropEditorModel::applyPreset(qint64 width, qint64 height) {
+    actWithSpring(CropSpring{}, [&] {
+        m_state.workingWidth = QString::number(width);
+        m_state.workingHeight = QString::number(height);
+        m_state.workingKeepsAspectRatio = true;
+        applyCropRatio(width, height);
+    });
+}
+
+void CropEditorModel::applySocialPreset(SocialCropPreset preset) {
+    actWithSpring(CropSpring{}, [&] {
+        const qint64 width = SocialCropPresets::outputWidth(preset);
+        const qint64 height = SocialCropPresets::outputHeight(preset, width);
+        m_state.workingSocialPreset = preset;
+        m_state.workingWidth = QString::number(width);
+        m_state.workingHeight = QString::number(height);
+        m_state.workingKeepsAspectRatio = true;
+        applyCropRatio(width, height);
+    });
+}
+
+void CropEditorModel::applyOriginalRatio() {
+    const QSizeF size = turnedSize();
+    applyPreset(qint64(size.width()), qint64(size.height()));
+}
+
+void CropEditorModel::chooseFreeRatio() {
+    act([&] { m_state.workingKeepsAspectRatio = false; });
+}
+
+void CropEditorModel::setKeepsAspectRatio(bool on) {
+    act([&] { m_state.workingKeepsAspectRatio = on; });
+}
+
+void CropEditorModel::runChip(const RatioChip& chip) {
+    if (chip.isFree)
+        chooseFreeRatio();
+    else if (chip.isOriginal)
+        applyOriginalRatio();
+    else if (chip.socialPreset)
+        applySocialPreset(*chip.socialPreset);
+    else
+        applyPreset(chip.size.width(), chip.size.height());
+}
+
+bool CropEditorModel::isChipSelected(const RatioChip& chip) const {
+    if (chip.isFree)
+        return !m_state.workingKeepsAspectRatio;
+    if (!m_state.workingKeepsAspectRatio)
+        return false;
+    if (chip.isOriginal)
+        return isOriginalAspect();
+    if (chip.socialPreset)
+        return m_state.workingSocialPreset == *chip.socialPreset &&
+               m_state.workingWidth == QString::number(SocialCropPresets::outputWidth(*chip.socialPreset));
+    return m_state.workingWidth == QString::number(chip.size.width()) &&
+           m_state.workingHeight == QString::number(chip.size.height());
+}
+
+bool CropEditorModel::isOriginalAspect() const {
+    const std::optional<double> w = CropSizeText::decimal(m_state.workingWidth);
+    const std::optional<double> h = CropSizeText::decimal(m_state.workingHeight);
+    const QSizeF image = turnedSize();
+    if (!w || !h || !(*h > 0) || !(image.height() > 0))
+        return false;
+    return std::abs(*w / *h - image.width() / image.height()) < 0.02;
+}
+
+void CropEditorModel::rotateClockwise() {
+    act([&] {
+        m_state.workingRotationTurns = (m_state.workingRotationTurns + 1) % 4;
+        m_state.displayedImage =
+            ImageResizeService::rotate(m_state.originalImage, m_state.workingRotationTurns);
+    });
+    // The texts are not swapped: the box is re-fitted to their ratio inside the turned photo.
+    recentreWith(CropSpring{});
+}
+
+void CropEditorModel::recentre() {
+    recentreWith(cropEditorRecentreSpring);
+}
+
+void CropEditorModel::recentreWith(CropSpring spring) {
+    actWithSpring(spring, [&] {
+        m_state.workingZoomScale = 1;
+        m_state.workingPanOffset = m_state.workingLastPanOffset = QSizeF(0, 0);
+        applyCropRatio(CropSizeText::integer(m_state.workingWidth).value_or(1000),
+                       CropSizeText::integer(m_state.workingHeight).value_or(1000));
+    });
+}
+
+void CropEditorModel::moveChanged(const QSizeF& translation, const QSizeF& zoomedSize) {
+    act([&] {
+        m_state.isInteractingWithCropBox = true;
+        if (!m_state.dragStartOrigin)
+            m_state.dragStartOrigin = m_state.workingBox.origin;
+        m_state.workingBox.origin =
+            CropGeometry::movedOrigin(m_state.workingBox, *m_state.dragStartOrigin, translation, zoomedSize);
+    });
+}
+
+void CropEditorModel::moveEnded() {
+    act([&] {
+        m_state.dragStartOrigin.reset();
+        m_state.isInteractingWithCropBox = false;
+    });
+}
+
+void CropEditorModel::handleDragChanged(CropCornerHandle handle, const QSizeF& translation,
+                                        const QSizeF& renderedSize) {
+    act([&] {
+        m_state.isInteractingWithCropBox = true;
+        if (!(renderedSize.width() > 0) || !(renderedSize.height() > 0))
+            return;
+        if (!m_state.resizeStartBox)
+            m_state.resizeStartBox = m_state.workingBox;
+        if (const std::optional<CropBox> box = CropGeometry::cornerDragged(
+                *m_state.resizeStartBox, handle, translation, renderedSize, m_state.workingKeepsAspectRatio))
+            m_state.workingBox = *box;
+    });
+}
+
+void CropEditorModel::handleDragEnded() {
+    act([&] {
+        m_state.resizeStartBox.reset();
+        // The editor's texts have no coupling of their own, so they are written plainly.
+        if (!m_state.workingKeepsAspectRatio) {
+            if (const std::optional<QSize> pixels =
+                    CropGeometry::pixelSize(m_state.workingBox, turnedSize())) {
+                m_state.workingWidth = QString::number(pixels->width());
+                m_state.workingHeight = QString::number(pixels->height());
+            }
+        }
+        m_state.isInteractingWithCropBox = false;
+    });
+}
+
+void CropEditorModel::pinchChanged(double magnification) {
+    if (m_state.isInteractingWithCropBox || !std::isfinite(magnification))
+        return;
+    act([&] {
+        m_state.workingZoomScale =
+            std::clamp(magnification, CropGeometry::minimumZoom, CropGeometry::maximumZoom);
+    });
+}
+
+void CropEditorModel::pinchEnded() {
+    if (m_state.isInteractingWithCropBox || m_state.workingZoomScale >= 1.05)
+        return;
+    resetZoomAndPan();
+}
+
+void CropEditorModel::panChanged(const QSizeF& translation) {
+    if (m_state.isInteractingWithCropBox)
+        return;
+    act([&] { m_state.workingPanOffset = m_state.workingLastPanOffset + translation; });
+}
+
+void CropEditorModel::panEnded(const QSizeF& zoomedSize, const QSizeF& areaSize) {
+    if (m_state.isInteractingWithCropBox)
+        return;
+    act([&] {
+        m_state.workingPanOffset = CropGeometry::clampedPan(m_state.workingPanOffset, zoomedSize, areaSize,
+                                                            CropGeometry::editorPanSlack);
+        m_state.workingLastPanOffset = m_state.workingPanOffset;
+    });
+}
+
+void CropEditorModel::doubleTap() {
+    actWithSpring(cropEditorDoubleTapSpring, [&] {
+        if (m_state.workingZoomScale > 1.2) {
+            m_state.workingZoomScale = 1;
+            m_state.workingPanOffset = m_state.workingLastPanOffset = QSizeF(0, 0);
+        } else {
+            m_state.workingZoomScale = 2;
+        }
+    });
+}
+
+void CropEditorModel::zoomOut() {
+    if (!canZoomOut())
+        return;
+    actWithSpring(CropSpring{}, [&] {
+        m_state.workingZoomScale = std::max(1.0, m_state.workingZoomScale - 0.25);
+        if (m_state.workingZoomScale <= 1.05)
+            m_state.workingPanOffset = m_state.workingLastPanOffset = QSizeF(0, 0);
+    });
+}
+
+void CropEditorModel::zoomIn() {
+    if (!canZoomIn())
+        return;
+    actWithSpring(CropSpring{},
+                  [&] { m_state.workingZoomScale = std::min(4.0, m_state.workingZoomScale + 0.25); });
+}
+
+void CropEditorModel::resetZoomAndPan() {
+    actWithSpring(CropSpring{}, [&] {
+        m_state.workingZoomScale = 1;
+        m_state.workingPanOffset = m_state.workingLastPanOffset = QSizeF(0, 0);
+    });
+}
+
+void CropEditorModel::fillWholeImage() {
+    actWithSpring(CropSpring{}, [&] {
+        m_state.workingBox = CropBox{QPointF(0, 0), QSizeF(1, 1)};
+        m_state.workingKeepsAspectRatio = false;
+    });
+}
+
+bool CropEditorModel::canResetZoom() const {
+    return m_state.workingZoomScale > 1.01 || m_state.workingPanOffset != QSizeF(0, 0);
+}
+
+QString CropEditorModel::zoomPercentText() const {
+    return CropGeometry::zoomPercentText(m_state.workingZoomScale);
+}
+
+QString CropEditorModel::sizeReadout() const {
+    return AppLocalization::format(QStringLiteral("%@ × %@ 像素"),
+                                   {m_state.workingWidth, m_state.workingHeight});
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "Features/Enhancement/CropCanvasModel.h"
+#include "Features/Enhancement/CropModel.h"
+
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QPointer>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+// The full-screen crop editor without its widgets. It copies the crop screen's box, zoom, pan,
+// turns, size texts, lock and preset once when it opens, works only on those copies, and writes
+// them back in one step on "done"; cancelling writes nothing. GUI thread only.
+class CropEditorModel : public CropCanvasModel {
+    Q_OBJECT
+public:
+    struct State {
+        QImage originalImage;  // the screen's display proxy, never turned
+        QImage displayedImage; // originalImage turned by workingRotationTurns
+        QSize sourceSize;      // the photo's full upright pixel size
+        CropBox workingBox;
+        double workingZoomScale = 1;
+        QSizeF workingPanOffset{0, 0};
+        QSizeF workingLastPanOffset{0, 0};
+        int workingRotationTurns = 0;
+        QString workingWidth;
+        QString workingHeight;
+        bool workingKeepsAspectRatio = false;
+        SocialCropPreset workingSocialPreset = SocialCropPreset::ThreeByFour;
+        bool isInteractingWithCropBox = false;
+        std::optional<QPointF> dragStartOrigin;
+        std::optional<CropBox> resizeStartBox;
+    };
+
+    // One chip of the editor's ratio row: a size preset or a social preset.
+    struct RatioChip {
+        QString title; // a key of the string tables
+        std::optional<SocialCropPreset> socialPreset;
+        QSize size; // for a size preset; empty for the photo's own ratio and the free chip
+        bool isFree = false;
+        bool isOriginal = false;
+    };
+    static const QList<RatioChip>& ratioChips();
+
+    explicit CropEditorModel(CropModel* screen, QObject* parent = nullptr);
+
+    const State& state() const { return m_state; }
+
+    QImage canvasImage() const override;
+    QSizeF turnedSize() const override;
+    CropBox cropBox() const override { return m_state.workingBox; }
+    double zoomScale() const override { return m_state.workingZoomScale; }
+    QSizeF panOffset() const override { return m_state.workingPanOffset; }
+
+    // "Done": writes the working copies into the crop screen, unless another photo has replaced
+    // the one they frame meanwhile. "Cancel" needs nothing.
+    void commitChanges();
+
+    void applyPreset(qint64 width, qint64 height);
+    void applySocialPreset(SocialCropPreset preset);
+    void applyCropRatio(qint64 targetWidth, qint64 targetHeight);
+    void applyOriginalRatio();
+    void chooseFreeRatio();
+    void setKeepsAspectRatio(bool on);
+    void rotateClockwise();
+    void recentre();
+    void runChip(const RatioChip& chip);
+    bool isChipSelected(const RatioChip& chip) const;
+    bool isOriginalAspect() const;
+
+    void moveChanged(const QSizeF& translation, const QSizeF& zoomedSize) override;
+    void moveEnded() override;
+    void handleDragChanged(CropCornerHandle handle, const QSizeF& translation,
+                           const QSizeF& renderedSize) override;
+    void handleDragEnded() override;
+    void pinchChanged(double magnification) override;
+    void pinchEnded() override;
+    void panChanged(const QSizeF& translation) override;
+    void panEnded(const QSizeF& zoomedSize, const QSizeF& areaSize) override;
+    void doubleTap() override;
+
+    void zoomOut();
+    void zoomIn();
+    void resetZoomAndPan();
+    void fillWholeImage();
+    bool canZoomOut() const { return m_state.workingZoomScale > 1.01; }
+    bool canZoomIn() const { return m_state.workingZoomScale < 3.99; }
+    bool canResetZoom() const;
+    QString zoomPercentText() const;
+    // "1080 × 1440 像素", as the working texts read.
+    QString sizeReadout() const;
+
+private:
+    template <typename Action> void act(Action action);
+    template <typename Action> void actWithSpring(CropSpring spring, Action action);
+    void recentreWith(CropSpring spring);
+
+    QPointer<CropModel> m_screen;
+    QString m_inputPath; // the photo the copies were taken from
+    State m_state;
+};

@@ -1,0 +1,444 @@
+#include "Features/Organization/AppUninstaller/AppUninstallerScreenModel.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Core/Services/FutureDelivery.h"
+#include "Features/Organization/JunkCleaner/JunkCleanerJobs.h"
+#include "Shared/ByteCountFormatter.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QDir>
+#include <QFutureWatcher>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <algorithm>
+#include <utility>
+
+AppUninstallerScreenModel::AppUninstallerScreenModel(QObject* parent)
+    : AppUninstallerScreenModel(MacAppUninstallerService::shared(), parent)
+{
+}
+
+AppUninstallerScreenModel::AppUninstallerScreenModel(std::shared_ptr<MacAppUninstallerService> service, QObject* parent)
+    : QObject(parent)
+    , m_service(std::move(service))
+    , m_progressText(AppLocalization::string(QStringLiteral("app-uninstaller.scanning")))
+    , m_self(std::make_shared<AppUninstallerScreenModel*>(this))
+{
+}
+
+AppUninstallerScreenModel::~AppUninstallerScreenModel()
+{
+    // Closing the screen stops a listing between applications; a removal runs to its end.
+    m_scanToken.cancel();
+    *m_self = nullptr;
+}
+
+void AppUninstallerScreenModel::keepServiceUntilDone(const QFuture<void>& job)
+{
+    // The service's destructor waits for its thread: it must not run on the GUI thread while a
+    // job is under way, so the last holder is a watcher that lets go once the job has ended.
+    if (!job.isValid() || job.isFinished())
+        return;
+    auto* keeper = new QFutureWatcher<void>;
+    QObject::connect(keeper, &QFutureWatcherBase::finished, keeper, [keeper, service = m_service] { keeper->deleteLater(); });
+    keeper->setFuture(job);
+}
+
+void AppUninstallerScreenModel::loadInstalledApps()
+{
+    m_scanToken.cancel();
+    m_scanToken = CancellationToken();
+    const int ticket = ++m_loadTicket;
+    m_isLoading = true;
+    m_progressRatio = 0;
+    m_progressText = AppLocalization::string(QStringLiteral("app-uninstaller.scanning"));
+    emit stateChanged();
+
+    const QFuture<AppProcessControl::RunningIdentifiers> running = m_service->getRunningAppIdentifiers();
+    keepServiceUntilDone(QFuture<void>(running));
+    std::weak_ptr<AppUninstallerScreenModel*> self = m_self;
+    auto progress = [self, ticket](double ratio, const QString& text) {
+        const auto alive = self.lock();
+        if (!alive || !*alive)
+            return;
+        QPointer<AppUninstallerScreenModel> model(*alive);
+        QMetaObject::invokeMethod(*alive, [model, ticket, ratio, text] {
+            if (!model || model->m_loadTicket != ticket || !model->m_isLoading)
+                return;
+            model->m_progressRatio = ratio;
+            model->m_progressText = text;
+            emit model->stateChanged();
+        }, Qt::QueuedConnection);
+    };
+    const QFuture<QList<InstalledAppItem>> scan = m_service->scanInstalledApps(progress, m_scanToken);
+    keepServiceUntilDone(QFuture<void>(scan));
+    deliverResult(running, this, [this, scan, ticket](const AppProcessControl::RunningIdentifiers& identifiers) {
+        deliverResult(scan, this, [this, identifiers, ticket](const QList<InstalledAppItem>& apps) {
+            if (ticket == m_loadTicket)
+                finishLoad(identifiers, apps);
+        });
+    });
+}
+
+void AppUninstallerScreenModel::finishLoad(const AppProcessControl::RunningIdentifiers& running,
+                                           const QList<InstalledAppItem>& apps)
+{
+    m_running = running;
+    m_apps = apps;
+    m_isLoading = false;
+    m_selectedResidualMap.clear();
+    for (const InstalledAppItem& app : m_apps) {
+        QSet<QString> ticked;
+        for (const AppResidualItem& residual : app.residuals)
+            if (residual.isSelected)
+                ticked.insert(residual.id);
+        m_selectedResidualMap.insert(app.id, ticked);
+    }
+    ++m_generation;
+    emit stateChanged();
+}
+
+QList<InstalledAppItem> AppUninstallerScreenModel::filteredApps() const
+{
+    const QString query = m_searchText.trimmed();
+    QList<InstalledAppItem> kept;
+    for (const InstalledAppItem& app : m_apps) {
+        bool match = query.isEmpty() || app.name.contains(query, Qt::CaseInsensitive)
+                     || app.bundleFileName.contains(query, Qt::CaseInsensitive)
+                     || (app.bundleId && app.bundleId->contains(query, Qt::CaseInsensitive));
+        for (qsizetype i = 0; !match && i < app.aliases.size(); ++i)
+            match = app.aliases.at(i).contains(query, Qt::CaseInsensitive);
+        if (match)
+            kept.append(app);
+    }
+    if (m_sortDescendingSize) {
+        std::stable_sort(kept.begin(), kept.end(),
+                         [](const InstalledAppItem& a, const InstalledAppItem& b) { return a.totalSize() > b.totalSize(); });
+    } else {
+        // The C locale's collator has no numeric mode; English rules stand in for it.
+        const QLocale selected = AppLocalization::selectedLocale();
+        QCollator collator(selected.language() == QLocale::C ? QLocale(QLocale::English) : selected);
+        collator.setNumericMode(true);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::stable_sort(kept.begin(), kept.end(), [&collator](const InstalledAppItem& a, const InstalledAppItem& b) {
+            return collator.compare(a.name, b.name) < 0;
+        });
+    }
+    return kept;
+}
+
+qint64 AppUninstallerScreenModel::totalOccupiedBytes() const
+{
+    qint64 total = 0;
+    for (const InstalledAppItem& app : m_apps)
+        total += app.totalSize();
+    return total;
+}
+
+bool AppUninstallerScreenModel::isAppRunning(const InstalledAppItem& app) const
+{
+    return AppProcessControl::isRunning(app, m_running);
+}
+
+bool AppUninstallerScreenModel::shouldShowFileNameTag(const InstalledAppItem& app)
+{
+    const QString file = app.bundleFileName.trimmed();
+    const QString name = app.name.trimmed();
+    if (file.isEmpty())
+        return false;
+    if (name.compare(file, Qt::CaseInsensitive) == 0)
+        return false;
+    return name.compare(file + QStringLiteral(".app"), Qt::CaseInsensitive) != 0;
+}
+
+QSet<QString> AppUninstallerScreenModel::effectiveSelection(const InstalledAppItem& app) const
+{
+    const auto entry = m_selectedResidualMap.constFind(app.id);
+    if (entry != m_selectedResidualMap.constEnd())
+        return *entry;
+    QSet<QString> all;
+    for (const AppResidualItem& residual : app.residuals)
+        all.insert(residual.id);
+    return all;
+}
+
+qint64 AppUninstallerScreenModel::confirmationBytes(const InstalledAppItem& app) const
+{
+    const QSet<QString> ticked = effectiveSelection(app);
+    qint64 bytes = app.isSystemApp ? 0 : app.mainSize;
+    for (const AppResidualItem& residual : app.residuals)
+        if (ticked.contains(residual.id))
+            bytes += residual.size;
+    return bytes;
+}
+
+QString AppUninstallerScreenModel::confirmationMessage() const
+{
+    if (!m_appToUninstall)
+        return {};
+    const InstalledAppItem& app = *m_appToUninstall;
+    QSet<QString> ticked = effectiveSelection(app);
+    int count = 0;
+    for (const AppResidualItem& residual : app.residuals)
+        count += ticked.contains(residual.id) ? 1 : 0;
+    const QString shownName = shouldShowFileNameTag(app)
+                                  ? app.name + QStringLiteral(" (") + QFileInfo(app.appPath).fileName() + QLatin1Char(')')
+                                  : app.name;
+    QString message = AppLocalization::format(QStringLiteral("app-uninstaller.confirm-message"),
+                                              {shownName, count, ByteCountFormatter::fileString(confirmationBytes(app))});
+    if (app.source == AppSourceKind::flatpak)
+        message += QLatin1Char('\n')
+                   + AppLocalization::string(app.systemInstallation ? QStringLiteral("app-uninstaller.flatpak-system-note")
+                                                                    : QStringLiteral("app-uninstaller.flatpak-user-note"));
+    if (isAppRunning(app))
+        message += QLatin1Char('\n') + AppLocalization::string(QStringLiteral("app-uninstaller.running-warning"));
+    return message;
+}
+
+QStringList AppUninstallerScreenModel::confirmationPaths() const
+{
+    if (!m_appToUninstall)
+        return {};
+    QStringList paths{m_appToUninstall->appPath};
+    const QSet<QString> ticked = effectiveSelection(*m_appToUninstall);
+    for (const AppResidualItem& residual : m_appToUninstall->residuals)
+        if (ticked.contains(residual.id))
+            paths.append(residual.path);
+    return paths;
+}
+
+void AppUninstallerScreenModel::setSearchText(const QString& text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    emit stateChanged();
+}
+
+void AppUninstallerScreenModel::toggleSortOrder()
+{
+    m_sortDescendingSize = !m_sortDescendingSize;
+    emit stateChanged();
+}
+
+void AppUninstallerScreenModel::toggleExpanded(const QString& appID)
+{
+    if (m_expandedAppID == appID)
+        m_expandedAppID.reset();
+    else
+        m_expandedAppID = appID;
+    emit stateChanged();
+}
+
+void AppUninstallerScreenModel::toggleResidualSelection(const QString& appID, const QString& residualID)
+{
+    QSet<QString> selection;
+    const auto entry = m_selectedResidualMap.constFind(appID);
+    if (entry != m_selectedResidualMap.constEnd()) {
+        selection = *entry;
+    } else {
+        for (const InstalledAppItem& app : m_apps)
+            if (app.id == appID) {
+                for (const AppResidualItem& residual : app.residuals)
+                    selection.insert(residual.id);
+                break;
+            }
+    }
+    if (selection.contains(residualID))
+        selection.remove(residualID);
+    else
+        selection.insert(residualID);
+    m_selectedResidualMap.insert(appID, selection);
+    emit stateChanged();
+}
+
+void AppUninstallerScreenModel::requestUninstall(const QString& appID)
+{
+    for (const InstalledAppItem& app : m_apps)
+        if (app.id == appID && !app.isSystemApp) {
+            m_appToUninstall = app;
+            emit stateChanged();
+            return;
+        }
+}
+
+void AppUninstallerScreenModel::cancelUninstall()
+{
+    m_appToUninstall.reset();
+    emit stateChanged();
+}
+
+void AppUninstallerScreenModel::startRun(const InstalledAppItem& app, const QFuture<AppUninstallResult>& job)
+{
+    keepServiceUntilDone(QFuture<void>(job));
+    watchJunkJob(
+        job, this, [this, app](const AppUninstallResult& result) { finishRun(app, result); },
+        [this, app](const QString& message) { failRun(app, message); });
+}
+
+void AppUninstallerScreenModel::executeUninstall()
+{
+    if (!m_appToUninstall || m_isUninstalling)
+        return;
+    const InstalledAppItem app = *m_appToUninstall;
+    const QSet<QString> selection = effectiveSelection(app);
+    m_appToUninstall.reset();
+    m_uninstallingAppTarget = app;
+    m_isUninstalling = true;
+    m_uninstallProgressStep = AppLocalization::format(QStringLiteral("app-uninstaller.preparing-uninstall"), {app.name});
+    emit stateChanged();
+    std::weak_ptr<AppUninstallerScreenModel*> self = m_self;
+    auto step = [self](const QString& text) {
+        const auto alive = self.lock();
+        if (!alive || !*alive)
+            return;
+        QPointer<AppUninstallerScreenModel> model(*alive);
+        QMetaObject::invokeMethod(*alive, [model, text] {
+            if (!model || !model->m_isUninstalling)
+                return;
+            model->m_uninstallProgressStep = text;
+            emit model->stateChanged();
+        }, Qt::QueuedConnection);
+    };
+    startRun(app, m_service->uninstall(app, selection, step));
+}
+
+void AppUninstallerScreenModel::finishRun(const InstalledAppItem& app, const AppUninstallResult& result)
+{
+    m_isUninstalling = false;
+    m_uninstallingAppTarget.reset();
+    // A card leaves only when its application is gone; otherwise it stays as scanned.
+    if (result.mainAppDeleted)
+        m_apps.erase(std::remove_if(m_apps.begin(), m_apps.end(), [&app](const InstalledAppItem& item) { return item.id == app.id; }),
+                     m_apps.end());
+    m_resultApp = app;
+    m_uninstallResult = result;
+    emit stateChanged();
+}
+
+void AppUninstallerScreenModel::failRun(const InstalledAppItem& app, const QString& message)
+{
+    AppUninstallResult result;
+    result.appName = app.name;
+    result.appPath = app.appPath;
+    result.errorMessage = AppLocalization::format(QStringLiteral("app-uninstaller.error-failed"), {message});
+    m_isUninstalling = false;
+    m_uninstallingAppTarget.reset();
+    m_resultApp = app;
+    m_uninstallResult = result;
+    emit stateChanged();
+}
+
+void AppUninstallerScreenModel::dismissResult()
+{
+    m_uninstallResult.reset();
+    m_pendingEscalation.reset();
+    m_resultApp.reset();
+    emit stateChanged();
+}
+
+QStringList AppUninstallerScreenModel::escalationPaths(Escalation mode) const
+{
+    return m_uninstallResult ? AppUninstallEngine::escalationPaths(*m_uninstallResult, mode) : QStringList{};
+}
+
+void AppUninstallerScreenModel::requestEscalation(Escalation mode)
+{
+    if (escalationPaths(mode).isEmpty() || m_isUninstalling)
+        return;
+    m_pendingEscalation = mode;
+    emit stateChanged();
+}
+
+void AppUninstallerScreenModel::cancelEscalation()
+{
+    m_pendingEscalation.reset();
+    emit stateChanged();
+}
+
+QString AppUninstallerScreenModel::escalationMessage() const
+{
+    if (!m_pendingEscalation)
+        return {};
+    const int count = int(escalationPaths(*m_pendingEscalation).size());
+    if (*m_pendingEscalation == Escalation::administrator)
+        return AppLocalization::formatCount(count, L10N_KEY("app-uninstaller.administrator-confirm-message.one"),
+                                            L10N_KEY("app-uninstaller.administrator-confirm-message"), {count});
+    return AppLocalization::formatCount(count, L10N_KEY("app-uninstaller.delete-confirm-message.one"),
+                                        L10N_KEY("app-uninstaller.delete-confirm-message"), {count});
+}
+
+void AppUninstallerScreenModel::confirmEscalation()
+{
+    if (!m_pendingEscalation || !m_uninstallResult || !m_resultApp || m_isUninstalling)
+        return;
+    const Escalation mode = *m_pendingEscalation;
+    const InstalledAppItem app = *m_resultApp;
+    const AppUninstallResult previous = *m_uninstallResult;
+    m_pendingEscalation.reset();
+    m_uninstallResult.reset();
+    m_uninstallingAppTarget = app;
+    m_isUninstalling = true;
+    m_uninstallProgressStep = AppLocalization::format(QStringLiteral("app-uninstaller.preparing-uninstall"), {app.name});
+    emit stateChanged();
+    startRun(app, m_service->escalate(app, previous, mode, {}));
+}
+
+AppUninstallerScreenModel::ResultPresentation AppUninstallerScreenModel::resultPresentation() const
+{
+    return m_uninstallResult ? presentationFor(*m_uninstallResult) : ResultPresentation{};
+}
+
+AppUninstallerScreenModel::ResultPresentation AppUninstallerScreenModel::presentationFor(const AppUninstallResult& result)
+{
+    ResultPresentation view;
+    view.success = result.mainAppDeleted;
+    view.titleKey = result.mainAppDeleted ? QStringLiteral("app-uninstaller.complete-title")
+                                          : QStringLiteral("app-uninstaller.partial-title");
+    QString firstKey = QStringLiteral("app-uninstaller.fail-moved-to-trash");
+    if (result.mainAppDeleted) {
+        switch (result.mainRemoval) {
+        case AppRemovalKind::trashed: firstKey = QStringLiteral("app-uninstaller.success-moved-to-trash"); break;
+        case AppRemovalKind::deleted: firstKey = QStringLiteral("app-uninstaller.success-deleted"); break;
+        case AppRemovalKind::uninstalled: firstKey = QStringLiteral("app-uninstaller.success-uninstalled"); break;
+        case AppRemovalKind::none: firstKey = QStringLiteral("app-uninstaller.success-already-gone"); break;
+        }
+    }
+    view.firstLine = AppLocalization::format(firstKey, {result.appName});
+    view.freedLine = AppLocalization::format(QStringLiteral("app-uninstaller.freed-summary"),
+                                             {ByteCountFormatter::fileString(result.totalFreedBytes)});
+    if (!result.deletedResiduals.isEmpty()) {
+        const bool deleted = result.residualRemoval == AppRemovalKind::deleted;
+        view.clearedLine = AppLocalization::formatCount(
+            result.deletedResiduals.size(),
+            deleted ? L10N_KEY("app-uninstaller.residuals-deleted.one") : L10N_KEY("app-uninstaller.residuals-cleared.one"),
+            deleted ? L10N_KEY("app-uninstaller.residuals-deleted") : L10N_KEY("app-uninstaller.residuals-cleared"),
+            {int(result.deletedResiduals.size())});
+    }
+    if (!result.failedResiduals.isEmpty())
+        view.failedLine = AppLocalization::formatCount(result.failedResiduals.size(), L10N_KEY("app-uninstaller.residuals-failed.one"),
+                                                       L10N_KEY("app-uninstaller.residuals-failed"),
+                                                       {int(result.failedResiduals.size())});
+    if (result.errorMessage && !result.errorMessage->isEmpty())
+        view.errorLine = *result.errorMessage;
+    if (result.survivingProcesses > 0) {
+        const QString note = AppLocalization::formatCount(result.survivingProcesses, L10N_KEY("app-uninstaller.still-running.one"),
+                                                         L10N_KEY("app-uninstaller.still-running"), {result.survivingProcesses});
+        view.errorLine = view.errorLine.isEmpty() ? note : view.errorLine + QLatin1Char('\n') + note;
+    }
+    for (const AppUninstallResult::Failure& failure : result.failures)
+        view.failureLines.append(AppLocalization::format(QStringLiteral("junk.failure.line.format"), {failure.path, failure.reason}));
+    if (!result.mainAppDeleted && result.appPath) {
+        view.revealPath = *result.appPath;
+        view.revealKey = QStringLiteral("app-uninstaller.locate-app");
+    } else if (!result.failedResiduals.isEmpty()) {
+        view.revealPath = result.failedResiduals.first().path;
+        view.revealKey = QStringLiteral("app-uninstaller.locate-residual");
+    }
+    view.offersDelete = !AppUninstallEngine::escalationPaths(result, Escalation::deletePermanently).isEmpty();
+    view.offersAdministrator = !AppUninstallEngine::escalationPaths(result, Escalation::administrator).isEmpty();
+    return view;
+}

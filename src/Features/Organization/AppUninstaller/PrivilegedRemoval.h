@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Platform/Desktop/CommandRunner.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// Removal with administrator rights of an application that lies outside the user's folders
+// where the user may not change it (an AppImage in /opt). Only the fixed helper program runs
+// privileged, through pkexec with an argument list; the helper checks every path again
+// before it removes anything.
+namespace PrivilegedRemoval {
+// The folders whose direct entries the helper may remove.
+QStringList systemRoots();
+// Why `path` may not be removed with administrator rights (a short English reason the helper
+// prints), or nothing when it may: an absolute, clean path directly inside one of `roots`,
+// inside none of `homes`, not a link, not a mount point, not a file of an installed package.
+std::optional<QString> refusal(const QString& path, const QStringList& homes,
+                               const std::function<bool(const QString&)>& isPackageFile,
+                               const QStringList& roots = systemRoots());
+// Whether the path lies directly inside one of the system roots, so the helper could take it.
+bool isCandidate(const QString& path, const QStringList& roots = systemRoots());
+// The helper installed beside the program.
+QString helperPath();
+// pkexec's arguments: the helper, then "--" and the paths, each one argument.
+QStringList pkexecArguments(const QString& helper, const QStringList& paths);
+// Runs the helper through pkexec (the system asks for an administrator's password).
+CommandRunner::Result run(const CommandRunner& runner, const QString& helper, const QStringList& paths);
+} // namespace PrivilegedRemoval

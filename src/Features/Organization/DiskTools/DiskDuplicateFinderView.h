@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QHash>
+#include <QWidget>
+
+#include <functional>
+
+class DiskDuplicateFinderScreenModel;
+class JunkPressableArea;
+class PrimaryToolActionButton;
+class QLabel;
+class QProgressBar;
+class QVBoxLayout;
+
+// The duplicate finder screen: folder card (quick folders, picker, drops), progress, summary,
+// keep strategies, group cards with their files, the trash button and the result messages.
+// A thin view over DiskDuplicateFinderScreenModel.
+class DiskDuplicateFinderView : public QWidget {
+    Q_OBJECT
+public:
+    // Returns the chosen folder, or empty when the user cancelled.
+    using FolderPicker = std::function<QString(QWidget* owner)>;
+    // Asks (title, message, destructive button text); true when confirmed.
+    using Confirm = std::function<bool(QWidget* owner, const QString& title, const QString& message, const QString& action)>;
+
+    explicit DiskDuplicateFinderView(QWidget* parent = nullptr);
+    DiskDuplicateFinderView(DiskDuplicateFinderScreenModel* model, FolderPicker picker, Confirm confirm,
+                            QWidget* parent = nullptr);
+
+    DiskDuplicateFinderScreenModel* model() const { return m_model; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    void render();
+    void rebuildGroups();
+    void requestTrash();
+    void chooseStandardFolder(int location);
+
+    DiskDuplicateFinderScreenModel* m_model;
+    FolderPicker m_picker;
+    Confirm m_confirm;
+    QWidget* m_folderCard = nullptr;
+    QLabel* m_folderPath = nullptr;
+    QWidget* m_progressCard = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    QLabel* m_progressStatus = nullptr;
+    QWidget* m_results = nullptr;
+    QLabel* m_summaryTitle = nullptr;
+    QLabel* m_summaryDetail = nullptr;
+    QLabel* m_selectionStatus = nullptr;
+    QVBoxLayout* m_groupsLayout = nullptr;
+    PrimaryToolActionButton* m_trashButton = nullptr;
+    QWidget* m_cleanCard = nullptr;
+    QWidget* m_successCard = nullptr;
+    QLabel* m_successText = nullptr;
+    QWidget* m_errorCard = nullptr;
+    QLabel* m_errorText = nullptr;
+    // The check mark of each file row, by file id.
+    QHash<QString, JunkPressableArea*> m_checks;
+    int m_shownGeneration = -1;
+};

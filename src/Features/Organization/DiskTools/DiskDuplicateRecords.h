@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Core/Services/GuardedFileRemoval.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// One file the duplicate scan found.
+struct DiskFileItem {
+    QString id;   // the file's path; unique also for names that are not valid UTF-8
+    QString path; // the path as shown
+    QString name;
+    qint64 size = 0;
+    QDateTime modificationDate;
+    // What the scan saw, to check the file again before anything happens to it.
+    ScannedFileIdentity identity;
+
+    static DiskFileItem fromScan(const QByteArray& nativePath, const QByteArray& nativeName, const struct stat& info);
+
+    // The five visible fields; the identity says the same in other words.
+    friend bool operator==(const DiskFileItem& a, const DiskFileItem& b)
+    {
+        return a.id == b.id && a.path == b.path && a.name == b.name && a.size == b.size
+            && a.modificationDate == b.modificationDate;
+    }
+};
+
+// A set of files with equal contents, oldest first.
+struct DuplicateGroup {
+    QString hash; // SHA-256, 64 lower-case hex digits; also the group's id
+    qint64 fileSize = 0;
+    QList<DiskFileItem> files;
+
+    const QString& id() const { return hash; }
+    int duplicateCount() const { return files.isEmpty() ? 0 : int(files.size()) - 1; }
+    qint64 wastedBytes() const { return fileSize * duplicateCount(); }
+};
+
+// A path's text for display and as an id: the decoded name when it decodes cleanly, else the
+// raw bytes percent-encoded, so two undecodable names never share one id.
+QString diskDisplayPath(const QByteArray& nativePath);

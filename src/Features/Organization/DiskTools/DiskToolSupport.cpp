@@ -1,0 +1,18 @@
+#include "Features/Organization/DiskTools/DiskToolSupport.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Features/Organization/JunkCleaner/JunkEnvironment.h"
+
+JunkTrash DiskToolSupport::userTrash()
+{
+    const JunkEnvironment environment = JunkEnvironment::fromProcess();
+    return JunkTrash(environment.dataHome + QStringLiteral("/Trash"), environment.trashTopdirs);
+}
+
+QString DiskToolSupport::namedFiles(const QStringList& names)
+{
+    QString text = names.mid(0, 3).join(QStringLiteral("\u3001"));
+    if (names.size() > 3)
+        text += AppLocalization::format(QStringLiteral("large-file.etc-suffix"), {qint64(names.size() - 3)});
+    return text;
+}

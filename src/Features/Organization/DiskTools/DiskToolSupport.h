@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Features/Organization/JunkCleaner/JunkTrash.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+#include <utility>
+
+// Pieces the two disk tool screens share.
+namespace DiskToolSupport {
+
+// The user's Trash, per volume, as the desktop keeps it.
+JunkTrash userTrash();
+
+// "a、b、c" and, past three names, the count of the others ("and 2 more").
+QString namedFiles(const QStringList& names);
+
+// Runs `apply` on the GUI thread if the model behind `self` still exists then.
+template <typename Model, typename Apply>
+void postToModel(const std::shared_ptr<Model*>& self, Apply apply)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, apply = std::move(apply)] {
+            if (*self)
+                apply(**self);
+        },
+        Qt::QueuedConnection);
+}
+
+// The latest progress of a job: the job writes from its thread as often as it likes, and the
+// GUI thread is asked to read it only when it has read the one before, so a fast job never
+// floods the event queue.
+class ProgressSlot {
+public:
+    // Stores the report; true when the reader must be asked to take it.
+    bool put(double fraction, const QString& status)
+    {
+        std::lock_guard lock(m_mutex);
+        m_fraction = fraction;
+        m_status = status;
+        return !std::exchange(m_pending, true);
+    }
+    std::pair<double, QString> take()
+    {
+        std::lock_guard lock(m_mutex);
+        m_pending = false;
+        return {m_fraction, m_status};
+    }
+
+private:
+    std::mutex m_mutex;
+    double m_fraction = 0;
+    QString m_status;
+    bool m_pending = false;
+};
+
+} // namespace DiskToolSupport

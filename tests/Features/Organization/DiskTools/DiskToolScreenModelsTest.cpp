@@ -1,0 +1,283 @@
+#include "DiskFixture.h"
+#include "DiskToolManualJobs.h"
+#include "Core/Localization/AppLocalization.h"
+#include "Features/Organization/DiskTools/DiskDuplicateFinderScreenModel.h"
+#include "Features/Organization/DiskTools/LargeFileDiscoveryScreenModel.h"
+#include "Shared/ByteCountFormatter.h"
+
+#include <QPromise>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+TEST(DiskDuplicateFinderScreenModelTest, StrategiesKeepOneCopyAndBreakTiesByGroupOrder)
+{
+    ManualDuplicateJobs manual;
+    DiskDuplicateFinderScreenModel model(manual.jobs());
+    DiskFixture fixture;
+    model.selectFolder(fixture.root());
+    QList<DuplicateGroup> groups = tiedGroups();
+    // Equal path lengths: the first wins; "é" counts as one character.
+    groups << duplicateGroup(QStringLiteral("h2"), {duplicateFile(QStringLiteral("/r/xé"), 2), duplicateFile(QStringLiteral("/r/yy"), 1),
+                                                    duplicateFile(QStringLiteral("/r/zzz"), 3)});
+    manual.finishScan(0, groups);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }));
+    EXPECT_EQ(model.state().selectedFileIDs, duplicateIds({"/r/B", "/r/C", "/r/xé", "/r/zzz"})) << "keep oldest after the scan";
+    model.selectKeepNewest();
+    EXPECT_EQ(model.state().selectedFileIDs, duplicateIds({"/r/A", "/r/C", "/r/xé", "/r/yy"}));
+    model.selectKeepShortestPath();
+    EXPECT_EQ(model.state().selectedFileIDs, duplicateIds({"/r/B", "/r/C", "/r/yy", "/r/zzz"}));
+    EXPECT_EQ(DiskDuplicateFinderScreenModel::oldestId(groups.first()), QStringLiteral("/r/A"));
+    EXPECT_EQ(DiskDuplicateFinderScreenModel::newestId(groups.first()), QStringLiteral("/r/B"));
+    EXPECT_EQ(model.selectedBytes(), 400);
+    model.clearSelection();
+    EXPECT_TRUE(model.state().selectedFileIDs.isEmpty());
+}
+
+TEST(DiskDuplicateFinderScreenModelTest, RefusesToSelectTheLastCopyOfAGroup)
+{
+    ManualDuplicateJobs manual;
+    DiskDuplicateFinderScreenModel model(manual.jobs());
+    DiskFixture fixture;
+    model.selectFolder(fixture.root());
+    manual.finishScan(0, tiedGroups());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }));
+    model.toggleSelection(QStringLiteral("/r/A"), QStringLiteral("h1"));
+    EXPECT_EQ(model.state().selectedFileIDs, duplicateIds({"/r/B", "/r/C"}));
+    ASSERT_TRUE(model.state().errorMessage);
+    EXPECT_EQ(*model.state().errorMessage, AppLocalization::string(QStringLiteral("duplicate.protect-hint")));
+    model.toggleSelection(QStringLiteral("/r/B"), QStringLiteral("h1"));
+    model.toggleSelection(QStringLiteral("/r/A"), QStringLiteral("h1"));
+    EXPECT_EQ(model.state().selectedFileIDs, duplicateIds({"/r/A", "/r/C"}));
+}
+
+TEST(DiskDuplicateFinderScreenModelTest, ANewerPickDropsTheOlderScansReportsAndResult)
+{
+    ManualDuplicateJobs manual;
+    DiskDuplicateFinderScreenModel model(manual.jobs());
+    DiskFixture fixture;
+    QDir().mkpath(fixture.path(QStringLiteral("Downloads")));
+    QDir().mkpath(fixture.path(QStringLiteral("Documents")));
+    model.selectFolder(fixture.path(QStringLiteral("Downloads")));
+    model.selectFolder(fixture.path(QStringLiteral("Documents")));
+    ASSERT_EQ(manual.scans.size(), 2);
+    EXPECT_TRUE(manual.cancels.first().isCancelled()) << "the first scan was told to stop";
+    EXPECT_FALSE(manual.cancels.last().isCancelled());
+    manual.progress.first()(0.9, QStringLiteral("old"));
+    manual.progress.last()(0.3, QStringLiteral("new"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().scanStatus == QLatin1String("new"); }));
+    manual.finishScan(1, tiedGroups());
+    manual.finishScan(0, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }));
+    QTest::qWait(20);
+    EXPECT_EQ(model.state().duplicateGroups.size(), 1);
+    EXPECT_EQ(*model.state().targetFolder, fixture.path(QStringLiteral("Documents")));
+}
+
+TEST(DiskDuplicateFinderScreenModelTest, TrashResultCountsWhatMovedAndKeepsWhatStayed)
+{
+    ManualDuplicateJobs manual;
+    DiskDuplicateFinderScreenModel model(manual.jobs());
+    DiskFixture fixture;
+    model.selectFolder(fixture.root());
+    manual.finishScan(0, tiedGroups());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }));
+    model.trashSelectedFiles();
+    EXPECT_TRUE(model.state().isTrashing);
+    EXPECT_EQ(manual.trashedSelection, duplicateIds({"/r/B", "/r/C"}));
+    DiskDuplicateFinderService::TrashReport report;
+    report.movedCount = 1;
+    report.movedBytes = 100;
+    report.movedIds = {QStringLiteral("/r/B")};
+    report.failed = {{QStringLiteral("/r/C"), QStringLiteral("C"), QStringLiteral("refused")}};
+    manual.trash->addResult(report);
+    manual.trash->finish();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isTrashing; }));
+    EXPECT_EQ(model.state().feedbackMessage,
+              AppLocalization::format(QStringLiteral("duplicate.success"), {1, ByteCountFormatter::fileString(100)}));
+    ASSERT_TRUE(model.state().errorMessage);
+    EXPECT_TRUE(model.state().errorMessage->endsWith(QStringLiteral("C")));
+    ASSERT_EQ(model.state().duplicateGroups.size(), 1);
+    EXPECT_EQ(model.state().duplicateGroups.first().files.size(), 2);
+    EXPECT_EQ(model.state().selectedFileIDs, duplicateIds({"/r/C"}));
+}
+
+TEST(DiskDuplicateFinderScreenModelTest, ATrashRunEndingLateLeavesANewerScanAlone)
+{
+    ManualDuplicateJobs manual;
+    DiskDuplicateFinderScreenModel model(manual.jobs());
+    DiskFixture fixture;
+    model.selectFolder(fixture.root());
+    manual.finishScan(0, tiedGroups());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }));
+    model.trashSelectedFiles();
+    model.selectFolder(fixture.root());
+    manual.finishScan(1, tiedGroups());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }));
+    DiskDuplicateFinderService::TrashReport report;
+    report.movedCount = 2;
+    report.movedIds = {QStringLiteral("/r/B"), QStringLiteral("/r/C")};
+    manual.trash->addResult(report);
+    manual.trash->finish();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isTrashing; }));
+    EXPECT_EQ(model.state().duplicateGroups.size(), 1);
+    EXPECT_EQ(model.state().duplicateGroups.first().files.size(), 3);
+}
+
+TEST(DiskDuplicateFinderScreenModelTest, ScansARealFolderAndTrashesItsSurplusCopies)
+{
+    DiskFixture fixture;
+    fixture.write("a/photo.jpg", QByteArray(5000, 'p'), 3);
+    fixture.write("b/photo.jpg", QByteArray(5000, 'p'), 1);
+    DiskDuplicateFinderScreenModel model;
+    model.selectFolder(fixture.root());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }, 20000));
+    ASSERT_EQ(model.state().duplicateGroups.size(), 1);
+    EXPECT_EQ(model.state().selectedFileIDs, QSet<QString>{fixture.path(QStringLiteral("b/photo.jpg"))});
+    model.trashSelectedFiles();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isTrashing; }, 20000));
+    EXPECT_FALSE(model.state().errorMessage) << model.state().errorMessage.value_or(QString()).toStdString();
+    EXPECT_TRUE(fixture.exists("a/photo.jpg"));
+    EXPECT_FALSE(fixture.exists("b/photo.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/info/photo.jpg.trashinfo")));
+    EXPECT_TRUE(model.state().duplicateGroups.isEmpty());
+}
+
+TEST(LargeFileDiscoveryScreenModelTest, RealScanHandsOverSixtyOneFilesLargestFirst)
+{
+    DiskFixture fixture;
+    for (int i = 0; i < 61; ++i)
+        fixture.sparse(QByteArray("f") + QByteArray::number(i), 10 * 1024 * 1024 + i);
+    LargeFileDiscoveryScreenModel model;
+    model.chooseFolder(fixture.root());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }, 20000));
+    EXPECT_EQ(model.state().scanProgress, 61);
+    ASSERT_EQ(model.state().items.size(), 61);
+    EXPECT_EQ(model.state().items.first().fileName(), QStringLiteral("f60"));
+    EXPECT_FALSE(model.state().scanError);
+}
+
+TEST(LargeFileDiscoveryScreenModelTest, StopKeepsTheLastBatchButAReplacedScanIsDropped)
+{
+    ManualLargeJobs manual;
+    LargeFileDiscoveryScreenModel model(manual.jobs());
+    DiskFixture fixture;
+    model.chooseFolder(fixture.root());
+    manual.batches.at(0)({largeItem(QStringLiteral("/a"), 50)}, 1);
+    model.stopScan();
+    EXPECT_FALSE(model.state().isScanning);
+    // The walk notices the stop, hands over its partial batch and ends.
+    manual.batches.at(0)({largeItem(QStringLiteral("/b"), 60)}, 2);
+    manual.finishScan(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().items.size() == 2; }));
+    EXPECT_EQ(model.state().scanProgress, 2);
+    EXPECT_EQ(model.state().items.first().url, QStringLiteral("/b"));
+
+    model.chooseFolder(fixture.root());
+    model.chooseFolder(fixture.root());
+    ASSERT_EQ(manual.scans.size(), 3);
+    manual.batches.at(1)({largeItem(QStringLiteral("/stale"), 70)}, 1);
+    manual.finishScan(1);
+    manual.batches.at(2)({largeItem(QStringLiteral("/fresh"), 80)}, 1);
+    QTest::qWait(30);
+    EXPECT_TRUE(model.state().isScanning) << "the replaced scan's end does not end the newer one";
+    ASSERT_EQ(model.state().items.size(), 1);
+    EXPECT_EQ(model.state().items.first().url, QStringLiteral("/fresh"));
+    manual.finishScan(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }));
+}
+
+TEST(LargeFileDiscoveryScreenModelTest, SelectionOutlivesFiltersAndSelectShownAddsOnlyShown)
+{
+    ManualLargeJobs manual;
+    LargeFileDiscoveryScreenModel model(manual.jobs());
+    DiskFixture fixture;
+    model.chooseFolder(fixture.root());
+    manual.batches.at(0)({largeItem(QStringLiteral("/v"), 60 * 1024 * 1024, FileKind::video),
+                          largeItem(QStringLiteral("/z"), 20 * 1024 * 1024, FileKind::archive),
+                          largeItem(QStringLiteral("/w"), 30 * 1024 * 1024, FileKind::video)},
+                         3);
+    manual.finishScan(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }));
+    EXPECT_EQ(model.presentKinds(), (QList<FileKind>{FileKind::all, FileKind::video, FileKind::archive}));
+    model.toggleSelection(QStringLiteral("/z"));
+    model.setKind(FileKind::video);
+    EXPECT_EQ(model.selectedBytes(), 20 * 1024 * 1024);
+    model.selectDisplayed();
+    EXPECT_EQ(model.state().selectedIDs, (QSet<QString>{"/z", "/v", "/w"}));
+    model.setSizeTier(FileSizeTier::small);
+    EXPECT_EQ(model.displayed().size(), 1);
+    model.deselectAll();
+    EXPECT_TRUE(model.state().selectedIDs.isEmpty());
+}
+
+TEST(LargeFileDiscoveryScreenModelTest, TrashRefusalAsksAgainAndFailuresStayListedAndSelected)
+{
+    for (const bool confirm : {true, false}) {
+        ManualLargeJobs manual;
+        LargeFileDiscoveryScreenModel model(manual.jobs());
+        DiskFixture fixture;
+        model.chooseFolder(fixture.root());
+        manual.batches.at(0)({largeItem(QStringLiteral("/r/moved"), 40), largeItem(QStringLiteral("/r/refused"), 30),
+                              largeItem(QStringLiteral("/r/changed"), 20)},
+                             3);
+        manual.finishScan(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }));
+        model.selectDisplayed();
+        model.deleteSelected();
+        LargeFileScanner::Removal first;
+        first.removedCount = 1;
+        first.removedUrls = {QStringLiteral("/r/moved")};
+        first.trashRefused = {{QStringLiteral("/r/refused"), QStringLiteral("refused"), QStringLiteral("no Trash")}};
+        first.failed = {{QStringLiteral("/r/changed"), QStringLiteral("changed"), QStringLiteral("changed")}};
+        finishRemoval(manual.trash, first);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().pendingPermanent.isEmpty(); }));
+        EXPECT_FALSE(model.state().showDeleteSuccessBanner) << "the run ends with the second answer";
+        EXPECT_EQ(model.state().pendingPermanent.first().url, QStringLiteral("/r/refused"));
+        if (confirm) {
+            model.confirmPermanentDeletion();
+            EXPECT_EQ(manual.removalFiles.size(), 1);
+            LargeFileScanner::Removal second;
+            second.removedCount = 1;
+            second.removedUrls = {QStringLiteral("/r/refused")};
+            finishRemoval(manual.removal, second);
+        } else {
+            model.declinePermanentDeletion();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isDeleting; }));
+        EXPECT_EQ(model.state().lastDeletedCount, confirm ? 2 : 1);
+        EXPECT_TRUE(model.state().showDeleteSuccessBanner);
+        QSet<QString> left;
+        for (const FileSpaceItem& item : model.state().items)
+            left.insert(item.url);
+        const QSet<QString> expected = confirm ? QSet<QString>{"/r/changed"} : QSet<QString>{"/r/changed", "/r/refused"};
+        EXPECT_EQ(left, expected);
+        EXPECT_EQ(model.state().selectedIDs, expected);
+        ASSERT_TRUE(model.state().scanError);
+        EXPECT_TRUE(model.state().scanError->contains(QStringLiteral("changed")));
+        EXPECT_EQ(model.state().scanError->contains(QStringLiteral("refused")), !confirm);
+    }
+}
+
+TEST(LargeFileDiscoveryScreenModelTest, QuickTargetScansOnlyAnExistingFolder)
+{
+    ManualLargeJobs manual;
+    LargeFileDiscoveryScreenModel model(manual.jobs());
+    DiskFixture fixture;
+    EXPECT_FALSE(model.chooseQuickTarget(fixture.path(QStringLiteral("Desktop"))));
+    EXPECT_TRUE(manual.scans.isEmpty());
+    QDir().mkpath(fixture.path(QStringLiteral("Desktop")));
+    EXPECT_TRUE(model.chooseQuickTarget(fixture.path(QStringLiteral("Desktop"))));
+    EXPECT_EQ(manual.scans.size(), 1);
+    EXPECT_TRUE(model.state().isScanning);
+}
+
+TEST(LargeFileDiscoveryScreenModelTest, ManyFailuresNameThreeAndCountTheRest)
+{
+    const QString text = DiskToolSupport::namedFiles({"a", "b", "c", "d", "e"});
+    EXPECT_TRUE(text.startsWith(QStringLiteral("a\u3001b\u3001c")));
+    EXPECT_TRUE(text.contains(QStringLiteral("2")));
+    EXPECT_EQ(DiskToolSupport::namedFiles({"a", "b", "c"}), QStringLiteral("a\u3001b\u3001c"));
+}

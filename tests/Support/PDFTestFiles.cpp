@@ -1,0 +1,55 @@
+#include "Support/PDFTestFiles.h"
+
+#include <QFile>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <string>
+
+void PDFTestFiles::write(const QString& path, int pageCount, const QString& tag, const QSizeF& size)
+{
+    QPDF pdf;
+    pdf.emptyPDF();
+    QPDFPageDocumentHelper pages(pdf);
+    for (int n = 1; n <= pageCount; ++n) {
+        QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 " + std::to_string(size.width())
+                                                        + " " + std::to_string(size.height()) + "] /Resources << >> >>");
+        const std::string content = "% " + tag.toStdString() + " page " + std::to_string(n) + "\n";
+        page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, content));
+        pages.addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
+    }
+    QPDFWriter writer(pdf, QFile::encodeName(path).constData());
+    writer.setCompressStreams(false);
+    writer.write();
+}
+
+QList<QByteArray> PDFTestFiles::contents(const QString& path, bool decoded)
+{
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(path).constData());
+    QList<QByteArray> result;
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+        QPDFObjectHandle stream = page.getObjectHandle().getKey("/Contents");
+        const auto data = decoded ? stream.getStreamData() : stream.getRawStreamData();
+        result << QByteArray(reinterpret_cast<const char*>(data->getBuffer()), qsizetype(data->getSize()));
+    }
+    return result;
+}
+
+int PDFTestFiles::pageCount(const QString& path)
+{
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(path).constData());
+    return int(QPDFPageDocumentHelper(pdf).getAllPages().size());
+}
+
+bool PDFTestFiles::hasInfoOrOutline(const QString& path)
+{
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(path).constData());
+    return pdf.getTrailer().hasKey("/Info") || pdf.getRoot().hasKey("/Outlines");
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+// Small PDFs made and read back with qpdf, for the PDF engine and the screens built on it.
+namespace PDFTestFiles {
+// A document of `pageCount` pages of `size` points; page n's content stream is
+// "% <tag> page <n>" (uncompressed, so copies can be compared byte for byte).
+void write(const QString& path, int pageCount, const QString& tag = QStringLiteral("doc"),
+           const QSizeF& size = QSizeF(200, 300));
+// The raw (stored) bytes of each page's content stream, in page order; decoded when asked.
+QList<QByteArray> contents(const QString& path, bool decoded = false);
+int pageCount(const QString& path);
+// Whether the trailer has /Info or the catalogue an /Outlines entry.
+bool hasInfoOrOutline(const QString& path);
+} // namespace PDFTestFiles
