@@ -43,6 +43,8 @@ packages=(
   # Startup items: autostart entries through GLib's key-file parser; a private session bus
   # (dbus-run-session) for the user-manager client's test.
   libglib2.0-dev dbus-bin dbus-daemon
+  # System tweaks: desktop settings through gsettings (tests compile their own schemas)
+  libglib2.0-bin
   # tests: the language sweep tells Simplified from Traditional Chinese with OpenCC
   opencc libopencc-dev
   # text tools: encoding converters (ICU), charset detection (uchardet), and an independent

@@ -29,6 +29,7 @@
 #include "Features/Organization/PhotoLibrary/ScreenshotReviewView.h"
 #include "Features/Organization/PhotoLibrary/SimilarPhotoReviewView.h"
 #include "Features/Organization/StartupItems/MacStartupItemsView.h"
+#include "Features/Organization/SystemTweaks/MacSystemTweaksView.h"
 #include "Features/Organization/SystemMonitor/MacSystemMonitorView.h"
 #include "Features/Home/RecentItemsView.h"
 
@@ -96,7 +97,7 @@ const QList<Row>& table()
         {QStringLiteral("mac-system-monitor"), [](QWidget* parent) -> QWidget* { return new MacSystemMonitorView(parent); }},
         {QStringLiteral("mac-app-uninstaller"), [](QWidget* parent) -> QWidget* { return new MacAppUninstallerView(parent); }},
         {QStringLiteral("mac-startup-items"), [](QWidget* parent) -> QWidget* { return new MacStartupItemsView(parent); }},
-        {QStringLiteral("mac-system-tweaks"), {}},
+        {QStringLiteral("mac-system-tweaks"), [](QWidget* parent) -> QWidget* { return new MacSystemTweaksView(parent); }},
         {QStringLiteral("disk-duplicate-finder"), [](QWidget* p) -> QWidget* { return new DiskDuplicateFinderView(p); }},
         {QStringLiteral("text-diff"), [](QWidget* p) -> QWidget* { return new TextDiffView(p); }},
         {QStringLiteral("app-icon-generator"), {}},

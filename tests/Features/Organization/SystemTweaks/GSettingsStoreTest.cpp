@@ -1,0 +1,141 @@
+// The tweaks service against the real `gsettings` program, on schemas compiled into a private
+// folder and a key-file store of the test's own (never the user's settings).
+#include "Features/Organization/SystemTweaks/MacSystemTweaksService.h"
+#include "SystemTweaksFakes.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+const char* const tweakTestSchemas = R"(<schemalist>
+  <schema id="org.gtk.gtk4.Settings.FileChooser" path="/org/gtk/gtk4/settings/file-chooser/">
+    <key name="show-hidden" type="b"><default>false</default></key>
+    <key name="sort-directories-first" type="b"><default>false</default></key>
+  </schema>
+  <schema id="org.gnome.nautilus.preferences" path="/org/gnome/nautilus/preferences/">
+    <key name="always-use-location-entry" type="b"><default>false</default></key>
+  </schema>
+  <enum id="org.gnome.gnome-screenshot.file-types">
+    <value nick="png" value="0"/>
+    <value nick="jpg" value="1"/>
+  </enum>
+  <schema id="org.gnome.gnome-screenshot" path="/org/gnome/gnome-screenshot/">
+    <key name="default-file-type" enum="org.gnome.gnome-screenshot.file-types"><default>'png'</default></key>
+    <key name="auto-save-directory" type="s"><default>''</default></key>
+  </schema>
+</schemalist>
+)";
+
+// Sets environment variables for the test's children and puts the old values back.
+class ScopedTweakEnvironment {
+public:
+    void set(const char* name, const QByteArray& value)
+    {
+        m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+        qputenv(name, value);
+    }
+    ~ScopedTweakEnvironment()
+    {
+        for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
+            if (it->wasSet)
+                qputenv(it->name, it->value);
+            else
+                qunsetenv(it->name);
+        }
+    }
+
+private:
+    struct Saved {
+        const char* name;
+        QByteArray value;
+        bool wasSet;
+    };
+    QList<Saved> m_saved;
+};
+} // namespace
+
+class GSettingsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable("gsettings").isEmpty() || QStandardPaths::findExecutable("glib-compile-schemas").isEmpty())
+            GTEST_SKIP() << "gsettings is not installed";
+        ASSERT_TRUE(root.isValid());
+        const QString schemas = root.filePath("schemas");
+        ASSERT_TRUE(QDir().mkpath(schemas));
+        QFile xml(schemas + "/tolvane-test.gschema.xml");
+        ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+        xml.write(tweakTestSchemas);
+        xml.close();
+        ASSERT_EQ(QProcess::execute("glib-compile-schemas", {schemas}), 0);
+        // Only the test's schemas: the machine's own must not decide what is available.
+        environment.set("GSETTINGS_SCHEMA_DIR", QFile::encodeName(schemas));
+        environment.set("XDG_DATA_DIRS", QFile::encodeName(root.filePath("no-data")));
+        environment.set("XDG_CONFIG_HOME", QFile::encodeName(root.filePath("config")));
+        environment.set("GSETTINGS_BACKEND", "keyfile");
+        for (const char* folder : {"Desktop", "Pictures", "it's $HOME\nand `more`"})
+            ASSERT_TRUE(QDir(root.path()).mkpath(QString::fromUtf8(folder)));
+    }
+
+    MacSystemTweaksService::Environment tweakEnvironment()
+    {
+        MacSystemTweaksService::Environment env = fakes.environment(root.path());
+        env.runner = std::make_shared<ProcessCommandRunner>();
+        env.downloadsDir = root.filePath("it's $HOME\nand `more`");
+        return env;
+    }
+
+    QTemporaryDir root;
+    ScopedTweakEnvironment environment;
+    TweaksFixture fakes;
+};
+
+TEST_F(GSettingsStoreTest, WritesLandInTheStoreAndReadBack)
+{
+    MacSystemTweaksService service(tweakEnvironment());
+    ASSERT_TRUE(settle(service));
+    EXPECT_TRUE(service.availability().gtk4FileChooser);
+    EXPECT_FALSE(service.availability().gtk3FileChooser);
+    EXPECT_TRUE(service.availability().screenshot);
+
+    service.toggleHiddenFiles();
+    service.togglePathInTitle();
+    service.setScreenshotFormat("jpg");
+    service.setScreenshotLocation("downloads");
+    ASSERT_TRUE(settle(service));
+    EXPECT_TRUE(service.finderState().showHiddenFiles);
+    EXPECT_TRUE(service.finderState().showPathInTitle);
+    EXPECT_EQ(service.screenshotState(), (ScreenshotTweaksState{false, "jpg", "downloads"}));
+    EXPECT_FALSE(service.actionFeedback()->failure);
+
+    // A second service reads the same store: what it shows is what was saved.
+    MacSystemTweaksService reader(tweakEnvironment());
+    ASSERT_TRUE(settle(reader));
+    EXPECT_EQ(reader.finderState(), service.finderState());
+    EXPECT_EQ(reader.screenshotState(), service.screenshotState());
+
+    service.resetScreenshotDefaults();
+    service.resetFinderDefaults();
+    ASSERT_TRUE(settle(service));
+    EXPECT_EQ(service.screenshotState(), ScreenshotTweaksState{});
+    EXPECT_EQ(service.finderState(), FinderTweaksState{});
+}
+
+TEST_F(GSettingsStoreTest, AStoreThatSavesNothingIsReportedAsAFailure)
+{
+    // The memory store accepts every write and forgets it when the program ends.
+    environment.set("GSETTINGS_BACKEND", "memory");
+    MacSystemTweaksService service(tweakEnvironment());
+    ASSERT_TRUE(settle(service));
+    service.toggleFoldersOnTop();
+    ASSERT_TRUE(settle(service));
+    EXPECT_FALSE(service.finderState().foldersOnTop);
+    ASSERT_TRUE(service.actionFeedback().has_value());
+    EXPECT_TRUE(service.actionFeedback()->failure);
+}
