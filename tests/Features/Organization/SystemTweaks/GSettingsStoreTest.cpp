@@ -13,24 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-const char* const tweakTestSchemas = R"(<schemalist>
-  <schema id="org.gtk.gtk4.Settings.FileChooser" path="/org/gtk/gtk4/settings/file-chooser/">
-    <key name="show-hidden" type="b"><default>false</default></key>
-    <key name="sort-directories-first" type="b"><default>false</default></key>
-  </schema>
-  <schema id="org.gnome.nautilus.preferences" path="/org/gnome/nautilus/preferences/">
-    <key name="always-use-location-entry" type="b"><default>false</default></key>
-  </schema>
-  <enum id="org.gnome.gnome-screenshot.file-types">
-    <value nick="png" value="0"/>
-    <value nick="jpg" value="1"/>
-  </enum>
-  <schema id="org.gnome.gnome-screenshot" path="/org/gnome/gnome-screenshot/">
-    <key name="default-file-type" enum="org.gnome.gnome-screenshot.file-types"><default>'png'</default></key>
-    <key name="auto-save-directory" type="s"><default>''</default></key>
-  </schema>
-</schemalist>
-)";
 
 // Sets environment variables for the test's children and puts the old values back.
 class ScopedTweakEnvironment {
@@ -69,10 +51,9 @@ protected:
         ASSERT_TRUE(root.isValid());
         const QString schemas = root.filePath("schemas");
         ASSERT_TRUE(QDir().mkpath(schemas));
-        QFile xml(schemas + "/tolvane-test.gschema.xml");
-        ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
-        xml.write(tweakTestSchemas);
-        xml.close();
+        // The schemas of the settings the tweaks touch, as the desktop ships them (the keys used).
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVANE_SOURCE_DIR "/tests/Support/tolvane-tweaks-test.gschema.xml"),
+                                schemas + "/tolvane-tweaks-test.gschema.xml"));
         ASSERT_EQ(QProcess::execute("glib-compile-schemas", {schemas}), 0);
         // Only the test's schemas: the machine's own must not decide what is available.
         environment.set("GSETTINGS_SCHEMA_DIR", QFile::encodeName(schemas));
