@@ -558,28 +558,28 @@ QWidget* MacSystemTweaksView::buildRescueSection()
         {"clipboard", QStringLiteral("scissors"), &m_clipboardButton, nullptr, nullptr},
     };
     for (int i = 0; i < cards.size(); ++i) {
-        const RescueCard& spec = cards[i];
-        const QString prefix = QStringLiteral("system-tweaks.rescue-%1").arg(QLatin1String(spec.prefix));
-        QWidget* card = tweaksCard(QStringLiteral("system-tweaks-rescue-%1").arg(QLatin1String(spec.prefix)), 12, QColor(Qt::white), page);
+        const RescueCard& rescue = cards[i];
+        const QString prefix = QStringLiteral("system-tweaks.rescue-%1").arg(QLatin1String(rescue.prefix));
+        QWidget* card = tweaksCard(QStringLiteral("system-tweaks-rescue-%1").arg(QLatin1String(rescue.prefix)), 12, QColor(Qt::white), page);
         card->setFixedHeight(140);
         auto* layout = new QVBoxLayout(card);
         layout->setContentsMargins(14, 14, 14, 14);
         layout->setSpacing(6);
         auto* header = new QHBoxLayout;
         header->setSpacing(8);
-        header->addWidget(WidgetStyle::symbolLabel(spec.symbol, 15, tweaksAccent, card));
+        header->addWidget(WidgetStyle::symbolLabel(rescue.symbol, 15, tweaksAccent, card));
         header->addWidget(tweaksText(AppLocalization::string(prefix + QStringLiteral("-title")), 13, QFont::Bold, AppTheme::ink(), card), 1);
         layout->addLayout(header);
         layout->addWidget(tweaksText(AppLocalization::string(prefix + QStringLiteral("-sub")), 11, QFont::Normal, AppTheme::mutedInk(), card));
-        if (spec.note) {
-            *spec.note = noteLabel(QString::fromLatin1(spec.noteKey), card);
-            layout->addWidget(*spec.note);
+        if (rescue.note) {
+            *rescue.note = noteLabel(QString::fromLatin1(rescue.noteKey), card);
+            layout->addWidget(*rescue.note);
         }
         layout->addStretch(1);
-        *spec.button = tweaksButton(AppLocalization::string(prefix + QStringLiteral("-btn")),
-                                    QStringLiteral("system-tweaks-rescue-%1-button").arg(QLatin1String(spec.prefix)), Qt::white,
+        *rescue.button = tweaksButton(AppLocalization::string(prefix + QStringLiteral("-btn")),
+                                    QStringLiteral("system-tweaks-rescue-%1-button").arg(QLatin1String(rescue.prefix)), Qt::white,
                                     tweaksAccent, card);
-        layout->addWidget(*spec.button);
+        layout->addWidget(*rescue.button);
         grid->addWidget(card, i / 2, i % 2);
     }
     grid->setColumnStretch(0, 1);
