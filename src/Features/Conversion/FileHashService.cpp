@@ -1,6 +1,7 @@
 #include "Features/Conversion/FileHashService.h"
 
 #include "Core/Services/FileDescriptor.h"
+#include "Core/Services/FileDigest.h"
 #include "Core/Services/FileSystemError.h"
 #include "Core/Services/ProcessingError.h"
 
@@ -9,8 +10,6 @@
 #include <QFuture>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <openssl/evp.h>
 
 #include <cerrno>
 #include <exception>
@@ -24,33 +23,6 @@
 namespace {
 
 constexpr qsizetype hashChunkBytes = 1 << 20;
-
-// One running digest of OpenSSL, whose implementations use the processor's SHA instructions.
-class FileDigest {
-public:
-    explicit FileDigest(const EVP_MD* algorithm)
-        : m_context(EVP_MD_CTX_new())
-    {
-        if (!m_context || !algorithm || EVP_DigestInit_ex(m_context, algorithm, nullptr) != 1)
-            throw std::runtime_error("digest unavailable");
-    }
-    ~FileDigest() { EVP_MD_CTX_free(m_context); }
-    FileDigest(const FileDigest&) = delete;
-    FileDigest& operator=(const FileDigest&) = delete;
-
-    void add(QByteArrayView data) { EVP_DigestUpdate(m_context, data.data(), size_t(data.size())); }
-    QString hex()
-    {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        if (EVP_DigestFinal_ex(m_context, digest, &length) != 1)
-            throw std::runtime_error("digest failed");
-        return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), qsizetype(length)).toHex());
-    }
-
-private:
-    EVP_MD_CTX* m_context;
-};
 
 // Digest work of its own, so that chunks never wait behind other jobs of the shared pool.
 QThreadPool* hashDigestPool()
@@ -121,7 +93,8 @@ FileHashResult FileHashService::computeHashes(const QString& path, const Progres
     // The four digests of a chunk run side by side while the next chunk is read, so the pass
     // takes about as long as the slowest digest, or the read, whichever is longer.
     std::vector<std::unique_ptr<FileDigest>> digests;
-    for (const EVP_MD* algorithm : {EVP_md5(), EVP_sha1(), EVP_sha256(), EVP_sha512()})
+    for (const FileDigest::Algorithm algorithm : {FileDigest::Algorithm::md5, FileDigest::Algorithm::sha1, FileDigest::Algorithm::sha256,
+                                                   FileDigest::Algorithm::sha512})
         digests.push_back(std::make_unique<FileDigest>(algorithm));
     QByteArray buffers[2] = {QByteArray(hashChunkBytes, Qt::Uninitialized), QByteArray(hashChunkBytes, Qt::Uninitialized)};
     qsizetype lengths[2] = {0, 0};

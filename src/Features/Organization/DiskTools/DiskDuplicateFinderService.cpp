@@ -2,9 +2,9 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FileDescriptor.h"
+#include "Core/Services/FileDigest.h"
 #include "Core/Services/ProcessingError.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <QMap>
@@ -81,7 +81,7 @@ QString DiskDuplicateFinderService::computeFileHash(const ScannedFileIdentity& f
     FileDescriptor fd = openScannedFile(file);
     if (!fd.isOpen())
         return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    FileDigest hash(FileDigest::Algorithm::sha256);
     // One buffer per scanning thread, not one allocation per file.
     thread_local std::vector<char> buffer(kDuplicateReadChunk);
     qint64 total = 0;
@@ -93,13 +93,13 @@ QString DiskDuplicateFinderService::computeFileHash(const ScannedFileIdentity& f
             return {};
         if (got == 0)
             break;
-        hash.addData(QByteArrayView(buffer.data(), got));
+        hash.add(QByteArrayView(buffer.data(), got));
         total += got;
     }
     // A file that grew or shrank while it was read is not the file the scan measured.
     if (total != file.size)
         return {};
-    return QString::fromLatin1(hash.result().toHex());
+    return hash.hex();
 }
 
 QList<DuplicateGroup> DiskDuplicateFinderService::scanFolder(const QString& folder, const Options& options,
