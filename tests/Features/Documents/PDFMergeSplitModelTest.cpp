@@ -292,6 +292,8 @@ TEST_F(PDFMergeSplitModelTest, CancelledRunLeavesNoOutputAndWorkingCopiesOutlive
     m_model->process();
     m_model.reset();
     EXPECT_TRUE(QFileInfo::exists(folder));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(folder); }, 30000));
-    EXPECT_EQ(m_history->mainContext().fetchAll().size(), 1);
+    // The worker lets go of the folder before its result reaches the main thread, so the two
+    // happen in either order.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !QFileInfo::exists(folder) && m_history->mainContext().fetchAll().size() == 1; }, 30000));
 }
