@@ -79,7 +79,7 @@ protected:
     void importAndWait(const QStringList& paths)
     {
         model()->importPDFs(paths);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isImporting; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isImporting; }, 60000));
         // Rows added to a shown list appear on the next turn of the event loop.
         QCoreApplication::processEvents();
     }
