@@ -103,9 +103,19 @@ void EnhancementPreviewCanvas::render()
     const CanvasModel::State& c = canvas->state();
     m_zoomChip->setVisible(canvas->isZoomed());
     const QString chipText = AppLocalization::format(QStringLiteral("复位 %lld%%"), {qlonglong(canvas->zoomPercent())});
-    m_zoomChip->setText(chipText);
-    m_zoomChip->setAccessibleName(chipText);
+    if (m_zoomChip->text() != chipText) {
+        m_zoomChip->setText(chipText);
+        m_zoomChip->setAccessibleName(chipText);
+    }
 
+    // Restyling a button is slow: only when its look changes, not on every preview.
+    const int look = c.isCompareLocked ? 2 : c.isPressingToCompare ? 1 : 0;
+    if (look == m_badgeLook) {
+        placeOverlays();
+        update();
+        return;
+    }
+    m_badgeLook = look;
     QString symbol = QStringLiteral("eye");
     QString text = QStringLiteral("按住对比原图");
     QString style = enhanceCapsuleStyle(Qt::black, 0.65, Qt::white, 0.15, QStringLiteral("6px 10px"));

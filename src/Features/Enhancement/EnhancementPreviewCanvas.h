@@ -48,4 +48,5 @@ private:
     bool m_panning = false;
     bool m_pressComparing = false;
     double m_pinchFactor = 1;
+    int m_badgeLook = -1; // idle, pressing, locked
 };

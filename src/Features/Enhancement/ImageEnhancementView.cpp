@@ -27,6 +27,8 @@
 #include <QStackedLayout>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 // The enhancement category's accent, sRGB (0.2, 0.57, 0.88).
 QColor enhanceAccent() { return QColor::fromRgbF(0.2f, 0.57f, 0.88f); }
@@ -165,6 +167,7 @@ QWidget* ImageEnhancementView::buildWorkbench()
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    m_workbenchColumn = column;
 
     QWidget* header = buildHeaderBar(page);
     header->setContentsMargins(16, 4, 16, 2);
@@ -175,12 +178,12 @@ QWidget* ImageEnhancementView::buildWorkbench()
     preview->setContentsMargins(16, 4, 16, 6);
     preview->setSpacing(6);
     m_canvas = new EnhancementPreviewCanvas(m_model, m_previewSection);
-    preview->addWidget(m_canvas);
+    preview->addWidget(m_canvas, 1);
     auto* hints = new QHBoxLayout;
     QLabel* hint = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("长按画面或右上角对比原图，双指缩放细节。")),
                                           AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_previewSection);
     hint->setObjectName(QStringLiteral("image-enhance-hint"));
-    hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    hint->setWordWrap(true);
     hints->addWidget(hint, 1);
     m_portraitHint = new QLabel(m_previewSection);
     m_portraitHint->setObjectName(QStringLiteral("image-enhance-portrait-hint"));
@@ -242,7 +245,6 @@ QWidget* ImageEnhancementView::buildWorkbench()
     stack->addStretch(1);
     controls->addWidget(scroll, 1);
     column->addWidget(m_controls, 1);
-    column->addStretch(0);
     return page;
 }
 
@@ -353,6 +355,10 @@ QWidget* ImageEnhancementView::buildPresetCard(QWidget* parent)
         tile.button->setIconSize(QSize(64, 64));
         tile.button->setAutoRaise(true);
         tile.button->setCursor(Qt::PointingHandCursor);
+        // A fixed size, so the strip is as tall as a tile before the first picture arrives.
+        const QFontMetrics titleMetrics(AppFont::font(AppFont::kCaption, QFont::Bold));
+        tile.button->setFixedSize(std::max(72, titleMetrics.horizontalAdvance(title) + 10),
+                                  64 + 6 + titleMetrics.height() + 8);
         connect(tile.button, &QToolButton::clicked, m_model, [this, preset] { m_model->apply(preset); });
         tiles->addWidget(tile.button);
         m_tiles.append(tile);
@@ -480,15 +486,23 @@ void ImageEnhancementView::render()
     setWindowTitle(AppLocalization::string(QStringLiteral("图片增强")));
 
     const bool collapsed = s.isControlsPanelCollapsed;
-    const QString toggleText = AppLocalization::string(collapsed ? QStringLiteral("展开调色板")
-                                                                 : QStringLiteral("大图视窗"));
-    m_collapseToggle->setText(enhanceButtonText(toggleText));
-    m_collapseToggle->setAccessibleName(toggleText);
-    m_collapseToggle->setIcon(SymbolImage::icon(collapsed ? QStringLiteral("slider.horizontal.3")
-                                                          : QStringLiteral("arrow.up.left.and.arrow.down.right"),
-                                                AppTheme::ink()));
+    if (m_shownCollapsed != int(collapsed)) {
+        m_shownCollapsed = int(collapsed);
+        const QString toggleText = AppLocalization::string(collapsed ? QStringLiteral("展开调色板")
+                                                                     : QStringLiteral("大图视窗"));
+        m_collapseToggle->setText(enhanceButtonText(toggleText));
+        m_collapseToggle->setAccessibleName(toggleText);
+        m_collapseToggle->setIcon(SymbolImage::icon(collapsed ? QStringLiteral("slider.horizontal.3")
+                                                              : QStringLiteral("arrow.up.left.and.arrow.down.right"),
+                                                    AppTheme::ink()));
+    }
     m_previewSection->setVisible(!m_model->displayedImage().isNull());
-    m_canvas->setFixedHeight(int(m_model->previewHeight(height())));
+    // Collapsed, the canvas takes what the header and hint leave of its height, at most the
+    // height the layout rule gives; otherwise exactly that height.
+    const int canvasHeight = int(m_model->previewHeight(height()));
+    m_canvas->setMinimumHeight(collapsed ? 160 : canvasHeight);
+    m_canvas->setMaximumHeight(canvasHeight);
+    m_workbenchColumn->setStretchFactor(m_previewSection, collapsed ? 1 : 0);
     m_canvas->render();
     m_portraitHint->setVisible(m_model->isPortrait());
     m_controls->setVisible(!collapsed);
@@ -503,12 +517,15 @@ void ImageEnhancementView::render()
     m_textureCard->setVisible(all || tab == EnhancementControlTab::Texture);
 
     const QLocale locale = AppLocalization::selectedLocale();
-    for (const SliderRow& row : std::as_const(m_rows)) {
+    for (SliderRow& row : m_rows) {
         const float value = EnhancementAdjustments::value(s.settings, row.adjustment);
         const bool changed = EnhancementAdjustments::isChanged(row.adjustment, value);
-        row.resetSymbol->setVisible(changed);
         row.value->setText(EnhancementAdjustments::valueText(row.adjustment, value, locale));
-        WidgetStyle::setTextColor(row.value, changed ? AppTheme::teal() : AppTheme::mutedInk());
+        if (row.changed != int(changed)) {
+            row.changed = int(changed);
+            row.resetSymbol->setVisible(changed);
+            WidgetStyle::setTextColor(row.value, changed ? AppTheme::teal() : AppTheme::mutedInk());
+        }
         const QSignalBlocker blocker(row.slider);
         row.slider->setValue(EnhancementAdjustments::sliderPosition(row.adjustment, value));
     }

@@ -43,6 +43,7 @@ private:
         QLabel* resetSymbol = nullptr;
         QLabel* value = nullptr;
         QSlider* slider = nullptr;
+        int changed = -1; // as last drawn; -1 before the first
     };
     struct PresetTile {
         ImageEnhancementPreset preset;
@@ -66,6 +67,7 @@ private:
     QStackedLayout* m_faces = nullptr;
     QWidget* m_welcome = nullptr;
     QWidget* m_workbench = nullptr;
+    QVBoxLayout* m_workbenchColumn = nullptr;
     PhotoPickerCard* m_picker = nullptr;
     QPushButton* m_collapseToggle = nullptr;
     EnhancementPreviewCanvas* m_canvas = nullptr;
@@ -84,5 +86,6 @@ private:
     QVBoxLayout* m_resultsLayout = nullptr;
     ProcessingResultCard* m_resultCard = nullptr;
     QString m_shownResult;
+    int m_shownCollapsed = -1;
     QPointer<ProcessingErrorView> m_errorView;
 };

@@ -103,7 +103,10 @@ TEST_F(ImageEnhancementViewTest, WelcomeThenWorkbenchTabsAndCollapse)
     find(QStringLiteral("image-enhance-collapse"))->click();
     QCoreApplication::processEvents();
     EXPECT_FALSE(find<QWidget>(QStringLiteral("image-enhance-controls-scroll"))->isVisible());
-    EXPECT_EQ(m_view->canvas()->height(), 900 - 60);
+    // The canvas grows to what the header and hint leave, at most the collapsed rule's 840.
+    EXPECT_GT(m_view->canvas()->height(), 700);
+    EXPECT_LE(m_view->canvas()->height(), 900 - 60);
+    EXPECT_EQ(m_view->height(), 900);
     saveScreenshot(m_view.get(), QStringLiteral("image-enhance-collapsed"));
 }
 
@@ -191,6 +194,7 @@ TEST_F(ImageEnhancementViewTest, TheExportShowsItsResultCard)
     ASSERT_FALSE(model()->state().resultPath.isEmpty());
     EXPECT_TRUE(find<QWidget>(QStringLiteral("image-enhance-results"))->isVisible());
     EXPECT_TRUE(find<QWidget>(QStringLiteral("image-enhance-portrait-hint"))->isVisible());
+    QTest::qWait(300); // the card's preview decodes on its own
     saveScreenshot(m_view.get(), QStringLiteral("image-enhance-result"));
 }
 
