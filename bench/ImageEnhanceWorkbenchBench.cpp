@@ -165,6 +165,12 @@ int dragBench(const QString& file, const QString& baseOut)
     }
     std::sort(times.begin(), times.end());
     std::printf("  chain on the base: median %.1f ms a render\n", times[times.size() / 2]);
+    // The eleven thumbnails as the strip's background task renders them, from the 160-px base.
+    QElapsedTimer strip;
+    strip.start();
+    for (const ImageEnhancementPreset preset : ImageEnhancementPresets::allCases())
+        ImageEnhancementService::preview(model.state().thumbnailBaseImage, ImageEnhancementPresets::settings(preset));
+    std::printf("  the 11 preset thumbnails: %.1f ms together\n", strip.nsecsElapsed() / 1e6);
     if (!baseOut.isEmpty())
         model.state().previewImage.convertToFormat(QImage::Format_RGB888).save(baseOut, "PPM");
     QThreadPool::globalInstance()->waitForDone();

@@ -243,6 +243,16 @@ TEST_F(ImageEnhancementModelTest, OddPhotosLoadWithoutStallOrCrash)
         EXPECT_EQ(!s().previewImage.isNull(), c.hasPreview) << c.name;
         EXPECT_EQ(!m_model->displayedImage().isNull(), c.hasPreview) << c.name;
     }
+    // Every orientation gives upright bases: a quarter turn swaps the sides.
+    for (int orientation = 2; orientation <= 8; ++orientation) {
+        const QString turned = m_dir.filePath(QStringLiteral("turned-%1.jpg").arg(orientation));
+        ASSERT_TRUE(writeOrientedJpeg(turned, markedImage(120, 60), orientation));
+        loadAndWait(enhancementModelFileBytes(turned));
+        const QSize upright = orientation >= 5 ? QSize(60, 120) : QSize(120, 60);
+        EXPECT_EQ(s().previewImage.size(), upright) << orientation;
+        EXPECT_EQ(s().adjustedPreview.size(), upright) << orientation;
+    }
+    loadAndWait(QByteArray("no picture in here"));
     // The workbench stays without a preview; the export names the unreadable file.
     exportAndWait();
     ASSERT_TRUE(s().error.has_value());
@@ -331,8 +341,14 @@ TEST_F(ImageEnhancementModelTest, ARenderOfAnEarlierPhotoIsNeverShown)
     m_model->apply(ImageEnhancementPreset::Monochrome);
     m_model->load(scriptedItem(enhancementModelBytes(markedImage(200, 300))));
     ASSERT_TRUE(QTest::qWaitFor([&] { return s().previewImage.size() == QSize(200, 300); }, 20000));
+    // Everything shown from now on is of the second photo.
+    bool earlierShown = false;
+    QObject::connect(m_model.get(), &ImageEnhancementModel::stateChanged, [&] {
+        earlierShown = earlierShown || s().adjustedPreview.size() == QSize(300, 200);
+    });
     m_control->holdPreviews = false;
     waitIdle();
+    EXPECT_FALSE(earlierShown);
     EXPECT_EQ(s().adjustedPreview.size(), QSize(200, 300));
     EXPECT_EQ(m_model->adjustedPreviewSettings(), ImageEnhancementSettings::neutral());
 }
