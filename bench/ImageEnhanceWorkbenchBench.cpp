@@ -29,7 +29,61 @@
 #include <cstring>
 #include <vector>
 
+#include <time.h>
+
 namespace {
+
+// Times every event the GUI thread handles (outermost dispatch only): the longest is the longest
+// stall our own code caused, apart from the time the machine gave to other programs.
+class WorkbenchTimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (m_depth++ > 0 || !m_measuring) {
+            const bool handled = QApplication::notify(receiver, event);
+            --m_depth;
+            return handled;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuBefore = threadProcessorMilliseconds();
+        const bool handled = QApplication::notify(receiver, event);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        m_longestProcessor = std::max(m_longestProcessor, threadProcessorMilliseconds() - cpuBefore);
+        if (ms > m_longest) {
+            m_longest = ms;
+            m_longestType = int(event->type());
+        }
+        --m_depth;
+        return handled;
+    }
+    void startMeasuring()
+    {
+        m_measuring = true;
+        m_longest = 0;
+        m_longestProcessor = 0;
+    }
+    void stopMeasuring() { m_measuring = false; }
+    double longest() const { return m_longest; }
+    // The same in processor time of the GUI thread: what the machine's other work cannot swell.
+    double longestProcessor() const { return m_longestProcessor; }
+    int longestType() const { return m_longestType; }
+
+private:
+    int m_depth = 0;
+    bool m_measuring = false;
+    double m_longest = 0;
+    double m_longestProcessor = 0;
+    int m_longestType = 0;
+
+    static double threadProcessorMilliseconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+    }
+};
 
 QString workbenchBenchOption(int argc, char** argv, const char* name)
 {
@@ -142,6 +196,8 @@ int dragBench(const QString& file, const QString& baseOut)
         if (++made == changes)
             drag.stop();
     });
+    auto* app = static_cast<WorkbenchTimedApplication*>(QCoreApplication::instance());
+    app->startMeasuring();
     beat.start();
     heartbeat.start();
     drag.start();
@@ -149,11 +205,13 @@ int dragBench(const QString& file, const QString& baseOut)
     workbenchWait([&] { return !model.isPreviewRendering(); }, 60000);
     const double latency = (beat.nsecsElapsed() - lastChange) / 1e6;
     heartbeat.stop();
+    app->stopMeasuring();
     const bool newest = model.adjustedPreviewSettings() == model.state().settings;
     std::printf("  drag: %d changes in 3 s, %d renders, last change to its preview %.1f ms (%s), "
-                "longest GUI-thread gap %.1f ms, longest model call %.2f ms\n",
+                "longest GUI-thread event %.1f ms (event type %d; %.1f ms of processor time), longest heartbeat gap %.1f ms (other programs' "
+                "time included), longest slider call %.2f ms\n",
                 changes, model.previewRenderCount() - rendersBefore, latency, newest ? "newest values" : "STALE",
-                longestGap, longestCall);
+                app->longest(), app->longestType(), app->longestProcessor(), longestGap, longestCall);
 
     // One render of the chain alone on the base with the last values, for the side-by-side run.
     std::vector<double> times;
@@ -181,7 +239,7 @@ int dragBench(const QString& file, const QString& baseOut)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    WorkbenchTimedApplication app(argc, argv);
     SharedImageProcessingContext::installImageAllocationLimit();
     try {
         if (const QString file = workbenchBenchOption(argc, argv, "--generate"); !file.isEmpty())

@@ -157,12 +157,23 @@ void EnhancementPreviewCanvas::paintEvent(QPaintEvent*)
     QPainterPath frame;
     frame.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
     painter.fillPath(frame, QColor::fromRgbF(0, 0, 0, 0.88f));
-    painter.save();
-    painter.setClipPath(frame);
     const QImage image = m_model->displayedImage();
-    if (!image.isNull())
-        painter.drawImage(imageRect(), image);
-    painter.restore();
+    if (!image.isNull()) {
+        // A rectangular clip keeps the scaled drawing on its fast path (a rounded clip path
+        // costs several times the drawing); the rounded corners are then painted over in the
+        // page's colour.
+        painter.save();
+        painter.setClipRect(rect());
+        const QRectF target = imageRect();
+        // The half-size copy where it is enough for the pixels drawn: scaling the whole base
+        // down on every preview would cost the GUI thread several times as much.
+        painter.drawImage(target, m_model->displayedImage(std::max(target.width(), target.height()) * devicePixelRatioF()));
+        painter.restore();
+        QPainterPath corners;
+        corners.addRect(QRectF(rect()));
+        corners = corners.subtracted(frame);
+        painter.fillPath(corners, AppTheme::canvas());
+    }
     QColor outline = AppTheme::ink();
     outline.setAlphaF(0.12f);
     painter.setPen(QPen(outline, 1));

@@ -21,12 +21,14 @@
 struct ImageEnhancementModel::LoadOutcome {
     QString path;
     QImage preview;
+    QImage previewHalf;
     QImage thumbnailBase;
     std::optional<ProcessingError> error;
 };
 
 struct ImageEnhancementModel::PreviewOutcome {
     QImage image;
+    QImage half;
     ImageEnhancementSettings settings;
     std::optional<ProcessingError> error;
 };
@@ -100,6 +102,22 @@ QImage ImageEnhancementModel::displayedImage() const
     if (m_canvas->isComparing() || m_state.adjustedPreview.isNull())
         return m_state.previewImage;
     return m_state.adjustedPreview;
+}
+
+QImage ImageEnhancementModel::displayedImage(double longestSide) const
+{
+    const bool source = m_canvas->isComparing() || m_state.adjustedPreview.isNull();
+    const QImage& half = source ? m_state.previewHalf : m_state.adjustedPreviewHalf;
+    if (!half.isNull() && longestSide <= std::max(half.width(), half.height()))
+        return half;
+    return displayedImage();
+}
+
+QImage ImageEnhancementModel::halfSizeCopy(const QImage& image)
+{
+    if (std::max(image.width(), image.height()) < 600)
+        return {};
+    return image.scaled(image.size() / 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 bool ImageEnhancementModel::hasAdjustments() const
@@ -195,6 +213,7 @@ void ImageEnhancementModel::load(const PhotoPickerItemPtr& item)
                       if (std::optional<QImage> preview = SharedImageProcessingContext::downsampledImage(
                               copy, ImageEnhancementModel::previewMaximumSide)) {
                           outcome.preview = std::move(*preview);
+                          outcome.previewHalf = ImageEnhancementModel::halfSizeCopy(outcome.preview);
                           std::optional<QImage> base = SharedImageProcessingContext::downsampledImage(
                               copy, ImageEnhancementModel::thumbnailMaximumSide);
                           outcome.thumbnailBase = base ? std::move(*base) : outcome.preview;
@@ -222,9 +241,11 @@ void ImageEnhancementModel::finishLoad(quint64 generation, const LoadOutcome& ou
     ++m_photoGeneration;
     m_state.inputPath = outcome.path;
     m_state.previewImage = outcome.preview;
+    m_state.previewHalf = outcome.previewHalf;
     m_state.thumbnailBaseImage = outcome.thumbnailBase;
     // The earlier photo's look must not stand in for this one while its first render runs.
     m_state.adjustedPreview = QImage();
+    m_state.adjustedPreviewHalf = QImage();
     m_adjustedSettings = ImageEnhancementSettings::neutral();
     clearResult();
     releaseCopy(earlier);
@@ -305,7 +326,10 @@ void ImageEnhancementModel::startPreview()
                                      settings = m_state.settings] {
                       PreviewOutcome outcome;
                       outcome.settings = settings;
-                      outcome.error = enhancementAttempt([&] { outcome.image = renderer(image, settings); });
+                      outcome.error = enhancementAttempt([&] {
+                          outcome.image = renderer(image, settings);
+                          outcome.half = ImageEnhancementModel::halfSizeCopy(outcome.image);
+                      });
                       return outcome;
                   }),
                   this, [this, serial, photo](const PreviewOutcome& outcome) { finishPreview(serial, photo, outcome); });
@@ -317,10 +341,12 @@ void ImageEnhancementModel::finishPreview(quint64 serial, quint64 photo, const P
     if (photo == m_photoGeneration) {
         if (outcome.error) {
             m_state.adjustedPreview = m_state.previewImage;
+            m_state.adjustedPreviewHalf = m_state.previewHalf;
             m_adjustedSettings = ImageEnhancementSettings::neutral();
             m_state.error = outcome.error;
         } else {
             m_state.adjustedPreview = outcome.image;
+            m_state.adjustedPreviewHalf = outcome.half;
             m_adjustedSettings = outcome.settings;
             // A look asked for after the export finished is no longer the exported one.
             if (serial > m_resultSerial)

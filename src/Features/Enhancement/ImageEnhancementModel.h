@@ -45,6 +45,10 @@ public:
         std::optional<ImageEnhancementPreset> selectedPreset = ImageEnhancementPreset::Original;
         std::map<ImageEnhancementPreset, QImage> presetThumbnails;
         QImage adjustedPreview;
+        // Half-size copies of the two, made off the GUI thread, for a canvas that draws them
+        // small; none for bases under 600 px.
+        QImage previewHalf;
+        QImage adjustedPreviewHalf;
         EnhancementControlTab selectedControlTab = EnhancementControlTab::Presets;
         bool isControlsPanelCollapsed = false;
         QString resultPath;
@@ -76,6 +80,10 @@ public:
 
     // The source while comparing, else the adjusted preview, else the source.
     QImage displayedImage() const;
+    // The same picture, as its half-size copy when that has at least `longestSide` pixels.
+    QImage displayedImage(double longestSide) const;
+    // A copy of half the size for a picture of 600 px or more; none for smaller ones.
+    static QImage halfSizeCopy(const QImage& image);
     // Whether the look differs from the untouched photo: a preset other than the original, or
     // a slider away from neutral (more than 0.005, or 20 K for the temperature).
     bool hasAdjustments() const;

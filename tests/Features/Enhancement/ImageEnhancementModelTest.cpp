@@ -204,6 +204,9 @@ TEST_F(ImageEnhancementModelTest, LoadingMakesUprightBasesFromAPrivateCopyAndRen
     EXPECT_EQ(s().thumbnailBaseImage.size(), QSize(80, 160));
     EXPECT_TRUE(m_model->isPortrait());
     EXPECT_EQ(s().adjustedPreview.size(), s().previewImage.size());
+    // A small canvas draws the half-size copy, a large one the whole base.
+    EXPECT_EQ(m_model->displayedImage(540).size(), QSize(270, 540));
+    EXPECT_EQ(m_model->displayedImage(541), s().adjustedPreview);
     EXPECT_TRUE(s().inputPath.startsWith(workingRoot() + u'/'));
     EXPECT_TRUE(QFileInfo(s().inputPath).fileName().startsWith(u"enhance-input-"));
     EXPECT_TRUE(s().inputPath.endsWith(u".jpg"));
