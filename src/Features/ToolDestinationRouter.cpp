@@ -13,6 +13,7 @@
 #include "Features/Conversion/TextDiff/TextDiffView.h"
 #include "Features/Conversion/TextEncoding/TextEncodingConverterView.h"
 #include "Features/Conversion/VideoToAudioView.h"
+#include "Features/Enhancement/ImageEnhancementView.h"
 #include "Features/Enhancement/ImageResizeView.h"
 #include "Features/Documents/PDFMergeSplitView.h"
 #include "Features/Enhancement/MacVideoSlimmingView.h"
@@ -61,7 +62,7 @@ const QList<Row>& table()
         {QStringLiteral("pdf-password"), {}},
         {QStringLiteral("scan-ocr"), {}},
         {QStringLiteral("scan-correct"), {}},
-        {QStringLiteral("image-enhance"), {}},
+        {QStringLiteral("image-enhance"), [](QWidget* p) -> QWidget* { return new ImageEnhancementView(p); }},
         {QStringLiteral("image-resize"), [](QWidget* p) -> QWidget* { return new ImageResizeView(p); }},
         {QStringLiteral("photo-library-overview"), [](QWidget* p) -> QWidget* { return new PhotoLibraryOverviewView(p); }},
         {QStringLiteral("similar-photos"), [](QWidget* p) -> QWidget* { return new SimilarPhotoReviewView(p); }},

@@ -1,0 +1,256 @@
+// The enhancement workbench under a slider drag, one photo per process. Driven by
+// bench/image-enhance-workbench-vs-magick.sh:
+//   --generate=FILE --width=W --height=H     writes a test photo (JPEG, gradients and noise)
+//   --drag=FILE [--base-out=FILE.ppm]        loads FILE into the workbench's model as the screen
+//       does (the whole screen, offscreen), waits for its preview and the eleven thumbnails (timed), then moves the brightness
+//       slider 60 times a second for 3 s over the film preset and reports the renders made, the
+//       time from the last change to its preview, and the longest GUI-thread stall (a 1 ms
+//       heartbeat's longest gap, and the longest model call); then the chain's time for one
+//       render of the 1080-px base with the drag's last values, written to --base-out for the
+//       side-by-side run.
+#include "Core/Services/ImageFileRenderer.h"
+#include "Features/Enhancement/ImageEnhancementModel.h"
+#include "Features/Enhancement/ImageEnhancementView.h"
+#include "Platform/PhotoPicker/PhotoPicker.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <time.h>
+
+namespace {
+
+// Times every event the GUI thread handles (outermost dispatch only): the longest is the longest
+// stall our own code caused, apart from the time the machine gave to other programs.
+class WorkbenchTimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (m_depth++ > 0 || !m_measuring) {
+            const bool handled = QApplication::notify(receiver, event);
+            --m_depth;
+            return handled;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuBefore = threadProcessorMilliseconds();
+        const bool handled = QApplication::notify(receiver, event);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        m_longestProcessor = std::max(m_longestProcessor, threadProcessorMilliseconds() - cpuBefore);
+        if (ms > m_longest) {
+            m_longest = ms;
+            m_longestType = int(event->type());
+        }
+        --m_depth;
+        return handled;
+    }
+    void startMeasuring()
+    {
+        m_measuring = true;
+        m_longest = 0;
+        m_longestProcessor = 0;
+    }
+    void stopMeasuring() { m_measuring = false; }
+    double longest() const { return m_longest; }
+    // The same in processor time of the GUI thread: what the machine's other work cannot swell.
+    double longestProcessor() const { return m_longestProcessor; }
+    int longestType() const { return m_longestType; }
+
+private:
+    int m_depth = 0;
+    bool m_measuring = false;
+    double m_longest = 0;
+    double m_longestProcessor = 0;
+    int m_longestType = 0;
+
+    static double threadProcessorMilliseconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+    }
+};
+
+QString workbenchBenchOption(int argc, char** argv, const char* name)
+{
+    const QByteArray prefix = QByteArray(name) + '=';
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], prefix.constData(), size_t(prefix.size())) == 0)
+            return QString::fromLocal8Bit(argv[i] + prefix.size());
+    return {};
+}
+
+int generatePhoto(const QString& path, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, width, height);
+    gradient.setColorAt(0, QColor(30, 60, 120));
+    gradient.setColorAt(0.5, QColor(230, 200, 150));
+    gradient.setColorAt(1, QColor(20, 110, 60));
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    QRandomGenerator random(7);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int n = int(random.bounded(24)) - 12;
+            const QRgb c = line[x];
+            line[x] = qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) + n, 0, 255),
+                           std::clamp(qBlue(c) + n, 0, 255));
+        }
+    }
+    return image.save(path, "JPEG", 90) ? 0 : 1;
+}
+
+// Waits on the event loop (the model's results arrive there) until `done`.
+template <typename Done>
+bool workbenchWait(Done done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+int dragBench(const QString& file, const QString& baseOut)
+{
+    QTemporaryDir work;
+    ImageEnhancementModel::Environment environment;
+    environment.workingRoot = work.path();
+    environment.exporter = [out = work.filePath(QStringLiteral("out"))] { return FileExportService(out); };
+    // The whole screen, shown offscreen, so every change also redraws its widgets.
+    auto* owned = new ImageEnhancementModel(nullptr, environment);
+    ImageEnhancementView view(owned);
+    view.resize(430, 900);
+    view.show();
+    ImageEnhancementModel& model = *owned;
+
+    QElapsedTimer clock;
+    clock.start();
+    model.load(std::make_shared<FilePhotoPickerItem>(file));
+    if (!workbenchWait([&] { return model.hasPhoto() && !model.isPreviewRendering(); }, 120000)
+        || model.state().previewImage.isNull()) {
+        std::fprintf(stderr, "cannot load %s\n", qPrintable(file));
+        return 1;
+    }
+    const double loaded = clock.nsecsElapsed() / 1e6;
+    workbenchWait([&] { return model.state().presetThumbnails.size() == 11; }, 120000);
+    const double thumbnails = clock.nsecsElapsed() / 1e6;
+    const QSize base = model.state().previewImage.size();
+    std::printf("%s: base %dx%d, loaded and first preview in %.0f ms, 11 thumbnails %dx%d after %.0f ms\n",
+                qPrintable(QFileInfo(file).fileName()), base.width(), base.height(), loaded,
+                model.state().thumbnailBaseImage.width(), model.state().thumbnailBaseImage.height(), thumbnails);
+
+    model.apply(ImageEnhancementPreset::Film);
+    workbenchWait([&] { return !model.isPreviewRendering(); }, 20000);
+
+    // The heartbeat: the longest gap between its ticks is the longest time the GUI thread was
+    // not free to run a timer (scheduler delays of a busy machine included).
+    QElapsedTimer beat;
+    double longestGap = 0;
+    qint64 lastBeat = -1;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    heartbeat.setInterval(1);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const qint64 now = beat.nsecsElapsed();
+        if (lastBeat >= 0)
+            longestGap = std::max(longestGap, (now - lastBeat) / 1e6);
+        lastBeat = now;
+    });
+    double longestCall = 0;
+
+    const int rendersBefore = model.previewRenderCount();
+    constexpr int changes = 180; // 60 a second for 3 s
+    int made = 0;
+    qint64 lastChange = 0;
+    QTimer drag;
+    drag.setTimerType(Qt::PreciseTimer);
+    drag.setInterval(1000 / 60);
+    QObject::connect(&drag, &QTimer::timeout, [&] {
+        const float value = -0.2f + 0.4f * float(made) / (changes - 1);
+        QElapsedTimer call;
+        call.start();
+        model.setAdjustment(EnhancementAdjustment::Brightness, value);
+        longestCall = std::max(longestCall, call.nsecsElapsed() / 1e6);
+        lastChange = beat.nsecsElapsed();
+        if (++made == changes)
+            drag.stop();
+    });
+    auto* app = static_cast<WorkbenchTimedApplication*>(QCoreApplication::instance());
+    app->startMeasuring();
+    beat.start();
+    heartbeat.start();
+    drag.start();
+    workbenchWait([&] { return made == changes; }, 60000);
+    workbenchWait([&] { return !model.isPreviewRendering(); }, 60000);
+    const double latency = (beat.nsecsElapsed() - lastChange) / 1e6;
+    heartbeat.stop();
+    app->stopMeasuring();
+    const bool newest = model.adjustedPreviewSettings() == model.state().settings;
+    std::printf("  drag: %d changes in 3 s, %d renders, last change to its preview %.1f ms (%s), "
+                "longest GUI-thread event %.1f ms (event type %d; %.1f ms of processor time), longest heartbeat gap %.1f ms (other programs' "
+                "time included), longest slider call %.2f ms\n",
+                changes, model.previewRenderCount() - rendersBefore, latency, newest ? "newest values" : "STALE",
+                app->longest(), app->longestType(), app->longestProcessor(), longestGap, longestCall);
+
+    // One render of the chain alone on the base with the last values, for the side-by-side run.
+    std::vector<double> times;
+    for (int i = 0; i < 15; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        ImageEnhancementService::preview(model.state().previewImage, model.state().settings);
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("  chain on the base: median %.1f ms a render\n", times[times.size() / 2]);
+    // The eleven thumbnails as the strip's background task renders them, from the 160-px base.
+    QElapsedTimer strip;
+    strip.start();
+    for (const ImageEnhancementPreset preset : ImageEnhancementPresets::allCases())
+        ImageEnhancementService::preview(model.state().thumbnailBaseImage, ImageEnhancementPresets::settings(preset));
+    std::printf("  the 11 preset thumbnails: %.1f ms together\n", strip.nsecsElapsed() / 1e6);
+    if (!baseOut.isEmpty())
+        model.state().previewImage.convertToFormat(QImage::Format_RGB888).save(baseOut, "PPM");
+    QThreadPool::globalInstance()->waitForDone();
+    return newest ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    WorkbenchTimedApplication app(argc, argv);
+    SharedImageProcessingContext::installImageAllocationLimit();
+    try {
+        if (const QString file = workbenchBenchOption(argc, argv, "--generate"); !file.isEmpty())
+            return generatePhoto(file, workbenchBenchOption(argc, argv, "--width").toInt(),
+                                 workbenchBenchOption(argc, argv, "--height").toInt());
+        if (const QString file = workbenchBenchOption(argc, argv, "--drag"); !file.isEmpty())
+            return dragBench(file, workbenchBenchOption(argc, argv, "--base-out"));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "failed: %s\n", e.what());
+        return 1;
+    }
+    std::fprintf(stderr, "usage: --generate=FILE --width=W --height=H | --drag=FILE [--base-out=FILE.ppm]\n");
+    return 2;
+}
