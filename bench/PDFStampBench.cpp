@@ -1,0 +1,159 @@
+// The stamp service and the live preview's first picture on generated documents, one
+// measurement per process so that the peak resident memory belongs to that measurement alone.
+// Driven by bench/pdf-stamp-vs-tools.sh:
+//   --make-pdf=FILE --pages=N      writes an N-page text document (Letter)
+//   --make-heavy=FILE              writes one Letter page of 40,000 vector strokes
+//   --make-stamp=FILE              writes the one-page stamp the service lays over Letter pages
+//                                  (watermark and signature), for qpdf --overlay
+//   --stamp=FILE                   stamps every page with watermark and signature
+//   --preview=FILE                 time until the preview shows its first picture
+// Each measuring run prints: what ran, wall time, output bytes, peak resident memory.
+#include "Features/Documents/PDFStampService.h"
+#include "Features/Documents/PDFWatermarkLivePreview.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
+#include <cstring>
+#include <sys/resource.h>
+
+namespace {
+
+QString stampBenchOption(int argc, char** argv, const char* name)
+{
+    const QByteArray prefix = QByteArray(name) + '=';
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], prefix.constData(), size_t(prefix.size())) == 0)
+            return QString::fromLocal8Bit(argv[i] + prefix.size());
+    return {};
+}
+
+double stampBenchPeakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+QImage stampBenchSignature()
+{
+    QImage image(400, 160, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(13, 64, 166), 8, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(20, 120, 120, 30);
+    painter.drawLine(120, 30, 220, 130);
+    painter.drawLine(220, 130, 380, 40);
+    return image;
+}
+
+PDFStampOptions stampBenchOptions()
+{
+    PDFStampOptions options;
+    options.watermark = QStringLiteral("机密文件·严禁外传");
+    options.opacity = 0.25;
+    options.position = PDFWatermarkPosition::Center;
+    options.repeatsOnEveryPage = true;
+    options.repeatsSignatureOnEveryPage = true;
+    return options;
+}
+
+void writeLetterDocument(const QString& path, int pages, const std::function<void(QPainter&, int)>& paint)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::Letter));
+    writer.setResolution(72);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&writer);
+    for (int n = 1; n <= pages; ++n) {
+        if (n > 1)
+            writer.newPage();
+        paint(painter, n);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QTemporaryDir out;
+    QElapsedTimer timer;
+
+    if (const QString path = stampBenchOption(argc, argv, "--make-pdf"); !path.isEmpty()) {
+        writeLetterDocument(path, stampBenchOption(argc, argv, "--pages").toInt(), [](QPainter& painter, int n) {
+            painter.drawText(QRect(40, 60, 530, 30), Qt::AlignLeft, QStringLiteral("Page %1").arg(n));
+            for (int line = 0; line < 40; ++line)
+                painter.drawText(QRect(40, 100 + line * 16, 530, 16), Qt::AlignLeft,
+                                 QStringLiteral("Line %1 of page %2: the quick brown fox jumps over the lazy dog.").arg(line).arg(n));
+        });
+        return 0;
+    }
+    if (const QString path = stampBenchOption(argc, argv, "--make-heavy"); !path.isEmpty()) {
+        writeLetterDocument(path, 1, [](QPainter& painter, int) {
+            QRandomGenerator random(7);
+            painter.setRenderHint(QPainter::Antialiasing);
+            for (int i = 0; i < 40000; ++i) {
+                painter.setPen(QPen(QColor::fromHsv(int(random.bounded(360)), 160, 200), 0.7));
+                const QPointF a(random.bounded(612.0), random.bounded(792.0));
+                painter.drawLine(a, a + QPointF(random.bounded(60.0) - 30, random.bounded(60.0) - 30));
+            }
+        });
+        return 0;
+    }
+    if (const QString path = stampBenchOption(argc, argv, "--make-stamp"); !path.isEmpty()) {
+        writeLetterDocument(path, 1, [](QPainter& painter, int) {
+            painter.setRenderHint(QPainter::LosslessImageRendering);
+            const QRectF page(0, 0, 612, 792);
+            PDFStampService::drawWatermark(painter, stampBenchOptions(), page);
+            PDFStampService::drawSignature(painter, stampBenchSignature(), page, std::nullopt);
+        });
+        return 0;
+    }
+    if (const QString path = stampBenchOption(argc, argv, "--stamp"); !path.isEmpty()) {
+        const QString target = stampBenchOption(argc, argv, "--output");
+        timer.start();
+        const QString stamped =
+            PDFStampService::stamp(path, stampBenchSignature(), FileExportService(out.path()), stampBenchOptions());
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        std::printf("tolvane stamp: %.3f s, %lld bytes, peak %.0f MB\n", seconds, static_cast<long long>(QFileInfo(stamped).size()),
+                    stampBenchPeakMegabytes());
+        if (!target.isEmpty()) {
+            QFile::remove(target);
+            QFile::copy(stamped, target);
+        }
+        return 0;
+    }
+    if (const QString path = stampBenchOption(argc, argv, "--preview"); !path.isEmpty()) {
+        PDFWatermarkLivePreview preview;
+        preview.resize(600, 500);
+        preview.show();
+        PDFWatermarkLivePreview::Inputs inputs;
+        inputs.url = path;
+        inputs.pageCount = 1;
+        inputs.watermark = stampBenchOptions().watermark;
+        inputs.signature = stampBenchSignature();
+        timer.start();
+        preview.setInputs(inputs);
+        if (!QTest::qWaitFor([&] { return !preview.isLoading(); }, 60000) || preview.isUnavailable()) {
+            std::fprintf(stderr, "no picture\n");
+            return 1;
+        }
+        preview.repaint();
+        std::printf("tolvane first preview picture: %.3f s, peak %.0f MB\n", timer.nsecsElapsed() / 1e9, stampBenchPeakMegabytes());
+        return 0;
+    }
+    std::fprintf(stderr, "usage: see the head of PDFStampBench.cpp\n");
+    return 2;
+}
