@@ -7,7 +7,9 @@
 //                                  (watermark and signature), for qpdf --overlay
 //   --stamp=FILE                   stamps every page with watermark and signature
 //   --preview=FILE                 time until the preview shows its first picture
+//   --render=FILE --width=N        QtPdf alone: load and render the first page N pixels wide
 // Each measuring run prints: what ran, wall time, output bytes, peak resident memory.
+#include "Features/Documents/PDFPageRenderer.h"
 #include "Features/Documents/PDFStampService.h"
 #include "Features/Documents/PDFWatermarkLivePreview.h"
 
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfDocument>
 #include <QPdfWriter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -152,6 +155,17 @@ int main(int argc, char** argv)
         }
         preview.repaint();
         std::printf("tolvane first preview picture: %.3f s, peak %.0f MB\n", timer.nsecsElapsed() / 1e9, stampBenchPeakMegabytes());
+        return 0;
+    }
+    if (const QString path = stampBenchOption(argc, argv, "--render"); !path.isEmpty()) {
+        const int width = stampBenchOption(argc, argv, "--width").toInt();
+        timer.start();
+        QPdfDocument document;
+        document.load(path);
+        const double loaded = timer.nsecsElapsed() / 1e9;
+        const std::optional<QImage> picture = PDFPageRenderer::render(document, 0, QSize(width, width * 4));
+        std::printf("QtPdf render at %d px wide: %.3f s (load %.3f s), %s\n", width, timer.nsecsElapsed() / 1e9, loaded,
+                    picture ? "ok" : "failed");
         return 0;
     }
     std::fprintf(stderr, "usage: see the head of PDFStampBench.cpp\n");

@@ -37,6 +37,7 @@ if cmp -s "$work/ours.txt" "$work/qpdf.txt"; then echo "pdftotext: equal"; else 
 
 echo "== first preview picture of a heavy vector page"
 "$bench" --preview="$work/heavy.pdf"
+"$bench" --render="$work/heavy.pdf" --width=1000
 /usr/bin/time -f "%e %M" -o "$work/ppm.time" pdftoppm -png -scale-to 500 -f 1 -l 1 "$work/heavy.pdf" "$work/heavy"
 read -r seconds kilobytes < "$work/ppm.time"
 echo "pdftoppm -scale-to 500: $seconds s, peak $((kilobytes / 1024)) MB"

@@ -111,6 +111,7 @@ PDFWatermarkLivePreview::PDFWatermarkLivePreview(QWidget* parent)
     badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 4px 10px; }")
                              .arg(WidgetStyle::rgba(AppTheme::teal()), WidgetStyle::rgba(AppTheme::teal(), 0.12)));
     badge->setAccessibleName(badgeText);
+    badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     header->addWidget(badge);
     header->addStretch(1);
 

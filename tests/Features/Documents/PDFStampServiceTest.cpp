@@ -134,17 +134,6 @@ QByteArray digest(const QString& path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
-ProcessingError::Case stampErrorCase(const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const ProcessingError& error) {
-        return error.errorCase();
-    }
-    ADD_FAILURE() << "no ProcessingError thrown";
-    return ProcessingError::Case::NoInput;
-}
-
 TEST_F(PDFStampServiceTest, MarksLandOnTheChosenPagesAndTheDocumentStays)
 {
     const QString source = textPDF(QStringLiteral("three.pdf"), 3);
@@ -295,8 +284,12 @@ TEST_F(PDFStampServiceTest, BadInputIsRefusedAndLeavesNothing)
     const PDFStampOptions options = stampOptions(QStringLiteral("X"), PDFWatermarkPosition::Center);
     for (const QString& path : {text, empty, locked, input(QStringLiteral("missing.pdf"))}) {
         SCOPED_TRACE(path.toStdString());
-        EXPECT_EQ(stampErrorCase([&] { PDFStampService::stamp(path, stampSignature(), exporter, options); }),
-                  ProcessingError::Case::InvalidPDF);
+        try {
+            PDFStampService::stamp(path, stampSignature(), exporter, options);
+            ADD_FAILURE() << "stamped";
+        } catch (const ProcessingError& error) {
+            EXPECT_EQ(error.errorCase(), ProcessingError::Case::InvalidPDF);
+        }
     }
     EXPECT_TRUE(outputFiles().isEmpty());
 
