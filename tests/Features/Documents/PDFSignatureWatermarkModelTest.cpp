@@ -268,3 +268,17 @@ TEST_F(PDFSignatureWatermarkModelTest, SignatureFromPhotosAndTheSavedOne)
     // Picked copies do not stay in the working folder.
     EXPECT_TRUE(QDir(m_model->workingFolderPath()).entryList(QDir::Files).isEmpty());
 }
+
+TEST_F(PDFSignatureWatermarkModelTest, ARunOutlivesTheScreenAndStillRecords)
+{
+    importAndWait(picked(QStringLiteral("long.pdf"), 200));
+    m_model->setWatermark(QStringLiteral("TILE"));
+    m_model->setWatermarkPosition(PDFWatermarkPosition::Tile);
+    m_model->process();
+    const QString folder = m_model->workingFolderPath();
+    m_model.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_history->mainContext().fetchAll().size() == 1; }, 30000));
+    EXPECT_EQ(outputs().size(), 1);
+    // The working copies go once the run lets go of them.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(folder); }, 10000));
+}

@@ -254,6 +254,31 @@ TEST_F(PDFStampServiceTest, MarksFollowTheBoxAViewerShows)
     }
 }
 
+TEST_F(PDFStampServiceTest, MixedPageSizesEachGetTheirOwnStamp)
+{
+    PDFTestFiles::PDFTextPageLayout small;
+    small.mediaBox = QRectF(0, 0, 300, 400);
+    PDFTestFiles::PDFTextPageLayout wide;
+    wide.mediaBox = QRectF(0, 0, 842, 595);
+    const QString mixed = PDFService(exporter).merge(
+        {textPDF(QStringLiteral("letter.pdf"), 1), textPDF(QStringLiteral("small.pdf"), 1, small), textPDF(QStringLiteral("wide.pdf"), 1, wide)});
+    PDFStampOptions options = stampOptions(QStringLiteral("WWWW"), PDFWatermarkPosition::TopLeft);
+    options.repeatsSignatureOnEveryPage = true;
+    const QString out = PDFStampService::stamp(mixed, stampSignature(), exporter, options);
+    const QList<QSize> sizes = {{612, 792}, {300, 400}, {842, 595}};
+    for (int i = 0; i < sizes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QImage page = renderedPage(out, i);
+        ASSERT_EQ(page.size(), sizes[i]);
+        const QRect signature = PDFStampGeometry::signatureRect(QRectF(QPointF(0, 0), QSizeF(sizes[i])), QSizeF(300, 300), std::nullopt)
+                                    .toAlignedRect()
+                                    .adjusted(3, 3, -3, -3);
+        EXPECT_EQ(countPixels(page, signature, isBlue), signature.width() * signature.height());
+        EXPECT_EQ(countPixels(page, QRect(signature.right() + 6, 0, sizes[i].width(), sizes[i].height()), isBlue), 0);
+        EXPECT_GT(countPixels(page, QRect(28, 28, 60, 30), isRed), 20);
+    }
+}
+
 TEST_F(PDFStampServiceTest, BadInputIsRefusedAndLeavesNothing)
 {
     const QString text = input(QStringLiteral("notes.pdf"));
