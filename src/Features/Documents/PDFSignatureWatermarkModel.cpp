@@ -340,7 +340,7 @@ void PDFSignatureWatermarkModel::process()
                       }
                       return outcome;
                   }),
-                  qApp, [self, history = m_environment.history](RunOutcome outcome) {
+                  qApp, [self, input, history = m_environment.history](RunOutcome outcome) {
                       if (!outcome.output.isEmpty()) {
                           try {
                               HistoryContext* context = history ? history() : nullptr;
@@ -355,17 +355,18 @@ void PDFSignatureWatermarkModel::process()
                           }
                       }
                       if (self)
-                          self->finishRun(outcome);
+                          self->finishRun(input, outcome);
                   });
 }
 
-void PDFSignatureWatermarkModel::finishRun(const RunOutcome& outcome)
+void PDFSignatureWatermarkModel::finishRun(const QString& input, const RunOutcome& outcome)
 {
     m_state.isProcessing = false;
     m_state.pagesDone = 0;
     if (outcome.error)
         m_state.error = outcome.error;
-    else if (!outcome.output.isEmpty())
+    // The stamped copy of a document replaced meanwhile is in the history, not shown against the new one.
+    else if (!outcome.output.isEmpty() && m_state.inputURL == input)
         m_state.resultURL = outcome.output;
     changed();
 }

@@ -111,7 +111,7 @@ private:
     struct RunOutcome;
     bool ensureWorkingFolder();
     void finishImport(quint64 generation, const ImportOutcome& outcome);
-    void finishRun(const RunOutcome& outcome);
+    void finishRun(const QString& input, const RunOutcome& outcome);
     void reloadSavedSignature();
     SettingsStore& settings() const;
     // Clears the shown result and announces the change.

@@ -282,3 +282,15 @@ TEST_F(PDFSignatureWatermarkModelTest, ARunOutlivesTheScreenAndStillRecords)
     // The working copies go once the run lets go of them.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(folder); }, 10000));
 }
+
+TEST_F(PDFSignatureWatermarkModelTest, AResultIsNotShownAgainstADocumentImportedDuringItsRun)
+{
+    importAndWait(picked(QStringLiteral("first.pdf"), 1000));
+    m_model->setWatermark(QStringLiteral("X"));
+    m_model->process();
+    importAndWait(picked(QStringLiteral("second.pdf"), 1));
+    waitForRun();
+    EXPECT_FALSE(state().resultURL);
+    EXPECT_EQ(m_history->mainContext().fetchAll().size(), 1);
+    EXPECT_EQ(outputs().size(), 1);
+}
