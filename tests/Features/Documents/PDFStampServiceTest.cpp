@@ -23,6 +23,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <functional>
+#include <set>
 
 namespace {
 
