@@ -2,7 +2,9 @@
 // measurement per process so that the peak resident memory belongs to that measurement alone.
 // Driven by bench/pdf-stamp-vs-tools.sh:
 //   --make-pdf=FILE --pages=N      writes an N-page text document (Letter)
-//   --make-heavy=FILE              writes one Letter page of 40,000 vector strokes
+//   --make-heavy=FILE              writes one Letter page of 40,000 vector strokes (QPdfWriter,
+//                                  whose colours carry an ICC profile)
+//   --make-heavy-rgb=FILE          the same strokes in plain DeviceRGB
 //   --make-stamp=FILE              writes the one-page stamp the service lays over Letter pages
 //                                  (watermark and signature), for qpdf --overlay
 //   --stamp=FILE                   stamps every page with watermark and signature
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
@@ -102,6 +105,45 @@ int main(int argc, char** argv)
                                  QStringLiteral("Line %1 of page %2: the quick brown fox jumps over the lazy dog.").arg(line).arg(n));
         });
         return 0;
+    }
+    if (const QString path = stampBenchOption(argc, argv, "--make-heavy-rgb"); !path.isEmpty()) {
+        // The same strokes in DeviceRGB, written directly: no colour profile to apply per stroke.
+        QRandomGenerator random(7);
+        QByteArray content;
+        for (int i = 0; i < 40000; ++i) {
+            const QColor colour = QColor::fromHsv(int(random.bounded(360)), 160, 200);
+            const QPointF a(random.bounded(612.0), random.bounded(792.0));
+            const QPointF b = a + QPointF(random.bounded(60.0) - 30, random.bounded(60.0) - 30);
+            content += QStringLiteral("%1 %2 %3 RG 0.7 w %4 %5 m %6 %7 l S\n")
+                           .arg(colour.redF(), 0, 'f', 3)
+                           .arg(colour.greenF(), 0, 'f', 3)
+                           .arg(colour.blueF(), 0, 'f', 3)
+                           .arg(a.x(), 0, 'f', 2)
+                           .arg(792 - a.y(), 0, 'f', 2)
+                           .arg(b.x(), 0, 'f', 2)
+                           .arg(792 - b.y(), 0, 'f', 2)
+                           .toLatin1();
+        }
+        const QList<QByteArray> objects = {
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << >> /Contents 4 0 R >>",
+            "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream",
+        };
+        QByteArray pdf = "%PDF-1.7\n";
+        QList<qsizetype> offsets;
+        for (int i = 0; i < objects.size(); ++i) {
+            offsets << pdf.size();
+            pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+        }
+        const qsizetype xref = pdf.size();
+        pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+        for (const qsizetype offset : offsets)
+            pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+        pdf += "trailer << /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref)
+            + "\n%%EOF\n";
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size() ? 0 : 1;
     }
     if (const QString path = stampBenchOption(argc, argv, "--make-heavy"); !path.isEmpty()) {
         writeLetterDocument(path, 1, [](QPainter& painter, int) {

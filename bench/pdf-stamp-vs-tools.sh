@@ -3,7 +3,8 @@
 #  1. a 200-page text document stamped on every page (watermark and signature) beside
 #     qpdf --overlay stamp.pdf --repeat=1 with the same stamp: time per page, output bytes,
 #     peak resident memory, and whether pdftotext reads the same text from both outputs;
-#  2. the live preview's first picture of a heavy vector page beside pdftoppm -scale-to 500.
+#  2. the live preview's first picture of a heavy vector page (as QPdfWriter writes it, with an
+#     ICC-based colour per stroke, and in plain DeviceRGB) beside pdftoppm -scale-to 500.
 #   usage: bench/pdf-stamp-vs-tools.sh [build folder (default build)]
 # Needs qpdf and poppler-utils (scripts/install-deps.sh).
 set -euo pipefail
@@ -21,6 +22,7 @@ pages=200
 "$bench" --make-pdf="$work/text.pdf" --pages=$pages
 "$bench" --make-stamp="$work/stamp.pdf"
 "$bench" --make-heavy="$work/heavy.pdf"
+"$bench" --make-heavy-rgb="$work/heavy-rgb.pdf"
 echo "   input: $pages pages, $(stat -c %s "$work/text.pdf") bytes"
 
 echo "== stamping every page"
@@ -35,9 +37,11 @@ pdftotext "$work/ours.pdf" "$work/ours.txt"
 pdftotext "$work/qpdf.pdf" "$work/qpdf.txt"
 if cmp -s "$work/ours.txt" "$work/qpdf.txt"; then echo "pdftotext: equal"; else echo "pdftotext: DIFFERENT"; fi
 
-echo "== first preview picture of a heavy vector page"
-"$bench" --preview="$work/heavy.pdf"
-"$bench" --render="$work/heavy.pdf" --width=1000
-/usr/bin/time -f "%e %M" -o "$work/ppm.time" pdftoppm -png -scale-to 500 -f 1 -l 1 "$work/heavy.pdf" "$work/heavy"
-read -r seconds kilobytes < "$work/ppm.time"
-echo "pdftoppm -scale-to 500: $seconds s, peak $((kilobytes / 1024)) MB"
+for heavy in heavy heavy-rgb; do
+  echo "== first preview picture of a heavy vector page ($heavy: 40,000 strokes)"
+  "$bench" --preview="$work/$heavy.pdf"
+  "$bench" --render="$work/$heavy.pdf" --width=1000
+  /usr/bin/time -f "%e %M" -o "$work/ppm.time" pdftoppm -png -scale-to 500 -f 1 -l 1 "$work/$heavy.pdf" "$work/$heavy"
+  read -r seconds kilobytes < "$work/ppm.time"
+  echo "pdftoppm -scale-to 500: $seconds s, peak $((kilobytes / 1024)) MB"
+done
