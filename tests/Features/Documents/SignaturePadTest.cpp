@@ -3,6 +3,8 @@
 #include "Platform/Settings/SettingsStore.h"
 #include "Support/Screenshot.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -95,7 +97,15 @@ TEST_F(SignaturePadTest, TwoInksInOnePictureAndTheLaterDoneWins)
     EXPECT_EQ(pad->inkIndex(), 1);
     EXPECT_TRUE(pad->findChild<QPushButton*>(QStringLiteral("signature-pad-ink-1"))->isChecked());
     EXPECT_FALSE(pad->findChild<QPushButton*>(QStringLiteral("signature-pad-ink-0"))->isChecked());
-    strokeAcross(pad->canvas(), QRectF(10, 60, 100, 10));
+    // The second stroke as the mouse draws it.
+    SignatureCanvas* canvas = pad->canvas();
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(12, 62));
+    QMouseEvent move(QEvent::MouseMove, QPointF(108, 68), canvas->mapToGlobal(QPointF(108, 68)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(canvas, &move);
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(108, 68));
+    ASSERT_EQ(canvas->drawing().strokes().size(), 2);
+    EXPECT_EQ(canvas->drawing().bounds(), QRectF(10, 10, 100, 60));
     QSignalSpy finished(pad.get(), &SignaturePad::signatureFinished);
     pad->finish();
     ASSERT_EQ(finished.size(), 1);
