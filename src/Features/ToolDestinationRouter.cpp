@@ -16,6 +16,7 @@
 #include "Features/Enhancement/ImageEnhancementView.h"
 #include "Features/Enhancement/ImageResizeView.h"
 #include "Features/Documents/PDFMergeSplitView.h"
+#include "Features/Documents/PDFSignatureWatermarkView.h"
 #include "Features/Enhancement/MacVideoSlimmingView.h"
 #include "Features/Enhancement/VideoToGIFView.h"
 #include "Features/Home/AppSettingsView.h"
@@ -58,7 +59,7 @@ const QList<Row>& table()
         {QStringLiteral("pdf-merge-split"), [](QWidget* p) -> QWidget* { return new PDFMergeSplitView(p); }},
         {QStringLiteral("pdf-compress"), {}},
         {QStringLiteral("pdf-page-organizer"), {}},
-        {QStringLiteral("pdf-signature-watermark"), {}},
+        {QStringLiteral("pdf-signature-watermark"), [](QWidget* p) -> QWidget* { return new PDFSignatureWatermarkView(p); }},
         {QStringLiteral("pdf-password"), {}},
         {QStringLiteral("scan-ocr"), {}},
         {QStringLiteral("scan-correct"), {}},

@@ -31,6 +31,7 @@ QColor systemBlue();
 QColor systemOrange();
 QColor systemRed();
 QColor systemGreen();
+QColor systemGray();
 
 QColor accent(ToolCategory category);
 // The tile gradient of a tool or page id; an id of the table decides first, then the

@@ -13,6 +13,7 @@
 #include "Core/Services/ProcessingHistoryStore.h"
 #include "Features/Conversion/QRCode/BarcodeService.h"
 #include "Features/Conversion/QRCode/QRCodeService.h"
+#include "Features/Documents/PDFSignatureWatermarkModel.h"
 #include "Features/Home/MacDesktopRootView.h"
 #include "Features/Organization/JunkCleaner/JunkFixtureHome.h"
 #include "Features/Organization/JunkCleaner/MacJunkCleanerService.h"
@@ -69,6 +70,8 @@ QStringList dataTexts()
         texts << QRCodePalettes::displayName(palette);
     for (BarcodePalette palette : BarcodePalettes::allCases())
         texts << BarcodePalettes::rawValue(palette);
+    // The preset watermarks are the very texts stamped onto the pages, offered as written.
+    texts << PDFSignatureWatermarkModel::watermarkPresets();
     return texts;
 }
 

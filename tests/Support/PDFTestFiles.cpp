@@ -53,3 +53,42 @@ bool PDFTestFiles::hasInfoOrOutline(const QString& path)
     pdf.processFile(QFile::encodeName(path).constData());
     return pdf.getTrailer().hasKey("/Info") || pdf.getRoot().hasKey("/Outlines");
 }
+
+void PDFTestFiles::writeText(const QString& path, int pageCount, const PDFTextPageLayout& layout)
+{
+    const auto number = [](double value) { return QString::number(value, 'f', 2).toStdString(); };
+    const auto rectangle = [&number](const QRectF& r) {
+        return "[" + number(r.left()) + " " + number(r.top()) + " " + number(r.right()) + " " + number(r.bottom()) + "]";
+    };
+    QPDF pdf;
+    pdf.emptyPDF();
+    QPDFObjectHandle font = pdf.makeIndirectObject(
+        QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+    QPDFPageDocumentHelper pages(pdf);
+    const QRectF shown = layout.cropBox.isEmpty() ? layout.mediaBox : layout.cropBox;
+    for (int n = 1; n <= pageCount; ++n) {
+        std::string dictionary = "<< /Type /Page /MediaBox " + rectangle(layout.mediaBox);
+        if (!layout.cropBox.isEmpty())
+            dictionary += " /CropBox " + rectangle(layout.cropBox);
+        if (layout.rotate != 0)
+            dictionary += " /Rotate " + std::to_string(layout.rotate);
+        dictionary += " >>";
+        QPDFObjectHandle page = QPDFObjectHandle::parse(dictionary);
+        QPDFObjectHandle resources = QPDFObjectHandle::parse("<< /Font << >> >>");
+        resources.getKey("/Font").replaceKey("/F1", font);
+        page.replaceKey("/Resources", resources);
+        const double x = shown.left() + 10;
+        const double y = shown.center().y();
+        const std::string content = "BT /F1 12 Tf " + number(x) + " " + number(y) + " Td (Marker page " + std::to_string(n)
+            + ") Tj ET\n";
+        page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, content));
+        QPDFObjectHandle link = QPDFObjectHandle::parse("<< /Type /Annot /Subtype /Link /Border [0 0 0] /Rect "
+                                                        + rectangle(QRectF(x, y - 2, 80, 14))
+                                                        + " /A << /S /URI /URI (https://example.invalid/" + std::to_string(n)
+                                                        + ") >> >>");
+        page.replaceKey("/Annots", QPDFObjectHandle::newArray({pdf.makeIndirectObject(link)}));
+        pages.addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
+    }
+    QPDFWriter writer(pdf, QFile::encodeName(path).constData());
+    writer.write();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -16,4 +17,13 @@ QList<QByteArray> contents(const QString& path, bool decoded = false);
 int pageCount(const QString& path);
 // Whether the trailer has /Info or the catalogue an /Outlines entry.
 bool hasInfoOrOutline(const QString& path);
+// The boxes and turn of the pages `writeText` makes.
+struct PDFTextPageLayout {
+    QRectF mediaBox = QRectF(0, 0, 612, 792); // PDF user space (y upwards)
+    QRectF cropBox;                            // none when empty
+    int rotate = 0;
+};
+// A document whose page n shows the text "Marker page <n>" in Helvetica near the middle of its
+// crop box (or media box) and carries one link annotation to "https://example.invalid/<n>".
+void writeText(const QString& path, int pageCount, const PDFTextPageLayout& layout = {});
 } // namespace PDFTestFiles

@@ -345,6 +345,21 @@ void runPDFWork(Work work)
 
 } // namespace
 
+std::shared_ptr<QPDF> PDFService::openDocument(const QString& path)
+{
+    return openPDFDocument(path);
+}
+
+std::vector<QPDFPageObjectHelper> PDFService::documentPages(QPDF& pdf)
+{
+    return pagesOf(pdf);
+}
+
+void PDFService::runGuarded(const std::function<void()>& work)
+{
+    runPDFWork(work);
+}
+
 PDFService::PDFService(FileExportService exporter)
     : m_exporter(std::move(exporter))
 {

@@ -14,6 +14,11 @@
 #include <QTransform>
 
 #include <functional>
+#include <memory>
+#include <vector>
+
+class QPDF;
+class QPDFPageObjectHelper;
 
 // One page of an assembled document: page `pageIndex` (0-based) of input `sourceIndex`,
 // turned by `extraQuarterTurns` quarter turns clockwise on top of its own /Rotate.
@@ -87,12 +92,22 @@ public:
     // `pageHeight` points high.
     static QTransform imageMatrix(const QRectF& rect, double pageHeight, int transformation);
 
+    // For the other services that work on PDFs with qpdf: a document opened for reading
+    // (ProcessingError::invalidPDF when it does not open, a user password included), its pages
+    // (the same error for a broken page tree), and qpdf work whose exceptions become this
+    // engine's errors (a system error while writing is unableToWrite, others invalidPDF).
+    static std::shared_ptr<QPDF> openDocument(const QString& path);
+    static std::vector<QPDFPageObjectHelper> documentPages(QPDF& pdf);
+    static void runGuarded(const std::function<void()>& work);
+    // A hidden temporary name in the output folder, and its move to a fresh
+    // "<baseName>-<UUID>.pdf" beside it without replacing anything (unableToWrite on failure).
+    QString temporaryPath() const;
+    QString publish(const QString& temporary, const QString& baseName) const;
+
 private:
     struct OpenedSources;
     QString writeAssembled(OpenedSources& sources, const QList<PDFPageSource>& pages, const QString& baseName,
                            const Control& control) const;
-    QString temporaryPath() const;
-    QString publish(const QString& temporary, const QString& baseName) const;
 
     FileExportService m_exporter;
 };

@@ -1,0 +1,403 @@
+#include "Features/Documents/PDFSignatureWatermarkModel.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Core/Services/CancellationToken.h"
+#include "Core/Services/FutureDelivery.h"
+#include "Core/Services/HistoryContainer.h"
+#include "Core/Services/ImageFileRenderer.h"
+#include "Core/Services/ProcessingHistoryStore.h"
+#include "Core/Services/ReviewRequestService.h"
+#include "Core/Services/WorkingCopyFolder.h"
+#include "Features/Documents/PDFService.h"
+#include "Features/Documents/PDFStampService.h"
+#include "Features/Documents/SignatureDrawing.h"
+#include "Platform/Settings/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+struct PDFSignatureWatermarkModel::ImportOutcome {
+    QString copy;
+    qint64 pageCount = 0;
+    std::optional<ProcessingError> error;
+};
+
+struct PDFSignatureWatermarkModel::RunOutcome {
+    QString output;
+    std::optional<ProcessingError> error;
+};
+
+PDFSignatureWatermarkModel::Environment PDFSignatureWatermarkModel::Environment::live()
+{
+    Environment environment;
+    environment.exporter = &FileExportService::live;
+    environment.history = &HistoryContainer::sharedMainContext;
+    return environment;
+}
+
+PDFSignatureWatermarkModel::PDFSignatureWatermarkModel(std::shared_ptr<PhotoPicker> picker, Environment environment,
+                                                       QObject* parent)
+    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment))
+{
+    reloadSavedSignature();
+    // Decoded once per change of the stored data, not each time the screen is drawn.
+    connect(&settings(), &SettingsStore::valueChanged, this, [this](const QString& key) {
+        if (key == SavedSignature::settingsKey) {
+            reloadSavedSignature();
+            changed();
+        }
+    });
+}
+
+PDFSignatureWatermarkModel::~PDFSignatureWatermarkModel()
+{
+    // A run that outlives the screen holds the working folder; the copies go when it ends.
+}
+
+const QStringList& PDFSignatureWatermarkModel::watermarkPresets()
+{
+    // The texts stamped onto the pages, so shown as they are in every language.
+    static const QStringList presets = {L10N_VERBATIM("仅供办理业务使用"), L10N_VERBATIM("机密文件·严禁外传"),
+                                        L10N_VERBATIM("样本文件·严禁商用"), L10N_VERBATIM("仅供资质审核")};
+    return presets;
+}
+
+QString PDFSignatureWatermarkModel::workingFolderPath() const
+{
+    return m_workingFolder ? m_workingFolder->path() : QString();
+}
+
+SettingsStore& PDFSignatureWatermarkModel::settings() const
+{
+    return m_environment.settings ? *m_environment.settings : SettingsStore::shared();
+}
+
+void PDFSignatureWatermarkModel::reloadSavedSignature()
+{
+    m_savedSignature = SavedSignature::load(settings());
+}
+
+bool PDFSignatureWatermarkModel::ensureWorkingFolder()
+{
+    if (m_workingFolder)
+        return true;
+    try {
+        m_workingFolder = std::make_shared<WorkingCopyFolder>(m_environment.workingRoot);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+void PDFSignatureWatermarkModel::optionChanged()
+{
+    m_state.resultURL.reset();
+    changed();
+}
+
+void PDFSignatureWatermarkModel::importPDF(const QString& path)
+{
+    if (path.isEmpty() || !ensureWorkingFolder()) {
+        m_state.error = ProcessingError::unreadableFile(path);
+        changed();
+        return;
+    }
+    const quint64 generation = ++m_importGeneration;
+    m_state.isImporting = true;
+    changed();
+    deliverResult(QtConcurrent::run([path, folder = m_workingFolder] {
+                      ImportOutcome outcome;
+                      const QString copy = folder->newFilePath(QStringLiteral("stamp-source"), QStringLiteral("pdf"));
+                      if (!QFileInfo(path).isFile() || !QFile::copy(path, copy)) {
+                          QFile::remove(copy);
+                          outcome.error = ProcessingError::unreadableFile(path);
+                          return outcome;
+                      }
+                      outcome.copy = copy;
+                      try {
+                          outcome.pageCount = PDFService::pageCount(copy);
+                      } catch (const ProcessingError&) {
+                          // Shown as a page that cannot be loaded; a run says why.
+                      }
+                      return outcome;
+                  }),
+                  this, [this, generation](const ImportOutcome& outcome) { finishImport(generation, outcome); });
+}
+
+void PDFSignatureWatermarkModel::finishImport(quint64 generation, const ImportOutcome& outcome)
+{
+    if (generation != m_importGeneration) {
+        QFile::remove(outcome.copy);
+        return;
+    }
+    m_state.isImporting = false;
+    if (outcome.error) {
+        m_state.error = outcome.error;
+        changed();
+        return;
+    }
+    m_state.inputURL = outcome.copy;
+    m_state.pageCount = outcome.pageCount;
+    optionChanged();
+}
+
+void PDFSignatureWatermarkModel::setWatermark(const QString& text)
+{
+    if (m_state.watermark == text)
+        return;
+    m_state.watermark = text;
+    optionChanged();
+}
+
+void PDFSignatureWatermarkModel::setWatermarkPosition(PDFWatermarkPosition position)
+{
+    if (m_state.watermarkPosition == position)
+        return;
+    m_state.watermarkPosition = position;
+    optionChanged();
+}
+
+void PDFSignatureWatermarkModel::setWatermarkColor(PDFWatermarkColor color)
+{
+    if (m_state.watermarkColor == color)
+        return;
+    m_state.watermarkColor = color;
+    optionChanged();
+}
+
+void PDFSignatureWatermarkModel::setWatermarkSize(double size)
+{
+    if (!std::isfinite(size) || m_state.watermarkSize == size)
+        return;
+    m_state.watermarkSize = size;
+    optionChanged();
+}
+
+void PDFSignatureWatermarkModel::setWatermarkOpacity(double opacity)
+{
+    if (!std::isfinite(opacity) || m_state.watermarkOpacity == opacity)
+        return;
+    m_state.watermarkOpacity = opacity;
+    optionChanged();
+}
+
+void PDFSignatureWatermarkModel::setRepeatsOnEveryPage(bool repeats)
+{
+    if (m_state.repeatsOnEveryPage == repeats)
+        return;
+    m_state.repeatsOnEveryPage = repeats;
+    optionChanged();
+}
+
+void PDFSignatureWatermarkModel::setSignature(const QImage& image)
+{
+    if (image.isNull())
+        return;
+    ++m_photoGeneration;
+    m_state.signature = image;
+    optionChanged();
+}
+
+void PDFSignatureWatermarkModel::pickSignaturePhoto()
+{
+    if (!m_picker)
+        return;
+    QPointer<PDFSignatureWatermarkModel> self(this);
+    m_picker->pick(1, [self](const PhotoPickerResult& result) {
+        if (self && !result.items.isEmpty())
+            self->loadSignaturePhoto(result.items.first());
+    });
+}
+
+void PDFSignatureWatermarkModel::loadSignaturePhoto(const PhotoPickerItemPtr& item)
+{
+    if (!item || !ensureWorkingFolder())
+        return;
+    const quint64 generation = ++m_photoGeneration;
+    deliverResult(QtConcurrent::run([item, folder = m_workingFolder]() -> std::optional<QImage> {
+                      const QString copy = folder->newFilePath(QStringLiteral("stamp-picture"), QStringLiteral("img"));
+                      std::optional<QImage> image;
+                      if (item->copyTo(copy))
+                          image = SharedImageProcessingContext::downsampledImage(copy, pickedSignatureMaxSide);
+                      QFile::remove(copy);
+                      if (image && image->isNull())
+                          image.reset();
+                      return image;
+                  }),
+                  this, [this, generation](const std::optional<QImage>& image) {
+                      // A newer signature (drawn, picked or removed) replaced this one.
+                      if (generation == m_photoGeneration && image) {
+                          m_state.signature = image;
+                          optionChanged();
+                      }
+                      emit signaturePhotoLoadFinished();
+                  });
+}
+
+void PDFSignatureWatermarkModel::useSavedSignature()
+{
+    if (!offersSavedSignature())
+        return;
+    ++m_photoGeneration;
+    m_state.signature = m_savedSignature;
+    optionChanged();
+}
+
+void PDFSignatureWatermarkModel::removeSignature()
+{
+    ++m_photoGeneration;
+    if (!m_state.signature && !m_state.signaturePlacement)
+        return;
+    m_state.signature.reset();
+    m_state.signaturePlacement.reset();
+    optionChanged();
+}
+
+void PDFSignatureWatermarkModel::chooseSignaturePosition(PDFSignaturePosition position)
+{
+    setSignaturePlacement(PDFSignaturePositions::placement(position));
+}
+
+void PDFSignatureWatermarkModel::setSignaturePlacement(const std::optional<SignatureRelativePlacement>& placement)
+{
+    if (placement && (!std::isfinite(placement->normalizedX) || !std::isfinite(placement->normalizedY)
+                      || !std::isfinite(placement->relativeWidth)))
+        return;
+    if (m_state.signaturePlacement == placement)
+        return;
+    m_state.signaturePlacement = placement;
+    optionChanged();
+}
+
+void PDFSignatureWatermarkModel::setSignatureOnLastPageOnly(bool lastPageOnly)
+{
+    if (m_state.signatureOnLastPageOnly == lastPageOnly)
+        return;
+    m_state.signatureOnLastPageOnly = lastPageOnly;
+    optionChanged();
+}
+
+PDFStampOptions PDFSignatureWatermarkModel::stampOptions() const
+{
+    PDFStampOptions options;
+    options.watermark = m_state.watermark;
+    options.opacity = std::min(std::max(m_state.watermarkOpacity, 0.05), 0.8);
+    options.relativeFontSize = std::min(std::max(m_state.watermarkSize, 0.03), 0.16);
+    options.position = m_state.watermarkPosition;
+    options.watermarkColor = m_state.watermarkColor;
+    options.repeatsOnEveryPage = m_state.repeatsOnEveryPage;
+    options.repeatsSignatureOnEveryPage = !m_state.signatureOnLastPageOnly;
+    options.signaturePlacement = m_state.signaturePlacement;
+    return options;
+}
+
+void PDFSignatureWatermarkModel::process()
+{
+    if (!m_state.inputURL || m_state.isProcessing || m_state.isImporting)
+        return;
+    const QString input = *m_state.inputURL;
+    const PDFStampOptions options = stampOptions();
+    const std::optional<QImage> signature = m_state.signature;
+    m_state.isProcessing = true;
+    m_state.pagesDone = 0;
+    m_state.pagesTotal = m_state.pageCount;
+    changed();
+
+    QPointer<PDFSignatureWatermarkModel> self(this);
+    PDFService::Control control;
+    // Called on the worker; the count reaches the screen on the GUI thread while the run goes.
+    control.progress = [self](qint64 done, qint64 total) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, done, total] {
+                if (self && self->m_state.isProcessing) {
+                    self->m_state.pagesDone = done;
+                    self->m_state.pagesTotal = total;
+                    self->changed();
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    // The job keeps the working folder and ends on the application, so it records its output
+    // even when the screen is gone.
+    deliverResult(QtConcurrent::run([input, options, signature, control, exporter = m_environment.exporter,
+                                     folder = m_workingFolder] {
+                      RunOutcome outcome;
+                      try {
+                          outcome.output = PDFStampService::stamp(input, signature, exporter(), options, control);
+                      } catch (const ProcessingError& e) {
+                          outcome.error = e;
+                      } catch (const std::exception&) {
+                          // The output folder could not be made or written.
+                          outcome.error = ProcessingError::unableToWrite();
+                      }
+                      return outcome;
+                  }),
+                  qApp, [self, input, history = m_environment.history](RunOutcome outcome) {
+                      if (!outcome.output.isEmpty()) {
+                          try {
+                              HistoryContext* context = history ? history() : nullptr;
+                              if (!context)
+                                  throw ProcessingError::unableToWrite();
+                              ProcessingHistoryStore(*context).record({outcome.output}, toolID);
+                              ReviewRequestService::shared().recordSuccessfulProcessing();
+                          } catch (const std::exception&) {
+                              // The file stays in the output folder; no result is shown for it.
+                              outcome.error = ProcessingError::unableToWrite();
+                              outcome.output.clear();
+                          }
+                      }
+                      if (self)
+                          self->finishRun(input, outcome);
+                  });
+}
+
+void PDFSignatureWatermarkModel::finishRun(const QString& input, const RunOutcome& outcome)
+{
+    m_state.isProcessing = false;
+    m_state.pagesDone = 0;
+    if (outcome.error)
+        m_state.error = outcome.error;
+    // The stamped copy of a document replaced meanwhile is in the history, not shown against the new one.
+    else if (!outcome.output.isEmpty() && m_state.inputURL == input)
+        m_state.resultURL = outcome.output;
+    changed();
+}
+
+void PDFSignatureWatermarkModel::dismissError()
+{
+    if (!m_state.error)
+        return;
+    m_state.error.reset();
+    changed();
+}
+
+QString PDFSignatureWatermarkModel::importTitle() const
+{
+    return m_state.inputURL ? QStringLiteral("pdf-compression.replace-pdf") : QStringLiteral("pdf-compression.select-pdf");
+}
+
+QString PDFSignatureWatermarkModel::exportTitle() const
+{
+    return m_state.isProcessing ? QStringLiteral("正在导出...") : QStringLiteral("pdf-stamp.export");
+}
+
+QString PDFSignatureWatermarkModel::drawButtonTitle() const
+{
+    return m_state.signature ? QStringLiteral("pdf-stamp.rewrite-signature") : QStringLiteral("pdf-stamp.add-signature");
+}
+
+QString PDFSignatureWatermarkModel::percentText(double value)
+{
+    const double percent = value * 100;
+    if (!std::isfinite(percent))
+        return QStringLiteral("0%");
+    return QStringLiteral("%1%").arg(qint64(std::trunc(std::clamp(percent, -1e9, 1e9))));
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "Core/Services/FileExportService.h"
+#include "Core/Services/ProcessingError.h"
+#include "Features/Documents/PDFStampOptions.h"
+#include "Platform/PhotoPicker/PhotoPicker.h"
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class HistoryContext;
+class SettingsStore;
+class WorkingCopyFolder;
+
+// The signature and watermark screen without its widgets: the imported PDF as a private working
+// copy, the watermark and signature options, the signature from the pad, a picked photo or the
+// last saved one, and the stamp run off the GUI thread, which outlives the screen and records its
+// output. Every change of an option clears the shown result. Lives on the GUI thread.
+class PDFSignatureWatermarkModel : public QObject {
+    Q_OBJECT
+public:
+    inline static const QString toolID = QStringLiteral("pdf-signature-watermark");
+    // The longest side a picked stamp picture is decoded at: far above what 220 points need.
+    static constexpr int pickedSignatureMaxSide = 2048;
+
+    struct State {
+        std::optional<QString> inputURL; // the working copy, never the user's file
+        qint64 pageCount = 0;            // of the working copy; 0 when it does not open
+        QString watermark;
+        double watermarkOpacity = 0.25;
+        double watermarkSize = 0.09;
+        PDFWatermarkPosition watermarkPosition = PDFWatermarkPosition::Center;
+        PDFWatermarkColor watermarkColor = PDFWatermarkColor::Red;
+        bool repeatsOnEveryPage = true;
+        std::optional<QImage> signature;
+        std::optional<SignatureRelativePlacement> signaturePlacement;
+        bool signatureOnLastPageOnly = true;
+        bool isImporting = false;
+        bool isProcessing = false;
+        qint64 pagesDone = 0;
+        qint64 pagesTotal = 0;
+        std::optional<QString> resultURL;
+        std::optional<ProcessingError> error;
+    };
+
+    struct Environment {
+        std::function<FileExportService()> exporter;
+        // Looked up when a run ends, so a run that outlives the screen still records.
+        std::function<HistoryContext*()> history;
+        QString workingRoot;
+        SettingsStore* settings = nullptr; // the shared store when none
+        static Environment live();
+    };
+
+    PDFSignatureWatermarkModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent = nullptr);
+    ~PDFSignatureWatermarkModel() override;
+
+    static const QStringList& watermarkPresets();
+    const State& state() const { return m_state; }
+    QString workingFolderPath() const;
+
+    // Copies the picked PDF into the working folder off the GUI thread; the options stay.
+    void importPDF(const QString& path);
+
+    void setWatermark(const QString& text);
+    void setWatermarkPosition(PDFWatermarkPosition position);
+    void setWatermarkColor(PDFWatermarkColor color);
+    void setWatermarkSize(double size);
+    void setWatermarkOpacity(double opacity);
+    void setRepeatsOnEveryPage(bool repeats);
+
+    // A finished drawing from the pad (it stores the PNG itself); the placement stays.
+    void setSignature(const QImage& image);
+    // Asks the picker for one photo; a photo that cannot be had or decoded changes nothing.
+    void pickSignaturePhoto();
+    void loadSignaturePhoto(const PhotoPickerItemPtr& item);
+    // The last signature drawn on the pad, offered while no signature is set.
+    bool offersSavedSignature() const { return !m_state.signature && m_savedSignature.has_value(); }
+    void useSavedSignature();
+    void removeSignature();
+    void chooseSignaturePosition(PDFSignaturePosition position);
+    // From dragging in the preview (the default corner when none).
+    void setSignaturePlacement(const std::optional<SignatureRelativePlacement>& placement);
+    void setSignatureOnLastPageOnly(bool lastPageOnly);
+
+    // The options a run starts with: opacity within 0.05…0.8, size within 0.03…0.16.
+    PDFStampOptions stampOptions() const;
+    // Stamps the working copy off the GUI thread; ignored before an import and while a run goes.
+    void process();
+    void dismissError();
+
+    QString importTitle() const;
+    QString exportTitle() const;
+    QString drawButtonTitle() const;
+    // A slider's value as a whole percentage, cut toward zero ("9%").
+    static QString percentText(double value);
+
+signals:
+    void stateChanged();
+    // A picked photo was tried (decoded or not).
+    void signaturePhotoLoadFinished();
+
+private:
+    struct ImportOutcome;
+    struct RunOutcome;
+    bool ensureWorkingFolder();
+    void finishImport(quint64 generation, const ImportOutcome& outcome);
+    void finishRun(const QString& input, const RunOutcome& outcome);
+    void reloadSavedSignature();
+    SettingsStore& settings() const;
+    // Clears the shown result and announces the change.
+    void optionChanged();
+    void changed() { emit stateChanged(); }
+
+    std::shared_ptr<PhotoPicker> m_picker;
+    Environment m_environment;
+    std::shared_ptr<WorkingCopyFolder> m_workingFolder;
+    State m_state;
+    std::optional<QImage> m_savedSignature;
+    quint64 m_importGeneration = 0;
+    quint64 m_photoGeneration = 0;
+};

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Features/Documents/PDFSignatureWatermarkModel.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class DocumentImportActionButton;
+class PDFWatermarkLivePreview;
+class PrimaryToolActionButton;
+class ProcessingErrorView;
+class ProcessingResultCard;
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class SettingsStore;
+class SignaturePad;
+
+// The screen of the "pdf-signature-watermark" tool: import a PDF, type a watermark with its
+// options, add a drawn, picked or saved signature, place it on the live preview and export a
+// stamped copy. A thin view over PDFSignatureWatermarkModel, redrawn on every change.
+class PDFSignatureWatermarkView : public QWidget {
+    Q_OBJECT
+public:
+    explicit PDFSignatureWatermarkView(QWidget* parent = nullptr);
+    // A model of the caller's (tests); the view takes ownership. `filePicker` stands in for the
+    // file dialog (empty: cancelled).
+    PDFSignatureWatermarkView(PDFSignatureWatermarkModel* model, std::function<QString(QWidget*)> filePicker,
+                              SettingsStore* settings = nullptr, QWidget* parent = nullptr);
+
+    PDFSignatureWatermarkModel* model() const { return m_model; }
+    PDFWatermarkLivePreview* preview() const { return m_preview; }
+    ProcessingResultCard* resultCard() const { return m_resultCard; }
+    SignaturePad* signaturePad() const;
+
+private:
+    void build();
+    QWidget* buildWatermarkSection(QWidget* parent);
+    QWidget* buildOptionsCard(QWidget* parent);
+    QWidget* buildSignatureButtons(QWidget* parent);
+    QWidget* buildSignatureCard(QWidget* parent);
+    void pickFile();
+    void openPad();
+    void render();
+    void renderChips();
+    void renderOptions();
+    void renderSignature();
+    void renderResult();
+
+    PDFSignatureWatermarkModel* m_model;
+    std::function<QString(QWidget*)> m_filePicker;
+    SettingsStore* m_settings;
+    DocumentImportActionButton* m_import = nullptr;
+    QWidget* m_working = nullptr;
+    QLabel* m_fileName = nullptr;
+    PDFWatermarkLivePreview* m_preview = nullptr;
+    QLineEdit* m_watermarkField = nullptr;
+    QList<QPushButton*> m_chips;
+    QWidget* m_options = nullptr;
+    QButtonGroup* m_positions = nullptr;
+    QList<QPushButton*> m_swatches;
+    QSlider* m_sizeSlider = nullptr;
+    QLabel* m_sizeValue = nullptr;
+    QSlider* m_opacitySlider = nullptr;
+    QLabel* m_opacityValue = nullptr;
+    QCheckBox* m_everyPage = nullptr;
+    QPushButton* m_drawButton = nullptr;
+    QPushButton* m_savedButton = nullptr;
+    QWidget* m_signatureCard = nullptr;
+    QLabel* m_thumbnail = nullptr;
+    QWidget* m_customRow = nullptr;
+    QCheckBox* m_lastPageOnly = nullptr;
+    PrimaryToolActionButton* m_export = nullptr;
+    QLabel* m_progress = nullptr;
+    QWidget* m_results = nullptr;
+    ProcessingResultCard* m_resultCard = nullptr;
+    std::optional<QString> m_shownResult;
+    QPointer<ProcessingErrorView> m_errorView;
+    QPointer<SignaturePad> m_pad;
+};
