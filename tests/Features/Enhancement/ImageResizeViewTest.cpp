@@ -79,6 +79,21 @@ TEST_F(ImageResizeViewTest, TurnsDrawTheMarkedCornerClockwise)
     }
 }
 
+// A turn to portrait makes the preview taller. The page is laid out at once, so the paint that
+// follows is the only one: the cards below stand where they will stay, at the page's width.
+TEST_F(ImageResizeViewTest, ATurnLaysThePageOutBeforeItPaints)
+{
+    auto* presets = m_view->findChild<QWidget*>(QStringLiteral("image-resize-presets"));
+    ASSERT_TRUE(presets);
+    const QRect before = presets->geometry();
+    m_view->findChild<QPushButton*>(QStringLiteral("image-resize-rotate"))->click();
+    const QRect atOnce = presets->geometry();
+    EXPECT_EQ(m_view->canvas()->height(), 420);
+    EXPECT_EQ(atOnce.top() - before.top(), 140);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(presets->geometry(), atOnce);
+}
+
 TEST_F(ImageResizeViewTest, TypedTextsReachTheModelAndPresetsShow)
 {
     m_view->findChild<QPushButton*>(QStringLiteral("image-resize-preset-sixteenByNine"))->click();
