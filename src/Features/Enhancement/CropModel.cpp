@@ -142,8 +142,8 @@ void CropModel::load(const PhotoPickerItemPtr& item)
                           return outcome;
                       }
                       outcome.path = copy;
-                      // Painted and turned on the GUI thread: in the painter's own format, so
-                      // neither converts the picture again each time.
+                      // Painted (and turned while painting) on the GUI thread: in the painter's
+                      // own format, so no paint converts the picture again.
                       outcome.preview = preview->convertToFormat(preview->hasAlphaChannel()
                                                                      ? QImage::Format_ARGB32_Premultiplied
                                                                      : QImage::Format_RGB32);
