@@ -2,7 +2,8 @@
 // resident memory belongs to that measurement alone. Driven by bench/image-resize-vs-tools.sh:
 //   --generate=FILE --width=W --height=H [--heic]   writes a noisy camera-like JPEG or HEIC
 //   --export=FILE --width=W --height=H              one turn, the centred 90 % box, exactly W x H
-//   --stall=FILE                                    the crop screen loads FILE and turns it once
+//   --stall=FILE                                    the crop screen loads FILE, turns it once
+//                                                   and loads it again
 // Each prints one line.
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ImageFileRenderer.h"
@@ -86,15 +87,29 @@ double resizeBenchThreadCpuMs() {
     return now.tv_sec * 1000.0 + now.tv_nsec / 1.0e6;
 }
 
-// Runs the event loop until `done`, measuring the longest gap between 2 ms ticks: how long the
-// GUI thread could not answer.
-qint64 longestGapWhile(const std::function<bool()>& done) {
-    qint64 longest = 0;
+// The longest time the GUI thread could not answer, and the processor time it spent in that
+// gap (on a busy machine the gap also holds time other processes had the processor).
+struct ResizeBenchGap {
+    qint64 ms = 0;
+    double cpuMs = 0;
+};
+
+// Runs the event loop until `done`, measuring the longest gap between 2 ms ticks.
+ResizeBenchGap longestGapWhile(const std::function<bool()>& done) {
+    ResizeBenchGap longest;
     QElapsedTimer gap;
+    double gapCpu = resizeBenchThreadCpuMs();
+    const auto tick = [&] {
+        const double cpu = resizeBenchThreadCpuMs();
+        const qint64 ms = gap.restart();
+        if (ms > longest.ms)
+            longest = {ms, cpu - gapCpu};
+        gapCpu = cpu;
+    };
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(2);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, gap.restart()); });
+    QObject::connect(&ticker, &QTimer::timeout, tick);
     gap.start();
     ticker.start();
     while (!done())
@@ -104,7 +119,7 @@ qint64 longestGapWhile(const std::function<bool()>& done) {
     tail.start();
     while (tail.elapsed() < 100)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    longest = std::max(longest, gap.elapsed());
+    tick();
     return longest;
 }
 
@@ -163,10 +178,12 @@ int main(int argc, char** argv) {
         const PhotoPickerResult picked = PhotoPicker::itemsFromPaths({file}, 1);
         if (picked.items.isEmpty())
             return 1;
+        // The first photo also brings the editing controls onto the screen; a second one
+        // replaces a photo that is shown.
         QElapsedTimer wall;
         wall.start();
         model->load(picked.items.first());
-        const qint64 loadGap = longestGapWhile([&] { return !model->state().isLoading; });
+        const ResizeBenchGap loadGap = longestGapWhile([&] { return !model->state().isLoading; });
         const double loadSeconds = wall.nsecsElapsed() / 1e9;
         if (!model->hasPhoto()) {
             std::fprintf(stderr, "the photo did not load\n");
@@ -183,13 +200,17 @@ int main(int argc, char** argv) {
             turnCpuMs = resizeBenchThreadCpuMs() - cpu;
             turnMs = turn.elapsed();
         });
-        const qint64 turnGap = longestGapWhile([&] { return model->state().rotationTurns == 1; });
+        const ResizeBenchGap turnGap = longestGapWhile([&] { return model->state().rotationTurns == 1; });
+        model->load(picked.items.first());
+        const ResizeBenchGap secondLoadGap = longestGapWhile([&] { return !model->state().isLoading; });
         const QSize source = model->state().sourceSize;
         std::printf(
-            "tolvane stall %dx%d: load %.2f s, longest GUI-thread gap while loading %lld ms; turn %lld ms"
-            " (GUI-thread processor time %.1f ms), longest gap with its repaint %lld ms; peak %.0f MB\n",
-            source.width(), source.height(), loadSeconds, qlonglong(loadGap), qlonglong(turnMs), turnCpuMs,
-            qlonglong(turnGap), resizeBenchPeakMegabytes());
+            "tolvane stall %dx%d: load %.2f s, longest GUI-thread gap while loading %lld ms (GUI-thread"
+            " processor time %.1f ms), loading a second photo %lld ms (%.1f ms); turn %lld ms (GUI-thread"
+            " processor time %.1f ms), longest gap with its repaint %lld ms (%.1f ms); peak %.0f MB\n",
+            source.width(), source.height(), loadSeconds, qlonglong(loadGap.ms), loadGap.cpuMs,
+            qlonglong(secondLoadGap.ms), secondLoadGap.cpuMs, qlonglong(turnMs), turnCpuMs, qlonglong(turnGap.ms),
+            turnGap.cpuMs, resizeBenchPeakMegabytes());
         QThreadPool::globalInstance()->waitForDone();
         return 0;
     }

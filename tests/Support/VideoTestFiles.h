@@ -32,6 +32,8 @@ struct MovieOptions {
     const char* container = "mp4";
     // Invalid: a moving gradient; valid: every frame this colour.
     QColor fill;
+    // True: frame i is a flat grey that tells its index (frameIndexOfGrey reads it back).
+    bool greyByFrameIndex = false;
     // Container metadata, e.g. {"creation_time", "2024-05-01T10:00:00.000000Z"} or
     // {"com.apple.quicktime.content.identifier", "…"} (written as QuickTime keys in "mov").
     QList<QPair<QByteArray, QByteArray>> metadata;
@@ -89,6 +91,22 @@ inline bool writeTestTone(AVFormatContext* format, AVCodecContext* encoder, AVSt
     av_packet_free(&packet);
     av_frame_free(&frame);
     return ok;
+}
+
+// Studio-range luma of frame i of a greyByFrameIndex movie: 36 steps apart enough to survive
+// coding, scaling and a GIF palette.
+inline uint8_t lumaOfFrameIndex(int i)
+{
+    return uint8_t(16 + 6 * (i % 36));
+}
+
+// The frame index a greyByFrameIndex picture was made from, from one of its full-range grey
+// values (red, green or blue); -1 when it is too far from every step.
+inline int frameIndexOfGrey(int grey)
+{
+    const double step = 6 * 255.0 / 219.0;
+    const int index = int(std::lround(grey / step));
+    return index >= 0 && index < 36 && std::abs(grey - index * step) < step / 2 - 0.5 ? index : -1;
 }
 
 inline bool writeVideo(const QString& path, const MovieOptions& movieOptions)
@@ -192,13 +210,16 @@ inline bool writeVideo(const QString& path, const MovieOptions& movieOptions)
         const auto vValue = uint8_t(128 + (112 * r - 94 * g - 18 * b + 128) / 256);
         for (int i = 0; i < movieOptions.frames && !failed; ++i) {
             av_frame_make_writable(frame);
+            const bool grey = movieOptions.greyByFrameIndex;
+            const bool flat = grey || movieOptions.fill.isValid();
+            const uint8_t flatY = grey ? lumaOfFrameIndex(i) : yValue;
             for (int y = 0; y < movieOptions.height; ++y)
                 for (int x = 0; x < movieOptions.width; ++x)
-                    frame->data[0][y * frame->linesize[0] + x] = movieOptions.fill.isValid() ? yValue : uint8_t(x + y + i * 4);
+                    frame->data[0][y * frame->linesize[0] + x] = flat ? flatY : uint8_t(x + y + i * 4);
             for (int y = 0; y < (movieOptions.height + 1) / 2; ++y)
                 for (int x = 0; x < (movieOptions.width + 1) / 2; ++x) {
-                    frame->data[1][y * frame->linesize[1] + x] = movieOptions.fill.isValid() ? uValue : uint8_t(128 + y);
-                    frame->data[2][y * frame->linesize[2] + x] = movieOptions.fill.isValid() ? vValue : uint8_t(64 + x + i * 2);
+                    frame->data[1][y * frame->linesize[1] + x] = grey ? 128 : flat ? uValue : uint8_t(128 + y);
+                    frame->data[2][y * frame->linesize[2] + x] = grey ? 128 : flat ? vValue : uint8_t(64 + x + i * 2);
                 }
             frame->pts = i;
             send(frame);

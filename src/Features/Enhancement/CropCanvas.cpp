@@ -139,7 +139,14 @@ void CropCanvas::paintEvent(QPaintEvent*) {
         return;
     const CropPreviewLayout layout = CropGeometry::layout(QSizeF(size()), m_model->turnedSize(),
                                                           m_shown.zoomScale, m_shown.panOffset, m_shown.box);
-    painter.drawImage(layout.imageRect, image);
+    // The upright picture turned about the middle of the place the turned one fills.
+    const int turns = m_model->canvasTurns() & 3;
+    const QSizeF upright = (turns & 1) ? layout.imageRect.size().transposed() : layout.imageRect.size();
+    painter.save();
+    painter.translate(layout.imageRect.center());
+    painter.rotate(90.0 * turns);
+    painter.drawImage(QRectF(QPointF(-upright.width() / 2, -upright.height() / 2), upright), image);
+    painter.restore();
 
     // Even-odd: the ring between the whole area and the box is dimmed, the box is not.
     QPainterPath mask;

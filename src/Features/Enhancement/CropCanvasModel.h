@@ -21,8 +21,11 @@ class CropCanvasModel : public QObject {
 public:
     using QObject::QObject;
 
-    // The preview picture as turned, and the full pixel size it stands for.
+    // The upright preview picture, the quarter turns clockwise it is drawn with, and the full
+    // pixel size of the turned picture it stands for. The canvas turns it while drawing, so a
+    // turn costs no copy of the picture.
     virtual QImage canvasImage() const = 0;
+    virtual int canvasTurns() const = 0;
     virtual QSizeF turnedSize() const = 0;
     virtual CropBox cropBox() const = 0;
     virtual double zoomScale() const = 0;

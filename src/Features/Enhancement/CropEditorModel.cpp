@@ -2,7 +2,6 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Enhancement/CropSizeText.h"
-#include "Features/Enhancement/ImageResizeService.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,11 +53,6 @@ CropEditorModel::CropEditorModel(CropModel* screen, QObject* parent)
     m_state.workingHeight = fields.height;
     m_state.workingKeepsAspectRatio = fields.keepsAspectRatio;
     m_state.workingSocialPreset = fields.socialPreset;
-    m_state.displayedImage = ImageResizeService::rotate(m_state.originalImage, m_state.workingRotationTurns);
-}
-
-QImage CropEditorModel::canvasImage() const {
-    return m_state.displayedImage.isNull() ? m_state.originalImage : m_state.displayedImage;
 }
 
 QSizeF CropEditorModel::turnedSize() const {
@@ -164,13 +158,12 @@ bool CropEditorModel::isOriginalAspect() const {
 }
 
 void CropEditorModel::rotateClockwise() {
-    act([&] {
+    // The texts are not swapped: the box is re-fitted to their ratio inside the turned photo,
+    // in the same change as the turn, so the editor redraws once.
+    actWithSpring(CropSpring{}, [&] {
         m_state.workingRotationTurns = (m_state.workingRotationTurns + 1) % 4;
-        m_state.displayedImage =
-            ImageResizeService::rotate(m_state.originalImage, m_state.workingRotationTurns);
+        recentreFields();
     });
-    // The texts are not swapped: the box is re-fitted to their ratio inside the turned photo.
-    recentreWith(CropSpring{});
 }
 
 void CropEditorModel::recentre() {
@@ -178,12 +171,14 @@ void CropEditorModel::recentre() {
 }
 
 void CropEditorModel::recentreWith(CropSpring spring) {
-    actWithSpring(spring, [&] {
-        m_state.workingZoomScale = 1;
-        m_state.workingPanOffset = m_state.workingLastPanOffset = QSizeF(0, 0);
-        applyCropRatio(CropSizeText::integer(m_state.workingWidth).value_or(1000),
-                       CropSizeText::integer(m_state.workingHeight).value_or(1000));
-    });
+    actWithSpring(spring, [&] { recentreFields(); });
+}
+
+void CropEditorModel::recentreFields() {
+    m_state.workingZoomScale = 1;
+    m_state.workingPanOffset = m_state.workingLastPanOffset = QSizeF(0, 0);
+    applyCropRatio(CropSizeText::integer(m_state.workingWidth).value_or(1000),
+                   CropSizeText::integer(m_state.workingHeight).value_or(1000));
 }
 
 void CropEditorModel::moveChanged(const QSizeF& translation, const QSizeF& zoomedSize) {

@@ -20,8 +20,7 @@ class CropEditorModel : public CropCanvasModel {
     Q_OBJECT
 public:
     struct State {
-        QImage originalImage;  // the screen's display proxy, never turned
-        QImage displayedImage; // originalImage turned by workingRotationTurns
+        QImage originalImage; // the screen's display proxy, upright; the canvas draws it turned
         QSize sourceSize;      // the photo's full upright pixel size
         CropBox workingBox;
         double workingZoomScale = 1;
@@ -51,7 +50,8 @@ public:
 
     const State& state() const { return m_state; }
 
-    QImage canvasImage() const override;
+    QImage canvasImage() const override { return m_state.originalImage; }
+    int canvasTurns() const override { return m_state.workingRotationTurns; }
     QSizeF turnedSize() const override;
     CropBox cropBox() const override { return m_state.workingBox; }
     double zoomScale() const override { return m_state.workingZoomScale; }
@@ -99,6 +99,7 @@ private:
     template <typename Action> void act(Action action);
     template <typename Action> void actWithSpring(CropSpring spring, Action action);
     void recentreWith(CropSpring spring);
+    void recentreFields();
 
     QPointer<CropModel> m_screen;
     QString m_inputPath; // the photo the copies were taken from

@@ -142,8 +142,8 @@ void CropModel::load(const PhotoPickerItemPtr& item)
                           return outcome;
                       }
                       outcome.path = copy;
-                      // Painted and turned on the GUI thread: in the painter's own format, so
-                      // neither converts the picture again each time.
+                      // Painted (and turned while painting) on the GUI thread: in the painter's
+                      // own format, so no paint converts the picture again.
                       outcome.preview = preview->convertToFormat(preview->hasAlphaChannel()
                                                                      ? QImage::Format_ARGB32_Premultiplied
                                                                      : QImage::Format_RGB32);
@@ -171,7 +171,6 @@ void CropModel::finishLoad(quint64 generation, const LoadOutcome& outcome)
             QFile::remove(m_state.inputPath);
         m_state.inputPath = outcome.path;
         m_state.previewImage = outcome.preview;
-        m_state.displayedImage = outcome.preview;
         m_state.sourceSize = outcome.sourceSize;
         m_state.width = QString::number(outcome.sourceSize.width());
         m_state.height = QString::number(outcome.sourceSize.height());
@@ -364,12 +363,15 @@ void CropModel::recentre() { recentreWith(cropRecentreSpring); }
 
 void CropModel::recentreWith(CropSpring spring)
 {
-    actWithSpring(spring, [&] {
-        m_state.zoomScale = 1;
-        m_state.panOffset = m_state.lastPanOffset = QSizeF(0, 0);
-        applyTargetAspectRatio(CropSizeText::integer(m_state.width).value_or(1000),
-                               CropSizeText::integer(m_state.height).value_or(1000));
-    });
+    actWithSpring(spring, [&] { recentreFields(); });
+}
+
+void CropModel::recentreFields()
+{
+    m_state.zoomScale = 1;
+    m_state.panOffset = m_state.lastPanOffset = QSizeF(0, 0);
+    applyTargetAspectRatio(CropSizeText::integer(m_state.width).value_or(1000),
+                           CropSizeText::integer(m_state.height).value_or(1000));
 }
 
 void CropModel::moveChanged(const QSizeF& translation, const QSizeF& zoomedSize)
@@ -501,22 +503,19 @@ QString CropModel::zoomPercentText() const
 
 void CropModel::rotateClockwise()
 {
-    act([&] {
+    // The turn and the re-centred box in one change: the screen redraws once.
+    actWithSpring(CropSpring{}, [&] {
         m_state.rotationTurns = (m_state.rotationTurns + 1) % 4;
-        if (!m_state.previewImage.isNull())
-            m_state.displayedImage = ImageResizeService::rotate(m_state.previewImage, m_state.rotationTurns);
+        recentreFields();
     });
-    recentreWith(CropSpring{});
 }
 
 void CropModel::resetRotation()
 {
-    act([&] {
+    actWithSpring(CropSpring{}, [&] {
         m_state.rotationTurns = 0;
-        if (!m_state.previewImage.isNull())
-            m_state.displayedImage = m_state.previewImage;
+        recentreFields();
     });
-    recentreWith(CropSpring{});
 }
 
 void CropModel::setFullScreenCropPresented(bool presented)
@@ -541,8 +540,6 @@ void CropModel::commitEditorFields(const EditorFields& fields)
         m_state.box = fields.box;
         m_state.zoomScale = std::clamp(fields.zoomScale, CropGeometry::minimumZoom, CropGeometry::maximumZoom);
         m_state.panOffset = m_state.lastPanOffset = fields.panOffset;
-        if (turns != m_state.rotationTurns && !m_state.previewImage.isNull())
-            m_state.displayedImage = ImageResizeService::rotate(m_state.previewImage, turns);
         m_state.rotationTurns = turns;
         m_state.width = fields.width;
         m_state.height = fields.height;

@@ -33,8 +33,7 @@ public:
 
     struct State {
         QString inputPath; // the working copy the export reads
-        QImage previewImage; // display proxy, upright, never turned
-        QImage displayedImage; // the proxy turned by rotationTurns
+        QImage previewImage; // display proxy, upright; the canvas draws it turned
         QSize sourceSize; // full upright pixel size; empty before a photo
         QString width = QStringLiteral("1000");
         QString height = QStringLiteral("1000");
@@ -85,7 +84,8 @@ public:
     const State& state() const { return m_state; }
     // The full pixel size of the photo after its turns (what every box computation refers to).
     QSizeF turnedSize() const override;
-    QImage canvasImage() const override { return m_state.displayedImage; }
+    QImage canvasImage() const override { return m_state.previewImage; }
+    int canvasTurns() const override { return m_state.rotationTurns; }
     CropBox cropBox() const override { return m_state.box; }
     double zoomScale() const override { return m_state.zoomScale; }
     QSizeF panOffset() const override { return m_state.panOffset; }
@@ -161,6 +161,7 @@ private:
     void actWithSpring(CropSpring spring, Action action);
     void fieldChanged(SizeField field);
     void recentreWith(CropSpring spring);
+    void recentreFields();
     void updateHeight();
     void updateWidth();
     void setTextsFromCode(const QString& width, const QString& height);

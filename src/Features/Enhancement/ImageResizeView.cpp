@@ -19,6 +19,8 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
@@ -107,6 +109,7 @@ ImageResizeView::ImageResizeView(CropModel* model, QWidget* parent)
 void ImageResizeView::build()
 {
     auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("image-resize-scroll"));
+    m_scroll = findChild<QScrollArea*>(QStringLiteral("image-resize-scroll"));
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(20, 20, 20, 120);
     m_column->setSpacing(20);
@@ -469,16 +472,39 @@ void ImageResizeView::presentGuide()
     m_guide->open();
 }
 
+void ImageResizeView::settlePageLayout()
+{
+    // A photo that appears, or turns between landscape and portrait, changes the page's
+    // height. Left to posted requests, the column is first laid out squeezed into the old
+    // height, then the scroll area grows the page (and may show its scroll bar), and the
+    // cards, which paint through their shadow effects, are painted again at every step.
+    // Laying out the column and sizing the page now makes the next paint the only one.
+    for (int step = 0; step < 2; ++step) {
+        m_column->activate();
+        if (m_scroll) {
+            QEvent request(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(m_scroll, &request);
+        }
+        // A scroll bar that came or went lays the scroll area out again, with the page's new width.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+}
+
 void ImageResizeView::render()
 {
     const CropModel::State& s = m_model->state();
     const bool loaded = m_model->hasPhoto();
     m_picker->setTexts(AppLocalization::string(loaded ? QStringLiteral("更换图片") : QStringLiteral("选择一张图片")),
                        AppLocalization::string(QStringLiteral("选择后可设置输出尺寸、旋转或拖动裁切框")));
+    bool shapeLayoutChanged = m_editing->isVisibleTo(this) != loaded;
     m_editing->setVisible(loaded);
     if (loaded) {
         const QSizeF turned = m_model->turnedSize();
-        m_canvas->setFixedHeight(turned.height() > turned.width() ? 420 : 280);
+        const int canvasHeight = turned.height() > turned.width() ? 420 : 280;
+        if (m_canvas->minimumHeight() != canvasHeight || m_canvas->maximumHeight() != canvasHeight) {
+            m_canvas->setFixedHeight(canvasHeight);
+            shapeLayoutChanged = true;
+        }
     }
     m_freeChip->setChecked(!s.keepsAspectRatio);
     m_originalChip->setVisible(loaded);
@@ -534,6 +560,8 @@ void ImageResizeView::render()
             m_resultsLayout->addWidget(m_resultCard);
         }
     }
+    if (shapeLayoutChanged)
+        settlePageLayout();
     if (s.isFullScreenCropPresented && !m_editor && loaded)
         presentEditor();
     if (s.isGuideSheetPresented && !m_guide)

@@ -17,6 +17,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 // The screen of the "image-resize" tool: pick one photo, frame the crop, choose a preset or a
@@ -55,8 +56,10 @@ private:
     void presentEditor();
     void presentGuide();
     void render();
+    void settlePageLayout();
 
     CropModel* m_model;
+    QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_column = nullptr;
     PhotoPickerCard* m_picker = nullptr;
     QWidget* m_editing = nullptr;

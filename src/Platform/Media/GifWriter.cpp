@@ -40,8 +40,12 @@ using GifCodec = std::unique_ptr<AVCodecContext, GifCodecFreer>;
 using GifFrame = std::unique_ptr<AVFrame, GifFrameFreer>;
 using GifPacket = std::unique_ptr<AVPacket, GifPacketFreer>;
 
-// How far from its planned time a decoded picture may be and still stand for it.
+// How far after its planned time the first decoded picture may come and still stand for it,
+// and how long the last picture stays on screen past its own duration.
 constexpr double kGifTolerance = 0.05;
+// A picture this close after a planned time counts as on time: stored timestamps are rounded
+// (to a 600th of a second in many phone movies).
+constexpr double kGifOnTime = 0.002;
 
 QSize gifFitted(const QSize& upright, int maxPixel)
 {
@@ -142,8 +146,11 @@ private:
         if (pts == AV_NOPTS_VALUE)
             return;
         const double time = double(pts) * av_q2d(m_stream->time_base);
-        // Planned times before this picture are shown by the picture held so far.
-        while (m_next < m_request.frameCount && time > plannedTime(m_next) + kGifTolerance) {
+        // A planned time gets the picture on screen then: the last one that starts at or before
+        // it. So once a picture starts after a planned time, the held one stands for it. Only
+        // the first picture may stand for a time up to the tolerance before it starts.
+        const double lateness = m_hasHeld ? kGifOnTime : kGifTolerance;
+        while (m_next < m_request.frameCount && time > plannedTime(m_next) + lateness) {
             if (m_hasHeld)
                 emitHeld();
             else
@@ -345,9 +352,10 @@ QList<int> frameDelays(int frameCount, int fps)
     if (frameCount <= 0 || fps <= 0)
         return delays;
     delays.reserve(frameCount);
-    // Each frame ends at the hundredth at or after its time on the frame clock, so the
-    // rounding carries instead of adding up.
-    auto end = [fps](qint64 i) { return qint64(std::ceil(double(i) * 100.0 / fps - 1e-9)); };
+    // Each frame starts at the hundredth nearest to its time on the frame clock (halves round
+    // up), so the rounding carries instead of adding up and no frame shows more than half a
+    // hundredth early or late.
+    auto end = [fps](qint64 i) { return (i * 200 + fps) / (2 * qint64(fps)); };
     for (int i = 0; i < frameCount; ++i)
         delays << int(end(i + 1) - end(i));
     return delays;

@@ -9,8 +9,8 @@
 #include <functional>
 
 // An animated GIF of a stretch of a video: the video is decoded once, and for every planned
-// time the picture shown then (within 0.05 s) becomes one frame, turned upright, fitted into
-// maxPixel × maxPixel and given its own palette.
+// time the picture on screen then becomes one frame (the first picture may start up to 0.05 s
+// late), turned upright, fitted into maxPixel × maxPixel and given its own palette.
 struct GifWriteRequest {
     QString inputPath;
     QString outputPath; // the new file to write; removed when the run fails
@@ -29,7 +29,8 @@ struct GifWriteResult {
 
 namespace GifWriter {
 
-// Delays in hundredths of a second whose sum stays on the frame clock: at 15 fps 7, 7, 6, …
+// Delays in hundredths of a second whose sum stays on the frame clock, each frame starting at
+// the hundredth nearest its time: at 15 fps 7, 6, 7, …
 QList<int> frameDelays(int frameCount, int fps);
 
 // Throws ProcessingError::unreadableFile(input) for no readable pictures or no first frame,

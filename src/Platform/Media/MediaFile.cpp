@@ -36,7 +36,7 @@ const char* demuxerName(QStringView extension)
     return nullptr;
 }
 
-FormatContext open(const QString& path, int* error)
+FormatContext openHeader(const QString& path, int* error)
 {
     // FFmpeg's own notes (stream facts, palette statistics) are not the user's business; its
     // errors still reach the log.
@@ -67,12 +67,18 @@ FormatContext open(const QString& path, int* error)
     av_dict_free(&options);
     if (opened < 0 || !raw)
         return fail(opened < 0 ? opened : AVERROR_INVALIDDATA);
-    FormatContext context(raw);
-    // Without stream facts some containers leave durations and picture sizes out; what the
-    // header gave is still used.
-    avformat_find_stream_info(context.get(), nullptr);
     if (error)
         *error = 0;
+    return FormatContext(raw);
+}
+
+FormatContext open(const QString& path, int* error)
+{
+    FormatContext context = openHeader(path, error);
+    // Without stream facts some containers leave durations and picture sizes out; what the
+    // header gave is still used.
+    if (context)
+        avformat_find_stream_info(context.get(), nullptr);
     return context;
 }
 

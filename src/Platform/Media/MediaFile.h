@@ -29,4 +29,9 @@ const char* demuxerName(QStringView extension);
 // is given.
 FormatContext open(const QString& path, int* error = nullptr);
 
+// As open(), with what the container's header says only: no pictures or sound are decoded to
+// fill in stream facts it leaves out. For readers that look at a whole library of movies and
+// read the facts themselves only when the header falls short.
+FormatContext openHeader(const QString& path, int* error = nullptr);
+
 } // namespace MediaFile

@@ -2,8 +2,8 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/ImageFileRenderer.h"
+#include "Platform/Media/MediaFile.h"
 #include "Platform/PhotoLibrary/CameraMakerNote.h"
-#include "Platform/PhotoLibrary/PhotoMovieFile.h"
 #include "Shared/ProcessingResultKind.h"
 
 #include <QFile>
@@ -275,7 +275,7 @@ bool isQuarterTurned(const AVStream* stream)
 
 void readVideo(const QString& path, PhotoFileMetadata& facts)
 {
-    const PhotoMovieFile::FormatContext context = PhotoMovieFile::open(path);
+    const MediaFile::FormatContext context = MediaFile::openHeader(path);
     if (!context)
         return;
 

@@ -2,8 +2,8 @@
 
 #include "Core/Services/HeifImage.h"
 #include "Core/Services/ImageFileRenderer.h"
+#include "Platform/Media/MediaFile.h"
 #include "Platform/Media/MediaOrientation.h"
-#include "Platform/PhotoLibrary/PhotoMovieFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -195,14 +195,11 @@ QImage convertFrame(const AVFrame* frame, const QSize& size)
 std::optional<QImage> renderVideo(const QString& path, const QSize& targetSize, PhotoImageContentMode mode)
 {
     int error = 0;
-    const PhotoMovieFile::FormatContext format = PhotoMovieFile::open(path, &error);
+    const MediaFile::FormatContext format = MediaFile::open(path, &error);
     if (!format) {
         qCWarning(lcThumbnails) << "cannot open movie" << path << ffmpegError(error);
         return std::nullopt;
     }
-    // Without stream facts some containers leave the picture size out; what the header gave
-    // is still tried.
-    avformat_find_stream_info(format.get(), nullptr);
 
     const AVCodec* decoder = nullptr;
     const int streamIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);

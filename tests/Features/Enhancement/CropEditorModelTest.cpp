@@ -85,7 +85,7 @@ TEST_F(CropEditorModelTest, ChipsSetTextsLockAndBoxOnTheWorkingCopies) {
     editor->pinchChanged(2.5);
     editor->rotateClockwise();
     EXPECT_EQ(editor->turnedSize(), QSizeF(3000, 4000));
-    EXPECT_EQ(e.displayedImage.size(), e.originalImage.size().transposed());
+    EXPECT_EQ(editor->canvasTurns(), 1);
     expectBox(e.workingBox, {QPointF(0.05, 0.05), QSizeF(0.9, 0.9)});
     EXPECT_EQ(e.workingZoomScale, 1);
     EXPECT_EQ(e.workingPanOffset, QSizeF(0, 0));
@@ -231,7 +231,7 @@ TEST_F(CropEditorModelTest, CancelWritesNothingAndDoneWritesTheCopiesAsTheyAre) 
     EXPECT_FALSE(s.keepsAspectRatio);
     EXPECT_EQ(s.box, (CropBox{QPointF(0, 0), QSizeF(1, 1)}));
     EXPECT_EQ(s.rotationTurns, 1);
-    EXPECT_EQ(s.displayedImage.size(), s.previewImage.size().transposed());
+    EXPECT_EQ(m_screen->canvasTurns(), 1);
     EXPECT_EQ(s.zoomScale, 2);
     EXPECT_EQ(s.panOffset, QSizeF(30, -20));
     EXPECT_EQ(s.lastPanOffset, QSizeF(30, -20)) << "the next pan starts where the editor left it";

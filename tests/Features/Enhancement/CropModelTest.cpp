@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -265,10 +266,15 @@ TEST_F(CropModelTest, TurnsRefitTheBoxToTheFields)
     m_model->applyOriginalRatio();
     settle();
     EXPECT_TRUE(m_model->isOriginalRatio());
+    const QImage upright = s().previewImage;
+    QSignalSpy changes(m_model.get(), &CropModel::stateChanged);
     m_model->rotateClockwise();
+    // One change for the turn and its new box: the screen redraws once per turn.
+    EXPECT_EQ(changes.count(), 1);
     settle();
     EXPECT_EQ(m_model->turnedSize(), QSizeF(3024, 4032));
-    EXPECT_EQ(s().displayedImage.size(), s().previewImage.size().transposed());
+    EXPECT_EQ(m_model->canvasTurns(), 1);
+    EXPECT_EQ(m_model->canvasImage().cacheKey(), upright.cacheKey()) << "the proxy is drawn turned, not copied";
     expectBox({QPointF(0.05, 0.246875), QSizeF(0.9, 0.50625)});
     EXPECT_FALSE(m_model->isOriginalRatio());
     for (int i = 0; i < 3; ++i)

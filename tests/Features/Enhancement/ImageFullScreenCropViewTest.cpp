@@ -35,6 +35,8 @@ TEST_F(ImageFullScreenCropViewTest, EscapeCancelsAndLeavesTheScreenAsItWas) {
     editor->findChild<QPushButton*>(QStringLiteral("image-resize-editor-rotate"))->click();
     editor->findChild<QPushButton*>(QStringLiteral("image-resize-editor-fill"))->click();
     EXPECT_EQ(editor->model()->state().workingRotationTurns, 1);
+    QCoreApplication::processEvents();
+    saveScreenshot(editor, QStringLiteral("image-resize-editor-turned"));
 
     QTest::keyClick(editor, Qt::Key_Escape);
     ASSERT_TRUE(editorClosed());

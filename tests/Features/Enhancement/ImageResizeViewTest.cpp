@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 class ImageResizeViewTest : public ImageResizeViewFixture {
@@ -48,6 +50,48 @@ TEST_F(ImageResizeViewTest, PressesPickTheRightDrag)
     EXPECT_EQ(model()->state().panOffset, QSizeF(0, 30));
     EXPECT_EQ(model()->state().lastPanOffset, QSizeF(0, 30));
     saveScreenshot(m_view.get(), QStringLiteral("image-resize-free"));
+}
+
+// The canvas turns the upright proxy as it draws: the photo's marked top-left corner goes
+// round the corners clockwise, and the picture fills the place the turned photo takes.
+TEST_F(ImageResizeViewTest, TurnsDrawTheMarkedCornerClockwise)
+{
+    auto* turn = m_view->findChild<QPushButton*>(QStringLiteral("image-resize-rotate"));
+    ASSERT_TRUE(turn);
+    for (int turns = 0; turns < 4; ++turns) {
+        if (turns > 0)
+            turn->click();
+        QCoreApplication::processEvents();
+        const CropPreviewLayout layout = m_view->canvas()->currentLayout();
+        const QImage drawn = m_view->canvas()->grab().toImage();
+        const QRectF r = layout.imageRect;
+        const double inset = std::min(r.width(), r.height()) * 0.1;
+        // Corners clockwise from the top left; the marker is where the turns took it.
+        const QPointF corners[] = {r.topLeft() + QPointF(inset, inset), r.topRight() + QPointF(-inset, inset),
+                                   r.bottomRight() - QPointF(inset, inset), r.bottomLeft() + QPointF(inset, -inset)};
+        for (int corner = 0; corner < 4; ++corner) {
+            // Dimmed or not, the marker is redder than blue and the fill bluer than red.
+            const QRgb c = drawn.pixel(corners[corner].toPoint());
+            EXPECT_EQ(qRed(c) > qBlue(c), corner == turns) << turns << " turns, corner " << corner;
+        }
+        if (turns == 1)
+            saveScreenshot(m_view.get(), QStringLiteral("image-resize-turned"));
+    }
+}
+
+// A turn to portrait makes the preview taller. The page is laid out at once, so the paint that
+// follows is the only one: the cards below stand where they will stay, at the page's width.
+TEST_F(ImageResizeViewTest, ATurnLaysThePageOutBeforeItPaints)
+{
+    auto* presets = m_view->findChild<QWidget*>(QStringLiteral("image-resize-presets"));
+    ASSERT_TRUE(presets);
+    const QRect before = presets->geometry();
+    m_view->findChild<QPushButton*>(QStringLiteral("image-resize-rotate"))->click();
+    const QRect atOnce = presets->geometry();
+    EXPECT_EQ(m_view->canvas()->height(), 420);
+    EXPECT_EQ(atOnce.top() - before.top(), 140);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(presets->geometry(), atOnce);
 }
 
 TEST_F(ImageResizeViewTest, TypedTextsReachTheModelAndPresetsShow)

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <gif_lib.h>
@@ -102,9 +104,62 @@ TEST(VideoToGIFOptions, ValidatedClampsRangeAndChecksBounds)
 
 TEST(GifWriter, DelaysCarryTheirRounding)
 {
-    EXPECT_EQ(GifWriter::frameDelays(6, 15), (QList<int>{7, 7, 6, 7, 7, 6}));
+    // Frame k starts at the hundredth nearest k / fps: 0, 7, 13, 20 at 15 fps.
+    EXPECT_EQ(GifWriter::frameDelays(6, 15), (QList<int>{7, 6, 7, 7, 6, 7}));
     EXPECT_EQ(GifWriter::frameDelays(3, 10), (QList<int>{10, 10, 10}));
-    EXPECT_EQ(GifWriter::frameDelays(3, 30), (QList<int>{4, 3, 3}));
+    EXPECT_EQ(GifWriter::frameDelays(3, 30), (QList<int>{3, 4, 3}));
+    EXPECT_EQ(GifWriter::frameDelays(4, 8), (QList<int>{13, 12, 13, 12}));
+    for (const int fps : {1, 7, 12, 15, 24, 29, 30}) {
+        const QList<int> delays = GifWriter::frameDelays(600, fps);
+        int start = 0;
+        for (int k = 0; k < delays.size(); ++k) {
+            EXPECT_LE(std::abs(start * fps - k * 100), fps / 2 + fps % 2) << fps << " fps, frame " << k;
+            EXPECT_GE(delays[k], 3) << fps << " fps, frame " << k;
+            start += delays[k];
+        }
+    }
+}
+
+// Each GIF frame is the source picture on screen at its planned time: not the next one, and
+// the frame starts when that time comes.
+TEST(GifWriter, FramesAreThePicturesOnScreenAtTheirTimes)
+{
+    QTemporaryDir dir;
+    const struct {
+        int sourceFps;
+        double start;
+        int fps;
+        int frames;
+        QList<int> pictures; // source frame index of each GIF frame
+    } cases[] = {
+        // Every other picture of a 30 fps clip.
+        {30, 0.2, 15, 12, {6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28}},
+        // 0.5 s falls between pictures 12 (0.48 s) and 13 (0.52 s): 12 is on screen.
+        {25, 0.5, 10, 9, {12, 15, 17, 20, 22, 25, 27, 30, 32}},
+        {24, 0, 15, 12, {0, 1, 3, 4, 6, 8, 9, 11, 12, 14, 16, 17}},
+    };
+    for (const auto& c : cases) {
+        VideoTestFiles::MovieOptions movie;
+        movie.framesPerSecond = c.sourceFps;
+        movie.frames = 36;
+        movie.greyByFrameIndex = true;
+        const QString source = dir.filePath(QStringLiteral("grey-%1.mp4").arg(c.sourceFps));
+        ASSERT_TRUE(VideoTestFiles::writeVideo(source, movie));
+        GifWriteRequest request;
+        request.inputPath = source;
+        request.outputPath = dir.filePath(QStringLiteral("grey-%1.gif").arg(c.sourceFps));
+        request.start = c.start;
+        request.frameCount = c.frames;
+        request.fps = c.fps;
+        request.maxPixel = 160;
+        EXPECT_EQ(GifWriter::write(request, CancellationToken()).writtenFrames, c.frames) << c.sourceFps;
+
+        QImageReader reader(request.outputPath);
+        QList<int> pictures;
+        for (QImage image = reader.read(); !image.isNull(); image = reader.read())
+            pictures << VideoTestFiles::frameIndexOfGrey(qRed(image.pixel(image.width() / 2, image.height() / 2)));
+        EXPECT_EQ(pictures, c.pictures) << c.sourceFps << " fps source";
+    }
 }
 
 class VideoToGIFServiceTest : public ::testing::Test {
@@ -155,7 +210,7 @@ TEST_F(VideoToGIFServiceTest, WritesFramesDelaysLoopAndSize)
     const auto onceGif = readGif(once.filePath);
     ASSERT_TRUE(onceGif);
     EXPECT_FALSE(onceGif->loop);
-    EXPECT_EQ(onceGif->delays, (QList<int>{7, 7, 6, 7, 7, 6}));
+    EXPECT_EQ(onceGif->delays, (QList<int>{7, 6, 7, 7, 6, 7}));
     EXPECT_EQ(QSize(onceGif->width, onceGif->height), QSize(60, 120));
     QFile::remove(result.filePath);
     QFile::remove(once.filePath);
