@@ -14,7 +14,9 @@
 #include "Features/Conversion/TextEncoding/TextEncodingConverterView.h"
 #include "Features/Conversion/VideoToAudioView.h"
 #include "Features/Enhancement/ImageResizeView.h"
+#include "Features/Documents/ImageToPDFView.h"
 #include "Features/Documents/PDFMergeSplitView.h"
+#include "Features/Documents/PDFPageOrganizerView.h"
 #include "Features/Enhancement/MacVideoSlimmingView.h"
 #include "Features/Enhancement/VideoToGIFView.h"
 #include "Features/Home/AppSettingsView.h"
@@ -53,10 +55,10 @@ const QList<Row>& table()
 {
     // A row without a factory shows the placeholder until its screen is part of the program.
     static const QList<Row> rows{
-        {QStringLiteral("image-to-pdf"), {}},
+        {QStringLiteral("image-to-pdf"), [](QWidget* p) -> QWidget* { return new ImageToPDFView({}, p); }},
         {QStringLiteral("pdf-merge-split"), [](QWidget* p) -> QWidget* { return new PDFMergeSplitView(p); }},
         {QStringLiteral("pdf-compress"), {}},
-        {QStringLiteral("pdf-page-organizer"), {}},
+        {QStringLiteral("pdf-page-organizer"), [](QWidget* p) -> QWidget* { return new PDFPageOrganizerView(p); }},
         {QStringLiteral("pdf-signature-watermark"), {}},
         {QStringLiteral("pdf-password"), {}},
         {QStringLiteral("scan-ocr"), {}},

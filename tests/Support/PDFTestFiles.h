@@ -16,4 +16,7 @@ QList<QByteArray> contents(const QString& path, bool decoded = false);
 int pageCount(const QString& path);
 // Whether the trailer has /Info or the catalogue an /Outlines entry.
 bool hasInfoOrOutline(const QString& path);
+// A5 pages that show their number on a coloured band (drawn by QPdfWriter), so screenshots show
+// pages; the first is landscape when asked.
+void writeDrawn(const QString& path, int pages, bool landscapeFirst = false);
 } // namespace PDFTestFiles
