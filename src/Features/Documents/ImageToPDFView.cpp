@@ -110,15 +110,22 @@ QPixmap imageToPDFRowPicture(const QImage& image, qreal ratio)
 } // namespace
 
 ImageToPDFView::ImageToPDFView(const QStringList& initialImageURLs, QWidget* parent, std::shared_ptr<void> handedFilesOwner)
-    : ImageToPDFView(new ImageToPDFModel(initialImageURLs, std::make_shared<FileDialogPhotoPicker>(this),
-                                         ImageToPDFModel::Environment::live(), std::move(handedFilesOwner)),
-                     parent)
+    : QWidget(parent), m_thumbnails(new FileThumbnailLoader(this))
 {
+    // The picker opens its dialog over this screen, so it is made once the screen exists.
+    setUp(new ImageToPDFModel(initialImageURLs, std::make_shared<FileDialogPhotoPicker>(this),
+                              ImageToPDFModel::Environment::live(), std::move(handedFilesOwner)));
 }
 
 ImageToPDFView::ImageToPDFView(ImageToPDFModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model), m_thumbnails(new FileThumbnailLoader(this))
+    : QWidget(parent), m_thumbnails(new FileThumbnailLoader(this))
 {
+    setUp(model);
+}
+
+void ImageToPDFView::setUp(ImageToPDFModel* model)
+{
+    m_model = model;
     m_model->setParent(this);
     setObjectName(QStringLiteral("image-to-pdf-view"));
     setWindowTitle(AppLocalization::string(QStringLiteral("图片转 PDF")));

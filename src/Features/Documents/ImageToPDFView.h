@@ -32,6 +32,7 @@ public:
     ProcessingResultCard* resultCard() const { return m_resultCard; }
 
 private:
+    void setUp(ImageToPDFModel* model);
     void build();
     QWidget* buildOrderCard(QWidget* parent);
     QWidget* buildOptionsCard(QWidget* parent);
@@ -42,7 +43,7 @@ private:
     void renderResult();
     void showThumbnail(int row);
 
-    ImageToPDFModel* m_model;
+    ImageToPDFModel* m_model = nullptr;
     FileThumbnailLoader* m_thumbnails;
     QPushButton* m_pickPhotos = nullptr;
     MediaImportFeedbackBanner* m_feedback = nullptr;

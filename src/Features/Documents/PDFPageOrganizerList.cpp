@@ -11,6 +11,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -505,6 +506,7 @@ void PDFPageOrganizerList::sync()
         doItemsLayout();
         verticalScrollBar()->setValue(scroll);
     }
+    fitHeight();
 }
 
 void PDFPageOrganizerList::setEditing(bool editing)
@@ -534,20 +536,52 @@ void PDFPageOrganizerList::applyLayout()
         setResizeMode(QListView::Adjust);
         setSpacing(0);
         // As many columns of at least 100 as fit, sharing the width.
-        const int width = std::max(kOrganizerCardMinWidth, viewport()->width() - 2);
-        const int columns = std::max(1, (width + kOrganizerColumnSpacing) / (kOrganizerCardMinWidth + kOrganizerColumnSpacing));
-        delegate->cardWidth = (width - (columns - 1) * kOrganizerColumnSpacing) / columns;
-        setGridSize({delegate->cardWidth + kOrganizerColumnSpacing, kOrganizerCardHeight + kOrganizerRowSpacing});
+        const int columns = gridColumns();
+        const int cell = gridWidth() / columns;
+        delegate->cardWidth = cell - kOrganizerColumnSpacing;
+        setGridSize({cell, kOrganizerCardHeight + kOrganizerRowSpacing});
     }
     doItemsLayout();
     viewport()->update();
 }
 
+int PDFPageOrganizerList::gridWidth() const
+{
+    // The scroll bar's room is kept whether or not it shows, so the columns do not change when it
+    // comes and goes.
+    return std::max(kOrganizerCardMinWidth, width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width() - 2);
+}
+
+int PDFPageOrganizerList::gridColumns() const
+{
+    // Cards at least 100 wide with 10 between them: each grid cell holds a card and its gap.
+    return std::max(1, gridWidth() / (kOrganizerCardMinWidth + kOrganizerColumnSpacing));
+}
+
+int PDFPageOrganizerList::preferredHeight() const
+{
+    const int count = m_model->rowCount();
+    if (m_shownMode == OrganizerViewMode::List)
+        return count * kOrganizerRowHeight + 4;
+    const int columns = gridColumns();
+    const int rows = (count + columns - 1) / columns;
+    return rows * (kOrganizerCardHeight + kOrganizerRowSpacing) + 4;
+}
+
 void PDFPageOrganizerList::resizeEvent(QResizeEvent* event)
 {
     QListView::resizeEvent(event);
-    if (m_shownMode == OrganizerViewMode::Grid)
+    if (m_shownMode == OrganizerViewMode::Grid && event->size().width() != event->oldSize().width())
         applyLayout();
+    fitHeight();
+}
+
+void PDFPageOrganizerList::fitHeight()
+{
+    // As tall as its pages up to about a screenful; longer documents scroll inside it.
+    const int height = std::clamp(preferredHeight(), 180, 620);
+    if (height != this->height())
+        setFixedHeight(height);
 }
 
 QRect PDFPageOrganizerList::partRect(int position, Part part) const

@@ -32,6 +32,8 @@ public:
     // The parts of the page at `position`, in viewport coordinates (empty when not shown).
     enum class Part { SelectionMark, Thumbnail, Rotate, Earlier, Later, Delete, DragHandle };
     QRect partRect(int position, Part part) const;
+    // The height that shows every page without scrolling.
+    int preferredHeight() const;
 
     static constexpr int kThumbnailWidth = 120;
     static constexpr int kThumbnailHeight = 160;
@@ -47,6 +49,9 @@ protected:
 
 private:
     void applyLayout();
+    void fitHeight();
+    int gridWidth() const;
+    int gridColumns() const;
     void act(int position, Part part);
     int dropPosition(const QPoint& point) const;
     void autoScroll();

@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+#include <algorithm>
+
 namespace {
 
 QColor organizerViewBlue()
@@ -192,7 +194,8 @@ QWidget* PDFPageOrganizerView::buildPageSection(QWidget* parent)
     m_chipRow = new QHBoxLayout(chips);
     m_chipRow->setContentsMargins(0, 0, 0, 0);
     m_chipRow->setSpacing(8);
-    layout->addWidget(WidgetStyle::sidewaysStrip(chips, QStringLiteral("pdf-organizer-quick-select-strip"), section));
+    m_chipStrip = WidgetStyle::sidewaysStrip(chips, QStringLiteral("pdf-organizer-quick-select-strip"), section);
+    layout->addWidget(m_chipStrip);
 
     // The page toolbar.
     auto* buttons = new QHBoxLayout;
@@ -234,7 +237,6 @@ QWidget* PDFPageOrganizerView::buildPageSection(QWidget* parent)
 
     m_pages = new PDFPageOrganizerList(m_model, section);
     m_pages->setObjectName(QStringLiteral("pdf-organizer-page-list"));
-    m_pages->setMinimumHeight(520);
     layout->addWidget(m_pages, 1);
     return section;
 }
@@ -326,6 +328,11 @@ void PDFPageOrganizerView::renderToolbar()
         m_chipRow->addWidget(button);
     }
     m_chipRow->addStretch(1);
+    // The chips are not shown yet, so the row cannot say how tall it is.
+    int chipHeight = 0;
+    for (const QPushButton* chip : m_chipRow->parentWidget()->findChildren<QPushButton*>())
+        chipHeight = std::max(chipHeight, chip->sizeHint().height());
+    m_chipStrip->setFixedHeight(chipHeight + 4);
 }
 
 void PDFPageOrganizerView::renderResult()

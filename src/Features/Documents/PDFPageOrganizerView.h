@@ -14,6 +14,7 @@ class ProcessingResultCard;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 // The screen of the "pdf-page-organizer" tool: one PDF's pages reordered, turned, duplicated
@@ -51,6 +52,7 @@ private:
     QLabel* m_summary = nullptr;
     QLabel* m_selectedCount = nullptr;
     QHBoxLayout* m_chipRow = nullptr;
+    QScrollArea* m_chipStrip = nullptr;
     QList<OrganizerQuickSelection> m_shownChips;
     QPushButton* m_rotateAll = nullptr;
     QPushButton* m_rotateSelected = nullptr;

@@ -106,6 +106,7 @@ TEST_F(ImageToPDFViewTest, PicksListsOptionsAndTheResult)
 
     QTest::mouseClick(find<PrimaryToolActionButton>(QStringLiteral("image-to-pdf-generate")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isProcessing; }, 30000));
+    QCoreApplication::processEvents();
     ASSERT_TRUE(m_view->resultCard());
     EXPECT_TRUE(m_view->resultCard()->isVisibleTo(m_view.get()));
     QTest::qWait(300);

@@ -64,7 +64,7 @@ protected:
     }
     void waitForPictures()
     {
-        QTest::qWaitFor([&] { return pages()->renderer()->pendingCount() == 0; }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pages()->renderer()->pendingCount() == 0; }, 10000));
         QTest::qWait(50);
     }
     QList<qint64> sources() const
@@ -119,6 +119,7 @@ TEST_F(PDFPageOrganizerViewTest, GridCardsActOnTheirPagesAndTheToolbarFollowsThe
     for (const char* name : {"pdf-organizer-rotate-selected", "pdf-organizer-duplicate", "pdf-organizer-delete"})
         EXPECT_TRUE(shown(QString::fromLatin1(name))) << name;
     EXPECT_TRUE(find<QPushButton>(QStringLiteral("pdf-organizer-delete"))->isEnabled());
+    QCoreApplication::processEvents(); // widgets added to a shown layout appear on the next turn
     EXPECT_TRUE(shown(QStringLiteral("pdf-organizer-chip-%1").arg(int(OrganizerQuickSelection::Clear))));
     find<QPushButton>(QStringLiteral("pdf-organizer-chip-%1").arg(int(OrganizerQuickSelection::All)))->click();
     EXPECT_FALSE(find<QPushButton>(QStringLiteral("pdf-organizer-delete"))->isEnabled());
@@ -180,6 +181,7 @@ TEST_F(PDFPageOrganizerViewTest, ListRowsDragAndDeleteInEditModeAndExportShowsTh
     auto* exportButton = find<PrimaryToolActionButton>(QStringLiteral("pdf-organizer-export"));
     QTest::mouseClick(exportButton, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isProcessing; }, 30000));
+    QCoreApplication::processEvents();
     ASSERT_TRUE(m_view->resultCard());
     EXPECT_TRUE(m_view->resultCard()->isVisibleTo(m_view.get()));
     EXPECT_EQ(PDFTestFiles::pageCount(*model()->state().resultURL), 4);
