@@ -73,6 +73,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "failed: the document did not load\n");
                 return 1;
             }
+            const double imported = timer.nsecsElapsed() / 1e9;
             PDFPageOrganizerList* list = view.pageList();
             QCoreApplication::processEvents();
             QList<int> shown;
@@ -91,10 +92,11 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "failed: the first screen did not render\n");
                 return 1;
             }
-            std::printf("tolvane organiser, %lld pages: first grid screen (%lld pages) in %.3f s, thumbnail cache %.1f MB, "
-                        "peak %.0f MB\n",
+            std::printf("tolvane organiser, %lld pages: first grid screen (%lld pages) in %.3f s (copied and counted after "
+                        "%.3f s), thumbnail cache %.1f MB, peak %.0f MB\n",
                         static_cast<long long>(model->state().items.size()), static_cast<long long>(shown.size()),
-                        timer.nsecsElapsed() / 1e9, list->renderer()->cachedBytes() / 1048576.0, organizerBenchPeakMegabytes());
+                        timer.nsecsElapsed() / 1e9, imported, list->renderer()->cachedBytes() / 1048576.0,
+                        organizerBenchPeakMegabytes());
         } else if (const QString path = organizerBenchOption(argc, argv, "--export"); !path.isEmpty()) {
             const int copies = std::max(1, organizerBenchOption(argc, argv, "--copies").toInt());
             const qint64 pages = PDFService::pageCount(path);
