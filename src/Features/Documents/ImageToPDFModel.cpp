@@ -4,8 +4,7 @@
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/NaturalOrder.h"
-#include "Core/Services/ProcessingHistoryStore.h"
-#include "Core/Services/ReviewRequestService.h"
+#include "Core/Services/OutputRun.h"
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Features/Documents/PDFService.h"
 
@@ -21,12 +20,6 @@
 struct ImageToPDFModel::CopyOutcome {
     QStringList copies;
     int requested = 0;
-};
-
-struct ImageToPDFModel::RunOutcome {
-    QString output;
-    std::optional<ProcessingError> error;
-    bool cancelled = false;
 };
 
 ImageToPDFModel::Environment ImageToPDFModel::Environment::live()
@@ -290,53 +283,21 @@ void ImageToPDFModel::generatePDF()
     changed();
 
     QPointer<ImageToPDFModel> self(this);
-    // Called on the worker; the state changes on the GUI thread while the run still goes.
-    const auto progress = [self](qint64 done, qint64 total) {
-        if (total <= 0)
-            return;
-        const double share = double(done) / double(total);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, share] {
-                if (self && self->m_state.isProcessing) {
-                    self->m_state.progress = share;
-                    self->changed();
-                }
-            },
-            Qt::QueuedConnection);
-    };
+    const auto progress = OutputRun::queuedProgress(this, [this](double share) {
+        if (m_state.isProcessing) {
+            m_state.progress = share;
+            changed();
+        }
+    });
     // The job holds the image files (working copies or handed ones) and ends on the
     // application, so it records its PDF even when the screen is gone.
     deliverResult(QtConcurrent::run([images, layout, progress, cancel = m_runCancel, exporter = m_environment.exporter,
                                      folder = m_workingFolder, handed = m_handedFilesOwner] {
-                      RunOutcome outcome;
-                      try {
-                          outcome.output = PDFService(exporter()).makePDF(images, layout, {cancel, progress});
-                      } catch (const ProcessingError& e) {
-                          outcome.error = e;
-                      } catch (const OperationCancelled&) {
-                          outcome.cancelled = true;
-                      } catch (const std::exception&) {
-                          outcome.error = ProcessingError::unableToWrite();
-                      }
-                      return outcome;
+                      return OutputRun::perform(
+                          [&] { return PDFService(exporter()).makePDF(images, layout, {cancel, progress}); });
                   }),
-                  qApp, [self, generation, history = m_environment.history](RunOutcome outcome) {
-                      bool recorded = false;
-                      if (!outcome.output.isEmpty()) {
-                          try {
-                              HistoryContext* context = history ? history() : nullptr;
-                              if (!context)
-                                  throw ProcessingError::unableToWrite();
-                              ProcessingHistoryStore(*context).record({outcome.output}, toolID);
-                              ReviewRequestService::shared().recordSuccessfulProcessing();
-                              recorded = true;
-                          } catch (const ProcessingError& e) {
-                              outcome.error = e;
-                          } catch (const std::exception&) {
-                              outcome.error = ProcessingError::unableToWrite();
-                          }
-                      }
+                  qApp, [self, generation, history = m_environment.history](OutputRun::Outcome outcome) {
+                      OutputRun::record(outcome, history, toolID);
                       if (!self)
                           return;
                       self->m_state.isProcessing = false;
@@ -345,7 +306,7 @@ void ImageToPDFModel::generatePDF()
                           self->m_state.error = outcome.error;
                       // A PDF of a list or options changed since is in the history, not shown
                       // against the new ones.
-                      if (recorded && generation == self->m_editGeneration)
+                      if (outcome.recorded && generation == self->m_editGeneration)
                           self->m_state.resultURL = outcome.output;
                       self->changed();
                   });

@@ -107,7 +107,6 @@ signals:
 
 private:
     struct CopyOutcome;
-    struct RunOutcome;
     bool ensureWorkingFolder();
     void listEdited();
     void changed() { emit stateChanged(); }

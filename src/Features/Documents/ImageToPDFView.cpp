@@ -10,6 +10,7 @@
 #include "Shared/Components/DocumentImportActionLabel.h"
 #include "Shared/Components/MediaImportFeedbackBanner.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/ProgressCancelRow.h"
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Shared/Components/ToolScreenHero.h"
@@ -28,23 +29,6 @@
 #include <QPushButton>
 
 namespace {
-
-QColor imageToPDFBlue()
-{
-    return AppTheme::srgb(0.18, 0.48, 0.96);
-}
-
-QPushButton* imageToPDFIconButton(const QString& symbol, const QColor& color, const QString& accessibleKey,
-                                  const QString& objectName, QWidget* parent)
-{
-    auto* button = new QPushButton(parent);
-    button->setObjectName(objectName);
-    button->setIcon(SymbolImage::icon(symbol, color));
-    button->setFlat(true);
-    button->setAccessibleName(AppLocalization::string(accessibleKey));
-    button->setToolTip(button->accessibleName());
-    return button;
-}
 
 QPushButton* imageToPDFSmallButton(const QString& key, const QString& objectName, QWidget* parent)
 {
@@ -201,19 +185,8 @@ void ImageToPDFView::build()
     m_generate->setObjectName(QStringLiteral("image-to-pdf-generate"));
     m_generate->setAction([this] { m_model->generatePDF(); });
     column->addWidget(m_generate);
-    m_progressRow = new QWidget(content);
-    m_progressRow->setObjectName(QStringLiteral("image-to-pdf-progress"));
-    auto* progress = new QHBoxLayout(m_progressRow);
-    progress->setContentsMargins(0, 0, 0, 0);
-    m_progressText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
-                                            m_progressRow);
-    m_progressText->setObjectName(QStringLiteral("image-to-pdf-progress-text"));
-    progress->addWidget(m_progressText);
-    progress->addStretch(1);
-    auto* cancel = new QPushButton(AppLocalization::string(QStringLiteral("common.cancel")), m_progressRow);
-    cancel->setObjectName(QStringLiteral("image-to-pdf-cancel"));
-    connect(cancel, &QPushButton::clicked, m_model, &ImageToPDFModel::cancel);
-    progress->addWidget(cancel);
+    m_progressRow = new ProgressCancelRow(QStringLiteral("image-to-pdf"), content);
+    connect(m_progressRow, &ProgressCancelRow::cancelRequested, m_model, &ImageToPDFModel::cancel);
     column->addWidget(m_progressRow);
     m_resultHost = new QVBoxLayout;
     m_resultHost->setContentsMargins(0, 0, 0, 0);
@@ -225,7 +198,7 @@ QWidget* ImageToPDFView::buildOrderCard(QWidget* parent)
 {
     auto* card = new QWidget(parent);
     card->setObjectName(QStringLiteral("image-to-pdf-order"));
-    ToolSurface::apply(card, imageToPDFBlue());
+    ToolSurface::apply(card, AppTheme::accent(ToolCategory::Documents));
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(10);
@@ -261,7 +234,7 @@ QWidget* ImageToPDFView::buildOptionsCard(QWidget* parent)
 {
     auto* card = new QWidget(parent);
     card->setObjectName(QStringLiteral("image-to-pdf-options"));
-    ToolSurface::apply(card, imageToPDFBlue());
+    ToolSurface::apply(card, AppTheme::accent(ToolCategory::Documents));
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(14);
@@ -364,7 +337,7 @@ void ImageToPDFView::render()
     m_generate->setTitleText(m_model->generateTitle());
     m_generate->setLoading(s.isProcessing);
     m_progressRow->setVisible(s.isProcessing);
-    m_progressText->setText(QStringLiteral("%1%").arg(int(s.progress * 100)));
+    m_progressRow->setProgress(s.progress);
     renderResult();
 
     if (s.error && !m_errorView) {
@@ -406,18 +379,18 @@ void ImageToPDFView::renderRows()
         texts->addWidget(name);
         row->addLayout(texts, 1);
         if (i >= 1) {
-            auto* up = imageToPDFIconButton(QStringLiteral("arrow.up"), imageToPDFBlue(), QStringLiteral("上移"),
+            auto* up = WidgetStyle::iconButton(QStringLiteral("arrow.up"), AppTheme::accent(ToolCategory::Documents), QStringLiteral("上移"),
                                             QStringLiteral("image-to-pdf-up-%1").arg(i), card);
             connect(up, &QPushButton::clicked, m_model, [this, i] { m_model->moveUp(i); });
             row->addWidget(up);
         }
         if (i + 1 < urls.size()) {
-            auto* down = imageToPDFIconButton(QStringLiteral("arrow.down"), imageToPDFBlue(), QStringLiteral("下移"),
+            auto* down = WidgetStyle::iconButton(QStringLiteral("arrow.down"), AppTheme::accent(ToolCategory::Documents), QStringLiteral("下移"),
                                               QStringLiteral("image-to-pdf-down-%1").arg(i), card);
             connect(down, &QPushButton::clicked, m_model, [this, i] { m_model->moveDown(i); });
             row->addWidget(down);
         }
-        auto* remove = imageToPDFIconButton(QStringLiteral("trash"), AppTheme::mutedInk(), QStringLiteral("移除"),
+        auto* remove = WidgetStyle::iconButton(QStringLiteral("trash"), AppTheme::mutedInk(), QStringLiteral("移除"),
                                             QStringLiteral("image-to-pdf-remove-%1").arg(i), card);
         connect(remove, &QPushButton::clicked, m_model, [this, i] { m_model->remove(i); });
         row->addWidget(remove);

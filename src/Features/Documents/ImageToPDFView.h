@@ -8,6 +8,7 @@
 class FileThumbnailLoader;
 class MediaImportFeedbackBanner;
 class PrimaryToolActionButton;
+class ProgressCancelRow;
 class ProcessingErrorView;
 class ProcessingResultCard;
 class QAbstractButton;
@@ -62,8 +63,7 @@ private:
     QButtonGroup* m_margin = nullptr;
     QLabel* m_paperDescription = nullptr;
     PrimaryToolActionButton* m_generate = nullptr;
-    QWidget* m_progressRow = nullptr;
-    QLabel* m_progressText = nullptr;
+    ProgressCancelRow* m_progressRow = nullptr;
     QVBoxLayout* m_resultHost = nullptr;
     ProcessingResultCard* m_resultCard = nullptr;
     std::optional<QString> m_shownResult;

@@ -3,8 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/HistoryContainer.h"
-#include "Core/Services/ProcessingHistoryStore.h"
-#include "Core/Services/ReviewRequestService.h"
+#include "Core/Services/OutputRun.h"
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Features/Documents/PDFPageOrganizerService.h"
 #include "Features/Documents/PDFService.h"
@@ -22,12 +21,6 @@ struct OrganizerModel::ImportOutcome {
     QString copy;
     qint64 pageCount = 0;
     std::optional<ProcessingError> error;
-};
-
-struct OrganizerModel::ExportOutcome {
-    QString output;
-    std::optional<ProcessingError> error;
-    bool cancelled = false;
 };
 
 QString OrganizerViewModes::rawValue(OrganizerViewMode mode)
@@ -162,67 +155,35 @@ void OrganizerModel::exportPDF()
     changed();
 
     QPointer<OrganizerModel> self(this);
-    // Called on the worker; the state changes on the GUI thread while the export still runs.
-    const auto progress = [self](qint64 done, qint64 total) {
-        if (total <= 0)
-            return;
-        const double share = double(done) / double(total);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, share] {
-                if (self && self->m_state.isProcessing) {
-                    self->m_state.progress = share;
-                    self->changed();
-                }
-            },
-            Qt::QueuedConnection);
-    };
+    const auto progress = OutputRun::queuedProgress(this, [this](double share) {
+        if (m_state.isProcessing) {
+            m_state.progress = share;
+            changed();
+        }
+    });
     // The job keeps the working folder and ends on the application, so it records its output
     // even when the screen is gone.
-    deliverResult(
-        QtConcurrent::run([source, configurations, progress, cancel = m_exportCancel, exporter = m_environment.exporter,
-                           folder = m_workingFolder] {
-            ExportOutcome outcome;
-            try {
-                outcome.output = PDFPageOrganizerService::exportPages(source, configurations, exporter(),
+    deliverResult(QtConcurrent::run([source, configurations, progress, cancel = m_exportCancel,
+                                     exporter = m_environment.exporter, folder = m_workingFolder] {
+                      return OutputRun::perform([&] {
+                          return PDFPageOrganizerService::exportPages(source, configurations, exporter(),
                                                                       PDFService::Control{cancel, progress});
-            } catch (const ProcessingError& e) {
-                outcome.error = e;
-            } catch (const OperationCancelled&) {
-                outcome.cancelled = true;
-            } catch (const std::exception&) {
-                outcome.error = ProcessingError::unableToWrite();
-            }
-            return outcome;
-        }),
-        qApp, [self, arrangement, history = m_environment.history](ExportOutcome outcome) {
-            bool recorded = false;
-            if (!outcome.output.isEmpty()) {
-                try {
-                    HistoryContext* context = history ? history() : nullptr;
-                    if (!context)
-                        throw ProcessingError::unableToWrite();
-                    ProcessingHistoryStore(*context).record({outcome.output}, toolID);
-                    ReviewRequestService::shared().recordSuccessfulProcessing();
-                    recorded = true;
-                } catch (const ProcessingError& e) {
-                    outcome.error = e;
-                } catch (const std::exception&) {
-                    outcome.error = ProcessingError::unableToWrite();
-                }
-            }
-            if (!self)
-                return;
-            self->m_state.isProcessing = false;
-            self->m_state.progress = 0;
-            if (outcome.error)
-                self->m_state.error = outcome.error;
-            // An output of an arrangement that has changed since is in the history, not shown
-            // against the new one.
-            if (recorded && self->m_state.items == arrangement)
-                self->m_state.resultURL = outcome.output;
-            self->changed();
-        });
+                      });
+                  }),
+                  qApp, [self, arrangement, history = m_environment.history](OutputRun::Outcome outcome) {
+                      OutputRun::record(outcome, history, toolID);
+                      if (!self)
+                          return;
+                      self->m_state.isProcessing = false;
+                      self->m_state.progress = 0;
+                      if (outcome.error)
+                          self->m_state.error = outcome.error;
+                      // An output of an arrangement that has changed since is in the history, not
+                      // shown against the new one.
+                      if (outcome.recorded && self->m_state.items == arrangement)
+                          self->m_state.resultURL = outcome.output;
+                      self->changed();
+                  });
 }
 
 void OrganizerModel::cancelExport()

@@ -139,7 +139,6 @@ signals:
 
 private:
     struct ImportOutcome;
-    struct ExportOutcome;
     void finishImport(quint64 generation, const ImportOutcome& outcome);
     void listEdited();
     void changed() { emit stateChanged(); }

@@ -33,11 +33,6 @@ constexpr int kOrganizerOriginalRole = Qt::UserRole + 1;
 constexpr int kOrganizerAngleRole = Qt::UserRole + 2;
 constexpr int kOrganizerSelectedRole = Qt::UserRole + 3;
 
-QColor organizerBlue()
-{
-    return AppTheme::srgb(0.18, 0.48, 0.96);
-}
-
 // Where each part of a page sits in its cell; fixed slots, so buttons line up across rows.
 QRect organizerPartRect(const QRect& cell, OrganizerViewMode mode, bool editing, PDFPageOrganizerList::Part part)
 {
@@ -351,17 +346,17 @@ private:
                                                      std::max(0, textRight - textLeft)));
         }
 
-        QColor halo = organizerBlue();
+        QColor halo = AppTheme::accent(ToolCategory::Documents);
         halo.setAlphaF(0.10);
         const QRect rotate = part(cell, P::Rotate, row);
         painter->setPen(Qt::NoPen);
         painter->setBrush(halo);
         painter->drawEllipse(rotate);
-        drawOrganizerSymbol(painter, rotate, QStringLiteral("rotate.right"), organizerBlue(), 14);
+        drawOrganizerSymbol(painter, rotate, QStringLiteral("rotate.right"), AppTheme::accent(ToolCategory::Documents), 14);
         if (const QRect up = part(cell, P::Earlier, row); !up.isNull())
-            drawOrganizerSymbol(painter, up, QStringLiteral("arrow.up"), organizerBlue(), 14);
+            drawOrganizerSymbol(painter, up, QStringLiteral("arrow.up"), AppTheme::accent(ToolCategory::Documents), 14);
         if (const QRect down = part(cell, P::Later, row); !down.isNull())
-            drawOrganizerSymbol(painter, down, QStringLiteral("arrow.down"), organizerBlue(), 14);
+            drawOrganizerSymbol(painter, down, QStringLiteral("arrow.down"), AppTheme::accent(ToolCategory::Documents), 14);
         QColor handle = AppTheme::mutedInk();
         handle.setAlphaF(0.6);
         drawOrganizerSymbol(painter, part(cell, P::DragHandle, row), QStringLiteral("line.3.horizontal"), handle, 14);
@@ -431,11 +426,11 @@ private:
             painter->drawText(QRect(x, line.top(), std::max(0, line.right() - x), line.height()), Qt::AlignLeft | Qt::AlignVCenter,
                               note);
         }
-        drawOrganizerSymbol(painter, part(cell, P::Rotate, row), QStringLiteral("rotate.right"), organizerBlue(), 13);
+        drawOrganizerSymbol(painter, part(cell, P::Rotate, row), QStringLiteral("rotate.right"), AppTheme::accent(ToolCategory::Documents), 13);
         if (const QRect left = part(cell, P::Earlier, row); !left.isNull())
-            drawOrganizerSymbol(painter, left, QStringLiteral("arrow.left"), organizerBlue(), 13);
+            drawOrganizerSymbol(painter, left, QStringLiteral("arrow.left"), AppTheme::accent(ToolCategory::Documents), 13);
         if (const QRect right = part(cell, P::Later, row); !right.isNull())
-            drawOrganizerSymbol(painter, right, QStringLiteral("arrow.right"), organizerBlue(), 13);
+            drawOrganizerSymbol(painter, right, QStringLiteral("arrow.right"), AppTheme::accent(ToolCategory::Documents), 13);
     }
 
     PDFPageOrganizerList* m_list;

@@ -9,6 +9,7 @@
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/DocumentImportActionButton.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/ProgressCancelRow.h"
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Shared/Components/ToolSurface.h"
@@ -26,18 +27,13 @@
 
 namespace {
 
-QColor organizerViewBlue()
-{
-    return AppTheme::srgb(0.18, 0.48, 0.96);
-}
-
 QPushButton* organizerToolbarButton(const QString& key, const QString& symbol, const QString& objectName, QWidget* parent)
 {
     const QString title = AppLocalization::string(key);
     auto* button = new QPushButton(ButtonText::escaped(title), parent);
     button->setObjectName(objectName);
     button->setAccessibleName(title);
-    button->setIcon(SymbolImage::icon(symbol, organizerViewBlue()));
+    button->setIcon(SymbolImage::icon(symbol, AppTheme::accent(ToolCategory::Documents)));
     button->setFont(AppFont::font(AppFont::kCaption, QFont::DemiBold));
     return button;
 }
@@ -111,19 +107,8 @@ void PDFPageOrganizerView::build()
     m_export->setAction([this] { m_model->exportPDF(); });
     column->addWidget(m_export);
 
-    m_progressRow = new QWidget(content);
-    m_progressRow->setObjectName(QStringLiteral("pdf-organizer-progress"));
-    auto* progress = new QHBoxLayout(m_progressRow);
-    progress->setContentsMargins(0, 0, 0, 0);
-    m_progressText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
-                                            m_progressRow);
-    m_progressText->setObjectName(QStringLiteral("pdf-organizer-progress-text"));
-    progress->addWidget(m_progressText);
-    progress->addStretch(1);
-    auto* cancel = new QPushButton(AppLocalization::string(QStringLiteral("common.cancel")), m_progressRow);
-    cancel->setObjectName(QStringLiteral("pdf-organizer-cancel"));
-    connect(cancel, &QPushButton::clicked, m_model, &OrganizerModel::cancelExport);
-    progress->addWidget(cancel);
+    m_progressRow = new ProgressCancelRow(QStringLiteral("pdf-organizer"), content);
+    connect(m_progressRow, &ProgressCancelRow::cancelRequested, m_model, &OrganizerModel::cancelExport);
     column->addWidget(m_progressRow);
 
     m_resultHost = new QVBoxLayout;
@@ -136,7 +121,7 @@ QWidget* PDFPageOrganizerView::buildPageSection(QWidget* parent)
 {
     auto* section = new QWidget(parent);
     section->setObjectName(QStringLiteral("pdf-organizer-pages"));
-    ToolSurface::apply(section, organizerViewBlue());
+    ToolSurface::apply(section, AppTheme::accent(ToolCategory::Documents));
     auto* layout = new QVBoxLayout(section);
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(10);
@@ -208,7 +193,7 @@ QWidget* PDFPageOrganizerView::buildPageSection(QWidget* parent)
     m_rotateSelected->setIcon(SymbolImage::icon(QStringLiteral("rotate.right.fill"), Qt::white));
     m_rotateSelected->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 6px;"
                                                    " padding: 5px 10px; }")
-                                        .arg(WidgetStyle::rgba(organizerViewBlue())));
+                                        .arg(WidgetStyle::rgba(AppTheme::accent(ToolCategory::Documents))));
     connect(m_rotateSelected, &QPushButton::clicked, m_model, &OrganizerModel::rotateSelectedPages);
     m_duplicate = organizerToolbarButton(QStringLiteral("复制所选"), QStringLiteral("doc.on.doc"),
                                          QStringLiteral("pdf-organizer-duplicate"), section);
@@ -230,7 +215,7 @@ QWidget* PDFPageOrganizerView::buildPageSection(QWidget* parent)
     m_undo = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("撤销刚才删除"))), section);
     m_undo->setObjectName(QStringLiteral("pdf-organizer-undo"));
     m_undo->setAccessibleName(AppLocalization::string(QStringLiteral("撤销刚才删除")));
-    m_undo->setIcon(SymbolImage::icon(QStringLiteral("arrow.uturn.backward"), organizerViewBlue()));
+    m_undo->setIcon(SymbolImage::icon(QStringLiteral("arrow.uturn.backward"), AppTheme::accent(ToolCategory::Documents)));
     m_undo->setFont(AppFont::font(AppFont::kFootnote));
     connect(m_undo, &QPushButton::clicked, m_model, &OrganizerModel::undoDeletion);
     layout->addWidget(m_undo, 0, Qt::AlignLeft);
@@ -284,7 +269,7 @@ void PDFPageOrganizerView::render()
     m_export->setTitleText(m_model->exportTitle());
     m_export->setLoading(s.isProcessing);
     m_progressRow->setVisible(s.isProcessing);
-    m_progressText->setText(QStringLiteral("%1%").arg(int(s.progress * 100)));
+    m_progressRow->setProgress(s.progress);
     renderResult();
     renderPreview();
 
@@ -323,7 +308,7 @@ void PDFPageOrganizerView::renderToolbar()
         button->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
         button->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid %1; border-radius: 12px; "
                                              "padding: 5px 10px; color: %2; }")
-                                  .arg(WidgetStyle::rgba(organizerViewBlue(), 0.2), WidgetStyle::rgba(AppTheme::ink())));
+                                  .arg(WidgetStyle::rgba(AppTheme::accent(ToolCategory::Documents), 0.2), WidgetStyle::rgba(AppTheme::ink())));
         connect(button, &QPushButton::clicked, m_model, [this, chip] { m_model->quickSelect(chip); });
         m_chipRow->addWidget(button);
     }

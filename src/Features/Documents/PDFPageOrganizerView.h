@@ -9,6 +9,7 @@ class DocumentImportActionButton;
 class PDFPageOrganizerList;
 class PDFPagePreviewDialog;
 class PrimaryToolActionButton;
+class ProgressCancelRow;
 class ProcessingErrorView;
 class ProcessingResultCard;
 class QHBoxLayout;
@@ -62,8 +63,7 @@ private:
     QPushButton* m_undo = nullptr;
     PDFPageOrganizerList* m_pages = nullptr;
     PrimaryToolActionButton* m_export = nullptr;
-    QWidget* m_progressRow = nullptr;
-    QLabel* m_progressText = nullptr;
+    ProgressCancelRow* m_progressRow = nullptr;
     QVBoxLayout* m_resultHost = nullptr;
     ProcessingResultCard* m_resultCard = nullptr;
     std::optional<QString> m_shownResult;

@@ -170,8 +170,30 @@ TEST_F(OrganizerModelTest, ImportListsPagesOfAWorkingCopyAndRefusesBadFilesKeepi
         EXPECT_EQ(m_model->selectedCount(), 1);
         m_model->dismissError();
     }
+    // A cross-reference table that points nowhere is repaired, as the engine reads it.
+    const QString damaged = m_dir.filePath(QStringLiteral("picked/damaged.pdf"));
+    {
+        QFile in(original);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        const qsizetype at = bytes.lastIndexOf("startxref");
+        ASSERT_GT(at, 0);
+        bytes.replace(at, bytes.size() - at, "startxref\n999999\n%%EOF\n");
+        QFile out(damaged);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    importAndWait(damaged);
+    ASSERT_FALSE(state().error);
+    EXPECT_EQ(state().items.size(), 5);
+    const QString repairedCopy = *state().inputURL;
+    importAndWait(original);
+    EXPECT_FALSE(QFile::exists(repairedCopy));
+    const QString copyAfterRepair = *state().inputURL;
+    select({1});
+
     // The picked file is never changed; only one working copy is left in the folder.
-    EXPECT_EQ(QDir(m_model->workingFolderPath()).entryList(QDir::Files), QStringList{QFileInfo(copy).fileName()});
+    EXPECT_EQ(QDir(m_model->workingFolderPath()).entryList(QDir::Files), QStringList{QFileInfo(copyAfterRepair).fileName()});
 
     // A second PDF replaces the edits, selection, undo and result, but keeps the layout.
     m_model->deletePages({0});
@@ -182,7 +204,7 @@ TEST_F(OrganizerModelTest, ImportListsPagesOfAWorkingCopyAndRefusesBadFilesKeepi
     EXPECT_TRUE(state().recentlyDeletedPages.isEmpty());
     EXPECT_FALSE(state().resultURL);
     EXPECT_EQ(state().viewMode, OrganizerViewMode::List);
-    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_FALSE(QFile::exists(copyAfterRepair));
 
     // The working folder goes with the screen.
     const QString folder = m_model->workingFolderPath();

@@ -188,3 +188,20 @@ TEST_F(PDFPageOrganizerViewTest, ListRowsDragAndDeleteInEditModeAndExportShowsTh
     click(0, PDFPageOrganizerList::Part::Rotate);
     EXPECT_FALSE(m_view->resultCard());
 }
+
+TEST_F(PDFPageOrganizerViewTest, FiveThousandPagesOpenWithoutRenderingThemAll)
+{
+    const QString path = m_dir.filePath(QStringLiteral("long.pdf"));
+    PDFTestFiles::write(path, 5000, QStringLiteral("L"));
+    model()->importPDF(path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isImporting; }, 30000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(pages()->model()->rowCount(), 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pages()->renderer()->pendingCount() == 0; }, 30000));
+    // Only the pages in view were rendered: far fewer pictures than pages.
+    const qint64 onePicture = qint64(PDFPageOrganizerList::kThumbnailWidth) * PDFPageOrganizerList::kThumbnailHeight * 4;
+    EXPECT_GT(pages()->renderer()->cachedBytes(), 0);
+    EXPECT_LT(pages()->renderer()->cachedBytes(), 200 * onePicture);
+    find<QPushButton>(QStringLiteral("pdf-organizer-mode-list"))->click();
+    EXPECT_EQ(pages()->model()->rowCount(), 5000);
+}
