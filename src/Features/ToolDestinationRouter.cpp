@@ -15,8 +15,10 @@
 #include "Features/Conversion/VideoToAudioView.h"
 #include "Features/Enhancement/ImageEnhancementView.h"
 #include "Features/Enhancement/ImageResizeView.h"
+#include "Features/Documents/ImageToPDFView.h"
 #include "Features/Documents/PDFMergeSplitView.h"
 #include "Features/Documents/PDFSignatureWatermarkView.h"
+#include "Features/Documents/PDFPageOrganizerView.h"
 #include "Features/Enhancement/MacVideoSlimmingView.h"
 #include "Features/Enhancement/VideoToGIFView.h"
 #include "Features/Home/AppSettingsView.h"
@@ -55,10 +57,10 @@ const QList<Row>& table()
 {
     // A row without a factory shows the placeholder until its screen is part of the program.
     static const QList<Row> rows{
-        {QStringLiteral("image-to-pdf"), {}},
+        {QStringLiteral("image-to-pdf"), [](QWidget* p) -> QWidget* { return new ImageToPDFView(QStringList{}, p); }},
         {QStringLiteral("pdf-merge-split"), [](QWidget* p) -> QWidget* { return new PDFMergeSplitView(p); }},
         {QStringLiteral("pdf-compress"), {}},
-        {QStringLiteral("pdf-page-organizer"), {}},
+        {QStringLiteral("pdf-page-organizer"), [](QWidget* p) -> QWidget* { return new PDFPageOrganizerView(p); }},
         {QStringLiteral("pdf-signature-watermark"), [](QWidget* p) -> QWidget* { return new PDFSignatureWatermarkView(p); }},
         {QStringLiteral("pdf-password"), {}},
         {QStringLiteral("scan-ocr"), {}},

@@ -1,6 +1,9 @@
 #include "Support/PDFTestFiles.h"
 
 #include <QFile>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -91,4 +94,30 @@ void PDFTestFiles::writeText(const QString& path, int pageCount, const PDFTextPa
     }
     QPDFWriter writer(pdf, QFile::encodeName(path).constData());
     writer.write();
+}
+
+void PDFTestFiles::writeDrawn(const QString& path, int pages, bool landscapeFirst)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A5));
+    writer.setResolution(72);
+    if (landscapeFirst)
+        writer.setPageOrientation(QPageLayout::Landscape);
+    QPainter painter(&writer);
+    for (int n = 1; n <= pages; ++n) {
+        if (n > 1) {
+            writer.setPageOrientation(QPageLayout::Portrait);
+            writer.newPage();
+        }
+        const QRect page = painter.viewport();
+        painter.fillRect(QRect(0, 0, page.width(), page.height() / 5), QColor::fromHsv((n * 47) % 360, 120, 230));
+        painter.setPen(Qt::black);
+        QFont font = painter.font();
+        font.setPixelSize(page.height() / 4);
+        painter.setFont(font);
+        painter.drawText(page, Qt::AlignCenter, QString::number(n));
+        for (int line = 0; line < 6; ++line)
+            painter.fillRect(QRect(page.width() / 8, page.height() * 3 / 4 + line * 14, page.width() * 3 / 4, 5),
+                             QColor(180, 180, 180));
+    }
 }

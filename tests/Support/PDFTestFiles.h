@@ -26,4 +26,7 @@ struct PDFTextPageLayout {
 // A document whose page n shows the text "Marker page <n>" in Helvetica near the middle of its
 // crop box (or media box) and carries one link annotation to "https://example.invalid/<n>".
 void writeText(const QString& path, int pageCount, const PDFTextPageLayout& layout = {});
+// A5 pages that show their number on a coloured band (drawn by QPdfWriter), so screenshots show
+// pages; the first is landscape when asked.
+void writeDrawn(const QString& path, int pages, bool landscapeFirst = false);
 } // namespace PDFTestFiles

@@ -373,9 +373,12 @@ QString ImageFormatConversionModel::formatUnavailableReason(ImageOutputFormat fo
     return {};
 }
 
-QString ImageFormatConversionModel::mergeUnavailableReason()
+QStringList ImageFormatConversionModel::inputPaths() const
 {
-    return AppLocalization::string(QStringLiteral("image-format.merge-unavailable"));
+    QStringList paths;
+    for (const Input& input : m_state.inputs)
+        paths << input.path;
+    return paths;
 }
 
 QString ImageFormatConversionModel::shortName(ImageOutputFormat format)

@@ -98,10 +98,12 @@ public:
     // HEIC with an HEVC encoder), and why not.
     static bool isFormatAvailable(ImageOutputFormat format);
     static QString formatUnavailableReason(ImageOutputFormat format);
-    // The link to the images-to-PDF tool shows from two inputs on; it is not available yet.
+    // The link to the images-to-PDF tool shows from two inputs on.
     bool showsMergeLink() const { return m_state.inputs.size() >= 2; }
-    static bool isMergeAvailable() { return false; }
-    static QString mergeUnavailableReason();
+    // The working copies of the inputs, in order, and the folder that holds them: whoever uses
+    // the copies where they are keeps the folder.
+    QStringList inputPaths() const;
+    std::shared_ptr<void> inputsOwner() const { return m_workingFolder; }
 
     // Texts (already looked up).
     static QString shortName(ImageOutputFormat format); // "JPG", "PNG", "HEIC", "PDF"

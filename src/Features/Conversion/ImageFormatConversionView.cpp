@@ -2,6 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Conversion/ConversionOutputTile.h"
+#include "Features/Documents/ImageToPDFView.h"
 #include "Platform/PhotoPicker/FileDialogPhotoPicker.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace {
 
@@ -168,7 +170,7 @@ QWidget* ImageFormatConversionView::buildSummaryCard(QWidget* parent)
     m_inputGrid->setRowSpacing(10);
     column->addWidget(m_inputGridHost);
 
-    // The merged PDF is made by the images-to-PDF tool, which is not part of the program yet.
+    // The merged PDF is made by the images-to-PDF tool, opened with these photos in this order.
     m_merge = new QWidget(card);
     m_merge->setObjectName(QStringLiteral("image-format-merge"));
     auto* merge = new QVBoxLayout(m_merge);
@@ -176,22 +178,15 @@ QWidget* ImageFormatConversionView::buildSummaryCard(QWidget* parent)
     merge->setSpacing(6);
     auto* link = new QPushButton(AppLocalization::string(QStringLiteral("合并成一份 PDF")), m_merge);
     link->setObjectName(QStringLiteral("image-format-merge-link"));
-    link->setIcon(SymbolImage::icon(QStringLiteral("doc.on.doc"), AppTheme::mutedInk()));
+    link->setIcon(SymbolImage::icon(QStringLiteral("doc.on.doc"), AppTheme::teal()));
     link->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
-    link->setEnabled(ImageFormatConversionModel::isMergeAvailable());
-    link->setToolTip(ImageFormatConversionModel::mergeUnavailableReason());
-    link->setAccessibleDescription(ImageFormatConversionModel::mergeUnavailableReason());
+    connect(link, &QPushButton::clicked, this, &ImageFormatConversionView::openMergedPDF);
     merge->addWidget(link, 0, Qt::AlignLeft);
     QLabel* footnote = WidgetStyle::textLabel(
         AppLocalization::string(QStringLiteral("当前“PDF”格式会为每张图片生成独立文件；需要合并时可使用此入口。")),
         AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_merge);
     footnote->setWordWrap(true);
     merge->addWidget(footnote);
-    QLabel* reason = WidgetStyle::textLabel(ImageFormatConversionModel::mergeUnavailableReason(),
-                                            AppFont::font(AppFont::kFootnote), AppTheme::systemOrange(), m_merge);
-    reason->setObjectName(QStringLiteral("image-format-merge-reason"));
-    reason->setWordWrap(true);
-    merge->addWidget(reason);
     column->addWidget(m_merge);
     return card;
 }
@@ -385,4 +380,25 @@ void ImageFormatConversionView::renderResults()
         row->setAccessibleName(text->text());
         m_failureRows->layout()->addWidget(row);
     }
+}
+
+void ImageFormatConversionView::openMergedPDF()
+{
+    if (!m_model->showsMergeLink())
+        return;
+    // A window of its own that outlives this screen; it keeps the working copies it was handed.
+    auto* screen = new ImageToPDFView(m_model->inputPaths(), nullptr, m_model->inputsOwner());
+    auto* window = new QWidget(this->window(), Qt::Window);
+    window->setObjectName(QStringLiteral("image-to-pdf-window"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(screen->windowTitle());
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    screen->setParent(window);
+    layout->addWidget(screen);
+    auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    connect(close, &QShortcut::activated, window, &QWidget::close);
+    window->resize(760, 860);
+    window->show();
+    m_mergeWindow = window;
 }

@@ -30,12 +30,15 @@ public:
 
     ImageFormatConversionModel* model() const { return m_model; }
     ProcessingResultCard* resultCard() const { return m_resultCard; }
+    // The images-to-PDF window the merge link opened last, while it is open.
+    QWidget* mergeWindow() const { return m_mergeWindow; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
+    void openMergedPDF();
     QWidget* buildSummaryCard(QWidget* parent);
     QWidget* buildFormatCard(QWidget* parent);
     QWidget* buildResultSection(QWidget* parent);
@@ -52,6 +55,7 @@ private:
     QWidget* m_inputGridHost = nullptr;
     AdaptiveGridLayout* m_inputGrid = nullptr;
     QWidget* m_merge = nullptr;
+    QPointer<QWidget> m_mergeWindow;
     QWidget* m_formatCard = nullptr;
     QButtonGroup* m_formatGroup = nullptr;
     QLabel* m_formatDescription = nullptr;

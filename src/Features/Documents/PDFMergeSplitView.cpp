@@ -32,18 +32,6 @@ QColor mergeSplitTint()
     return AppTheme::srgb(0.18, 0.48, 0.96);
 }
 
-QPushButton* mergeSplitIconButton(const QString& symbol, const QColor& color, const QString& accessibleKey,
-                                  const QString& objectName, QWidget* parent)
-{
-    auto* button = new QPushButton(parent);
-    button->setObjectName(objectName);
-    button->setIcon(SymbolImage::icon(symbol, color));
-    button->setFlat(true);
-    button->setAccessibleName(AppLocalization::string(accessibleKey));
-    button->setToolTip(button->accessibleName());
-    return button;
-}
-
 QString mergeSplitEscaped(QString text)
 {
     return text.replace(u'&', QStringLiteral("&&"));
@@ -352,18 +340,18 @@ void PDFMergeSplitView::renderFiles()
         row->addLayout(texts, 1);
         if (merge) {
             if (i >= 1) {
-                auto* up = mergeSplitIconButton(QStringLiteral("arrow.up"), mergeSplitTint(), QStringLiteral("上移"),
+                auto* up = WidgetStyle::iconButton(QStringLiteral("arrow.up"), mergeSplitTint(), QStringLiteral("上移"),
                                                 QStringLiteral("pdf-merge-split-up-%1").arg(i), m_files);
                 connect(up, &QPushButton::clicked, this, [this, i] { m_model->moveUp(i); });
                 row->addWidget(up);
             }
             if (i + 1 < s.urls.size()) {
-                auto* down = mergeSplitIconButton(QStringLiteral("arrow.down"), mergeSplitTint(), QStringLiteral("下移"),
+                auto* down = WidgetStyle::iconButton(QStringLiteral("arrow.down"), mergeSplitTint(), QStringLiteral("下移"),
                                                   QStringLiteral("pdf-merge-split-down-%1").arg(i), m_files);
                 connect(down, &QPushButton::clicked, this, [this, i] { m_model->moveDown(i); });
                 row->addWidget(down);
             }
-            auto* remove = mergeSplitIconButton(QStringLiteral("trash"), AppTheme::mutedInk(), QStringLiteral("移除"),
+            auto* remove = WidgetStyle::iconButton(QStringLiteral("trash"), AppTheme::mutedInk(), QStringLiteral("移除"),
                                                 QStringLiteral("pdf-merge-split-remove-%1").arg(i), m_files);
             connect(remove, &QPushButton::clicked, this, [this, i] { m_model->removeFile(i); });
             row->addWidget(remove);

@@ -35,6 +35,8 @@ public:
     // Whether the page was tried and gave no picture (no such page, or the file does not open).
     bool hasFailed(qint64 index, int extraQuarterTurns = 0) const;
     int pendingCount() const { return int(m_queue.size()) + m_running; }
+    // Bytes of the cached pictures.
+    qint64 cachedBytes() const { return m_cache.totalCost(); }
 
     // The page fitted into `box` on white, its /Rotate and `extraQuarterTurns` (clockwise)
     // applied; none when there is no such page. Any thread; the document is the caller's.

@@ -480,6 +480,23 @@ QString PDFService::assemble(const QStringList& paths, const QList<PDFPageSource
     return writeAssembled(sources, pages, baseName, control);
 }
 
+QString PDFService::arrange(const QString& path, const QList<PDFPageSource>& pages, const QString& baseName,
+                           const Control& control) const
+{
+    OpenedSources sources({path});
+    if (pages.isEmpty())
+        throw ProcessingError::invalidPageRange();
+    const qint64 count = qint64(sources.pages.front().size());
+    QList<PDFPageSource> checked;
+    checked.reserve(pages.size());
+    for (const PDFPageSource& page : pages) {
+        if (page.pageIndex < 0 || page.pageIndex >= count)
+            throw ProcessingError::invalidPageRange();
+        checked.append({0, page.pageIndex, page.extraQuarterTurns});
+    }
+    return writeAssembled(sources, checked, baseName, control);
+}
+
 QStringList PDFService::split(const QString& path, const QList<PDFPageRange>& ranges, const Control& control) const
 {
     OpenedSources sources({path});

@@ -60,6 +60,13 @@ public:
     // export). Throws as `merge` does, and ProcessingError::invalidPDF for a page that is not there.
     QString assemble(const QStringList& paths, const QList<PDFPageSource>& pages, const QString& baseName,
                      const Control& control = {}) const;
+    // Pages of one document in the listed order (`sourceIndex` is ignored), as "<baseName>-….pdf".
+    // Every page is checked before anything is written: ProcessingError::invalidPDF when the
+    // file does not open, ProcessingError::invalidPageRange for an empty list or a page that is
+    // not there. A page listed twice gets its own page dictionary sharing the content streams,
+    // so each keeps its own turn; turns add to the page's /Rotate, an inherited one included.
+    QString arrange(const QString& path, const QList<PDFPageSource>& pages, const QString& baseName,
+                    const Control& control = {}) const;
     // One page per image, in order, as "images-to-pdf-….pdf". On A4/A5 each image is fitted and
     // centred inside the margin on white paper; on `Original` paper the page takes the image's
     // upright size. Images are read one at a time while the file is written. Throws

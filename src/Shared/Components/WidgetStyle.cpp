@@ -1,5 +1,6 @@
 #include "Shared/Components/WidgetStyle.h"
 
+#include "Core/Localization/AppLocalization.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -140,4 +141,16 @@ QWidget* sheetTopBar(QDialog* sheet, const QString& title, const QString& doneTe
     layout->addWidget(done);
     return bar;
 }
+QPushButton* iconButton(const QString& symbol, const QColor& color, const QString& accessibleKey,
+                        const QString& objectName, QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(objectName);
+    button->setIcon(SymbolImage::icon(symbol, color));
+    button->setFlat(true);
+    button->setAccessibleName(AppLocalization::string(accessibleKey));
+    button->setToolTip(button->accessibleName());
+    return button;
+}
+
 } // namespace WidgetStyle

@@ -7,6 +7,7 @@
 class QDialog;
 class QFont;
 class QLabel;
+class QPushButton;
 class QLayout;
 class QScrollArea;
 class QWidget;
@@ -46,4 +47,9 @@ QWidget* sheetTopBar(QDialog* sheet, const QString& title, const QString& doneTe
 
 // Removes and deletes everything in `layout`, nested layouts and their widgets included.
 void clearLayout(QLayout* layout);
+
+// A flat button showing only a symbol, named `objectName`, whose accessible name and tool tip
+// are the text of `accessibleKey` (the row buttons of list screens: up, down, remove).
+QPushButton* iconButton(const QString& symbol, const QColor& color, const QString& accessibleKey,
+                        const QString& objectName, QWidget* parent);
 } // namespace WidgetStyle

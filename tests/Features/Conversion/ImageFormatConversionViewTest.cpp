@@ -5,6 +5,7 @@
 #include "Core/Services/ImageTestFiles.h"
 #include "Features/Conversion/ConversionOutputTile.h"
 #include "Features/Conversion/ImageConversionService.h"
+#include "Features/Documents/ImageToPDFView.h"
 #include "Shared/ByteCountFormatter.h"
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
@@ -105,15 +106,21 @@ TEST_F(ImageFormatConversionViewTest, EmptyThenLoadedLayouts)
     EXPECT_TRUE(shown(QStringLiteral("image-format-action")));
     EXPECT_FALSE(shown(QStringLiteral("image-format-merge")));
 
-    // Two photos: the link shows, disabled with its reason, whatever the format.
+    // Two photos: the link shows whatever the format, and hands the working copies, in order,
+    // to the images-to-PDF screen, which uses them where they are.
     pick({formatViewJpeg(300, 200, 1), formatViewJpeg(200, 300, 2)});
     EXPECT_EQ(find(QStringLiteral("image-format-input-grid"))->findChildren<QWidget*>(QStringLiteral("image-format-input-cell")).size(), 2);
     EXPECT_EQ(find<QLabel>(QStringLiteral("image-format-count"))->text(), model()->countText());
     EXPECT_TRUE(shown(QStringLiteral("image-format-merge")));
     auto* link = find<QPushButton>(QStringLiteral("image-format-merge-link"));
-    EXPECT_FALSE(link->isEnabled());
-    EXPECT_TRUE(shown(QStringLiteral("image-format-merge-reason")));
-    EXPECT_FALSE(link->toolTip().isEmpty());
+    EXPECT_TRUE(link->isEnabled());
+    link->click();
+    ASSERT_TRUE(m_view->mergeWindow());
+    auto* merged = m_view->mergeWindow()->findChild<ImageToPDFView*>();
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->model()->state().imageURLs, model()->inputPaths());
+    EXPECT_EQ(merged->model()->state().imageURLs.size(), 2);
+    m_view->mergeWindow()->close();
 
     // PDF: offered exactly when the PDF engine is installed.
     auto* pdf = find<QPushButton>(QStringLiteral("image-format-format-pdf"));

@@ -11,9 +11,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -23,33 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A document whose pages show their number on a coloured band, so screenshots show pages.
-void writeDrawnPDF(const QString& path, int pages, bool landscapeFirst = false)
-{
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A5));
-    writer.setResolution(72);
-    if (landscapeFirst)
-        writer.setPageOrientation(QPageLayout::Landscape);
-    QPainter painter(&writer);
-    for (int n = 1; n <= pages; ++n) {
-        if (n > 1) {
-            writer.setPageOrientation(QPageLayout::Portrait);
-            writer.newPage();
-        }
-        const QRect page = painter.viewport();
-        painter.fillRect(QRect(0, 0, page.width(), page.height() / 5), QColor::fromHsv((n * 47) % 360, 120, 230));
-        painter.setPen(Qt::black);
-        QFont font = painter.font();
-        font.setPixelSize(page.height() / 4);
-        painter.setFont(font);
-        painter.drawText(page, Qt::AlignCenter, QString::number(n));
-        for (int line = 0; line < 6; ++line)
-            painter.fillRect(QRect(page.width() / 8, page.height() * 3 / 4 + line * 14, page.width() * 3 / 4, 5),
-                             QColor(180, 180, 180));
-    }
-}
 
 class PDFMergeSplitViewTest : public ::testing::Test {
 protected:
@@ -73,7 +43,7 @@ protected:
     QString drawn(const QString& name, int pages, bool landscapeFirst = false)
     {
         const QString path = m_dir.filePath(name);
-        writeDrawnPDF(path, pages, landscapeFirst);
+        PDFTestFiles::writeDrawn(path, pages, landscapeFirst);
         return path;
     }
     void importAndWait(const QStringList& paths)

@@ -1,0 +1,371 @@
+#include "Features/Documents/ImageToPDFModel.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Core/Services/FutureDelivery.h"
+#include "Core/Services/HistoryContainer.h"
+#include "Core/Services/NaturalOrder.h"
+#include "Core/Services/OutputRun.h"
+#include "Core/Services/WorkingCopyFolder.h"
+#include "Features/Documents/PDFService.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <utility>
+
+struct ImageToPDFModel::CopyOutcome {
+    QStringList copies;
+    int requested = 0;
+};
+
+ImageToPDFModel::Environment ImageToPDFModel::Environment::live()
+{
+    Environment environment;
+    environment.exporter = &FileExportService::live;
+    environment.history = &HistoryContainer::sharedMainContext;
+    return environment;
+}
+
+ImageToPDFModel::ImageToPDFModel(QStringList initialImageURLs, std::shared_ptr<PhotoPicker> picker,
+                                 Environment environment, std::shared_ptr<void> handedFilesOwner, QObject* parent)
+    : QObject(parent), m_environment(std::move(environment)), m_picker(std::move(picker)),
+      m_handedFilesOwner(std::move(handedFilesOwner))
+{
+    if (!m_environment.exporter)
+        m_environment.exporter = &FileExportService::live;
+    m_state.imageURLs = std::move(initialImageURLs);
+}
+
+ImageToPDFModel::~ImageToPDFModel()
+{
+    // A photo load still going stops; a run goes on to its end and records its PDF. The working
+    // copies go when the last job lets go of the folder.
+    m_photoCancel.cancel();
+}
+
+QString ImageToPDFModel::workingFolderPath() const { return m_workingFolder ? m_workingFolder->path() : QString(); }
+
+bool ImageToPDFModel::ensureWorkingFolder()
+{
+    if (m_workingFolder)
+        return true;
+    try {
+        m_workingFolder = std::make_shared<WorkingCopyFolder>(m_environment.workingRoot);
+        return true;
+    } catch (const std::exception&) {
+        m_state.error = ProcessingError::unableToWrite();
+        changed();
+        return false;
+    }
+}
+
+void ImageToPDFModel::listEdited()
+{
+    ++m_editGeneration;
+    m_state.resultURL.reset();
+    changed();
+}
+
+void ImageToPDFModel::pickPhotos()
+{
+    if (!m_picker)
+        return;
+    QPointer<ImageToPDFModel> self(this);
+    m_picker->pick(maximumPhotoCount, [self](const PhotoPickerResult& result) {
+        if (!self)
+            return;
+        if (result.refusal) {
+            self->m_state.pickerNotice = result.refusal;
+            self->changed();
+            return;
+        }
+        // An empty answer is a picker closed without a choice: the selection did not change.
+        if (!result.items.isEmpty())
+            self->loadPhotos(result.items);
+    });
+}
+
+void ImageToPDFModel::loadPhotos(const QList<PhotoPickerItemPtr>& items)
+{
+    m_photoCancel.cancel();
+    m_photoCancel = CancellationToken();
+    const quint64 generation = ++m_photoGeneration;
+    m_state.imageURLs.clear();
+    m_state.error.reset();
+    m_state.importFeedback.reset();
+    m_state.pickerNotice.reset();
+    m_state.isLoadingPhotos = false;
+    if (items.isEmpty()) {
+        listEdited();
+        return;
+    }
+    if (!ensureWorkingFolder())
+        return;
+    m_state.isLoadingPhotos = true;
+    listEdited();
+    // The job holds the folder, so a screen closed meanwhile removes it only after the job.
+    deliverResult(QtConcurrent::run([items, cancel = m_photoCancel, folder = m_workingFolder] {
+                      CopyOutcome outcome;
+                      outcome.requested = int(items.size());
+                      for (const PhotoPickerItemPtr& item : items) {
+                          if (cancel.isCancelled())
+                              break;
+                          const QString copy = folder->newFilePath(QStringLiteral("selected-image"), QStringLiteral("jpg"));
+                          const std::optional<qint64> bytes = item ? item->copyTo(copy) : std::nullopt;
+                          if (!bytes || *bytes <= 0) {
+                              QFile::remove(copy);
+                              continue;
+                          }
+                          outcome.copies << copy;
+                      }
+                      return outcome;
+                  }),
+                  this, [this, generation](const CopyOutcome& outcome) {
+                      if (generation != m_photoGeneration) {
+                          // A newer selection replaced this one: its copies are nobody's.
+                          for (const QString& copy : outcome.copies)
+                              QFile::remove(copy);
+                          return;
+                      }
+                      m_state.isLoadingPhotos = false;
+                      // Files imported while the photos loaded follow them.
+                      m_state.imageURLs = outcome.copies + m_state.imageURLs;
+                      const MediaImportFeedback feedback{outcome.requested, int(outcome.copies.size())};
+                      if (feedback.message())
+                          m_state.importFeedback = feedback;
+                      if (outcome.requested > 0 && outcome.copies.isEmpty())
+                          m_state.error = ProcessingError::mediaNotAvailable();
+                      listEdited();
+                  });
+}
+
+void ImageToPDFModel::importFiles(const QStringList& paths)
+{
+    m_state.error.reset();
+    if (paths.isEmpty()) {
+        listEdited();
+        return;
+    }
+    if (!ensureWorkingFolder())
+        return;
+    ++m_fileImports;
+    m_state.isImportingFiles = true;
+    listEdited();
+    deliverResult(QtConcurrent::run([paths, folder = m_workingFolder] {
+                      CopyOutcome outcome;
+                      outcome.requested = int(paths.size());
+                      for (const QString& path : paths) {
+                          const QString copy = folder->newFilePath(QStringLiteral("file-image"), QStringLiteral("jpg"));
+                          if (!QFileInfo(path).isFile() || !QFile::copy(path, copy) || QFileInfo(copy).size() <= 0) {
+                              QFile::remove(copy);
+                              continue;
+                          }
+                          outcome.copies << copy;
+                      }
+                      return outcome;
+                  }),
+                  this, [this](const CopyOutcome& outcome) {
+                      m_state.isImportingFiles = --m_fileImports > 0;
+                      m_state.imageURLs += outcome.copies;
+                      listEdited();
+                  });
+}
+
+void ImageToPDFModel::importCancelled()
+{
+    if (!m_state.error)
+        return;
+    m_state.error.reset();
+    changed();
+}
+
+void ImageToPDFModel::sortByName()
+{
+    NaturalOrder::sortPathsByFileName(m_state.imageURLs);
+    listEdited();
+}
+
+void ImageToPDFModel::reverse()
+{
+    std::reverse(m_state.imageURLs.begin(), m_state.imageURLs.end());
+    listEdited();
+}
+
+void ImageToPDFModel::clearAll()
+{
+    // As an emptied photo selection: the list, the banner and the alert go.
+    loadPhotos({});
+}
+
+void ImageToPDFModel::moveUp(int index)
+{
+    if (index < 1 || index >= m_state.imageURLs.size())
+        return;
+    m_state.imageURLs.swapItemsAt(index, index - 1);
+    listEdited();
+}
+
+void ImageToPDFModel::moveDown(int index)
+{
+    moveUp(index + 1);
+}
+
+void ImageToPDFModel::remove(int index)
+{
+    if (index < 0 || index >= m_state.imageURLs.size())
+        return;
+    m_state.imageURLs.removeAt(index);
+    listEdited();
+}
+
+void ImageToPDFModel::setQuality(ImagePDFLayout::Quality quality)
+{
+    if (m_state.quality == quality)
+        return;
+    m_state.quality = quality;
+    listEdited();
+}
+
+void ImageToPDFModel::setPaper(ImagePDFLayout::Paper paper)
+{
+    if (m_state.paper == paper)
+        return;
+    m_state.paper = paper;
+    listEdited();
+}
+
+void ImageToPDFModel::setMargin(double margin)
+{
+    if (m_state.margin == margin)
+        return;
+    m_state.margin = margin;
+    listEdited();
+}
+
+const QList<double>& ImageToPDFModel::marginValues()
+{
+    static const QList<double> values = {0, 18, 36};
+    return values;
+}
+
+QString ImageToPDFModel::marginTitleKey(int segment)
+{
+    switch (segment) {
+    case 0:
+        return QStringLiteral("无边距");
+    case 1:
+        return QStringLiteral("窄边距");
+    default:
+        return QStringLiteral("标准边距");
+    }
+}
+
+std::optional<int> ImageToPDFModel::selectedMarginSegment() const
+{
+    const qsizetype index = marginValues().indexOf(m_state.margin);
+    return index < 0 ? std::nullopt : std::optional<int>(int(index));
+}
+
+void ImageToPDFModel::generatePDF()
+{
+    if (m_state.imageURLs.isEmpty() || m_state.isProcessing)
+        return;
+    const QStringList images = m_state.imageURLs;
+    const ImagePDFLayout layout{m_state.paper, m_state.margin, m_state.quality};
+    const quint64 generation = m_editGeneration;
+    m_state.isProcessing = true;
+    m_state.progress = 0;
+    m_runCancel = CancellationToken();
+    changed();
+
+    QPointer<ImageToPDFModel> self(this);
+    const auto progress = OutputRun::queuedProgress(this, [this](double share) {
+        if (m_state.isProcessing) {
+            m_state.progress = share;
+            changed();
+        }
+    });
+    // The job holds the image files (working copies or handed ones) and ends on the
+    // application, so it records its PDF even when the screen is gone.
+    deliverResult(QtConcurrent::run([images, layout, progress, cancel = m_runCancel, exporter = m_environment.exporter,
+                                     folder = m_workingFolder, handed = m_handedFilesOwner] {
+                      return OutputRun::perform(
+                          [&] { return PDFService(exporter()).makePDF(images, layout, {cancel, progress}); });
+                  }),
+                  qApp, [self, generation, history = m_environment.history](OutputRun::Outcome outcome) {
+                      OutputRun::record(outcome, history, toolID);
+                      if (!self)
+                          return;
+                      self->m_state.isProcessing = false;
+                      self->m_state.progress = 0;
+                      if (outcome.error)
+                          self->m_state.error = outcome.error;
+                      // A PDF of a list or options changed since is in the history, not shown
+                      // against the new ones.
+                      if (outcome.recorded && generation == self->m_editGeneration)
+                          self->m_state.resultURL = outcome.output;
+                      self->changed();
+                  });
+}
+
+void ImageToPDFModel::cancel()
+{
+    if (m_state.isProcessing)
+        m_runCancel.cancel();
+}
+
+void ImageToPDFModel::dismissError()
+{
+    if (!m_state.error && !m_state.pickerNotice)
+        return;
+    m_state.error.reset();
+    m_state.pickerNotice.reset();
+    changed();
+}
+
+QString ImageToPDFModel::pickerTitle() const
+{
+    return AppLocalization::string(m_state.imageURLs.isEmpty() ? QStringLiteral("image-to-pdf.select-images")
+                                                               : QStringLiteral("image-to-pdf.add-images"));
+}
+
+QString ImageToPDFModel::generateTitle() const
+{
+    return AppLocalization::string(m_state.isProcessing ? QStringLiteral("image-to-pdf.generating")
+                                                        : QStringLiteral("image-to-pdf.generate"));
+}
+
+QString ImageToPDFModel::pageCountText() const
+{
+    return AppLocalization::format(QStringLiteral("image-to-pdf.page-count.format"), {qlonglong(m_state.imageURLs.size())});
+}
+
+QString ImageToPDFModel::pageNumberText(int index)
+{
+    return AppLocalization::format(QStringLiteral("image-to-pdf.page-number.format"), {qlonglong(index) + 1});
+}
+
+QString ImageToPDFModel::qualityHint(ImagePDFLayout::Quality quality)
+{
+    switch (quality) {
+    case ImagePDFLayout::Quality::SuitableForSharing:
+        return AppLocalization::string(QStringLiteral("推荐。自动优化体积（2~5 MB），适合微信与邮件秒发"));
+    case ImagePDFLayout::Quality::Balanced:
+        return AppLocalization::string(QStringLiteral("适度压缩，保留高清细节，适合归档与打印"));
+    case ImagePDFLayout::Quality::Original:
+        return AppLocalization::string(QStringLiteral("保留原始高分辨率，文件体积较大"));
+    }
+    return {};
+}
+
+QString ImageToPDFModel::paperDescription() const
+{
+    if (m_state.paper == ImagePDFLayout::Paper::Original)
+        return AppLocalization::string(QStringLiteral("保留每张原图的尺寸与比例。"));
+    return AppLocalization::format(QStringLiteral("image-to-pdf.paper-description.format"),
+                                   {ImagePDFLayout::title(m_state.paper)});
+}

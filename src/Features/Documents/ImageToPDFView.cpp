@@ -1,0 +1,448 @@
+#include "Features/Documents/ImageToPDFView.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Features/Home/FileThumbnailLoader.h"
+#include "Platform/PhotoPicker/FileDialogPhotoPicker.h"
+#include "Platform/Symbols/SymbolImage.h"
+#include "Shared/AppFont.h"
+#include "Shared/AppTheme.h"
+#include "Shared/Components/ButtonText.h"
+#include "Shared/Components/DocumentImportActionLabel.h"
+#include "Shared/Components/MediaImportFeedbackBanner.h"
+#include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/ProgressCancelRow.h"
+#include "Shared/Components/ProcessingErrorView.h"
+#include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/ToolScreenHero.h"
+#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/WidgetStyle.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace {
+
+QPushButton* imageToPDFSmallButton(const QString& key, const QString& objectName, QWidget* parent)
+{
+    const QString title = AppLocalization::string(key);
+    auto* button = new QPushButton(ButtonText::escaped(title), parent);
+    button->setObjectName(objectName);
+    button->setAccessibleName(title);
+    button->setFont(AppFont::font(AppFont::kCaption2));
+    return button;
+}
+
+// A row of segments; exactly the current value's segment is checked (none for a value that no
+// segment has).
+QButtonGroup* imageToPDFSegments(const QStringList& titles, const QString& objectName, const QString& accessibleKey,
+                                 QWidget* parent, QVBoxLayout* into)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(objectName);
+    row->setAccessibleName(AppLocalization::string(accessibleKey));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* group = new QButtonGroup(row);
+    group->setExclusive(false);
+    for (int i = 0; i < titles.size(); ++i) {
+        auto* button = new QPushButton(ButtonText::escaped(titles[i]), row);
+        button->setObjectName(objectName + QStringLiteral("-%1").arg(i));
+        button->setAccessibleName(titles[i]);
+        button->setCheckable(true);
+        group->addButton(button, i);
+        layout->addWidget(button, 1);
+    }
+    into->addWidget(row);
+    return group;
+}
+
+void imageToPDFCheckOnly(QButtonGroup* group, int id)
+{
+    for (QAbstractButton* button : group->buttons())
+        button->setChecked(group->id(button) == id);
+}
+
+// The row picture: filled into 44 × 56, clipped to rounded corners.
+QPixmap imageToPDFRowPicture(const QImage& image, qreal ratio)
+{
+    const QSize box(44, 56);
+    QPixmap pixmap(box * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(box)), 8, 8);
+    painter.setClipPath(clip);
+    const QSizeF filled = QSizeF(image.size()).scaled(QSizeF(box), Qt::KeepAspectRatioByExpanding);
+    painter.drawImage(QRectF((box.width() - filled.width()) / 2, (box.height() - filled.height()) / 2, filled.width(),
+                             filled.height()),
+                      image);
+    return pixmap;
+}
+
+} // namespace
+
+ImageToPDFView::ImageToPDFView(const QStringList& initialImageURLs, QWidget* parent, std::shared_ptr<void> handedFilesOwner)
+    : QWidget(parent), m_thumbnails(new FileThumbnailLoader(this))
+{
+    // The picker opens its dialog over this screen, so it is made once the screen exists.
+    setUp(new ImageToPDFModel(initialImageURLs, std::make_shared<FileDialogPhotoPicker>(this),
+                              ImageToPDFModel::Environment::live(), std::move(handedFilesOwner)));
+}
+
+ImageToPDFView::ImageToPDFView(ImageToPDFModel* model, QWidget* parent)
+    : QWidget(parent), m_thumbnails(new FileThumbnailLoader(this))
+{
+    setUp(model);
+}
+
+void ImageToPDFView::setUp(ImageToPDFModel* model)
+{
+    m_model = model;
+    m_model->setParent(this);
+    setObjectName(QStringLiteral("image-to-pdf-view"));
+    setWindowTitle(AppLocalization::string(QStringLiteral("图片转 PDF")));
+    build();
+    connect(m_model, &ImageToPDFModel::stateChanged, this, &ImageToPDFView::render);
+    connect(m_thumbnails, &FileThumbnailLoader::ready, this, [this](const QString& path) {
+        for (int i = 0; i < m_shownRows.size(); ++i)
+            if (m_shownRows[i] == path)
+                showThumbnail(i);
+    });
+    render();
+}
+
+void ImageToPDFView::build()
+{
+    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("image-to-pdf-scroll"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 120);
+    column->setSpacing(20);
+    column->addWidget(new ToolScreenHero(QStringLiteral("把图片变成一份文件"), QStringLiteral("所有图片仅在本机处理，不会上传。"),
+                                         QStringLiteral("doc.fill"), ToolCategory::Documents, std::nullopt,
+                                         ImageToPDFModel::toolID, content));
+
+    auto* imports = new QHBoxLayout;
+    imports->setSpacing(10);
+    m_pickPhotos = new QPushButton(content);
+    m_pickPhotos->setObjectName(QStringLiteral("image-to-pdf-pick-photos"));
+    m_pickPhotos->setFlat(true);
+    m_pickPhotos->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; background: transparent; }"));
+    auto* pickLayout = new QVBoxLayout(m_pickPhotos);
+    pickLayout->setContentsMargins(0, 0, 0, 0);
+    auto* pickLabel = new DocumentImportActionLabel(QStringLiteral("image-to-pdf.select-images"),
+                                                    QStringLiteral("photo.on.rectangle.angled"), m_pickPhotos);
+    pickLayout->addWidget(pickLabel);
+    m_pickPhotos->setMinimumHeight(pickLabel->sizeHint().height());
+    connect(m_pickPhotos, &QPushButton::clicked, m_model, &ImageToPDFModel::pickPhotos);
+    imports->addWidget(m_pickPhotos, 1);
+    const QString fromFiles = AppLocalization::string(QStringLiteral("从文件选择"));
+    auto* files = new QPushButton(ButtonText::escaped(fromFiles), content);
+    files->setObjectName(QStringLiteral("image-to-pdf-pick-files"));
+    files->setAccessibleName(fromFiles);
+    files->setIcon(SymbolImage::icon(QStringLiteral("folder.badge.plus"), AppTheme::teal()));
+    files->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
+    files->setMinimumHeight(std::max(44, pickLabel->sizeHint().height()));
+    files->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 10px;"
+                                        " padding: 6px 12px; }")
+                             .arg(WidgetStyle::rgba(AppTheme::teal()), WidgetStyle::rgba(AppTheme::teal(), 0.12),
+                                  WidgetStyle::rgba(AppTheme::teal(), 0.3)));
+    connect(files, &QPushButton::clicked, this, &ImageToPDFView::pickFiles);
+    imports->addWidget(files, 1);
+    column->addLayout(imports);
+
+    m_feedback = new MediaImportFeedbackBanner({}, content);
+    m_feedback->setObjectName(QStringLiteral("image-to-pdf-import-feedback"));
+    column->addWidget(m_feedback);
+    m_pickerNotice = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), content);
+    m_pickerNotice->setObjectName(QStringLiteral("image-to-pdf-picker-notice"));
+    m_pickerNotice->setWordWrap(true);
+    column->addWidget(m_pickerNotice);
+
+    m_orderCard = buildOrderCard(content);
+    column->addWidget(m_orderCard);
+    m_optionsCard = buildOptionsCard(content);
+    column->addWidget(m_optionsCard);
+    m_emptyHint = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("可一次选择多张照片或文件，将按选择顺序生成 PDF 页面。")),
+                                         AppFont::font(AppFont::kSubheadline), AppTheme::mutedInk(), content);
+    m_emptyHint->setObjectName(QStringLiteral("image-to-pdf-hint"));
+    m_emptyHint->setWordWrap(true);
+    column->addWidget(m_emptyHint);
+
+    m_generate = new PrimaryToolActionButton(QStringLiteral("image-to-pdf.generate"), QStringLiteral("doc.fill"), AppTheme::teal(),
+                                             content);
+    m_generate->setObjectName(QStringLiteral("image-to-pdf-generate"));
+    m_generate->setAction([this] { m_model->generatePDF(); });
+    column->addWidget(m_generate);
+    m_progressRow = new ProgressCancelRow(QStringLiteral("image-to-pdf"), content);
+    connect(m_progressRow, &ProgressCancelRow::cancelRequested, m_model, &ImageToPDFModel::cancel);
+    column->addWidget(m_progressRow);
+    m_resultHost = new QVBoxLayout;
+    m_resultHost->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_resultHost);
+    column->addStretch(1);
+}
+
+QWidget* ImageToPDFView::buildOrderCard(QWidget* parent)
+{
+    auto* card = new QWidget(parent);
+    card->setObjectName(QStringLiteral("image-to-pdf-order"));
+    ToolSurface::apply(card, AppTheme::accent(ToolCategory::Documents));
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(10);
+    auto* countLine = new QHBoxLayout;
+    m_count = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), card);
+    m_count->setObjectName(QStringLiteral("image-to-pdf-page-count"));
+    countLine->addWidget(m_count);
+    countLine->addStretch(1);
+    countLine->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("按列表顺序生成页面")),
+                                                AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), card));
+    layout->addLayout(countLine);
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setSpacing(8);
+    auto* sort = imageToPDFSmallButton(QStringLiteral("按名称A-Z"), QStringLiteral("image-to-pdf-sort"), card);
+    connect(sort, &QPushButton::clicked, m_model, &ImageToPDFModel::sortByName);
+    toolbar->addWidget(sort);
+    auto* reverse = imageToPDFSmallButton(QStringLiteral("倒序排列"), QStringLiteral("image-to-pdf-reverse"), card);
+    connect(reverse, &QPushButton::clicked, m_model, &ImageToPDFModel::reverse);
+    toolbar->addWidget(reverse);
+    toolbar->addStretch(1);
+    auto* clear = imageToPDFSmallButton(QStringLiteral("清空列表"), QStringLiteral("image-to-pdf-clear"), card);
+    clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(WidgetStyle::rgba(AppTheme::systemRed())));
+    connect(clear, &QPushButton::clicked, m_model, &ImageToPDFModel::clearAll);
+    toolbar->addWidget(clear);
+    layout->addLayout(toolbar);
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(6);
+    layout->addLayout(m_rows);
+    return card;
+}
+
+QWidget* ImageToPDFView::buildOptionsCard(QWidget* parent)
+{
+    auto* card = new QWidget(parent);
+    card->setObjectName(QStringLiteral("image-to-pdf-options"));
+    ToolSurface::apply(card, AppTheme::accent(ToolCategory::Documents));
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(14);
+
+    auto* quality = new QVBoxLayout;
+    quality->setSpacing(6);
+    quality->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("画质与文件大小")),
+                                              AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), card));
+    QStringList qualityTitles;
+    for (const ImagePDFLayout::Quality q : ImagePDFLayout::allQualities())
+        qualityTitles << AppLocalization::string(ImagePDFLayout::rawValue(q));
+    m_quality = imageToPDFSegments(qualityTitles, QStringLiteral("image-to-pdf-quality"), QStringLiteral("画质与文件大小"), card,
+                                   quality);
+    connect(m_quality, &QButtonGroup::idClicked, this, [this](int id) {
+        m_model->setQuality(ImagePDFLayout::allQualities()[id]);
+        renderOptions();
+    });
+    m_qualityHint = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card);
+    m_qualityHint->setObjectName(QStringLiteral("image-to-pdf-quality-hint"));
+    m_qualityHint->setWordWrap(true);
+    quality->addWidget(m_qualityHint);
+    layout->addLayout(quality);
+
+    auto* divider = new QFrame(card);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: rgba(0,0,0,0.1);"));
+    layout->addWidget(divider);
+
+    auto* paper = new QVBoxLayout;
+    paper->setSpacing(6);
+    paper->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("页面尺寸")),
+                                            AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), card));
+    QStringList paperTitles;
+    for (const ImagePDFLayout::Paper p : ImagePDFLayout::allPapers())
+        paperTitles << ImagePDFLayout::title(p);
+    m_paper = imageToPDFSegments(paperTitles, QStringLiteral("image-to-pdf-paper"), QStringLiteral("纸张大小"), card, paper);
+    connect(m_paper, &QButtonGroup::idClicked, this, [this](int id) {
+        m_model->setPaper(ImagePDFLayout::allPapers()[id]);
+        renderOptions();
+    });
+    QStringList marginTitles;
+    for (int i = 0; i < ImageToPDFModel::marginValues().size(); ++i)
+        marginTitles << AppLocalization::string(ImageToPDFModel::marginTitleKey(i));
+    auto* marginHolder = new QVBoxLayout;
+    m_margin = imageToPDFSegments(marginTitles, QStringLiteral("image-to-pdf-margin"), QStringLiteral("页面边距"), card,
+                                  marginHolder);
+    m_marginRow = m_margin->buttons().first()->parentWidget();
+    connect(m_margin, &QButtonGroup::idClicked, this, [this](int id) {
+        m_model->setMargin(ImageToPDFModel::marginValues()[id]);
+        renderOptions();
+    });
+    paper->addLayout(marginHolder);
+    m_paperDescription = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card);
+    m_paperDescription->setObjectName(QStringLiteral("image-to-pdf-paper-description"));
+    m_paperDescription->setWordWrap(true);
+    paper->addWidget(m_paperDescription);
+    layout->addLayout(paper);
+    return card;
+}
+
+void ImageToPDFView::pickFiles()
+{
+    QStringList filters = PhotoPicker::imageNameFilters();
+    const QStringList paths = QFileDialog::getOpenFileNames(
+        this, AppLocalization::string(QStringLiteral("从文件选择")), {},
+        QStringLiteral("%1 (%2)").arg(AppLocalization::string(QStringLiteral("图片")), filters.join(u' ')));
+    // A closed dialog clears a shown error and changes nothing else.
+    if (paths.isEmpty()) {
+        m_model->importCancelled();
+        return;
+    }
+    m_model->importFiles(paths);
+}
+
+void ImageToPDFView::render()
+{
+    const ImageToPDFModel::State& s = m_model->state();
+    const bool hasImages = !s.imageURLs.isEmpty();
+    const QString pickTitle = m_model->pickerTitle();
+    if (auto* label = m_pickPhotos->findChild<DocumentImportActionLabel*>(); label && label->text() != pickTitle) {
+        // The label shows a key or text as given; rebuilt when the title changes.
+        auto* replacement = new DocumentImportActionLabel(pickTitle, QStringLiteral("photo.on.rectangle.angled"), m_pickPhotos);
+        m_pickPhotos->layout()->replaceWidget(label, replacement);
+        delete label;
+    }
+    m_pickPhotos->setAccessibleName(pickTitle);
+    m_feedback->setFeedback(s.importFeedback.value_or(MediaImportFeedback{}));
+    m_feedback->setVisible(s.importFeedback && MediaImportFeedbackBanner::isPartial(*s.importFeedback));
+    m_pickerNotice->setVisible(s.pickerNotice.has_value());
+    m_pickerNotice->setText(s.pickerNotice.value_or(QString()));
+
+    m_orderCard->setVisible(hasImages);
+    m_optionsCard->setVisible(hasImages);
+    m_emptyHint->setVisible(!hasImages);
+    m_count->setText(m_model->pageCountText());
+    renderRows();
+    renderOptions();
+
+    m_generate->setVisible(hasImages);
+    m_generate->setTitleText(m_model->generateTitle());
+    m_generate->setLoading(s.isProcessing);
+    m_progressRow->setVisible(s.isProcessing);
+    m_progressRow->setProgress(s.progress);
+    renderResult();
+
+    if (s.error && !m_errorView) {
+        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<ImageToPDFModel>(m_model)] {
+            if (model)
+                model->dismissError();
+        });
+    }
+}
+
+void ImageToPDFView::renderRows()
+{
+    const QStringList& urls = m_model->state().imageURLs;
+    if (urls == m_shownRows)
+        return;
+    m_shownRows = urls;
+    WidgetStyle::clearLayout(m_rows);
+    m_rowThumbnails.clear();
+    QWidget* card = m_orderCard;
+    for (int i = 0; i < urls.size(); ++i) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(10);
+        auto* thumbnail = new QLabel(card);
+        thumbnail->setObjectName(QStringLiteral("image-to-pdf-thumbnail-%1").arg(i));
+        thumbnail->setFixedSize(44, 56);
+        thumbnail->hide();
+        row->addWidget(thumbnail);
+        m_rowThumbnails << thumbnail;
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* page = WidgetStyle::textLabel(ImageToPDFModel::pageNumberText(i), AppFont::font(AppFont::kSubheadline, QFont::Medium),
+                                            AppTheme::ink(), card);
+        page->setObjectName(QStringLiteral("image-to-pdf-page-%1").arg(i));
+        texts->addWidget(page);
+        auto* name = WidgetStyle::textLabel(QFileInfo(urls[i]).fileName(), AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), card);
+        name->setObjectName(QStringLiteral("image-to-pdf-file-%1").arg(i));
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        name->setToolTip(name->text());
+        texts->addWidget(name);
+        row->addLayout(texts, 1);
+        if (i >= 1) {
+            auto* up = WidgetStyle::iconButton(QStringLiteral("arrow.up"), AppTheme::accent(ToolCategory::Documents), QStringLiteral("上移"),
+                                            QStringLiteral("image-to-pdf-up-%1").arg(i), card);
+            connect(up, &QPushButton::clicked, m_model, [this, i] { m_model->moveUp(i); });
+            row->addWidget(up);
+        }
+        if (i + 1 < urls.size()) {
+            auto* down = WidgetStyle::iconButton(QStringLiteral("arrow.down"), AppTheme::accent(ToolCategory::Documents), QStringLiteral("下移"),
+                                              QStringLiteral("image-to-pdf-down-%1").arg(i), card);
+            connect(down, &QPushButton::clicked, m_model, [this, i] { m_model->moveDown(i); });
+            row->addWidget(down);
+        }
+        auto* remove = WidgetStyle::iconButton(QStringLiteral("trash"), AppTheme::mutedInk(), QStringLiteral("移除"),
+                                            QStringLiteral("image-to-pdf-remove-%1").arg(i), card);
+        connect(remove, &QPushButton::clicked, m_model, [this, i] { m_model->remove(i); });
+        row->addWidget(remove);
+        m_rows->addLayout(row);
+        showThumbnail(i);
+    }
+}
+
+void ImageToPDFView::showThumbnail(int row)
+{
+    if (row < 0 || row >= m_rowThumbnails.size())
+        return;
+    // Decoded once per file off the GUI thread; a file that does not decode has no picture.
+    const std::optional<QImage> image = m_thumbnails->thumbnail(m_shownRows[row]);
+    QLabel* label = m_rowThumbnails[row];
+    if (!image) {
+        label->hide();
+        return;
+    }
+    label->setPixmap(imageToPDFRowPicture(*image, std::max<qreal>(1.0, devicePixelRatioF())));
+    label->show();
+}
+
+void ImageToPDFView::renderOptions()
+{
+    const ImageToPDFModel::State& s = m_model->state();
+    imageToPDFCheckOnly(m_quality, int(ImagePDFLayout::allQualities().indexOf(s.quality)));
+    m_qualityHint->setText(ImageToPDFModel::qualityHint(s.quality));
+    imageToPDFCheckOnly(m_paper, int(ImagePDFLayout::allPapers().indexOf(s.paper)));
+    const bool standardPaper = s.paper != ImagePDFLayout::Paper::Original;
+    m_marginRow->setVisible(standardPaper);
+    imageToPDFCheckOnly(m_margin, m_model->selectedMarginSegment().value_or(-1));
+    m_paperDescription->setText(m_model->paperDescription());
+}
+
+void ImageToPDFView::renderResult()
+{
+    const std::optional<QString>& result = m_model->state().resultURL;
+    if (m_shownResult == result)
+        return;
+    m_shownResult = result;
+    delete m_resultCard;
+    m_resultCard = nullptr;
+    if (!result)
+        return;
+    m_resultCard = new ProcessingResultCard({*result}, AppLocalization::string(QStringLiteral("image-to-pdf.result-title")),
+                                            std::nullopt,
+                                            [model = QPointer<ImageToPDFModel>(m_model)] {
+                                                if (model)
+                                                    model->generatePDF();
+                                            },
+                                            this);
+    m_resultCard->setObjectName(QStringLiteral("image-to-pdf-result"));
+    m_resultHost->addWidget(m_resultCard);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Features/Documents/ImageToPDFModel.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class FileThumbnailLoader;
+class MediaImportFeedbackBanner;
+class PrimaryToolActionButton;
+class ProgressCancelRow;
+class ProcessingErrorView;
+class ProcessingResultCard;
+class QAbstractButton;
+class QButtonGroup;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// The screen of the "image-to-pdf" tool: photos and image files gathered in order, the paper,
+// margin and quality chosen, and one PDF made of them. Also opened by the screens that hand
+// over their images (used where they are). A thin view over ImageToPDFModel.
+class ImageToPDFView : public QWidget {
+    Q_OBJECT
+public:
+    // `handedFilesOwner` keeps the handing screen's files while this screen and its runs need them.
+    explicit ImageToPDFView(const QStringList& initialImageURLs = {}, QWidget* parent = nullptr,
+                            std::shared_ptr<void> handedFilesOwner = {});
+    // A model of the caller's (tests); the view takes ownership.
+    explicit ImageToPDFView(ImageToPDFModel* model, QWidget* parent = nullptr);
+
+    ImageToPDFModel* model() const { return m_model; }
+    ProcessingResultCard* resultCard() const { return m_resultCard; }
+
+private:
+    void setUp(ImageToPDFModel* model);
+    void build();
+    QWidget* buildOrderCard(QWidget* parent);
+    QWidget* buildOptionsCard(QWidget* parent);
+    void pickFiles();
+    void render();
+    void renderRows();
+    void renderOptions();
+    void renderResult();
+    void showThumbnail(int row);
+
+    ImageToPDFModel* m_model = nullptr;
+    FileThumbnailLoader* m_thumbnails;
+    QPushButton* m_pickPhotos = nullptr;
+    MediaImportFeedbackBanner* m_feedback = nullptr;
+    QLabel* m_pickerNotice = nullptr;
+    QLabel* m_emptyHint = nullptr;
+    QWidget* m_orderCard = nullptr;
+    QLabel* m_count = nullptr;
+    QVBoxLayout* m_rows = nullptr;
+    QStringList m_shownRows;
+    QList<QLabel*> m_rowThumbnails;
+    QWidget* m_optionsCard = nullptr;
+    QButtonGroup* m_quality = nullptr;
+    QLabel* m_qualityHint = nullptr;
+    QButtonGroup* m_paper = nullptr;
+    QWidget* m_marginRow = nullptr;
+    QButtonGroup* m_margin = nullptr;
+    QLabel* m_paperDescription = nullptr;
+    PrimaryToolActionButton* m_generate = nullptr;
+    ProgressCancelRow* m_progressRow = nullptr;
+    QVBoxLayout* m_resultHost = nullptr;
+    ProcessingResultCard* m_resultCard = nullptr;
+    std::optional<QString> m_shownResult;
+    QPointer<ProcessingErrorView> m_errorView;
+};

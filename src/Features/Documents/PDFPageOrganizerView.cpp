@@ -1,0 +1,357 @@
+#include "Features/Documents/PDFPageOrganizerView.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Features/Documents/PDFPageOrganizerList.h"
+#include "Features/Documents/PDFPagePreviewDialog.h"
+#include "Platform/Symbols/SymbolImage.h"
+#include "Shared/AppFont.h"
+#include "Shared/AppTheme.h"
+#include "Shared/Components/ButtonText.h"
+#include "Shared/Components/DocumentImportActionButton.h"
+#include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/ProgressCancelRow.h"
+#include "Shared/Components/ProcessingErrorView.h"
+#include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/WidgetStyle.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include <algorithm>
+
+namespace {
+
+QPushButton* organizerToolbarButton(const QString& key, const QString& symbol, const QString& objectName, QWidget* parent)
+{
+    const QString title = AppLocalization::string(key);
+    auto* button = new QPushButton(ButtonText::escaped(title), parent);
+    button->setObjectName(objectName);
+    button->setAccessibleName(title);
+    button->setIcon(SymbolImage::icon(symbol, AppTheme::accent(ToolCategory::Documents)));
+    button->setFont(AppFont::font(AppFont::kCaption, QFont::DemiBold));
+    return button;
+}
+
+QLabel* organizerSectionHeader(const QString& key, QWidget* parent)
+{
+    auto* label = WidgetStyle::textLabel(AppLocalization::string(key), AppFont::font(AppFont::kFootnote, QFont::DemiBold),
+                                         AppTheme::mutedInk(), parent);
+    return label;
+}
+
+} // namespace
+
+PDFPageOrganizerView::PDFPageOrganizerView(QWidget* parent)
+    : PDFPageOrganizerView(nullptr, parent)
+{
+}
+
+PDFPageOrganizerView::PDFPageOrganizerView(OrganizerModel* model, QWidget* parent)
+    : QWidget(parent), m_model(model ? model : new OrganizerModel(OrganizerModel::Environment::live(), this))
+{
+    m_model->setParent(this);
+    setObjectName(QStringLiteral("pdf-page-organizer-view"));
+    setWindowTitle(AppLocalization::string(QStringLiteral("PDF 页面整理")));
+    build();
+    connect(m_model, &OrganizerModel::stateChanged, this, &PDFPageOrganizerView::render);
+    render();
+}
+
+PDFPagePreviewDialog* PDFPageOrganizerView::previewDialog() const
+{
+    return m_preview;
+}
+
+void PDFPageOrganizerView::build()
+{
+    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("pdf-organizer-scroll"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 40);
+    column->setSpacing(16);
+
+    m_import = new DocumentImportActionButton(QStringLiteral("pdf-compression.select-pdf"), QStringLiteral("doc.badge.plus"),
+                                              [this] { pickFile(); }, content);
+    m_import->setObjectName(QStringLiteral("pdf-organizer-import"));
+    column->addWidget(m_import);
+    auto* hint = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("pdf-organizer.hint")),
+                                        AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), content);
+    hint->setObjectName(QStringLiteral("pdf-organizer-hint"));
+    hint->setWordWrap(true);
+    column->addWidget(hint);
+
+    m_fileSection = new QWidget(content);
+    m_fileSection->setObjectName(QStringLiteral("pdf-organizer-file"));
+    auto* file = new QVBoxLayout(m_fileSection);
+    file->setContentsMargins(0, 0, 0, 0);
+    file->setSpacing(4);
+    file->addWidget(organizerSectionHeader(QStringLiteral("待整理文件"), m_fileSection));
+    m_fileName = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline), AppTheme::ink(), m_fileSection);
+    m_fileName->setObjectName(QStringLiteral("pdf-organizer-file-name"));
+    // Long working-copy names must not widen the screen past its window.
+    m_fileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    file->addWidget(m_fileName);
+    column->addWidget(m_fileSection);
+
+    m_pageSection = buildPageSection(content);
+    column->addWidget(m_pageSection);
+
+    m_export = new PrimaryToolActionButton(QStringLiteral("导出整理后的 PDF"), QStringLiteral("square.and.arrow.up"),
+                                           AppTheme::teal(), content);
+    m_export->setObjectName(QStringLiteral("pdf-organizer-export"));
+    m_export->setAction([this] { m_model->exportPDF(); });
+    column->addWidget(m_export);
+
+    m_progressRow = new ProgressCancelRow(QStringLiteral("pdf-organizer"), content);
+    connect(m_progressRow, &ProgressCancelRow::cancelRequested, m_model, &OrganizerModel::cancelExport);
+    column->addWidget(m_progressRow);
+
+    m_resultHost = new QVBoxLayout;
+    m_resultHost->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_resultHost);
+    column->addStretch(1);
+}
+
+QWidget* PDFPageOrganizerView::buildPageSection(QWidget* parent)
+{
+    auto* section = new QWidget(parent);
+    section->setObjectName(QStringLiteral("pdf-organizer-pages"));
+    ToolSurface::apply(section, AppTheme::accent(ToolCategory::Documents));
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->setSpacing(10);
+
+    // Title, layout switch and (in the list) the edit switch.
+    auto* top = new QHBoxLayout;
+    top->setSpacing(8);
+    top->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("页面整理")),
+                                          AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), section));
+    top->addStretch(1);
+    auto* modes = new QWidget(section);
+    modes->setObjectName(QStringLiteral("pdf-organizer-view-mode"));
+    modes->setAccessibleName(AppLocalization::string(QStringLiteral("视图模式")));
+    auto* modeRow = new QHBoxLayout(modes);
+    modeRow->setContentsMargins(0, 0, 0, 0);
+    modeRow->setSpacing(0);
+    auto* group = new QButtonGroup(modes);
+    const auto modeButton = [&](OrganizerViewMode mode, const QString& symbol, const QString& name) {
+        auto* button = new QPushButton(modes);
+        button->setObjectName(name);
+        button->setCheckable(true);
+        button->setIcon(SymbolImage::icon(symbol, AppTheme::ink()));
+        button->setAccessibleName(AppLocalization::string(OrganizerViewModes::rawValue(mode)));
+        button->setToolTip(button->accessibleName());
+        group->addButton(button);
+        modeRow->addWidget(button);
+        connect(button, &QPushButton::clicked, m_model, [this, mode] { m_model->setViewMode(mode); });
+        return button;
+    };
+    m_gridMode = modeButton(OrganizerViewMode::Grid, QStringLiteral("square.grid.2x2"), QStringLiteral("pdf-organizer-mode-grid"));
+    m_listMode = modeButton(OrganizerViewMode::List, QStringLiteral("list.bullet"), QStringLiteral("pdf-organizer-mode-list"));
+    top->addWidget(modes);
+    m_edit = new QPushButton(section);
+    m_edit->setObjectName(QStringLiteral("pdf-organizer-edit"));
+    m_edit->setCheckable(true);
+    connect(m_edit, &QPushButton::toggled, this, [this](bool editing) {
+        m_pages->setEditing(editing);
+        render();
+    });
+    top->addWidget(m_edit);
+    layout->addLayout(top);
+
+    // Counts and the quick selection.
+    auto* counts = new QHBoxLayout;
+    m_summary = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::mutedInk(), section);
+    m_summary->setObjectName(QStringLiteral("pdf-organizer-summary"));
+    counts->addWidget(m_summary);
+    counts->addStretch(1);
+    m_selectedCount = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), section);
+    m_selectedCount->setObjectName(QStringLiteral("pdf-organizer-selected-count"));
+    counts->addWidget(m_selectedCount);
+    layout->addLayout(counts);
+    auto* chips = new QWidget(section);
+    chips->setObjectName(QStringLiteral("pdf-organizer-quick-select"));
+    m_chipRow = new QHBoxLayout(chips);
+    m_chipRow->setContentsMargins(0, 0, 0, 0);
+    m_chipRow->setSpacing(8);
+    m_chipStrip = WidgetStyle::sidewaysStrip(chips, QStringLiteral("pdf-organizer-quick-select-strip"), section);
+    layout->addWidget(m_chipStrip);
+
+    // The page toolbar.
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    m_rotateAll = organizerToolbarButton(QStringLiteral("全部顺时针 90°"), QStringLiteral("rotate.right"),
+                                         QStringLiteral("pdf-organizer-rotate-all"), section);
+    connect(m_rotateAll, &QPushButton::clicked, m_model, &OrganizerModel::rotateAllPages);
+    m_rotateSelected = organizerToolbarButton(QStringLiteral("旋转所选 90°"), QStringLiteral("rotate.right.fill"),
+                                              QStringLiteral("pdf-organizer-rotate-selected"), section);
+    m_rotateSelected->setIcon(SymbolImage::icon(QStringLiteral("rotate.right.fill"), Qt::white));
+    m_rotateSelected->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 6px;"
+                                                   " padding: 5px 10px; }")
+                                        .arg(WidgetStyle::rgba(AppTheme::accent(ToolCategory::Documents))));
+    connect(m_rotateSelected, &QPushButton::clicked, m_model, &OrganizerModel::rotateSelectedPages);
+    m_duplicate = organizerToolbarButton(QStringLiteral("复制所选"), QStringLiteral("doc.on.doc"),
+                                         QStringLiteral("pdf-organizer-duplicate"), section);
+    connect(m_duplicate, &QPushButton::clicked, m_model, &OrganizerModel::duplicateSelectedPages);
+    m_delete = organizerToolbarButton(QStringLiteral("删除所选"), QStringLiteral("trash"), QStringLiteral("pdf-organizer-delete"),
+                                      section);
+    m_delete->setIcon(SymbolImage::icon(QStringLiteral("trash"), AppTheme::systemRed()));
+    m_delete->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(WidgetStyle::rgba(AppTheme::systemRed())));
+    connect(m_delete, &QPushButton::clicked, m_model, &OrganizerModel::deleteSelectedPages);
+    for (QPushButton* button : {m_rotateAll, m_rotateSelected, m_duplicate, m_delete})
+        buttons->addWidget(button);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    m_keepOneNote = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("页面整理至少需要保留一页。")),
+                                           AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), section);
+    m_keepOneNote->setObjectName(QStringLiteral("pdf-organizer-keep-one"));
+    m_keepOneNote->setWordWrap(true);
+    layout->addWidget(m_keepOneNote);
+    m_undo = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("撤销刚才删除"))), section);
+    m_undo->setObjectName(QStringLiteral("pdf-organizer-undo"));
+    m_undo->setAccessibleName(AppLocalization::string(QStringLiteral("撤销刚才删除")));
+    m_undo->setIcon(SymbolImage::icon(QStringLiteral("arrow.uturn.backward"), AppTheme::accent(ToolCategory::Documents)));
+    m_undo->setFont(AppFont::font(AppFont::kFootnote));
+    connect(m_undo, &QPushButton::clicked, m_model, &OrganizerModel::undoDeletion);
+    layout->addWidget(m_undo, 0, Qt::AlignLeft);
+
+    m_pages = new PDFPageOrganizerList(m_model, section);
+    m_pages->setObjectName(QStringLiteral("pdf-organizer-page-list"));
+    layout->addWidget(m_pages, 1);
+    return section;
+}
+
+void PDFPageOrganizerView::pickFile()
+{
+    const QString path = QFileDialog::getOpenFileName(this, AppLocalization::string(m_model->importTitleKey()), {},
+                                                      QStringLiteral("PDF (*.pdf *.PDF)"));
+    // A closed dialog clears a shown error and changes nothing else.
+    if (path.isEmpty()) {
+        m_model->importCancelled();
+        return;
+    }
+    m_model->importPDF(path);
+}
+
+void PDFPageOrganizerView::render()
+{
+    const OrganizerModel::State& s = m_model->state();
+    const bool loaded = !s.items.isEmpty();
+    m_import->setTitle(m_model->importTitleKey());
+    m_import->setLoading(s.isImporting);
+    m_import->setActionDisabled(s.isImporting);
+    m_fileSection->setVisible(s.inputURL.has_value());
+    if (s.inputURL) {
+        m_fileName->setText(QFileInfo(*s.inputURL).fileName());
+        m_fileName->setToolTip(m_fileName->text());
+    }
+    m_pageSection->setVisible(loaded);
+    if (loaded) {
+        const bool list = s.viewMode == OrganizerViewMode::List;
+        m_gridMode->setChecked(!list);
+        m_listMode->setChecked(list);
+        m_edit->setVisible(list);
+        if (!list && m_edit->isChecked())
+            m_edit->setChecked(false);
+        const QString editTitle = AppLocalization::string(m_edit->isChecked() ? QStringLiteral("完成") : QStringLiteral("编辑"));
+        m_edit->setText(ButtonText::escaped(editTitle));
+        m_edit->setAccessibleName(editTitle);
+        m_pages->sync();
+        renderToolbar();
+    }
+
+    m_export->setVisible(loaded);
+    m_export->setTitleText(m_model->exportTitle());
+    m_export->setLoading(s.isProcessing);
+    m_progressRow->setVisible(s.isProcessing);
+    m_progressRow->setProgress(s.progress);
+    renderResult();
+    renderPreview();
+
+    if (s.error && !m_errorView) {
+        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<OrganizerModel>(m_model)] {
+            if (model)
+                model->dismissError();
+        });
+    }
+}
+
+void PDFPageOrganizerView::renderToolbar()
+{
+    const bool selection = m_model->hasSelection();
+    m_summary->setText(m_model->summaryText());
+    m_selectedCount->setText(m_model->selectedCountText());
+    WidgetStyle::setTextColor(m_selectedCount, selection ? AppTheme::teal() : AppTheme::mutedInk());
+    m_rotateAll->setVisible(!selection);
+    m_rotateSelected->setVisible(selection);
+    m_duplicate->setVisible(selection);
+    m_delete->setVisible(selection);
+    m_delete->setEnabled(!m_model->allSelected());
+    m_keepOneNote->setVisible(m_model->allSelected());
+    m_undo->setVisible(!m_model->state().recentlyDeletedPages.isEmpty());
+
+    const QList<OrganizerQuickSelection> chips = m_model->quickSelections();
+    if (chips == m_shownChips)
+        return;
+    m_shownChips = chips;
+    WidgetStyle::clearLayout(m_chipRow);
+    for (const OrganizerQuickSelection chip : chips) {
+        const QString title = AppLocalization::string(OrganizerModel::quickSelectionTitle(chip));
+        auto* button = new QPushButton(ButtonText::escaped(title), m_chipRow->parentWidget());
+        button->setObjectName(QStringLiteral("pdf-organizer-chip-%1").arg(int(chip)));
+        button->setAccessibleName(title);
+        button->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
+        button->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid %1; border-radius: 12px; "
+                                             "padding: 5px 10px; color: %2; }")
+                                  .arg(WidgetStyle::rgba(AppTheme::accent(ToolCategory::Documents), 0.2), WidgetStyle::rgba(AppTheme::ink())));
+        connect(button, &QPushButton::clicked, m_model, [this, chip] { m_model->quickSelect(chip); });
+        m_chipRow->addWidget(button);
+    }
+    m_chipRow->addStretch(1);
+    // The chips are not shown yet, so the row cannot say how tall it is.
+    int chipHeight = 0;
+    for (const QPushButton* chip : m_chipRow->parentWidget()->findChildren<QPushButton*>())
+        chipHeight = std::max(chipHeight, chip->sizeHint().height());
+    m_chipStrip->setFixedHeight(chipHeight + 4);
+}
+
+void PDFPageOrganizerView::renderResult()
+{
+    const std::optional<QString>& result = m_model->state().resultURL;
+    if (m_shownResult == result)
+        return;
+    m_shownResult = result;
+    delete m_resultCard;
+    m_resultCard = nullptr;
+    if (!result)
+        return;
+    m_resultCard = new ProcessingResultCard({*result}, QStringLiteral("pdf-organizer.result-title"), std::nullopt,
+                                            [model = QPointer<OrganizerModel>(m_model)] {
+                                                if (model)
+                                                    model->exportPDF();
+                                            },
+                                            this);
+    m_resultCard->setObjectName(QStringLiteral("pdf-organizer-result"));
+    m_resultHost->addWidget(m_resultCard);
+}
+
+void PDFPageOrganizerView::renderPreview()
+{
+    const OrganizerModel::State& s = m_model->state();
+    if (!s.previewItem) {
+        if (m_preview)
+            m_preview->close();
+        return;
+    }
+    if (m_preview || !s.inputURL)
+        return;
+    m_preview = new PDFPagePreviewDialog(*s.inputURL, s.previewItem->originalPageIndex, s.previewItem->rotationAngle / 90, this);
+    m_preview->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_preview, &QDialog::finished, m_model, &OrganizerModel::closePreview);
+    m_preview->open();
+}

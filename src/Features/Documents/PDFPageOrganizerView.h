@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Features/Documents/OrganizerModel.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class DocumentImportActionButton;
+class PDFPageOrganizerList;
+class PDFPagePreviewDialog;
+class PrimaryToolActionButton;
+class ProgressCancelRow;
+class ProcessingErrorView;
+class ProcessingResultCard;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+// The screen of the "pdf-page-organizer" tool: one PDF's pages reordered, turned, duplicated
+// and deleted (with a one-step undo) as a grid or a list, and exported as a new PDF. A thin view
+// over OrganizerModel, redrawn on every change.
+class PDFPageOrganizerView : public QWidget {
+    Q_OBJECT
+public:
+    explicit PDFPageOrganizerView(QWidget* parent = nullptr);
+    // A model of the caller's (tests); the view takes ownership.
+    explicit PDFPageOrganizerView(OrganizerModel* model, QWidget* parent = nullptr);
+
+    OrganizerModel* model() const { return m_model; }
+    PDFPageOrganizerList* pageList() const { return m_pages; }
+    ProcessingResultCard* resultCard() const { return m_resultCard; }
+    PDFPagePreviewDialog* previewDialog() const;
+
+private:
+    void build();
+    QWidget* buildPageSection(QWidget* parent);
+    void pickFile();
+    void render();
+    void renderToolbar();
+    void renderResult();
+    void renderPreview();
+
+    OrganizerModel* m_model;
+    DocumentImportActionButton* m_import = nullptr;
+    QWidget* m_fileSection = nullptr;
+    QLabel* m_fileName = nullptr;
+    QWidget* m_pageSection = nullptr;
+    QPushButton* m_gridMode = nullptr;
+    QPushButton* m_listMode = nullptr;
+    QPushButton* m_edit = nullptr;
+    QLabel* m_summary = nullptr;
+    QLabel* m_selectedCount = nullptr;
+    QHBoxLayout* m_chipRow = nullptr;
+    QScrollArea* m_chipStrip = nullptr;
+    QList<OrganizerQuickSelection> m_shownChips;
+    QPushButton* m_rotateAll = nullptr;
+    QPushButton* m_rotateSelected = nullptr;
+    QPushButton* m_duplicate = nullptr;
+    QPushButton* m_delete = nullptr;
+    QLabel* m_keepOneNote = nullptr;
+    QPushButton* m_undo = nullptr;
+    PDFPageOrganizerList* m_pages = nullptr;
+    PrimaryToolActionButton* m_export = nullptr;
+    ProgressCancelRow* m_progressRow = nullptr;
+    QVBoxLayout* m_resultHost = nullptr;
+    ProcessingResultCard* m_resultCard = nullptr;
+    std::optional<QString> m_shownResult;
+    QPointer<ProcessingErrorView> m_errorView;
+    QPointer<PDFPagePreviewDialog> m_preview;
+};

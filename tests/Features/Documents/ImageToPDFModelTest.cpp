@@ -1,0 +1,263 @@
+#include "Features/Documents/ImageToPDFModel.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Core/Services/HistoryContainer.h"
+#include "Core/Services/ImageTestFiles.h"
+#include "Core/Services/ProcessingHistoryStore.h"
+#include "Core/Services/ReviewRequestService.h"
+#include "Support/FakePhotoPicker.h"
+#include "Support/PDFTestFiles.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray imageToPDFJpeg(int width, int height)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ImageTestFiles::markedImage(width, height).save(&buffer, "JPEG", 85);
+    return bytes;
+}
+
+class ImageToPDFModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_history = std::make_unique<HistoryContainer>(m_dir.filePath(QStringLiteral("history.sqlite")));
+        ReviewRequestService::setActiveWindowCheck([] { return false; });
+        QDir().mkpath(m_dir.filePath(QStringLiteral("work")));
+        QDir().mkpath(m_dir.filePath(QStringLiteral("files")));
+        m_picker = std::make_shared<FakePhotoPicker>();
+        make({});
+    }
+    void TearDown() override { ReviewRequestService::setActiveWindowCheck({}); }
+
+    void make(const QStringList& handed)
+    {
+        ImageToPDFModel::Environment environment;
+        environment.exporter = [out = outputFolder()] { return FileExportService(out); };
+        environment.history = [this]() -> HistoryContext* { return m_history ? &m_history->mainContext() : nullptr; };
+        environment.workingRoot = m_dir.filePath(QStringLiteral("work"));
+        m_model = std::make_unique<ImageToPDFModel>(handed, m_picker, environment);
+    }
+    QString outputFolder() const { return m_dir.filePath(QStringLiteral("out")); }
+    QString file(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("files/") + name);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return path;
+    }
+    void waitForImports()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->isBusy(); }, 10000));
+    }
+    void pick(const QList<PhotoPickerItemPtr>& items)
+    {
+        m_picker->answers.append({items, std::nullopt});
+        m_model->pickPhotos();
+        waitForImports();
+    }
+    void generateAndWait()
+    {
+        m_model->generatePDF();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isProcessing; }, 30000));
+    }
+    QStringList outputs() const { return QDir(outputFolder()).entryList(QDir::Files); }
+    const ImageToPDFModel::State& state() const { return m_model->state(); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<HistoryContainer> m_history;
+    std::shared_ptr<FakePhotoPicker> m_picker;
+    std::unique_ptr<ImageToPDFModel> m_model;
+};
+
+} // namespace
+
+TEST(ImagePDFLayoutTest, RawValuesAndTitles)
+{
+    EXPECT_EQ(ImagePDFLayout::rawValue(ImagePDFLayout::Paper::Original), QStringLiteral("原图尺寸"));
+    EXPECT_EQ(ImagePDFLayout::paperFromRawValue(u"A5"), ImagePDFLayout::Paper::A5);
+    EXPECT_EQ(ImagePDFLayout::paperFromRawValue(u"a5"), std::nullopt);
+    EXPECT_EQ(ImagePDFLayout::title(ImagePDFLayout::Paper::A4), AppLocalization::string(QStringLiteral("image-to-pdf.paper.a4")));
+    EXPECT_EQ(ImagePDFLayout::allQualities().size(), 3);
+    for (const ImagePDFLayout::Quality quality : ImagePDFLayout::allQualities()) {
+        EXPECT_EQ(ImagePDFLayout::rawValue(quality).size(), 4);
+        EXPECT_EQ(ImagePDFLayout::qualityFromRawValue(ImagePDFLayout::rawValue(quality)), quality);
+    }
+}
+
+TEST_F(ImageToPDFModelTest, PhotosReplaceTheListFilesAppendAndTheBannerCounts)
+{
+    EXPECT_EQ(m_model->pickerTitle(), AppLocalization::string(QStringLiteral("image-to-pdf.select-images")));
+    pick({scriptedItem(imageToPDFJpeg(40, 30)), scriptedItem({}), scriptedItem(imageToPDFJpeg(30, 40))});
+    ASSERT_EQ(state().imageURLs.size(), 2);
+    for (const QString& copy : state().imageURLs) {
+        EXPECT_TRUE(QFileInfo(copy).fileName().startsWith(QStringLiteral("selected-image-")));
+        EXPECT_EQ(QFileInfo(copy).path(), m_model->workingFolderPath());
+    }
+    ASSERT_TRUE(state().importFeedback);
+    EXPECT_EQ(*state().importFeedback, (MediaImportFeedback{3, 2}));
+    EXPECT_EQ(m_picker->lastMaximum, ImageToPDFModel::maximumPhotoCount);
+    EXPECT_EQ(m_model->pickerTitle(), AppLocalization::string(QStringLiteral("image-to-pdf.add-images")));
+
+    // Files: appended in order; unreadable ones skipped silently; the banner stays.
+    m_model->importFiles({file(QStringLiteral("b.png"), imageToPDFJpeg(10, 10)), m_dir.filePath(QStringLiteral("files/none.png")),
+                          file(QStringLiteral("empty.png"), {}), file(QStringLiteral("a.png"), imageToPDFJpeg(12, 10))});
+    waitForImports();
+    ASSERT_EQ(state().imageURLs.size(), 4);
+    EXPECT_TRUE(QFileInfo(state().imageURLs[2]).fileName().startsWith(QStringLiteral("file-image-")));
+    EXPECT_TRUE(state().importFeedback);
+    EXPECT_FALSE(state().error);
+
+    // A new selection drops everything, files included; one that brings nothing is an error.
+    pick({scriptedItem(imageToPDFJpeg(20, 20))});
+    EXPECT_EQ(state().imageURLs.size(), 1);
+    EXPECT_FALSE(state().importFeedback);
+    pick({scriptedItem({}), scriptedItem({})});
+    EXPECT_TRUE(state().imageURLs.isEmpty());
+    EXPECT_EQ(*state().importFeedback, (MediaImportFeedback{2, 0}));
+    ASSERT_TRUE(state().error);
+    EXPECT_EQ(state().error->errorCase(), ProcessingError::Case::MediaNotAvailable);
+
+    // A picker closed without a choice changes nothing; the working copies go with the screen.
+    pick({});
+    EXPECT_TRUE(state().error);
+    const QString folder = m_model->workingFolderPath();
+    m_model.reset();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+TEST_F(ImageToPDFModelTest, ANewerSelectionWinsOverAnOlderLoad)
+{
+    auto gate = std::make_shared<PhotoPickerGate>();
+    m_picker->answers.append({{scriptedItem(imageToPDFJpeg(10, 10), gate), scriptedItem(imageToPDFJpeg(10, 10))}, std::nullopt});
+    m_model->pickPhotos();
+    EXPECT_TRUE(state().isLoadingPhotos);
+    m_picker->answers.append({{scriptedItem(imageToPDFJpeg(16, 16))}, std::nullopt});
+    m_model->pickPhotos();
+    gate->open();
+    waitForImports();
+    QTest::qWait(50);
+    ASSERT_EQ(state().imageURLs.size(), 1);
+    // The older load's copies are gone from the folder.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QDir(m_model->workingFolderPath()).entryList(QDir::Files).size() == 1; }, 5000));
+}
+
+TEST_F(ImageToPDFModelTest, ListEditsFollowTheirButtons)
+{
+    const QStringList handed = {file(QStringLiteral("page10.jpg"), "x"), file(QStringLiteral("Page2.jpg"), "x"),
+                                file(QStringLiteral("page1.jpg"), "x")};
+    make(handed);
+    EXPECT_EQ(state().imageURLs, handed); // used where they are
+    const auto names = [&] {
+        QStringList list;
+        for (const QString& path : state().imageURLs)
+            list << QFileInfo(path).fileName();
+        return list.join(u' ');
+    };
+    m_model->sortByName();
+    EXPECT_EQ(names(), QStringLiteral("page1.jpg Page2.jpg page10.jpg"));
+    m_model->reverse();
+    EXPECT_EQ(names(), QStringLiteral("page10.jpg Page2.jpg page1.jpg"));
+    m_model->moveUp(2);
+    m_model->moveUp(0);
+    EXPECT_EQ(names(), QStringLiteral("page10.jpg page1.jpg Page2.jpg"));
+    m_model->moveDown(0);
+    m_model->moveDown(2);
+    EXPECT_EQ(names(), QStringLiteral("page1.jpg page10.jpg Page2.jpg"));
+    m_model->remove(1);
+    m_model->remove(5);
+    EXPECT_EQ(names(), QStringLiteral("page1.jpg Page2.jpg"));
+    EXPECT_EQ(m_model->pageCountText(), AppLocalization::format(QStringLiteral("image-to-pdf.page-count.format"), {2}));
+    m_model->clearAll();
+    EXPECT_TRUE(state().imageURLs.isEmpty());
+    // The files themselves stay.
+    for (const QString& path : handed)
+        EXPECT_TRUE(QFile::exists(path));
+}
+
+TEST_F(ImageToPDFModelTest, MarginStaysAt24UntilASegmentIsPicked)
+{
+    EXPECT_EQ(state().margin, 24);
+    EXPECT_EQ(m_model->selectedMarginSegment(), std::nullopt);
+    m_model->setPaper(ImagePDFLayout::Paper::A4);
+    EXPECT_EQ(m_model->selectedMarginSegment(), std::nullopt);
+    EXPECT_EQ(m_model->paperDescription(),
+              AppLocalization::format(QStringLiteral("image-to-pdf.paper-description.format"),
+                                      {ImagePDFLayout::title(ImagePDFLayout::Paper::A4)}));
+    m_model->setMargin(ImageToPDFModel::marginValues()[1]);
+    m_model->setPaper(ImagePDFLayout::Paper::Original);
+    m_model->setPaper(ImagePDFLayout::Paper::A5);
+    EXPECT_EQ(m_model->selectedMarginSegment(), 1);
+    EXPECT_EQ(state().margin, 18);
+}
+
+TEST_F(ImageToPDFModelTest, GeneratesOneRecordedPDFAndEveryEditHidesIt)
+{
+    const QString wide = file(QStringLiteral("wide.jpg"), imageToPDFJpeg(300, 200));
+    const QString tall = file(QStringLiteral("tall.jpg"), imageToPDFJpeg(200, 300));
+    make({wide, tall});
+    m_model->setPaper(ImagePDFLayout::Paper::A4);
+    generateAndWait();
+    ASSERT_TRUE(state().resultURL) << (state().error ? state().error->what() : "");
+    EXPECT_TRUE(QFileInfo(*state().resultURL).fileName().startsWith(QStringLiteral("images-to-pdf-")));
+    EXPECT_EQ(PDFTestFiles::pageCount(*state().resultURL), 2);
+    const auto records = ProcessingHistoryStore(m_history->mainContext()).items();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records.front()->toolID(), ImageToPDFModel::toolID);
+
+    const QList<std::pair<const char*, std::function<void()>>> edits = {
+        {"quality", [&] { m_model->setQuality(ImagePDFLayout::Quality::Balanced); }},
+        {"paper", [&] { m_model->setPaper(ImagePDFLayout::Paper::A5); }},
+        {"margin", [&] { m_model->setMargin(36); }},
+        {"sort", [&] { m_model->sortByName(); }},
+        {"reverse", [&] { m_model->reverse(); }},
+        {"move", [&] { m_model->moveDown(0); }},
+        {"import", [&] {
+             m_model->importFiles({wide});
+             waitForImports();
+         }},
+        {"remove", [&] { m_model->remove(2); }},
+    };
+    for (const auto& [name, edit] : edits) {
+        generateAndWait();
+        ASSERT_TRUE(state().resultURL) << name;
+        // Picking the value already chosen keeps the result.
+        m_model->setQuality(state().quality);
+        m_model->setPaper(state().paper);
+        ASSERT_TRUE(state().resultURL) << name;
+        edit();
+        EXPECT_FALSE(state().resultURL) << name;
+    }
+    EXPECT_EQ(outputs().size(), 1 + edits.size());
+}
+
+TEST_F(ImageToPDFModelTest, AnUnreadableOrVanishedImageStopsTheRunWithItsPath)
+{
+    const QString good = file(QStringLiteral("good.jpg"), imageToPDFJpeg(40, 40));
+    const QString words = file(QStringLiteral("words.jpg"), "not a picture at all");
+    const QString gone = file(QStringLiteral("gone.jpg"), imageToPDFJpeg(40, 40));
+    QFile::remove(gone);
+    for (const QString& bad : {words, gone}) {
+        make({good, bad});
+        generateAndWait();
+        ASSERT_TRUE(state().error);
+        EXPECT_EQ(*state().error, ProcessingError::unreadableFile(bad));
+        EXPECT_FALSE(state().resultURL);
+    }
+    EXPECT_TRUE(outputs().isEmpty());
+    EXPECT_TRUE(ProcessingHistoryStore(m_history->mainContext()).items().isEmpty());
+}
