@@ -14,7 +14,9 @@
 #include "Features/Conversion/TextEncoding/TextEncodingConverterView.h"
 #include "Features/Conversion/VideoToAudioView.h"
 #include "Features/Enhancement/ImageResizeView.h"
+#include "Features/Documents/PDFCompressionView.h"
 #include "Features/Documents/PDFMergeSplitView.h"
+#include "Features/Documents/PDFPasswordView.h"
 #include "Features/Enhancement/MacVideoSlimmingView.h"
 #include "Features/Enhancement/VideoToGIFView.h"
 #include "Features/Home/AppSettingsView.h"
@@ -55,10 +57,10 @@ const QList<Row>& table()
     static const QList<Row> rows{
         {QStringLiteral("image-to-pdf"), {}},
         {QStringLiteral("pdf-merge-split"), [](QWidget* p) -> QWidget* { return new PDFMergeSplitView(p); }},
-        {QStringLiteral("pdf-compress"), {}},
+        {QStringLiteral("pdf-compress"), [](QWidget* p) -> QWidget* { return new PDFCompressionView(p); }},
         {QStringLiteral("pdf-page-organizer"), {}},
         {QStringLiteral("pdf-signature-watermark"), {}},
-        {QStringLiteral("pdf-password"), {}},
+        {QStringLiteral("pdf-password"), [](QWidget* p) -> QWidget* { return new PDFPasswordView(p); }},
         {QStringLiteral("scan-ocr"), {}},
         {QStringLiteral("scan-correct"), {}},
         {QStringLiteral("image-enhance"), {}},

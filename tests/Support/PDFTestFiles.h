@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // Small PDFs made and read back with qpdf, for the PDF engine and the screens built on it.
 namespace PDFTestFiles {
@@ -16,4 +19,18 @@ QList<QByteArray> contents(const QString& path, bool decoded = false);
 int pageCount(const QString& path);
 // Whether the trailer has /Info or the catalogue an /Outlines entry.
 bool hasInfoOrOutline(const QString& path);
+
+// A page with selectable text ("Page <n> text", Helvetica) and, to make the file large, a
+// content-stream comment of `paddingBytes` bytes.
+struct TextPage {
+    QRectF mediaBox = QRectF(0, 0, 612, 792); // left, bottom, width, height in points
+    std::optional<QRectF> cropBox;
+    int rotate = 0;
+    int paddingBytes = 0;
+};
+void writeTextPages(const QString& path, const QList<TextPage>& pages);
+// A copy of `source` encrypted with AES-256 (R6): `user` opens it, `owner` lifts restrictions;
+// an empty user password makes an owner-restricted file that opens without asking.
+void writeEncrypted(const QString& source, const QString& target, const std::string& user, const std::string& owner,
+                    bool allowPrinting = true);
 } // namespace PDFTestFiles
