@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPdfView>
 #include <QPainter>
 #include <QPushButton>
 
@@ -195,6 +196,11 @@ void PDFPasswordView::build()
     fileLayout->addLayout(fileRow);
     m_preview = new PDFPreview({}, QPdfView::PageMode::MultiPage, file);
     m_preview->setObjectName(QStringLiteral("pdf-password-preview"));
+    // Pages on the card's own surface (a locked copy shows no page at all).
+    QPalette clear = m_preview->view()->palette();
+    clear.setColor(QPalette::Dark, AppTheme::canvas());
+    m_preview->view()->setPalette(clear);
+    m_preview->view()->setFrameShape(QFrame::NoFrame);
     fileLayout->addWidget(m_preview);
     selection->addWidget(file);
 

@@ -4,6 +4,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ReviewRequestService.h"
+#include "Shared/Components/PDFPreview.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Support/PDFTestFiles.h"
@@ -17,6 +18,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,7 +27,7 @@
 
 namespace {
 
-// A document with a drawn picture and a large stored stream, so it compresses well and the
+// A document with a heading band and a grainy photo per page, so it compresses well and the
 // screenshots show a page.
 void writeBrochurePDF(const QString& path, int pages)
 {
@@ -43,9 +45,14 @@ void writeBrochurePDF(const QString& path, int pages)
             font.setPixelSize(40);
             painter.setFont(font);
             painter.drawText(QRect(0, 0, page.width(), page.height() / 4), Qt::AlignCenter, QStringLiteral("Report %1").arg(n));
-            // Fine lines: plenty of drawing operations that take room as text but little as a picture.
-            for (int line = 0; line < 900; ++line)
-                painter.fillRect(QRect(60, page.height() / 3 + (line % 300) * 2, 40 + line % 400, 1), QColor(150, 150, 150));
+            // A grainy photo: it takes room in the document, far less as a page picture.
+            QImage photo(640, 480, QImage::Format_RGB32);
+            QRandomGenerator random{quint32(n)};
+            for (int y = 0; y < photo.height(); ++y)
+                for (int x = 0; x < photo.width(); ++x)
+                    photo.setPixel(x, y, qRgb(80 + x / 4 + int(random.bounded(40)), 120 + int(random.bounded(40)),
+                                              200 - y / 4 + int(random.bounded(40))));
+            painter.drawImage(QRect(60, page.height() / 3, page.width() - 120, (page.width() - 120) * 3 / 4), photo);
         }
     }
 }
@@ -113,6 +120,8 @@ TEST_F(PDFToolViewsTest, CompressionScreenShowsOptionsProgressAndSavings)
     QTest::mouseClick(action, Qt::LeftButton);
     EXPECT_TRUE(shown(&view, QStringLiteral("pdf-compression-progress")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model->state().isProcessing; }, 60000));
+    // Widgets added to a shown page appear on the next turn of the event loop.
+    QCoreApplication::processEvents();
     ASSERT_TRUE(model->state().result) << (model->state().error ? model->state().error->errorDescription().toStdString() : "");
     ASSERT_TRUE(model->state().result->isSmaller());
     ASSERT_TRUE(view.resultCard());
@@ -141,6 +150,7 @@ TEST_F(PDFToolViewsTest, CompressionScreenShowsOptionsProgressAndSavings)
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->state().inputURL && !model->state().isImporting; }, 10000));
     model->compress();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model->state().isProcessing; }, 60000));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(shown(&view, QStringLiteral("pdf-compression-keep-original")));
     EXPECT_FALSE(shown(&view, QStringLiteral("pdf-compression-savings")));
     saveScreenshot(&view, QStringLiteral("pdf-compression-not-smaller"));
@@ -169,6 +179,10 @@ TEST_F(PDFToolViewsTest, PasswordScreenFollowsModeMeterAndPaste)
     EXPECT_TRUE(label(&view, QStringLiteral("pdf-password-strength-title")).contains(AppLocalization::string(QStringLiteral("强韧"))));
     auto* field = view.findChild<QLineEdit*>(QStringLiteral("pdf-password-field"));
     EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+    auto* preview = view.findChild<PDFPreview*>(QStringLiteral("pdf-password-preview"));
+    ASSERT_TRUE(preview);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->isLoaded(); }, 10000));
+    EXPECT_EQ(preview->height(), 481); // an A4 page: 340 × 842 / 595, within 460…520
     QTest::mouseClick(view.findChild<QPushButton*>(QStringLiteral("pdf-password-field-eye")), Qt::LeftButton);
     EXPECT_EQ(field->echoMode(), QLineEdit::Normal);
     saveScreenshot(&view, QStringLiteral("pdf-password-protect"));
