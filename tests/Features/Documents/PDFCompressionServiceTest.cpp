@@ -4,6 +4,7 @@
 #include "Core/Services/ImageTestFiles.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/WorkingCopyFolder.h"
+#include "Support/FileSizeLimit.h"
 #include "Support/PDFTestFiles.h"
 
 #include <QCryptographicHash>
@@ -327,7 +328,7 @@ TEST_F(PDFCompressionServiceTest, APageThatDoesNotDrawFailsTheRun)
     EXPECT_TRUE(outputFiles().isEmpty()) << outputFiles().join(u' ').toStdString();
 }
 
-TEST_F(PDFCompressionServiceTest, CancellingBetweenPagesLeavesNothing)
+TEST_F(PDFCompressionServiceTest, CancellingOrAFullDiskLeavesNothing)
 {
     const QString source = input(QStringLiteral("three.pdf"));
     PDFTestFiles::writeTextPages(source, QList<TextPage>(3, TextPage{QRectF(0, 0, 612, 792), std::nullopt, 0, 300000}));
@@ -337,5 +338,18 @@ TEST_F(PDFCompressionServiceTest, CancellingBetweenPagesLeavesNothing)
             control.cancel.cancel();
     };
     EXPECT_THROW(service().compress(source, control), OperationCancelled);
+    EXPECT_TRUE(outputFiles().isEmpty()) << outputFiles().join(u' ').toStdString();
+
+    // A full disk: the write error, and no cut-off file that looks finished. The limit is set
+    // in this process (a forked child could not draw pages: the PDF library is not fork-safe).
+    std::optional<ProcessingError::Case> failure;
+    runInProcessWithFileSizeLimit(16 * 1024, [&] {
+        try {
+            service().compress(source);
+        } catch (const ProcessingError& error) {
+            failure = error.errorCase();
+        }
+    });
+    EXPECT_EQ(failure, ProcessingError::Case::UnableToWrite);
     EXPECT_TRUE(outputFiles().isEmpty()) << outputFiles().join(u' ').toStdString();
 }

@@ -225,10 +225,10 @@ TEST_F(PDFPasswordServiceTest, AFullOutputFolderLeavesNoPartialFile)
     ASSERT_TRUE(QFile::rename(written, big));
     const QString locked = service.protect(big, QStringLiteral("pw"));
     QFile::remove(locked);
-    const int code = runWithFileSizeLimit(64 * 1024, [&] {
-        const auto protectCase = passwordErrorCase([&] { service.protect(big, QStringLiteral("pw")); });
-        return protectCase ? int(*protectCase) + 10 : 1;
+    std::optional<ProcessingError::Case> failure;
+    runInProcessWithFileSizeLimit(64 * 1024, [&] {
+        failure = passwordErrorCase([&] { service.protect(big, QStringLiteral("pw")); });
     });
-    EXPECT_EQ(code, int(ProcessingError::Case::UnableToWrite) + 10);
+    EXPECT_EQ(failure, ProcessingError::Case::UnableToWrite);
     EXPECT_TRUE(outputFiles().isEmpty()) << outputFiles().join(u' ').toStdString();
 }
