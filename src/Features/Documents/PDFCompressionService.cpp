@@ -24,13 +24,14 @@ const QList<PDFCompressionLevel>& PDFCompressionLevels::allCases()
 
 QString PDFCompressionLevels::rawValue(PDFCompressionLevel level)
 {
+    // Stored values, never shown: the screen shows the titles.
     switch (level) {
     case PDFCompressionLevel::Light:
-        return QStringLiteral("轻度");
+        return L10N_VERBATIM("轻度");
     case PDFCompressionLevel::Standard:
-        return QStringLiteral("标准");
+        return L10N_VERBATIM("标准");
     case PDFCompressionLevel::Strong:
-        return QStringLiteral("强力");
+        return L10N_VERBATIM("强力");
     }
     return {};
 }
