@@ -66,6 +66,8 @@ packages=(
   # video and audio tools: filter graphs (rotation, crop, palettes) for re-encoding and GIFs;
   # giflib lets the tests read written GIFs back; the ffmpeg program is the benchmarks' peer
   libavfilter-dev libgif-dev ffmpeg
+  # PDF compression benchmark: Ghostscript's pdfwrite is the peer of the page-picture engine
+  ghostscript
 )
 
 SUDO=""

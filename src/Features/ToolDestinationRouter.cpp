@@ -16,9 +16,11 @@
 #include "Features/Enhancement/ImageEnhancementView.h"
 #include "Features/Enhancement/ImageResizeView.h"
 #include "Features/Documents/ImageToPDFView.h"
-#include "Features/Documents/PDFMergeSplitView.h"
 #include "Features/Documents/PDFSignatureWatermarkView.h"
 #include "Features/Documents/PDFPageOrganizerView.h"
+#include "Features/Documents/PDFCompressionView.h"
+#include "Features/Documents/PDFMergeSplitView.h"
+#include "Features/Documents/PDFPasswordView.h"
 #include "Features/Enhancement/MacVideoSlimmingView.h"
 #include "Features/Enhancement/VideoToGIFView.h"
 #include "Features/Home/AppSettingsView.h"
@@ -59,10 +61,10 @@ const QList<Row>& table()
     static const QList<Row> rows{
         {QStringLiteral("image-to-pdf"), [](QWidget* p) -> QWidget* { return new ImageToPDFView(QStringList{}, p); }},
         {QStringLiteral("pdf-merge-split"), [](QWidget* p) -> QWidget* { return new PDFMergeSplitView(p); }},
-        {QStringLiteral("pdf-compress"), {}},
+        {QStringLiteral("pdf-compress"), [](QWidget* p) -> QWidget* { return new PDFCompressionView(p); }},
         {QStringLiteral("pdf-page-organizer"), [](QWidget* p) -> QWidget* { return new PDFPageOrganizerView(p); }},
         {QStringLiteral("pdf-signature-watermark"), [](QWidget* p) -> QWidget* { return new PDFSignatureWatermarkView(p); }},
-        {QStringLiteral("pdf-password"), {}},
+        {QStringLiteral("pdf-password"), [](QWidget* p) -> QWidget* { return new PDFPasswordView(p); }},
         {QStringLiteral("scan-ocr"), {}},
         {QStringLiteral("scan-correct"), {}},
         {QStringLiteral("image-enhance"), [](QWidget* p) -> QWidget* { return new ImageEnhancementView(p); }},

@@ -5,6 +5,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+void runInProcessWithFileSizeLimit(long long maxBytes, const std::function<void()>& work)
+{
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit limited = saved;
+    limited.rlim_cur = rlim_t(maxBytes);
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+    try {
+        work();
+    } catch (...) {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousSignal);
+        throw;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousSignal);
+}
+
 int runWithFileSizeLimit(long long maxBytes, const std::function<int()>& work)
 {
     const pid_t child = ::fork();

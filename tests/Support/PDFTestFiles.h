@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Small PDFs made and read back with qpdf, for the PDF engine and the screens built on it.
 namespace PDFTestFiles {
 // A document of `pageCount` pages of `size` points; page n's content stream is
@@ -29,4 +31,18 @@ void writeText(const QString& path, int pageCount, const PDFTextPageLayout& layo
 // A5 pages that show their number on a coloured band (drawn by QPdfWriter), so screenshots show
 // pages; the first is landscape when asked.
 void writeDrawn(const QString& path, int pages, bool landscapeFirst = false);
+
+// A page with selectable text ("Page <n> text", Helvetica) and, to make the file large, a
+// content-stream comment of `paddingBytes` bytes.
+struct TextPage {
+    QRectF mediaBox = QRectF(0, 0, 612, 792); // left, bottom, width, height in points
+    std::optional<QRectF> cropBox;
+    int rotate = 0;
+    int paddingBytes = 0;
+};
+void writeTextPages(const QString& path, const QList<TextPage>& pages);
+// A copy of `source` encrypted with AES-256 (R6): `user` opens it, `owner` lifts restrictions;
+// an empty user password makes an owner-restricted file that opens without asking.
+void writeEncrypted(const QString& source, const QString& target, const std::string& user, const std::string& owner,
+                    bool allowPrinting = true);
 } // namespace PDFTestFiles

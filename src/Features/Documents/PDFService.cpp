@@ -6,6 +6,7 @@
 #include "Core/Services/JpegCodec.h"
 #include "Core/Services/ProcessingError.h"
 #include "Features/Conversion/ImageConversionService.h"
+#include "Features/Documents/PDFOutputFile.h"
 
 #include <QFile>
 #include <QImage>
@@ -77,10 +78,14 @@ std::string pdfNumber(double value)
 // Writes `out` to `path` as it is: streams keep their stored bytes and filters.
 void writePDFDocument(QPDF& out, const QString& path, bool compressPlainStreams)
 {
-    QPDFWriter writer(out, pdfFileName(path).constData());
+    // Every write is checked: a full disk must not leave a cut-off file that looks finished.
+    PDFOutputFile file(path);
+    QPDFWriter writer(out);
+    writer.setOutputPipeline(&file);
     writer.setDecodeLevel(qpdf_dl_none);
     writer.setCompressStreams(compressPlainStreams);
     writer.write();
+    file.close();
 }
 
 // What a JPEG file says about itself before its scan data, read segment by segment.
@@ -154,6 +159,7 @@ enum class ImageEmbedding {
     JpegAsStored, // the file's own bytes
     JpegPrepared, // scaled, flattened on white and encoded anew
     Lossless,     // decoded upright, Flate, alpha as a soft mask
+    JpegSupplied, // bytes made by the caller's function
 };
 
 struct ImagePlan {
@@ -164,6 +170,7 @@ struct ImagePlan {
     int transformation = 0;
     bool softMask = false;
     int jpegQuality = 0;
+    std::function<QByteArray()> supply;
     QPDFObjGen image;
     QPDFObjGen mask;
 };
@@ -217,7 +224,13 @@ private:
     void writeImage(size_t index, Pipeline* pipeline)
     {
         const ImagePlan& plan = m_plans[index];
-        if (plan.embedding == ImageEmbedding::JpegAsStored) {
+        if (plan.embedding == ImageEmbedding::JpegSupplied) {
+            const QByteArray jpeg = plan.supply();
+            if (jpeg.isEmpty())
+                throw ProcessingError::unableToWrite();
+            pipeline->write(reinterpret_cast<const unsigned char*>(jpeg.constData()), size_t(jpeg.size()));
+            pipeline->finish();
+        } else if (plan.embedding == ImageEmbedding::JpegAsStored) {
             QFile file(plan.path);
             if (!file.open(QIODevice::ReadOnly))
                 throw ProcessingError::unreadableFile(plan.path);
@@ -299,6 +312,70 @@ private:
     std::map<QPDFObjGen, size_t> m_byStream;
     std::optional<std::pair<size_t, QImage>> m_cached;
 };
+
+// An image XObject of `pixelSize`, 8 bits per component, its data still to be attached.
+QPDFObjectHandle newImageXObject(QPDF& out, const QSize& pixelSize, const char* colorSpace)
+{
+    QPDFObjectHandle image = QPDFObjectHandle::newStream(&out);
+    QPDFObjectHandle dict = image.getDict();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+    dict.replaceKey("/Width", QPDFObjectHandle::newInteger(pixelSize.width()));
+    dict.replaceKey("/Height", QPDFObjectHandle::newInteger(pixelSize.height()));
+    dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+    dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName(colorSpace));
+    return image;
+}
+
+QPDFObjectHandle pdfRectangle(const QRectF& rect)
+{
+    QPDFObjectHandle array = QPDFObjectHandle::newArray();
+    for (const double value : {rect.left(), rect.top(), rect.right(), rect.bottom()})
+        array.appendItem(QPDFObjectHandle::newReal(pdfNumber(value)));
+    return array;
+}
+
+// Appends a page with `geometry` whose content draws `image` as /Im0 with `content`.
+void addImagePage(QPDF& out, QPDFPageDocumentHelper& outPages, QPDFObjectHandle image, const PDFPageGeometry& geometry,
+                  const std::string& content)
+{
+    QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+    QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
+    xobjects.replaceKey("/Im0", image);
+    resources.replaceKey("/XObject", xobjects);
+    QPDFObjectHandle pageDict = QPDFObjectHandle::newDictionary();
+    pageDict.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+    // Rectangles are stored bottom-left, top-right: QRectF's top is the lower y here.
+    pageDict.replaceKey("/MediaBox", pdfRectangle(geometry.mediaBox));
+    if (geometry.cropBox)
+        pageDict.replaceKey("/CropBox", pdfRectangle(*geometry.cropBox));
+    if (geometry.rotate != 0)
+        pageDict.replaceKey("/Rotate", QPDFObjectHandle::newInteger(geometry.rotate));
+    pageDict.replaceKey("/Resources", resources);
+    pageDict.replaceKey("/Contents", QPDFObjectHandle::newStream(&out, content));
+    outPages.addPage(QPDFPageObjectHelper(out.makeIndirectObject(pageDict)), false);
+}
+
+// A rectangle array as QRectF (y up, so `top()` is the lower edge); none when it is not four
+// finite numbers within the range a PDF can hold, or has no area.
+std::optional<QRectF> pdfBoxRect(QPDFObjectHandle box)
+{
+    if (!box.isArray() || box.getArrayNItems() != 4)
+        return std::nullopt;
+    double v[4];
+    for (int i = 0; i < 4; ++i) {
+        QPDFObjectHandle item = box.getArrayItem(i);
+        if (!item.isNumber())
+            return std::nullopt;
+        v[i] = item.getNumericValue();
+        if (!std::isfinite(v[i]) || std::abs(v[i]) > 1e7)
+            return std::nullopt;
+    }
+    const QRectF rect(QPointF(std::min(v[0], v[2]), std::min(v[1], v[3])), QPointF(std::max(v[0], v[2]), std::max(v[1], v[3])));
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return std::nullopt;
+    return rect;
+}
 
 // Removes the temporary file unless released.
 class TemporaryPDF {
@@ -655,35 +732,21 @@ QString PDFService::makePDF(const QStringList& imagePaths, const ImagePDFLayout&
         const QSizeF page = ownSize ? shown : paperSize(layout.paper);
         const QRectF rect = ownSize ? QRectF(QPointF(0, 0), shown) : fittedRect(page, layout.margin, shown);
 
-        QPDFObjectHandle image = QPDFObjectHandle::newStream(&out);
-        QPDFObjectHandle dict = image.getDict();
-        dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-        dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
-        dict.replaceKey("/Width", QPDFObjectHandle::newInteger(plan.pixelSize.width()));
-        dict.replaceKey("/Height", QPDFObjectHandle::newInteger(plan.pixelSize.height()));
-        dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
         const char* colorSpace = "/DeviceRGB";
         if (jpeg && jpeg->components == 1)
             colorSpace = "/DeviceGray";
-        if (jpeg && jpeg->components == 4) {
+        if (jpeg && jpeg->components == 4)
             colorSpace = "/DeviceCMYK";
-            if (jpeg->adobe)
-                dict.replaceKey("/Decode", QPDFObjectHandle::parse("[1 0 1 0 1 0 1 0]"));
-        }
-        dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName(colorSpace));
+        QPDFObjectHandle image = newImageXObject(out, plan.pixelSize, colorSpace);
+        QPDFObjectHandle dict = image.getDict();
+        if (jpeg && jpeg->components == 4 && jpeg->adobe)
+            dict.replaceKey("/Decode", QPDFObjectHandle::parse("[1 0 1 0 1 0 1 0]"));
         const bool isJpeg = plan.embedding != ImageEmbedding::Lossless;
         image.replaceStreamData(providerHandle, QPDFObjectHandle::newName(isJpeg ? "/DCTDecode" : "/FlateDecode"),
                                 QPDFObjectHandle::newNull());
         plan.image = image.getObjGen();
         if (plan.softMask) {
-            QPDFObjectHandle mask = QPDFObjectHandle::newStream(&out);
-            QPDFObjectHandle maskDict = mask.getDict();
-            maskDict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-            maskDict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
-            maskDict.replaceKey("/Width", QPDFObjectHandle::newInteger(plan.pixelSize.width()));
-            maskDict.replaceKey("/Height", QPDFObjectHandle::newInteger(plan.pixelSize.height()));
-            maskDict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
-            maskDict.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceGray"));
+            QPDFObjectHandle mask = newImageXObject(out, plan.pixelSize, "/DeviceGray");
             mask.replaceStreamData(providerHandle, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
             dict.replaceKey("/SMask", mask);
             plan.mask = mask.getObjGen();
@@ -694,21 +757,7 @@ QString PDFService::makePDF(const QStringList& imagePaths, const ImagePDFLayout&
             + " re f q " + pdfNumber(m.m11()) + " " + pdfNumber(m.m12()) + " " + pdfNumber(m.m21()) + " "
             + pdfNumber(m.m22()) + " " + pdfNumber(m.dx()) + " " + pdfNumber(m.dy()) + " cm /Im0 Do Q\n";
 
-        QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
-        QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
-        xobjects.replaceKey("/Im0", image);
-        resources.replaceKey("/XObject", xobjects);
-        QPDFObjectHandle pageDict = QPDFObjectHandle::newDictionary();
-        pageDict.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
-        QPDFObjectHandle mediaBox = QPDFObjectHandle::newArray();
-        mediaBox.appendItem(QPDFObjectHandle::newInteger(0));
-        mediaBox.appendItem(QPDFObjectHandle::newInteger(0));
-        mediaBox.appendItem(QPDFObjectHandle::newReal(pdfNumber(page.width())));
-        mediaBox.appendItem(QPDFObjectHandle::newReal(pdfNumber(page.height())));
-        pageDict.replaceKey("/MediaBox", mediaBox);
-        pageDict.replaceKey("/Resources", resources);
-        pageDict.replaceKey("/Contents", QPDFObjectHandle::newStream(&out, content));
-        outPages.addPage(QPDFPageObjectHelper(out.makeIndirectObject(pageDict)), false);
+        addImagePage(out, outPages, image, PDFPageGeometry{QRectF(QPointF(0, 0), page), std::nullopt, 0}, content);
         provider->add(plan);
     }
 
@@ -721,4 +770,95 @@ QString PDFService::makePDF(const QStringList& imagePaths, const ImagePDFLayout&
     const QString published = publish(temporary.path(), QStringLiteral("images-to-pdf"));
     temporary.release();
     return published;
+}
+
+QString PDFService::writeNewFile(const QString& baseName, const std::function<void(const QString&)>& write) const
+{
+    TemporaryPDF temporary(temporaryPath());
+    write(temporary.path());
+    const QString published = publish(temporary.path(), baseName);
+    temporary.release();
+    return published;
+}
+
+QString PDFService::writeImagePages(const QList<PDFImagePage>& pages, const QString& baseName, const Control& control) const
+{
+    if (pages.isEmpty())
+        throw ProcessingError::noInput();
+    TemporaryPDF temporary(temporaryPath());
+    QPDF out;
+    out.emptyPDF();
+    auto* provider = new ImagePageStreams(control, pages.size());
+    std::shared_ptr<QPDFObjectHandle::StreamDataProvider> providerHandle(provider);
+    QPDFPageDocumentHelper outPages(out);
+    for (const PDFImagePage& page : pages) {
+        checkCancelled(control);
+        const QRectF box = page.geometry.mediaBox;
+        if (page.pixelSize.isEmpty() || !box.isValid())
+            throw ProcessingError::invalidPDF();
+        ImagePlan plan;
+        plan.embedding = ImageEmbedding::JpegSupplied;
+        plan.pixelSize = page.pixelSize;
+        plan.uprightSize = page.pixelSize;
+        plan.supply = page.jpeg;
+        QPDFObjectHandle image = newImageXObject(out, page.pixelSize, "/DeviceRGB");
+        image.replaceStreamData(providerHandle, QPDFObjectHandle::newName("/DCTDecode"), QPDFObjectHandle::newNull());
+        // The bytes are final: without this the writer asks for them twice (a try at filtering first).
+        image.setFilterOnWrite(false);
+        plan.image = image.getObjGen();
+        // The picture stretched over the whole media box, wherever its origin lies.
+        const std::string content = "q " + pdfNumber(box.width()) + " 0 0 " + pdfNumber(box.height()) + " "
+            + pdfNumber(box.left()) + " " + pdfNumber(box.top()) + " cm /Im0 Do Q\n";
+        addImagePage(out, outPages, image, page.geometry, content);
+        provider->add(std::move(plan));
+    }
+    runPDFWork([&] { writePDFDocument(out, temporary.path(), true); });
+    if (provider->cancelled)
+        throw OperationCancelled();
+    if (provider->failure)
+        throw *provider->failure;
+    checkCancelled(control);
+    const QString published = publish(temporary.path(), baseName);
+    temporary.release();
+    return published;
+}
+
+QList<PDFPageGeometry> PDFService::writeUncroppedCopy(const QString& path, const QString& copyPath)
+{
+    QList<PDFPageGeometry> geometries;
+    TemporaryPDF copy(copyPath);
+    runPDFWork([&] {
+        const std::shared_ptr<QPDF> pdf = openPDFDocument(path);
+        const std::vector<QPDFPageObjectHelper> pages = pagesOf(*pdf);
+        if (pages.empty())
+            throw ProcessingError::invalidPDF();
+        // Inherited boxes and turns become the pages' own, so each can be read and replaced.
+        QPDFPageDocumentHelper(*pdf).pushInheritedAttributesToPage();
+        for (QPDFPageObjectHelper page : pages) {
+            QPDFObjectHandle dict = page.getObjectHandle();
+            PDFPageGeometry geometry;
+            // A missing or unusable media box is US Letter, as readers take it.
+            geometry.mediaBox = pdfBoxRect(dict.getKey("/MediaBox")).value_or(QRectF(0, 0, 612, 792));
+            geometry.cropBox = pdfBoxRect(dict.getKey("/CropBox"));
+            QPDFObjectHandle rotate = dict.getKey("/Rotate");
+            if (rotate.isInteger()) {
+                const long long turn = rotate.getIntValue();
+                if (turn % 90 == 0)
+                    geometry.rotate = int(((turn % 360) + 360) % 360);
+            }
+            geometries.append(geometry);
+            dict.replaceKey("/MediaBox", pdfRectangle(geometry.mediaBox));
+            dict.removeKey("/CropBox");
+            dict.replaceKey("/Rotate", QPDFObjectHandle::newInteger(0));
+        }
+        PDFOutputFile file(copyPath);
+        QPDFWriter writer(*pdf);
+        writer.setOutputPipeline(&file);
+        writer.setDecodeLevel(qpdf_dl_none);
+        writer.setPreserveEncryption(false);
+        writer.write();
+        file.close();
+    });
+    copy.release();
+    return geometries;
 }

@@ -19,6 +19,7 @@
 
 class QPDF;
 class QPDFPageObjectHelper;
+#include <optional>
 
 // One page of an assembled document: page `pageIndex` (0-based) of input `sourceIndex`,
 // turned by `extraQuarterTurns` quarter turns clockwise on top of its own /Rotate.
@@ -27,6 +28,24 @@ struct PDFPageSource {
     qint64 pageIndex = 0;
     int extraQuarterTurns = 0;
     friend bool operator==(const PDFPageSource&, const PDFPageSource&) = default;
+};
+
+// Where a page lies as its source stores it: the media box with its origin, the crop box when
+// the page has one, and the /Rotate turn (0, 90, 180 or 270).
+struct PDFPageGeometry {
+    QRectF mediaBox;
+    std::optional<QRectF> cropBox;
+    int rotate = 0;
+    friend bool operator==(const PDFPageGeometry&, const PDFPageGeometry&) = default;
+};
+
+// One page that shows a single JPEG picture stretched over its whole media box.
+struct PDFImagePage {
+    PDFPageGeometry geometry;
+    QSize pixelSize;
+    // The picture's baseline RGB JPEG bytes at `pixelSize`, asked for once while the file is
+    // written; throws ProcessingError to fail the call.
+    std::function<QByteArray()> jpeg;
 };
 
 // The one place that makes, merges and splits PDFs, writing with qpdf in-process. Pages are
@@ -73,6 +92,20 @@ public:
     // ProcessingError::noInput for no images and ProcessingError::unreadableFile(path) for a file
     // that is no readable image (or above the pixel cap); nothing is left then.
     QString makePDF(const QStringList& imagePaths, const ImagePDFLayout& layout, const Control& control = {}) const;
+
+    // One page per entry, each holding only its JPEG picture (/DCTDecode, the bytes as given),
+    // with the entry's media box, crop box and /Rotate, as "<baseName>-….pdf". The pictures
+    // are asked for one at a time while the file is written; progress counts pages. Throws
+    // ProcessingError::noInput for no pages, the picture's own error, unableToWrite.
+    QString writeImagePages(const QList<PDFImagePage>& pages, const QString& baseName, const Control& control = {}) const;
+    // The page geometry of every page of `path`, and a copy at `copyPath` in which every page
+    // shows its whole media box upright (no crop box, /Rotate 0, no encryption), for drawing
+    // pages as they are stored. Throws ProcessingError::invalidPDF (does not open, an open
+    // password, no pages, a broken page tree), unableToWrite.
+    static QList<PDFPageGeometry> writeUncroppedCopy(const QString& path, const QString& copyPath);
+    // Writes a new "<baseName>-….pdf": `write` fills the temporary path it is given, which is
+    // then renamed into place; on any failure nothing is left.
+    QString writeNewFile(const QString& baseName, const std::function<void(const QString& temporaryPath)>& write) const;
 
     // Hands `makePDF` to the image converter, whose PDF output waits for it.
     static void installImagePDFMaker();

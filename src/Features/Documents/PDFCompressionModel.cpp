@@ -1,0 +1,339 @@
+#include "Features/Documents/PDFCompressionModel.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Core/Services/FutureDelivery.h"
+#include "Core/Services/HistoryContainer.h"
+#include "Core/Services/ProcessingHistoryStore.h"
+#include "Core/Services/ReviewRequestService.h"
+#include "Core/Services/WorkingCopyFolder.h"
+#include "Shared/ByteCountFormatter.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+struct PDFCompressionModel::ImportOutcome {
+    QString copy;
+    std::optional<qint64> size;
+    std::optional<ProcessingError> error;
+};
+
+struct PDFCompressionModel::RunOutcome {
+    std::optional<PDFCompressionResult> result;
+    std::optional<ProcessingError> error;
+};
+
+const QList<PDFCompressionPreset>& PDFCompressionPresets::allCases()
+{
+    static const QList<PDFCompressionPreset> cases = {PDFCompressionPreset::WeChat, PDFCompressionPreset::Email,
+                                                      PDFCompressionPreset::HD};
+    return cases;
+}
+
+QString PDFCompressionPresets::rawValue(PDFCompressionPreset preset)
+{
+    switch (preset) {
+    case PDFCompressionPreset::WeChat:
+        return QStringLiteral("微信分享 (<10MB)");
+    case PDFCompressionPreset::Email:
+        return QStringLiteral("邮件附件 (<5MB)");
+    case PDFCompressionPreset::HD:
+        return QStringLiteral("高清留存 (画质优先)");
+    }
+    return {};
+}
+
+std::optional<PDFCompressionPreset> PDFCompressionPresets::fromRawValue(QStringView raw)
+{
+    for (const PDFCompressionPreset preset : allCases())
+        if (raw == rawValue(preset))
+            return preset;
+    return std::nullopt;
+}
+
+PDFCompressionLevel PDFCompressionPresets::level(PDFCompressionPreset preset)
+{
+    switch (preset) {
+    case PDFCompressionPreset::WeChat:
+        return PDFCompressionLevel::Standard;
+    case PDFCompressionPreset::Email:
+        return PDFCompressionLevel::Strong;
+    case PDFCompressionPreset::HD:
+        return PDFCompressionLevel::Light;
+    }
+    return PDFCompressionLevel::Standard;
+}
+
+PDFCompressionModel::Environment PDFCompressionModel::Environment::live()
+{
+    Environment environment;
+    environment.exporter = &FileExportService::live;
+    environment.history = &HistoryContainer::sharedMainContext;
+    return environment;
+}
+
+PDFCompressionModel::PDFCompressionModel(Environment environment, QObject* parent)
+    : QObject(parent), m_environment(std::move(environment))
+{
+}
+
+PDFCompressionModel::~PDFCompressionModel()
+{
+    // A run under way keeps the working folder; it goes with the last job that holds it.
+}
+
+QString PDFCompressionModel::workingFolderPath() const
+{
+    return m_workingFolder ? m_workingFolder->path() : QString();
+}
+
+void PDFCompressionModel::importPDF(const QString& path)
+{
+    if (!m_workingFolder) {
+        try {
+            m_workingFolder = std::make_shared<WorkingCopyFolder>(m_environment.workingRoot);
+        } catch (const std::exception&) {
+            m_state.error = ProcessingError::unreadableFile(path);
+            changed();
+            return;
+        }
+    }
+    const quint64 generation = ++m_importGeneration;
+    m_state.isImporting = true;
+    changed();
+    deliverResult(QtConcurrent::run([path, folder = m_workingFolder] {
+                      ImportOutcome outcome;
+                      const QString copy = folder->newFilePath(QStringLiteral("pdf-compress-original"), QStringLiteral("pdf"));
+                      if (!QFileInfo(path).isFile() || !QFile::copy(path, copy)) {
+                          QFile::remove(copy);
+                          outcome.error = ProcessingError::unreadableFile(path);
+                          return outcome;
+                      }
+                      outcome.copy = copy;
+                      const QFileInfo info(copy);
+                      if (info.exists())
+                          outcome.size = info.size();
+                      return outcome;
+                  }),
+                  this, [this, generation](const ImportOutcome& outcome) { finishImport(generation, outcome); });
+}
+
+void PDFCompressionModel::finishImport(quint64 generation, const ImportOutcome& outcome)
+{
+    if (generation != m_importGeneration) {
+        if (!outcome.copy.isEmpty())
+            QFile::remove(outcome.copy);
+        return;
+    }
+    m_state.isImporting = false;
+    if (outcome.error) {
+        m_state.error = outcome.error;
+        changed();
+        return;
+    }
+    const std::optional<QString> previous = m_state.inputURL;
+    m_state.inputURL = outcome.copy;
+    m_state.inputSize = outcome.size;
+    m_state.result.reset();
+    m_state.error.reset();
+    if (previous)
+        releaseCopy(*previous);
+    changed();
+}
+
+void PDFCompressionModel::releaseCopy(const QString& copy)
+{
+    if (m_state.inputURL == copy || m_runningInput == copy)
+        return;
+    QFile::remove(copy);
+}
+
+void PDFCompressionModel::importCancelled()
+{
+    dismissError();
+}
+
+void PDFCompressionModel::setLevel(PDFCompressionLevel level)
+{
+    if (m_state.compressionLevel == level)
+        return;
+    m_state.compressionLevel = level;
+    changed();
+}
+
+void PDFCompressionModel::selectPreset(PDFCompressionPreset preset)
+{
+    setLevel(PDFCompressionPresets::level(preset));
+}
+
+bool PDFCompressionModel::isPresetSelected(PDFCompressionPreset preset) const
+{
+    return PDFCompressionPresets::level(preset) == m_state.compressionLevel;
+}
+
+void PDFCompressionModel::compress()
+{
+    if (!m_state.inputURL || m_state.isProcessing)
+        return;
+    const QString input = *m_state.inputURL;
+    const PDFCompressionLevel level = m_state.compressionLevel;
+    m_state.isProcessing = true;
+    m_state.currentProcessingPage = 0;
+    m_state.totalProcessingPages = 0;
+    m_runningInput = input;
+    changed();
+
+    QPointer<PDFCompressionModel> self(this);
+    // Called on the worker once per page; the counters change on the GUI thread.
+    const auto progress = [self](qint64 page, qint64 count) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, page, count] {
+                if (self && self->m_state.isProcessing) {
+                    self->m_state.currentProcessingPage = page;
+                    self->m_state.totalProcessingPages = count;
+                    self->changed();
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    // The job holds the working folder and ends on the application, so it records its file
+    // even when the screen is gone.
+    deliverResult(
+        QtConcurrent::run([input, level, progress, exporter = m_environment.exporter,
+                           displayScale = m_environment.displayScale, folder = m_workingFolder] {
+            RunOutcome outcome;
+            try {
+                const FileExportService output = exporter();
+                const PDFCompressionService service = PDFCompressionService::forLevel(output, level, displayScale);
+                PDFService::Control control;
+                control.progress = progress;
+                PDFCompressionResult result = service.compress(input, control);
+                if (!result.isSmaller()) {
+                    // The working copy is private: the user gets a copy of it in the output folder.
+                    result.outputPath = PDFService(output).writeNewFile(
+                        QStringLiteral("pdf-compress-original"), [&input](const QString& temporary) {
+                            if (!QFile::copy(input, temporary))
+                                throw ProcessingError::unableToWrite();
+                        });
+                }
+                outcome.result = result;
+            } catch (const ProcessingError& error) {
+                outcome.error = error;
+            } catch (const std::exception&) {
+                // The output folder could not be made, or a file could not be written or measured.
+                outcome.error = ProcessingError::unableToWrite();
+            }
+            return outcome;
+        }),
+        qApp, [self, input, history = m_environment.history](RunOutcome outcome) {
+            if (outcome.result) {
+                try {
+                    HistoryContext* context = history ? history() : nullptr;
+                    if (!context)
+                        throw ProcessingError::unableToWrite();
+                    ProcessingHistoryStore(*context).record({outcome.result->outputPath}, toolID);
+                    ReviewRequestService::shared().recordSuccessfulProcessing();
+                } catch (const ProcessingError& error) {
+                    outcome.error = error;
+                    outcome.result.reset();
+                } catch (const std::exception&) {
+                    // The file stays in the output folder; the history could not take it.
+                    outcome.error = ProcessingError::unableToWrite();
+                    outcome.result.reset();
+                }
+            }
+            if (self)
+                self->finishRun(input, outcome);
+        });
+}
+
+void PDFCompressionModel::finishRun(const QString& input, const RunOutcome& outcome)
+{
+    m_state.isProcessing = false;
+    m_runningInput.reset();
+    if (outcome.error)
+        m_state.error = outcome.error;
+    if (outcome.result)
+        m_state.result = outcome.result;
+    // A copy replaced by a pick during the run goes now.
+    releaseCopy(input);
+    changed();
+}
+
+void PDFCompressionModel::dismissError()
+{
+    if (!m_state.error)
+        return;
+    m_state.error.reset();
+    changed();
+}
+
+void PDFCompressionModel::showPreview(const QString& path)
+{
+    m_state.previewingURL = path;
+    changed();
+}
+
+void PDFCompressionModel::closePreview()
+{
+    if (!m_state.previewingURL)
+        return;
+    m_state.previewingURL.reset();
+    changed();
+}
+
+QString PDFCompressionModel::importTitleKey() const
+{
+    return m_state.inputURL ? QStringLiteral("pdf-compression.replace-pdf") : QStringLiteral("pdf-compression.select-pdf");
+}
+
+QString PDFCompressionModel::actionTitle() const
+{
+    return AppLocalization::string(m_state.isProcessing ? QStringLiteral("正在压缩中...")
+                                                        : QStringLiteral("pdf-compression.compress"));
+}
+
+QString PDFCompressionModel::originalSizeText() const
+{
+    if (!m_state.inputSize)
+        return {};
+    return AppLocalization::format(QStringLiteral("pdf-compression.original-size.format"),
+                                   {ByteCountFormatter::fileString(*m_state.inputSize)});
+}
+
+QString PDFCompressionModel::pageCounterText() const
+{
+    if (m_state.totalProcessingPages <= 0)
+        return {};
+    const qint64 percent =
+        qint64(double(m_state.currentProcessingPage) / double(m_state.totalProcessingPages) * 100.0);
+    return AppLocalization::format(QStringLiteral("%lld / %lld 页 (%lld%%)"),
+                                   {qlonglong(m_state.currentProcessingPage), qlonglong(m_state.totalProcessingPages),
+                                    qlonglong(percent)});
+}
+
+double PDFCompressionModel::progressFraction() const
+{
+    return double(m_state.currentProcessingPage) / double(std::max<qint64>(m_state.totalProcessingPages, 1));
+}
+
+int PDFCompressionModel::savedPercent(const PDFCompressionResult& result)
+{
+    if (!result.isSmaller())
+        return 0;
+    const double divisor = double(std::max<qint64>(result.originalSize, 1));
+    const double percent = std::round(double(result.originalSize - result.outputSize) / divisor * 100.0);
+    return int(std::clamp(percent, 0.0, 99.0));
+}
+
+double PDFCompressionModel::sizeRatio(const PDFCompressionResult& result)
+{
+    return double(result.outputSize) / double(std::max<qint64>(result.originalSize, 1));
+}

@@ -1,0 +1,424 @@
+#include "Features/Documents/PDFCompressionView.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Platform/Symbols/SymbolImage.h"
+#include "Shared/AppFont.h"
+#include "Shared/AppTheme.h"
+#include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/DocumentImportActionButton.h"
+#include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/ProcessingErrorView.h"
+#include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/QuickLookPreview.h"
+#include "Shared/Components/ToolScreenHero.h"
+#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/WidgetStyle.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include <algorithm>
+
+namespace {
+
+QColor compressionDocumentsTint()
+{
+    return AppTheme::srgb(0.18, 0.48, 0.96);
+}
+
+QString compressionEscaped(QString text)
+{
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
+// A symbol beside a text, as one row.
+QWidget* compressionSymbolRow(const QString& symbol, const QString& text, const QFont& font, const QColor& color,
+                              QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(WidgetStyle::symbolLabel(symbol, font.pixelSize() + 2, color, row), 0, Qt::AlignTop);
+    auto* label = WidgetStyle::textLabel(text, font, color, row);
+    label->setWordWrap(true);
+    layout->addWidget(label, 1);
+    return row;
+}
+
+// The bar of the savings panel: a track and, over it, the share the new size takes (at least
+// 20 points wide).
+class CompressionSizeBar : public QWidget {
+public:
+    CompressionSizeBar(double ratio, QWidget* parent) : QWidget(parent), m_ratio(ratio) { setFixedHeight(12); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        QColor track = AppTheme::mutedInk();
+        track.setAlphaF(0.18);
+        painter.setBrush(track);
+        painter.drawRoundedRect(rect(), 6, 6);
+        const double width = std::min<double>(this->width(), std::max(20.0, this->width() * m_ratio));
+        QLinearGradient fill(0, 0, width, 0);
+        QColor start = AppTheme::teal();
+        start.setAlphaF(0.8);
+        fill.setColorAt(0, start);
+        fill.setColorAt(1, AppTheme::teal());
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(0, 0, width, height()), 6, 6);
+    }
+
+private:
+    double m_ratio;
+};
+
+} // namespace
+
+PDFCompressionView::PDFCompressionView(QWidget* parent)
+    : PDFCompressionView(nullptr, parent)
+{
+}
+
+PDFCompressionView::PDFCompressionView(PDFCompressionModel* model, QWidget* parent)
+    : QWidget(parent), m_model(model ? model : new PDFCompressionModel(PDFCompressionModel::Environment::live(), this))
+{
+    m_model->setParent(this);
+    setObjectName(QStringLiteral("pdf-compression-view"));
+    setWindowTitle(AppLocalization::string(QStringLiteral("PDF 压缩")));
+    build();
+    connect(m_model, &PDFCompressionModel::stateChanged, this, &PDFCompressionView::render);
+    render();
+}
+
+void PDFCompressionView::build()
+{
+    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("pdf-compression-scroll"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 100);
+    column->setSpacing(20);
+    column->addWidget(new ToolScreenHero(QStringLiteral("缩小 PDF 体积"), QStringLiteral("仅在本机重新渲染页面，方便分享与存储。"),
+                                         QStringLiteral("arrow.down.right.and.arrow.up.left"), ToolCategory::Documents,
+                                         std::nullopt, PDFCompressionModel::toolID, content));
+    m_import = new DocumentImportActionButton(m_model->importTitleKey(), QStringLiteral("doc.badge.plus"),
+                                              [this] { pickFile(); }, content);
+    m_import->setObjectName(QStringLiteral("pdf-compression-import"));
+    column->addWidget(m_import);
+
+    m_selection = new QWidget(content);
+    m_selection->setObjectName(QStringLiteral("pdf-compression-selection"));
+    auto* selection = new QVBoxLayout(m_selection);
+    selection->setContentsMargins(0, 0, 0, 0);
+    selection->setSpacing(20);
+
+    auto* file = new QWidget(m_selection);
+    file->setObjectName(QStringLiteral("pdf-compression-file"));
+    ToolSurface::apply(file, compressionDocumentsTint());
+    auto* fileLayout = new QVBoxLayout(file);
+    fileLayout->setContentsMargins(16, 16, 16, 16);
+    fileLayout->setSpacing(10);
+    fileLayout->addWidget(compressionSymbolRow(QStringLiteral("doc.fill"), AppLocalization::string(QStringLiteral("待压缩 PDF")),
+                                               AppFont::font(AppFont::kHeadline, QFont::DemiBold),
+                                               compressionDocumentsTint(), file));
+    m_fileName = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline), AppTheme::ink(), file);
+    m_fileName->setObjectName(QStringLiteral("pdf-compression-file-name"));
+    m_fileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    fileLayout->addWidget(m_fileName);
+    m_fileSize = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), file);
+    m_fileSize->setObjectName(QStringLiteral("pdf-compression-file-size"));
+    fileLayout->addWidget(m_fileSize);
+    selection->addWidget(file);
+
+    selection->addWidget(buildOptions(m_selection));
+
+    auto* notice = compressionSymbolRow(QStringLiteral("exclamationmark.triangle.fill"),
+                                        AppLocalization::string(QStringLiteral("pdf-compression.lossy-notice")),
+                                        AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_selection);
+    notice->setObjectName(QStringLiteral("pdf-compression-lossy-notice"));
+    notice->layout()->setContentsMargins(16, 16, 16, 16);
+    notice->setAttribute(Qt::WA_StyledBackground);
+    notice->setStyleSheet(QStringLiteral("#pdf-compression-lossy-notice { background: %1; border-radius: 18px; }")
+                              .arg(WidgetStyle::rgba(compressionDocumentsTint(), 0.08)));
+    selection->addWidget(notice);
+
+    m_progress = buildProgress(m_selection);
+    selection->addWidget(m_progress);
+
+    m_action = new PrimaryToolActionButton(QStringLiteral("pdf-compression.compress"),
+                                           QStringLiteral("arrow.down.right.and.arrow.up.left"), AppTheme::teal(), m_selection);
+    m_action->setObjectName(QStringLiteral("pdf-compression-action"));
+    m_action->setAction([this] { m_model->compress(); });
+    selection->addWidget(m_action);
+    column->addWidget(m_selection);
+
+    m_results = new QWidget(content);
+    m_results->setObjectName(QStringLiteral("pdf-compression-results"));
+    m_resultsLayout = new QVBoxLayout(m_results);
+    m_resultsLayout->setContentsMargins(0, 0, 0, 0);
+    m_resultsLayout->setSpacing(12);
+    column->addWidget(m_results);
+    column->addStretch(1);
+}
+
+QWidget* PDFCompressionView::buildOptions(QWidget* parent)
+{
+    auto* options = new QWidget(parent);
+    options->setObjectName(QStringLiteral("pdf-compression-options"));
+    ToolSurface::apply(options, compressionDocumentsTint());
+    auto* layout = new QVBoxLayout(options);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+    layout->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("按用途快速选择")),
+                                             AppFont::font(AppFont::kCaption, QFont::DemiBold), AppTheme::mutedInk(), options));
+    auto* chips = new QWidget;
+    auto* chipRow = new QHBoxLayout(chips);
+    chipRow->setContentsMargins(0, 0, 0, 0);
+    chipRow->setSpacing(8);
+    for (const PDFCompressionPreset preset : PDFCompressionPresets::allCases()) {
+        auto* chip = new QPushButton(compressionEscaped(AppLocalization::string(PDFCompressionPresets::rawValue(preset))), chips);
+        chip->setObjectName(PDFCompressionPresets::rawValue(preset));
+        chip->setAccessibleName(AppLocalization::string(PDFCompressionPresets::rawValue(preset)));
+        chip->setFont(AppFont::font(AppFont::kCaption));
+        chip->setCursor(Qt::PointingHandCursor);
+        connect(chip, &QPushButton::clicked, this, [this, preset] { m_model->selectPreset(preset); });
+        chipRow->addWidget(chip);
+        m_chips << chip;
+    }
+    chipRow->addStretch(1);
+    layout->addWidget(WidgetStyle::sidewaysStrip(chips, QStringLiteral("pdf-compression-presets"), options));
+
+    const QString levelCaption = AppLocalization::string(QStringLiteral("压缩等级"));
+    layout->addWidget(WidgetStyle::textLabel(levelCaption, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(),
+                                             options));
+    auto* levels = new QWidget(options);
+    levels->setObjectName(QStringLiteral("pdf-compression-level"));
+    levels->setAccessibleName(levelCaption);
+    auto* levelRow = new QHBoxLayout(levels);
+    levelRow->setContentsMargins(0, 0, 0, 0);
+    levelRow->setSpacing(0);
+    m_levels = new QButtonGroup(levels);
+    for (int i = 0; i < PDFCompressionLevels::allCases().size(); ++i) {
+        const PDFCompressionLevel level = PDFCompressionLevels::allCases()[i];
+        const QString title = PDFCompressionLevels::title(level);
+        auto* segment = new QPushButton(compressionEscaped(title), levels);
+        segment->setObjectName(QStringLiteral("pdf-compression-level-") + PDFCompressionLevels::titleKey(level).section(u'.', -1));
+        segment->setAccessibleName(title);
+        segment->setCheckable(true);
+        m_levels->addButton(segment, i);
+        levelRow->addWidget(segment, 1);
+        connect(segment, &QPushButton::clicked, this, [this, level] { m_model->setLevel(level); });
+    }
+    layout->addWidget(levels);
+    m_guidance = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), options);
+    m_guidance->setObjectName(QStringLiteral("pdf-compression-guidance"));
+    m_guidance->setWordWrap(true);
+    layout->addWidget(m_guidance);
+    return options;
+}
+
+QWidget* PDFCompressionView::buildProgress(QWidget* parent)
+{
+    auto* card = new QWidget(parent);
+    card->setObjectName(QStringLiteral("pdf-compression-progress"));
+    ToolSurface::apply(card, AppTheme::teal());
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(14, 14, 14, 14);
+    layout->setSpacing(6);
+    auto* row = new QHBoxLayout;
+    row->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("正在逐页压缩并优化画质...")),
+                                          AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card));
+    row->addStretch(1);
+    m_pageCounter = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote, QFont::DemiBold), AppTheme::teal(), card);
+    m_pageCounter->setObjectName(QStringLiteral("pdf-compression-page-counter"));
+    row->addWidget(m_pageCounter);
+    layout->addLayout(row);
+    m_progressBar = new QProgressBar(card);
+    m_progressBar->setObjectName(QStringLiteral("pdf-compression-progress-bar"));
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setRange(0, 1000);
+    m_progressBar->setFixedHeight(6);
+    m_progressBar->setAccessibleName(AppLocalization::string(QStringLiteral("正在逐页压缩并优化画质...")));
+    m_progressBar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; } "
+                                                "QProgressBar::chunk { background: %2; border-radius: 3px; }")
+                                     .arg(WidgetStyle::rgba(AppTheme::mutedInk(), 0.18), WidgetStyle::rgba(AppTheme::teal())));
+    layout->addWidget(m_progressBar);
+    return card;
+}
+
+void PDFCompressionView::pickFile()
+{
+    const QString path = QFileDialog::getOpenFileName(this, AppLocalization::string(m_model->importTitleKey()), {},
+                                                      QStringLiteral("PDF (*.pdf *.PDF)"));
+    if (path.isEmpty()) {
+        m_model->importCancelled();
+        return;
+    }
+    m_model->importPDF(path);
+}
+
+void PDFCompressionView::render()
+{
+    const PDFCompressionModel::State& s = m_model->state();
+    m_import->setTitle(m_model->importTitleKey());
+    m_import->setLoading(s.isImporting);
+    m_selection->setVisible(s.inputURL.has_value());
+    m_fileName->setText(s.inputURL ? QFileInfo(*s.inputURL).fileName() : QString());
+    m_fileName->setToolTip(m_fileName->text());
+    m_fileSize->setText(m_model->originalSizeText());
+    m_fileSize->setVisible(s.inputSize.has_value());
+
+    for (int i = 0; i < m_chips.size(); ++i) {
+        const bool on = m_model->isPresetSelected(PDFCompressionPresets::allCases()[i]);
+        m_chips[i]->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 12px; "
+                                                 "padding: 5px 10px; }")
+                                      .arg(WidgetStyle::rgba(on ? AppTheme::teal() : AppTheme::mutedInk()),
+                                           on ? WidgetStyle::rgba(AppTheme::teal(), 0.14)
+                                              : WidgetStyle::rgba(AppTheme::mutedInk(), 0.08)));
+        m_chips[i]->setProperty("selected", on);
+    }
+    m_levels->button(int(PDFCompressionLevels::allCases().indexOf(s.compressionLevel)))->setChecked(true);
+    m_guidance->setText(PDFCompressionLevels::guidance(s.compressionLevel));
+
+    m_progress->setVisible(s.isProcessing);
+    m_pageCounter->setText(m_model->pageCounterText());
+    m_pageCounter->setVisible(s.totalProcessingPages > 0);
+    m_progressBar->setValue(int(m_model->progressFraction() * 1000));
+    m_action->setTitleText(m_model->actionTitle());
+    m_action->setLoading(s.isProcessing);
+
+    renderResult();
+
+    if (s.previewingURL && !m_preview) {
+        m_preview = QuickLookPreview::present(this, *s.previewingURL);
+        if (m_preview)
+            connect(m_preview, &QObject::destroyed, m_model, &PDFCompressionModel::closePreview);
+        else
+            m_model->closePreview();
+    }
+    if (s.error && !m_errorView) {
+        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<PDFCompressionModel>(m_model)] {
+            if (model)
+                model->dismissError();
+        });
+    }
+}
+
+void PDFCompressionView::renderResult()
+{
+    const std::optional<PDFCompressionResult>& result = m_model->state().result;
+    m_results->setVisible(result.has_value());
+    if (m_shownResult == result)
+        return;
+    m_shownResult = result;
+    WidgetStyle::clearLayout(m_resultsLayout);
+    m_resultCard = nullptr;
+    if (!result)
+        return;
+    const bool smaller = result->isSmaller();
+    m_resultCard = new ProcessingResultCard(
+        {result->outputPath},
+        smaller ? QStringLiteral("pdf-compression.result-title") : QStringLiteral("pdf-compression.no-smaller-copy"),
+        std::nullopt,
+        [model = QPointer<PDFCompressionModel>(m_model)] {
+            if (model)
+                model->compress();
+        },
+        m_results);
+    m_resultCard->setObjectName(QStringLiteral("pdf-compression-result-card"));
+    m_resultsLayout->addWidget(m_resultCard);
+
+    const QString previewText = AppLocalization::string(QStringLiteral("查看压缩后画质效果"));
+    auto* preview = new QPushButton(compressionEscaped(previewText), m_results);
+    preview->setObjectName(QStringLiteral("pdf-compression-preview"));
+    preview->setAccessibleName(previewText);
+    preview->setIcon(SymbolImage::icon(QStringLiteral("doc.text.magnifyingglass"), AppTheme::teal()));
+    preview->setFont(AppFont::font(AppFont::kSubheadline, QFont::Medium));
+    preview->setCursor(Qt::PointingHandCursor);
+    preview->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px; "
+                                          "padding: 10px; }")
+                               .arg(WidgetStyle::rgba(AppTheme::teal()), WidgetStyle::rgba(AppTheme::teal(), 0.12)));
+    const QString output = result->outputPath;
+    connect(preview, &QPushButton::clicked, this, [this, output] { m_model->showPreview(output); });
+    m_resultsLayout->addWidget(preview);
+
+    if (smaller) {
+        m_resultsLayout->addWidget(buildSavingsPanel(*result, m_results));
+        return;
+    }
+    auto* keep = compressionSymbolRow(QStringLiteral("doc.badge.exclamationmark"),
+                                      AppLocalization::string(QStringLiteral("pdf-compression.keep-original")),
+                                      AppFont::font(AppFont::kSubheadline, QFont::Medium), AppTheme::teal(), m_results);
+    keep->setObjectName(QStringLiteral("pdf-compression-keep-original"));
+    m_resultsLayout->addWidget(keep);
+    auto* hint = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("pdf-compression.not-smaller-hint")),
+                                        AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_results);
+    hint->setObjectName(QStringLiteral("pdf-compression-not-smaller-hint"));
+    hint->setWordWrap(true);
+    m_resultsLayout->addWidget(hint);
+}
+
+QWidget* PDFCompressionView::buildSavingsPanel(const PDFCompressionResult& result, QWidget* parent)
+{
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QStringLiteral("pdf-compression-savings"));
+    ToolSurface::apply(panel, AppTheme::teal());
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(10);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(compressionSymbolRow(QStringLiteral("bolt.fill"), AppLocalization::string(QStringLiteral("压缩成果对比")),
+                                           AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::teal(), panel));
+    header->addStretch(1);
+    auto* capsule = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("立省 "))
+                                               + QString::number(PDFCompressionModel::savedPercent(result)) + u'%',
+                                           AppFont::font(AppFont::kSubheadline, QFont::Bold), Qt::white, panel);
+    capsule->setObjectName(QStringLiteral("pdf-compression-saved-percent"));
+    capsule->setStyleSheet(QStringLiteral("QLabel { color: white; padding: 4px 10px; border-radius: 12px; background: "
+                                          "qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }")
+                               .arg(WidgetStyle::rgba(AppTheme::teal()), WidgetStyle::rgba(AppTheme::systemGreen())));
+    header->addWidget(capsule);
+    layout->addLayout(header);
+
+    auto* bar = new CompressionSizeBar(PDFCompressionModel::sizeRatio(result), panel);
+    bar->setObjectName(QStringLiteral("pdf-compression-size-bar"));
+    layout->addWidget(bar);
+
+    const auto figure = [panel](const QString& caption, const QString& value, const QColor& color, QFont::Weight weight,
+                                const QString& name, Qt::Alignment alignment) {
+        auto* column = new QVBoxLayout;
+        column->setSpacing(2);
+        column->addWidget(WidgetStyle::textLabel(AppLocalization::string(caption), AppFont::font(AppFont::kCaption2),
+                                                 AppTheme::mutedInk(), panel),
+                          0, alignment);
+        auto* label = WidgetStyle::textLabel(value, AppFont::font(AppFont::kCaption, weight), color, panel);
+        label->setObjectName(name);
+        column->addWidget(label, 0, alignment);
+        return column;
+    };
+    auto* sizes = new QHBoxLayout;
+    sizes->addLayout(figure(QStringLiteral("原大小"), ByteCountFormatter::fileString(result.originalSize), AppTheme::ink(),
+                            QFont::DemiBold, QStringLiteral("pdf-compression-original-size"), Qt::AlignLeft));
+    sizes->addStretch(1);
+    sizes->addWidget(WidgetStyle::symbolLabel(QStringLiteral("arrow.right"), 12, AppTheme::mutedInk(), panel));
+    sizes->addStretch(1);
+    sizes->addLayout(figure(QStringLiteral("压缩后"), ByteCountFormatter::fileString(result.outputSize), AppTheme::teal(),
+                            QFont::DemiBold, QStringLiteral("pdf-compression-output-size"), Qt::AlignLeft));
+    sizes->addStretch(1);
+    sizes->addLayout(figure(QStringLiteral("已释放空间"),
+                            QStringLiteral("-") + ByteCountFormatter::fileString(result.originalSize - result.outputSize),
+                            AppTheme::systemGreen(), QFont::Bold, QStringLiteral("pdf-compression-saved-bytes"), Qt::AlignRight));
+    layout->addLayout(sizes);
+    return panel;
+}

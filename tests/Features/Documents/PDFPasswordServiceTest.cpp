@@ -1,0 +1,234 @@
+#include "Features/Documents/PDFPasswordService.h"
+
+#include "Core/Services/ImageTestFiles.h"
+#include "Features/Documents/PDFService.h"
+#include "Support/FileSizeLimit.h"
+#include "Support/PDFTestFiles.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPdfDocument>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <qpdf/QPDF.hh>
+
+namespace {
+
+class PDFPasswordServiceTest : public ::testing::Test {
+protected:
+    QTemporaryDir inputs;
+    QTemporaryDir outputs;
+    PDFPasswordService service{FileExportService(outputs.path())};
+
+    QString input(const QString& name) const { return inputs.filePath(name); }
+    QString source()
+    {
+        const QString path = input(QStringLiteral("source.pdf"));
+        if (!QFileInfo::exists(path))
+            PDFTestFiles::write(path, 3, QStringLiteral("S"));
+        return path;
+    }
+    QStringList outputFiles() const
+    {
+        return QDir(outputs.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+};
+
+QByteArray passwordDigest(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256) : QByteArray();
+}
+
+bool opensInQtPdf(const QString& path, const std::optional<QString>& password)
+{
+    QPdfDocument document;
+    if (password)
+        document.setPassword(*password);
+    return document.load(path) == QPdfDocument::Error::None && document.pageCount() > 0;
+}
+
+bool hasOutputName(const QString& path, const QString& word)
+{
+    return QRegularExpression(QStringLiteral("^%1-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\.pdf$").arg(word))
+        .match(QFileInfo(path).fileName())
+        .hasMatch();
+}
+
+std::optional<ProcessingError::Case> passwordErrorCase(const std::function<void()>& work, bool* refused = nullptr)
+{
+    try {
+        work();
+    } catch (const PDFPasswordRefused& error) {
+        if (refused)
+            *refused = true;
+        return error.errorCase();
+    } catch (const ProcessingError& error) {
+        if (refused)
+            *refused = false;
+        return error.errorCase();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST_F(PDFPasswordServiceTest, ProtectWritesAes256ThatOpensOnlyWithTheTrimmedPassword)
+{
+    const QByteArray before = passwordDigest(source());
+    struct Row {
+        QString typed;
+        QString used;
+    };
+    const QString longPassword = QString(42, QChar(0x957F)) + QStringLiteral("x"); // 127 bytes in UTF-8
+    const Row rows[] = {
+        {QStringLiteral("  s3cret pass\n\t"), QStringLiteral("s3cret pass")},
+        {QStringLiteral("\u3000密码测试"), QStringLiteral("密码测试")},
+        {QStringLiteral("🔐emoji🙂"), QStringLiteral("🔐emoji🙂")},
+        {longPassword, longPassword},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.used.toStdString());
+        const QString protectedPath = service.protect(source(), row.typed);
+        EXPECT_TRUE(hasOutputName(protectedPath, QStringLiteral("protected-pdf"))) << protectedPath.toStdString();
+        EXPECT_EQ(QFileInfo(protectedPath).path(), outputs.path());
+
+        QPDF pdf;
+        pdf.processFile(QFile::encodeName(protectedPath).constData(), row.used.toStdString().c_str());
+        int r = 0;
+        int p = 0;
+        int v = 0;
+        QPDF::encryption_method_e streams = QPDF::e_none;
+        QPDF::encryption_method_e strings = QPDF::e_none;
+        QPDF::encryption_method_e files = QPDF::e_none;
+        ASSERT_TRUE(pdf.isEncrypted(r, p, v, streams, strings, files));
+        EXPECT_EQ(r, 6);
+        EXPECT_EQ(v, 5);
+        EXPECT_EQ(streams, QPDF::e_aesv3);
+        EXPECT_EQ(strings, QPDF::e_aesv3);
+        // The same text owns the file, and every permission is granted.
+        EXPECT_TRUE(pdf.ownerPasswordMatched());
+        EXPECT_TRUE(pdf.allowPrintHighRes() && pdf.allowModifyAll() && pdf.allowExtractAll());
+
+        EXPECT_FALSE(opensInQtPdf(protectedPath, std::nullopt));
+        EXPECT_TRUE(opensInQtPdf(protectedPath, row.used));
+        if (row.typed != row.used) {
+            EXPECT_FALSE(opensInQtPdf(protectedPath, row.typed));
+        }
+        EXPECT_FALSE(opensInQtPdf(protectedPath, QStringLiteral("x") + row.used));
+    }
+    // One byte more and readers would disagree on it: refused, nothing written.
+    const qsizetype written = outputFiles().size();
+    EXPECT_EQ(passwordErrorCase([&] { service.protect(source(), longPassword + u'y'); }), ProcessingError::Case::InvalidPDF);
+    EXPECT_EQ(outputFiles().size(), written);
+    EXPECT_EQ(passwordDigest(source()), before);
+}
+
+TEST_F(PDFPasswordServiceTest, UnlockKeepsPagesAndContentStreamsAndRefusesAWrongPassword)
+{
+    const QByteArray before = passwordDigest(source());
+    const QString locked = service.protect(source(), QStringLiteral("open sesame"));
+    const QByteArray lockedBefore = passwordDigest(locked);
+
+    bool refused = false;
+    EXPECT_EQ(passwordErrorCase([&] { service.unlock(locked, QStringLiteral("open sesame!")); }, &refused),
+              ProcessingError::Case::InvalidPDF);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(outputFiles(), QStringList{QFileInfo(locked).fileName()});
+
+    const QString unlocked = service.unlock(locked, QStringLiteral(" open sesame \n"));
+    EXPECT_TRUE(hasOutputName(unlocked, QStringLiteral("unlocked-pdf"))) << unlocked.toStdString();
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(unlocked).constData());
+    EXPECT_FALSE(pdf.isEncrypted());
+    EXPECT_TRUE(opensInQtPdf(unlocked, std::nullopt));
+    EXPECT_EQ(PDFTestFiles::contents(unlocked, true), PDFTestFiles::contents(source(), true));
+    EXPECT_EQ(passwordDigest(locked), lockedBefore);
+    EXPECT_EQ(passwordDigest(source()), before);
+
+    // A file whose owner password differs: the owner password unlocks it too.
+    PDFTestFiles::writeEncrypted(source(), input(QStringLiteral("two.pdf")), "user-pw", "owner-pw");
+    EXPECT_EQ(PDFTestFiles::contents(service.unlock(input(QStringLiteral("two.pdf")), QStringLiteral("owner-pw")), true),
+              PDFTestFiles::contents(source(), true));
+    // Nothing to unlock: a plain copy all the same.
+    EXPECT_FALSE(PDFPasswordService::needsPassword(service.unlock(source(), QStringLiteral("anything"))));
+}
+
+TEST_F(PDFPasswordServiceTest, RestrictedFilesAreReplacedOrUnlockedAndLockedOnesDetected)
+{
+    const QString restricted = input(QStringLiteral("restricted.pdf"));
+    PDFTestFiles::writeEncrypted(source(), restricted, "", "owner-only", false);
+    EXPECT_FALSE(PDFPasswordService::needsPassword(restricted));
+    PDFTestFiles::writeEncrypted(source(), input(QStringLiteral("locked.pdf")), "user", "owner");
+    EXPECT_TRUE(PDFPasswordService::needsPassword(input(QStringLiteral("locked.pdf"))));
+    EXPECT_FALSE(PDFPasswordService::needsPassword(input(QStringLiteral("missing.pdf"))));
+
+    // Protecting replaces the restrictions with the new password and every permission.
+    QPDF replaced;
+    replaced.processFile(QFile::encodeName(service.protect(restricted, QStringLiteral("new"))).constData(), "new");
+    EXPECT_TRUE(replaced.allowPrintHighRes());
+    EXPECT_TRUE(replaced.ownerPasswordMatched());
+    // Unlocking writes a plain copy.
+    QPDF plain;
+    plain.processFile(QFile::encodeName(service.unlock(restricted, QStringLiteral("x"))).constData());
+    EXPECT_FALSE(plain.isEncrypted());
+}
+
+TEST_F(PDFPasswordServiceTest, BadInputAndBlankPasswordsWriteNothing)
+{
+    ASSERT_TRUE(ImageTestFiles::writeText(input(QStringLiteral("text.pdf")), "no PDF here"));
+    ASSERT_TRUE(QFile::copy(source(), input(QStringLiteral("truncated.pdf"))));
+    ASSERT_TRUE(ImageTestFiles::truncateFile(input(QStringLiteral("truncated.pdf")), 40));
+    ASSERT_TRUE(ImageTestFiles::writeHandMadePdf(input(QStringLiteral("loop.pdf")),
+                                                 {QStringLiteral("<< /Type /Catalog /Pages 2 0 R >>"),
+                                                  QStringLiteral("<< /Type /Pages /Kids [2 0 R] /Count 1 >>")}));
+    PDFTestFiles::write(input(QStringLiteral("none.pdf")), 0);
+    for (const QString& name : {QStringLiteral("text.pdf"), QStringLiteral("truncated.pdf"), QStringLiteral("loop.pdf"),
+                                QStringLiteral("none.pdf"), QStringLiteral("missing.pdf")}) {
+        SCOPED_TRACE(name.toStdString());
+        bool refused = true;
+        EXPECT_EQ(passwordErrorCase([&] { service.protect(input(name), QStringLiteral("pw")); }),
+                  ProcessingError::Case::InvalidPDF);
+        EXPECT_EQ(passwordErrorCase([&] { service.unlock(input(name), QStringLiteral("pw")); }, &refused),
+                  ProcessingError::Case::InvalidPDF);
+        EXPECT_FALSE(refused);
+    }
+    // A file that asks for a password cannot be protected again.
+    PDFTestFiles::writeEncrypted(source(), input(QStringLiteral("locked.pdf")), "user", "owner");
+    EXPECT_EQ(passwordErrorCase([&] { service.protect(input(QStringLiteral("locked.pdf")), QStringLiteral("pw")); }),
+              ProcessingError::Case::InvalidPDF);
+    for (const QString& blank : {QString(), QStringLiteral("   "), QStringLiteral(" \n\t\u3000")}) {
+        EXPECT_EQ(passwordErrorCase([&] { service.protect(source(), blank); }), ProcessingError::Case::InvalidPDF);
+        EXPECT_EQ(passwordErrorCase([&] { service.unlock(input(QStringLiteral("locked.pdf")), blank); }),
+                  ProcessingError::Case::InvalidPDF);
+    }
+    EXPECT_TRUE(outputFiles().isEmpty()) << outputFiles().join(u' ').toStdString();
+}
+
+TEST_F(PDFPasswordServiceTest, AFullOutputFolderLeavesNoPartialFile)
+{
+    // A large input that no compression shrinks, so the copy cannot fit under the limit.
+    const QString big = input(QStringLiteral("big.pdf"));
+    QByteArray noise(300000, Qt::Uninitialized);
+    QRandomGenerator random(7);
+    for (char& byte : noise)
+        byte = char(random.bounded(256));
+    const QString written = PDFService(FileExportService(inputs.path()))
+                                .writeImagePages({{{QRectF(0, 0, 100, 100), std::nullopt, 0}, QSize(8, 8), [noise] { return noise; }}},
+                                                 QStringLiteral("noise"));
+    ASSERT_TRUE(QFile::rename(written, big));
+    const QString locked = service.protect(big, QStringLiteral("pw"));
+    QFile::remove(locked);
+    std::optional<ProcessingError::Case> failure;
+    runInProcessWithFileSizeLimit(64 * 1024, [&] {
+        failure = passwordErrorCase([&] { service.protect(big, QStringLiteral("pw")); });
+    });
+    EXPECT_EQ(failure, ProcessingError::Case::UnableToWrite);
+    EXPECT_TRUE(outputFiles().isEmpty()) << outputFiles().join(u' ').toStdString();
+}
