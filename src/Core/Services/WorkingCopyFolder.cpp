@@ -5,6 +5,8 @@
 #include "Core/Services/FileSystemError.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -57,6 +59,16 @@ QString WorkingCopyFolder::newFilePath(const QString& word, const QString& exten
 {
     return QDir(m_path).filePath(word + u'-' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u'.'
                                  + extension);
+}
+
+QString WorkingCopyFolder::copyIn(const QString& source, const QString& word, const QString& extension) const
+{
+    const QString copy = newFilePath(word, extension);
+    if (!QFileInfo(source).isFile() || !QFile::copy(source, copy)) {
+        QFile::remove(copy);
+        return {};
+    }
+    return copy;
 }
 
 int WorkingCopyFolder::removeLeftovers(const QString& root)

@@ -17,6 +17,10 @@ public:
     const QString& path() const { return m_path; }
     // A new name inside: "<word>-<UUID>.<extension>" (nothing is created).
     QString newFilePath(const QString& word, const QString& extension) const;
+    // Copies the regular file `source` to a new name inside (as newFilePath names it) and
+    // returns that path; empty, with nothing left inside, when `source` is no regular file or
+    // the copy fails.
+    QString copyIn(const QString& source, const QString& word, const QString& extension) const;
 
     // Removes the working folders in `root` (the temporary root when empty) whose program is
     // no longer running; returns how many went.

@@ -87,9 +87,8 @@ void OrganizerModel::importPDF(const QString& path)
     // The job holds the folder, so a screen closed meanwhile removes it only after the job.
     deliverResult(QtConcurrent::run([path, folder = m_workingFolder] {
                       ImportOutcome outcome;
-                      const QString copy = folder->newFilePath(QStringLiteral("organize-source"), QStringLiteral("pdf"));
-                      if (!QFileInfo(path).isFile() || !QFile::copy(path, copy)) {
-                          QFile::remove(copy);
+                      const QString copy = folder->copyIn(path, QStringLiteral("organize-source"), QStringLiteral("pdf"));
+                      if (copy.isEmpty()) {
                           outcome.error = ProcessingError::unreadableFile(path);
                           return outcome;
                       }

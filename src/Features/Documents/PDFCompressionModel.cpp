@@ -109,9 +109,8 @@ void PDFCompressionModel::importPDF(const QString& path)
     changed();
     deliverResult(QtConcurrent::run([path, folder = m_workingFolder] {
                       ImportOutcome outcome;
-                      const QString copy = folder->newFilePath(QStringLiteral("pdf-compress-original"), QStringLiteral("pdf"));
-                      if (!QFileInfo(path).isFile() || !QFile::copy(path, copy)) {
-                          QFile::remove(copy);
+                      const QString copy = folder->copyIn(path, QStringLiteral("pdf-compress-original"), QStringLiteral("pdf"));
+                      if (copy.isEmpty()) {
                           outcome.error = ProcessingError::unreadableFile(path);
                           return outcome;
                       }

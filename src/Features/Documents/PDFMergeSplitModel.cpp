@@ -119,11 +119,9 @@ void PDFMergeSplitModel::importPDFs(const QStringList& paths)
                       ImportOutcome outcome;
                       outcome.requested = int(picked.size());
                       for (const QString& path : picked) {
-                          const QString copy = folder->newFilePath(QStringLiteral("merge-split-source"), QStringLiteral("pdf"));
-                          if (!QFileInfo(path).isFile() || !QFile::copy(path, copy)) {
-                              QFile::remove(copy);
+                          const QString copy = folder->copyIn(path, QStringLiteral("merge-split-source"), QStringLiteral("pdf"));
+                          if (copy.isEmpty())
                               continue;
-                          }
                           qint64 pages = 0;
                           try {
                               pages = PDFService::pageCount(copy);

@@ -149,9 +149,8 @@ void PDFPasswordModel::importPDF(const QString& path)
     changed();
     deliverResult(QtConcurrent::run([path, folder = m_workingFolder] {
                       ImportOutcome outcome;
-                      const QString copy = folder->newFilePath(QStringLiteral("pdf-password-source"), QStringLiteral("pdf"));
-                      if (!QFileInfo(path).isFile() || !QFile::copy(path, copy)) {
-                          QFile::remove(copy);
+                      const QString copy = folder->copyIn(path, QStringLiteral("pdf-password-source"), QStringLiteral("pdf"));
+                      if (copy.isEmpty()) {
                           outcome.error = ProcessingError::unreadableFile(path);
                           return outcome;
                       }

@@ -114,9 +114,8 @@ void PDFSignatureWatermarkModel::importPDF(const QString& path)
     changed();
     deliverResult(QtConcurrent::run([path, folder = m_workingFolder] {
                       ImportOutcome outcome;
-                      const QString copy = folder->newFilePath(QStringLiteral("stamp-source"), QStringLiteral("pdf"));
-                      if (!QFileInfo(path).isFile() || !QFile::copy(path, copy)) {
-                          QFile::remove(copy);
+                      const QString copy = folder->copyIn(path, QStringLiteral("stamp-source"), QStringLiteral("pdf"));
+                      if (copy.isEmpty()) {
                           outcome.error = ProcessingError::unreadableFile(path);
                           return outcome;
                       }

@@ -43,6 +43,26 @@ TEST(WorkingCopyFolder, PrivateAndRemovedWithoutFollowingLinks)
     EXPECT_TRUE(QFileInfo::exists(keep)) << "a link inside is removed, not followed";
 }
 
+TEST(WorkingCopyFolder, CopyInTakesRegularFilesOnlyAndLeavesNothingOnFailure)
+{
+    QTemporaryDir root;
+    QTemporaryDir outside;
+    const QString source = outside.filePath(QStringLiteral("in.pdf"));
+    ASSERT_TRUE(writeWorkingFile(source, "%PDF-1.7 bytes"));
+    WorkingCopyFolder folder(root.path());
+    const QString copy = folder.copyIn(source, QStringLiteral("organize-source"), QStringLiteral("pdf"));
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_TRUE(copy.startsWith(folder.path() + u'/'));
+    QFile read(copy);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    EXPECT_EQ(read.readAll(), QByteArray("%PDF-1.7 bytes"));
+    read.close();
+
+    for (const QString& refused : {outside.path(), outside.filePath(QStringLiteral("missing.pdf")), QString()})
+        EXPECT_TRUE(folder.copyIn(refused, QStringLiteral("x"), QStringLiteral("pdf")).isEmpty()) << refused.toStdString();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
 TEST(WorkingCopyFolder, LeftoversOfEndedProgramsGo)
 {
     QTemporaryDir root;
