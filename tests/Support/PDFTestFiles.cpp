@@ -142,12 +142,12 @@ void PDFTestFiles::writeTextPages(const QString& path, const QList<TextPage>& pa
     QPDFObjectHandle font = pdf.makeIndirectObject(
         QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
     for (qsizetype i = 0; i < pages.size(); ++i) {
-        const TextPage& spec = pages[i];
-        std::string dict = "<< /Type /Page /MediaBox " + pdfTestRectangle(spec.mediaBox);
-        if (spec.cropBox)
-            dict += " /CropBox " + pdfTestRectangle(*spec.cropBox);
-        if (spec.rotate != 0)
-            dict += " /Rotate " + std::to_string(spec.rotate);
+        const TextPage& wanted = pages[i];
+        std::string dict = "<< /Type /Page /MediaBox " + pdfTestRectangle(wanted.mediaBox);
+        if (wanted.cropBox)
+            dict += " /CropBox " + pdfTestRectangle(*wanted.cropBox);
+        if (wanted.rotate != 0)
+            dict += " /Rotate " + std::to_string(wanted.rotate);
         dict += " >>";
         QPDFObjectHandle page = QPDFObjectHandle::parse(dict);
         QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
@@ -155,12 +155,12 @@ void PDFTestFiles::writeTextPages(const QString& path, const QList<TextPage>& pa
         fonts.replaceKey("/F1", font);
         resources.replaceKey("/Font", fonts);
         page.replaceKey("/Resources", resources);
-        const QRectF box = spec.cropBox.value_or(spec.mediaBox);
+        const QRectF box = wanted.cropBox.value_or(wanted.mediaBox);
         const double size = std::max(0.1, std::min(24.0, box.height() / 4));
         std::string content = "BT /F1 " + std::to_string(size) + " Tf " + std::to_string(box.left() + size / 2) + " "
             + std::to_string(box.top() + box.height() / 2) + " Td (Page " + std::to_string(i + 1) + " text) Tj ET\n";
-        if (spec.paddingBytes > 0)
-            content += "%" + std::string(size_t(spec.paddingBytes), 'x') + "\n";
+        if (wanted.paddingBytes > 0)
+            content += "%" + std::string(size_t(wanted.paddingBytes), 'x') + "\n";
         page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, content));
         helper.addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
     }

@@ -180,14 +180,14 @@ TEST(PDFCompressionCanvas, EachSideIsScaledAndLimitedOnItsOwn)
 TEST_F(PDFCompressionServiceTest, EveryPageBecomesOneJpegWithTheSourceBoxesAndTurn)
 {
     const QString source = input(QStringLiteral("mixed.pdf"));
-    const QList<TextPage> spec = {
+    const QList<TextPage> layouts = {
         // Letter with its origin at (100, 200), a small crop box and a quarter turn.
         {QRectF(100, 200, 612, 792), QRectF(150, 300, 200, 100), 90, 400000},
         {QRectF(0, 0, 5000, 3000), std::nullopt, 270, 400000},
         {QRectF(0, 0, 0.5, 0.5), std::nullopt, 0, 0},
         {QRectF(0, 0, 14400, 14400), std::nullopt, 180, 400000},
     };
-    PDFTestFiles::writeTextPages(source, spec);
+    PDFTestFiles::writeTextPages(source, layouts);
     ASSERT_FALSE(selectableText(source).isEmpty());
     const QByteArray before = compressionDigest(source);
 
@@ -218,13 +218,13 @@ TEST_F(PDFCompressionServiceTest, EveryPageBecomesOneJpegWithTheSourceBoxesAndTu
         ASSERT_EQ(document.load(uncropped), QPdfDocument::Error::None);
 
         const QList<CompressedPage> pages = readCompressedPages(result.outputPath);
-        ASSERT_EQ(pages.size(), spec.size());
+        ASSERT_EQ(pages.size(), layouts.size());
         for (int i = 0; i < pages.size(); ++i) {
             SCOPED_TRACE(i);
-            const QSize pixels = engine.pixelSize(spec[i].mediaBox.size());
-            EXPECT_EQ(pages[i].mediaBox, spec[i].mediaBox);
-            EXPECT_EQ(pages[i].cropBox, spec[i].cropBox);
-            EXPECT_EQ(pages[i].rotate, spec[i].rotate);
+            const QSize pixels = engine.pixelSize(layouts[i].mediaBox.size());
+            EXPECT_EQ(pages[i].mediaBox, layouts[i].mediaBox);
+            EXPECT_EQ(pages[i].cropBox, layouts[i].cropBox);
+            EXPECT_EQ(pages[i].rotate, layouts[i].rotate);
             EXPECT_EQ(pages[i].imageCount, 1);
             EXPECT_EQ(pages[i].filter, "/DCTDecode");
             EXPECT_EQ(pages[i].imageSize, pixels);
