@@ -75,9 +75,10 @@ JunkCleanConfirmationDialog::JunkCleanConfirmationDialog(const QString& titleTex
     m_pathList->setFont(AppFont::font(AppFont::kCaption));
     m_pathList->setPlainText(paths.join(QLatin1Char('\n')));
     m_pathList->setMinimumHeight(150);
-    m_pathList->setStyleSheet(QStringLiteral("QPlainTextEdit { background: JunkCleanerStyle::rgba(0,0,0,0.03); border: 1px solid "
-                                             "JunkCleanerStyle::rgba(0,0,0,0.08); border-radius: 8px; color: %1; padding: 4px; }")
-                                  .arg(JunkCleanerStyle::rgba(AppTheme::ink())));
+    m_pathList->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %2; border: 1px solid %3; border-radius: 8px;"
+                                             " color: %1; padding: 4px; }")
+                                  .arg(JunkCleanerStyle::rgba(AppTheme::ink()), JunkCleanerStyle::rgba(Qt::black, 0.03),
+                                       JunkCleanerStyle::rgba(Qt::black, 0.08)));
     column->addWidget(m_pathList, 1);
 
     auto* buttons = new QHBoxLayout;

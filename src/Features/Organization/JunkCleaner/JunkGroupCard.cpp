@@ -89,9 +89,9 @@ JunkGroupCard::JunkGroupCard(const JunkGroup& group, QWidget* parent)
 
     m_rowsPanel->setObjectName(QStringLiteral("junk-group-rows"));
     m_rowsPanel->setAttribute(Qt::WA_StyledBackground);
-    m_rowsPanel->setStyleSheet(QStringLiteral("#junk-group-rows { background: JunkCleanerStyle::rgba(0,0,0,0.02);"
-                                              " border-top: 1px solid JunkCleanerStyle::rgba(0,0,0,0.06);"
-                                              " border-bottom-left-radius: 14px; border-bottom-right-radius: 14px; }"));
+    m_rowsPanel->setStyleSheet(QStringLiteral("#junk-group-rows { background: %1; border-top: 1px solid %2;"
+                                              " border-bottom-left-radius: 14px; border-bottom-right-radius: 14px; }")
+                                   .arg(JunkCleanerStyle::rgba(Qt::black, 0.02), JunkCleanerStyle::rgba(Qt::black, 0.06)));
     m_rowsLayout->setContentsMargins(0, 4, 0, 4);
     m_rowsLayout->setSpacing(0);
     m_rowsPanel->hide();

@@ -45,9 +45,9 @@ QProgressBar* progressBar(QWidget* parent)
     bar->setRange(0, 1000);
     bar->setTextVisible(false);
     bar->setFixedHeight(6);
-    bar->setStyleSheet(QStringLiteral("QProgressBar { background: JunkCleanerStyle::rgba(0,0,0,0.08); border: none; border-radius: 3px; }"
+    bar->setStyleSheet(QStringLiteral("QProgressBar { background: %2; border: none; border-radius: 3px; }"
                                       " QProgressBar::chunk { background: %1; border-radius: 3px; }")
-                           .arg(JunkCleanerStyle::rgba(JunkCleanerStyle::accent())));
+                           .arg(JunkCleanerStyle::rgba(JunkCleanerStyle::accent()), JunkCleanerStyle::rgba(Qt::black, 0.08)));
     return bar;
 }
 
@@ -333,7 +333,7 @@ QWidget* MacJunkCleanerView::buildSummary()
     auto divider = [card, row] {
         auto* line = new QWidget(card);
         line->setFixedSize(1, 48);
-        line->setStyleSheet(QStringLiteral("background: JunkCleanerStyle::rgba(0,0,0,0.1);"));
+        line->setStyleSheet(QStringLiteral("background: %1;").arg(JunkCleanerStyle::rgba(Qt::black, 0.1)));
         row->addWidget(line, 0, Qt::AlignVCenter);
     };
     box(AppLocalization::string(QStringLiteral("junk.stat.total-found")), &m_totalValue, &m_totalSubtitle, QString(), AppTheme::ink());
