@@ -60,8 +60,9 @@ struct TranscodeFilter {
         graph.reset(avfilter_graph_alloc());
         if (!graph)
             return false;
-        // The filters run on this thread; the lanes are the parallelism.
-        graph->nb_threads = 1;
+        // Scaling a 4K picture down on one thread would leave the encoder waiting; the filters
+        // take slices on as many threads as the machine has.
+        graph->nb_threads = 0;
         const bool isVideo = qstrcmp(sourceName, "buffer") == 0;
         if (avfilter_graph_create_filter(&source, avfilter_get_by_name(sourceName), "in", sourceArguments.constData(),
                                          nullptr, graph.get())
