@@ -27,17 +27,27 @@ void OutputRun::record(Outcome& outcome, const std::function<HistoryContext*()>&
 {
     if (outcome.output.isEmpty())
         return;
+    if (std::optional<ProcessingError> error = recordOutputs({outcome.output}, history, toolID))
+        outcome.error = std::move(error);
+    else
+        outcome.recorded = true;
+}
+
+std::optional<ProcessingError> OutputRun::recordOutputs(const QStringList& outputs,
+                                                        const std::function<HistoryContext*()>& history,
+                                                        const QString& toolID)
+{
     try {
         HistoryContext* context = history ? history() : nullptr;
         if (!context)
-            throw ProcessingError::unableToWrite();
-        ProcessingHistoryStore(*context).record({outcome.output}, toolID);
+            return ProcessingError::unableToWrite();
+        ProcessingHistoryStore(*context).record(outputs, toolID);
         ReviewRequestService::shared().recordSuccessfulProcessing();
-        outcome.recorded = true;
+        return std::nullopt;
     } catch (const ProcessingError& e) {
-        outcome.error = e;
+        return e;
     } catch (const std::exception&) {
-        outcome.error = ProcessingError::unableToWrite();
+        return ProcessingError::unableToWrite();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -28,6 +29,9 @@ Outcome perform(const std::function<QString()>& work);
 // request; a history that is missing or refuses the record leaves its error in `outcome`
 // (the output stays in the output folder, unrecorded).
 void record(Outcome& outcome, const std::function<HistoryContext*()>& history, const QString& toolID);
+// The same for outputs made some other way: the error the history gave (none when recorded).
+std::optional<ProcessingError> recordOutputs(const QStringList& outputs,
+                                             const std::function<HistoryContext*()>& history, const QString& toolID);
 
 // A progress callback for work off the GUI thread: each (done, total) reaches `apply` as a
 // share on the GUI thread, while `receiver` still exists.

@@ -3,8 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/HistoryContainer.h"
-#include "Core/Services/ProcessingHistoryStore.h"
-#include "Core/Services/ReviewRequestService.h"
+#include "Core/Services/OutputRun.h"
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Shared/ByteCountFormatter.h"
 
@@ -232,19 +231,10 @@ void PDFCompressionModel::compress()
             return outcome;
         }),
         qApp, [self, input, history = m_environment.history](RunOutcome outcome) {
+            // A file the history could not take stays in the output folder, unshown.
             if (outcome.result) {
-                try {
-                    HistoryContext* context = history ? history() : nullptr;
-                    if (!context)
-                        throw ProcessingError::unableToWrite();
-                    ProcessingHistoryStore(*context).record({outcome.result->outputPath}, toolID);
-                    ReviewRequestService::shared().recordSuccessfulProcessing();
-                } catch (const ProcessingError& error) {
-                    outcome.error = error;
-                    outcome.result.reset();
-                } catch (const std::exception&) {
-                    // The file stays in the output folder; the history could not take it.
-                    outcome.error = ProcessingError::unableToWrite();
+                if (auto error = OutputRun::recordOutputs({outcome.result->outputPath}, history, toolID)) {
+                    outcome.error = std::move(error);
                     outcome.result.reset();
                 }
             }

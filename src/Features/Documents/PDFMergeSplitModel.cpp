@@ -3,8 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/HistoryContainer.h"
-#include "Core/Services/ProcessingHistoryStore.h"
-#include "Core/Services/ReviewRequestService.h"
+#include "Core/Services/OutputRun.h"
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Features/Conversion/ArchiveService.h"
 #include "Features/Documents/PDFService.h"
@@ -418,18 +417,9 @@ void PDFMergeSplitModel::process()
             return outcome;
         }),
         qApp, [self, generation, mode, ranges, history = m_environment.history](RunOutcome outcome) {
-            if (!outcome.outputs.isEmpty()) {
-                try {
-                    HistoryContext* context = history ? history() : nullptr;
-                    if (!context)
-                        throw ProcessingError::unableToWrite();
-                    ProcessingHistoryStore(*context).record(outcome.outputs, toolID);
-                    ReviewRequestService::shared().recordSuccessfulProcessing();
-                } catch (const std::exception&) {
-                    // The outputs stay shown; the history could not take them.
-                    outcome.error = ProcessingError::unableToWrite();
-                }
-            }
+            // The outputs stay shown when the history cannot take them.
+            if (!outcome.outputs.isEmpty() && OutputRun::recordOutputs(outcome.outputs, history, toolID))
+                outcome.error = ProcessingError::unableToWrite();
             if (self)
                 self->finishRun(generation, outcome, mode, ranges);
         });

@@ -3,8 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/HistoryContainer.h"
-#include "Core/Services/ProcessingHistoryStore.h"
-#include "Core/Services/ReviewRequestService.h"
+#include "Core/Services/OutputRun.h"
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Features/Documents/PDFPasswordService.h"
 #include "Shared/ResultPreviewLayout.h"
@@ -306,19 +305,10 @@ void PDFPasswordModel::process()
                       return outcome;
                   }),
                   qApp, [self, input, mode, history = m_environment.history](RunOutcome outcome) {
+                      // A file the history could not take stays in the output folder, unshown.
                       if (outcome.output) {
-                          try {
-                              HistoryContext* context = history ? history() : nullptr;
-                              if (!context)
-                                  throw ProcessingError::unableToWrite();
-                              ProcessingHistoryStore(*context).record({*outcome.output}, toolID);
-                              ReviewRequestService::shared().recordSuccessfulProcessing();
-                          } catch (const ProcessingError& error) {
-                              outcome.error = error;
-                              outcome.output.reset();
-                          } catch (const std::exception&) {
-                              // The file stays in the output folder; the history could not take it.
-                              outcome.error = ProcessingError::unableToWrite();
+                          if (auto error = OutputRun::recordOutputs({*outcome.output}, history, toolID)) {
+                              outcome.error = std::move(error);
                               outcome.output.reset();
                           }
                       }

@@ -5,8 +5,7 @@
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ImageFileRenderer.h"
-#include "Core/Services/ProcessingHistoryStore.h"
-#include "Core/Services/ReviewRequestService.h"
+#include "Core/Services/OutputRun.h"
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Features/Documents/PDFService.h"
 #include "Features/Documents/PDFStampService.h"
@@ -340,16 +339,10 @@ void PDFSignatureWatermarkModel::process()
                       return outcome;
                   }),
                   qApp, [self, input, history = m_environment.history](RunOutcome outcome) {
+                      // A file the history could not take stays in the output folder, unshown.
                       if (!outcome.output.isEmpty()) {
-                          try {
-                              HistoryContext* context = history ? history() : nullptr;
-                              if (!context)
-                                  throw ProcessingError::unableToWrite();
-                              ProcessingHistoryStore(*context).record({outcome.output}, toolID);
-                              ReviewRequestService::shared().recordSuccessfulProcessing();
-                          } catch (const std::exception&) {
-                              // The file stays in the output folder; no result is shown for it.
-                              outcome.error = ProcessingError::unableToWrite();
+                          if (auto error = OutputRun::recordOutputs({outcome.output}, history, toolID)) {
+                              outcome.error = std::move(error);
                               outcome.output.clear();
                           }
                       }

@@ -4,8 +4,7 @@
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ImageFileRenderer.h"
-#include "Core/Services/ProcessingHistoryStore.h"
-#include "Core/Services/ReviewRequestService.h"
+#include "Core/Services/OutputRun.h"
 #include "Core/Services/WorkingCopyFolder.h"
 
 #include <QCoreApplication>
@@ -403,17 +402,10 @@ void ImageEnhancementModel::enhance()
                       return outcome;
                   }),
                   qApp, [self, input, history = m_environment.history](const ExportOutcome& outcome) {
-                      if (!outcome.error && history) {
-                          if (HistoryContext* context = history()) {
-                              try {
-                                  ProcessingHistoryStore(*context).record({outcome.path}, toolID);
-                                  ReviewRequestService::shared().recordSuccessfulProcessing();
-                              } catch (const std::exception&) {
-                                  // The result shows all the same; only the review count waits
-                                  // for a saved history.
-                              }
-                          }
-                      }
+                      // A history that cannot take the record leaves the result shown all the
+                      // same; only the review count waits for a saved history.
+                      if (!outcome.error)
+                          OutputRun::recordOutputs({outcome.path}, history, toolID);
                       if (self)
                           self->finishExport(outcome, input);
                   });
