@@ -1,10 +1,11 @@
 #include "Shared/Components/SoftShadow.h"
 
 #include <QCache>
+#include <QPainter>
+#include <QString>
+#include <QTransform>
 
 #include <algorithm>
-#include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 #include <vector>
@@ -46,6 +47,11 @@ void blurAlpha(std::vector<float>& alpha, int width, int height, int radius)
             boxBlurLine(alpha, x, height, width, radius, line);
     }
 }
+// A shadow "radius" is taken as twice the Gaussian sigma.
+int shadowBlurRadius(qreal radius, qreal devicePixelRatio)
+{
+    return int(std::lround(std::max<qreal>(0, radius / 2.0 - 0.5) * devicePixelRatio));
+}
 } // namespace
 
 qreal SoftShadow::extent(qreal radius)
@@ -53,13 +59,12 @@ qreal SoftShadow::extent(qreal radius)
     return std::ceil(std::max<qreal>(0, radius) * 1.6);
 }
 
-QImage SoftShadow::image(const QSizeF& size, qreal cornerRadius, const QColor& color, qreal radius,
-                         qreal devicePixelRatio)
+namespace {
+// The blurred shape of a rounded rectangle of `size`, padded by `pad` on every side, as a
+// premultiplied image of `pixels` in `color`.
+QImage blurredShape(const QSize& pixels, const QSizeF& size, qreal pad, qreal cornerRadius, const QColor& color,
+                    int blurRadius, qreal devicePixelRatio)
 {
-    const qreal pad = extent(radius);
-    const QSize pixels((QSizeF(size.width() + 2 * pad, size.height() + 2 * pad) * devicePixelRatio).toSize());
-    if (pixels.isEmpty())
-        return {};
     QImage shape(pixels, QImage::Format_ARGB32_Premultiplied);
     shape.fill(Qt::transparent);
     {
@@ -76,9 +81,7 @@ QImage SoftShadow::image(const QSizeF& size, qreal cornerRadius, const QColor& c
         for (int x = 0; x < pixels.width(); ++x)
             alpha[size_t(y) * pixels.width() + x] = float(qAlpha(row[x]));
     }
-    // A shadow "radius" is taken as twice the Gaussian sigma.
-    blurAlpha(alpha, pixels.width(), pixels.height(),
-              int(std::lround(std::max<qreal>(0, radius / 2.0 - 0.5) * devicePixelRatio)));
+    blurAlpha(alpha, pixels.width(), pixels.height(), blurRadius);
 
     QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
     const float opacity = float(color.alphaF());
@@ -91,32 +94,157 @@ QImage SoftShadow::image(const QSizeF& size, qreal cornerRadius, const QColor& c
                            int(color.blue() * a + 0.5f), int(a * 255.0f + 0.5f));
         }
     }
+    return out;
+}
+
+// Away from the corners every row of a rounded rectangle's shadow is the same, and so is every
+// column: beyond `edge` pixels from the image's border neither the rounding nor the blur (three
+// box passes) reaches. A large card's shadow is therefore a narrow copy of itself, blurred, whose
+// middle row and column repeat `extra` more times: the same pixels for a fraction of the work,
+// and one narrow copy serves cards of every size.
+struct NarrowShadow {
+    QSize pixels;     // the whole shadow, padding included, in device pixels
+    QSizeF narrowSize; // the narrow copy's rectangle, device-independent
+    int edge = 0;     // the narrow copy's flat middle row and column
+    int extraX = 0;
+    int extraY = 0;
+};
+
+NarrowShadow narrowShadow(const QSizeF& size, qreal cornerRadius, qreal radius, qreal devicePixelRatio)
+{
+    NarrowShadow n;
+    const qreal pad = SoftShadow::extent(radius);
+    n.pixels = (QSizeF(size.width() + 2 * pad, size.height() + 2 * pad) * devicePixelRatio).toSize();
+    n.edge = int(std::ceil((pad + std::max<qreal>(0, cornerRadius)) * devicePixelRatio)) + 1 +
+             3 * shadowBlurRadius(radius, devicePixelRatio);
+    n.extraX = std::max(0, n.pixels.width() - (2 * n.edge + 1));
+    n.extraY = std::max(0, n.pixels.height() - (2 * n.edge + 1));
+    n.narrowSize = QSizeF(size.width() - n.extraX / devicePixelRatio, size.height() - n.extraY / devicePixelRatio);
+    return n;
+}
+
+QImage narrowImage(const NarrowShadow& n, qreal cornerRadius, const QColor& color, qreal radius,
+                   qreal devicePixelRatio)
+{
+    return blurredShape(n.pixels - QSize(n.extraX, n.extraY), n.narrowSize, SoftShadow::extent(radius),
+                        cornerRadius, color, shadowBlurRadius(radius, devicePixelRatio), devicePixelRatio);
+}
+
+// Copies a narrow line into a line `extra` pixels wider, repeating its flat middle pixel.
+void widenLine(const QRgb* from, QRgb* to, int middle, int extra, int narrowWidth)
+{
+    if (extra == 0) {
+        std::copy(from, from + narrowWidth, to);
+        return;
+    }
+    std::copy(from, from + middle, to);
+    std::fill(to + middle, to + middle + extra + 1, from[middle]);
+    std::copy(from + middle + 1, from + narrowWidth, to + middle + extra + 1);
+}
+
+// One axis of the widened shadow: pieces of (target start, target length, source start,
+// source length) in pixels, the flat middle stretched from one source pixel.
+struct ShadowSpan {
+    int target;
+    int targetLength;
+    int source;
+    int sourceLength;
+};
+
+std::vector<ShadowSpan> shadowSpans(int narrowLength, int edge, int extra)
+{
+    if (extra == 0)
+        return {{0, narrowLength, 0, narrowLength}};
+    return {{0, edge, 0, edge},
+            {edge, extra + 1, edge, 1},
+            {edge + extra + 1, narrowLength - edge - 1, edge + 1, narrowLength - edge - 1}};
+}
+} // namespace
+
+QImage SoftShadow::image(const QSizeF& size, qreal cornerRadius, const QColor& color, qreal radius,
+                         qreal devicePixelRatio)
+{
+    const NarrowShadow n = narrowShadow(size, cornerRadius, radius, devicePixelRatio);
+    if (n.pixels.isEmpty())
+        return {};
+    const QImage narrow = narrowImage(n, cornerRadius, color, radius, devicePixelRatio);
+    QImage out(n.pixels, QImage::Format_ARGB32_Premultiplied);
+    const auto line = [&](int y) { return reinterpret_cast<QRgb*>(out.scanLine(y)); };
+    for (int y = 0; y < narrow.height(); ++y) {
+        const int to = (n.extraY == 0 || y <= n.edge) ? y : y + n.extraY;
+        widenLine(reinterpret_cast<const QRgb*>(narrow.constScanLine(y)), line(to), n.edge, n.extraX,
+                  narrow.width());
+    }
+    if (n.extraY > 0)
+        for (int y = n.edge + 1; y <= n.edge + n.extraY; ++y)
+            std::copy(line(n.edge), line(n.edge) + n.pixels.width(), line(y));
     out.setDevicePixelRatio(devicePixelRatio);
     return out;
 }
 
 void SoftShadow::paint(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& color,
-                       qreal radius, const QPointF& offset)
+                       qreal radius, const QPointF& offset, const QRectF& covered)
 {
     if (rect.isEmpty() || color.alpha() == 0)
         return;
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal pad = extent(radius);
+    const QPointF origin = rect.topLeft() + offset - QPointF(pad, pad);
+    const NarrowShadow n = narrowShadow(rect.size(), cornerRadius, radius, dpr);
+    if (n.pixels.isEmpty())
+        return;
+    const QTransform device = painter.deviceTransform();
+    // Only an unturned, unscaled painter can lay the pieces on whole device pixels; anything
+    // else draws the widened picture whole.
+    if (device.type() > QTransform::TxScale || !qFuzzyCompare(device.m11(), dpr) ||
+        !qFuzzyCompare(device.m22(), dpr)) {
+        painter.drawImage(origin, image(rect.size(), cornerRadius, color, radius, dpr));
+        return;
+    }
     const QString key = QStringLiteral("%1x%2/%3/%4/%5/%6")
-                            .arg(rect.width())
-                            .arg(rect.height())
+                            .arg(n.narrowSize.width())
+                            .arg(n.narrowSize.height())
                             .arg(cornerRadius)
                             .arg(color.rgba(), 0, 16)
                             .arg(radius)
                             .arg(dpr);
-    // Costed in KiB: a page of many cards (gallery, process list) keeps all its shadows.
-    static QCache<QString, QImage> cache(48 * 1024);
-    const qreal pad = extent(radius);
-    const QPointF origin = rect.topLeft() + offset - QPointF(pad, pad);
+    // Costed in KiB; narrow copies are small, so every card style on a page stays.
+    static QCache<QString, QImage> cache(8 * 1024);
+    QImage narrow;
     if (const QImage* cached = cache.object(key)) {
-        painter.drawImage(origin, *cached);
+        narrow = *cached;
+    } else {
+        narrow = narrowImage(n, cornerRadius, color, radius, dpr);
+        cache.insert(key, new QImage(narrow), std::max<qsizetype>(1, narrow.sizeInBytes() / 1024));
+    }
+    // The picture lands on the device pixel nearest the origin, as a whole-picture draw would.
+    const QPointF at = device.map(origin);
+    painter.save();
+    painter.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
+    // What stays is the painter's own whole-pixel shift (a widget drawn into its parent's
+    // picture); the pieces are placed in device pixels before it.
+    const QTransform shift = painter.deviceTransform();
+    if (shift.type() > QTransform::TxTranslate) {
+        painter.restore();
+        painter.drawImage(origin, image(rect.size(), cornerRadius, color, radius, dpr));
         return;
     }
-    const QImage shadow = image(rect.size(), cornerRadius, color, radius, dpr);
-    painter.drawImage(origin, shadow);
-    cache.insert(key, new QImage(shadow), std::max<qsizetype>(1, shadow.sizeInBytes() / 1024));
+    const QPointF start = QPointF(qRound(at.x()), qRound(at.y())) - QPointF(shift.dx(), shift.dy());
+    for (const ShadowSpan& row : shadowSpans(narrow.height(), n.edge, n.extraY))
+        for (const ShadowSpan& column : shadowSpans(narrow.width(), n.edge, n.extraX)) {
+            const QRectF target(start.x() + column.target, start.y() + row.target, column.targetLength,
+                                row.targetLength);
+            // The middle of a large card is one colour, and mostly hidden under the card.
+            if (column.sourceLength == 1 && row.sourceLength == 1) {
+                const QRectF logical(origin + QPointF(column.target, row.target) / dpr,
+                                     QSizeF(column.targetLength, row.targetLength) / dpr);
+                if (!covered.contains(logical.adjusted(-1, -1, 1, 1)))
+                    painter.fillRect(target,
+                                     QColor::fromRgba(qUnpremultiply(narrow.pixel(column.source, row.source))));
+            } else {
+                painter.drawImage(target, narrow,
+                                  QRectF(column.source, row.source, column.sourceLength, row.sourceLength));
+            }
+        }
+    painter.restore();
 }

@@ -4,6 +4,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 SurfaceEffect::SurfaceEffect(const Style& style, QObject* parent) : QGraphicsEffect(parent), m_style(style) {}
 
 QRectF SurfaceEffect::boundingRectFor(const QRectF& rect) const
@@ -19,9 +22,14 @@ void SurfaceEffect::draw(QPainter* painter)
     const QRectF rect = sourceBoundingRect(Qt::LogicalCoordinates);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    if (m_style.shadow.isValid())
+    if (m_style.shadow.isValid()) {
+        // An opaque fill hides the shadow inside the largest rectangle its rounded shape holds.
+        const qreal inset = m_style.cornerRadius * (1 - M_SQRT1_2) + 1;
+        const QRectF covered =
+            m_style.fill.isValid() && m_style.fill.alpha() == 255 ? rect.adjusted(inset, inset, -inset, -inset) : QRectF();
         SoftShadow::paint(*painter, rect, m_style.cornerRadius, m_style.shadow, m_style.shadowRadius,
-                          m_style.shadowOffset);
+                          m_style.shadowOffset, covered);
+    }
     if (m_style.fill.isValid()) {
         painter->setPen(Qt::NoPen);
         painter->setBrush(m_style.fill);

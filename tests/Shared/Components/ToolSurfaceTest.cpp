@@ -78,3 +78,29 @@ TEST(ToolSurface, CardPadsContentBy16AndPaintsAWhiteOutlinedSurface)
     const QPoint plainInside = plain->geometry().topLeft() + QPoint(plain->width() - 4, plain->height() / 2);
     EXPECT_EQ(image.pixelColor(plainInside), QColor(Qt::white));
 }
+
+// Content that reaches the surface's edge still shows the outline over it.
+TEST(ToolSurface, OutlineStaysVisibleOverEdgeToEdgeContent)
+{
+    Page page;
+    auto* surface = new QWidget;
+    auto* layout = new QVBoxLayout(surface);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* filler = new QWidget;
+    filler->setAutoFillBackground(true);
+    QPalette palette = filler->palette();
+    palette.setColor(QPalette::Window, QColor(0, 0, 255));
+    filler->setPalette(palette);
+    filler->setFixedHeight(120);
+    layout->addWidget(filler);
+    ToolSurface::apply(surface, QColor(0, 170, 160));
+    page.layout->addWidget(surface);
+    page.layout->addStretch();
+    const QImage image = page.render();
+
+    const QRect box = surface->geometry();
+    const QColor edge = image.pixelColor(box.left(), box.center().y());
+    EXPECT_EQ(edge.red(), 0) << "the content reaches the edge";
+    EXPECT_LT(edge.blue(), 250) << "and the outline is drawn over it";
+    EXPECT_EQ(image.pixelColor(box.left() + 2, box.center().y()), QColor(0, 0, 255));
+}
