@@ -1,20 +1,35 @@
 #include "Shared/Components/PDFPreview.h"
 
+#include "Platform/Symbols/SymbolImage.h"
+#include "Shared/AppTheme.h"
+
+#include <QFileInfo>
+#include <QLabel>
 #include <QPdfDocument>
+#include <QPixmap>
 #include <QThread>
+#include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 #include <utility>
-#include <QVBoxLayout>
+
+namespace {
+constexpr int kUnavailableSymbolSide = 56;
+}
 
 PDFPreview::PDFPreview(const QString& path, QPdfView::PageMode pageMode, QWidget* parent)
-    : QWidget(parent), m_path(path), m_view(new QPdfView(this)), m_document(new QPdfDocument(this))
+    : QWidget(parent), m_path(path), m_view(new QPdfView(this)), m_document(new QPdfDocument(this)),
+      m_unavailable(new QLabel(this))
 {
     setObjectName(QStringLiteral("pdf-preview"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
+    m_unavailable->setObjectName(QStringLiteral("pdf-preview-unavailable"));
+    m_unavailable->setAlignment(Qt::AlignCenter);
+    m_unavailable->hide();
+    layout->addWidget(m_unavailable);
     m_view->setPageMode(pageMode);
     m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     m_view->setPageSpacing(8);
@@ -33,6 +48,9 @@ void PDFPreview::setPath(const QString& path)
     m_path = path;
     ++m_generation;
     m_loaded = false;
+    m_unavailableSymbol.clear();
+    m_unavailable->hide();
+    m_view->show();
     if (isVisible())
         scheduleLoad();
 }
@@ -48,6 +66,13 @@ void PDFPreview::scheduleLoad()
 {
     if (m_loadScheduled)
         return;
+    if (m_path.isEmpty()) {
+        // Nothing chosen yet: nothing to open, and no pages of an earlier file.
+        m_document->close();
+        m_loaded = true;
+        emit loaded();
+        return;
+    }
     m_loadScheduled = true;
     // Parsing a long document takes tens of milliseconds, so it is opened on a worker and
     // handed to the GUI thread, which only swaps it in. A document nobody takes (the preview
@@ -81,6 +106,25 @@ void PDFPreview::scheduleLoad()
         delete m_document;
         m_document = document;
         m_loaded = true;
+        if (document->status() != QPdfDocument::Status::Ready || document->pageCount() < 1)
+            showUnavailable(unavailableSymbolFor(*document));
         emit loaded();
     });
+}
+
+QString PDFPreview::unavailableSymbolFor(const QPdfDocument& document)
+{
+    return document.error() == QPdfDocument::Error::IncorrectPassword ? QStringLiteral("lock.doc")
+                                                                       : QStringLiteral("doc");
+}
+
+void PDFPreview::showUnavailable(const QString& symbol)
+{
+    // An empty view would read as a page still on its way.
+    m_unavailableSymbol = symbol;
+    m_unavailable->setPixmap(QPixmap::fromImage(SymbolImage::image(
+        symbol, QSize(kUnavailableSymbolSide, kUnavailableSymbolSide), AppTheme::mutedInk(), devicePixelRatioF())));
+    m_unavailable->setAccessibleName(QFileInfo(m_path).fileName());
+    m_view->hide();
+    m_unavailable->show();
 }

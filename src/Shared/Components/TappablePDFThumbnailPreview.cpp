@@ -4,6 +4,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/PDFPreview.h"
 #include "Shared/ProcessingResultKind.h"
 
 #include <QFileInfo>
@@ -50,10 +51,14 @@ void TappablePDFThumbnailPreview::setPath(const QString& path)
     m_path = path;
     ++m_generation;
     m_pageCount.reset();
+    m_unavailableSymbol.clear();
     m_summaryLoaded = false;
     m_loadStarted = false;
-    if (isVisible())
+    if (isVisible()) {
         load();
+        if (m_thumbnail.isNull())
+            m_spinner->start();
+    }
     update();
 }
 
@@ -108,15 +113,32 @@ void TappablePDFThumbnailPreview::load()
     const quint64 generation = m_generation;
     const QString path = m_path;
     const qreal dpr = devicePixelRatioF();
-    QtConcurrent::run([path, dpr] { return renderFirstPage(path, dpr); })
-        .then(this, [this, generation](const QImage& image) {
-            if (generation != m_generation || image.isNull())
-                return;
-            m_thumbnail = image;
-            m_spinner->stop();
-            update();
-            emit thumbnailLoaded();
-        });
+    struct Rendered {
+        QImage image;
+        QString unavailableSymbol;
+    };
+    QtConcurrent::run([path, dpr] {
+        Rendered rendered{renderFirstPage(path, dpr), {}};
+        if (rendered.image.isNull()) {
+            QPdfDocument document;
+            document.load(path);
+            rendered.unavailableSymbol = PDFPreview::unavailableSymbolFor(document);
+        }
+        return rendered;
+    }).then(this, [this, generation](const Rendered& rendered) {
+        if (generation != m_generation)
+            return;
+        // A page that cannot be drawn gets a symbol, not a spinner that never ends.
+        if (rendered.image.isNull()) {
+            m_thumbnail = {};
+            m_unavailableSymbol = rendered.unavailableSymbol;
+        } else {
+            m_thumbnail = rendered.image;
+        }
+        m_spinner->stop();
+        update();
+        emit thumbnailLoaded();
+    });
     QtConcurrent::run([path] { return PDFResultSummary::read(path); })
         .then(this, [this, generation](const std::optional<PDFResultSummary>& summary) {
             if (generation != m_generation)
@@ -133,7 +155,7 @@ void TappablePDFThumbnailPreview::showEvent(QShowEvent* event)
 {
     QAbstractButton::showEvent(event);
     load();
-    if (m_thumbnail.isNull())
+    if (m_thumbnail.isNull() && m_unavailableSymbol.isEmpty())
         m_spinner->start();
 }
 
@@ -172,6 +194,11 @@ void TappablePDFThumbnailPreview::paintEvent(QPaintEvent*)
                            drawn.width(), drawn.height()),
                     m_thumbnail);
         p.restore();
+    } else if (!m_unavailableSymbol.isEmpty()) {
+        const int side = 36;
+        p.drawImage(QRectF(frame.center().x() - side / 2.0, frame.center().y() - side / 2.0, side, side),
+                    SymbolImage::image(m_unavailableSymbol, QSize(side, side), AppTheme::mutedInk(),
+                                       devicePixelRatioF()));
     } else {
         // A small indeterminate spinner.
         const qreal side = 16;

@@ -9,7 +9,7 @@
 class QVariantAnimation;
 
 // A tile for one PDF among several results: the first page (rendered away from the GUI
-// thread; a spinner until then), an expand badge, the page count once known, and below it
+// thread; a spinner until then, a symbol if it cannot be drawn), an expand badge, the page count once known, and below it
 // the one-based position with the file name. A press calls the open action.
 class TappablePDFThumbnailPreview : public QAbstractButton {
     Q_OBJECT
@@ -21,6 +21,9 @@ public:
     void setPath(const QString& path);
     int index() const { return m_index; }
     QImage thumbnail() const { return m_thumbnail; }
+    // The symbol drawn when the first page cannot be: "lock.doc" for a file that asks for
+    // its password, "doc" for one that cannot be read; empty otherwise.
+    QString unavailableSymbol() const { return m_unavailableSymbol; }
     std::optional<int> pageCount() const { return m_pageCount; }
     // The page count has been read (or found missing).
     bool isSummaryLoaded() const { return m_summaryLoaded; }
@@ -51,6 +54,7 @@ private:
     int m_index;
     std::function<void()> m_onOpen;
     QImage m_thumbnail;
+    QString m_unavailableSymbol;
     std::optional<int> m_pageCount;
     bool m_summaryLoaded = false;
     quint64 m_generation = 0;

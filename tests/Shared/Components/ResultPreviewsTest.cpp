@@ -9,6 +9,7 @@
 #include "Shared/Components/TransparencyCheckerboard.h"
 #include "Shared/Components/VideoResultPreview.h"
 #include "Shared/Components/ZoomableImageView.h"
+#include "Support/PDFTestFiles.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -204,6 +205,33 @@ TEST(TappablePDFThumbnailPreview, RendersTheFirstPageAndCountsPages)
     EXPECT_EQ(opened, 2);
 }
 
+// A page that cannot be drawn ends the spinner with a symbol: a lock when the file asks for
+// its password, a page when it cannot be read at all.
+TEST(TappablePDFThumbnailPreview, ALockedOrDamagedFileShowsASymbolInsteadOfSpinning)
+{
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
+    const QString locked = dir.filePath(QStringLiteral("locked.pdf"));
+    const QString damaged = dir.filePath(QStringLiteral("damaged.pdf"));
+    PDFTestFiles::writeDrawn(plain, 1);
+    PDFTestFiles::writeEncrypted(plain, locked, "secret", "secret");
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4 nothing follows");
+    }
+    const std::pair<QString, QString> cases[] = {
+        {locked, QStringLiteral("lock.doc")}, {damaged, QStringLiteral("doc")}, {plain, QString()}};
+    for (const auto& [path, symbol] : cases) {
+        auto* tile = new TappablePDFThumbnailPreview(path, 0, [] {});
+        QSignalSpy finished(tile, &TappablePDFThumbnailPreview::thumbnailLoaded);
+        Host host(tile, QSize(120, 200));
+        ASSERT_TRUE(finished.wait(10000)) << path.toStdString();
+        EXPECT_EQ(tile->unavailableSymbol(), symbol) << path.toStdString();
+        EXPECT_EQ(tile->thumbnail().isNull(), !symbol.isEmpty());
+    }
+}
+
 TEST(PDFPreview, ShowsAllPagesFittedAndSurvivesAMissingFile)
 {
     QTemporaryDir dir;
@@ -216,10 +244,45 @@ TEST(PDFPreview, ShowsAllPagesFittedAndSurvivesAMissingFile)
     EXPECT_EQ(preview->view()->pageMode(), QPdfView::PageMode::MultiPage);
     EXPECT_EQ(preview->view()->zoomMode(), QPdfView::ZoomMode::FitToWidth);
 
+    EXPECT_TRUE(preview->unavailableSymbol().isEmpty());
+    EXPECT_TRUE(preview->view()->isVisible());
+
     auto* missing = new PDFPreview(dir.filePath(QStringLiteral("missing.pdf")));
     Host missingHost(missing);
     ASSERT_TRUE(QTest::qWaitFor([&] { return missing->isLoaded(); }));
     EXPECT_EQ(missing->document()->pageCount(), 0);
+    EXPECT_EQ(missing->unavailableSymbol(), QStringLiteral("doc"));
+    EXPECT_FALSE(missing->view()->isVisible());
+}
+
+TEST(PDFPreview, ALockedFileShowsALockAndAnEmptyPathOpensNothing)
+{
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
+    const QString locked = dir.filePath(QStringLiteral("locked.pdf"));
+    PDFTestFiles::writeDrawn(plain, 2);
+    PDFTestFiles::writeEncrypted(plain, locked, "secret", "secret");
+    auto* preview = new PDFPreview(locked);
+    Host host(preview);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->isLoaded(); }));
+    EXPECT_EQ(preview->unavailableSymbol(), QStringLiteral("lock.doc"));
+    auto* symbol = preview->findChild<QLabel*>(QStringLiteral("pdf-preview-unavailable"));
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_TRUE(symbol->isVisible());
+    EXPECT_FALSE(symbol->accessibleName().isEmpty());
+
+    // The same preview given a readable file shows its pages again.
+    preview->setPath(plain);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->isLoaded(); }));
+    EXPECT_EQ(preview->document()->pageCount(), 2);
+    EXPECT_TRUE(preview->unavailableSymbol().isEmpty());
+    EXPECT_TRUE(preview->view()->isVisible());
+    EXPECT_FALSE(symbol->isVisible());
+
+    preview->setPath(QString());
+    EXPECT_TRUE(preview->isLoaded());
+    EXPECT_EQ(preview->document()->pageCount(), 0);
+    EXPECT_TRUE(preview->unavailableSymbol().isEmpty());
 }
 
 TEST(AudioResultPreview, StatesTheDurationOrThatItIsUnknown)
