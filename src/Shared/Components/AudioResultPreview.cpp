@@ -1,6 +1,7 @@
 #include "Shared/Components/AudioResultPreview.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Services/FutureDelivery.h"
 #include "Core/Services/MediaInfo.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
@@ -32,8 +33,7 @@ AudioResultPreview::AudioResultPreview(const QString& path, QWidget* parent)
     layout->addWidget(icon);
     layout->addWidget(m_text, 1);
 
-    QtConcurrent::run([path] { return MediaInfo::durationSeconds(path); })
-        .then(this, [this](std::optional<double> seconds) {
+    deliverResult(QtConcurrent::run([path] { return MediaInfo::durationSeconds(path); }), this, [this](std::optional<double> seconds) {
             m_text->setText(AppLocalization::format(QStringLiteral("result.audio-summary.format"),
                                                     {durationText(seconds)}));
             m_loaded = true;

@@ -1,6 +1,7 @@
 #include "Shared/Components/ImageZoomPreviewScreen.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Services/FutureDelivery.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
@@ -90,8 +91,7 @@ ImageZoomPreviewScreen::ImageZoomPreviewScreen(const QString& path, QWidget* win
     QScreen* screen = window ? window->screen() : nullptr;
     const QSize screenSize = screen ? screen->size() : QSize(1920, 1080);
     const double dimension = std::max(screenSize.width(), screenSize.height()) * devicePixelRatioF();
-    QtConcurrent::run([path, dimension] { return SharedImageProcessingContext::downsampledImage(path, dimension); })
-        .then(this, [this](const std::optional<QImage>& image) {
+    deliverResult(QtConcurrent::run([path, dimension] { return SharedImageProcessingContext::downsampledImage(path, dimension); }), this, [this](const std::optional<QImage>& image) {
             if (image && !image->isNull()) {
                 m_imageView->setImage(*image);
             } else {

@@ -1,5 +1,6 @@
 #include "Shared/Components/PDFPreview.h"
 
+#include "Core/Services/FutureDelivery.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppTheme.h"
 
@@ -88,13 +89,13 @@ void PDFPreview::scheduleLoad()
     const quint64 generation = m_generation;
     const QString path = m_path;
     QThread* guiThread = thread();
-    QtConcurrent::run([path, guiThread] {
+    deliverResult(QtConcurrent::run([path, guiThread] {
         auto handover = std::make_shared<Handover>();
         handover->document = new QPdfDocument;
         handover->document->load(path);
         handover->document->moveToThread(guiThread);
         return handover;
-    }).then(this, [this, generation](const std::shared_ptr<Handover>& handover) {
+    }), this, [this, generation](const std::shared_ptr<Handover>& handover) {
         m_loadScheduled = false;
         if (generation != m_generation) {
             scheduleLoad();

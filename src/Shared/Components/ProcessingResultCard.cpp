@@ -1,6 +1,7 @@
 #include "Shared/Components/ProcessingResultCard.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Services/FutureDelivery.h"
 #include "Platform/Desktop/MacFinderHelper.h"
 #include "Platform/Desktop/ShareSheet.h"
 #include "Platform/Symbols/SymbolImage.h"
@@ -45,7 +46,6 @@ constexpr qreal kPreviewCorner = 14;
 constexpr int kTileSide = 84;
 // Tiles built at a time in the grid of many outputs.
 constexpr int kTileBatch = 60;
-
 
 // Saves run on their own pool so that preview decoding of many tiles never delays them.
 QThreadPool* savePool()
@@ -468,8 +468,7 @@ QWidget* ProcessingResultCard::imagePreview(const QString& path)
 
     // A file that is no image shows nothing at all, summary included.
     connect(image, &TappableImagePreview::unavailable, stack, [stack] { stack->hide(); });
-    QtConcurrent::run([path] { return ImageResultSummary::read(path); })
-        .then(stack, [image, summary](const std::optional<ImageResultSummary>& result) {
+    deliverResult(QtConcurrent::run([path] { return ImageResultSummary::read(path); }), stack, [image, summary](const std::optional<ImageResultSummary>& result) {
             image->setFixedHeight(int(std::lround(ResultPreviewLayout::imageHeight(result))));
             if (!result)
                 return;
@@ -518,8 +517,7 @@ QWidget* ProcessingResultCard::pdfPreview(const QString& path)
     summary->hide();
     layout->addWidget(summary);
 
-    QtConcurrent::run([path] { return PDFResultSummary::read(path); })
-        .then(stack, [pdf, summary, pages, size](const std::optional<PDFResultSummary>& result) {
+    deliverResult(QtConcurrent::run([path] { return PDFResultSummary::read(path); }), stack, [pdf, summary, pages, size](const std::optional<PDFResultSummary>& result) {
             pdf->setFixedHeight(int(std::lround(ResultPreviewLayout::pdfHeight(result))));
             if (!result)
                 return;
@@ -648,7 +646,7 @@ void ProcessingResultCard::saveImages()
     render();
     auto save = m_services.save;
     const QStringList paths = m_paths;
-    QtConcurrent::run(savePool(), [save, paths] {
+    deliverResult(QtConcurrent::run(savePool(), [save, paths] {
         try {
             return save(paths);
         } catch (const std::exception& error) {
@@ -656,7 +654,7 @@ void ProcessingResultCard::saveImages()
             failed.errorMessage = QString::fromUtf8(error.what());
             return failed;
         }
-    }).then(this, [this](const PhotoLibrarySaveResult& result) {
+    }), this, [this](const PhotoLibrarySaveResult& result) {
         m_state.isSaving = false;
         // The reason itself is not shown; the line says only whether it worked.
         if (result.success) {

@@ -1,6 +1,7 @@
 #include "Shared/Components/TappableImagePreview.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Services/FutureDelivery.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
@@ -127,8 +128,7 @@ void TappableImagePreview::requestDecode()
     const quint64 generation = m_generation;
     const QString path = m_path;
     const qreal dpr = devicePixelRatioF();
-    QtConcurrent::run([path, dimension] { return SharedImageProcessingContext::downsampledImage(path, dimension); })
-        .then(this, [this, generation, dimension, dpr](const std::optional<QImage>& image) {
+    deliverResult(QtConcurrent::run([path, dimension] { return SharedImageProcessingContext::downsampledImage(path, dimension); }), this, [this, generation, dimension, dpr](const std::optional<QImage>& image) {
             // A smaller decode that finishes after a larger one must not replace it.
             if (generation != m_generation || dimension < m_appliedDimension)
                 return;

@@ -1,6 +1,7 @@
 #include "Shared/Components/TappablePDFThumbnailPreview.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Services/FutureDelivery.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -117,7 +118,7 @@ void TappablePDFThumbnailPreview::load()
         QImage image;
         QString unavailableSymbol;
     };
-    QtConcurrent::run([path, dpr] {
+    deliverResult(QtConcurrent::run([path, dpr] {
         Rendered rendered{renderFirstPage(path, dpr), {}};
         if (rendered.image.isNull()) {
             QPdfDocument document;
@@ -125,7 +126,7 @@ void TappablePDFThumbnailPreview::load()
             rendered.unavailableSymbol = PDFPreview::unavailableSymbolFor(document);
         }
         return rendered;
-    }).then(this, [this, generation](const Rendered& rendered) {
+    }), this, [this, generation](const Rendered& rendered) {
         if (generation != m_generation)
             return;
         // A page that cannot be drawn gets a symbol, not a spinner that never ends.
@@ -139,8 +140,7 @@ void TappablePDFThumbnailPreview::load()
         update();
         emit thumbnailLoaded();
     });
-    QtConcurrent::run([path] { return PDFResultSummary::read(path); })
-        .then(this, [this, generation](const std::optional<PDFResultSummary>& summary) {
+    deliverResult(QtConcurrent::run([path] { return PDFResultSummary::read(path); }), this, [this, generation](const std::optional<PDFResultSummary>& summary) {
             if (generation != m_generation)
                 return;
             if (summary)
