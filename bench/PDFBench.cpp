@@ -9,6 +9,7 @@
 //   --strip=FILE                                   time to the first painted page strip, and to
 //                                                  render all pages at strip size
 // Each prints one line: what ran, wall time, output bytes, peak resident memory.
+#include "BenchWait.h"
 #include "Features/Documents/PDFPageRenderer.h"
 #include "Features/Documents/PDFPageStrip.h"
 #include "Features/Documents/PDFService.h"
@@ -22,7 +23,6 @@
 #include <QPdfDocument>
 #include <QPdfWriter>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <cstdio>
 #include <cstring>
@@ -127,7 +127,7 @@ int main(int argc, char** argv)
             strip.setDocument(path, pages);
             strip.show();
             QCoreApplication::processEvents();
-            QTest::qWaitFor([&] { return strip.renderer()->pendingCount() == 0 && strip.renderer()->page(0); }, 60000);
+            benchWaitFor([&] { return strip.renderer()->pendingCount() == 0 && strip.renderer()->page(0); }, 60000);
             std::printf("tolvane first strip paint (%lld pages, visible cells rendered): %.3f s, peak %.0f MB\n",
                         static_cast<long long>(pages), timer.nsecsElapsed() / 1e9, pdfBenchPeakMegabytes());
             timer.restart();

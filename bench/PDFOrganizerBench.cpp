@@ -6,6 +6,7 @@
 //   --export=FILE --copies=K    every page K times in a row, the n-th copy turned n quarter
 //                               turns (so duplicates and turns), exported as one document
 // Each prints one line.
+#include "BenchWait.h"
 #include "Features/Documents/OrganizerModel.h"
 #include "Features/Documents/PDFPageOrganizerList.h"
 #include "Features/Documents/PDFPageOrganizerService.h"
@@ -16,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <cstdio>
 #include <cstring>
@@ -69,7 +69,7 @@ int main(int argc, char** argv)
             view.resize(860, 1000);
             view.show();
             model->importPDF(path);
-            if (!QTest::qWaitFor([&] { return !model->state().isImporting; }, 60000) || model->state().items.isEmpty()) {
+            if (!benchWaitFor([&] { return !model->state().isImporting; }, 60000) || model->state().items.isEmpty()) {
                 std::fprintf(stderr, "failed: the document did not load\n");
                 return 1;
             }
@@ -77,7 +77,7 @@ int main(int argc, char** argv)
             PDFPageOrganizerList* list = view.pageList();
             QCoreApplication::processEvents();
             QList<int> shown;
-            const bool painted = QTest::qWaitFor(
+            const bool painted = benchWaitFor(
                 [&] {
                     shown = visiblePages(list);
                     if (shown.isEmpty() || list->renderer()->pendingCount() > 0)
