@@ -233,6 +233,14 @@ QString AppLocalization::string(const QString& key, const std::optional<QLocale>
     return lookup(locale ? languageCode(*locale) : currentLanguageCode(), key);
 }
 
+bool AppLocalization::hasKey(const QString& text)
+{
+    for (const QString& code : {currentLanguageCode(), QStringLiteral("en")})
+        if (auto table = tableForCode(code); table && table->contains(text))
+            return true;
+    return false;
+}
+
 QString AppLocalization::format(const QString& key, const QVariantList& arguments,
                                 const std::optional<QLocale>& locale)
 {

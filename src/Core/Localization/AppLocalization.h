@@ -28,6 +28,9 @@ public:
     // tables give both keys the same text.
     static QString formatCount(qint64 count, const QString& oneKey, const QString& otherKey,
                                const QVariantList& arguments, const std::optional<QLocale>& locale = std::nullopt);
+    // Whether `text` is a key of the tables (of the chosen language's table or the English
+    // one), for places that take either a key or a finished text. Tells no lookup observer.
+    static bool hasKey(const QString& text);
 
 
     // The table code used when no locale is given ("app.language", else the preferred

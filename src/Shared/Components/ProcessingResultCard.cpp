@@ -670,7 +670,8 @@ void ProcessingResultCard::saveImages()
 
 void ProcessingResultCard::render()
 {
-    m_titleLabel->setText(AppLocalization::string(m_title));
+    // A finished title (the stored result page's "PDF Compressor Result") is shown as it is.
+    m_titleLabel->setText(AppLocalization::hasKey(m_title) ? AppLocalization::string(m_title) : m_title);
     m_statusLabel->setText(statusSubtitle());
 
     if (m_previewShowsOriginal != m_state.showsOriginal)

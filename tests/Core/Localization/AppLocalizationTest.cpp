@@ -134,6 +134,21 @@ TEST_F(FixtureTables, FallsBackToEnglishThenToTheKey)
     EXPECT_EQ(AppLocalization::string(QStringLiteral("没有翻译的文字")), u"没有翻译的文字");
 }
 
+// A place that takes a key or a finished text asks first, quietly.
+TEST_F(FixtureTables, HasKeyKnowsKeysFromFinishedTextsWithoutWarning)
+{
+    SettingsStore::shared().setString(QStringLiteral("app.language"), QStringLiteral("zh-Hans"));
+    LookupWarnings warnings;
+    QStringList observed;
+    AppLocalization::setLookupObserver([&observed](const QString& key) { observed << key; });
+    EXPECT_TRUE(AppLocalization::hasKey(QStringLiteral("greeting")));
+    EXPECT_TRUE(AppLocalization::hasKey(QStringLiteral("only.english")));
+    EXPECT_FALSE(AppLocalization::hasKey(QStringLiteral("PDF Compressor Result")));
+    AppLocalization::setLookupObserver({});
+    EXPECT_TRUE(observed.isEmpty());
+    EXPECT_TRUE(warnings.messages().isEmpty());
+}
+
 TEST_F(FixtureTables, EmptyTranslationIsReturnedAsEmpty)
 {
     SettingsStore::shared().setString(QStringLiteral("app.language"), QStringLiteral("zh-Hans"));
