@@ -17,10 +17,8 @@
 #include <algorithm>
 #include <utility>
 
-struct OrganizerModel::ImportOutcome {
-    QString copy;
+struct OrganizerModel::ImportOutcome : WorkingCopyImport::Outcome {
     qint64 pageCount = 0;
-    std::optional<ProcessingError> error;
 };
 
 QString OrganizerViewModes::rawValue(OrganizerViewMode mode)
@@ -51,7 +49,7 @@ OrganizerModel::Environment OrganizerModel::Environment::live()
 }
 
 OrganizerModel::OrganizerModel(Environment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment))
+    : QObject(parent), m_environment(std::move(environment)), m_import(m_environment.workingRoot)
 {
     if (!m_environment.exporter)
         m_environment.exporter = &FileExportService::live;
@@ -63,59 +61,35 @@ OrganizerModel::~OrganizerModel()
     // the last job lets go of the folder.
 }
 
-QString OrganizerModel::workingFolderPath() const { return m_workingFolder ? m_workingFolder->path() : QString(); }
+QString OrganizerModel::workingFolderPath() const { return m_import.folderPath(); }
 
 void OrganizerModel::importPDF(const QString& path)
 {
-    if (path.isEmpty()) {
+    const bool started =
+        !path.isEmpty() &&
+        m_import.start<ImportOutcome>(
+            this, path, QStringLiteral("organize-source"), QStringLiteral("pdf"),
+            [](const QString& copy, ImportOutcome& outcome) {
+                try {
+                    outcome.pageCount = PDFService::pageCount(copy);
+                } catch (const ProcessingError&) {
+                    outcome.pageCount = 0;
+                }
+                if (outcome.pageCount <= 0)
+                    outcome.error = ProcessingError::invalidPDF();
+            },
+            [this](const ImportOutcome& outcome) { finishImport(outcome); });
+    if (!started) {
         m_state.error = ProcessingError::unreadableFile(path);
         changed();
         return;
     }
-    if (!m_workingFolder) {
-        try {
-            m_workingFolder = std::make_shared<WorkingCopyFolder>(m_environment.workingRoot);
-        } catch (const std::exception&) {
-            m_state.error = ProcessingError::unreadableFile(path);
-            changed();
-            return;
-        }
-    }
-    const quint64 generation = ++m_importGeneration;
     m_state.isImporting = true;
     changed();
-    // The job holds the folder, so a screen closed meanwhile removes it only after the job.
-    deliverResult(QtConcurrent::run([path, folder = m_workingFolder] {
-                      ImportOutcome outcome;
-                      const QString copy = folder->copyIn(path, QStringLiteral("organize-source"), QStringLiteral("pdf"));
-                      if (copy.isEmpty()) {
-                          outcome.error = ProcessingError::unreadableFile(path);
-                          return outcome;
-                      }
-                      try {
-                          outcome.pageCount = PDFService::pageCount(copy);
-                      } catch (const ProcessingError&) {
-                          outcome.pageCount = 0;
-                      }
-                      if (outcome.pageCount <= 0) {
-                          QFile::remove(copy);
-                          outcome.error = ProcessingError::invalidPDF();
-                          return outcome;
-                      }
-                      outcome.copy = copy;
-                      return outcome;
-                  }),
-                  this, [this, generation](const ImportOutcome& outcome) { finishImport(generation, outcome); });
 }
 
-void OrganizerModel::finishImport(quint64 generation, const ImportOutcome& outcome)
+void OrganizerModel::finishImport(const ImportOutcome& outcome)
 {
-    if (generation != m_importGeneration) {
-        // A newer pick replaced this one: its copy is nobody's.
-        if (!outcome.copy.isEmpty())
-            QFile::remove(outcome.copy);
-        return;
-    }
     m_state.isImporting = false;
     if (outcome.error) {
         m_state.error = outcome.error;
@@ -163,7 +137,7 @@ void OrganizerModel::exportPDF()
     // The job keeps the working folder and ends on the application, so it records its output
     // even when the screen is gone.
     deliverResult(QtConcurrent::run([source, configurations, progress, cancel = m_exportCancel,
-                                     exporter = m_environment.exporter, folder = m_workingFolder] {
+                                     exporter = m_environment.exporter, folder = m_import.folder()] {
                       return OutputRun::perform([&] {
                           return PDFPageOrganizerService::exportPages(source, configurations, exporter(),
                                                                       PDFService::Control{cancel, progress});

@@ -3,6 +3,7 @@
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/WorkingCopyImport.h"
 
 #include <QList>
 #include <QObject>
@@ -139,13 +140,12 @@ signals:
 
 private:
     struct ImportOutcome;
-    void finishImport(quint64 generation, const ImportOutcome& outcome);
+    void finishImport(const ImportOutcome& outcome);
     void listEdited();
     void changed() { emit stateChanged(); }
 
     Environment m_environment;
-    std::shared_ptr<WorkingCopyFolder> m_workingFolder;
+    WorkingCopyImport m_import;
     State m_state;
-    quint64 m_importGeneration = 0;
     CancellationToken m_exportCancel;
 };

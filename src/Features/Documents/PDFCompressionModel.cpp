@@ -17,10 +17,8 @@
 #include <cmath>
 #include <utility>
 
-struct PDFCompressionModel::ImportOutcome {
-    QString copy;
+struct PDFCompressionModel::ImportOutcome : WorkingCopyImport::Outcome {
     std::optional<qint64> size;
-    std::optional<ProcessingError> error;
 };
 
 struct PDFCompressionModel::RunOutcome {
@@ -78,7 +76,7 @@ PDFCompressionModel::Environment PDFCompressionModel::Environment::live()
 }
 
 PDFCompressionModel::PDFCompressionModel(Environment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment))
+    : QObject(parent), m_environment(std::move(environment)), m_import(m_environment.workingRoot)
 {
 }
 
@@ -89,46 +87,30 @@ PDFCompressionModel::~PDFCompressionModel()
 
 QString PDFCompressionModel::workingFolderPath() const
 {
-    return m_workingFolder ? m_workingFolder->path() : QString();
+    return m_import.folderPath();
 }
 
 void PDFCompressionModel::importPDF(const QString& path)
 {
-    if (!m_workingFolder) {
-        try {
-            m_workingFolder = std::make_shared<WorkingCopyFolder>(m_environment.workingRoot);
-        } catch (const std::exception&) {
-            m_state.error = ProcessingError::unreadableFile(path);
-            changed();
-            return;
-        }
-    }
-    const quint64 generation = ++m_importGeneration;
-    m_state.isImporting = true;
-    changed();
-    deliverResult(QtConcurrent::run([path, folder = m_workingFolder] {
-                      ImportOutcome outcome;
-                      const QString copy = folder->copyIn(path, QStringLiteral("pdf-compress-original"), QStringLiteral("pdf"));
-                      if (copy.isEmpty()) {
-                          outcome.error = ProcessingError::unreadableFile(path);
-                          return outcome;
-                      }
-                      outcome.copy = copy;
-                      const QFileInfo info(copy);
-                      if (info.exists())
-                          outcome.size = info.size();
-                      return outcome;
-                  }),
-                  this, [this, generation](const ImportOutcome& outcome) { finishImport(generation, outcome); });
-}
-
-void PDFCompressionModel::finishImport(quint64 generation, const ImportOutcome& outcome)
-{
-    if (generation != m_importGeneration) {
-        if (!outcome.copy.isEmpty())
-            QFile::remove(outcome.copy);
+    const bool started = m_import.start<ImportOutcome>(
+        this, path, QStringLiteral("pdf-compress-original"), QStringLiteral("pdf"),
+        [](const QString& copy, ImportOutcome& outcome) {
+            const QFileInfo info(copy);
+            if (info.exists())
+                outcome.size = info.size();
+        },
+        [this](const ImportOutcome& outcome) { finishImport(outcome); });
+    if (!started) {
+        m_state.error = ProcessingError::unreadableFile(path);
+        changed();
         return;
     }
+    m_state.isImporting = true;
+    changed();
+}
+
+void PDFCompressionModel::finishImport(const ImportOutcome& outcome)
+{
     m_state.isImporting = false;
     if (outcome.error) {
         m_state.error = outcome.error;
@@ -205,7 +187,7 @@ void PDFCompressionModel::compress()
     // even when the screen is gone.
     deliverResult(
         QtConcurrent::run([input, level, progress, exporter = m_environment.exporter,
-                           displayScale = m_environment.displayScale, folder = m_workingFolder] {
+                           displayScale = m_environment.displayScale, folder = m_import.folder()] {
             RunOutcome outcome;
             try {
                 const FileExportService output = exporter();

@@ -2,6 +2,7 @@
 
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/WorkingCopyImport.h"
 #include "Features/Documents/PDFCompressionService.h"
 
 #include <QList>
@@ -96,15 +97,14 @@ signals:
 private:
     struct ImportOutcome;
     struct RunOutcome;
-    void finishImport(quint64 generation, const ImportOutcome& outcome);
+    void finishImport(const ImportOutcome& outcome);
     void finishRun(const QString& input, const RunOutcome& outcome);
     // Removes a working copy that is neither the selection nor being compressed.
     void releaseCopy(const QString& copy);
     void changed() { emit stateChanged(); }
 
     Environment m_environment;
-    std::shared_ptr<WorkingCopyFolder> m_workingFolder;
+    WorkingCopyImport m_import;
     State m_state;
-    quint64 m_importGeneration = 0;
     std::optional<QString> m_runningInput;
 };

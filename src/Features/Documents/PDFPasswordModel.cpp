@@ -17,11 +17,9 @@
 
 #include <utility>
 
-struct PDFPasswordModel::ImportOutcome {
-    QString copy;
+struct PDFPasswordModel::ImportOutcome : WorkingCopyImport::Outcome {
     bool locked = false;
     std::optional<PDFResultSummary> summary;
-    std::optional<ProcessingError> error;
 };
 
 struct PDFPasswordModel::RunOutcome {
@@ -118,7 +116,7 @@ PDFPasswordModel::Environment PDFPasswordModel::Environment::live()
 }
 
 PDFPasswordModel::PDFPasswordModel(Environment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment))
+    : QObject(parent), m_environment(std::move(environment)), m_import(m_environment.workingRoot)
 {
 }
 
@@ -129,45 +127,29 @@ PDFPasswordModel::~PDFPasswordModel()
 
 QString PDFPasswordModel::workingFolderPath() const
 {
-    return m_workingFolder ? m_workingFolder->path() : QString();
+    return m_import.folderPath();
 }
 
 void PDFPasswordModel::importPDF(const QString& path)
 {
-    if (!m_workingFolder) {
-        try {
-            m_workingFolder = std::make_shared<WorkingCopyFolder>(m_environment.workingRoot);
-        } catch (const std::exception&) {
-            m_state.error = ProcessingError::unreadableFile(path);
-            changed();
-            return;
-        }
-    }
-    const quint64 generation = ++m_importGeneration;
-    m_state.isImporting = true;
-    changed();
-    deliverResult(QtConcurrent::run([path, folder = m_workingFolder] {
-                      ImportOutcome outcome;
-                      const QString copy = folder->copyIn(path, QStringLiteral("pdf-password-source"), QStringLiteral("pdf"));
-                      if (copy.isEmpty()) {
-                          outcome.error = ProcessingError::unreadableFile(path);
-                          return outcome;
-                      }
-                      outcome.copy = copy;
-                      outcome.locked = PDFPasswordService::needsPassword(copy);
-                      outcome.summary = PDFResultSummary::read(copy);
-                      return outcome;
-                  }),
-                  this, [this, generation](const ImportOutcome& outcome) { finishImport(generation, outcome); });
-}
-
-void PDFPasswordModel::finishImport(quint64 generation, const ImportOutcome& outcome)
-{
-    if (generation != m_importGeneration) {
-        if (!outcome.copy.isEmpty())
-            QFile::remove(outcome.copy);
+    const bool started = m_import.start<ImportOutcome>(
+        this, path, QStringLiteral("pdf-password-source"), QStringLiteral("pdf"),
+        [](const QString& copy, ImportOutcome& outcome) {
+            outcome.locked = PDFPasswordService::needsPassword(copy);
+            outcome.summary = PDFResultSummary::read(copy);
+        },
+        [this](const ImportOutcome& outcome) { finishImport(outcome); });
+    if (!started) {
+        m_state.error = ProcessingError::unreadableFile(path);
+        changed();
         return;
     }
+    m_state.isImporting = true;
+    changed();
+}
+
+void PDFPasswordModel::finishImport(const ImportOutcome& outcome)
+{
     m_state.isImporting = false;
     if (outcome.error) {
         m_state.error = outcome.error;
@@ -288,7 +270,7 @@ void PDFPasswordModel::process()
     changed();
 
     QPointer<PDFPasswordModel> self(this);
-    deliverResult(QtConcurrent::run([mode, input, password, exporter = m_environment.exporter, folder = m_workingFolder] {
+    deliverResult(QtConcurrent::run([mode, input, password, exporter = m_environment.exporter, folder = m_import.folder()] {
                       RunOutcome outcome;
                       try {
                           const PDFPasswordService service(exporter());

@@ -2,6 +2,7 @@
 
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/WorkingCopyImport.h"
 #include "Shared/ProcessingResultKind.h"
 
 #include <QList>
@@ -107,14 +108,13 @@ signals:
 private:
     struct ImportOutcome;
     struct RunOutcome;
-    void finishImport(quint64 generation, const ImportOutcome& outcome);
+    void finishImport(const ImportOutcome& outcome);
     void finishRun(const QString& input, PDFPasswordMode mode, const RunOutcome& outcome);
     void releaseCopy(const QString& copy);
     void changed() { emit stateChanged(); }
 
     Environment m_environment;
-    std::shared_ptr<WorkingCopyFolder> m_workingFolder;
+    WorkingCopyImport m_import;
     State m_state;
-    quint64 m_importGeneration = 0;
     std::optional<QString> m_runningInput;
 };

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Core/Services/FutureDelivery.h"
+#include "Core/Services/ProcessingError.h"
+#include "Core/Services/WorkingCopyFolder.h"
+
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+// The import step the file screens share: a picked file is copied into the screen's private
+// working folder (made at the first pick) away from the GUI thread, and only the newest pick
+// lands; the copy of a pick that a newer one overtook is removed.
+class WorkingCopyImport {
+public:
+    // What a pick gives: its copy, or why there is none. A screen's outcome adds what it reads.
+    struct Outcome {
+        QString copy;
+        std::optional<ProcessingError> error;
+    };
+
+    explicit WorkingCopyImport(QString workingRoot) : m_root(std::move(workingRoot)) {}
+
+    // The folder, or null before the first pick. Jobs that read the copies hold it, so a
+    // screen closed meanwhile removes it only after them.
+    const std::shared_ptr<WorkingCopyFolder>& folder() const { return m_folder; }
+    QString folderPath() const { return m_folder ? m_folder->path() : QString(); }
+
+    // Copies `path` in as "<word>-<UUID>.<extension>"; then, on the worker, `inspect(copy,
+    // outcome)` reads what the screen needs. An error it sets refuses the pick and its copy is
+    // removed. `finish(outcome)` runs on `receiver`'s thread, for the newest pick only. False,
+    // with nothing started, when the working folder cannot be made.
+    template <typename Result, typename Inspect, typename Finish>
+    bool start(QObject* receiver, const QString& path, const QString& word, const QString& extension, Inspect inspect,
+               Finish finish)
+    {
+        if (!m_folder) {
+            try {
+                m_folder = std::make_shared<WorkingCopyFolder>(m_root);
+            } catch (const std::exception&) {
+                return false;
+            }
+        }
+        const quint64 generation = ++m_generation;
+        deliverResult(QtConcurrent::run([path, word, extension, folder = m_folder, inspect = std::move(inspect)] {
+                          Result outcome;
+                          outcome.copy = folder->copyIn(path, word, extension);
+                          if (outcome.copy.isEmpty()) {
+                              outcome.error = ProcessingError::unreadableFile(path);
+                              return outcome;
+                          }
+                          inspect(outcome.copy, outcome);
+                          if (outcome.error) {
+                              QFile::remove(outcome.copy);
+                              outcome.copy.clear();
+                          }
+                          return outcome;
+                      }),
+                      receiver, [this, generation, finish = std::move(finish)](const Result& outcome) {
+                          if (generation != m_generation) {
+                              // A newer pick replaced this one: its copy is nobody's.
+                              if (!outcome.copy.isEmpty())
+                                  QFile::remove(outcome.copy);
+                              return;
+                          }
+                          finish(outcome);
+                      });
+        return true;
+    }
+
+private:
+    QString m_root;
+    std::shared_ptr<WorkingCopyFolder> m_folder;
+    quint64 m_generation = 0;
+};

@@ -1,0 +1,97 @@
+#include "Core/Services/WorkingCopyImport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+namespace {
+struct PickOutcome : WorkingCopyImport::Outcome {
+    QByteArray firstBytes;
+};
+
+bool writePick(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QStringList copiesIn(const WorkingCopyImport& import)
+{
+    return QDir(import.folderPath()).entryList(QDir::Files);
+}
+} // namespace
+
+// Of two quick picks only the second lands; the first one's copy does not stay behind.
+TEST(WorkingCopyImport, OnlyTheNewestPickLandsAndAnOvertakenCopyGoes)
+{
+    QTemporaryDir root;
+    QTemporaryDir picks;
+    const QString first = picks.filePath(QStringLiteral("first.pdf"));
+    const QString second = picks.filePath(QStringLiteral("second.pdf"));
+    ASSERT_TRUE(writePick(first, "first"));
+    ASSERT_TRUE(writePick(second, "second"));
+    QObject receiver;
+    WorkingCopyImport import(root.path());
+    QList<PickOutcome> landed;
+    const auto read = [](const QString& copy, PickOutcome& outcome) {
+        QFile file(copy);
+        if (file.open(QIODevice::ReadOnly))
+            outcome.firstBytes = file.read(6);
+    };
+    const auto land = [&landed](const PickOutcome& outcome) { landed << outcome; };
+    ASSERT_TRUE(import.start<PickOutcome>(&receiver, first, QStringLiteral("source"), QStringLiteral("pdf"), read, land));
+    ASSERT_TRUE(import.start<PickOutcome>(&receiver, second, QStringLiteral("source"), QStringLiteral("pdf"), read, land));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !landed.isEmpty(); }));
+    // The first pick's result, if it comes later, is delivered too.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(landed.size(), 1);
+    EXPECT_EQ(landed[0].firstBytes, QByteArray("second"));
+    EXPECT_TRUE(landed[0].copy.startsWith(import.folderPath() + u'/'));
+    EXPECT_TRUE(QFileInfo(landed[0].copy).fileName().startsWith(u"source-"));
+    EXPECT_EQ(copiesIn(import), QStringList{QFileInfo(landed[0].copy).fileName()});
+    EXPECT_TRUE(QFile::exists(first)) << "the picked file itself is never touched";
+}
+
+// A pick the screen refuses, or one that cannot be copied, leaves nothing in the folder; a
+// folder that cannot be made starts nothing.
+TEST(WorkingCopyImport, RefusedAndUnreadablePicksLeaveNothingAndAnUnmakeableFolderStartsNothing)
+{
+    QTemporaryDir root;
+    QTemporaryDir picks;
+    const QString pick = picks.filePath(QStringLiteral("broken.pdf"));
+    ASSERT_TRUE(writePick(pick, "not a pdf"));
+    QObject receiver;
+    WorkingCopyImport import(root.path());
+    std::optional<PickOutcome> outcome;
+    const auto land = [&outcome](const PickOutcome& result) { outcome = result; };
+    ASSERT_TRUE(import.start<PickOutcome>(
+        &receiver, pick, QStringLiteral("source"), QStringLiteral("pdf"),
+        [](const QString&, PickOutcome& result) { result.error = ProcessingError::invalidPDF(); }, land));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }));
+    EXPECT_EQ(outcome->error, ProcessingError::invalidPDF());
+    EXPECT_TRUE(outcome->copy.isEmpty());
+    EXPECT_TRUE(copiesIn(import).isEmpty());
+
+    outcome.reset();
+    const QString missing = picks.filePath(QStringLiteral("gone.pdf"));
+    ASSERT_TRUE(import.start<PickOutcome>(&receiver, missing, QStringLiteral("source"), QStringLiteral("pdf"),
+                                          [](const QString&, PickOutcome&) {}, land));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }));
+    EXPECT_EQ(outcome->error, ProcessingError::unreadableFile(missing));
+    EXPECT_TRUE(copiesIn(import).isEmpty());
+
+    const QString notAFolder = picks.filePath(QStringLiteral("plain-file"));
+    ASSERT_TRUE(writePick(notAFolder, "x"));
+    WorkingCopyImport blocked(notAFolder);
+    EXPECT_FALSE(blocked.start<PickOutcome>(&receiver, pick, QStringLiteral("source"), QStringLiteral("pdf"),
+                                            [](const QString&, PickOutcome&) {}, land));
+    EXPECT_EQ(blocked.folder(), nullptr);
+}
