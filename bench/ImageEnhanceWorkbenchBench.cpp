@@ -8,6 +8,7 @@
 //       heartbeat's longest gap, and the longest model call); then the chain's time for one
 //       render of the 1080-px base with the drag's last values, written to --base-out for the
 //       side-by-side run.
+#include "BenchWait.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Features/Enhancement/ImageEnhancementModel.h"
 #include "Features/Enhancement/ImageEnhancementView.h"
@@ -117,20 +118,6 @@ int generatePhoto(const QString& path, int width, int height)
     return image.save(path, "JPEG", 90) ? 0 : 1;
 }
 
-// Waits on the event loop (the model's results arrive there) until `done`.
-template <typename Done>
-bool workbenchWait(Done done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 int dragBench(const QString& file, const QString& baseOut)
 {
     QTemporaryDir work;
@@ -147,13 +134,13 @@ int dragBench(const QString& file, const QString& baseOut)
     QElapsedTimer clock;
     clock.start();
     model.load(std::make_shared<FilePhotoPickerItem>(file));
-    if (!workbenchWait([&] { return model.hasPhoto() && !model.isPreviewRendering(); }, 120000)
+    if (!benchWaitFor([&] { return model.hasPhoto() && !model.isPreviewRendering(); }, 120000)
         || model.state().previewImage.isNull()) {
         std::fprintf(stderr, "cannot load %s\n", qPrintable(file));
         return 1;
     }
     const double loaded = clock.nsecsElapsed() / 1e6;
-    workbenchWait([&] { return model.state().presetThumbnails.size() == 11; }, 120000);
+    benchWaitFor([&] { return model.state().presetThumbnails.size() == 11; }, 120000);
     const double thumbnails = clock.nsecsElapsed() / 1e6;
     const QSize base = model.state().previewImage.size();
     std::printf("%s: base %dx%d, loaded and first preview in %.0f ms, 11 thumbnails %dx%d after %.0f ms\n",
@@ -161,7 +148,7 @@ int dragBench(const QString& file, const QString& baseOut)
                 model.state().thumbnailBaseImage.width(), model.state().thumbnailBaseImage.height(), thumbnails);
 
     model.apply(ImageEnhancementPreset::Film);
-    workbenchWait([&] { return !model.isPreviewRendering(); }, 20000);
+    benchWaitFor([&] { return !model.isPreviewRendering(); }, 20000);
 
     // The heartbeat: the longest gap between its ticks is the longest time the GUI thread was
     // not free to run a timer (scheduler delays of a busy machine included).
@@ -201,8 +188,8 @@ int dragBench(const QString& file, const QString& baseOut)
     beat.start();
     heartbeat.start();
     drag.start();
-    workbenchWait([&] { return made == changes; }, 60000);
-    workbenchWait([&] { return !model.isPreviewRendering(); }, 60000);
+    benchWaitFor([&] { return made == changes; }, 60000);
+    benchWaitFor([&] { return !model.isPreviewRendering(); }, 60000);
     const double latency = (beat.nsecsElapsed() - lastChange) / 1e6;
     heartbeat.stop();
     app->stopMeasuring();
