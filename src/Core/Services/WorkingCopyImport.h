@@ -30,6 +30,18 @@ public:
     // screen closed meanwhile removes it only after them.
     const std::shared_ptr<WorkingCopyFolder>& folder() const { return m_folder; }
     QString folderPath() const { return m_folder ? m_folder->path() : QString(); }
+    // Makes the folder if there is none yet; false when it cannot be made.
+    bool ensureFolder()
+    {
+        if (m_folder)
+            return true;
+        try {
+            m_folder = std::make_shared<WorkingCopyFolder>(m_root);
+        } catch (const std::exception&) {
+            return false;
+        }
+        return true;
+    }
 
     // Copies `path` in as "<word>-<UUID>.<extension>"; then, on the worker, `inspect(copy,
     // outcome)` reads what the screen needs. An error it sets refuses the pick and its copy is
@@ -39,13 +51,8 @@ public:
     bool start(QObject* receiver, const QString& path, const QString& word, const QString& extension, Inspect inspect,
                Finish finish)
     {
-        if (!m_folder) {
-            try {
-                m_folder = std::make_shared<WorkingCopyFolder>(m_root);
-            } catch (const std::exception&) {
-                return false;
-            }
-        }
+        if (!ensureFolder())
+            return false;
         const quint64 generation = ++m_generation;
         deliverResult(QtConcurrent::run([path, word, extension, folder = m_folder, inspect = std::move(inspect)] {
                           Result outcome;

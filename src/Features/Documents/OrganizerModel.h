@@ -16,7 +16,6 @@
 #include <optional>
 
 class HistoryContext;
-class WorkingCopyFolder;
 
 // One page of the organised document: a source page with the turn added to it on export.
 struct PDFPageItem {

@@ -15,7 +15,6 @@
 #include <optional>
 
 class HistoryContext;
-class WorkingCopyFolder;
 
 // Scene presets of the compression screen, each selecting one level.
 enum class PDFCompressionPreset { WeChat, Email, HD };

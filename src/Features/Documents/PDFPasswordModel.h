@@ -14,7 +14,6 @@
 #include <optional>
 
 class HistoryContext;
-class WorkingCopyFolder;
 
 enum class PDFPasswordMode { Protect, Unlock };
 

@@ -22,10 +22,8 @@
 #include <cmath>
 #include <utility>
 
-struct PDFSignatureWatermarkModel::ImportOutcome {
-    QString copy;
+struct PDFSignatureWatermarkModel::ImportOutcome : WorkingCopyImport::Outcome {
     qint64 pageCount = 0;
-    std::optional<ProcessingError> error;
 };
 
 struct PDFSignatureWatermarkModel::RunOutcome {
@@ -43,7 +41,8 @@ PDFSignatureWatermarkModel::Environment PDFSignatureWatermarkModel::Environment:
 
 PDFSignatureWatermarkModel::PDFSignatureWatermarkModel(std::shared_ptr<PhotoPicker> picker, Environment environment,
                                                        QObject* parent)
-    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment))
+    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
+      m_import(m_environment.workingRoot)
 {
     reloadSavedSignature();
     // Decoded once per change of the stored data, not each time the screen is drawn.
@@ -70,7 +69,7 @@ const QStringList& PDFSignatureWatermarkModel::watermarkPresets()
 
 QString PDFSignatureWatermarkModel::workingFolderPath() const
 {
-    return m_workingFolder ? m_workingFolder->path() : QString();
+    return m_import.folderPath();
 }
 
 SettingsStore& PDFSignatureWatermarkModel::settings() const
@@ -83,18 +82,6 @@ void PDFSignatureWatermarkModel::reloadSavedSignature()
     m_savedSignature = SavedSignature::load(settings());
 }
 
-bool PDFSignatureWatermarkModel::ensureWorkingFolder()
-{
-    if (m_workingFolder)
-        return true;
-    try {
-        m_workingFolder = std::make_shared<WorkingCopyFolder>(m_environment.workingRoot);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
-}
-
 void PDFSignatureWatermarkModel::optionChanged()
 {
     m_state.resultURL.reset();
@@ -103,38 +90,29 @@ void PDFSignatureWatermarkModel::optionChanged()
 
 void PDFSignatureWatermarkModel::importPDF(const QString& path)
 {
-    if (path.isEmpty() || !ensureWorkingFolder()) {
+    const bool started =
+        !path.isEmpty() &&
+        m_import.start<ImportOutcome>(
+            this, path, QStringLiteral("stamp-source"), QStringLiteral("pdf"),
+            [](const QString& copy, ImportOutcome& outcome) {
+                try {
+                    outcome.pageCount = PDFService::pageCount(copy);
+                } catch (const ProcessingError&) {
+                    // Shown as a page that cannot be loaded; a run says why.
+                }
+            },
+            [this](const ImportOutcome& outcome) { finishImport(outcome); });
+    if (!started) {
         m_state.error = ProcessingError::unreadableFile(path);
         changed();
         return;
     }
-    const quint64 generation = ++m_importGeneration;
     m_state.isImporting = true;
     changed();
-    deliverResult(QtConcurrent::run([path, folder = m_workingFolder] {
-                      ImportOutcome outcome;
-                      const QString copy = folder->copyIn(path, QStringLiteral("stamp-source"), QStringLiteral("pdf"));
-                      if (copy.isEmpty()) {
-                          outcome.error = ProcessingError::unreadableFile(path);
-                          return outcome;
-                      }
-                      outcome.copy = copy;
-                      try {
-                          outcome.pageCount = PDFService::pageCount(copy);
-                      } catch (const ProcessingError&) {
-                          // Shown as a page that cannot be loaded; a run says why.
-                      }
-                      return outcome;
-                  }),
-                  this, [this, generation](const ImportOutcome& outcome) { finishImport(generation, outcome); });
 }
 
-void PDFSignatureWatermarkModel::finishImport(quint64 generation, const ImportOutcome& outcome)
+void PDFSignatureWatermarkModel::finishImport(const ImportOutcome& outcome)
 {
-    if (generation != m_importGeneration) {
-        QFile::remove(outcome.copy);
-        return;
-    }
     m_state.isImporting = false;
     if (outcome.error) {
         m_state.error = outcome.error;
@@ -216,10 +194,10 @@ void PDFSignatureWatermarkModel::pickSignaturePhoto()
 
 void PDFSignatureWatermarkModel::loadSignaturePhoto(const PhotoPickerItemPtr& item)
 {
-    if (!item || !ensureWorkingFolder())
+    if (!item || !m_import.ensureFolder())
         return;
     const quint64 generation = ++m_photoGeneration;
-    deliverResult(QtConcurrent::run([item, folder = m_workingFolder]() -> std::optional<QImage> {
+    deliverResult(QtConcurrent::run([item, folder = m_import.folder()]() -> std::optional<QImage> {
                       const QString copy = folder->newFilePath(QStringLiteral("stamp-picture"), QStringLiteral("img"));
                       std::optional<QImage> image;
                       if (item->copyTo(copy))
@@ -326,7 +304,7 @@ void PDFSignatureWatermarkModel::process()
     // The job keeps the working folder and ends on the application, so it records its output
     // even when the screen is gone.
     deliverResult(QtConcurrent::run([input, options, signature, control, exporter = m_environment.exporter,
-                                     folder = m_workingFolder] {
+                                     folder = m_import.folder()] {
                       RunOutcome outcome;
                       try {
                           outcome.output = PDFStampService::stamp(input, signature, exporter(), options, control);

@@ -2,6 +2,7 @@
 
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/WorkingCopyImport.h"
 #include "Features/Documents/PDFStampOptions.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
@@ -16,7 +17,6 @@
 
 class HistoryContext;
 class SettingsStore;
-class WorkingCopyFolder;
 
 // The signature and watermark screen without its widgets: the imported PDF as a private working
 // copy, the watermark and signature options, the signature from the pad, a picked photo or the
@@ -109,8 +109,7 @@ signals:
 private:
     struct ImportOutcome;
     struct RunOutcome;
-    bool ensureWorkingFolder();
-    void finishImport(quint64 generation, const ImportOutcome& outcome);
+    void finishImport(const ImportOutcome& outcome);
     void finishRun(const QString& input, const RunOutcome& outcome);
     void reloadSavedSignature();
     SettingsStore& settings() const;
@@ -120,9 +119,8 @@ private:
 
     std::shared_ptr<PhotoPicker> m_picker;
     Environment m_environment;
-    std::shared_ptr<WorkingCopyFolder> m_workingFolder;
+    WorkingCopyImport m_import;
     State m_state;
     std::optional<QImage> m_savedSignature;
-    quint64 m_importGeneration = 0;
     quint64 m_photoGeneration = 0;
 };
