@@ -226,7 +226,8 @@ TEST(TappablePDFThumbnailPreview, ALockedOrDamagedFileShowsASymbolInsteadOfSpinn
         auto* tile = new TappablePDFThumbnailPreview(path, 0, [] {});
         QSignalSpy finished(tile, &TappablePDFThumbnailPreview::thumbnailLoaded);
         Host host(tile, QSize(120, 200));
-        ASSERT_TRUE(finished.wait(10000)) << path.toStdString();
+        // The result may arrive while the host is still showing the tile.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 10000)) << path.toStdString();
         EXPECT_EQ(tile->unavailableSymbol(), symbol) << path.toStdString();
         EXPECT_EQ(tile->thumbnail().isNull(), !symbol.isEmpty());
     }
