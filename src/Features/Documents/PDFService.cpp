@@ -744,10 +744,14 @@ QString PDFService::makePDF(const QStringList& imagePaths, const ImagePDFLayout&
         const bool isJpeg = plan.embedding != ImageEmbedding::Lossless;
         image.replaceStreamData(providerHandle, QPDFObjectHandle::newName(isJpeg ? "/DCTDecode" : "/FlateDecode"),
                                 QPDFObjectHandle::newNull());
+        // The provider writes the final encoded bytes: without this the writer asks for every
+        // picture twice (a try at filtering first), decoding and encoding it twice.
+        image.setFilterOnWrite(false);
         plan.image = image.getObjGen();
         if (plan.softMask) {
             QPDFObjectHandle mask = newImageXObject(out, plan.pixelSize, "/DeviceGray");
             mask.replaceStreamData(providerHandle, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+            mask.setFilterOnWrite(false);
             dict.replaceKey("/SMask", mask);
             plan.mask = mask.getObjGen();
         }

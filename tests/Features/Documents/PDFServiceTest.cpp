@@ -360,7 +360,16 @@ TEST_F(PDFServiceTest, QualityDecidesHowEachImageIsEmbedded)
     EXPECT_EQ(pages[3].imageSize, QSize(40, 30));
 
     for (const auto& [quality, side, jpegQuality] : {std::tuple{Q::SuitableForSharing, 1800, 75}, std::tuple{Q::Balanced, 2560, 85}}) {
-        const QList<ImagePage> prepared = readImagePages(service.makePDF({photo, alpha}, {ImagePDFLayout::Paper::Original, 0, quality}));
+        // Each picture is prepared once: progress counts it once.
+        QList<qint64> steps;
+        PDFService::Control control;
+        control.progress = [&steps](qint64 done, qint64 total) {
+            steps << done;
+            EXPECT_EQ(total, 2);
+        };
+        const QList<ImagePage> prepared =
+            readImagePages(service.makePDF({photo, alpha}, {ImagePDFLayout::Paper::Original, 0, quality}, control));
+        EXPECT_EQ(steps, (QList<qint64>{1, 2}));
         ASSERT_EQ(prepared.size(), 2);
         EXPECT_EQ(prepared[0].imageSize, PDFService::preparedPixelSize({3000, 2000}, quality));
         EXPECT_EQ(prepared[0].mediaBox, QSizeF(prepared[0].imageSize));
