@@ -13,7 +13,7 @@
 #include "Core/Services/ImageFileRenderer.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryAssetLoader.h"
 #include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Reading large results: a 50-megapixel JPEG downsampled to a 1200-pixel preview, its header
 // summary, and the summary of a 500-page PDF. The files are made once in a temporary folder.
 #include "Core/Services/ImageFileRenderer.h"
-#include "Shared/ProcessingResultKind.h"
+#include "Core/Models/ProcessingResultKind.h"
 
 #include <QGuiApplication>
 #include <QImage>

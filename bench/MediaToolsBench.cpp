@@ -8,7 +8,7 @@
 
 #include "Core/Services/FileExportService.h"
 #include "Features/Conversion/AudioExtractionService.h"
-#include "Features/Enhancement/MacVideoBatchSlimmer.h"
+#include "Features/Enhancement/VideoBatchSlimmer.h"
 #include "Features/Enhancement/VideoSlimmingBatchJob.h"
 #include "Features/Enhancement/VideoSlimmingService.h"
 #include "Features/Enhancement/VideoToGIFService.h"
@@ -73,14 +73,14 @@ int main(int argc, char** argv)
             QStringList inputs;
             for (const QFileInfo& file : QDir(folder).entryInfoList({QStringLiteral("*.mp4")}, QDir::Files, QDir::Name))
                 inputs << file.absoluteFilePath();
-            const auto results = MacVideoBatchSlimmer::run(
+            const auto results = VideoBatchSlimmer::run(
                 inputs, lanes,
-                [&](const QString& input, const MacVideoBatchSlimmer::ProgressSink& sink, const CancellationToken& cancel) {
+                [&](const QString& input, const VideoBatchSlimmer::ProgressSink& sink, const CancellationToken& cancel) {
                     return VideoSlimmingBatchJob::performExport(input, quality, false, [&] { return exporter; },
                                                                 sink.report, cancel);
                 },
                 {});
-            const auto total = MacVideoBatchSlimmer::summary(results);
+            const auto total = VideoBatchSlimmer::summary(results);
             std::printf("tolvane slim batch, %d lanes, %d videos: %.2f s, %lld bytes, %d failed, peak %ld MB\n", lanes,
                         int(inputs.size()), clock.elapsed() / 1000.0, qlonglong(total.totalOutputSize), total.failedCount,
                         peakMegabytes());

@@ -1,7 +1,7 @@
 // The monitor page's own processor use while it polls the live machine for about 10 s:
 // process CPU time over wall time, in percent of one core (target: under 2 %). The page is
 // shown offscreen; the first sample only takes baselines and is left out.
-#include "Features/Organization/SystemMonitor/MacSystemMonitorView.h"
+#include "Features/Organization/SystemMonitor/SystemMonitorView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -30,7 +30,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     QApplication app(argc, argv);
-    MacSystemMonitorView view;
+    SystemMonitorView view;
     view.resize(1180, 1500);
     view.show();
     if (!QTest::qWaitFor([&] { return view.state().snapshot.has_value(); }, 20000)) {

@@ -25,7 +25,7 @@
 #include "Platform/PhotoLibrary/PhotoLibraryIndex.h"
 #include "Platform/PhotoLibrary/PhotoThumbnailCache.h"
 #include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 
 #include <QDir>
 #include <QDirIterator>

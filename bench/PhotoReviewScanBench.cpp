@@ -11,7 +11,7 @@
 #include "Features/Organization/PhotoLibrary/BlurPhotoReviewModel.h"
 #include "Features/Organization/PhotoLibrary/SimilarPhotoReviewModel.h"
 #include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 
 #include <QGuiApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // render, as the user sees it.
 #include "TolvaneApp.h"
 
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

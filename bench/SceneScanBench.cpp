@@ -11,7 +11,7 @@
 
 #include "Features/Organization/PhotoLibrary/AlbumSceneScanRunner.h"
 #include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 
 #include <QDir>
 #include <QElapsedTimer>

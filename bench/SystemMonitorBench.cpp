@@ -1,7 +1,7 @@
 // One monitor sample: fetchSnapshot() on this machine, and on a generated /proc tree of
 // 2,000 processes (compare with `time top -b -n 1`).
 #include "Features/Organization/SystemMonitor/LinuxSystemProbe.h"
-#include "Features/Organization/SystemMonitor/MacSystemMonitorService.h"
+#include "Features/Organization/SystemMonitor/SystemMonitorService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,7 +53,7 @@ void writeMachine(const QString& root, int count)
 
 void fetchSnapshotThisMachine(benchmark::State& state)
 {
-    MacSystemMonitorService service;
+    SystemMonitorService service;
     service.fetchSnapshot().waitForFinished(); // the first sample only takes baselines
     for (auto _ : state)
         benchmark::DoNotOptimize(service.fetchSnapshot().result());
@@ -64,7 +64,7 @@ void fetchSnapshot2000Processes(benchmark::State& state)
 {
     QTemporaryDir dir;
     writeMachine(dir.path(), 2000);
-    MacSystemMonitorService service(std::make_shared<LinuxSystemProbe>(
+    SystemMonitorService service(std::make_shared<LinuxSystemProbe>(
         dir.path(), QStringList{dir.path() + QStringLiteral("/usr/share/applications")}));
     service.fetchSnapshot().waitForFinished();
     for (auto _ : state)

@@ -1,7 +1,7 @@
 // The system tweaks' appear-time read-back (one gsettings process per key) beside one
 // `gsettings list-recursively` per schema, on schemas compiled into a private folder and a
 // key-file store of the benchmark's own.
-#include "Features/Organization/SystemTweaks/MacSystemTweaksService.h"
+#include "Features/Organization/SystemTweaks/SystemTweaksService.h"
 #include "Platform/Desktop/CommandRunner.h"
 
 #include <QCoreApplication>
@@ -61,7 +61,7 @@ int main(int argc, char** argv)
 
     std::vector<double> refresh;
     for (int i = 0; i < runs; ++i) {
-        MacSystemTweaksService::Environment env;
+        SystemTweaksService::Environment env;
         env.runner = std::make_shared<ProcessCommandRunner>();
         env.rescue = std::make_shared<IdleRescue>();
         env.inhibitor = std::make_shared<IdleInhibitor>();
@@ -70,9 +70,9 @@ int main(int argc, char** argv)
         env.picturesDir = root.filePath("Pictures");
         QElapsedTimer timer;
         timer.start();
-        MacSystemTweaksService service(env);
+        SystemTweaksService service(env);
         QEventLoop loop;
-        QObject::connect(&service, &MacSystemTweaksService::stateChanged, &loop, [&] {
+        QObject::connect(&service, &SystemTweaksService::stateChanged, &loop, [&] {
             if (!service.hasQueuedActions())
                 loop.quit();
         });
@@ -81,9 +81,9 @@ int main(int argc, char** argv)
         refresh.push_back(timer.nsecsElapsed() / 1e6);
     }
 
-    const QStringList schemaIds = {MacSystemTweaksService::gtk4FileChooserSchema(), MacSystemTweaksService::gtk3FileChooserSchema(),
-                                   MacSystemTweaksService::fileManagerSchema(), MacSystemTweaksService::screenshotSchema(),
-                                   MacSystemTweaksService::shellKeybindingsSchema()};
+    const QStringList schemaIds = {SystemTweaksService::gtk4FileChooserSchema(), SystemTweaksService::gtk3FileChooserSchema(),
+                                   SystemTweaksService::fileManagerSchema(), SystemTweaksService::screenshotSchema(),
+                                   SystemTweaksService::shellKeybindingsSchema()};
     std::vector<double> listing;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;

@@ -4,13 +4,13 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Localization/QtTranslations.h"
 #include "Core/Models/AppInterfaceTextSize.h"
-#include "Features/Home/MacDesktopRootView.h"
+#include "Features/Home/DesktopRootView.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryAccessDialog.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryRecentlyDeletedView.h"
 #include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
 #include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeletedExpiry.h"
 #include "Platform/PhotoLibrary/PhotosRedirect.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ButtonText.h"
 
@@ -105,7 +105,7 @@ void TolvaneApp::buildWindow()
     m_window->setObjectName(QStringLiteral("tolvane-window"));
     m_window->setWindowTitle(QStringLiteral("Tolvane"));
     m_window->setMinimumSize(960, 640);
-    m_window->resize(MacDesktopRootView::defaultWindowSize());
+    m_window->resize(DesktopRootView::defaultWindowSize());
     rebuildContent();
 }
 
@@ -116,7 +116,7 @@ void TolvaneApp::rebuildContent()
         return;
     m_builtIdentity = id;
     // A new root view: open tools and the search text go, the stored destination stays.
-    auto* root = new MacDesktopRootView();
+    auto* root = new DesktopRootView();
     QWidget* old = m_window->takeCentralWidget();
     m_window->setCentralWidget(root);
     m_root = root;

@@ -11,7 +11,7 @@
 
 class QApplication;
 class QMenuBar;
-#include "Features/Home/MacDesktopRootView.h"
+#include "Features/Home/DesktopRootView.h"
 
 // The application: binds the interface settings, opens the history store and shows the
 // one window, whose content and menus are rebuilt whenever the language or the text size
@@ -36,7 +36,7 @@ public:
     static void applyLightAppearance(QApplication& app);
 
     QMainWindow* window() const { return m_window; }
-    MacDesktopRootView* rootView() const { return m_root; }
+    DesktopRootView* rootView() const { return m_root; }
     HistoryContainer& history() { return *m_history; }
     void show();
 
@@ -47,6 +47,6 @@ private:
 
     std::unique_ptr<HistoryContainer> m_history;
     QPointer<QMainWindow> m_window;
-    QPointer<MacDesktopRootView> m_root;
+    QPointer<DesktopRootView> m_root;
     QString m_builtIdentity;
 };

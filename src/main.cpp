@@ -1,8 +1,8 @@
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Features/Documents/PDFService.h"
-#include "Features/Organization/JunkCleaner/JunkRemovalGuard.h"
-#include "Features/Organization/JunkCleaner/MacJunkCleanerService.h"
+#include "Core/Services/RemovalGuard.h"
+#include "Features/Organization/JunkCleaner/JunkCleanerService.h"
 #include "TolvaneApp.h"
 
 #include <QApplication>
@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     // Copies of picked files that an earlier run could not remove when it ended.
     WorkingCopyFolder::removeLeftovers();
     // The junk cleaner removes files only inside the user's home (and folders the user picks).
-    JunkRemovalGuard::setAllowedRoots({MacJunkCleanerService::realUserHomeURL().toLocalFile()});
+    RemovalGuard::setAllowedRoots({JunkCleanerService::realUserHomeURL().toLocalFile()});
     // Image conversion writes PDFs through the PDF engine.
     PDFService::installImagePDFMaker();
     return TolvaneApp::run(app);

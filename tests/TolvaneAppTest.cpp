@@ -1,10 +1,10 @@
 #include "TolvaneApp.h"
 
 #include "Core/Localization/QtTranslations.h"
-#include "Features/Home/MacDesktopRootView.h"
-#include "Features/Home/MacToolCard.h"
-#include "Features/Home/MacToolPageView.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Features/Home/DesktopRootView.h"
+#include "Features/Home/ToolCard.h"
+#include "Features/Home/ToolPageView.h"
+#include "Core/Services/SettingsStore.h"
 #include "Support/Screenshot.h"
 
 #include <QAction>
@@ -131,11 +131,11 @@ TEST_F(TolvaneAppTest, AtTheDefaultSizeEveryGalleryTitleShowsWhole)
 {
     for (const char* raw : {"en", "zh-Hans", "zh-Hant"}) {
         trigger(QStringLiteral("menu-language-") + QString::fromUtf8(raw));
-        m_app->rootView()->selectDestination(MacSidebarDestination::allTools());
+        m_app->rootView()->selectDestination(SidebarDestination::allTools());
         QApplication::processEvents();
-        const QList<MacToolCard*> cards = m_app->rootView()->findChildren<MacToolCard*>();
+        const QList<ToolCard*> cards = m_app->rootView()->findChildren<ToolCard*>();
         ASSERT_FALSE(cards.isEmpty()) << raw;
-        for (MacToolCard* card : cards)
+        for (ToolCard* card : cards)
             EXPECT_FALSE(card->isTitleElided()) << raw << " " << card->objectName().toStdString();
         saveScreenshot(m_app->window(),
                        QStringLiteral("window-default-size-all-tools-") + QString::fromUtf8(raw));
@@ -145,7 +145,7 @@ TEST_F(TolvaneAppTest, AtTheDefaultSizeEveryGalleryTitleShowsWhole)
     m_app->window()->resize(m_app->window()->minimumSize());
     QApplication::processEvents();
     int cut = 0;
-    for (MacToolCard* card : m_app->rootView()->findChildren<MacToolCard*>()) {
+    for (ToolCard* card : m_app->rootView()->findChildren<ToolCard*>()) {
         if (card->isTitleElided()) {
             ++cut;
             EXPECT_EQ(card->toolTip(), card->accessibleName()) << card->objectName().toStdString();
@@ -162,7 +162,7 @@ TEST_F(TolvaneAppTest, ToolbarMenuWritesOnlyAChange)
     ASSERT_TRUE(menu);
     QAction* system = menu->menu()->findChild<QAction*>(QStringLiteral("language-item-system"));
     EXPECT_TRUE(system->isChecked());
-    QPointer<MacDesktopRootView> before = m_app->rootView();
+    QPointer<DesktopRootView> before = m_app->rootView();
     system->trigger(); // already current: nothing written, nothing rebuilt
     QApplication::processEvents();
     EXPECT_FALSE(SettingsStore::shared().contains(QStringLiteral("app.language")));
@@ -177,7 +177,7 @@ TEST_F(TolvaneAppTest, ToolbarMenuWritesOnlyAChange)
 TEST_F(TolvaneAppTest, ChoosingFromTheGlobeMenuByKeyboardRebuildsTheWindow)
 {
     // The choice replaces the root view that holds the menu while the menu is still at work.
-    QPointer<MacDesktopRootView> before = m_app->rootView();
+    QPointer<DesktopRootView> before = m_app->rootView();
     auto* globe = before->findChild<QToolButton*>(QStringLiteral("language-switcher-menu"));
     QMenu* menu = globe->menu();
     QTimer::singleShot(0, menu, [menu] {
@@ -195,14 +195,14 @@ TEST_F(TolvaneAppTest, ChoosingFromTheGlobeMenuByKeyboardRebuildsTheWindow)
 
 TEST_F(TolvaneAppTest, RebuildKeepsTheDestinationAndDropsToolAndSearch)
 {
-    MacDesktopRootView* root = m_app->rootView();
-    root->selectDestination(MacSidebarDestination::recent());
+    DesktopRootView* root = m_app->rootView();
+    root->selectDestination(SidebarDestination::recent());
     root->setSearchText(QStringLiteral("pdf"));
     root->openTool(QStringLiteral("image-format"));
     trigger(QStringLiteral("menu-text-size-larger"));
-    MacDesktopRootView* rebuilt = m_app->rootView();
+    DesktopRootView* rebuilt = m_app->rootView();
     ASSERT_NE(rebuilt, nullptr);
-    EXPECT_EQ(rebuilt->selectedDestination(), MacSidebarDestination::recent());
+    EXPECT_EQ(rebuilt->selectedDestination(), SidebarDestination::recent());
     EXPECT_FALSE(rebuilt->activeToolID());
     EXPECT_TRUE(rebuilt->searchText().isEmpty());
     EXPECT_TRUE(rebuilt->findChild<QLineEdit*>(QStringLiteral("sidebar-search-field"))->text().isEmpty());
@@ -210,7 +210,7 @@ TEST_F(TolvaneAppTest, RebuildKeepsTheDestinationAndDropsToolAndSearch)
     // A restart reads the same destination.
     m_app.reset();
     TolvaneApp again(m_dir.filePath(QStringLiteral("history.sqlite")));
-    EXPECT_EQ(again.rootView()->selectedDestination(), MacSidebarDestination::recent());
+    EXPECT_EQ(again.rootView()->selectedDestination(), SidebarDestination::recent());
     EXPECT_FALSE(again.rootView()->activeToolID());
 }
 

@@ -21,22 +21,22 @@
 #include "Features/Documents/PDFCompressionView.h"
 #include "Features/Documents/PDFMergeSplitView.h"
 #include "Features/Documents/PDFPasswordView.h"
-#include "Features/Enhancement/MacVideoSlimmingView.h"
+#include "Features/Enhancement/VideoSlimmingView.h"
 #include "Features/Enhancement/VideoToGIFView.h"
 #include "Features/Home/AppSettingsView.h"
 #include "Features/Organization/DiskTools/DiskDuplicateFinderView.h"
 #include "Features/Organization/DiskTools/LargeFileDiscoveryView.h"
-#include "Features/Organization/AppUninstaller/MacAppUninstallerView.h"
-#include "Features/Organization/JunkCleaner/MacJunkCleanerView.h"
+#include "Features/Organization/AppUninstaller/AppUninstallerView.h"
+#include "Features/Organization/JunkCleaner/JunkCleanerView.h"
 #include "Features/Organization/PhotoLibrary/BlurPhotoReviewView.h"
 #include "Features/Organization/PhotoLibrary/BurstPhotoReviewView.h"
 #include "Features/Organization/PhotoLibrary/HighResolutionPhotoView.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryOverviewView.h"
 #include "Features/Organization/PhotoLibrary/ScreenshotReviewView.h"
 #include "Features/Organization/PhotoLibrary/SimilarPhotoReviewView.h"
-#include "Features/Organization/StartupItems/MacStartupItemsView.h"
-#include "Features/Organization/SystemTweaks/MacSystemTweaksView.h"
-#include "Features/Organization/SystemMonitor/MacSystemMonitorView.h"
+#include "Features/Organization/StartupItems/StartupItemsView.h"
+#include "Features/Organization/SystemTweaks/SystemTweaksView.h"
+#include "Features/Organization/SystemMonitor/SystemMonitorView.h"
 #include "Features/Home/RecentItemsView.h"
 
 #include <QAction>
@@ -90,7 +90,7 @@ const QList<Row>& table()
         {QStringLiteral("image-annotation"), {}},
         {QStringLiteral("smart-erase"), {}},
         {QStringLiteral("collage"), {}},
-        {QStringLiteral("video-slimming"), [](QWidget* p) -> QWidget* { return new MacVideoSlimmingView(p); }},
+        {QStringLiteral("video-slimming"), [](QWidget* p) -> QWidget* { return new VideoSlimmingView(p); }},
         {QStringLiteral("live-photo"), {}},
         {QStringLiteral("file-hash"), [](QWidget* p) -> QWidget* { return new FileHashView(p); }},
         {QStringLiteral("text-encoding"), [](QWidget* p) -> QWidget* { return new TextEncodingConverterView(p); }},
@@ -99,11 +99,11 @@ const QList<Row>& table()
         {QStringLiteral("file-splitter-merger"), [](QWidget* p) -> QWidget* { return new FileSplitterMergerView(p); }},
         {QStringLiteral("local-transfer"), {}},
         {QStringLiteral("video-to-gif"), [](QWidget* p) -> QWidget* { return new VideoToGIFView(p); }},
-        {QStringLiteral("mac-junk-cleaner"), [](QWidget* parent) -> QWidget* { return new MacJunkCleanerView(parent); }},
-        {QStringLiteral("mac-system-monitor"), [](QWidget* parent) -> QWidget* { return new MacSystemMonitorView(parent); }},
-        {QStringLiteral("mac-app-uninstaller"), [](QWidget* parent) -> QWidget* { return new MacAppUninstallerView(parent); }},
-        {QStringLiteral("mac-startup-items"), [](QWidget* parent) -> QWidget* { return new MacStartupItemsView(parent); }},
-        {QStringLiteral("mac-system-tweaks"), [](QWidget* parent) -> QWidget* { return new MacSystemTweaksView(parent); }},
+        {QStringLiteral("mac-junk-cleaner"), [](QWidget* parent) -> QWidget* { return new JunkCleanerView(parent); }},
+        {QStringLiteral("mac-system-monitor"), [](QWidget* parent) -> QWidget* { return new SystemMonitorView(parent); }},
+        {QStringLiteral("mac-app-uninstaller"), [](QWidget* parent) -> QWidget* { return new AppUninstallerView(parent); }},
+        {QStringLiteral("mac-startup-items"), [](QWidget* parent) -> QWidget* { return new StartupItemsView(parent); }},
+        {QStringLiteral("mac-system-tweaks"), [](QWidget* parent) -> QWidget* { return new SystemTweaksView(parent); }},
         {QStringLiteral("disk-duplicate-finder"), [](QWidget* p) -> QWidget* { return new DiskDuplicateFinderView(p); }},
         {QStringLiteral("text-diff"), [](QWidget* p) -> QWidget* { return new TextDiffView(p); }},
         {QStringLiteral("app-icon-generator"), {}},

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Shared/ProcessingResultKind.h"
+#include "Core/Models/ProcessingResultKind.h"
 
 #include <QRectF>
 #include <QSizeF>

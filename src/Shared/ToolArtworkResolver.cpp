@@ -26,7 +26,7 @@ std::optional<ToolArtwork> ToolArtworkResolver::resolve(const QString& title, co
         if (const std::optional<ToolDefinition> entry = ToolDefinition::lookup(toolId))
             return entry->artwork;
     const QString localizedTitle = AppLocalization::string(title);
-    for (const auto* list : {&ToolDefinition::macRelease(), &ToolDefinition::firstRelease()})
+    for (const auto* list : {&ToolDefinition::desktopRelease(), &ToolDefinition::firstRelease()})
         for (const ToolDefinition& entry : *list)
             if (matches(entry, title, localizedTitle, systemImage))
                 return entry.artwork;

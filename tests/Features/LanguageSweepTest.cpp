@@ -14,13 +14,13 @@
 #include "Features/Conversion/QRCode/BarcodeService.h"
 #include "Features/Conversion/QRCode/QRCodeService.h"
 #include "Features/Documents/PDFSignatureWatermarkModel.h"
-#include "Features/Home/MacDesktopRootView.h"
+#include "Features/Home/DesktopRootView.h"
 #include "Features/Organization/JunkCleaner/JunkFixtureHome.h"
-#include "Features/Organization/JunkCleaner/MacJunkCleanerService.h"
+#include "Features/Organization/JunkCleaner/JunkCleanerService.h"
 #include "Features/Organization/SystemMonitor/FakeSystemProbe.h"
-#include "Features/Organization/SystemMonitor/MacSystemMonitorService.h"
+#include "Features/Organization/SystemMonitor/SystemMonitorService.h"
 #include "Features/ToolDestinationRouter.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 #include "Support/FakePhotoLibrary.h"
 #include "Support/ScreenReading.h"
 #include "Support/SimplifiedChineseCheck.h"
@@ -204,8 +204,8 @@ public:
                               {104, QStringLiteral("gimp"), 300ll << 20, 800'000'000ull, QStringLiteral("org.gimp.GIMP")},
                               {105, QStringLiteral("backup-daemon"), 50ll << 20, 100'000'000ull, QString()}};
         probe->desktopFiles.insert(QStringLiteral("org.gimp.GIMP"), {QStringLiteral("GNU Image Manipulation Program"), true});
-        m_monitor = std::make_unique<MacSystemMonitorService>(probe, m_dir.path());
-        MacSystemMonitorService::setShared(m_monitor.get());
+        m_monitor = std::make_unique<SystemMonitorService>(probe, m_dir.path());
+        SystemMonitorService::setShared(m_monitor.get());
 
         m_junk.file(QStringLiteral(".cache/thumbnails/large/a1.png"), 420000);
         m_junk.file(QStringLiteral(".cache/editor/swap.tmp"), 2000);
@@ -213,13 +213,13 @@ public:
         m_junk.file(QStringLiteral("Downloads/installer.iso"), 300000);
         m_junk.file(QStringLiteral(".local/share/Trash/files/old.txt"), 1200);
         m_junk.file(QStringLiteral(".local/share/Trash/info/old.txt.trashinfo"), 60);
-        MacJunkCleanerService::setDefaultEnvironment([env = m_junk.environment()] { return env; });
+        JunkCleanerService::setDefaultEnvironment([env = m_junk.environment()] { return env; });
     }
 
     ~FixtureWorld()
     {
-        MacJunkCleanerService::setDefaultEnvironment([] { return JunkEnvironment::forHome(TestEnvironment::home()); });
-        MacSystemMonitorService::setShared(nullptr);
+        JunkCleanerService::setDefaultEnvironment([] { return JunkEnvironment::forHome(TestEnvironment::home()); });
+        SystemMonitorService::setShared(nullptr);
         m_monitor.reset();
         PhotoLibrary::setShared(nullptr);
         qunsetenv("TOLVANE_PHOTO_LIBRARY");
@@ -234,13 +234,13 @@ private:
     QString m_output;
     QStringList m_files;
     std::unique_ptr<HistoryContainer> m_history;
-    std::unique_ptr<MacSystemMonitorService> m_monitor;
+    std::unique_ptr<SystemMonitorService> m_monitor;
     JunkFixtureHome m_junk;
 };
 
 struct Page {
     QString name;
-    std::function<void(MacDesktopRootView&)> open;
+    std::function<void(DesktopRootView&)> open;
 };
 
 // Every sidebar page, every router id with a screen (opened from its category's gallery, as
@@ -248,11 +248,11 @@ struct Page {
 QList<Page> pages()
 {
     QList<Page> list;
-    for (const MacSidebarDestination& destination : MacSidebarDestination::allDestinations()) {
+    for (const SidebarDestination& destination : SidebarDestination::allDestinations()) {
         const auto category = destination.toolCategory();
         list.append({QStringLiteral("sidebar ") + (category ? QStringLiteral("category ") + ToolCategories::id(*category)
                                                             : destination.rawString()),
-                     [destination](MacDesktopRootView& root) { root.selectDestination(destination); }});
+                     [destination](DesktopRootView& root) { root.selectDestination(destination); }});
     }
     QString placeholderId;
     for (const QString& id : ToolDestinationRouter::knownIds()) {
@@ -261,16 +261,16 @@ QList<Page> pages()
                 placeholderId = id;
             continue;
         }
-        list.append({QStringLiteral("tool ") + id, [id](MacDesktopRootView& root) {
+        list.append({QStringLiteral("tool ") + id, [id](DesktopRootView& root) {
                          const auto entry = ToolDefinition::lookup(id);
-                         root.selectDestination(entry ? MacSidebarDestination::category(entry->category)
-                                                      : MacSidebarDestination::allTools());
+                         root.selectDestination(entry ? SidebarDestination::category(entry->category)
+                                                      : SidebarDestination::allTools());
                          root.openTool(id);
                      }});
     }
     if (!placeholderId.isEmpty())
         list.append({QStringLiteral("tool ") + placeholderId + QStringLiteral(" (the coming-soon page)"),
-                     [placeholderId](MacDesktopRootView& root) { root.openTool(placeholderId); }});
+                     [placeholderId](DesktopRootView& root) { root.openTool(placeholderId); }});
     return list;
 }
 
@@ -397,7 +397,7 @@ TEST_P(LanguageSweep, EveryPageSpeaksTheChosenLanguage)
 
     FixtureWorld world;
     KeyRecorder keys;
-    auto root = std::make_unique<MacDesktopRootView>();
+    auto root = std::make_unique<DesktopRootView>();
     root->resize(1280, 860);
     root->show();
     QApplication::setActiveWindow(root.get());
@@ -458,7 +458,7 @@ TEST_P(LanguageSweep, EveryPageSpeaksTheChosenLanguage)
         std::cout << "[ known issue ] " << issue.reason << ": " << seen->second.size() << " problems, e.g. "
                   << seen->second.first().toStdString() << '\n';
     }
-    EXPECT_GE(swept.size(), MacSidebarDestination::allDestinations().size() + 1);
+    EXPECT_GE(swept.size(), SidebarDestination::allDestinations().size() + 1);
     EXPECT_TRUE(m_problems.isEmpty()) << m_problems.size() << " problems in " << GetParam() << ":\n"
                                       << m_problems.join(u'\n').toStdString() << "\n\nPages swept:\n"
                                       << m_coverage.join(u'\n').toStdString();

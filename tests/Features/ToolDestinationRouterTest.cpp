@@ -12,7 +12,7 @@ TEST(ToolDestinationRouter, KnowsEveryCatalogueIdAndTheTwoPages)
 {
     const QStringList& ids = ToolDestinationRouter::knownIds();
     EXPECT_EQ(ids.size(), 50);
-    for (const auto* list : {&ToolDefinition::macRelease(), &ToolDefinition::firstRelease()})
+    for (const auto* list : {&ToolDefinition::desktopRelease(), &ToolDefinition::firstRelease()})
         for (const ToolDefinition& t : *list)
             EXPECT_TRUE(ids.contains(t.id)) << t.id.toStdString();
     EXPECT_TRUE(ids.contains(QStringLiteral("settings")));

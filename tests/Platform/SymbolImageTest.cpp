@@ -1,5 +1,5 @@
 #include "Core/Models/ToolDefinition.h"
-#include "Features/Home/MacSidebarDestination.h"
+#include "Features/Home/SidebarDestination.h"
 #include "Platform/Symbols/SymbolImage.h"
 
 #include <QDirIterator>
@@ -31,10 +31,10 @@ QSet<QString> symbolNamesInSources()
 TEST(SymbolImage, EveryUsedSymbolHasAMapping)
 {
     QSet<QString> used = symbolNamesInSources();
-    for (const auto* list : {&ToolDefinition::macRelease(), &ToolDefinition::firstRelease()})
+    for (const auto* list : {&ToolDefinition::desktopRelease(), &ToolDefinition::firstRelease()})
         for (const ToolDefinition& t : *list)
             used.insert(t.systemImage);
-    for (const MacSidebarDestination& d : MacSidebarDestination::allDestinations())
+    for (const SidebarDestination& d : SidebarDestination::allDestinations())
         used.insert(d.symbol());
     used.insert(QStringLiteral("wrench.and.screwdriver"));
     QStringList missing;

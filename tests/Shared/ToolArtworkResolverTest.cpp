@@ -1,6 +1,6 @@
 #include "Shared/ToolArtworkResolver.h"
 
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Localization/QtTranslations.h"
-#include "Features/Organization/AppUninstaller/MacAppUninstallerService.h"
-#include "Features/Organization/JunkCleaner/MacJunkCleanerService.h"
-#include "Platform/AppInfo/AppInformation.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Features/Organization/AppUninstaller/AppUninstallerService.h"
+#include "Features/Organization/JunkCleaner/JunkCleanerService.h"
+#include "Core/Services/AppInformation.h"
+#include "Core/Services/SettingsStore.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -59,10 +59,10 @@ void TestEnvironment::resetSharedState()
     AppLocalization::setLookupObserver({});
     // A junk cleaner built the way the window builds it scans the temporary home, never the
     // account's own.
-    MacJunkCleanerService::setDefaultEnvironment([] { return JunkEnvironment::forHome(TestEnvironment::home()); });
+    JunkCleanerService::setDefaultEnvironment([] { return JunkEnvironment::forHome(TestEnvironment::home()); });
     // So is an uninstaller: its launchers, AppImages and leftovers are those of the temporary
     // home; no package database, Flatpak installation or process is consulted.
-    MacAppUninstallerService::setDefaultProvider([] {
+    AppUninstallerService::setDefaultProvider([] {
         AppUninstallEngine::Dependencies dependencies;
         dependencies.environment = JunkEnvironment::forHome(TestEnvironment::home());
         auto folders = LinuxAppCatalogue::Folders::forHome(dependencies.environment.home, dependencies.environment.dataHome);

@@ -1,5 +1,5 @@
 #include "Core/Services/ImageFileRenderer.h"
-#include "Features/Organization/JunkCleaner/JunkRemovalGuard.h"
+#include "Core/Services/RemovalGuard.h"
 #include "Support/TestEnvironment.h"
 
 #include <QApplication>
@@ -21,7 +21,7 @@ int main(int argc, char** argv)
 {
     TestEnvironment::isolateHome();
     // Tests run as root in CI: junk removal is confined to the temporary home.
-    JunkRemovalGuard::setAllowedRoots({TestEnvironment::home()});
+    RemovalGuard::setAllowedRoots({TestEnvironment::home()});
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);

@@ -1399,7 +1399,7 @@ void symbolTile(QPainter& p, const Look& l, const QString& symbolName)
 QList<ToolArtwork> ToolArtPainter::sheets()
 {
     QMap<QString, ToolArtwork> byName;
-    for (const auto* list : {&ToolDefinition::macRelease(), &ToolDefinition::firstRelease()})
+    for (const auto* list : {&ToolDefinition::desktopRelease(), &ToolDefinition::firstRelease()})
         for (const ToolDefinition& t : *list)
             byName.insert(t.artwork.imageName,
                           ToolArtwork{t.artwork.imageName, t.artwork.columns, t.artwork.rows, 0});
@@ -1408,7 +1408,7 @@ QList<ToolArtwork> ToolArtPainter::sheets()
 
 std::optional<ToolDefinition> ToolArtPainter::toolForCell(const QString& sheet, int index)
 {
-    for (const auto* list : {&ToolDefinition::macRelease(), &ToolDefinition::firstRelease()})
+    for (const auto* list : {&ToolDefinition::desktopRelease(), &ToolDefinition::firstRelease()})
         for (const ToolDefinition& t : *list)
             if (t.artwork.imageName == sheet && t.artwork.index == index)
                 return t;

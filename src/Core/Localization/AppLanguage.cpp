@@ -2,7 +2,7 @@
 #include "Core/Models/RawValue.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 
 namespace AppLanguages {
 

@@ -2,7 +2,7 @@
 
 #include "Core/Localization/AppLanguage.h"
 #include "Core/Localization/PrintfFormat.h"
-#include "Platform/AppInfo/AppInformation.h"
+#include "Core/Services/AppInformation.h"
 
 #include <QFile>
 #include <QHash>

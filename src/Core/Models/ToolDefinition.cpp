@@ -141,7 +141,7 @@ QList<ToolDefinition> macMaintenance()
 QString ToolDefinition::title() const { return AppLocalization::string(titleKey); }
 QString ToolDefinition::subtitle() const { return AppLocalization::string(subtitleKey); }
 
-const QList<ToolDefinition>& ToolDefinition::macRelease()
+const QList<ToolDefinition>& ToolDefinition::desktopRelease()
 {
     static const QList<ToolDefinition> list = macBase() + macMaintenance();
     return list;
@@ -195,7 +195,7 @@ const QList<ToolDefinition>& ToolDefinition::firstRelease()
 
 std::optional<ToolDefinition> ToolDefinition::lookup(QStringView id)
 {
-    for (const auto* list : {&macRelease(), &firstRelease()})
+    for (const auto* list : {&desktopRelease(), &firstRelease()})
         for (const ToolDefinition& entry : *list)
             if (entry.id == id)
                 return entry;

@@ -45,11 +45,11 @@ struct ToolDefinition {
     QString title() const;
     QString subtitle() const;
 
-    // The Mac list (39 entries) shown by the galleries.
-    static const QList<ToolDefinition>& macRelease();
+    // The desktop list (39 entries) shown by the galleries.
+    static const QList<ToolDefinition>& desktopRelease();
     // The older list (38 entries), still used to resolve ids.
     static const QList<ToolDefinition>& firstRelease();
-    // The first entry with this id in macRelease, else in firstRelease.
+    // The first entry with this id in desktopRelease, else in firstRelease.
     static std::optional<ToolDefinition> lookup(QStringView id);
 
     friend bool operator==(const ToolDefinition&, const ToolDefinition&) = default;

@@ -2,8 +2,8 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FileSystemError.h"
-#include "Features/Organization/JunkCleaner/JunkRemovalGuard.h"
-#include "Features/Organization/JunkCleaner/JunkTrash.h"
+#include "Core/Services/RemovalGuard.h"
+#include "Core/Services/TrashMover.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -138,7 +138,7 @@ GuardedFileRemoval::Parent GuardedFileRemoval::openParent(const QByteArray& root
     }
     // Checked on the opened folder, so a folder swapped for a link after the scan is caught.
     const QString realPath = pathOf(current.get());
-    if (!JunkRemovalGuard::allowsInside(realPath)) {
+    if (!RemovalGuard::allowsInside(realPath)) {
         parent.failure = guardedResult(Outcome::refusedByGuard);
         return parent;
     }
@@ -150,12 +150,12 @@ GuardedFileRemoval::Parent GuardedFileRemoval::openParent(const QByteArray& root
 }
 
 GuardedFileRemoval::Result GuardedFileRemoval::moveToTrash(const QByteArray& root, const ScannedFileIdentity& expected,
-                                                           const JunkTrash& trash)
+                                                           const TrashMover& trash)
 {
     GuardedEntry entry = checkedEntry(root, expected);
     if (!entry.parent.fd.isOpen())
         return entry.parent.failure;
-    const JunkTrash::Outcome moved = trash.moveIntoTrash(entry.parent.fd.get(), entry.parent.realPath, entry.parent.name);
+    const TrashMover::Outcome moved = trash.moveIntoTrash(entry.parent.fd.get(), entry.parent.realPath, entry.parent.name);
     if (moved.error)
         return {Outcome::trashRefused, moved.error, moved.reason};
     return guardedResult(Outcome::moved);

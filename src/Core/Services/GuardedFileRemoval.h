@@ -7,7 +7,7 @@
 
 #include <sys/stat.h>
 
-class JunkTrash;
+class TrashMover;
 
 // What a scan saw of one regular file, so a later step can tell whether the name still holds
 // that same file: the same kind, device, inode, size and modification time.
@@ -24,7 +24,7 @@ struct ScannedFileIdentity {
 
 // Removes single files found by a scan below a root, each checked again at the moment it goes:
 // the path is reached from the root one real folder at a time (a folder swapped for a link is
-// refused), the folder it lies in must be allowed by JunkRemovalGuard, and the entry must still
+// refused), the folder it lies in must be allowed by RemovalGuard, and the entry must still
 // be the file the scan saw. Nothing is ever followed through a link, copied or removed
 // recursively. Any thread.
 class GuardedFileRemoval {
@@ -56,7 +56,7 @@ public:
     static Parent openParent(const QByteArray& root, const QByteArray& path);
 
     // Moves the scanned file into the Trash of its volume.
-    static Result moveToTrash(const QByteArray& root, const ScannedFileIdentity& expected, const JunkTrash& trash);
+    static Result moveToTrash(const QByteArray& root, const ScannedFileIdentity& expected, const TrashMover& trash);
     // Unlinks the scanned file (only a regular file, never a folder).
     static Result removePermanently(const QByteArray& root, const ScannedFileIdentity& expected);
     // Whether the path still holds the scanned file (lstat: a link in its place does not).

@@ -2,8 +2,8 @@
 
 #include "Core/Localization/AppLocalization.h"
 
-#include "Platform/AppInfo/AppInformation.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/AppInformation.h"
+#include "Core/Services/SettingsStore.h"
 
 #include <QByteArray>
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 #include "Features/Conversion/ArchiveView.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Platform/Desktop/ShareSheet.h"
+#include "Shared/Components/ShareSheet.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"

@@ -2,7 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Conversion/ImageComparisonSlider.h"
-#include "Platform/PhotoPicker/FileDialogPhotoPicker.h"
+#include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"

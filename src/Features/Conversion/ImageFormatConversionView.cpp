@@ -3,7 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Conversion/ConversionOutputTile.h"
 #include "Features/Documents/ImageToPDFView.h"
-#include "Platform/PhotoPicker/FileDialogPhotoPicker.h"
+#include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"

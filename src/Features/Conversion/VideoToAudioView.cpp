@@ -1,7 +1,7 @@
 #include "Features/Conversion/VideoToAudioView.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Platform/PhotoPicker/FileDialogPhotoPicker.h"
+#include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"

@@ -3,7 +3,7 @@
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/WorkingCopyImport.h"
-#include "Shared/ProcessingResultKind.h"
+#include "Core/Models/ProcessingResultKind.h"
 
 #include <QList>
 #include <QObject>

@@ -10,7 +10,7 @@
 #include "Features/Documents/PDFService.h"
 #include "Features/Documents/PDFStampService.h"
 #include "Features/Documents/SignatureDrawing.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QFile>

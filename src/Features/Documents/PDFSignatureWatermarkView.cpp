@@ -3,7 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Documents/PDFWatermarkLivePreview.h"
 #include "Features/Documents/SignaturePad.h"
-#include "Platform/PhotoPicker/FileDialogPhotoPicker.h"
+#include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"

@@ -1,7 +1,7 @@
 #include "Features/Documents/SignatureDrawing.h"
 
 #include "Core/Services/ImageBytesReader.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 
 #include <QBuffer>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "Features/Documents/SignaturePad.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ButtonText.h"

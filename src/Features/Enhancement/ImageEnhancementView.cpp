@@ -2,7 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Enhancement/EnhancementPreviewCanvas.h"
-#include "Platform/PhotoPicker/FileDialogPhotoPicker.h"
+#include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"

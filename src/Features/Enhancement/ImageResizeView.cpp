@@ -5,7 +5,7 @@
 #include "Features/Enhancement/CropPresetsGuideSheet.h"
 #include "Features/Enhancement/ImageFullScreenCropView.h"
 #include "Features/Enhancement/ImageResizeService.h"
-#include "Platform/PhotoPicker/FileDialogPhotoPicker.h"
+#include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"

@@ -26,16 +26,16 @@ VideoSlimmingBatchJob::VideoSlimmingBatchJob(Settings settings, std::function<Fi
             },
             Qt::QueuedConnection);
     };
-    const MacVideoBatchSlimmer::Process process = [quality = settings.quality, muted = settings.isMuted,
+    const VideoBatchSlimmer::Process process = [quality = settings.quality, muted = settings.isMuted,
                                                    exporter](const QString& input,
-                                                             const MacVideoBatchSlimmer::ProgressSink& sink,
+                                                             const VideoBatchSlimmer::ProgressSink& sink,
                                                              const CancellationToken& cancel) {
         return performExport(input, quality, muted, exporter, sink.report, cancel);
     };
     deliverResult(QtConcurrent::run([settings, process, report, cancel = m_cancel] {
-                      return MacVideoBatchSlimmer::run(settings.inputs, settings.laneCount, process, report, cancel);
+                      return VideoBatchSlimmer::run(settings.inputs, settings.laneCount, process, report, cancel);
                   }),
-                  this, [this](const QList<MacVideoBatchSlimmer::ItemResult>& results) { complete(results); });
+                  this, [this](const QList<VideoBatchSlimmer::ItemResult>& results) { complete(results); });
 }
 
 void VideoSlimmingBatchJob::cancel()
@@ -64,7 +64,7 @@ QString VideoSlimmingBatchJob::performExport(const QString& path, VideoSlimmingQ
     return service.exportVideo(path, options, onProgress);
 }
 
-void VideoSlimmingBatchJob::complete(const QList<MacVideoBatchSlimmer::ItemResult>& results)
+void VideoSlimmingBatchJob::complete(const QList<VideoBatchSlimmer::ItemResult>& results)
 {
     QStringList outputs;
     for (const auto& result : results)

@@ -2,7 +2,7 @@
 
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/FileExportService.h"
-#include "Features/Enhancement/MacVideoBatchSlimmer.h"
+#include "Features/Enhancement/VideoBatchSlimmer.h"
 #include "Features/Enhancement/VideoSlimmingService.h"
 
 #include <QList>
@@ -42,10 +42,10 @@ public:
 signals:
     void itemProgress(const QString& input, double fraction);
     // After the history has been written. The job deletes itself afterwards.
-    void finished(const QList<MacVideoBatchSlimmer::ItemResult>& results);
+    void finished(const QList<VideoBatchSlimmer::ItemResult>& results);
 
 private:
-    void complete(const QList<MacVideoBatchSlimmer::ItemResult>& results);
+    void complete(const QList<VideoBatchSlimmer::ItemResult>& results);
 
     HistoryContext* m_history;
     CancellationToken m_cancel;

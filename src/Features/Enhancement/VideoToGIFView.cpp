@@ -2,8 +2,8 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/HistoryContainer.h"
-#include "Platform/Desktop/MacFinderHelper.h"
-#include "Platform/Desktop/ShareSheet.h"
+#include "Platform/Desktop/FileManagerReveal.h"
+#include "Shared/Components/ShareSheet.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -360,7 +360,7 @@ QWidget* VideoToGIFView::buildResultCard(QWidget* parent)
             if (!result)
                 return;
             if (name == QLatin1String("video-to-gif-reveal"))
-                MacFinderHelper::revealInFinder(result->filePath);
+                FileManagerReveal::reveal(result->filePath);
             else if (name == QLatin1String("video-to-gif-copy"))
                 copyResult();
             else

@@ -2,10 +2,10 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/ReviewRequestService.h"
-#include "Platform/AppInfo/AppInformation.h"
+#include "Core/Services/AppInformation.h"
 #include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
 #include "Platform/PhotoLibrary/PhotoLibrarySaver.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 
 #include <QClipboard>
 #include <QDir>

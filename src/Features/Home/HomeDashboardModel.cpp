@@ -4,8 +4,8 @@
 #include "Core/Services/FutureDelivery.h"
 #include "Features/Home/HomeDashboardDisplay.h"
 #include "Features/Organization/JunkCleaner/JunkCleanerScreenModel.h"
-#include "Features/Organization/JunkCleaner/MacJunkCleanerService.h"
-#include "Features/Organization/SystemMonitor/MacSystemMonitorService.h"
+#include "Features/Organization/JunkCleaner/JunkCleanerService.h"
+#include "Features/Organization/SystemMonitor/SystemMonitorService.h"
 #include "Features/Organization/SystemMonitor/MonitorPoller.h"
 #include "Features/Organization/SystemMonitor/SystemMonitorText.h"
 
@@ -16,8 +16,8 @@
 using HomeModelPhase = HomeHealthScanState::Phase;
 
 HomeDashboardModel::HomeDashboardModel(QObject* parent)
-    : HomeDashboardModel(JunkCleanerJobs::forService(std::make_shared<MacJunkCleanerService>()),
-                         MonitorDataSource::forService(MacSystemMonitorService::shared()), parent)
+    : HomeDashboardModel(JunkCleanerJobs::forService(std::make_shared<JunkCleanerService>()),
+                         MonitorDataSource::forService(SystemMonitorService::shared()), parent)
 {
 }
 

@@ -83,7 +83,7 @@ QWidget* HomeLauncherSection::buildQuickTools(const QList<ToolDefinition>& catal
     link->setFont(AppFont::font(12, QFont::Medium));
     link->setLayoutDirection(Qt::RightToLeft); // the chevron after the text
     link->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("chevron.right"), 10, 0, AppTheme::systemTeal(), devicePixelRatioF()));
-    connect(link, &QPushButton::clicked, this, [this] { emit destinationRequested(MacSidebarDestination::allTools()); });
+    connect(link, &QPushButton::clicked, this, [this] { emit destinationRequested(SidebarDestination::allTools()); });
     header->addWidget(link);
     column->addLayout(header);
 
@@ -154,7 +154,7 @@ QWidget* HomeLauncherSection::buildCategories(const QList<ToolDefinition>& catal
         card->setMinimumHeight(stack->sizeHint().height());
         cards.append(card);
         connect(card, &QPushButton::clicked, this,
-                [this, category] { emit destinationRequested(MacSidebarDestination::category(category)); });
+                [this, category] { emit destinationRequested(SidebarDestination::category(category)); });
         grid->addWidget(card, 0, index);
         grid->setColumnStretch(index, 1);
         ++index;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/Models/ToolDefinition.h"
-#include "Features/Home/MacSidebarDestination.h"
+#include "Features/Home/SidebarDestination.h"
 
 #include <QList>
 #include <QWidget>
@@ -17,7 +17,7 @@ public:
 
 Q_SIGNALS:
     void toolRequested(const QString& toolID);
-    void destinationRequested(const MacSidebarDestination& destination);
+    void destinationRequested(const SidebarDestination& destination);
 
 private:
     QWidget* buildQuickTools(const QList<ToolDefinition>& catalogue);

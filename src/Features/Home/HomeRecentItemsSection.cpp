@@ -4,8 +4,8 @@
 #include "Core/Services/HistoryContainer.h"
 #include "Features/Home/HomeCardStyle.h"
 #include "Features/Home/HomeDashboardDisplay.h"
-#include "Platform/Desktop/MacFinderHelper.h"
-#include "Platform/Desktop/ShareSheet.h"
+#include "Platform/Desktop/FileManagerReveal.h"
+#include "Shared/Components/ShareSheet.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -50,7 +50,7 @@ QWidget* recentEmptyCard(QWidget* parent)
 
 HomeRecentItemsSection::Services HomeRecentItemsSection::Services::platform()
 {
-    return {&MacFinderHelper::revealInFinder, &ShareSheet::present};
+    return {&FileManagerReveal::reveal, &ShareSheet::present};
 }
 
 HomeRecentItemsSection::HomeRecentItemsSection(HistoryContext* context, QWidget* parent)
@@ -71,7 +71,7 @@ HomeRecentItemsSection::HomeRecentItemsSection(HistoryContext* context, QWidget*
     viewAll->setFont(AppFont::font(12, QFont::Medium));
     viewAll->setLayoutDirection(Qt::RightToLeft);
     viewAll->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("chevron.right"), 10, 0, AppTheme::systemTeal(), devicePixelRatioF()));
-    connect(viewAll, &QPushButton::clicked, this, [this] { emit destinationRequested(MacSidebarDestination::recent()); });
+    connect(viewAll, &QPushButton::clicked, this, [this] { emit destinationRequested(SidebarDestination::recent()); });
     header->addWidget(viewAll);
     column->addLayout(header);
     m_body = new QHBoxLayout;

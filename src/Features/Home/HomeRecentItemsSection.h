@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Home/MacSidebarDestination.h"
+#include "Features/Home/SidebarDestination.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -37,7 +37,7 @@ public:
     void refresh();
 
 Q_SIGNALS:
-    void destinationRequested(const MacSidebarDestination& destination);
+    void destinationRequested(const SidebarDestination& destination);
 
 private:
     QPointer<HistoryContext> m_context;

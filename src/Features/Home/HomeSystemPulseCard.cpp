@@ -239,7 +239,7 @@ QWidget* HomeSystemPulseCard::buildDetails()
                                                 AppFont::font(11, QFont::DemiBold), AppTheme::mutedInk(), details));
     topHeader->addStretch(1);
     QPushButton* ranking = pulseLink(QStringLiteral("home-pulse-ranking"), QStringLiteral("查看完整 20+ 应用内存排行 →"), details);
-    connect(ranking, &QPushButton::clicked, this, [this] { emit destinationRequested(MacSidebarDestination::systemMonitor()); });
+    connect(ranking, &QPushButton::clicked, this, [this] { emit destinationRequested(SidebarDestination::systemMonitor()); });
     topHeader->addWidget(ranking);
     top->addLayout(topHeader);
     m_processRows = new QVBoxLayout;
@@ -254,7 +254,7 @@ QWidget* HomeSystemPulseCard::buildDetails()
                                HomeCardStyle::buttonStyle(Qt::white, HomeCardStyle::gradient(MonitorDisplay::orange(), MonitorDisplay::red(), false), 12, 7, 14),
                                details, QStringLiteral("gauge.with.dots.needle.bottom.50percent"), Qt::white, 11);
     monitor->setFont(AppFont::font(11, QFont::DemiBold));
-    connect(monitor, &QPushButton::clicked, this, [this] { emit destinationRequested(MacSidebarDestination::systemMonitor()); });
+    connect(monitor, &QPushButton::clicked, this, [this] { emit destinationRequested(SidebarDestination::systemMonitor()); });
     footer->addWidget(monitor);
     column->addLayout(footer);
     return details;

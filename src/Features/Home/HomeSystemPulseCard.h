@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Features/Home/HomeCardStyle.h"
-#include "Features/Home/MacSidebarDestination.h"
+#include "Features/Home/SidebarDestination.h"
 #include "Features/Organization/SystemMonitor/SystemResourceSnapshot.h"
 
 #include <QList>
@@ -27,7 +27,7 @@ public:
 
 Q_SIGNALS:
     void toolRequested(const QString& toolID);
-    void destinationRequested(const MacSidebarDestination& destination);
+    void destinationRequested(const SidebarDestination& destination);
 
 private:
     struct Gauge {

@@ -2,7 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/HistoryContainer.h"
-#include "Features/Home/MacLanguageSwitcherMenu.h"
+#include "Features/Home/LanguageSwitcherMenu.h"
 #include "Features/Home/RecentEmptyFilterView.h"
 #include "Features/Home/RecentEmptyStateView.h"
 #include "Features/Home/RecentFilterChip.h"
@@ -12,8 +12,8 @@
 #include "Features/Home/StorageSummaryView.h"
 #include "Features/Home/StoredResultDetailView.h"
 #include "Features/ToolDestinationRouter.h"
-#include "Platform/Desktop/MacFinderHelper.h"
-#include "Platform/Desktop/ShareSheet.h"
+#include "Platform/Desktop/FileManagerReveal.h"
+#include "Shared/Components/ShareSheet.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -79,7 +79,7 @@ QStringList pathsOf(const QList<ProcessedItemPtr>& items)
 
 RecentItemsView::Services RecentItemsView::Services::platform()
 {
-    return {&PhotoLibrarySaver::save, &MacFinderHelper::revealInFinder, &ShareSheet::present};
+    return {&PhotoLibrarySaver::save, &FileManagerReveal::reveal, &ShareSheet::present};
 }
 
 RecentItemsView::RecentItemsView(QWidget* parent) : QWidget(parent), m_services(Services::platform())
@@ -161,7 +161,7 @@ QWidget* RecentItemsView::buildMainPage()
     title->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::ink().name()));
     toolbar->addWidget(title);
     toolbar->addStretch(1);
-    toolbar->addWidget(new MacLanguageSwitcherMenu(page));
+    toolbar->addWidget(new LanguageSwitcherMenu(page));
     m_selectButton = borderedButton(QStringLiteral("recent-select-button"), QString(), QString(), page);
     connect(m_selectButton, &QPushButton::clicked, this,
             [this] { m_controller->setSelecting(!m_controller->isSelecting()); });

@@ -5,7 +5,7 @@
 #include "Platform/PhotoLibrary/PhotoLibrarySaver.h"
 #include "Platform/PhotoLibrary/PhotoThumbnailCache.h"
 #include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "Core/Services/ImageFileRenderer.h"
 #include "Platform/Media/MediaFile.h"
 #include "Platform/PhotoLibrary/CameraMakerNote.h"
-#include "Shared/ProcessingResultKind.h"
+#include "Core/Models/ProcessingResultKind.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Organization/PhotoLibrary/PhotoMediaKind.h"
+#include "Platform/PhotoLibrary/PhotoMediaKind.h"
 #include "Platform/PhotoLibrary/PhotoDateSource.h"
 
 #include <QDateTime>

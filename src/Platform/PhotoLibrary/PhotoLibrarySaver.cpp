@@ -6,7 +6,7 @@
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ProcessingError.h"
 #include "Platform/PhotoLibrary/PhotoLibrary.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FutureDelivery.h"
-#include "Core/Services/MediaInfo.h"
+#include "Platform/Media/MediaInfo.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"

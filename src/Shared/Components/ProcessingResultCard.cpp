@@ -2,8 +2,8 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FutureDelivery.h"
-#include "Platform/Desktop/MacFinderHelper.h"
-#include "Platform/Desktop/ShareSheet.h"
+#include "Platform/Desktop/FileManagerReveal.h"
+#include "Shared/Components/ShareSheet.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -18,7 +18,7 @@
 #include "Shared/Components/TappablePDFThumbnailPreview.h"
 #include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/VideoResultPreview.h"
-#include "Shared/ProcessingResultKind.h"
+#include "Core/Models/ProcessingResultKind.h"
 #include "Shared/ResultPreviewLayout.h"
 
 #include <QAbstractScrollArea>
@@ -167,7 +167,7 @@ ProcessingResultCard::Services ProcessingResultCard::Services::platform()
 {
     Services services;
     services.save = [](const QStringList& paths) { return PhotoLibrarySaver::save(paths); };
-    services.reveal = [](const QString& path) { MacFinderHelper::revealInFinder(path); };
+    services.reveal = [](const QString& path) { FileManagerReveal::reveal(path); };
     services.share = [](QWidget* anchor, const QStringList& paths) { ShareSheet::present(anchor, paths); };
     return services;
 }

@@ -6,7 +6,7 @@
 #include "Shared/Components/ImageZoomPreviewScreen.h"
 #include "Shared/Components/PDFPreviewSheet.h"
 #include "Shared/Components/WidgetStyle.h"
-#include "Shared/ProcessingResultKind.h"
+#include "Core/Models/ProcessingResultKind.h"
 
 #include <QBoxLayout>
 #include <QDialogButtonBox>

@@ -6,7 +6,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/PDFPreview.h"
-#include "Shared/ProcessingResultKind.h"
+#include "Core/Models/ProcessingResultKind.h"
 
 #include <QFileInfo>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "Core/Localization/AppLocalization.h"
 
-#include "Platform/AppInfo/AppInformation.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/AppInformation.h"
+#include "Core/Services/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -179,7 +179,7 @@ QMap<QString, QString> chineseLiteralsInSources()
 QSet<QString> keysFromData()
 {
     QSet<QString> keys;
-    for (const auto* list : {&ToolDefinition::macRelease(), &ToolDefinition::firstRelease()})
+    for (const auto* list : {&ToolDefinition::desktopRelease(), &ToolDefinition::firstRelease()})
         for (const ToolDefinition& t : *list)
             keys << t.titleKey << t.subtitleKey;
     for (ToolCategory c : ToolCategories::allCases())

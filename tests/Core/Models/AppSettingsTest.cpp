@@ -1,7 +1,7 @@
 #include "Core/Localization/AppLanguage.h"
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Models/AppInterfaceTextSize.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 
 #include <gtest/gtest.h>
 

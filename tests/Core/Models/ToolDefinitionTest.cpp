@@ -11,17 +11,17 @@ int countIn(const QList<ToolDefinition>& list, ToolCategory c)
 }
 } // namespace
 
-TEST(ToolCatalogue, MacListHas39ToolsInFourCategories)
+TEST(ToolCatalogue, DesktopListHas39ToolsInFourCategories)
 {
-    const auto& mac = ToolDefinition::macRelease();
-    ASSERT_EQ(mac.size(), 39);
-    EXPECT_EQ(mac.first().id, u"scan-ocr");
-    EXPECT_EQ(mac.last().id, u"mac-system-tweaks");
-    EXPECT_EQ(countIn(mac, ToolCategory::Documents), 8);
-    EXPECT_EQ(countIn(mac, ToolCategory::Enhancement), 14);
-    EXPECT_EQ(countIn(mac, ToolCategory::Organization), 10);
-    EXPECT_EQ(countIn(mac, ToolCategory::Conversion), 7);
-    EXPECT_EQ(mac.at(35).id, u"mac-junk-cleaner");
+    const auto& desktop = ToolDefinition::desktopRelease();
+    ASSERT_EQ(desktop.size(), 39);
+    EXPECT_EQ(desktop.first().id, u"scan-ocr");
+    EXPECT_EQ(desktop.last().id, u"mac-system-tweaks");
+    EXPECT_EQ(countIn(desktop, ToolCategory::Documents), 8);
+    EXPECT_EQ(countIn(desktop, ToolCategory::Enhancement), 14);
+    EXPECT_EQ(countIn(desktop, ToolCategory::Organization), 10);
+    EXPECT_EQ(countIn(desktop, ToolCategory::Conversion), 7);
+    EXPECT_EQ(desktop.at(35).id, u"mac-junk-cleaner");
 }
 
 TEST(ToolCatalogue, OlderListHas38Tools)
@@ -34,7 +34,7 @@ TEST(ToolCatalogue, OlderListHas38Tools)
 
 TEST(ToolCatalogue, EntriesFollowTheKeyPatternAndIdsAreUnique)
 {
-    for (const auto* list : {&ToolDefinition::macRelease(), &ToolDefinition::firstRelease()}) {
+    for (const auto* list : {&ToolDefinition::desktopRelease(), &ToolDefinition::firstRelease()}) {
         QSet<QString> ids;
         for (const ToolDefinition& t : *list) {
             EXPECT_FALSE(ids.contains(t.id)) << t.id.toStdString();
@@ -47,7 +47,7 @@ TEST(ToolCatalogue, EntriesFollowTheKeyPatternAndIdsAreUnique)
         }
     }
     QSet<QString> all;
-    for (const auto* list : {&ToolDefinition::macRelease(), &ToolDefinition::firstRelease()})
+    for (const auto* list : {&ToolDefinition::desktopRelease(), &ToolDefinition::firstRelease()})
         for (const ToolDefinition& t : *list)
             all.insert(t.id);
     EXPECT_EQ(all.size(), 48);

@@ -1,6 +1,6 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/ProcessingError.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
 #include "Core/Services/ReviewRequestService.h"
-#include "Platform/AppInfo/AppInformation.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/AppInformation.h"
+#include "Core/Services/SettingsStore.h"
 
 #include <QUrlQuery>
 

@@ -2,7 +2,7 @@
 
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ReviewRequestService.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "Core/Services/ImageTestFiles.h"
 #include "Core/Services/ReviewRequestService.h"
 #include "Features/Conversion/ImageConversionService.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 #include "Support/FakePhotoPicker.h"
 
 #include <QBuffer>

@@ -3,7 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ReviewRequestService.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 #include "Support/FakePhotoPicker.h"
 #include "Support/VideoTestFiles.h"
 

@@ -3,7 +3,7 @@
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ReviewRequestService.h"
 #include "Features/Documents/SignatureDrawing.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 #include "Support/FakePhotoPicker.h"
 #include "Support/HistoryRefusal.h"
 #include "Support/PDFTestFiles.h"

@@ -6,7 +6,7 @@
 #include "Features/Documents/PDFWatermarkLivePreview.h"
 #include "Features/Documents/SignatureDrawing.h"
 #include "Features/Documents/SignaturePad.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Support/FakePhotoPicker.h"

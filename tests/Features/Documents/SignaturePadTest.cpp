@@ -1,6 +1,6 @@
 #include "Features/Documents/SignaturePad.h"
 
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 #include "Support/Screenshot.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "Features/Home/AppSettingsModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Platform/AppInfo/AppInformation.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/AppInformation.h"
+#include "Core/Services/SettingsStore.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -2,9 +2,9 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Home/AppSettingsModel.h"
-#include "Features/Home/MacDesktopRootView.h"
+#include "Features/Home/DesktopRootView.h"
 #include "Features/Home/RecentToast.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 #include "Support/Screenshot.h"
 #include "TolvaneApp.h"
 
@@ -84,11 +84,11 @@ TEST(AppSettingsViewTest, ScreenshotsInEveryLanguage)
 TEST(AppSettingsViewTest, ChoosingALanguageOrSizeRebuildsTheWindowOnTheSettingsPage)
 {
     QTemporaryDir dir;
-    SettingsStore::shared().setString(MacSidebarDestination::settingsKey, MacSidebarDestination::settings().rawString());
+    SettingsStore::shared().setString(SidebarDestination::settingsKey, SidebarDestination::settings().rawString());
     TolvaneApp app(dir.filePath(QStringLiteral("history.sqlite")));
     app.show();
     QApplication::processEvents();
-    QPointer<MacDesktopRootView> before = app.rootView();
+    QPointer<DesktopRootView> before = app.rootView();
     auto* settings = before->currentPage()->findChild<AppSettingsView*>();
     ASSERT_TRUE(settings);
     const int english = int(AppLanguages::allCases().indexOf(AppLanguage::English));
@@ -96,12 +96,12 @@ TEST(AppSettingsViewTest, ChoosingALanguageOrSizeRebuildsTheWindowOnTheSettingsP
     emit settings->languagePicker()->activated(english);
     QApplication::processEvents();
     ASSERT_NE(app.rootView(), before.data()) << "the window is rebuilt in the new language";
-    EXPECT_EQ(app.rootView()->selectedDestination(), MacSidebarDestination::settings());
+    EXPECT_EQ(app.rootView()->selectedDestination(), SidebarDestination::settings());
     settings = app.rootView()->currentPage()->findChild<AppSettingsView*>();
     ASSERT_TRUE(settings) << "the settings page stays in view";
     EXPECT_EQ(settings->languagePicker()->currentIndex(), english);
 
-    QPointer<MacDesktopRootView> english_root = app.rootView();
+    QPointer<DesktopRootView> english_root = app.rootView();
     settings->findChild<QPushButton*>(QStringLiteral("settings-text-size-large"))->click();
     QApplication::processEvents();
     ASSERT_NE(app.rootView(), english_root.data());

@@ -2,8 +2,8 @@
 #include "Features/Home/HomeDashboardDisplay.h"
 #include "Features/Home/HomeDashboardModel.h"
 #include "Features/Organization/JunkCleaner/JunkFixtureHome.h"
-#include "Features/Organization/JunkCleaner/JunkRemovalGuard.h"
-#include "Features/Organization/JunkCleaner/MacJunkCleanerService.h"
+#include "Core/Services/RemovalGuard.h"
+#include "Features/Organization/JunkCleaner/JunkCleanerService.h"
 #include "Features/Organization/SystemMonitor/SystemMonitorText.h"
 #include "Shared/ByteCountFormatter.h"
 
@@ -70,8 +70,8 @@ struct HomeFakes {
     JunkCleanerJobs jobs()
     {
         JunkCleanerJobs j;
-        j.scan = [this](const std::optional<QString>&, MacJunkCleanerService::ScanProgress) { return scan(); };
-        j.clean = [this](const QList<JunkItem>& items, bool, MacJunkCleanerService::CleanProgress) {
+        j.scan = [this](const std::optional<QString>&, JunkCleanerService::ScanProgress) { return scan(); };
+        j.clean = [this](const QList<JunkItem>& items, bool, JunkCleanerService::CleanProgress) {
             cleanedLists.append(items);
             return clean(items);
         };
@@ -196,7 +196,7 @@ TEST(HomeDashboardDisplayTest, MemoryEstimateIsFifteenPerCentAboveFortyPerCentUs
 
 TEST(HomeDashboardDisplayTest, LauncherListsFollowTheCatalogue)
 {
-    const QList<ToolDefinition>& all = ToolDefinition::macRelease();
+    const QList<ToolDefinition>& all = ToolDefinition::desktopRelease();
     QStringList ids;
     for (const ToolDefinition& tool : HomeDashboardDisplay::quickTools(all))
         ids << tool.id;
@@ -380,7 +380,7 @@ TEST(HomeDashboardModelTest, CleanGoesThroughTheCleanersRechecks)
     h.file(QStringLiteral(".cache/other/blob.bin"), 500);
     h.file(QStringLiteral(".cache/editor/swap.tmp"), 100, 0);
     const JunkEnvironment env = h.environment();
-    auto service = std::make_shared<MacJunkCleanerService>([env] { return env; });
+    auto service = std::make_shared<JunkCleanerService>([env] { return env; });
     HomeFakes fakes;
     HomeDashboardModel model(JunkCleanerJobs::forService(service), fakes.monitor());
     model.setStepDelayMs(0);

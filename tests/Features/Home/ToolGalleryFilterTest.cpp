@@ -1,6 +1,6 @@
 #include "Features/Home/ToolGalleryFilter.h"
 
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +77,7 @@ TEST(ToolGalleryFilter, SearchesTitleSubtitleAndCategoryInPageOrder)
 TEST(ToolGalleryFilter, CatalogueSearchIgnoresCaseAndKeepsOrder)
 {
     SettingsStore::shared().setString(QStringLiteral("app.language"), QStringLiteral("en"));
-    const QList<ToolDefinition>& catalogue = ToolDefinition::macRelease();
+    const QList<ToolDefinition>& catalogue = ToolDefinition::desktopRelease();
     const QList<ToolDefinition> upper = ToolGalleryFilter::filteredTools(catalogue, QStringLiteral("PDF"));
     EXPECT_EQ(ids(upper), ids(ToolGalleryFilter::filteredTools(catalogue, QStringLiteral("pdf"))));
     EXPECT_GE(upper.size(), 6);

@@ -2,7 +2,7 @@
 
 #include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeleted.h"
 #include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeletedAlbum.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 #include "PhotoFileTestFiles.h"
 #include "Support/VideoTestFiles.h"
 

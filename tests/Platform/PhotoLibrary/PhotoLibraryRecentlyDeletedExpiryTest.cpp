@@ -2,7 +2,7 @@
 
 #include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
 #include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeleted.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 #include "Support/FakePhotoLibrary.h"
 
 #include <QDir>

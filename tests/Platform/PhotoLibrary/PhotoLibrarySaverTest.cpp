@@ -1,5 +1,5 @@
 #include "Platform/PhotoLibrary/PhotoLibrarySaver.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 
 #include <QImage>
 #include <QProcess>

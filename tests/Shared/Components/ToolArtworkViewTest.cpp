@@ -98,7 +98,7 @@ TEST(ToolArtworkView, SheetOfAnotherAspectIsCutEvenlyFromBothSides)
 TEST(ToolArtworkView, EverySheetOfTheCatalogueHasDistinctNonEmptyCells)
 {
     QMap<QString, ToolArtwork> sheets;
-    for (const auto* list : {&ToolDefinition::macRelease(), &ToolDefinition::firstRelease()})
+    for (const auto* list : {&ToolDefinition::desktopRelease(), &ToolDefinition::firstRelease()})
         for (const ToolDefinition& t : *list)
             sheets.insert(t.artwork.imageName, t.artwork);
     ASSERT_EQ(sheets.size(), 12);

@@ -2,8 +2,8 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Conversion/QRCode/QRCodeCameraScannerSheet.h"
-#include "Platform/Desktop/ShareSheet.h"
-#include "Platform/PhotoPicker/FileDialogPhotoPicker.h"
+#include "Shared/Components/ShareSheet.h"
+#include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ButtonText.h"

@@ -4,8 +4,8 @@
 #include "Features/Organization/AppUninstaller/AppLeftoverScanner.h"
 #include "Features/Organization/AppUninstaller/PrivilegedRemoval.h"
 #include "Features/Organization/JunkCleaner/JunkItemRemover.h"
-#include "Features/Organization/JunkCleaner/JunkRemovalGuard.h"
-#include "Features/Organization/JunkCleaner/JunkTrash.h"
+#include "Core/Services/RemovalGuard.h"
+#include "Core/Services/TrashMover.h"
 #include "Platform/Desktop/PackageOwnership.h"
 
 #include <QDir>
@@ -56,7 +56,7 @@ struct UninstallerStep {
 };
 
 UninstallerStep uninstallerRemove(const QString& path, const QString& name, qint64 size, const AppScannedEntry& entry,
-                                  const JunkTrash* trash, const QString& home)
+                                  const TrashMover* trash, const QString& home)
 {
     UninstallerStep step;
     if (!uninstallerPathExists(path)) {
@@ -75,7 +75,7 @@ UninstallerStep uninstallerRemove(const QString& path, const QString& name, qint
         // An entry that changed since the scan is never pressed further.
         if (removal.outcome == JunkRemovalOutcome::changedType || removal.outcome == JunkRemovalOutcome::outsideScanRoot)
             step.failure.remedy = Remedy::none;
-        else if (JunkRemovalGuard::isSameOrInside(path, home))
+        else if (RemovalGuard::isSameOrInside(path, home))
             step.failure.remedy = trash ? Remedy::deletePermanently : Remedy::none;
         else if (PrivilegedRemoval::isCandidate(path))
             step.failure.remedy = Remedy::administrator;
@@ -179,7 +179,7 @@ AppUninstallResult AppUninstallEngine::uninstall(const InstalledAppItem& app, co
     result.appName = app.name;
     result.appPath = app.appPath;
     const QString home = m_dependencies.environment.home;
-    const JunkTrash trash(m_dependencies.environment.dataHome + QStringLiteral("/Trash"),
+    const TrashMover trash(m_dependencies.environment.dataHome + QStringLiteral("/Trash"),
                           m_dependencies.environment.trashTopdirs);
 
     if (!app.isSystemApp && m_dependencies.processes && m_dependencies.processes->isRunning(app)) {

@@ -17,11 +17,11 @@
 #include <utility>
 
 AppUninstallerScreenModel::AppUninstallerScreenModel(QObject* parent)
-    : AppUninstallerScreenModel(MacAppUninstallerService::shared(), parent)
+    : AppUninstallerScreenModel(AppUninstallerService::shared(), parent)
 {
 }
 
-AppUninstallerScreenModel::AppUninstallerScreenModel(std::shared_ptr<MacAppUninstallerService> service, QObject* parent)
+AppUninstallerScreenModel::AppUninstallerScreenModel(std::shared_ptr<AppUninstallerService> service, QObject* parent)
     : QObject(parent)
     , m_service(std::move(service))
     , m_progressText(AppLocalization::string(QStringLiteral("app-uninstaller.scanning")))

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/Services/CancellationToken.h"
-#include "Features/Organization/AppUninstaller/MacAppUninstallerService.h"
+#include "Features/Organization/AppUninstaller/AppUninstallerService.h"
 
 #include <QFuture>
 #include <QHash>
@@ -40,7 +40,7 @@ public:
     };
 
     explicit AppUninstallerScreenModel(QObject* parent = nullptr);
-    explicit AppUninstallerScreenModel(std::shared_ptr<MacAppUninstallerService> service, QObject* parent = nullptr);
+    explicit AppUninstallerScreenModel(std::shared_ptr<AppUninstallerService> service, QObject* parent = nullptr);
     ~AppUninstallerScreenModel() override;
 
     // State.
@@ -102,7 +102,7 @@ private:
     void startRun(const InstalledAppItem& app, const QFuture<AppUninstallResult>& job);
     void keepServiceUntilDone(const QFuture<void>& job);
 
-    std::shared_ptr<MacAppUninstallerService> m_service;
+    std::shared_ptr<AppUninstallerService> m_service;
     QList<InstalledAppItem> m_apps;
     bool m_isLoading = true;
     QString m_progressText;

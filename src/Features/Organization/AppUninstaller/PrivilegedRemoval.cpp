@@ -1,6 +1,6 @@
 #include "Features/Organization/AppUninstaller/PrivilegedRemoval.h"
 
-#include "Features/Organization/JunkCleaner/JunkRemovalGuard.h"
+#include "Core/Services/RemovalGuard.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,9 +30,9 @@ std::optional<QString> PrivilegedRemoval::refusal(const QString& path, const QSt
     if (!isCandidate(path, roots))
         return QStringLiteral("not directly inside an allowed system folder");
     for (const QString& home : homes)
-        if (!home.isEmpty() && JunkRemovalGuard::isSameOrInside(path, QDir::cleanPath(home)))
+        if (!home.isEmpty() && RemovalGuard::isSameOrInside(path, QDir::cleanPath(home)))
             return QStringLiteral("inside a home folder");
-    if (JunkRemovalGuard::isSameOrInside(path, QStringLiteral("/home")) || JunkRemovalGuard::isSameOrInside(path, QStringLiteral("/root")))
+    if (RemovalGuard::isSameOrInside(path, QStringLiteral("/home")) || RemovalGuard::isSameOrInside(path, QStringLiteral("/root")))
         return QStringLiteral("inside a home folder");
     struct stat info {};
     struct stat parent {};

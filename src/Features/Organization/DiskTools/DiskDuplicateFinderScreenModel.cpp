@@ -2,7 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Organization/JunkCleaner/JunkCleanerJobs.h"
-#include "Features/Organization/JunkCleaner/JunkRemovalGuard.h"
+#include "Core/Services/RemovalGuard.h"
 #include "Shared/ByteCountFormatter.h"
 
 #include <QDir>
@@ -58,8 +58,8 @@ void DiskDuplicateFinderScreenModel::selectFolder(const QString& folder)
     m_state.feedbackMessage.reset();
     m_state.errorMessage.reset();
     // Removal is confined to allowed folders; the user's own pick extends them.
-    if (!JunkRemovalGuard::allowsInside(cleaned))
-        JunkRemovalGuard::addAllowedRoot(cleaned);
+    if (!RemovalGuard::allowsInside(cleaned))
+        RemovalGuard::addAllowedRoot(cleaned);
     startScan(cleaned);
 }
 

@@ -214,7 +214,7 @@ QList<DuplicateGroup> DiskDuplicateFinderService::scanFolder(const QString& fold
 DiskDuplicateFinderService::TrashReport DiskDuplicateFinderService::trashSelected(const QString& root,
                                                                                   const QList<DuplicateGroup>& groups,
                                                                                   const QSet<QString>& selectedIds,
-                                                                                  const JunkTrash& trash)
+                                                                                  const TrashMover& trash)
 {
     TrashReport report;
     const QByteArray nativeRoot = QFile::encodeName(root);

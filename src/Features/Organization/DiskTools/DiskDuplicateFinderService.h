@@ -11,7 +11,7 @@
 
 #include <functional>
 
-class JunkTrash;
+class TrashMover;
 
 // Finds files of equal contents below a folder and moves chosen copies to the Trash. Files are
 // bucketed by exact size; paths of one (device, inode) count once; same-size files are first
@@ -54,5 +54,5 @@ public:
     // group whose every file is selected, or none of whose unselected copies still is the file
     // the scan saw, keeps all its files. `root` is the scanned folder.
     static TrashReport trashSelected(const QString& root, const QList<DuplicateGroup>& groups,
-                                     const QSet<QString>& selectedIds, const JunkTrash& trash);
+                                     const QSet<QString>& selectedIds, const TrashMover& trash);
 };

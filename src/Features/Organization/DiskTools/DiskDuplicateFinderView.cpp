@@ -4,7 +4,7 @@
 #include "Features/Organization/DiskTools/DiskDuplicateFinderScreenModel.h"
 #include "Features/Organization/DiskTools/DiskToolConfirmation.h"
 #include "Features/Organization/JunkCleaner/JunkPressableArea.h"
-#include "Platform/Desktop/MacFinderHelper.h"
+#include "Platform/Desktop/FileManagerReveal.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -442,7 +442,7 @@ void DiskDuplicateFinderView::rebuildGroups()
             reveal->setToolTip(AppLocalization::string(QStringLiteral("result.reveal-finder")));
             reveal->setAccessibleName(AppLocalization::string(QStringLiteral("result.reveal-finder")));
             const QString filePath = file.path;
-            connect(reveal, &QToolButton::clicked, this, [filePath] { MacFinderHelper::revealInFinder(filePath); });
+            connect(reveal, &QToolButton::clicked, this, [filePath] { FileManagerReveal::reveal(filePath); });
             row->addWidget(reveal);
             row->addWidget(WidgetStyle::textLabel(locale.toString(file.modificationDate, QLocale::ShortFormat),
                                                   AppFont::font(11), AppTheme::mutedInk(), card));

@@ -3,10 +3,10 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Organization/JunkCleaner/JunkEnvironment.h"
 
-JunkTrash DiskToolSupport::userTrash()
+TrashMover DiskToolSupport::userTrash()
 {
     const JunkEnvironment environment = JunkEnvironment::fromProcess();
-    return JunkTrash(environment.dataHome + QStringLiteral("/Trash"), environment.trashTopdirs);
+    return TrashMover(environment.dataHome + QStringLiteral("/Trash"), environment.trashTopdirs);
 }
 
 QString DiskToolSupport::namedFiles(const QStringList& names)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Organization/JunkCleaner/JunkTrash.h"
+#include "Core/Services/TrashMover.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -15,7 +15,7 @@
 namespace DiskToolSupport {
 
 // The user's Trash, per volume, as the desktop keeps it.
-JunkTrash userTrash();
+TrashMover userTrash();
 
 // "a、b、c" and, past three names, the count of the others ("and 2 more").
 QString namedFiles(const QStringList& names);

@@ -3,7 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FileSystemError.h"
 #include "Features/Organization/JunkCleaner/JunkCleanerJobs.h"
-#include "Features/Organization/JunkCleaner/JunkRemovalGuard.h"
+#include "Core/Services/RemovalGuard.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,8 +56,8 @@ void LargeFileDiscoveryScreenModel::chooseFolder(const QString& folder)
     m_state.scanProgress = 0;
     m_state.scanError.reset();
     // Removal is confined to allowed folders; the user's own pick extends them.
-    if (!JunkRemovalGuard::allowsInside(cleaned))
-        JunkRemovalGuard::addAllowedRoot(cleaned);
+    if (!RemovalGuard::allowsInside(cleaned))
+        RemovalGuard::addAllowedRoot(cleaned);
     startScan(cleaned);
 }
 

@@ -5,7 +5,7 @@
 #include "Features/Organization/DiskTools/LargeFileDiscoveryScreenModel.h"
 #include "Features/Organization/JunkCleaner/JunkActivitySpinner.h"
 #include "Features/Organization/JunkCleaner/JunkPressableArea.h"
-#include "Platform/Desktop/MacFinderHelper.h"
+#include "Platform/Desktop/FileManagerReveal.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -423,7 +423,7 @@ void LargeFileDiscoveryView::rebuildList()
         reveal->setIconSize(QSize(20, 20));
         reveal->setToolTip(AppLocalization::string(QStringLiteral("result.reveal-finder")));
         reveal->setAccessibleName(reveal->toolTip());
-        connect(reveal, &QToolButton::clicked, this, [url] { MacFinderHelper::revealInFinder(url); });
+        connect(reveal, &QToolButton::clicked, this, [url] { FileManagerReveal::reveal(url); });
         row->addWidget(reveal);
         card->contentLayout()->addLayout(row);
         m_list->addWidget(card);

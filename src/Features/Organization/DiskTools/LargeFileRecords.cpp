@@ -1,7 +1,7 @@
 #include "Features/Organization/DiskTools/LargeFileRecords.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Features/Organization/JunkCleaner/JunkRemovalGuard.h"
+#include "Core/Services/RemovalGuard.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -147,7 +147,7 @@ QString FileSpaceItem::relativePath(const QString& root) const
 {
     const QString folder = QFileInfo(url).path();
     const QString base = QDir::cleanPath(root);
-    if (!JunkRemovalGuard::isSameOrInside(folder, base))
+    if (!RemovalGuard::isSameOrInside(folder, base))
         return QFileInfo(folder).fileName();
     if (QDir::cleanPath(folder) == base)
         return QStringLiteral("/");

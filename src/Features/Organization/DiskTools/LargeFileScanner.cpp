@@ -74,7 +74,7 @@ void LargeFileScanner::merge(QList<FileSpaceItem>& items, const QList<FileSpaceI
 }
 
 LargeFileScanner::Removal LargeFileScanner::moveToTrash(const QString& root, const QList<FileSpaceItem>& files,
-                                                        const JunkTrash& trash)
+                                                        const TrashMover& trash)
 {
     const QByteArray nativeRoot = QFile::encodeName(root);
     return removeLargeFiles(files, [&](const FileSpaceItem& file) {

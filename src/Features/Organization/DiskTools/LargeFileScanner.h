@@ -10,7 +10,7 @@
 
 #include <functional>
 
-class JunkTrash;
+class TrashMover;
 
 // The large-file finder's engine: the walk that lists regular files of 10 MiB and more (sizes
 // are read from lstat, never from the contents, so a sparse giant costs nothing), the merge
@@ -45,7 +45,7 @@ public:
     };
 
     // Moves each file to the Trash of its volume after checking it again.
-    static Removal moveToTrash(const QString& root, const QList<FileSpaceItem>& files, const JunkTrash& trash);
+    static Removal moveToTrash(const QString& root, const QList<FileSpaceItem>& files, const TrashMover& trash);
     // Unlinks each file (never a folder) after checking it again.
     static Removal removePermanently(const QString& root, const QList<FileSpaceItem>& files);
 };

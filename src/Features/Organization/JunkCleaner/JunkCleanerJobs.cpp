@@ -5,13 +5,13 @@
 
 #include <utility>
 
-JunkCleanerJobs JunkCleanerJobs::forService(std::shared_ptr<MacJunkCleanerService> service)
+JunkCleanerJobs JunkCleanerJobs::forService(std::shared_ptr<JunkCleanerService> service)
 {
     JunkCleanerJobs jobs;
-    jobs.scan = [service](const std::optional<QString>& folder, MacJunkCleanerService::ScanProgress progress) {
+    jobs.scan = [service](const std::optional<QString>& folder, JunkCleanerService::ScanProgress progress) {
         return service->scanJunk(folder, std::move(progress));
     };
-    jobs.clean = [service](const QList<JunkItem>& items, bool useTrash, MacJunkCleanerService::CleanProgress progress) {
+    jobs.clean = [service](const QList<JunkItem>& items, bool useTrash, JunkCleanerService::CleanProgress progress) {
         return service->cleanItems(items, useTrash, std::move(progress));
     };
     return jobs;

@@ -2,7 +2,7 @@
 
 #include "Features/Organization/JunkCleaner/JunkCleanResult.h"
 #include "Features/Organization/JunkCleaner/JunkScanResult.h"
-#include "Features/Organization/JunkCleaner/MacJunkCleanerService.h"
+#include "Features/Organization/JunkCleaner/JunkCleanerService.h"
 
 #include "Core/Localization/AppLocalization.h"
 
@@ -23,13 +23,13 @@
 // fail or wait. The screen's own jobs run on one service the functions share; whoever holds
 // a copy keeps that service (and its thread) alive.
 struct JunkCleanerJobs {
-    std::function<QFuture<JunkScanResult>(const std::optional<QString>& folder, MacJunkCleanerService::ScanProgress)>
+    std::function<QFuture<JunkScanResult>(const std::optional<QString>& folder, JunkCleanerService::ScanProgress)>
         scan;
     std::function<QFuture<JunkCleanResult>(const QList<JunkItem>& items, bool useTrash,
-                                           MacJunkCleanerService::CleanProgress)>
+                                           JunkCleanerService::CleanProgress)>
         clean;
 
-    static JunkCleanerJobs forService(std::shared_ptr<MacJunkCleanerService> service);
+    static JunkCleanerJobs forService(std::shared_ptr<JunkCleanerService> service);
 
     // Keeps `jobs` (and with them their service, whose destructor waits for its thread) alive
     // until `job` has ended, so a screen that goes while a job runs never blocks the GUI thread.

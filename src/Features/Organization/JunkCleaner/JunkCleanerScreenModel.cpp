@@ -1,7 +1,7 @@
 #include "Features/Organization/JunkCleaner/JunkCleanerScreenModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Features/Organization/JunkCleaner/JunkRemovalGuard.h"
+#include "Core/Services/RemovalGuard.h"
 #include "Shared/ByteCountFormatter.h"
 
 #include <QCoreApplication>
@@ -31,7 +31,7 @@ void post(const std::shared_ptr<JunkCleanerScreenModel*>& self, Apply apply)
 } // namespace
 
 JunkCleanerScreenModel::JunkCleanerScreenModel(QObject* parent)
-    : JunkCleanerScreenModel(JunkCleanerJobs::forService(std::make_shared<MacJunkCleanerService>()), parent)
+    : JunkCleanerScreenModel(JunkCleanerJobs::forService(std::make_shared<JunkCleanerService>()), parent)
 {
 }
 
@@ -123,10 +123,10 @@ void JunkCleanerScreenModel::handlePickedFolders(const QStringList& paths)
         return;
     const QString folder = QDir::cleanPath(QFileInfo(paths.first()).absoluteFilePath());
     m_state.customFolder = folder;
-    MacJunkCleanerService::saveBookmark(folder);
+    JunkCleanerService::saveBookmark(folder);
     // Removal is confined to allowed folders; the user's own pick extends them.
-    if (!JunkRemovalGuard::allowsInside(folder))
-        JunkRemovalGuard::addAllowedRoot(folder);
+    if (!RemovalGuard::allowsInside(folder))
+        RemovalGuard::addAllowedRoot(folder);
     startScan();
 }
 

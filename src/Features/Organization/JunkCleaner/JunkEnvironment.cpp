@@ -1,6 +1,6 @@
 #include "Features/Organization/JunkCleaner/JunkEnvironment.h"
 
-#include "Features/Organization/JunkCleaner/MacJunkCleanerService.h"
+#include "Features/Organization/JunkCleaner/JunkCleanerService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,7 +57,7 @@ JunkEnvironment JunkEnvironment::fromProcess()
     QHash<QString, QString> variables;
     for (const char* name : {"XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "GOCACHE"})
         variables.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
-    JunkEnvironment env = forHome(MacJunkCleanerService::realUserHomeURL().toLocalFile(), variables);
+    JunkEnvironment env = forHome(JunkCleanerService::realUserHomeURL().toLocalFile(), variables);
     const QString ownCache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     if (!ownCache.isEmpty())
         env.ownPaths.append(QDir::cleanPath(ownCache));

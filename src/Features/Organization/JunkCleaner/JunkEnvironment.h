@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Organization/JunkCleaner/JunkTrash.h"
+#include "Core/Services/TrashMover.h"
 
 #include <QHash>
 #include <QString>
@@ -20,7 +20,7 @@ struct JunkEnvironment {
     QStringList ownPaths;
     // Where the volumes begin, for the Trash of a file on another volume; empty means the
     // system's mount points.
-    JunkTrash::TopdirOf trashTopdirs;
+    TrashMover::TopdirOf trashTopdirs;
 
     // Resolves the folders the way the desktop does, from `variables` (XDG_*, GOCACHE; HOME
     // is `home`); relative values are ignored, as the XDG rules say.

@@ -4,7 +4,7 @@
 #include "Core/Services/FileDescriptor.h"
 #include "Core/Services/FileSystemError.h"
 #include "Core/Services/GuardedFileRemoval.h"
-#include "Features/Organization/JunkCleaner/JunkRemovalGuard.h"
+#include "Core/Services/RemovalGuard.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +37,7 @@ void removeTrashInfo(const QString& filesFolder, const QString& name)
         return;
     const QString infoFolder = QFileInfo(filesFolder).path() + QStringLiteral("/info");
     FileDescriptor info(::open(QFile::encodeName(infoFolder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!info.isOpen() || !JunkRemovalGuard::allowsInside(GuardedFileRemoval::pathOf(info.get())))
+    if (!info.isOpen() || !RemovalGuard::allowsInside(GuardedFileRemoval::pathOf(info.get())))
         return;
     const QByteArray infoName = QFile::encodeName(name + QStringLiteral(".trashinfo"));
     struct stat entry {};
@@ -47,10 +47,10 @@ void removeTrashInfo(const QString& filesFolder, const QString& name)
 
 } // namespace
 
-JunkItemRemover::Result JunkItemRemover::remove(const JunkItem& item, const JunkTrash* trash, TrashScope scope)
+JunkItemRemover::Result JunkItemRemover::remove(const JunkItem& item, const TrashMover* trash, TrashScope scope)
 {
     const QString root = QDir::cleanPath(item.scanRoot);
-    if (item.scanRoot.isEmpty() || !JunkRemovalGuard::isStrictlyInside(item.id, root))
+    if (item.scanRoot.isEmpty() || !RemovalGuard::isStrictlyInside(item.id, root))
         return {JunkRemovalOutcome::outsideScanRoot, {}};
 
     GuardedFileRemoval::Parent parent =
@@ -78,7 +78,7 @@ JunkItemRemover::Result JunkItemRemover::remove(const JunkItem& item, const Junk
     int error = 0;
     qint64 removed = 0;
     if (trash && (S_ISREG(info.st_mode) || scope == TrashScope::everything)) {
-        const JunkTrash::Outcome moved = trash->moveIntoTrash(parentFd, parent.realPath, name);
+        const TrashMover::Outcome moved = trash->moveIntoTrash(parentFd, parent.realPath, name);
         if (moved.error)
             return {JunkRemovalOutcome::failed, moved.reason, 0};
         return {JunkRemovalOutcome::removed, {}, qint64(info.st_blocks) * 512};

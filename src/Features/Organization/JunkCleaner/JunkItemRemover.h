@@ -2,7 +2,7 @@
 
 #include "Features/Organization/JunkCleaner/JunkCleanResult.h"
 #include "Features/Organization/JunkCleaner/JunkItem.h"
-#include "Features/Organization/JunkCleaner/JunkTrash.h"
+#include "Core/Services/TrashMover.h"
 
 #include <QString>
 
@@ -28,6 +28,6 @@ public:
 
     // With `trash`, entries are moved into the Trash of their volume (with their info file)
     // instead of being deleted; nothing is ever copied.
-    static Result remove(const JunkItem& item, const JunkTrash* trash = nullptr,
+    static Result remove(const JunkItem& item, const TrashMover* trash = nullptr,
                          TrashScope scope = TrashScope::regularFiles);
 };

@@ -3,7 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/DirectorySize.h"
 #include "Features/Organization/JunkCleaner/JunkLocationTable.h"
-#include "Features/Organization/JunkCleaner/JunkRemovalGuard.h"
+#include "Core/Services/RemovalGuard.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,7 +123,7 @@ void JunkScanner::report(double fraction, const QString& status) const
 bool JunkScanner::isProtected(const QString& entryPath) const
 {
     for (const QString& path : m_protectedPaths)
-        if (JunkRemovalGuard::isSameOrInside(path, entryPath))
+        if (RemovalGuard::isSameOrInside(path, entryPath))
             return true;
     return false;
 }

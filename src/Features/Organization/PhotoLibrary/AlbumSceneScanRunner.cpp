@@ -4,7 +4,7 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryScanProgressStore.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryScanRegistry.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryStoredResults.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "Features/Organization/PhotoLibrary/PhotoLibraryScanProgress.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryScanTask.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 
 #include <QJsonArray>
 #include <QList>

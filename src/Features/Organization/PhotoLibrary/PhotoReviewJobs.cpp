@@ -3,7 +3,7 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryActions.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryAssetLoader.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryScanProgressStore.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>

@@ -7,11 +7,11 @@
 #include <algorithm>
 
 StartupItemsScreenModel::StartupItemsScreenModel(QObject* parent)
-    : StartupItemsScreenModel(std::make_shared<MacStartupItemsService>(), parent)
+    : StartupItemsScreenModel(std::make_shared<StartupItemsService>(), parent)
 {
 }
 
-StartupItemsScreenModel::StartupItemsScreenModel(std::shared_ptr<MacStartupItemsService> service, QObject* parent)
+StartupItemsScreenModel::StartupItemsScreenModel(std::shared_ptr<StartupItemsService> service, QObject* parent)
     : QObject(parent), m_service(std::move(service))
 {
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Organization/StartupItems/MacStartupItemsService.h"
+#include "Features/Organization/StartupItems/StartupItemsService.h"
 #include "Features/Organization/StartupItems/StartupItem.h"
 
 #include <QHash>
@@ -30,7 +30,7 @@ public:
 
     // A service of its own over the real user's folders and user manager.
     explicit StartupItemsScreenModel(QObject* parent = nullptr);
-    explicit StartupItemsScreenModel(std::shared_ptr<MacStartupItemsService> service, QObject* parent = nullptr);
+    explicit StartupItemsScreenModel(std::shared_ptr<StartupItemsService> service, QObject* parent = nullptr);
     ~StartupItemsScreenModel() override;
 
     const QList<StartupItem>& items() const { return m_items; }
@@ -62,7 +62,7 @@ private:
     void startSwitch(const StartupItem& item, bool enable);
     void applySwitch(const StartupItem& item, bool enable, int generation, const StartupSwitchResult& result);
 
-    std::shared_ptr<MacStartupItemsService> m_service;
+    std::shared_ptr<StartupItemsService> m_service;
     QList<StartupItem> m_items;
     bool m_isLoading = true;
     bool m_unitsUnavailable = false;

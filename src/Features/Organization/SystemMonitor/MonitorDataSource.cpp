@@ -1,8 +1,8 @@
 #include "Features/Organization/SystemMonitor/MonitorDataSource.h"
 
-#include "Features/Organization/SystemMonitor/MacSystemMonitorService.h"
+#include "Features/Organization/SystemMonitor/SystemMonitorService.h"
 
-MonitorDataSource MonitorDataSource::forService(MacSystemMonitorService& service)
+MonitorDataSource MonitorDataSource::forService(SystemMonitorService& service)
 {
     MonitorDataSource source;
     source.fetchSnapshot = [&service] { return service.fetchSnapshot(); };

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-class MacSystemMonitorService;
+class SystemMonitorService;
 
 // What the monitor screen asks of the monitoring service. The screen holds these calls, not
 // the service, so a test can hand it figures of its own and count the calls.
@@ -16,5 +16,5 @@ struct MonitorDataSource {
     std::function<QFuture<qint64>()> executeTurboMemoryBoost;
 
     // The calls of `service`, which must outlive every screen that uses them.
-    static MonitorDataSource forService(MacSystemMonitorService& service);
+    static MonitorDataSource forService(SystemMonitorService& service);
 };

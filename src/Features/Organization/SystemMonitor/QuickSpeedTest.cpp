@@ -1,6 +1,6 @@
 #include "Features/Organization/SystemMonitor/QuickSpeedTest.h"
 
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>

@@ -5,12 +5,12 @@
 
 // File-manager settings as last read back or set. Extensions have no setting here (file
 // managers of this desktop always show them), so that field stays false.
-struct FinderTweaksState {
+struct FileManagerTweaksState {
     bool showHiddenFiles = false;
     bool showFileExtensions = false;
     bool showPathInTitle = false;
     bool foldersOnTop = false;
-    bool operator==(const FinderTweaksState&) const = default;
+    bool operator==(const FileManagerTweaksState&) const = default;
 };
 
 // Screen-capture settings: the file type and the folder, as a tag ("desktop", "downloads",

@@ -27,7 +27,7 @@ struct ModelFixture {
         if (processes)
             dependencies.processes = std::make_shared<AppProcessControl>(processes, 0);
         model = std::make_unique<AppUninstallerScreenModel>(
-            std::make_shared<MacAppUninstallerService>([dependencies] { return dependencies; }));
+            std::make_shared<AppUninstallerService>([dependencies] { return dependencies; }));
         model->loadInstalledApps();
         waitIdle();
     }

@@ -1,7 +1,7 @@
 #include "Core/Services/ProcessingError.h"
 #include "DiskFixture.h"
 #include "Features/Organization/DiskTools/DiskDuplicateFinderService.h"
-#include "Features/Organization/JunkCleaner/JunkTrash.h"
+#include "Core/Services/TrashMover.h"
 
 #include <QDirIterator>
 #include <QList>
@@ -214,7 +214,7 @@ namespace {
 // A fixture with a Trash of its own (a folder on the same volume).
 struct DuplicateTrashFixture {
     DiskFixture fixture;
-    JunkTrash trash{fixture.path(QStringLiteral(".trash-home/Trash")),
+    TrashMover trash{fixture.path(QStringLiteral(".trash-home/Trash")),
                     [root = QDir(fixture.root()).canonicalPath()](const QString&) { return root; }};
 
     QStringList trashedNames() const

@@ -1,6 +1,6 @@
 #include "DiskFixture.h"
 #include "Features/Organization/DiskTools/LargeFileScanner.h"
-#include "Features/Organization/JunkCleaner/JunkTrash.h"
+#include "Core/Services/TrashMover.h"
 
 #include <QList>
 
@@ -199,7 +199,7 @@ TEST(LargeFileScannerTest, RemovalChecksEachFileAndNeverRemovesAFolderPutInItsPl
     fixture.sparse("keep/d.bin", 10 * kMiB);
     const LargeScanRun again = scanLarge(fixture.path(QStringLiteral("keep")));
     fixture.write("notafolder", "x");
-    const JunkTrash broken(fixture.path(QStringLiteral("notafolder/Trash")),
+    const TrashMover broken(fixture.path(QStringLiteral("notafolder/Trash")),
                            [root = QDir(fixture.root()).canonicalPath()](const QString&) { return root; });
     QList<FileSpaceItem> d;
     for (const FileSpaceItem& item : again.items)

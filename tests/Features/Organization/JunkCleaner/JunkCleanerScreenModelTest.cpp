@@ -1,7 +1,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Organization/JunkCleaner/JunkCleanerScreenModel.h"
-#include "Features/Organization/JunkCleaner/JunkRemovalGuard.h"
-#include "Features/Organization/JunkCleaner/MacJunkCleanerService.h"
+#include "Core/Services/RemovalGuard.h"
+#include "Features/Organization/JunkCleaner/JunkCleanerService.h"
 #include "JunkFixtureHome.h"
 #include "Shared/ByteCountFormatter.h"
 
@@ -35,7 +35,7 @@ protected:
         h.file(QStringLiteral("Downloads/ubuntu.iso"), 3000);
         h.file(QStringLiteral("Projects/build/tmp.log"), 50);
         env = h.environment();
-        service = std::make_shared<MacJunkCleanerService>([this] { return env; });
+        service = std::make_shared<JunkCleanerService>([this] { return env; });
     }
 
     std::unique_ptr<JunkCleanerScreenModel> makeModel()
@@ -59,7 +59,7 @@ protected:
 
     JunkFixtureHome h;
     JunkEnvironment env;
-    std::shared_ptr<MacJunkCleanerService> service;
+    std::shared_ptr<JunkCleanerService> service;
 };
 
 TEST_F(JunkCleanerScreenModelTest, FirstAppearanceScansOnceAndPreselectsOnlyOldSafeItems)
@@ -160,7 +160,7 @@ TEST_F(JunkCleanerScreenModelTest, ScopeSwitchToPickedFolderAndBack)
     model->handlePickedFolders({projects, h.path(QStringLiteral("Downloads"))});
     EXPECT_EQ(model->state().customFolder, projects);
     EXPECT_TRUE(model->state().isScanning);
-    EXPECT_EQ(MacJunkCleanerService::loadSavedBookmark(), QFileInfo(projects).canonicalFilePath());
+    EXPECT_EQ(JunkCleanerService::loadSavedBookmark(), QFileInfo(projects).canonicalFilePath());
     ASSERT_TRUE(waitIdle(*model));
     for (const JunkGroup& group : model->state().scanResult->groups)
         for (const JunkItem& item : group.items)
@@ -179,14 +179,14 @@ TEST_F(JunkCleanerScreenModelTest, ScopeSwitchToPickedFolderAndBack)
 
 TEST_F(JunkCleanerScreenModelTest, PickingAFolderOutsideTheAllowedRootsAllowsIt)
 {
-    const QStringList before = JunkRemovalGuard::allowedRoots();
+    const QStringList before = RemovalGuard::allowedRoots();
     QTemporaryDir outside;
     ASSERT_TRUE(outside.isValid());
     auto model = makeModel();
     model->handlePickedFolders({outside.path()});
     ASSERT_TRUE(waitIdle(*model));
-    EXPECT_TRUE(JunkRemovalGuard::allowsInside(outside.path()));
-    JunkRemovalGuard::setAllowedRoots(before);
+    EXPECT_TRUE(RemovalGuard::allowsInside(outside.path()));
+    RemovalGuard::setAllowedRoots(before);
 }
 
 TEST_F(JunkCleanerScreenModelTest, ConfirmedCleaningReportsProgressFreesBytesAndRescans)
@@ -270,20 +270,20 @@ TEST_F(JunkCleanerScreenModelTest, ItemsThatCannotGoAreCountedInThePartialMessag
 struct ManualJobs {
     std::shared_ptr<QPromise<JunkScanResult>> scan;
     std::shared_ptr<QPromise<JunkCleanResult>> clean;
-    MacJunkCleanerService::ScanProgress scanProgress;
+    JunkCleanerService::ScanProgress scanProgress;
     int scans = 0;
 
     JunkCleanerJobs jobs()
     {
         JunkCleanerJobs j;
-        j.scan = [this](const std::optional<QString>&, MacJunkCleanerService::ScanProgress progress) {
+        j.scan = [this](const std::optional<QString>&, JunkCleanerService::ScanProgress progress) {
             ++scans;
             scanProgress = std::move(progress);
             scan = std::make_shared<QPromise<JunkScanResult>>();
             scan->start();
             return scan->future();
         };
-        j.clean = [this](const QList<JunkItem>&, bool, MacJunkCleanerService::CleanProgress) {
+        j.clean = [this](const QList<JunkItem>&, bool, JunkCleanerService::CleanProgress) {
             clean = std::make_shared<QPromise<JunkCleanResult>>();
             clean->start();
             return clean->future();
@@ -341,7 +341,7 @@ TEST(JunkCleanerScreenModelFlows, SelectionOutsideTheResultCleansNothing)
     ManualJobs manual;
     JunkCleanerJobs jobs = manual.jobs();
     bool cleaned = false;
-    jobs.clean = [&](const QList<JunkItem>&, bool, MacJunkCleanerService::CleanProgress) {
+    jobs.clean = [&](const QList<JunkItem>&, bool, JunkCleanerService::CleanProgress) {
         cleaned = true;
         return QtFuture::makeReadyFuture(JunkCleanResult());
     };

@@ -1,9 +1,9 @@
 #include "Features/Organization/JunkCleaner/JunkEnvironment.h"
-#include "Features/Organization/JunkCleaner/JunkRemovalGuard.h"
+#include "Core/Services/RemovalGuard.h"
 #include "Features/Organization/JunkCleaner/JunkScanResult.h"
-#include "Features/Organization/JunkCleaner/MacJunkCleanerService.h"
+#include "Features/Organization/JunkCleaner/JunkCleanerService.h"
 #include "JunkFixtureHome.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -76,19 +76,19 @@ TEST(JunkRecordsTest, PathContainmentComparesComponents)
         {"/home/alice/", "/home/alice", true},    {"/etc", "/", true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(JunkRemovalGuard::isSameOrInside(QString::fromLatin1(c.path), QString::fromLatin1(c.root)), c.inside)
+        EXPECT_EQ(RemovalGuard::isSameOrInside(QString::fromLatin1(c.path), QString::fromLatin1(c.root)), c.inside)
             << c.path << " in " << c.root;
-    EXPECT_FALSE(JunkRemovalGuard::isStrictlyInside(QStringLiteral("/home/alice"), QStringLiteral("/home/alice")));
+    EXPECT_FALSE(RemovalGuard::isStrictlyInside(QStringLiteral("/home/alice"), QStringLiteral("/home/alice")));
 }
 
 TEST(JunkRecordsTest, RealHomeComesFromTheAccountUnlessRootOrMissing)
 {
     JunkFixtureHome home;
     const QString process = QStringLiteral("/process/home");
-    EXPECT_EQ(MacJunkCleanerService::resolveRealHome(QStringLiteral("alice"), home.root(), process), home.root());
-    EXPECT_EQ(MacJunkCleanerService::resolveRealHome(QStringLiteral("root"), home.root(), process), process);
-    EXPECT_EQ(MacJunkCleanerService::resolveRealHome(QString(), home.root(), process), process);
-    EXPECT_EQ(MacJunkCleanerService::resolveRealHome(QStringLiteral("alice"), home.path(QStringLiteral("gone")), process),
+    EXPECT_EQ(JunkCleanerService::resolveRealHome(QStringLiteral("alice"), home.root(), process), home.root());
+    EXPECT_EQ(JunkCleanerService::resolveRealHome(QStringLiteral("root"), home.root(), process), process);
+    EXPECT_EQ(JunkCleanerService::resolveRealHome(QString(), home.root(), process), process);
+    EXPECT_EQ(JunkCleanerService::resolveRealHome(QStringLiteral("alice"), home.path(QStringLiteral("gone")), process),
               process);
 }
 
@@ -118,18 +118,18 @@ TEST(JunkRecordsTest, BookmarkKeepsThePickedFolderPath)
 {
     JunkFixtureHome home;
     SettingsStore settings(home.path(QStringLiteral("settings.ini")));
-    EXPECT_FALSE(MacJunkCleanerService::loadSavedBookmark(settings));
-    MacJunkCleanerService::saveBookmark(home.path(QStringLiteral("missing")), settings);
-    EXPECT_FALSE(settings.contains(MacJunkCleanerService::bookmarkPathKey()));
+    EXPECT_FALSE(JunkCleanerService::loadSavedBookmark(settings));
+    JunkCleanerService::saveBookmark(home.path(QStringLiteral("missing")), settings);
+    EXPECT_FALSE(settings.contains(JunkCleanerService::bookmarkPathKey()));
 
     home.folder(QStringLiteral("Projects"));
-    MacJunkCleanerService::saveBookmark(home.path(QStringLiteral("Projects")), settings);
+    JunkCleanerService::saveBookmark(home.path(QStringLiteral("Projects")), settings);
     EXPECT_EQ(settings.string(QStringLiteral("authorized_mac_cleaner_bookmark_data")), home.path(QStringLiteral("Projects")));
     EXPECT_EQ(settings.string(QStringLiteral("authorized_mac_cleaner_bookmark_path")), home.path(QStringLiteral("Projects")));
-    EXPECT_EQ(MacJunkCleanerService::loadSavedBookmark(settings), home.path(QStringLiteral("Projects")));
-    MacJunkCleanerService::clearSavedBookmark(settings);
-    EXPECT_FALSE(settings.contains(MacJunkCleanerService::bookmarkDefaultsKey()));
-    EXPECT_FALSE(settings.contains(MacJunkCleanerService::bookmarkPathKey()));
+    EXPECT_EQ(JunkCleanerService::loadSavedBookmark(settings), home.path(QStringLiteral("Projects")));
+    JunkCleanerService::clearSavedBookmark(settings);
+    EXPECT_FALSE(settings.contains(JunkCleanerService::bookmarkDefaultsKey()));
+    EXPECT_FALSE(settings.contains(JunkCleanerService::bookmarkPathKey()));
 }
 
 } // namespace

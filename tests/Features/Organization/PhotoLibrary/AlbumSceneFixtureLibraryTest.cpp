@@ -3,7 +3,7 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryScanProgressStore.h"
 #include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
 #include "Platform/PhotoLibrary/PhotoFileTestFiles.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 #include "Support/VideoTestFiles.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "Features/Organization/PhotoLibrary/AlbumSceneCleanupModel.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryScanProgressStore.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 #include "Support/FakePhotoLibrary.h"
 
 #include <QCoreApplication>

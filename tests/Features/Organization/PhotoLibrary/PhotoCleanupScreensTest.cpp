@@ -6,7 +6,7 @@
 #include "Features/Organization/PhotoLibrary/PhotoReviewItemRow.h"
 #include "Features/Organization/PhotoLibrary/ScreenshotReviewView.h"
 #include "Features/ToolDestinationRouter.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 #include "Support/FakePhotoLibrary.h"
 #include "Support/Screenshot.h"
 

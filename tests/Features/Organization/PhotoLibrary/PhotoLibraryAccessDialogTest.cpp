@@ -1,7 +1,7 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryAccessDialog.h"
 #include "Core/Localization/AppLocalization.h"
 #include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 #include "Support/Screenshot.h"
 
 #include <QLabel>

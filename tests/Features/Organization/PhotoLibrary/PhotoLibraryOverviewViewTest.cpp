@@ -3,7 +3,7 @@
 #include "Features/Organization/PhotoLibrary/AlbumSceneCleanupView.h"
 #include "Features/ToolDestinationRouter.h"
 #include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ToolScreenHero.h"
 #include "Support/FakePhotoLibrary.h"

@@ -1,7 +1,7 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryRecentlyDeletedView.h"
 
 #include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeleted.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 #include "Support/Screenshot.h"
 
 #include <QAbstractButton>

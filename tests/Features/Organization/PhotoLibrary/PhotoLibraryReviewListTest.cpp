@@ -7,7 +7,7 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryScanControlHeader.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryThumbnail.h"
 #include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 #include "Shared/AppTheme.h"
 #include "Support/Screenshot.h"
 

@@ -1,7 +1,7 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryScanControlHeader.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Support/Screenshot.h"

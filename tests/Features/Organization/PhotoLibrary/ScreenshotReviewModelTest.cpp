@@ -1,7 +1,7 @@
 #include "Features/Organization/PhotoLibrary/ScreenshotReviewModel.h"
 
 #include "Features/Organization/PhotoLibrary/HighResolutionPhotoModel.h"
-#include "Platform/Settings/SettingsStore.h"
+#include "Core/Services/SettingsStore.h"
 #include "Support/FakePhotoLibrary.h"
 
 #include <QCoreApplication>

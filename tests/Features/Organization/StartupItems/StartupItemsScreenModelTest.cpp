@@ -19,7 +19,7 @@ struct StartupScreenHarness {
     {
         const StartupItemRoots roots = fx.roots();
         model = std::make_unique<StartupItemsScreenModel>(
-            std::make_shared<MacStartupItemsService>([roots] { return roots; }, manager));
+            std::make_shared<StartupItemsService>([roots] { return roots; }, manager));
     }
     void loadAndWait()
     {

@@ -1,6 +1,6 @@
 // The tweaks service against the real `gsettings` program, on schemas compiled into a private
 // folder and a key-file store of the test's own (never the user's settings).
-#include "Features/Organization/SystemTweaks/MacSystemTweaksService.h"
+#include "Features/Organization/SystemTweaks/SystemTweaksService.h"
 #include "SystemTweaksFakes.h"
 
 #include <QByteArray>
@@ -64,9 +64,9 @@ protected:
             ASSERT_TRUE(QDir(root.path()).mkpath(QString::fromUtf8(folder)));
     }
 
-    MacSystemTweaksService::Environment tweakEnvironment()
+    SystemTweaksService::Environment tweakEnvironment()
     {
-        MacSystemTweaksService::Environment env = fakes.environment(root.path());
+        SystemTweaksService::Environment env = fakes.environment(root.path());
         env.runner = std::make_shared<ProcessCommandRunner>();
         env.downloadsDir = root.filePath("it's $HOME\nand `more`");
         return env;
@@ -79,7 +79,7 @@ protected:
 
 TEST_F(GSettingsStoreTest, WritesLandInTheStoreAndReadBack)
 {
-    MacSystemTweaksService service(tweakEnvironment());
+    SystemTweaksService service(tweakEnvironment());
     ASSERT_TRUE(settle(service));
     EXPECT_TRUE(service.availability().gtk4FileChooser);
     EXPECT_FALSE(service.availability().gtk3FileChooser);
@@ -90,33 +90,33 @@ TEST_F(GSettingsStoreTest, WritesLandInTheStoreAndReadBack)
     service.setScreenshotFormat("jpg");
     service.setScreenshotLocation("downloads");
     ASSERT_TRUE(settle(service));
-    EXPECT_TRUE(service.finderState().showHiddenFiles);
-    EXPECT_TRUE(service.finderState().showPathInTitle);
+    EXPECT_TRUE(service.fileManagerState().showHiddenFiles);
+    EXPECT_TRUE(service.fileManagerState().showPathInTitle);
     EXPECT_EQ(service.screenshotState(), (ScreenshotTweaksState{false, "jpg", "downloads"}));
     EXPECT_FALSE(service.actionFeedback()->failure);
 
     // A second service reads the same store: what it shows is what was saved.
-    MacSystemTweaksService reader(tweakEnvironment());
+    SystemTweaksService reader(tweakEnvironment());
     ASSERT_TRUE(settle(reader));
-    EXPECT_EQ(reader.finderState(), service.finderState());
+    EXPECT_EQ(reader.fileManagerState(), service.fileManagerState());
     EXPECT_EQ(reader.screenshotState(), service.screenshotState());
 
     service.resetScreenshotDefaults();
-    service.resetFinderDefaults();
+    service.resetFileManagerDefaults();
     ASSERT_TRUE(settle(service));
     EXPECT_EQ(service.screenshotState(), ScreenshotTweaksState{});
-    EXPECT_EQ(service.finderState(), FinderTweaksState{});
+    EXPECT_EQ(service.fileManagerState(), FileManagerTweaksState{});
 }
 
 TEST_F(GSettingsStoreTest, AStoreThatSavesNothingIsReportedAsAFailure)
 {
     // The memory store accepts every write and forgets it when the program ends.
     environment.set("GSETTINGS_BACKEND", "memory");
-    MacSystemTweaksService service(tweakEnvironment());
+    SystemTweaksService service(tweakEnvironment());
     ASSERT_TRUE(settle(service));
     service.toggleFoldersOnTop();
     ASSERT_TRUE(settle(service));
-    EXPECT_FALSE(service.finderState().foldersOnTop);
+    EXPECT_FALSE(service.fileManagerState().foldersOnTop);
     ASSERT_TRUE(service.actionFeedback().has_value());
     EXPECT_TRUE(service.actionFeedback()->failure);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Features/Organization/SystemTweaks/GSettingsClient.h"
-#include "Features/Organization/SystemTweaks/MacSystemTweaksService.h"
+#include "Features/Organization/SystemTweaks/SystemTweaksService.h"
 #include "Features/Organization/SystemTweaks/PowerInhibitor.h"
 #include "Features/Organization/SystemTweaks/SystemRescueServices.h"
 #include "Platform/Desktop/CommandRunner.h"
@@ -70,16 +70,16 @@ public:
 
     void addDesktopSchemas()
     {
-        for (const QString& chooser : {MacSystemTweaksService::gtk4FileChooserSchema(), MacSystemTweaksService::gtk3FileChooserSchema()}) {
+        for (const QString& chooser : {SystemTweaksService::gtk4FileChooserSchema(), SystemTweaksService::gtk3FileChooserSchema()}) {
             schemas << chooser;
             defaults[chooser + QStringLiteral(" show-hidden")] = QStringLiteral("false");
             defaults[chooser + QStringLiteral(" sort-directories-first")] = QStringLiteral("false");
         }
-        schemas << MacSystemTweaksService::fileManagerSchema();
-        defaults[MacSystemTweaksService::fileManagerSchema() + QStringLiteral(" always-use-location-entry")] = QStringLiteral("false");
-        schemas << MacSystemTweaksService::screenshotSchema();
-        defaults[MacSystemTweaksService::screenshotSchema() + QStringLiteral(" default-file-type")] = QStringLiteral("'png'");
-        defaults[MacSystemTweaksService::screenshotSchema() + QStringLiteral(" auto-save-directory")] = QStringLiteral("''");
+        schemas << SystemTweaksService::fileManagerSchema();
+        defaults[SystemTweaksService::fileManagerSchema() + QStringLiteral(" always-use-location-entry")] = QStringLiteral("false");
+        schemas << SystemTweaksService::screenshotSchema();
+        defaults[SystemTweaksService::screenshotSchema() + QStringLiteral(" default-file-type")] = QStringLiteral("'png'");
+        defaults[SystemTweaksService::screenshotSchema() + QStringLiteral(" auto-save-directory")] = QStringLiteral("''");
     }
 
 private:
@@ -154,9 +154,9 @@ struct TweaksFixture {
     std::shared_ptr<FakePowerInhibitor> inhibitor = std::make_shared<FakePowerInhibitor>();
     int clipboardClears = 0;
 
-    MacSystemTweaksService::Environment environment(const QString& home)
+    SystemTweaksService::Environment environment(const QString& home)
     {
-        MacSystemTweaksService::Environment env;
+        SystemTweaksService::Environment env;
         env.runner = runner;
         env.rescue = rescue;
         env.inhibitor = inhibitor;
@@ -170,7 +170,7 @@ struct TweaksFixture {
 };
 
 // Waits until every queued action of `service` has run and landed.
-inline bool settle(const MacSystemTweaksService& service)
+inline bool settle(const SystemTweaksService& service)
 {
     return QTest::qWaitFor([&service] { return !service.hasQueuedActions(); }, 5000);
 }

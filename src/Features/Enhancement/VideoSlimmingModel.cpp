@@ -1,0 +1,223 @@
+#include "Features/Enhancement/VideoSlimmingModel.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Core/Services/HistoryContainer.h"
+#include "Features/Enhancement/VideoSlimmingBatchJob.h"
+#include "Shared/ByteCountFormatter.h"
+
+#include <algorithm>
+#include <cmath>
+
+VideoSlimmingModel::Environment VideoSlimmingModel::Environment::live()
+{
+    Environment environment;
+    environment.exporter = &FileExportService::live;
+    environment.history = HistoryContainer::sharedMainContext();
+    return environment;
+}
+
+VideoSlimmingModel::VideoSlimmingModel(Environment environment, QObject* parent)
+    : QObject(parent), m_environment(std::move(environment))
+{
+    if (!m_environment.exporter)
+        m_environment.exporter = &FileExportService::live;
+}
+
+void VideoSlimmingModel::enqueue(const QStringList& paths)
+{
+    QStringList queued;
+    for (const QueuedVideo& row : std::as_const(m_state.queue))
+        queued << row.path;
+    const QStringList accepted = VideoBatchSlimmer::filteredURLs(paths, queued);
+    if (accepted.isEmpty())
+        return;
+    for (const QString& path : accepted) {
+        QueuedVideo row;
+        row.id = QUuid::createUuid();
+        row.path = path;
+        row.size = ByteCountFormatter::fileSize(path);
+        row.status = AppLocalization::string(QStringLiteral("mac-batch.status.queued"));
+        m_state.queue.append(row);
+    }
+    changed();
+}
+
+void VideoSlimmingModel::setQuality(VideoSlimmingQuality quality)
+{
+    if (m_state.isRunning || m_state.quality == quality)
+        return;
+    m_state.quality = quality;
+    changed();
+}
+
+void VideoSlimmingModel::setMuted(bool muted)
+{
+    if (m_state.isRunning || m_state.isMuted == muted)
+        return;
+    m_state.isMuted = muted;
+    changed();
+}
+
+void VideoSlimmingModel::setLaneCount(int count)
+{
+    count = std::clamp(count, 1, 4);
+    if (m_state.isRunning || m_state.laneCount == count)
+        return;
+    m_state.laneCount = count;
+    changed();
+}
+
+void VideoSlimmingModel::setDropTargeted(bool targeted)
+{
+    if (m_state.isDropTargeted == targeted)
+        return;
+    m_state.isDropTargeted = targeted;
+    changed();
+}
+
+void VideoSlimmingModel::showImportError(const QString& message)
+{
+    m_state.errorMessage = message;
+    changed();
+}
+
+void VideoSlimmingModel::startRun()
+{
+    if (m_state.isRunning || m_state.queue.isEmpty())
+        return;
+    m_state.isRunning = true;
+    m_state.summaryText.reset();
+    m_state.errorMessage.reset();
+    m_state.firstOutputPath.reset();
+    VideoSlimmingBatchJob::Settings settings;
+    for (const QueuedVideo& row : std::as_const(m_state.queue))
+        settings.inputs << row.path;
+    settings.quality = m_state.quality;
+    settings.isMuted = m_state.isMuted;
+    settings.laneCount = m_state.laneCount;
+    const quint64 batch = ++m_batch;
+    // Not a child of the model: the batch finishes and records its outputs after the screen
+    // has gone.
+    auto* job = new VideoSlimmingBatchJob(settings, m_environment.exporter, m_environment.history);
+    m_job = job;
+    connect(job, &VideoSlimmingBatchJob::itemProgress, this,
+            [this, batch](const QString& path, double fraction) { applyProgress(batch, path, fraction); });
+    connect(job, &VideoSlimmingBatchJob::finished, this, [this, batch](const QList<VideoBatchSlimmer::ItemResult>& results) {
+        if (batch == m_batch)
+            finalize(results);
+    });
+    changed();
+}
+
+void VideoSlimmingModel::cancelRun()
+{
+    if (m_job)
+        m_job->cancel();
+    m_job.clear();
+    bool any = false;
+    for (QueuedVideo& row : m_state.queue) {
+        if (row.progress > 0 && row.progress < 1) {
+            row.status = AppLocalization::string(QStringLiteral("mac-batch.status.cancelling"));
+            any = true;
+        }
+    }
+    if (any)
+        changed();
+}
+
+VideoSlimmingModel::QueuedVideo* VideoSlimmingModel::rowFor(const QString& path)
+{
+    const QString wanted = VideoBatchSlimmer::standardizedPath(path);
+    for (QueuedVideo& row : m_state.queue)
+        if (VideoBatchSlimmer::standardizedPath(row.path) == wanted)
+            return &row;
+    return nullptr;
+}
+
+void VideoSlimmingModel::applyProgress(quint64 batch, const QString& path, double fraction)
+{
+    // A report that arrives after its batch ended must not turn a finished row back.
+    if (!m_state.isRunning || batch != m_batch || !std::isfinite(fraction))
+        return;
+    QueuedVideo* row = rowFor(path);
+    if (!row)
+        return;
+    row->progress = std::clamp(fraction, 0.0, 1.0);
+    // A row being cancelled keeps saying so.
+    if (!m_job)
+        return changed();
+    row->status = percentText(fraction);
+    changed();
+}
+
+void VideoSlimmingModel::finalize(const QList<VideoBatchSlimmer::ItemResult>& results)
+{
+    for (const auto& result : results) {
+        QueuedVideo* row = rowFor(result.input);
+        if (!row)
+            continue;
+        if (result.isSucceeded()) {
+            row->progress = 1;
+            row->status = ByteCountFormatter::fileString(result.outputSize);
+            row->savedText = AppLocalization::format(QStringLiteral("mac-videoslim.saved.format"),
+                                                     {savedPercent(result.inputSize, result.outputSize)});
+            if (!m_state.firstOutputPath)
+                m_state.firstOutputPath = *result.output;
+        } else {
+            row->progress = 0;
+            row->status = result.errorMessage ? *result.errorMessage
+                                              : AppLocalization::string(QStringLiteral("mac-batch.status.failed"));
+        }
+    }
+    const VideoBatchSlimmer::Summary total = VideoBatchSlimmer::summary(results);
+    if (total.failedCount > 0)
+        m_state.summaryText = AppLocalization::format(QStringLiteral("mac-videoslim.summary.partial.format"),
+                                                      {total.successCount, total.failedCount});
+    else
+        m_state.summaryText = AppLocalization::format(
+            QStringLiteral("mac-videoslim.summary.all.format"),
+            {total.successCount, ByteCountFormatter::fileString(total.totalInputSize),
+             ByteCountFormatter::fileString(total.totalOutputSize),
+             savedPercent(total.totalInputSize, total.totalOutputSize)});
+    m_state.isRunning = false;
+    m_job.clear();
+    changed();
+}
+
+QString VideoSlimmingModel::actionTitle() const
+{
+    if (m_state.queue.isEmpty())
+        return AppLocalization::string(QStringLiteral("mac-videoslim.cta.idle"));
+    return AppLocalization::format(QStringLiteral("mac-videoslim.cta.run.format"), {qlonglong(m_state.queue.size())});
+}
+
+QString VideoSlimmingModel::lanesText() const
+{
+    return AppLocalization::format(QStringLiteral("mac-batch.lanes.format"), {m_state.laneCount});
+}
+
+QString VideoSlimmingModel::qualityLabel(VideoSlimmingQuality quality)
+{
+    switch (quality) {
+    case VideoSlimmingQuality::Compact:
+        return AppLocalization::string(QStringLiteral("省空间"));
+    case VideoSlimmingQuality::Standard:
+        return AppLocalization::string(QStringLiteral("推荐"));
+    case VideoSlimmingQuality::High:
+        return AppLocalization::string(QStringLiteral("清晰"));
+    }
+    return {};
+}
+
+int VideoSlimmingModel::savedPercent(qint64 inputBytes, qint64 outputBytes)
+{
+    if (inputBytes < 1)
+        return 0;
+    return int(std::max(0.0, 1.0 - double(outputBytes) / double(inputBytes)) * 100.0);
+}
+
+QString VideoSlimmingModel::percentText(double fraction)
+{
+    const double clamped = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+    return QString::number(int(clamped * 100.0)) + u'%';
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "Core/Services/FileExportService.h"
+#include "Features/Enhancement/VideoBatchSlimmer.h"
+#include "Features/Enhancement/VideoSlimmingService.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class HistoryContext;
+class VideoSlimmingBatchJob;
+
+// The video slimming screen without its widgets: the queue of videos (read where they are,
+// never copied), quality, mute and lanes, the batch with its per-row progress and cancel, the
+// rows' results and the summary. Lives on the GUI thread; every change ends with
+// stateChanged(). The batch itself is a VideoSlimmingBatchJob that outlives the model.
+class VideoSlimmingModel : public QObject {
+    Q_OBJECT
+public:
+    inline static const QString toolID = QStringLiteral("video-slimming");
+
+    struct QueuedVideo {
+        QUuid id;
+        QString path;
+        qint64 size = 0;
+        double progress = 0;
+        QString status;
+        std::optional<QString> savedText;
+        friend bool operator==(const QueuedVideo&, const QueuedVideo&) = default;
+    };
+
+    struct State {
+        QList<QueuedVideo> queue;
+        VideoSlimmingQuality quality = VideoSlimmingQuality::Standard;
+        bool isMuted = false;
+        int laneCount = 2;
+        bool isRunning = false;
+        bool isDropTargeted = false;
+        std::optional<QString> summaryText;
+        std::optional<QString> firstOutputPath;
+        std::optional<QString> errorMessage;
+    };
+
+    struct Environment {
+        std::function<FileExportService()> exporter;
+        HistoryContext* history = nullptr;
+        static Environment live();
+    };
+
+    explicit VideoSlimmingModel(Environment environment, QObject* parent = nullptr);
+
+    const State& state() const { return m_state; }
+
+    // Files chosen or dropped: the movies that may be queued are appended (see
+    // VideoBatchSlimmer::filteredURLs); the rest are skipped silently.
+    void enqueue(const QStringList& paths);
+    void setQuality(VideoSlimmingQuality quality);
+    void setMuted(bool muted);
+    void setLaneCount(int count); // 1 to 4
+    void setDropTargeted(bool targeted);
+    // The file dialog could not give files.
+    void showImportError(const QString& message);
+
+    // Runs every row (finished ones again); ignored while running or with an empty queue.
+    void startRun();
+    // Stops the batch; the run ends when every lane has returned.
+    void cancelRun();
+    // Writes a batch's results into the rows and the summary and ends the run.
+    void finalize(const QList<VideoBatchSlimmer::ItemResult>& results);
+    // A progress report of batch `batch`; dropped unless that batch is still running.
+    void applyProgress(quint64 batch, const QString& path, double fraction);
+    quint64 currentBatch() const { return m_batch; }
+
+    bool isActionDisabled() const { return m_state.queue.isEmpty() || m_state.isRunning; }
+    QString actionTitle() const;
+    QString lanesText() const;
+    // "省空间", "推荐", "清晰" (looked up).
+    static QString qualityLabel(VideoSlimmingQuality quality);
+    // The share saved in whole percent (truncated); 0 for an input below one byte or a growth.
+    static int savedPercent(qint64 inputBytes, qint64 outputBytes);
+    // "99%" for 0.999.
+    static QString percentText(double fraction);
+
+signals:
+    void stateChanged();
+
+private:
+    QueuedVideo* rowFor(const QString& path);
+    void changed() { emit stateChanged(); }
+
+    Environment m_environment;
+    State m_state;
+    quint64 m_batch = 0;
+    QPointer<VideoSlimmingBatchJob> m_job;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Features/Enhancement/VideoSlimmingModel.h"
+
+#include <QHash>
+#include <QUuid>
+#include <QWidget>
+
+class PrimaryToolActionButton;
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QVBoxLayout;
+
+// The screen of the "video-slimming" tool: a queue of videos (dropped or imported), quality,
+// mute and lanes, a batch with per-row progress and cancel, and a summary that reveals the
+// first output. A thin view over VideoSlimmingModel; it redraws whenever the model changes.
+class VideoSlimmingView : public QWidget {
+    Q_OBJECT
+public:
+    explicit VideoSlimmingView(QWidget* parent = nullptr);
+    // A model of the caller's (tests); the view takes ownership.
+    explicit VideoSlimmingView(VideoSlimmingModel* model, QWidget* parent = nullptr);
+
+    VideoSlimmingModel* model() const { return m_model; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct RowWidgets {
+        QProgressBar* bar = nullptr;
+        QLabel* status = nullptr;
+        QLabel* saved = nullptr;
+    };
+
+    void build();
+    QWidget* buildControlCard(QWidget* parent);
+    QWidget* buildQueueCard(QWidget* parent);
+    QWidget* buildRunArea(QWidget* parent);
+    QWidget* buildSummaryCard(QWidget* parent);
+    void importFiles();
+    void render();
+    void renderRows();
+
+    VideoSlimmingModel* m_model;
+    QButtonGroup* m_qualityGroup = nullptr;
+    QCheckBox* m_mute = nullptr;
+    QLabel* m_lanesLabel = nullptr;
+    QSpinBox* m_lanes = nullptr;
+    QWidget* m_queueCard = nullptr;
+    QAbstractButton* m_dropZone = nullptr;
+    QLabel* m_emptyQueue = nullptr;
+    QVBoxLayout* m_rowsLayout = nullptr;
+    QList<QUuid> m_shownRows;
+    QHash<QUuid, RowWidgets> m_rowWidgets;
+    QWidget* m_running = nullptr;
+    PrimaryToolActionButton* m_action = nullptr;
+    QWidget* m_summary = nullptr;
+    QLabel* m_summaryText = nullptr;
+    QPushButton* m_reveal = nullptr;
+    QWidget* m_errorLine = nullptr;
+    QLabel* m_errorText = nullptr;
+};

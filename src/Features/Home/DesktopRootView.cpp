@@ -1,0 +1,243 @@
+#include "Features/Home/DesktopRootView.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Features/Home/HomeDashboardView.h"
+#include "Features/Home/LanguageSwitcherMenu.h"
+#include "Features/Home/SidebarView.h"
+#include "Features/Home/ToolGalleryView.h"
+#include "Features/Home/ToolPageView.h"
+#include "Features/ToolDestinationRouter.h"
+#include "Platform/Notifications/NotificationHub.h"
+#include "Shared/AppTheme.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QShortcut>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+// The detail column's background: the grouped background of full pages.
+class DetailColumn : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), AppTheme::canvas());
+    }
+};
+
+} // namespace
+
+QList<ToolDefinition> DesktopRootView::allTools()
+{
+    QList<ToolDefinition> tools;
+    for (const ToolDefinition& t : ToolDefinition::desktopRelease())
+        if (t.isAvailable)
+            tools.append(t);
+    return tools;
+}
+
+const QSet<QString>& DesktopRootView::newToolIDs()
+{
+    static const QSet<QString> ids{QStringLiteral("video-to-gif"), QStringLiteral("disk-duplicate-finder"),
+                                   QStringLiteral("text-diff"), QStringLiteral("app-icon-generator")};
+    return ids;
+}
+
+namespace {
+constexpr int kSidebarIdealWidth = 270;
+constexpr int kSplitHandleWidth = 1;
+} // namespace
+
+QSize DesktopRootView::defaultWindowSize()
+{
+    return QSize(kSidebarIdealWidth + kSplitHandleWidth + ToolGalleryView::pageWidthFor(2), 780);
+}
+
+DesktopRootView::DesktopRootView(QWidget* parent) : QWidget(parent), m_selected(SidebarDestination::stored())
+{
+    setObjectName(QStringLiteral("root-view"));
+    setMinimumSize(960, 640);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName(QStringLiteral("root-split"));
+    split->setChildrenCollapsible(false);
+    split->setHandleWidth(kSplitHandleWidth);
+    split->setStyleSheet(QStringLiteral("QSplitter::handle { background: rgba(0,0,0,0.10); }"));
+    layout->addWidget(split);
+
+    m_sidebar = new SidebarView(allTools(), split);
+    m_sidebar->setMinimumWidth(240);
+    m_sidebar->setMaximumWidth(320);
+    split->addWidget(m_sidebar);
+
+    auto* detail = new DetailColumn(split);
+    detail->setObjectName(QStringLiteral("detail-column"));
+    auto* detailLayout = new QVBoxLayout(detail);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    detailLayout->setSpacing(0);
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(16, 8, 16, 4);
+    toolbar->addStretch(1);
+    toolbar->addWidget(new LanguageSwitcherMenu(detail));
+    detailLayout->addLayout(toolbar);
+    m_pageHost = new QVBoxLayout;
+    m_pageHost->setContentsMargins(0, 0, 0, 0);
+    detailLayout->addLayout(m_pageHost, 1);
+    split->addWidget(detail);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({kSidebarIdealWidth, 900});
+
+    connect(m_sidebar, &SidebarView::destinationChosen, this, &DesktopRootView::selectDestination);
+    connect(m_sidebar, &SidebarView::searchTextChanged, this, &DesktopRootView::setSearchText);
+    connect(&NotificationHub::shared(), &NotificationHub::posted, this, &DesktopRootView::handleNotification);
+
+    m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_escape->setContext(Qt::WindowShortcut);
+    m_escape->setEnabled(false);
+    connect(m_escape, &QShortcut::activated, this, &DesktopRootView::closeTool);
+
+    m_sidebar->setSelectedDestination(m_selected);
+    showPage();
+}
+
+void DesktopRootView::selectDestination(const SidebarDestination& destination)
+{
+    m_selected = destination;
+    m_selected.store();
+    m_activeToolID.reset();
+    m_sidebar->setSelectedDestination(m_selected);
+    showPage();
+}
+
+void DesktopRootView::openToolByRule(const QString& toolID)
+{
+    if (toolID == u"mac-system-monitor") {
+        selectDestination(SidebarDestination::systemMonitor());
+        return;
+    }
+    openTool(toolID);
+}
+
+void DesktopRootView::openTool(const QString& toolID)
+{
+    m_activeToolID = toolID;
+    showPage();
+}
+
+void DesktopRootView::closeTool()
+{
+    if (!m_activeToolID)
+        return;
+    m_activeToolID.reset();
+    showPage();
+}
+
+void DesktopRootView::setSearchText(const QString& text)
+{
+    if (m_searchText == text)
+        return;
+    m_searchText = text;
+    if (m_sidebar->searchField()->text() != text)
+        m_sidebar->searchField()->setText(text);
+    // Typing brings the page, and with it a filtered gallery, back into view.
+    if (!text.isEmpty() && m_activeToolID) {
+        closeTool();
+        return;
+    }
+    if (m_gallery)
+        m_gallery->setSearchText(text);
+}
+
+void DesktopRootView::handleNotification(const QString& name, const QVariant& object)
+{
+    if (name != Notifications::OpenTool || object.typeId() != QMetaType::QString)
+        return;
+    openToolByRule(object.toString());
+}
+
+QString DesktopRootView::pageObjectName() const
+{
+    if (m_selected.kind() == SidebarDestination::Kind::Category)
+        return QStringLiteral("page-category-") + ToolCategories::id(*m_selected.toolCategory());
+    return QStringLiteral("page-") + m_selected.rawString();
+}
+
+QWidget* DesktopRootView::makeDestinationPage()
+{
+    using K = SidebarDestination::Kind;
+    const auto onSelectTool = [this](const QString& id) { openTool(id); };
+    switch (m_selected.kind()) {
+    case K::AllTools: {
+        const QList<ToolDefinition> tools = allTools();
+        auto* gallery = new ToolGalleryView(
+            AppLocalization::string(QStringLiteral("mac.all-tools")),
+            AppLocalization::format(QStringLiteral("mac.all-tools.subtitle"), {int(tools.size())}),
+            QStringLiteral("square.grid.2x2.fill"), m_selected.iconGradient(), tools, m_searchText, onSelectTool,
+            newToolIDs());
+        m_gallery = gallery;
+        return gallery;
+    }
+    case K::Category: {
+        const ToolCategory c = *m_selected.toolCategory();
+        QList<ToolDefinition> tools;
+        for (const ToolDefinition& t : allTools())
+            if (t.category == c)
+                tools.append(t);
+        auto* gallery = new ToolGalleryView(ToolCategories::title(c), ToolCategories::subtitle(c),
+                                               m_selected.symbol(), m_selected.iconGradient(), tools, m_searchText,
+                                               onSelectTool, newToolIDs());
+        m_gallery = gallery;
+        return gallery;
+    }
+    case K::SystemMonitor: return ToolDestinationRouter::destination(QStringLiteral("mac-system-monitor"));
+    case K::Recent: return ToolDestinationRouter::destination(QStringLiteral("recent"));
+    case K::Settings: return ToolDestinationRouter::destination(QStringLiteral("settings"));
+    case K::HomeDashboard: {
+        auto* home = new HomeDashboardView(allTools());
+        // The page that asks is replaced by the answer; it is released later, not inside its click.
+        connect(home, &HomeDashboardView::toolRequested, this, &DesktopRootView::openToolByRule);
+        connect(home, &HomeDashboardView::destinationRequested, this, &DesktopRootView::selectDestination);
+        return home;
+    }
+    }
+    return ToolDestinationRouter::placeholder();
+}
+
+void DesktopRootView::showPage()
+{
+    if (m_page) {
+        m_pageHost->removeWidget(m_page);
+        m_page->deleteLater();
+        m_page->hide();
+    }
+    m_gallery.clear();
+    m_escape->setEnabled(m_activeToolID.has_value());
+
+    QWidget* page = nullptr;
+    if (m_activeToolID) {
+        const QString label = AppLocalization::format(QStringLiteral("mac.back-to.format"), {m_selected.title()});
+        auto* toolPage = new ToolPageView(*m_activeToolID, label);
+        connect(toolPage, &ToolPageView::backRequested, this, &DesktopRootView::closeTool);
+        page = toolPage;
+    } else {
+        // Every destination page sits in a holder named after the destination, so the
+        // page in view can be told apart whatever screen it holds.
+        page = new QWidget;
+        page->setObjectName(pageObjectName());
+        auto* holder = new QVBoxLayout(page);
+        holder->setContentsMargins(0, 0, 0, 0);
+        holder->addWidget(makeDestinationPage());
+    }
+    m_page = page;
+    m_pageHost->addWidget(page);
+}

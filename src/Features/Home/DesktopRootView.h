@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Features/Home/SidebarDestination.h"
+
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+
+#include <optional>
+
+class QShortcut;
+class QSplitter;
+class QVBoxLayout;
+class SidebarView;
+class ToolGalleryView;
+
+// The whole content of the window: the sidebar and the detail column. Owns the navigation
+// state (selected destination, open tool, search text) and keeps the selection stored.
+class DesktopRootView : public QWidget {
+    Q_OBJECT
+public:
+    explicit DesktopRootView(QWidget* parent = nullptr);
+
+    const SidebarDestination& selectedDestination() const { return m_selected; }
+    const std::optional<QString>& activeToolID() const { return m_activeToolID; }
+    const QString& searchText() const { return m_searchText; }
+    // The page the detail column shows now.
+    QWidget* currentPage() const { return m_page; }
+    SidebarView* sidebar() const { return m_sidebar; }
+
+    // Available tools of the desktop catalogue, in catalogue order.
+    static QList<ToolDefinition> allTools();
+    // The ids that carry the new-tool badge.
+    static const QSet<QString>& newToolIDs();
+    // The size the window opens at: the sidebar at its ideal width beside a gallery of two
+    // columns at their widest, so that a card's one-line title has room to show whole.
+    static QSize defaultWindowSize();
+
+public Q_SLOTS:
+    // Selects a destination, stores it and closes any open tool.
+    void selectDestination(const SidebarDestination& destination);
+    // The rule for the dashboard and the notification: "mac-system-monitor" selects the
+    // monitor page, any other id opens that tool.
+    void openToolByRule(const QString& toolID);
+    // Opens a tool in place of the page (gallery cards).
+    void openTool(const QString& toolID);
+    void closeTool();
+    void setSearchText(const QString& text);
+
+private:
+    void handleNotification(const QString& name, const QVariant& object);
+    void showPage();
+    QWidget* makeDestinationPage();
+    QString pageObjectName() const;
+
+    SidebarDestination m_selected;
+    std::optional<QString> m_activeToolID;
+    QString m_searchText;
+
+    SidebarView* m_sidebar = nullptr;
+    QVBoxLayout* m_pageHost = nullptr;
+    QPointer<QWidget> m_page;
+    QPointer<ToolGalleryView> m_gallery;
+    QShortcut* m_escape = nullptr;
+};

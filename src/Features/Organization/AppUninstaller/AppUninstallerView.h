@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class AppUninstallerScreenModel;
+class AppUninstallProgressOverlay;
+class AppUninstallResultModal;
+class JunkCleanConfirmationDialog;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+
+// The app uninstaller screen: the list of applications with their leftovers, the search,
+// the order and the totals; the confirmations, the progress overlay and the result modal.
+// It draws its model's state and hands every action to the model.
+class AppUninstallerView : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppUninstallerView(QWidget* parent = nullptr);
+    explicit AppUninstallerView(AppUninstallerScreenModel* model, QWidget* parent = nullptr);
+
+    AppUninstallerScreenModel* model() const { return m_model; }
+    JunkCleanConfirmationDialog* openConfirmation() const { return m_confirmation; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void build();
+    QWidget* buildSummary(QWidget* parent);
+    void render();
+    void renderList();
+    void syncDialogs();
+
+    AppUninstallerScreenModel* m_model;
+    bool m_loadedOnce = false;
+    QString m_listSignature;
+    QWidget* m_loadingCard = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QLabel* m_progressText = nullptr;
+    QWidget* m_summary = nullptr;
+    QLabel* m_count = nullptr;
+    QLabel* m_total = nullptr;
+    QLineEdit* m_search = nullptr;
+    QPushButton* m_sort = nullptr;
+    QPushButton* m_refresh = nullptr;
+    QWidget* m_empty = nullptr;
+    QWidget* m_list = nullptr;
+    QVBoxLayout* m_listLayout = nullptr;
+    AppUninstallProgressOverlay* m_overlay = nullptr;
+    AppUninstallResultModal* m_resultModal = nullptr;
+    bool m_resultShown = false;
+    QPointer<JunkCleanConfirmationDialog> m_confirmation;
+    int m_confirmationKind = 0; // 0 none, 1 removal, 2 deletion, 3 administrator
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QWidget>
+
+class JunkFeedbackCard;
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class StartupItemsScreenModel;
+
+// The startup items screen: what starts with the session, a count with a tip, a filter and a
+// search, and one switch per row. The model holds the state and runs the work; this draws it.
+class StartupItemsView : public QWidget {
+    Q_OBJECT
+public:
+    explicit StartupItemsView(QWidget* parent = nullptr);
+    // A model of the caller's (tests).
+    explicit StartupItemsView(StartupItemsScreenModel* model, QWidget* parent = nullptr);
+
+    StartupItemsScreenModel* model() const { return m_model; }
+    // The row switch of an item, by its id.
+    QCheckBox* rowSwitch(const QString& itemId) const { return m_switches.value(itemId); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void build();
+    QWidget* buildSummary(QWidget* parent);
+    QWidget* buildFilterBar(QWidget* parent);
+    void render();
+    void renderRows();
+
+    StartupItemsScreenModel* m_model;
+    bool m_loadedOnce = false;
+    QVBoxLayout* m_column = nullptr;
+    QWidget* m_loadingCard = nullptr;
+    QWidget* m_summary = nullptr;
+    QLabel* m_badge = nullptr;
+    QLabel* m_count = nullptr;
+    QLabel* m_tip = nullptr;
+    QLabel* m_unitsNote = nullptr;
+    QPushButton* m_rescan = nullptr;
+    JunkFeedbackCard* m_feedback = nullptr;
+    QWidget* m_filterBar = nullptr;
+    QButtonGroup* m_filters = nullptr;
+    QLineEdit* m_search = nullptr;
+    QWidget* m_empty = nullptr;
+    QWidget* m_list = nullptr;
+    QVBoxLayout* m_listLayout = nullptr;
+    QHash<QString, QCheckBox*> m_switches;
+};

@@ -1,0 +1,1031 @@
+#include "Features/Organization/SystemMonitor/SystemMonitorView.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Core/Services/DirectorySize.h"
+#include "Core/Services/FutureDelivery.h"
+#include "Features/Organization/SystemMonitor/GaugeRingView.h"
+#include "Features/Organization/SystemMonitor/SystemMonitorService.h"
+#include "Features/Organization/SystemMonitor/MonitorConfirmationDialog.h"
+#include "Features/Organization/SystemMonitor/MonitorPoller.h"
+#include "Features/Organization/SystemMonitor/NetworkWaveView.h"
+#include "Features/Organization/SystemMonitor/ProcessRowView.h"
+#include "Features/Organization/SystemMonitor/QuickSpeedTest.h"
+#include "Features/Organization/SystemMonitor/SegmentedUsageBar.h"
+#include "Features/Organization/SystemMonitor/SystemMonitorText.h"
+#include "Platform/Notifications/NotificationHub.h"
+#include "Core/Services/SettingsStore.h"
+#include "Platform/Symbols/SymbolImage.h"
+#include "Shared/AppFont.h"
+#include "Shared/AppTheme.h"
+#include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/ButtonText.h"
+#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/WidgetStyle.h"
+
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+using namespace AppFont;
+
+using WidgetStyle::rgba;
+
+// The monitor colours its labels through their style sheets, with `extra` rules after the colour.
+void styleLabel(QLabel* label, const QColor& color, const QString& extra = {})
+{
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;%2").arg(rgba(color), extra));
+}
+
+QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    styleLabel(label, color);
+    return label;
+}
+
+// Figures that change every sample: the default UI font's digits are tabular already, so
+// the text does not jitter.
+QFont monoDigits(double size, QFont::Weight weight)
+{
+    return AppFont::font(size, weight);
+}
+
+QPixmap symbolPixmap(const QString& name, int side, const QColor& color, qreal dpr)
+{
+    QPixmap pixmap = QPixmap::fromImage(SymbolImage::image(name, QSize(side, side), color, dpr));
+    pixmap.setDevicePixelRatio(dpr);
+    return pixmap;
+}
+
+QLabel* symbolLabel(const QString& name, int side, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setPixmap(symbolPixmap(name, side, color, parent ? parent->devicePixelRatioF() : 1.0));
+    label->setStyleSheet(QStringLiteral("background: transparent;"));
+    return label;
+}
+
+// A 38 px rounded tile with a symbol, as the two split-row cards open with.
+QLabel* iconTile(const QString& name, const QColor& color, QWidget* parent)
+{
+    auto* tile = symbolLabel(name, 20, color, parent);
+    tile->setFixedSize(38, 38);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(rgba(color, 0.12)));
+    return tile;
+}
+
+QWidget* surface(const QString& name, const QColor& tint, QWidget* parent)
+{
+    auto* widget = new QWidget(parent);
+    widget->setObjectName(name);
+    ToolSurface::apply(widget, tint);
+    return widget;
+}
+
+QWidget* hairline(QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(rgba(AppTheme::ink(), 0.06)));
+    return line;
+}
+
+QString capsuleStyle(const QColor& text, const QColor& fill, double fillOpacity, int vertical, int horizontal)
+{
+    return QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px;"
+                          " padding: %4px %5px; }")
+        .arg(rgba(text), rgba(fill, fillOpacity))
+        .arg(8 + vertical)
+        .arg(vertical)
+        .arg(horizontal);
+}
+
+void setIfChanged(QLabel* label, const QString& text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+bool flag(MonitorActionConfirmationType type)
+{
+    return SettingsStore::shared().boolean(MonitorActionConfirmation::skipSettingKey(type));
+}
+
+} // namespace
+
+SystemMonitorView::SystemMonitorView(QWidget* parent)
+    : SystemMonitorView(MonitorDataSource::forService(SystemMonitorService::shared()), parent)
+{
+}
+
+SystemMonitorView::SystemMonitorView(MonitorDataSource source, QWidget* parent)
+    : QWidget(parent)
+    , m_source(std::move(source))
+    , m_poller(new MonitorPoller(m_source, this))
+{
+    setObjectName(QStringLiteral("mac-system-monitor"));
+    setWindowTitle(AppLocalization::string(QStringLiteral("mac.system-monitor.title")));
+    connect(m_poller, &MonitorPoller::hardwareInfoArrived, this, [this](const SystemHardwareInfo& info) {
+        m_state.hardwareInfo = info;
+        render();
+    });
+    connect(m_poller, &MonitorPoller::snapshotArrived, this, [this](const SystemResourceSnapshot& snapshot) {
+        m_state.snapshot = snapshot;
+        render();
+    });
+    build();
+    render();
+}
+
+SystemMonitorView::~SystemMonitorView()
+{
+    m_poller->stop();
+}
+
+bool SystemMonitorView::isPolling() const
+{
+    return m_poller->isActive();
+}
+
+void SystemMonitorView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_poller->start();
+}
+
+void SystemMonitorView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_poller->stop();
+}
+
+// --- Building ------------------------------------------------------------------------------
+
+void SystemMonitorView::build()
+{
+    setAutoFillBackground(true);
+    QPalette canvas = palette();
+    canvas.setColor(QPalette::Window, AppTheme::canvas());
+    setPalette(canvas);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("monitor-scroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(m_scroll);
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("monitor-content"));
+    content->setAutoFillBackground(true);
+    content->setPalette(canvas);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 80);
+    column->setSpacing(18);
+
+    m_loadingCard = buildLoadingCard();
+    column->addWidget(m_loadingCard);
+
+    m_liveSections = new QWidget(content);
+    auto* live = new QVBoxLayout(m_liveSections);
+    live->setContentsMargins(0, 0, 0, 0);
+    live->setSpacing(18);
+    live->addWidget(buildStatusBar());
+
+    auto* rings = new QHBoxLayout;
+    rings->setSpacing(12);
+    rings->addWidget(buildRingCard(m_cpuCard, QStringLiteral("cpu")), 1);
+    rings->addWidget(buildRingCard(m_memoryCard, QStringLiteral("memory")), 1);
+    rings->addWidget(buildRingCard(m_diskCard, QStringLiteral("disk")), 1);
+    rings->addWidget(buildRingCard(m_powerCard, QStringLiteral("power")), 1);
+    live->addLayout(rings);
+    connect(m_cpuCard.action, &QPushButton::clicked, this, [this] {
+        m_state.selectedTab = 0;
+        m_state.processSortBy = 1;
+        render();
+    });
+    connect(m_memoryCard.action, &QPushButton::clicked, this, &SystemMonitorView::requestMemoryBoost);
+    connect(m_diskCard.action, &QPushButton::clicked, this, &SystemMonitorView::requestJunkClean);
+
+    auto* split = new QHBoxLayout;
+    split->setSpacing(14);
+    split->addWidget(buildNetworkCard(), 1);
+    split->addWidget(buildMemoryCard(), 1);
+    live->addLayout(split);
+    live->addWidget(buildTabRow());
+    live->addWidget(buildProcessSection());
+    live->addWidget(buildHardwareSection());
+    column->addWidget(m_liveSections);
+
+    column->addWidget(buildFeedbackCard());
+    column->addStretch(1);
+    m_scroll->setWidget(content);
+}
+
+QWidget* SystemMonitorView::buildLoadingCard()
+{
+    const QColor teal = MonitorDisplay::brandTeal();
+    auto* card = surface(QStringLiteral("monitor-loading-card"), teal, this);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 60, 0, 60);
+    column->setSpacing(12);
+    auto* spinner = new QProgressBar(card);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(120, 4);
+    spinner->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 2px; }"
+                                          " QProgressBar::chunk { background: %2; border-radius: 2px; }")
+                               .arg(rgba(teal, 0.15), rgba(teal)));
+    column->addWidget(spinner, 0, Qt::AlignHCenter);
+    auto* text = makeLabel(AppLocalization::string(QStringLiteral("正在读取系统硬件与资源状态…")),
+                           AppFont::font(kSubheadline), AppTheme::mutedInk(), card);
+    text->setAlignment(Qt::AlignCenter);
+    column->addWidget(text);
+    return card;
+}
+
+QWidget* SystemMonitorView::buildStatusBar()
+{
+    const QColor blue = MonitorDisplay::blue();
+    auto* bar = surface(QStringLiteral("monitor-status-bar"), blue, this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(14, 14, 14, 14);
+    row->setSpacing(14);
+
+    auto* tile = symbolLabel(QStringLiteral("macbook.gen2"), 22, blue, bar);
+    tile->setFixedSize(44, 44);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2);"
+                                       " border-radius: 12px;")
+                            .arg(rgba(blue, 0.18), rgba(MonitorDisplay::purple(), 0.12)));
+    row->addWidget(tile);
+    auto* identity = new QVBoxLayout;
+    identity->setSpacing(2);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(6);
+    m_modelName = makeLabel({}, AppFont::font(kSubheadline, QFont::Bold), AppTheme::ink(), bar);
+    m_modelName->setObjectName(QStringLiteral("monitor-model-name"));
+    m_chipBadge = makeLabel({}, AppFont::font(10, QFont::DemiBold), blue, bar);
+    m_chipBadge->setObjectName(QStringLiteral("monitor-chip-badge"));
+    styleLabel(m_chipBadge, blue,
+               QStringLiteral(" background: %1; border-radius: 8px; padding: 2px 6px;").arg(rgba(blue, 0.10)));
+    nameRow->addWidget(m_modelName);
+    nameRow->addWidget(m_chipBadge);
+    nameRow->addStretch(1);
+    identity->addLayout(nameRow);
+    m_osVersion = makeLabel({}, AppFont::font(kCaption2), AppTheme::mutedInk(), bar);
+    m_osVersion->setObjectName(QStringLiteral("monitor-os-version"));
+    identity->addWidget(m_osVersion);
+    row->addLayout(identity);
+    row->addStretch(1);
+
+    m_thermal = new QWidget(bar);
+    m_thermal->setObjectName(QStringLiteral("monitor-thermal-pill"));
+    m_thermal->setAttribute(Qt::WA_StyledBackground);
+    auto* thermal = new QHBoxLayout(m_thermal);
+    thermal->setContentsMargins(10, 5, 10, 5);
+    thermal->setSpacing(5);
+    m_thermalDot = new QLabel(m_thermal);
+    m_thermalDot->setFixedSize(7, 7);
+    m_thermalPill = makeLabel({}, AppFont::font(kCaption2, QFont::Medium), MonitorDisplay::green(), m_thermal);
+    m_thermalPill->setObjectName(QStringLiteral("monitor-thermal-text"));
+    thermal->addWidget(m_thermalDot);
+    thermal->addWidget(m_thermalPill);
+    row->addWidget(m_thermal);
+
+    auto* uptimePill = new QWidget(bar);
+    uptimePill->setObjectName(QStringLiteral("monitor-uptime-pill"));
+    uptimePill->setAttribute(Qt::WA_StyledBackground);
+    uptimePill->setStyleSheet(QStringLiteral("#monitor-uptime-pill { background: %1; border-radius: 11px; }")
+                                  .arg(rgba(AppTheme::ink(), 0.05)));
+    auto* uptime = new QHBoxLayout(uptimePill);
+    uptime->setContentsMargins(10, 5, 10, 5);
+    uptime->setSpacing(4);
+    uptime->addWidget(symbolLabel(QStringLiteral("clock.arrow.circlepath"), 11, AppTheme::mutedInk(), uptimePill));
+    m_uptime = makeLabel({}, AppFont::font(kCaption2, QFont::Medium), AppTheme::ink(), uptimePill);
+    m_uptime->setObjectName(QStringLiteral("monitor-uptime"));
+    uptime->addWidget(m_uptime);
+    row->addWidget(uptimePill);
+
+    m_restoreButton = new QPushButton(bar);
+    m_restoreButton->setObjectName(QStringLiteral("monitor-restore-confirmations"));
+    m_restoreButton->setCursor(Qt::PointingHandCursor);
+    m_restoreButton->setIcon(SymbolImage::icon(QStringLiteral("bell.badge"), AppTheme::mutedInk()));
+    m_restoreButton->setIconSize(QSize(13, 13));
+    m_restoreButton->setFixedSize(26, 26);
+    m_restoreButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 13px; }")
+                                       .arg(rgba(AppTheme::ink(), 0.06)));
+    m_restoreButton->setToolTip(AppLocalization::string(
+        QStringLiteral("您之前勾选了不再提示。点击此处可重新开启极速释放与垃圾清理的安全提示与确认。")));
+    connect(m_restoreButton, &QPushButton::clicked, this, &SystemMonitorView::restoreConfirmations);
+    m_restoreButton->setAccessibleName(AppLocalization::string(QStringLiteral("monitor.restore-confirmations")));
+    row->addWidget(m_restoreButton);
+
+    m_boostButton = new QPushButton(bar);
+    m_boostButton->setObjectName(QStringLiteral("monitor-boost-button"));
+    m_boostButton->setCursor(Qt::PointingHandCursor);
+    m_boostButton->setFont(AppFont::font(kCaption, QFont::Bold));
+    m_boostButton->setIcon(SymbolImage::icon(QStringLiteral("bolt.fill"), Qt::white));
+    connect(m_boostButton, &QPushButton::clicked, this, &SystemMonitorView::requestMemoryBoost);
+    row->addWidget(m_boostButton);
+    return bar;
+}
+
+QWidget* SystemMonitorView::buildRingCard(RingCardWidgets& widgets, const QString& name)
+{
+    auto* card = new QWidget(this);
+    card->setObjectName(QStringLiteral("monitor-ring-") + name);
+    card->setMinimumHeight(110);
+    card->setMinimumWidth(10);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(10);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    widgets.ring = new GaugeRingView(card);
+    row->addWidget(widgets.ring);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    widgets.title = makeLabel({}, AppFont::font(kCaption, QFont::Medium), AppTheme::mutedInk(), card);
+    widgets.value = makeLabel({}, monoDigits(kTitle2, QFont::Bold), AppTheme::ink(), card);
+    widgets.value->setObjectName(QStringLiteral("monitor-ring-value"));
+    widgets.subtitle = makeLabel({}, AppFont::font(10), AppTheme::mutedInk(), card);
+    widgets.subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    widgets.subtitle->setObjectName(QStringLiteral("monitor-ring-subtitle"));
+    texts->addWidget(widgets.title);
+    texts->addWidget(widgets.value);
+    texts->addWidget(widgets.subtitle);
+    row->addLayout(texts, 1);
+    column->addLayout(row);
+    widgets.action = new QPushButton(card);
+    widgets.action->setObjectName(QStringLiteral("monitor-ring-") + name + QStringLiteral("-action"));
+    widgets.action->setFont(AppFont::font(kCaption2, QFont::Bold));
+    widgets.action->setIconSize(QSize(10, 10));
+    widgets.action->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    column->addWidget(widgets.action);
+    widgets.card = card;
+    return card;
+}
+
+QWidget* SystemMonitorView::buildNetworkCard()
+{
+    const QColor blue = MonitorDisplay::blue();
+    auto* card = surface(QStringLiteral("monitor-network-card"), blue, this);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    header->addWidget(iconTile(QStringLiteral("antenna.radiowaves.left.and.right"), blue, card));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(makeLabel(AppLocalization::string(QStringLiteral("实时网络流速")),
+                                AppFont::font(kSubheadline, QFont::DemiBold), AppTheme::ink(), card));
+    titles->addWidget(makeLabel(AppLocalization::string(QStringLiteral("活跃网卡流量图谱与局域网内网")),
+                                AppFont::font(kCaption2), AppTheme::mutedInk(), card));
+    header->addLayout(titles);
+    header->addStretch(1);
+    m_speedTestButton = new QPushButton(card);
+    m_speedTestButton->setObjectName(QStringLiteral("monitor-speed-test"));
+    m_speedTestButton->setCursor(Qt::PointingHandCursor);
+    m_speedTestButton->setFont(AppFont::font(kCaption2, QFont::Medium));
+    m_speedTestButton->setIconSize(QSize(11, 11));
+    m_speedTestButton->setStyleSheet(capsuleStyle(blue, blue, 0.1, 5, 10));
+    connect(m_speedTestButton, &QPushButton::clicked, this, &SystemMonitorView::runQuickSpeedTest);
+    header->addWidget(m_speedTestButton);
+    column->addLayout(header);
+
+    auto* speeds = new QHBoxLayout;
+    speeds->setSpacing(20);
+    auto speedBlock = [&](const QString& icon, const QColor& color, const QString& caption, QLabel*& value,
+                          const QString& name) {
+        auto* block = new QHBoxLayout;
+        block->setSpacing(6);
+        block->addWidget(symbolLabel(icon, 20, color, card));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        texts->addWidget(makeLabel(caption, AppFont::font(9), AppTheme::mutedInk(), card));
+        value = makeLabel({}, monoDigits(kSubheadline, QFont::Bold), AppTheme::ink(), card);
+        value->setObjectName(name);
+        texts->addWidget(value);
+        block->addLayout(texts);
+        speeds->addLayout(block);
+    };
+    speedBlock(QStringLiteral("arrow.down.circle.fill"), MonitorDisplay::green(),
+               AppLocalization::string(QStringLiteral("实时下行")), m_downloadSpeed,
+               QStringLiteral("monitor-download-speed"));
+    speedBlock(QStringLiteral("arrow.up.circle.fill"), MonitorDisplay::cyan(),
+               AppLocalization::string(QStringLiteral("实时上行")), m_uploadSpeed,
+               QStringLiteral("monitor-upload-speed"));
+    speeds->addStretch(1);
+    column->addLayout(speeds);
+
+    m_wave = new NetworkWaveView(card);
+    m_wave->setFixedHeight(52);
+    column->addSpacing(2);
+    column->addWidget(m_wave);
+    column->addSpacing(2);
+    column->addWidget(hairline(card));
+
+    auto* footer = new QHBoxLayout;
+    footer->setSpacing(12);
+    auto footerColumn = [&](const QString& caption, QLabel*& value, Qt::Alignment alignment, const QString& name) {
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* captionLabel = makeLabel(caption, AppFont::font(9), AppTheme::mutedInk(), card);
+        captionLabel->setAlignment(alignment);
+        texts->addWidget(captionLabel);
+        value = makeLabel({}, monoDigits(kCaption2, QFont::DemiBold), AppTheme::ink(), card);
+        value->setObjectName(name);
+        value->setAlignment(alignment);
+        texts->addWidget(value);
+        return texts;
+    };
+    footer->addLayout(footerColumn(AppLocalization::string(QStringLiteral("本地内网 IP")), m_localIP, Qt::AlignLeft,
+                                   QStringLiteral("monitor-local-ip")));
+    footer->addStretch(1);
+    footer->addLayout(footerColumn(AppLocalization::string(QStringLiteral("活跃接口")), m_interface, Qt::AlignLeft,
+                                   QStringLiteral("monitor-interface")));
+    footer->addStretch(1);
+    footer->addLayout(footerColumn(AppLocalization::string(QStringLiteral("会话累计数据")), m_totals, Qt::AlignRight,
+                                   QStringLiteral("monitor-session-totals")));
+    column->addLayout(footer);
+    column->addStretch(1);
+    return card;
+}
+
+QWidget* SystemMonitorView::buildMemoryCard()
+{
+    const QColor orange = MonitorDisplay::orange();
+    auto* card = surface(QStringLiteral("monitor-memory-card"), orange, this);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    header->addWidget(iconTile(QStringLiteral("square.stack.3d.up.fill"), orange, card));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(makeLabel(AppLocalization::string(QStringLiteral("内存与存储架构分层")),
+                                AppFont::font(kSubheadline, QFont::DemiBold), AppTheme::ink(), card));
+    titles->addWidget(makeLabel(AppLocalization::string(QStringLiteral("四级内存结构与磁盘空间分布")),
+                                AppFont::font(kCaption2), AppTheme::mutedInk(), card));
+    header->addLayout(titles);
+    header->addStretch(1);
+    column->addLayout(header);
+    column->addSpacing(10);
+    column->addStretch(1);
+
+    auto section = [&](const QString& title, QLabel*& total, SegmentedUsageBar*& bar, const QString& name) {
+        auto* box = new QVBoxLayout;
+        box->setSpacing(7);
+        auto* titleRow = new QHBoxLayout;
+        titleRow->addWidget(makeLabel(title, AppFont::font(kCaption, QFont::Medium), AppTheme::ink(), card));
+        titleRow->addStretch(1);
+        total = makeLabel({}, monoDigits(10, QFont::Normal), AppTheme::mutedInk(), card);
+        titleRow->addWidget(total);
+        box->addLayout(titleRow);
+        bar = new SegmentedUsageBar(card);
+        bar->setObjectName(name);
+        box->addWidget(bar);
+        return box;
+    };
+    QVBoxLayout* memory = section(AppLocalization::string(QStringLiteral("运行内存结构")), m_memoryTotal, m_memoryBar,
+                                  QStringLiteral("monitor-memory-bar"));
+    auto* legend = new QHBoxLayout;
+    legend->setSpacing(10);
+    const QList<QColor> dots{MonitorDisplay::blue(), MonitorDisplay::purple(), MonitorDisplay::orange(),
+                             MonitorDisplay::green()};
+    auto legendItem = [&](const QColor& color, QLabel*& text) {
+        auto* item = new QHBoxLayout;
+        item->setSpacing(4);
+        auto* dot = new QLabel(card);
+        dot->setFixedSize(6, 6);
+        dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(rgba(color)));
+        item->addWidget(dot);
+        text = makeLabel({}, AppFont::font(10), AppTheme::mutedInk(), card);
+        item->addWidget(text);
+        return item;
+    };
+    for (const QColor& color : dots) {
+        QLabel* text = nullptr;
+        legend->addLayout(legendItem(color, text));
+        m_memoryLegend.append(text);
+    }
+    legend->addStretch(1);
+    memory->addLayout(legend);
+    column->addLayout(memory);
+    column->addSpacing(12);
+    column->addStretch(1);
+    column->addWidget(hairline(card));
+    column->addSpacing(12);
+    column->addStretch(1);
+
+    QVBoxLayout* storage = section(AppLocalization::string(QStringLiteral("磁盘存储分布")), m_diskTotal, m_diskBar,
+                                   QStringLiteral("monitor-disk-bar"));
+    auto* storageLegend = new QHBoxLayout;
+    storageLegend->addLayout(legendItem(MonitorDisplay::purple(), m_diskUsedLegend));
+    storageLegend->addStretch(1);
+    storageLegend->addLayout(legendItem(MonitorDisplay::gray(), m_diskFreeLegend));
+    storage->addLayout(storageLegend);
+    column->addLayout(storage);
+    return card;
+}
+
+QWidget* SystemMonitorView::buildTabRow()
+{
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto tab = [&](const QString& title, int index, const QString& name) {
+        auto* button = new QPushButton(ButtonText::escaped(title), row);
+        button->setObjectName(name);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setIconSize(QSize(13, 13));
+        connect(button, &QPushButton::clicked, this, [this, index] { selectTab(index); });
+        layout->addWidget(button);
+        return button;
+    };
+    m_processTab = tab(AppLocalization::string(QStringLiteral("活跃应用与进程排行")), 0,
+                       QStringLiteral("monitor-tab-processes"));
+    m_hardwareTab = tab(AppLocalization::string(QStringLiteral("系统硬件全景规格")), 1,
+                        QStringLiteral("monitor-tab-hardware"));
+    layout->addStretch(1);
+    return row;
+}
+
+QWidget* SystemMonitorView::buildProcessSection()
+{
+    m_processSection = surface(QStringLiteral("monitor-process-section"), MonitorDisplay::orange(), this);
+    auto* column = new QVBoxLayout(m_processSection);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(14);
+    auto* header = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(makeLabel(AppLocalization::string(QStringLiteral("应用进程资源占用排行")),
+                                AppFont::font(kHeadline, QFont::Bold), AppTheme::ink(), m_processSection));
+    auto* subtitle = makeLabel(
+        AppLocalization::string(QStringLiteral("实时监控运行中 App 的 CPU 负荷与驻留内存；点击可透视本地缓存并一键清理。")),
+        AppFont::font(kCaption), AppTheme::mutedInk(), m_processSection);
+    subtitle->setWordWrap(true);
+    titles->addWidget(subtitle);
+    header->addLayout(titles, 1);
+
+    auto* picker = new QWidget(m_processSection);
+    picker->setObjectName(QStringLiteral("monitor-sort-picker"));
+    picker->setAccessibleName(AppLocalization::string(QStringLiteral("排序依据")));
+    picker->setFixedWidth(190);
+    picker->setAttribute(Qt::WA_StyledBackground);
+    picker->setStyleSheet(
+        QStringLiteral("#monitor-sort-picker { background: rgba(118,118,128,0.12); border-radius: 7px; }"));
+    auto* segments = new QHBoxLayout(picker);
+    segments->setContentsMargins(2, 2, 2, 2);
+    segments->setSpacing(0);
+    auto segment = [&](const QString& key, int value, const QString& name) {
+        auto* button = new QPushButton(ButtonText::escaped(AppLocalization::string(key)), picker);
+        button->setObjectName(name);
+        button->setFont(AppFont::font(kCaption, QFont::Medium));
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QPushButton::clicked, this, [this, value] { setProcessSortBy(value); });
+        segments->addWidget(button, 1);
+        return button;
+    };
+    m_sortMemory = segment(QStringLiteral("按内存占用"), 0, QStringLiteral("monitor-sort-memory"));
+    m_sortCpu = segment(QStringLiteral("按 CPU 负荷"), 1, QStringLiteral("monitor-sort-cpu"));
+    header->addWidget(picker, 0, Qt::AlignVCenter);
+    column->addLayout(header);
+
+    m_rowsLayout = new QVBoxLayout;
+    m_rowsLayout->setSpacing(8);
+    column->addLayout(m_rowsLayout);
+    return m_processSection;
+}
+
+QWidget* SystemMonitorView::buildHardwareSection()
+{
+    m_hardwareSection = surface(QStringLiteral("monitor-hardware-section"), MonitorDisplay::blue(), this);
+    auto* column = new QVBoxLayout(m_hardwareSection);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(0);
+    m_hardwareContent = new QWidget(m_hardwareSection);
+    auto* content = new QVBoxLayout(m_hardwareContent);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(14);
+    auto* header = new QHBoxLayout;
+    header->addWidget(symbolLabel(QStringLiteral("laptopcomputer"), 20, MonitorDisplay::blue(), m_hardwareContent));
+    header->addWidget(makeLabel(AppLocalization::string(QStringLiteral("系统硬件与规格")),
+                                AppFont::font(kHeadline, QFont::Bold), AppTheme::ink(), m_hardwareContent));
+    header->addStretch(1);
+    content->addLayout(header);
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(10);
+    const QList<MonitorDisplay::HardwareTile> tiles = MonitorDisplay::hardwareTiles({});
+    for (int i = 0; i < tiles.size(); ++i) {
+        auto* tile = new QWidget(m_hardwareContent);
+        tile->setObjectName(QStringLiteral("monitor-hardware-tile"));
+        tile->setAttribute(Qt::WA_StyledBackground);
+        tile->setStyleSheet(QStringLiteral("#monitor-hardware-tile { background: rgb(242,242,247); border-radius: 8px; }"));
+        auto* row = new QHBoxLayout(tile);
+        row->setContentsMargins(10, 10, 10, 10);
+        row->setSpacing(10);
+        row->addWidget(symbolLabel(tiles[i].icon, 16, AppTheme::mutedInk(), tile));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        texts->addWidget(makeLabel(tiles[i].title, AppFont::font(10), AppTheme::mutedInk(), tile));
+        auto* value = makeLabel({}, AppFont::font(kSubheadline, QFont::DemiBold), AppTheme::ink(), tile);
+        value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        value->setObjectName(QStringLiteral("monitor-hardware-value"));
+        texts->addWidget(value);
+        m_hardwareValues.append(value);
+        row->addLayout(texts, 1);
+        grid->addWidget(tile, i / 2, i % 2);
+    }
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    content->addLayout(grid);
+    column->addWidget(m_hardwareContent);
+    return m_hardwareSection;
+}
+
+QWidget* SystemMonitorView::buildFeedbackCard()
+{
+    m_feedbackCard = new QWidget(this);
+    m_feedbackCard->setObjectName(QStringLiteral("monitor-feedback-card"));
+    m_feedbackCard->setAttribute(Qt::WA_StyledBackground);
+    m_feedbackCard->setStyleSheet(QStringLiteral("#monitor-feedback-card { background: %1; border-radius: 12px; }")
+                                      .arg(rgba(MonitorDisplay::green(), 0.12)));
+    auto* row = new QHBoxLayout(m_feedbackCard);
+    row->setContentsMargins(14, 14, 14, 14);
+    row->setSpacing(10);
+    row->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"), 16, MonitorDisplay::green(), m_feedbackCard));
+    m_feedbackText = makeLabel({}, AppFont::font(kFootnote), AppTheme::ink(), m_feedbackCard);
+    m_feedbackText->setObjectName(QStringLiteral("monitor-feedback-text"));
+    m_feedbackText->setWordWrap(true);
+    row->addWidget(m_feedbackText, 1);
+    auto* close = new QPushButton(m_feedbackCard);
+    close->setObjectName(QStringLiteral("monitor-feedback-close"));
+    close->setAccessibleName(AppLocalization::string(QStringLiteral("common.close")));
+    close->setCursor(Qt::PointingHandCursor);
+    close->setIcon(SymbolImage::icon(QStringLiteral("xmark"), AppTheme::mutedInk()));
+    close->setIconSize(QSize(11, 11));
+    close->setFlat(true);
+    close->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    connect(close, &QPushButton::clicked, this, [this] {
+        m_state.boostFeedback.reset();
+        render();
+    });
+    row->addWidget(close);
+    return m_feedbackCard;
+}
+
+// --- Rendering -----------------------------------------------------------------------------
+
+void SystemMonitorView::render()
+{
+    const bool live = m_state.snapshot.has_value();
+    m_loadingCard->setVisible(!live);
+    m_liveSections->setVisible(live);
+    if (live) {
+        const SystemResourceSnapshot& snapshot = *m_state.snapshot;
+        renderStatusBar(snapshot);
+        renderRings(snapshot);
+        renderNetwork(snapshot);
+        renderMemory(snapshot);
+
+        const QColor selected = MonitorDisplay::brandTeal();
+        for (QPushButton* tab : {m_processTab, m_hardwareTab}) {
+            const bool isSelected = (tab == m_processTab) == (m_state.selectedTab == 0);
+            // Style sheets re-polish the widget: apply them only when the selection changes.
+            if (tab->property("selected").isValid() && tab->property("selected").toBool() == isSelected)
+                continue;
+            tab->setProperty("selected", isSelected);
+            tab->setFont(AppFont::font(kFootnote, isSelected ? QFont::Bold : QFont::Medium));
+            const QColor text = isSelected ? QColor(Qt::white) : AppTheme::mutedInk();
+            tab->setIcon(SymbolImage::icon(tab == m_processTab ? QStringLiteral("app.dashed")
+                                                               : QStringLiteral("laptopcomputer"),
+                                           text));
+            tab->setStyleSheet(isSelected ? capsuleStyle(text, selected, 1.0, 8, 14)
+                                          : capsuleStyle(text, AppTheme::ink(), 0.06, 8, 14));
+        }
+        m_processSection->setVisible(m_state.selectedTab == 0);
+        m_hardwareSection->setVisible(m_state.selectedTab != 0);
+        if (m_state.selectedTab == 0)
+            renderProcesses(snapshot);
+        else
+            renderHardware();
+    }
+    m_feedbackCard->setVisible(m_state.boostFeedback.has_value());
+    if (m_state.boostFeedback)
+        setIfChanged(m_feedbackText, *m_state.boostFeedback);
+}
+
+void SystemMonitorView::renderStatusBar(const SystemResourceSnapshot& snapshot)
+{
+    const std::optional<SystemHardwareInfo>& info = m_state.hardwareInfo;
+    setIfChanged(m_modelName, info ? info->modelName : QStringLiteral("Linux PC"));
+    setIfChanged(m_chipBadge, info ? info->chipName : QStringLiteral("CPU"));
+    setIfChanged(m_osVersion, info ? info->osVersion : QStringLiteral("Linux"));
+
+    const bool calm = snapshot.thermalStateText == L10N_KEY("清凉稳定");
+    const QColor pill = calm ? MonitorDisplay::green() : MonitorDisplay::orange();
+    const QString thermalText = AppLocalization::string(snapshot.thermalStateText);
+    if (m_thermalPill->text() != thermalText || m_thermal->property("calm") != calm) {
+        m_thermal->setProperty("calm", calm);
+        m_thermalPill->setText(thermalText);
+        styleLabel(m_thermalPill, pill);
+        m_thermalDot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(rgba(pill)));
+        m_thermal->setStyleSheet(QStringLiteral("#monitor-thermal-pill { background: %1; border-radius: 11px; }")
+                                     .arg(rgba(pill, 0.10)));
+    }
+    setIfChanged(m_uptime, AppLocalization::format(QStringLiteral("已运行 %@"), {snapshot.uptimeString}));
+
+    m_restoreButton->setVisible(flag(MonitorActionConfirmationType::MemoryBoost)
+                                || flag(MonitorActionConfirmationType::JunkClean));
+    const QString boostText = ButtonText::escaped(AppLocalization::string(
+        m_state.isBoosting ? QStringLiteral("优化中…") : QStringLiteral("极速释放内存")));
+    if (m_boostButton->text() != boostText) {
+        m_boostButton->setText(boostText);
+        m_boostButton->setStyleSheet(capsuleStyle(Qt::white, m_state.isBoosting ? MonitorDisplay::gray()
+                                                                                : MonitorDisplay::orange(),
+                                                  1.0, 7, 14));
+    }
+    m_boostButton->setEnabled(!m_state.isBoosting);
+}
+
+void SystemMonitorView::renderRings(const SystemResourceSnapshot& snapshot)
+{
+    renderRingCard(m_cpuCard, MonitorDisplay::cpuCard(snapshot));
+    renderRingCard(m_memoryCard, MonitorDisplay::memoryCard(snapshot, m_state.isBoosting));
+    renderRingCard(m_diskCard, MonitorDisplay::diskCard(snapshot));
+    renderRingCard(m_powerCard, MonitorDisplay::powerCard(snapshot.battery));
+}
+
+void SystemMonitorView::renderRingCard(RingCardWidgets& widgets, const MonitorDisplay::RingCard& card)
+{
+    if (widgets.card->property("ringColor").value<QColor>() != card.ringColor) {
+        widgets.card->setProperty("ringColor", card.ringColor);
+        ToolSurface::apply(widgets.card, card.ringColor);
+        widgets.action->setStyleSheet(capsuleStyle(card.actionColor, card.actionColor, 0.12, 5, 6));
+    }
+    widgets.ring->setRing(card.ratio, card.ringColor, card.icon);
+    setIfChanged(widgets.title, card.title);
+    setIfChanged(widgets.value, card.valueText);
+    setIfChanged(widgets.subtitle, card.subtitle);
+    widgets.action->setVisible(card.actionTitle.has_value());
+    const QString actionText = ButtonText::escaped(card.actionTitle.value_or(QString()));
+    if (widgets.action->text() != actionText) {
+        widgets.action->setText(actionText);
+        widgets.action->setIcon(card.actionIcon ? SymbolImage::icon(*card.actionIcon, card.actionColor) : QIcon());
+    }
+    widgets.action->setEnabled(card.hasAction && !m_state.isBoosting);
+}
+
+void SystemMonitorView::renderNetwork(const SystemResourceSnapshot& snapshot)
+{
+    const QString label = ButtonText::escaped(
+        m_state.isRunningSpeedTest
+            ? AppLocalization::string(QStringLiteral("测速中…"))
+            : m_state.speedTestResult.value_or(AppLocalization::string(QStringLiteral("网络测速"))));
+    if (m_speedTestButton->text() != label) {
+        m_speedTestButton->setText(label);
+        m_speedTestButton->setIcon(SymbolImage::icon(m_state.isRunningSpeedTest ? QStringLiteral("hourglass")
+                                                                                : QStringLiteral("speedometer"),
+                                                     MonitorDisplay::blue()));
+    }
+    m_speedTestButton->setEnabled(!m_state.isRunningSpeedTest);
+    setIfChanged(m_downloadSpeed, SystemMonitorText::formatSpeed(snapshot.downloadBytesPerSec));
+    setIfChanged(m_uploadSpeed, SystemMonitorText::formatSpeed(snapshot.uploadBytesPerSec));
+    m_wave->setHistories(snapshot.downloadSpeedHistory, snapshot.uploadSpeedHistory);
+    setIfChanged(m_localIP, snapshot.localIP.value_or(AppLocalization::string(QStringLiteral("自动分配中"))));
+    setIfChanged(m_interface, snapshot.primaryInterface);
+    setIfChanged(m_totals, MonitorDisplay::sessionTotals(snapshot));
+}
+
+void SystemMonitorView::renderMemory(const SystemResourceSnapshot& snapshot)
+{
+    // Figures the probe could not read show a dash and an empty bar, never an estimate.
+    const auto memoryFigure = [&snapshot](quint64 bytes) {
+        return snapshot.memoryMeasured ? ByteCountFormatter::memoryString(qint64(bytes))
+                                       : MonitorDisplay::unmeasuredFigure();
+    };
+    const auto diskFigure = [&snapshot](qint64 bytes, bool asFile) {
+        if (!snapshot.diskMeasured)
+            return MonitorDisplay::unmeasuredFigure();
+        return asFile ? ByteCountFormatter::fileString(bytes) : ByteCountFormatter::memoryString(bytes);
+    };
+    setIfChanged(m_memoryTotal, AppLocalization::format(QStringLiteral("总计 %@"), {memoryFigure(snapshot.memoryTotalBytes)}));
+    const QList<double> fractions =
+        snapshot.memoryMeasured ? MonitorDisplay::memoryFractions(snapshot) : QList<double>{0.0, 0.0, 0.0, 0.0};
+    QColor freeColor = MonitorDisplay::green();
+    freeColor.setAlphaF(0.6f);
+    m_memoryBar->setSegments({{fractions[0], MonitorDisplay::blue()},
+                              {fractions[1], MonitorDisplay::purple()},
+                              {fractions[2], MonitorDisplay::orange()},
+                              {fractions[3], freeColor}});
+    const MemoryBreakdown& tiers = snapshot.memoryBreakdown;
+    const QList<std::pair<QString, quint64>> legend{{QStringLiteral("App"), tiers.appBytes},
+                                                    {L10N_KEY("联动"), tiers.wiredBytes},
+                                                    {L10N_KEY("压缩"), tiers.compressedBytes},
+                                                    {L10N_KEY("可用"), tiers.freeBytes}};
+    for (int i = 0; i < legend.size(); ++i)
+        setIfChanged(m_memoryLegend[i],
+                     AppLocalization::string(legend[i].first) + QStringLiteral(": ") + memoryFigure(legend[i].second));
+
+    setIfChanged(m_diskTotal, AppLocalization::format(QStringLiteral("总量 %@"), {diskFigure(snapshot.diskTotalBytes, true)}));
+    const double used = snapshot.diskMeasured ? MonitorDisplay::storageFraction(snapshot) : 0.0;
+    QColor freeDisk = AppTheme::ink();
+    freeDisk.setAlphaF(0.12f);
+    m_diskBar->setSegments({{used, MonitorDisplay::purple()}, {1.0 - used, freeDisk}});
+    setIfChanged(m_diskUsedLegend,
+                 AppLocalization::format(QStringLiteral("已用空间: %@"), {diskFigure(snapshot.diskUsedBytes, false)}));
+    setIfChanged(m_diskFreeLegend,
+                 AppLocalization::format(QStringLiteral("剩余可用: %@"), {diskFigure(snapshot.diskFreeBytes, false)}));
+}
+
+void SystemMonitorView::renderProcesses(const SystemResourceSnapshot& snapshot)
+{
+    for (QPushButton* segment : {m_sortMemory, m_sortCpu}) {
+        const bool isSelected = (segment == m_sortMemory) == (m_state.processSortBy == 0);
+        if (segment->property("selected").isValid() && segment->property("selected").toBool() == isSelected)
+            continue;
+        segment->setProperty("selected", isSelected);
+        segment->setStyleSheet(isSelected ? QStringLiteral("QPushButton { color: %1; background: white; border: none;"
+                                                           " border-radius: 6px; padding: 4px; }")
+                                                .arg(rgba(AppTheme::ink()))
+                                          : QStringLiteral("QPushButton { color: %1; background: transparent;"
+                                                           " border: none; padding: 4px; }")
+                                                .arg(rgba(AppTheme::ink())));
+    }
+    const QList<ProcessMemoryInfo> rows = MonitorDisplay::sortedProcesses(snapshot.topProcesses,
+                                                                           m_state.processSortBy);
+    while (m_rows.size() < rows.size()) {
+        auto* row = new ProcessRowView(m_processSection);
+        connect(row, &ProcessRowView::toggleRequested, this, &SystemMonitorView::toggleProcess);
+        connect(row, &ProcessRowView::junkCleanRequested, this, &SystemMonitorView::requestJunkClean);
+        m_rowsLayout->addWidget(row);
+        m_rows.append(row);
+    }
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (i < rows.size()) {
+            const bool expanded = m_state.expandedProcessID == rows[i].id;
+            m_rows[i]->setProcess(rows[i], expanded,
+                                  expanded ? m_state.selectedProcessCacheSize : std::optional<qint64>());
+        }
+        m_rows[i]->setVisible(i < rows.size());
+    }
+}
+
+void SystemMonitorView::renderHardware()
+{
+    m_hardwareContent->setVisible(m_state.hardwareInfo.has_value());
+    if (!m_state.hardwareInfo)
+        return;
+    const QList<MonitorDisplay::HardwareTile> tiles = MonitorDisplay::hardwareTiles(*m_state.hardwareInfo);
+    for (int i = 0; i < tiles.size() && i < m_hardwareValues.size(); ++i)
+        setIfChanged(m_hardwareValues[i], tiles[i].value);
+}
+
+// --- Actions -------------------------------------------------------------------------------
+
+void SystemMonitorView::selectTab(int index)
+{
+    m_state.selectedTab = index;
+    render();
+}
+
+void SystemMonitorView::setProcessSortBy(int sortBy)
+{
+    m_state.processSortBy = sortBy;
+    render();
+}
+
+void SystemMonitorView::toggleProcess(qint32 id)
+{
+    if (m_state.expandedProcessID == id) {
+        m_state.expandedProcessID.reset();
+        render();
+        return;
+    }
+    m_state.expandedProcessID = id;
+    const QList<ProcessMemoryInfo> rows = m_state.snapshot ? m_state.snapshot->topProcesses
+                                                           : QList<ProcessMemoryInfo>();
+    for (const ProcessMemoryInfo& row : rows)
+        if (row.id == id)
+            checkProcessCache(row);
+    render();
+}
+
+void SystemMonitorView::checkProcessCache(const ProcessMemoryInfo& process)
+{
+    m_state.selectedProcessCacheSize.reset();
+    const quint64 generation = ++m_cacheGeneration;
+    if (!process.associatedCachePath)
+        return;
+    const QString path = *process.associatedCachePath;
+    deliverResult(QtConcurrent::run([path] { return DirectorySize::calculateDirectorySize(path); }), this,
+                  [this, generation](qint64 size) {
+                      // A measurement for a row that has since closed or changed is stale.
+                      if (generation != m_cacheGeneration)
+                          return;
+                      m_state.selectedProcessCacheSize = size;
+                      render();
+                  });
+}
+
+void SystemMonitorView::requestMemoryBoost()
+{
+    if (flag(MonitorActionConfirmationType::MemoryBoost)) {
+        triggerTurboBoost();
+        return;
+    }
+    openConfirmation(MonitorActionConfirmationType::MemoryBoost);
+}
+
+void SystemMonitorView::requestJunkClean()
+{
+    if (flag(MonitorActionConfirmationType::JunkClean)) {
+        NotificationHub::shared().post(Notifications::OpenTool, QStringLiteral("mac-junk-cleaner"));
+        return;
+    }
+    openConfirmation(MonitorActionConfirmationType::JunkClean);
+}
+
+void SystemMonitorView::openConfirmation(MonitorActionConfirmationType type)
+{
+    if (m_dialog)
+        return;
+    m_state.activeConfirmation = type;
+    auto* dialog = new MonitorConfirmationDialog(type, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_dialog = dialog;
+    connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
+        m_state.activeConfirmation.reset();
+        if (result == QDialog::Accepted)
+            confirm(dialog->type(), dialog->rememberChoice());
+    });
+    dialog->open();
+}
+
+void SystemMonitorView::confirm(MonitorActionConfirmationType type, bool rememberChoice)
+{
+    if (rememberChoice)
+        SettingsStore::shared().setBoolean(MonitorActionConfirmation::skipSettingKey(type), true);
+    if (type == MonitorActionConfirmationType::MemoryBoost)
+        triggerTurboBoost();
+    else
+        NotificationHub::shared().post(Notifications::OpenTool, QStringLiteral("mac-junk-cleaner"));
+    render();
+}
+
+void SystemMonitorView::triggerTurboBoost()
+{
+    m_state.isBoosting = true;
+    m_state.boostFeedback.reset();
+    render();
+    // The boost runs to its end even when the screen goes; the result reaches a live screen only.
+    deliverResult(m_source.executeTurboMemoryBoost(), this, [this](qint64 usedMemoryDrop) {
+        m_state.isBoosting = false;
+        m_state.boostFeedback = SystemMonitorText::boostResult(usedMemoryDrop);
+        render();
+    });
+}
+
+void SystemMonitorView::runQuickSpeedTest()
+{
+    if (m_state.isRunningSpeedTest)
+        return;
+    m_state.isRunningSpeedTest = true;
+    m_state.speedTestResult.reset();
+    render();
+    deliverResult(QuickSpeedTest::run(QuickSpeedTest::configuredAddress()), this,
+                  [this](const std::optional<qint64>& latency) {
+                      m_state.isRunningSpeedTest = false;
+                      m_state.speedTestResult = SystemMonitorText::speedTestResult(latency);
+                      render();
+                  });
+}
+
+void SystemMonitorView::restoreConfirmations()
+{
+    SettingsStore::shared().setBoolean(MonitorActionConfirmation::skipSettingKey(MonitorActionConfirmationType::MemoryBoost),
+                                       false);
+    SettingsStore::shared().setBoolean(MonitorActionConfirmation::skipSettingKey(MonitorActionConfirmationType::JunkClean),
+                                       false);
+    m_state.boostFeedback = AppLocalization::string(QStringLiteral("已恢复所有操作的确认与安全提示。"));
+    render();
+}

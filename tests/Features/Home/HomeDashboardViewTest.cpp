@@ -1,0 +1,338 @@
+#include "Features/Home/HomeDashboardView.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Core/Services/HistoryContainer.h"
+#include "Features/Home/HomeDashboardModel.h"
+#include "Features/Home/HomeHealthScanCard.h"
+#include "Features/Home/HomeRecentItemsSection.h"
+#include "Features/Home/DesktopRootView.h"
+#include "Features/Organization/JunkCleaner/JunkCleanConfirmationDialog.h"
+#include "Features/Organization/SystemMonitor/SystemMonitorText.h"
+#include "Core/Services/SettingsStore.h"
+#include "Shared/ByteCountFormatter.h"
+#include "Support/Screenshot.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFutureInterface>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using DashDest = SidebarDestination;
+using DashTestPhase = HomeHealthScanState::Phase;
+
+template <typename T>
+QFuture<T> dashReady(const T& value)
+{
+    return QtFuture::makeReadyFuture(value);
+}
+
+JunkItem dashItem(const QString& path, qint64 size)
+{
+    return JunkItem(path, path.section(u'/', -1), size, JunkCategoryType::appCaches, JunkSafetyLevel::safeToClean,
+                    std::nullopt, false);
+}
+
+SystemResourceSnapshot dashSample()
+{
+    SystemResourceSnapshot s;
+    s.memoryTotalBytes = 16ull << 30;
+    s.memoryUsageRatio = 0.62;
+    s.diskUsageRatio = 0.91;
+    s.diskFreeBytes = 42000000000;
+    s.cpuLoadRatio = 0.27;
+    s.downloadBytesPerSec = 356000;
+    s.uploadBytesPerSec = 1800;
+    for (int i = 0; i < 30; ++i) {
+        s.downloadSpeedHistory.append(200000 + 150000 * std::sin(i / 3.0));
+        s.uploadSpeedHistory.append(20000 + 10000 * std::cos(i / 4.0));
+    }
+    const QList<std::tuple<QString, qint64, QString, QString>> processes{
+        {QStringLiteral("Firefox"), 1800ll << 20, QStringLiteral("firefox-cache"), QStringLiteral("网页浏览器")},
+        {QStringLiteral("Visual Studio Code"), 950ll << 20, QString(), QStringLiteral("开发者工具")},
+        {QStringLiteral("Thunderbird"), 420ll << 20, QString(), QStringLiteral("即时通讯")},
+        {QStringLiteral("Terminal"), 80ll << 20, QString(), QStringLiteral("系统核心")}};
+    qint32 id = 100;
+    for (const auto& [name, bytes, cache, category] : processes) {
+        ProcessMemoryInfo p;
+        p.id = ++id;
+        p.name = p.displayName = name;
+        p.residentBytes = bytes;
+        p.iconSystemImage = QStringLiteral("app.fill");
+        p.category = category;
+        if (!cache.isEmpty())
+            p.associatedCachePath = QStringLiteral("/home/user/.cache/") + cache;
+        s.topProcesses.append(p);
+    }
+    return s;
+}
+
+// A dashboard over a junk cleaner and a monitor that answer what the test says.
+class DashboardViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_items = {dashItem(m_dir.filePath(QStringLiteral(".cache/thumbnails/a.png")), 120000000),
+                   dashItem(m_dir.filePath(QStringLiteral(".cache/pip/wheel.whl")), 36000000)};
+        JunkCleanerJobs jobs;
+        jobs.scan = [this](const std::optional<QString>&, JunkCleanerService::ScanProgress) {
+            return m_scanGate.future();
+        };
+        jobs.clean = [this](const QList<JunkItem>& items, bool, JunkCleanerService::CleanProgress) {
+            m_cleaned = items;
+            JunkCleanResult result;
+            result.cleanedBytes = 120000000;
+            result.successCount = 1;
+            result.failedCount = 1;
+            result.failures.append({items.last().path(), items.last().name, JunkRemovalOutcome::failed,
+                                    QStringLiteral("Permission denied")});
+            return dashReady(result);
+        };
+        MonitorDataSource monitor;
+        monitor.fetchSnapshot = [this] { return dashReady(m_sample); };
+        monitor.fetchHardwareInfo = [] {
+            SystemHardwareInfo info;
+            info.modelName = QStringLiteral("ThinkPad X1");
+            info.chipName = QStringLiteral("Intel Core i7-1365U");
+            info.coreCount = 12;
+            info.physicalMemoryBytes = 32ull << 30;
+            return dashReady(info);
+        };
+        monitor.executeTurboMemoryBoost = [this] {
+            ++m_boosts;
+            return dashReady(qint64(0));
+        };
+        auto* model = new HomeDashboardModel(jobs, monitor);
+        model->setStepDelayMs(0);
+        m_scanGate.reportStarted();
+        m_view = std::make_unique<HomeDashboardView>(model, ToolDefinition::desktopRelease(), nullptr, [] { return 9; });
+        m_view->resize(1000, 1500);
+        m_view->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        if (!m_scanGate.isFinished())
+            m_scanGate.reportFinished();
+    }
+    template <typename T = QPushButton>
+    T* find(const QString& name) const
+    {
+        return m_view->findChild<T*>(name);
+    }
+    QString text(const QString& name) const { return find<QLabel>(name)->text(); }
+    // Layouts settle over a few event-loop turns after a text changes.
+    void shot(const QString& name)
+    {
+        QTest::qWait(30);
+        saveScreenshot(m_view.get(), name);
+    }
+    void finishScan()
+    {
+        m_scanGate.reportResult(JunkScanResult({JunkGroup{JunkCategoryType::appCaches, JunkSafetyLevel::safeToClean, m_items}}));
+        m_scanGate.reportFinished();
+    }
+
+    QTemporaryDir m_dir;
+    QList<JunkItem> m_items;
+    QList<JunkItem> m_cleaned;
+    QFutureInterface<JunkScanResult> m_scanGate;
+    SystemResourceSnapshot m_sample = dashSample();
+    int m_boosts = 0;
+    std::unique_ptr<HomeDashboardView> m_view;
+};
+
+} // namespace
+
+TEST_F(DashboardViewTest, HeaderAndPulseShowTheSampleOnceItArrives)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->model()->state().snapshot.has_value(); }, 5000));
+    EXPECT_EQ(text(QStringLiteral("home-greeting")), AppLocalization::string(QStringLiteral("home.greeting.morning")));
+    EXPECT_EQ(text(QStringLiteral("home-model-badge")), u"ThinkPad X1");
+    EXPECT_TRUE(text(QStringLiteral("home-hardware")).contains(u"Intel Core i7-1365U"));
+    EXPECT_EQ(text(QStringLiteral("home-gauge-memory-value")), u"62%");
+    EXPECT_EQ(text(QStringLiteral("home-pulse-download")), u"348 KB/s");
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("home-health-banner"))->isVisible());
+    EXPECT_TRUE(text(QStringLiteral("home-banner-title")).contains(u"91")) << "the disk banner wins at 91 %";
+
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("home-pulse-details"))->isVisible());
+    find<QToolButton>(QStringLiteral("home-pulse-expand"))->click();
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("home-pulse-details"))->isVisible());
+    EXPECT_EQ(m_view->findChildren<QWidget*>(QStringLiteral("home-pulse-process")).size(), 3);
+    EXPECT_EQ(m_view->findChildren<QPushButton*>(QStringLiteral("home-pulse-clean-cache")).size(), 1)
+        << "only a program with a cache folder offers to clean it";
+    shot(QStringLiteral("home-dashboard-expanded"));
+    // The narrowest page the window allows (its minimum width less the sidebar) still holds every section.
+    m_view->resize(690, 1500);
+    shot(QStringLiteral("home-dashboard-narrow"));
+    auto* scroll = m_view->findChild<QScrollArea*>(QStringLiteral("home-scroll"));
+    EXPECT_LE(m_view->findChild<QWidget*>(QStringLiteral("home-content"))->minimumSizeHint().width(),
+              scroll->viewport()->width());
+
+    m_view->hide();
+    EXPECT_FALSE(m_view->model()->isPolling()) << "no sampling while the page is not shown";
+    m_view->show();
+    EXPECT_TRUE(m_view->model()->isPolling());
+}
+
+TEST_F(DashboardViewTest, HealthScanShowsWhatItWillRemoveAndReportsWhatStayed)
+{
+    shot(QStringLiteral("home-dashboard-idle"));
+    auto* controls = find<QStackedWidget>(QStringLiteral("home-health-controls"));
+    find(QStringLiteral("home-health-start"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->model()->state().scan.progress == 0.55; }, 5000));
+    EXPECT_EQ(controls->currentIndex(), 1);
+    EXPECT_EQ(text(QStringLiteral("home-health-subtitle")),
+              AppLocalization::string(QStringLiteral("正在排查下载残留与安装包碎片…")));
+    shot(QStringLiteral("home-dashboard-scanning"));
+
+    finishScan();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->model()->state().scan.phase == DashTestPhase::scanned; }, 5000));
+    EXPECT_EQ(text(QStringLiteral("home-health-amount")), ByteCountFormatter::fileString(156000000));
+    EXPECT_TRUE(text(QStringLiteral("home-health-memory-chip")).contains(ByteCountFormatter::memoryString(
+        qint64((1800ll + 950 + 420 + 80) * 1048576 * 0.15))))
+        << "the memory figure is the labelled estimate";
+    shot(QStringLiteral("home-dashboard-results"));
+
+    find(QStringLiteral("home-health-clean"))->click();
+    JunkCleanConfirmationDialog* dialog = m_view->healthScanCard()->confirmation();
+    ASSERT_TRUE(dialog) << "the clean asks first";
+    EXPECT_EQ(dialog->listedPaths(), (QStringList{m_items[0].path(), m_items[1].path()}));
+    EXPECT_TRUE(m_cleaned.isEmpty());
+    dialog->accept();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->model()->state().scan.phase == DashTestPhase::cleaned; }, 5000));
+    EXPECT_EQ(m_cleaned, m_items);
+    EXPECT_EQ(text(QStringLiteral("home-health-amount")), ByteCountFormatter::fileString(120000000))
+        << "what was removed, not what was found";
+    EXPECT_TRUE(text(QStringLiteral("home-health-report")).contains(u"Permission denied"));
+    EXPECT_TRUE(text(QStringLiteral("home-health-report")).contains(m_items[1].path()));
+    EXPECT_TRUE(find(QStringLiteral("home-health-again"))->isVisible());
+    shot(QStringLiteral("home-dashboard-cleaned"));
+}
+
+TEST_F(DashboardViewTest, ControlsAskForTheRightPages)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->model()->state().snapshot.has_value(); }, 5000));
+    find<QToolButton>(QStringLiteral("home-pulse-expand"))->click();
+    QSignalSpy tools(m_view.get(), &HomeDashboardView::toolRequested);
+    QSignalSpy destinations(m_view.get(), &HomeDashboardView::destinationRequested);
+    const QList<std::pair<QString, QString>> toolButtons{
+        {QStringLiteral("home-quick-tool-mac-junk-cleaner"), QStringLiteral("mac-junk-cleaner")},
+        {QStringLiteral("home-quick-tool-scan-ocr"), QStringLiteral("scan-ocr")},
+        {QStringLiteral("home-quick-tool-pdf-compress"), QStringLiteral("pdf-compress")},
+        {QStringLiteral("home-pulse-junk"), QStringLiteral("mac-junk-cleaner")},
+        {QStringLiteral("home-pulse-clean-cache"), QStringLiteral("mac-junk-cleaner")},
+        {QStringLiteral("home-banner-action"), QStringLiteral("mac-junk-cleaner")},
+    };
+    for (const auto& [button, id] : toolButtons) {
+        ASSERT_TRUE(find(button)) << button.toStdString();
+        find(button)->click();
+        ASSERT_EQ(tools.size(), 1) << button.toStdString();
+        EXPECT_EQ(tools.takeFirst().at(0).toString(), id) << button.toStdString();
+    }
+    const QList<std::pair<QString, DashDest>> destinationButtons{
+        {QStringLiteral("home-view-monitor"), DashDest::systemMonitor()},
+        {QStringLiteral("home-pulse-ranking"), DashDest::systemMonitor()},
+        {QStringLiteral("home-pulse-monitor"), DashDest::systemMonitor()},
+        {QStringLiteral("home-all-tools"), DashDest::allTools()},
+        {QStringLiteral("home-category-documents"), DashDest::category(ToolCategory::Documents)},
+        {QStringLiteral("home-category-conversion"), DashDest::category(ToolCategory::Conversion)},
+        {QStringLiteral("home-recent-view-all"), DashDest::recent()},
+    };
+    for (const auto& [button, destination] : destinationButtons) {
+        ASSERT_TRUE(find(button)) << button.toStdString();
+        find(button)->click();
+        ASSERT_EQ(destinations.size(), 1) << button.toStdString();
+        EXPECT_EQ(destinations.takeFirst().at(0).value<DashDest>(), destination) << button.toStdString();
+    }
+    EXPECT_TRUE(tools.isEmpty());
+}
+
+TEST_F(DashboardViewTest, MemoryBannerRunsTheBoostAndThePulseCardReportsTheMeasuredChange)
+{
+    m_sample.diskUsageRatio = 0.5;
+    m_sample.memoryUsageRatio = 0.8;
+    // The next sample of the polling loop brings the new figures.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(QStringLiteral("home-banner-title")).contains(u"80"); }, 10000));
+    find(QStringLiteral("home-banner-action"))->click();
+    EXPECT_EQ(m_boosts, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find<QWidget>(QStringLiteral("home-pulse-feedback"))->isVisible(); }, 5000));
+    EXPECT_EQ(text(QStringLiteral("home-pulse-feedback-text")), SystemMonitorText::boostResult(0))
+        << "no freed amount is claimed when used memory did not drop";
+
+    // A figure the monitor could not read shows as unread, never as its stand-in value.
+    m_sample.memoryMeasured = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(QStringLiteral("home-gauge-memory-value")) == u"—"; }, 10000));
+    EXPECT_FALSE(find(QStringLiteral("home-banner-action"))->isVisible());
+}
+
+TEST(HomeDashboardInWindowTest, TilesAndCategoriesOpenTheirPages)
+{
+    SettingsStore::shared().setString(DashDest::settingsKey, DashDest::homeDashboard().rawString());
+    DesktopRootView root;
+    root.resize(1200, 900);
+    root.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(root.currentPage()->findChild<HomeDashboardView*>());
+    root.currentPage()->findChild<QPushButton*>(QStringLiteral("home-quick-tool-pdf-compress"))->click();
+    EXPECT_EQ(root.activeToolID(), std::optional<QString>(QStringLiteral("pdf-compress")));
+    root.closeTool();
+    root.currentPage()->findChild<QPushButton*>(QStringLiteral("home-category-enhancement"))->click();
+    EXPECT_EQ(root.selectedDestination(), DashDest::category(ToolCategory::Enhancement));
+    EXPECT_EQ(root.currentPage()->objectName(), u"page-category-enhancement");
+    root.selectDestination(DashDest::homeDashboard());
+    root.currentPage()->findChild<QPushButton*>(QStringLiteral("home-view-monitor"))->click();
+    EXPECT_EQ(root.selectedDestination(), DashDest::systemMonitor());
+    EXPECT_FALSE(root.activeToolID()) << "the monitor is a destination, never a tool page";
+}
+
+TEST(HomeRecentItemsSectionTest, NewestThreeCardsWithRevealCopyAndShare)
+{
+    QTemporaryDir dir;
+    HistoryContainer history(dir.filePath(QStringLiteral("history.sqlite")));
+    HomeRecentItemsSection section(&history.mainContext());
+    EXPECT_TRUE(section.findChild<QWidget*>(QStringLiteral("home-recent-empty")));
+    EXPECT_TRUE(section.cards().isEmpty());
+
+    QStringList paths;
+    for (int i = 0; i < 4; ++i) {
+        const QString path = dir.filePath(QStringLiteral("out-%1.pdf").arg(i));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(100 * (i + 1), 'x'));
+        file.close();
+        paths << path;
+        history.mainContext().insert(std::make_shared<ProcessedItem>(
+            path, QStringLiteral("pdf-compress"), QDateTime::currentDateTime().addSecs(i)));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return section.cards().size() == 3; }, 5000));
+    EXPECT_FALSE(section.findChild<QWidget*>(QStringLiteral("home-recent-empty")));
+    EXPECT_EQ(section.cards().first()->accessibleName(), u"out-3.pdf") << "newest first";
+
+    QStringList revealed;
+    QStringList shared;
+    section.setServices({[&](const QString& path) { revealed << path; },
+                         [&](QWidget*, const QStringList& list) { shared << list; }});
+    section.cards().first()->click();
+    QMenu* menu = section.createCardMenu(0, &section);
+    menu->findChild<QAction*>(QStringLiteral("home-recent-reveal"))->trigger();
+    EXPECT_EQ(revealed, (QStringList{paths[3], paths[3]})) << "a click and the first menu entry do the same";
+    menu->findChild<QAction*>(QStringLiteral("home-recent-copy-path"))->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), paths[3]);
+    menu->findChild<QAction*>(QStringLiteral("home-recent-share"))->trigger();
+    EXPECT_EQ(shared, QStringList{paths[3]});
+}
