@@ -82,6 +82,9 @@ public:
     void dropText(Side side, const QString& text) { setText(side, text); }
 
     static QList<SideBySideRow> sideBySideRows(const DiffSummary& summary);
+    // For texts whose lines are all the same: what differs in their line breaks, in the chosen
+    // language; none when the line breaks are the same too.
+    static std::optional<QString> lineBreaksNote(const DiffSummary& summary);
 
 signals:
     void stateChanged();

@@ -124,6 +124,11 @@ TextDiffView::TextDiffView(QWidget* parent) : QWidget(parent), m_model(new TextD
     result->setContentsMargins(0, 0, 0, 0);
     result->setSpacing(14);
     result->addWidget(buildSummaryCard());
+    m_lineBreaksNote = WidgetStyle::textLabel(QString(), AppFont::font(13, QFont::Medium), AppTheme::ink(), m_resultSection);
+    m_lineBreaksNote->setObjectName(QStringLiteral("text-diff-line-breaks-note"));
+    m_lineBreaksNote->setWordWrap(true);
+    m_lineBreaksNote->hide();
+    result->addWidget(m_lineBreaksNote);
     auto* listCard = new ToolSurfaceCard(AppTheme::teal(), nullptr, m_resultSection);
     listCard->setObjectName(QStringLiteral("text-diff-list-card"));
     m_lines = new TextDiffLineListModel(this);
@@ -331,6 +336,9 @@ void TextDiffView::render()
         m_deletedLabel->setText(AppLocalization::format(QStringLiteral("text-diff.deleted-lines-format"), {summary.deletedCount}));
         m_unchangedLabel->setText(
             AppLocalization::format(QStringLiteral("text-diff.unchanged-lines-format"), {summary.unchangedCount}));
+        const std::optional<QString> note = TextDiffScreenModel::lineBreaksNote(summary);
+        m_lineBreaksNote->setText(note.value_or(QString()));
+        m_lineBreaksNote->setVisible(note.has_value());
         if (m_shownGeneration != state.resultGeneration || m_shownMode != state.viewMode) {
             m_lines->setResult(state.diffSummary, state.viewMode);
             m_shownGeneration = state.resultGeneration;

@@ -49,6 +49,7 @@ private:
     QLabel* m_addedLabel = nullptr;
     QLabel* m_deletedLabel = nullptr;
     QLabel* m_unchangedLabel = nullptr;
+    QLabel* m_lineBreaksNote = nullptr;
     QPushButton* m_modeButtons[2] = {nullptr, nullptr};
     QListView* m_list = nullptr;
     int m_shownGeneration = -1;
