@@ -163,6 +163,29 @@ QString lineBreakStyle(const DiffTextLines::Breaks& breaks)
 
 } // namespace
 
+std::optional<QString> TextDiffScreenModel::editorExcerpt(const QString& text)
+{
+    const DiffTextLines lines(text);
+    bool fits = text.size() <= kEditorCharacters;
+    for (qsizetype i = 0; fits && i < lines.size(); ++i)
+        fits = lines.at(i).size() <= kEditorLineCharacters;
+    if (fits)
+        return std::nullopt;
+    QString excerpt;
+    const qsizetype shown = std::min<qsizetype>(lines.size(), kExcerptLines);
+    excerpt.reserve(shown * (kExcerptLineCharacters + 2));
+    for (qsizetype i = 0; i < shown; ++i) {
+        const QStringView line = lines.at(i);
+        excerpt += line.left(kExcerptLineCharacters);
+        if (line.size() > kExcerptLineCharacters)
+            excerpt += u'…';
+        excerpt += u'\n';
+    }
+    if (lines.size() > shown)
+        excerpt += u'…';
+    return excerpt;
+}
+
 std::optional<QString> TextDiffScreenModel::lineBreaksNote(const DiffSummary& summary)
 {
     if (!summary.lineBreaksOnly)

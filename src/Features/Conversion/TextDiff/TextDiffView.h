@@ -29,6 +29,8 @@ private:
         QWidget* card = nullptr;
         QPlainTextEdit* editor = nullptr;
         QPushButton* clear = nullptr;
+        QLabel* excerptNote = nullptr; // shown while the editor holds an excerpt
+        std::optional<QString> shownText;
         bool dropTargeted = false;
     };
 
