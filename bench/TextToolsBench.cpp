@@ -3,6 +3,7 @@
 //   --generate-gb18030=<path> --megabytes=N    Chinese and ASCII text in GB 18030
 //   --generate-lines=<a> --other=<b> --lines=N --changed=P   two texts, P % of lines changed
 //   --convert=<path> --out=<folder>            GB 18030 to UTF-8; prints the output path
+//   --generate-long-line=<a> --other=<b> --megabytes=N   one line of N MB each, differing near its end
 //   --diff=<a> --other=<b>                     prints "added N deleted N unchanged N"
 #include "Core/Services/FileExportService.h"
 #include "Features/Conversion/TextDiff/TextDiffService.h"
@@ -79,6 +80,19 @@ int main(int argc, char** argv)
             else
                 right.write(line);
         }
+        return 0;
+    }
+    if (const QString a = option(args, QStringLiteral("--generate-long-line")); !a.isEmpty()) {
+        const qint64 bytes = option(args, QStringLiteral("--megabytes")).toLongLong() * 1024 * 1024;
+        QFile left(a), right(option(args, QStringLiteral("--other")));
+        if (!left.open(QIODevice::WriteOnly) || !right.open(QIODevice::WriteOnly))
+            return 1;
+        QByteArray line(bytes, 'x');
+        for (qint64 k = 0; k < bytes; k += 80)
+            line[k] = ' ';
+        left.write(line + "\n");
+        line[bytes - 10] = 'y';
+        right.write(line + "\n");
         return 0;
     }
     if (const QString path = option(args, QStringLiteral("--convert")); !path.isEmpty()) {

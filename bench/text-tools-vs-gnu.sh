@@ -3,7 +3,8 @@
 #   - a GB 18030 file (default 200 MB) converted to UTF-8, beside iconv -f GB18030 -t UTF-8:
 #     MB/s, peak memory (GNU time) and byte-equal output (cmp);
 #   - line comparisons of 10k, 100k and 200k lines, similar (2 % changed) and unlike (60 %
-#     changed), beside GNU diff (time) and diff --minimal (added and deleted counts).
+#     changed), beside GNU diff (time and peak memory) and diff --minimal (added and deleted
+#     counts); then files of one very long line (1 MB and 8 MB) beside GNU diff.
 #   usage: bench/text-tools-vs-gnu.sh [megabytes (default 200)] [build folder (default build)]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,11 +37,11 @@ for lines in 10000 100000 200000; do
   for changed in 2 60; do
     "$bench" --generate-lines="$work/a.txt" --other="$work/b.txt" --lines="$lines" --changed="$changed"
     echo "== $lines lines, $changed % changed"
-    ours=$("$bench" --diff="$work/a.txt" --other="$work/b.txt")
-    start=$(date +%s.%N)
-    diff "$work/a.txt" "$work/b.txt" >/dev/null || true
-    end=$(date +%s.%N)
-    awk -v s="$start" -v e="$end" 'BEGIN { printf "GNU diff: %.3f s\n", e - s }'
+    ours=$(/usr/bin/time -f "%e %M" -o "$work/ours.time" "$bench" --diff="$work/a.txt" --other="$work/b.txt")
+    /usr/bin/time -f "%e %M" -o "$work/diff.time" diff "$work/a.txt" "$work/b.txt" >/dev/null || true
+    read -r s k < "$work/ours.time"; echo "tolvane (process): $s s, peak $((k / 1024)) MB"
+    read -r s k < "$work/diff.time"; echo "GNU diff: $s s, peak $((k / 1024)) MB"
+    echo "inputs: $(( ($(stat -c %s "$work/a.txt") + $(stat -c %s "$work/b.txt")) / 1024 )) KB"
     start=$(date +%s.%N)
     minimal=$(diff --minimal "$work/a.txt" "$work/b.txt" | awk '/^</ { d++ } /^>/ { a++ } END { printf "added %d deleted %d", a, d }' || true)
     end=$(date +%s.%N)
@@ -48,4 +49,13 @@ for lines in 10000 100000 200000; do
     echo "tolvane: $ours"
     echo "diff --minimal: $minimal"
   done
+done
+
+for megabytes in 1 8; do
+  "$bench" --generate-long-line="$work/a.txt" --other="$work/b.txt" --megabytes="$megabytes"
+  echo "== one line of $megabytes MB, changed near its end"
+  /usr/bin/time -f "%e %M" -o "$work/ours.time" "$bench" --diff="$work/a.txt" --other="$work/b.txt" >/dev/null
+  /usr/bin/time -f "%e %M" -o "$work/diff.time" diff "$work/a.txt" "$work/b.txt" >/dev/null || true
+  read -r s k < "$work/ours.time"; echo "tolvane (process): $s s, peak $((k / 1024)) MB"
+  read -r s k < "$work/diff.time"; echo "GNU diff: $s s, peak $((k / 1024)) MB"
 done

@@ -4,6 +4,8 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -25,6 +27,15 @@ std::string pdfTestRectangle(const QRectF& r)
 
 } // namespace
 
+void PDFTestFiles::save(QPDF& pdf, const QString& path, const std::function<void(QPDFWriter&)>& configure)
+{
+    const QByteArray name = QFile::encodeName(path);
+    QPDFWriter writer(pdf, name.constData());
+    if (configure)
+        configure(writer);
+    writer.write();
+}
+
 void PDFTestFiles::write(const QString& path, int pageCount, const QString& tag, const QSizeF& size)
 {
     QPDF pdf;
@@ -37,9 +48,7 @@ void PDFTestFiles::write(const QString& path, int pageCount, const QString& tag,
         page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, content));
         pages.addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
     }
-    QPDFWriter writer(pdf, QFile::encodeName(path).constData());
-    writer.setCompressStreams(false);
-    writer.write();
+    save(pdf, path, [](QPDFWriter& writer) { writer.setCompressStreams(false); });
 }
 
 QList<QByteArray> PDFTestFiles::contents(const QString& path, bool decoded)
@@ -104,8 +113,7 @@ void PDFTestFiles::writeText(const QString& path, int pageCount, const PDFTextPa
         page.replaceKey("/Annots", QPDFObjectHandle::newArray({pdf.makeIndirectObject(link)}));
         pages.addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
     }
-    QPDFWriter writer(pdf, QFile::encodeName(path).constData());
-    writer.write();
+    save(pdf, path);
 }
 
 void PDFTestFiles::writeDrawn(const QString& path, int pages, bool landscapeFirst)
@@ -164,9 +172,7 @@ void PDFTestFiles::writeTextPages(const QString& path, const QList<TextPage>& pa
         page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, content));
         helper.addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
     }
-    QPDFWriter writer(pdf, QFile::encodeName(path).constData());
-    writer.setCompressStreams(false);
-    writer.write();
+    save(pdf, path, [](QPDFWriter& writer) { writer.setCompressStreams(false); });
 }
 
 void PDFTestFiles::writeEncrypted(const QString& source, const QString& target, const std::string& user,
@@ -174,8 +180,70 @@ void PDFTestFiles::writeEncrypted(const QString& source, const QString& target, 
 {
     QPDF pdf;
     pdf.processFile(QFile::encodeName(source).constData());
-    QPDFWriter writer(pdf, QFile::encodeName(target).constData());
-    writer.setR6EncryptionParameters(user.c_str(), owner.c_str(), true, false, false, false, false, false,
-                                     allowPrinting ? qpdf_r3p_full : qpdf_r3p_none, true);
-    writer.write();
+    save(pdf, target, [&](QPDFWriter& writer) {
+        writer.setR6EncryptionParameters(user.c_str(), owner.c_str(), true, false, false, false, false, false,
+                                         allowPrinting ? qpdf_r3p_full : qpdf_r3p_none, true);
+    });
+}
+
+void PDFTestFiles::writeDeepTree(const QString& source, const QString& target, int depth)
+{
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(source).constData());
+    const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+    QPDFObjectHandle parent = pdf.getRoot().getKey("/Pages");
+    for (int level = 0; level < depth; ++level) {
+        QPDFObjectHandle node = pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Pages /Kids [] >>"));
+        node.replaceKey("/Count", QPDFObjectHandle::newInteger(qint64(pages.size())));
+        node.replaceKey("/Parent", parent);
+        parent.replaceKey("/Kids", QPDFObjectHandle::newArray({node}));
+        parent = node;
+    }
+    std::vector<QPDFObjectHandle> kids;
+    for (const QPDFPageObjectHelper& page : pages) {
+        QPDFObjectHandle object = page.getObjectHandle();
+        object.replaceKey("/Parent", parent);
+        kids.push_back(object);
+    }
+    parent.replaceKey("/Kids", QPDFObjectHandle::newArray(kids));
+    save(pdf, target);
+}
+
+void PDFTestFiles::writeLyingCount(const QString& source, const QString& target, int claimed)
+{
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(source).constData());
+    pdf.getRoot().getKey("/Pages").replaceKey("/Count", QPDFObjectHandle::newInteger(claimed));
+    save(pdf, target);
+}
+
+bool PDFTestFiles::hasFlatTree(const QString& path, const std::string& password)
+{
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(path).constData(), password.empty() ? nullptr : password.c_str());
+    QPDFObjectHandle root = pdf.getRoot().getKey("/Pages");
+    QPDFObjectHandle kids = root.getKey("/Kids");
+    if (!kids.isArray() || !root.getKey("/Count").isInteger() || root.getKey("/Count").getIntValue() != kids.getArrayNItems())
+        return false;
+    for (int i = 0; i < kids.getArrayNItems(); ++i) {
+        QPDFObjectHandle kid = kids.getArrayItem(i);
+        if (kid.hasKey("/Kids") || !kid.getKey("/Type").isNameAndEquals("/Page"))
+            return false;
+    }
+    return true;
+}
+
+int PDFTestFiles::popplerPageCount(const QString& path, const QString& password)
+{
+    QProcess pdfinfo;
+    QStringList arguments;
+    if (!password.isEmpty())
+        arguments << QStringLiteral("-upw") << password;
+    pdfinfo.start(QStringLiteral("pdfinfo"), arguments << path);
+    if (!pdfinfo.waitForFinished(60000) || pdfinfo.exitCode() != 0)
+        return -1;
+    const QRegularExpressionMatch pages =
+        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption)
+            .match(QString::fromUtf8(pdfinfo.readAllStandardOutput()));
+    return pages.hasMatch() ? pages.captured(1).toInt() : -1;
 }

@@ -6,10 +6,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+
+class QPDF;
+class QPDFWriter;
 
 // Small PDFs made and read back with qpdf, for the PDF engine and the screens built on it.
 namespace PDFTestFiles {
+// Writes `pdf` to `path`, after `configure` has set the writer up. The writer keeps a pointer
+// to the encoded file name until it has written, so the name lives as long as the writer.
+void save(QPDF& pdf, const QString& path, const std::function<void(QPDFWriter&)>& configure = {});
 // A document of `pageCount` pages of `size` points; page n's content stream is
 // "% <tag> page <n>" (uncompressed, so copies can be compared byte for byte).
 void write(const QString& path, int pageCount, const QString& tag = QStringLiteral("doc"),
@@ -45,4 +52,14 @@ void writeTextPages(const QString& path, const QList<TextPage>& pages);
 // an empty user password makes an owner-restricted file that opens without asking.
 void writeEncrypted(const QString& source, const QString& target, const std::string& user, const std::string& owner,
                     bool allowPrinting = true);
+
+// Copies of `source` with hostile page trees: its pages hung `depth` levels below the root, one
+// node per level; or a root whose /Count claims `claimed` pages.
+void writeDeepTree(const QString& source, const QString& target, int depth);
+void writeLyingCount(const QString& source, const QString& target, int claimed);
+// Whether every page hangs straight from the root and each /Count is true, read with qpdf's
+// object walk (none of its page helpers).
+bool hasFlatTree(const QString& path, const std::string& password = {});
+// The page count poppler reads (pdfinfo), or -1 when it refuses the file.
+int popplerPageCount(const QString& path, const QString& password = {});
 } // namespace PDFTestFiles

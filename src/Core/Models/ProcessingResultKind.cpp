@@ -1,6 +1,7 @@
 #include "Core/Models/ProcessingResultKind.h"
 
 #include "Core/Services/HeifImage.h"
+#include "Core/Services/PDFDocumentLoader.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -64,7 +65,7 @@ std::optional<PDFResultSummary> PDFResultSummary::read(const QString& path)
     if (!QFileInfo(path).isFile())
         return std::nullopt;
     QPdfDocument document;
-    if (document.load(path) != QPdfDocument::Error::None)
+    if (PDFDocumentLoader::load(document, path) != QPdfDocument::Error::None)
         return std::nullopt; // not a PDF, damaged, or locked with a user password
     const int pages = document.pageCount();
     if (pages <= 0)

@@ -2,10 +2,11 @@
 
 #include "Core/Localization/AppLocalization.h"
 
+#include <QFileInfo>
 #include <QList>
 
 ProcessingError::ProcessingError(Case c, const QString& filePath)
-    : m_case(c), m_filePath(c == Case::UnreadableFile ? filePath : QString())
+    : m_case(c), m_filePath(namesFile(c) ? filePath : QString())
 {
 }
 
@@ -22,11 +23,18 @@ QString ProcessingError::messageKey(Case c)
     case Case::InvalidQRCodeContent: return QStringLiteral("error.invalid-qr-code-content");
     case Case::ForegroundExtractionFailed: return QStringLiteral("error.foreground-extraction-failed");
     case Case::UnableToWrite: return QStringLiteral("error.unable-to-write");
+    case Case::LockedPDF: return QStringLiteral("error.locked-pdf");
+    case Case::EmptyPDF: return QStringLiteral("error.empty-pdf");
     }
     return {};
 }
 
-QString ProcessingError::errorDescription() const { return AppLocalization::string(messageKey(m_case)); }
+QString ProcessingError::errorDescription() const
+{
+    if (m_case == Case::LockedPDF || m_case == Case::EmptyPDF)
+        return AppLocalization::format(messageKey(m_case), {QFileInfo(m_filePath).fileName()});
+    return AppLocalization::string(messageKey(m_case));
+}
 
 const char* ProcessingError::what() const noexcept
 {
@@ -40,7 +48,8 @@ const QList<ProcessingError::Case>& ProcessingError::allCases()
                                    Case::MediaNotAvailable,      Case::InvalidPDF,
                                    Case::InvalidPageRange,       Case::InvalidImageDimensions,
                                    Case::InvalidVideoRange,      Case::InvalidQRCodeContent,
-                                   Case::ForegroundExtractionFailed, Case::UnableToWrite};
+                                   Case::ForegroundExtractionFailed, Case::UnableToWrite,
+                                   Case::LockedPDF,              Case::EmptyPDF};
     return cases;
 }
 

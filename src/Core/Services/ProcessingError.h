@@ -19,6 +19,8 @@ public:
         InvalidQRCodeContent,
         ForegroundExtractionFailed,
         UnableToWrite,
+        LockedPDF, // the PDF asks for its open password
+        EmptyPDF,  // the PDF has no pages
     };
 
     static ProcessingError unreadableFile(const QString& filePath) { return ProcessingError(Case::UnreadableFile, filePath); }
@@ -31,16 +33,23 @@ public:
     static ProcessingError invalidQRCodeContent() { return ProcessingError(Case::InvalidQRCodeContent); }
     static ProcessingError foregroundExtractionFailed() { return ProcessingError(Case::ForegroundExtractionFailed); }
     static ProcessingError unableToWrite() { return ProcessingError(Case::UnableToWrite); }
+    static ProcessingError lockedPDF(const QString& filePath) { return ProcessingError(Case::LockedPDF, filePath); }
+    static ProcessingError emptyPDF(const QString& filePath) { return ProcessingError(Case::EmptyPDF, filePath); }
 
     explicit ProcessingError(Case c, const QString& filePath = {});
 
     Case errorCase() const { return m_case; }
-    // The file of `UnreadableFile`; empty for the other cases.
+    // Whether the case names its file.
+    static bool namesFile(Case c) { return c == Case::UnreadableFile || c == Case::LockedPDF || c == Case::EmptyPDF; }
+    // The file of `UnreadableFile`, `LockedPDF` and `EmptyPDF`; empty for the other cases.
     const QString& filePath() const { return m_filePath; }
+    // The same error about `filePath` (a working copy's refusal told about the picked file).
+    ProcessingError aboutFile(const QString& filePath) const { return ProcessingError(m_case, filePath); }
 
     // "error." followed by the case in kebab case, e.g. "error.invalid-qr-code-content".
     static QString messageKey(Case c);
-    // The localised message, in the language chosen in the program.
+    // The localised message, in the language chosen in the program; a locked or empty PDF is
+    // named by its file name.
     QString errorDescription() const;
     const char* what() const noexcept override;
 
@@ -48,7 +57,7 @@ public:
 
     friend bool operator==(const ProcessingError& a, const ProcessingError& b)
     {
-        return a.m_case == b.m_case && (a.m_case != Case::UnreadableFile || a.m_filePath == b.m_filePath);
+        return a.m_case == b.m_case && (!namesFile(a.m_case) || a.m_filePath == b.m_filePath);
     }
 
 private:

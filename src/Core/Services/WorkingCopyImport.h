@@ -62,6 +62,8 @@ public:
                               return outcome;
                           }
                           inspect(outcome.copy, outcome);
+                          if (outcome.error && ProcessingError::namesFile(outcome.error->errorCase()))
+                              outcome.error = outcome.error->aboutFile(path); // the picked file, not its copy
                           if (outcome.error) {
                               QFile::remove(outcome.copy);
                               outcome.copy.clear();

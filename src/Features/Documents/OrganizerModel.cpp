@@ -71,12 +71,10 @@ void OrganizerModel::importPDF(const QString& path)
             this, path, QStringLiteral("organize-source"), QStringLiteral("pdf"),
             [](const QString& copy, ImportOutcome& outcome) {
                 try {
-                    outcome.pageCount = PDFService::pageCount(copy);
-                } catch (const ProcessingError&) {
-                    outcome.pageCount = 0;
+                    outcome.pageCount = PDFService::checkedPageCount(copy);
+                } catch (const ProcessingError& error) {
+                    outcome.error = error;
                 }
-                if (outcome.pageCount <= 0)
-                    outcome.error = ProcessingError::invalidPDF();
             },
             [this](const ImportOutcome& outcome) { finishImport(outcome); });
     if (!started) {

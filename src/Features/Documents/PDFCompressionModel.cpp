@@ -5,6 +5,7 @@
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/OutputRun.h"
 #include "Core/Services/WorkingCopyFolder.h"
+#include "Features/Documents/PDFService.h"
 #include "Shared/ByteCountFormatter.h"
 
 #include <QCoreApplication>
@@ -98,6 +99,13 @@ void PDFCompressionModel::importPDF(const QString& path)
             const QFileInfo info(copy);
             if (info.exists())
                 outcome.size = info.size();
+            // A locked or empty file is refused at once; a damaged one says so when it runs.
+            try {
+                PDFService::checkedPageCount(copy);
+            } catch (const ProcessingError& error) {
+                if (error.errorCase() != ProcessingError::Case::InvalidPDF)
+                    outcome.error = error;
+            }
         },
         [this](const ImportOutcome& outcome) { finishImport(outcome); });
     if (!started) {

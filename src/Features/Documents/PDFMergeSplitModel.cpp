@@ -123,14 +123,21 @@ void PDFMergeSplitModel::importPDFs(const QStringList& paths)
                               continue;
                           qint64 pages = 0;
                           try {
-                              pages = PDFService::pageCount(copy);
-                          } catch (const ProcessingError&) {
-                              // Listed with no pages; a merge or split of it says why.
+                              pages = PDFService::checkedPageCount(copy);
+                          } catch (const ProcessingError& error) {
+                              // A locked or empty file is refused by name; a damaged one is
+                              // listed with no pages, and a merge or split of it says why.
+                              if (error.errorCase() != ProcessingError::Case::InvalidPDF) {
+                                  if (!outcome.error)
+                                      outcome.error = error.aboutFile(path);
+                                  QFile::remove(copy);
+                                  continue;
+                              }
                           }
                           outcome.copies << copy;
                           outcome.pageCounts << pages;
                       }
-                      if (outcome.copies.isEmpty())
+                      if (outcome.copies.isEmpty() && !outcome.error)
                           outcome.error = ProcessingError::unreadableFile(picked.first());
                       return outcome;
                   }),
@@ -146,8 +153,9 @@ void PDFMergeSplitModel::finishImport(quint64 generation, const ImportOutcome& o
     }
     m_state.isImporting = false;
     m_state.importFeedback = {outcome.requested, int(outcome.copies.size())};
-    if (outcome.error) {
+    if (outcome.error)
         m_state.error = outcome.error;
+    if (outcome.copies.isEmpty()) {
         changed();
         return;
     }

@@ -2,6 +2,8 @@
 
 #include "Core/Services/ProcessingError.h"
 
+#include <qpdf/QPDFWriter.hh>
+
 #include <algorithm>
 #include <exception>
 
@@ -43,4 +45,16 @@ void PDFOutputFile::close()
     m_file.close();
     if (!flushed || m_file.error() != QFileDevice::NoError)
         throw ProcessingError::unableToWrite();
+}
+
+void PDFOutputFile::writeDocument(QPDF& pdf, const QString& path, const std::function<void(QPDFWriter&)>& configure)
+{
+    PDFOutputFile file(path);
+    QPDFWriter writer(pdf);
+    writer.setOutputPipeline(&file);
+    writer.setDecodeLevel(qpdf_dl_none);
+    if (configure)
+        configure(writer);
+    writer.write();
+    file.close();
 }

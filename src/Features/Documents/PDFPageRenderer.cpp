@@ -1,5 +1,7 @@
 #include "Features/Documents/PDFPageRenderer.h"
 
+#include "Core/Services/PDFDocumentLoader.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QMutex>
@@ -43,7 +45,7 @@ struct PDFPageRenderer::Worker {
         if (!document || openedPath != path) {
             document = std::make_unique<QPdfDocument>();
             openedPath = path;
-            opened = document->load(path) == QPdfDocument::Error::None;
+            opened = PDFDocumentLoader::load(*document, path) == QPdfDocument::Error::None;
         }
         return opened ? document.get() : nullptr;
     }

@@ -259,10 +259,14 @@ void PDFPasswordModel::process()
         changed();
         return;
     }
-    if (mode == PDFPasswordMode::Protect && size_t(password.toUtf8().size()) > PDFPasswordService::kMaxPasswordBytes) {
-        m_state.validationMessage = AppLocalization::string(QStringLiteral("pdf-password.too-long"));
-        changed();
-        return;
+    if (mode == PDFPasswordMode::Protect) {
+        const std::optional<std::string> prepared = PDFPasswordService::preparedPassword(password);
+        if (!prepared || prepared->size() > PDFPasswordService::kMaxProtectPasswordBytes) {
+            m_state.validationMessage = AppLocalization::string(
+                prepared ? QStringLiteral("pdf-password.too-long") : QStringLiteral("pdf-password.unusable-characters"));
+            changed();
+            return;
+        }
     }
     const QString input = *m_state.inputURL;
     m_state.isProcessing = true;

@@ -1,5 +1,6 @@
 #include "Features/Documents/PDFPasswordService.h"
 
+#include "Core/Services/PDFPageTree.h"
 #include "Features/Documents/PDFOutputFile.h"
 #include "Features/Documents/PDFService.h"
 
@@ -7,12 +8,14 @@
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFSystemError.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <unicode/usprep.h>
+
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,8 +29,9 @@ std::unique_ptr<QPDF> openWithPassword(const QString& path, const std::string& p
     pdf->setSuppressWarnings(true);
     try {
         pdf->processFile(QFile::encodeName(path).constData(), password.empty() ? nullptr : password.c_str());
-        if (QPDFPageDocumentHelper(*pdf).getAllPages().empty())
-            throw ProcessingError::invalidPDF();
+        // Written flat, with true counts, whatever the input's tree was.
+        if (PDFPageTree::flatten(*pdf) == 0)
+            throw ProcessingError::emptyPDF(path);
     } catch (const ProcessingError&) {
         throw;
     } catch (const QPDFExc& error) {
@@ -45,19 +49,14 @@ QString writePasswordCopy(const FileExportService& exporter, QPDF& pdf, Password
 {
     return PDFService(exporter).writeNewFile(baseName, [&](const QString& temporary) {
         try {
-            PDFOutputFile file(temporary);
-            QPDFWriter writer(pdf);
-            writer.setOutputPipeline(&file);
             // Streams keep their stored filters; only the encryption changes.
-            writer.setDecodeLevel(qpdf_dl_none);
-            if (mode == PasswordWriteMode::Protect) {
-                writer.setR6EncryptionParameters(password.c_str(), password.c_str(), true, true, true, true, true, true,
-                                                 qpdf_r3p_full, true);
-            } else {
-                writer.setPreserveEncryption(false);
-            }
-            writer.write();
-            file.close();
+            PDFOutputFile::writeDocument(pdf, temporary, [&](QPDFWriter& writer) {
+                if (mode == PasswordWriteMode::Protect)
+                    writer.setR6EncryptionParameters(password.c_str(), password.c_str(), true, true, true, true, true,
+                                                     true, qpdf_r3p_full, true);
+                else
+                    writer.setPreserveEncryption(false);
+            });
         } catch (const QPDFSystemError&) {
             throw ProcessingError::unableToWrite();
         } catch (const std::bad_alloc&) {
@@ -94,23 +93,42 @@ bool PDFPasswordService::needsPassword(const QString& path)
     return false;
 }
 
+std::optional<std::string> PDFPasswordService::preparedPassword(const QString& password)
+{
+    const QString trimmed = trimmedPassword(password);
+    UErrorCode status = U_ZERO_ERROR;
+    UStringPrepProfile* profile = usprep_openByType(USPREP_RFC4013_SASLPREP, &status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    // SASLprep never makes a text more than a few times longer.
+    std::u16string prepared(size_t(4 * trimmed.size() + 16), u'\0');
+    UParseError where;
+    const int32_t length = usprep_prepare(profile, reinterpret_cast<const UChar*>(trimmed.utf16()), int32_t(trimmed.size()),
+                                          reinterpret_cast<UChar*>(prepared.data()), int32_t(prepared.size()),
+                                          USPREP_ALLOW_UNASSIGNED, &where, &status);
+    usprep_close(profile);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return QString::fromUtf16(prepared.data(), length).toStdString();
+}
+
 QString PDFPasswordService::protect(const QString& path, const QString& password) const
 {
-    const std::string trimmed = trimmedPassword(password).toStdString();
-    if (trimmed.empty())
+    const std::optional<std::string> prepared = preparedPassword(password);
+    if (!prepared || prepared->empty())
         throw ProcessingError::invalidPDF();
-    // Readers disagree on longer AES-256 passwords (some use the first 127 bytes, some all of
-    // them), so such a file would not open everywhere with the password that made it.
-    if (trimmed.size() > kMaxPasswordBytes)
+    // The poppler of the usual desktop viewers refuses longer AES-256 passwords, so such a file
+    // would not open there with the password that made it.
+    if (prepared->size() > kMaxProtectPasswordBytes)
         throw ProcessingError::invalidPDF();
     std::unique_ptr<QPDF> pdf;
     try {
         pdf = openWithPassword(path, {});
     } catch (const PDFPasswordRefused&) {
-        // A file that asks for a password first is not a readable PDF here.
-        throw ProcessingError::invalidPDF();
+        // A file that asks for a password first is unlocked before it gets another.
+        throw ProcessingError::lockedPDF(path);
     }
-    return writePasswordCopy(m_exporter, *pdf, PasswordWriteMode::Protect, trimmed, QStringLiteral("protected-pdf"));
+    return writePasswordCopy(m_exporter, *pdf, PasswordWriteMode::Protect, *prepared, QStringLiteral("protected-pdf"));
 }
 
 QString PDFPasswordService::unlock(const QString& path, const QString& password) const
@@ -118,16 +136,18 @@ QString PDFPasswordService::unlock(const QString& path, const QString& password)
     const std::string trimmed = trimmedPassword(password).toStdString();
     if (trimmed.empty())
         throw ProcessingError::invalidPDF();
-    std::unique_ptr<QPDF> pdf;
-    try {
-        pdf = openWithPassword(path, trimmed);
-    } catch (const PDFPasswordRefused&) {
-        // A file restricted only by an owner password opens without one: it is copied plainly.
+    // AES-256 files take the prepared form; older schemes compare the bytes as typed. A file
+    // restricted only by an owner password opens without one and is copied plainly.
+    std::vector<std::string> attempts{preparedPassword(password).value_or(trimmed)};
+    if (attempts.front() != trimmed)
+        attempts.push_back(trimmed);
+    attempts.emplace_back();
+    for (const std::string& attempt : attempts) {
         try {
-            pdf = openWithPassword(path, {});
+            std::unique_ptr<QPDF> pdf = openWithPassword(path, attempt);
+            return writePasswordCopy(m_exporter, *pdf, PasswordWriteMode::Unlock, attempt, QStringLiteral("unlocked-pdf"));
         } catch (const PDFPasswordRefused&) {
-            throw PDFPasswordRefused();
         }
     }
-    return writePasswordCopy(m_exporter, *pdf, PasswordWriteMode::Unlock, trimmed, QStringLiteral("unlocked-pdf"));
+    throw PDFPasswordRefused();
 }

@@ -1,6 +1,7 @@
 #include "Features/Documents/PDFPasswordView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Platform/Notifications/ToolFileHandoff.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -132,6 +133,11 @@ PDFPasswordView::PDFPasswordView(PDFPasswordModel* model, QWidget* parent)
         const auto readClipboard = [this, clipboard] { m_model->setClipboardText(clipboard->text()); };
         connect(clipboard, &QClipboard::dataChanged, this, readClipboard);
         readClipboard();
+    }
+    // A locked file another PDF tool refused arrives here to be unlocked.
+    if (const std::optional<QString> handed = ToolFileHandoff::take(QStringLiteral("pdf-password"))) {
+        m_model->setMode(PDFPasswordMode::Unlock);
+        m_model->importPDF(*handed);
     }
     render();
 }

@@ -4,6 +4,7 @@
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ImageFileWriter.h"
 #include "Core/Services/JpegCodec.h"
+#include "Core/Services/PDFPageTree.h"
 #include "Core/Services/ProcessingError.h"
 #include "Features/Conversion/ImageConversionService.h"
 #include "Features/Documents/PDFOutputFile.h"
@@ -37,13 +38,19 @@ QByteArray pdfFileName(const QString& path)
     return QFile::encodeName(path);
 }
 
-// A document opened for reading; warnings about repaired damage stay quiet.
+// A document opened for reading, its page tree made flat so that whatever is read or written
+// from it has one level and true counts; warnings about repaired damage stay quiet.
 std::shared_ptr<QPDF> openPDFDocument(const QString& path)
 {
     auto pdf = std::make_shared<QPDF>();
     pdf->setSuppressWarnings(true);
     try {
         pdf->processFile(pdfFileName(path).constData());
+        PDFPageTree::flatten(*pdf);
+    } catch (const QPDFExc& error) {
+        if (error.getErrorCode() == qpdf_e_password)
+            throw ProcessingError::lockedPDF(path);
+        throw ProcessingError::invalidPDF();
     } catch (const std::exception&) {
         throw ProcessingError::invalidPDF();
     }
@@ -79,13 +86,7 @@ std::string pdfNumber(double value)
 void writePDFDocument(QPDF& out, const QString& path, bool compressPlainStreams)
 {
     // Every write is checked: a full disk must not leave a cut-off file that looks finished.
-    PDFOutputFile file(path);
-    QPDFWriter writer(out);
-    writer.setOutputPipeline(&file);
-    writer.setDecodeLevel(qpdf_dl_none);
-    writer.setCompressStreams(compressPlainStreams);
-    writer.write();
-    file.close();
+    PDFOutputFile::writeDocument(out, path, [&](QPDFWriter& writer) { writer.setCompressStreams(compressPlainStreams); });
 }
 
 // What a JPEG file says about itself before its scan data, read segment by segment.
@@ -481,18 +482,29 @@ qint64 PDFService::pageCount(const QString& path)
     return count;
 }
 
+qint64 PDFService::checkedPageCount(const QString& path)
+{
+    const qint64 count = pageCount(path);
+    if (count <= 0)
+        throw ProcessingError::emptyPDF(path);
+    return count;
+}
+
 // The inputs of one call, opened once; kept open until every output is written, since page
 // contents are copied from them lazily.
 struct PDFService::OpenedSources {
     std::vector<std::shared_ptr<QPDF>> documents;
     std::vector<std::vector<QPDFPageObjectHelper>> pages;
 
+    // A document without pages is refused as such: there is nothing to take from it.
     explicit OpenedSources(const QStringList& paths)
     {
         runPDFWork([&] {
             for (const QString& path : paths) {
                 documents.push_back(openPDFDocument(path));
                 pages.push_back(pagesOf(*documents.back()));
+                if (pages.back().empty())
+                    throw ProcessingError::emptyPDF(path);
             }
         });
     }
@@ -543,8 +555,6 @@ QString PDFService::merge(const QStringList& paths, const Control& control) cons
     for (size_t i = 0; i < sources.pages.size(); ++i)
         for (size_t p = 0; p < sources.pages[i].size(); ++p)
             pages.append({int(i), qint64(p), 0});
-    if (pages.isEmpty())
-        throw ProcessingError::invalidPDF();
     return writeAssembled(sources, pages, QStringLiteral("merged-document"), control);
 }
 
@@ -586,6 +596,8 @@ QStringList PDFService::split(const QString& path, const QList<PDFPageRange>& ra
             throw ProcessingError::invalidPDF();
         total += range.pageCount();
     }
+    // Numbers padded to the width of the largest, so a listing by name is in range order.
+    const int width = int(QString::number(ranges.size()).size());
     QStringList written;
     try {
         qint64 before = 0;
@@ -596,7 +608,8 @@ QStringList PDFService::split(const QString& path, const QList<PDFPageRange>& ra
             Control part{control.cancel, {}};
             if (control.progress)
                 part.progress = [&](qint64 done, qint64) { control.progress(before + done, total); };
-            written << writeAssembled(sources, pages, QStringLiteral("split-pages-%1").arg(k + 1), part);
+            written << writeAssembled(sources, pages, QStringLiteral("split-pages-%1").arg(k + 1, width, 10, QChar(u'0')),
+                                      part);
             before += pages.size();
         }
     } catch (...) {
@@ -835,7 +848,7 @@ QList<PDFPageGeometry> PDFService::writeUncroppedCopy(const QString& path, const
         const std::shared_ptr<QPDF> pdf = openPDFDocument(path);
         const std::vector<QPDFPageObjectHelper> pages = pagesOf(*pdf);
         if (pages.empty())
-            throw ProcessingError::invalidPDF();
+            throw ProcessingError::emptyPDF(path);
         // Inherited boxes and turns become the pages' own, so each can be read and replaced.
         QPDFPageDocumentHelper(*pdf).pushInheritedAttributesToPage();
         for (QPDFPageObjectHelper page : pages) {
@@ -855,13 +868,7 @@ QList<PDFPageGeometry> PDFService::writeUncroppedCopy(const QString& path, const
             dict.removeKey("/CropBox");
             dict.replaceKey("/Rotate", QPDFObjectHandle::newInteger(0));
         }
-        PDFOutputFile file(copyPath);
-        QPDFWriter writer(*pdf);
-        writer.setOutputPipeline(&file);
-        writer.setDecodeLevel(qpdf_dl_none);
-        writer.setPreserveEncryption(false);
-        writer.write();
-        file.close();
+        PDFOutputFile::writeDocument(*pdf, copyPath, [](QPDFWriter& writer) { writer.setPreserveEncryption(false); });
     });
     copy.release();
     return geometries;

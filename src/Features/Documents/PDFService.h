@@ -67,10 +67,12 @@ public:
     const FileExportService& exporter() const { return m_exporter; }
 
     // The pages of the documents in list order as "merged-document-….pdf". Throws
-    // ProcessingError::noInput for an empty list, ProcessingError::invalidPDF for a file that
-    // does not open as a PDF (a user password included) or when no page results at all.
+    // ProcessingError::noInput for an empty list, ProcessingError::lockedPDF for a file with an
+    // open password, ProcessingError::emptyPDF for one without pages and
+    // ProcessingError::invalidPDF for a file that does not open as a PDF.
     QString merge(const QStringList& paths, const Control& control = {}) const;
-    // One "split-pages-<k>-….pdf" per range, in range order. Every range is checked against the
+    // One "split-pages-<k>-….pdf" per range, in range order, k padded with zeros to the width of
+    // the largest ("…-01" … "…-10"). Every range is checked against the
     // page count before anything is written; a later failure removes this call's files.
     // Throws ProcessingError::invalidPDF (does not open, range outside the pages) and
     // ProcessingError::noInput (no ranges).
@@ -111,8 +113,11 @@ public:
     static void installImagePDFMaker();
 
     // The page count as qpdf reads it (the damaged cross-reference tables it repairs included).
-    // Throws ProcessingError::invalidPDF.
+    // Throws ProcessingError::lockedPDF (an open password) and ProcessingError::invalidPDF.
     static qint64 pageCount(const QString& path);
+    // The same for a file a tool is about to take: ProcessingError::emptyPDF too when it has
+    // no pages.
+    static qint64 checkedPageCount(const QString& path);
 
     // Paper size in points; an empty size for `Original`.
     static QSizeF paperSize(ImagePDFLayout::Paper paper);

@@ -96,9 +96,12 @@ void PDFSignatureWatermarkModel::importPDF(const QString& path)
             this, path, QStringLiteral("stamp-source"), QStringLiteral("pdf"),
             [](const QString& copy, ImportOutcome& outcome) {
                 try {
-                    outcome.pageCount = PDFService::pageCount(copy);
-                } catch (const ProcessingError&) {
-                    // Shown as a page that cannot be loaded; a run says why.
+                    outcome.pageCount = PDFService::checkedPageCount(copy);
+                } catch (const ProcessingError& error) {
+                    // A locked or empty file is refused at once; a damaged one is shown as a
+                    // page that cannot be loaded, and a run says why.
+                    if (error.errorCase() != ProcessingError::Case::InvalidPDF)
+                        outcome.error = error;
                 }
             },
             [this](const ImportOutcome& outcome) { finishImport(outcome); });

@@ -2,6 +2,7 @@
 
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/ProcessingError.h"
+#include "Features/Documents/PDFOutputFile.h"
 #include "Features/Documents/PDFStampGeometry.h"
 
 #include <QBuffer>
@@ -177,7 +178,7 @@ QString PDFStampService::stamp(const QString& pdfPath, const std::optional<QImag
         const std::shared_ptr<QPDF> pdf = PDFService::openDocument(pdfPath);
         std::vector<QPDFPageObjectHelper> pages = PDFService::documentPages(*pdf);
         if (pages.empty())
-            throw ProcessingError::invalidPDF();
+            throw ProcessingError::emptyPDF(pdfPath);
         const qint64 total = qint64(pages.size());
         const bool hasWatermark = !options.trimmedWatermark().isEmpty();
         const bool hasSignature = signature && !signature->isNull();
@@ -251,11 +252,10 @@ QString PDFStampService::stamp(const QString& pdfPath, const std::optional<QImag
         }
         control.cancel.throwIfCancelled();
 
-        QPDFWriter writer(*pdf, QFile::encodeName(temporary).constData());
-        writer.setPreserveEncryption(false);
-        writer.setDecodeLevel(qpdf_dl_none);
-        writer.setCompressStreams(true);
-        writer.write();
+        PDFOutputFile::writeDocument(*pdf, temporary, [](QPDFWriter& writer) {
+            writer.setPreserveEncryption(false);
+            writer.setCompressStreams(true);
+        });
     });
     control.cancel.throwIfCancelled();
     return service.publish(temporary, outputBaseName);

@@ -1,6 +1,7 @@
 #include "Features/Home/FileThumbnailLoader.h"
 
 #include "Core/Services/ImageFileRenderer.h"
+#include "Core/Services/PDFDocumentLoader.h"
 #include "Features/Documents/PDFPageRenderer.h"
 
 #include <QCoreApplication>
@@ -48,7 +49,7 @@ std::optional<QImage> renderPdfFirstPage(const QString& path)
 {
     // A document of its own: QPdfDocument is not shared between threads.
     QPdfDocument document;
-    if (document.load(path) != QPdfDocument::Error::None)
+    if (PDFDocumentLoader::load(document, path) != QPdfDocument::Error::None)
         return std::nullopt;
     const int side = FileThumbnailLoader::kMaxPixelSize;
     return PDFPageRenderer::render(document, 0, QSize(side, side));

@@ -1,6 +1,7 @@
 #include "Shared/Components/PDFPreview.h"
 
 #include "Core/Services/FutureDelivery.h"
+#include "Core/Services/PDFDocumentLoader.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppTheme.h"
 
@@ -92,7 +93,7 @@ void PDFPreview::scheduleLoad()
     deliverResult(QtConcurrent::run([path, guiThread] {
         auto handover = std::make_shared<Handover>();
         handover->document = new QPdfDocument;
-        handover->document->load(path);
+        PDFDocumentLoader::load(*handover->document, path);
         handover->document->moveToThread(guiThread);
         return handover;
     }), this, [this, generation](const std::shared_ptr<Handover>& handover) {

@@ -1,6 +1,7 @@
 #include "Shared/Components/ProcessingErrorView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Platform/Notifications/ToolFileHandoff.h"
 #include "Shared/AppFont.h"
 #include "Shared/Components/ButtonText.h"
 
@@ -30,6 +31,15 @@ ProcessingErrorView::ProcessingErrorView(const ProcessingError& error, std::func
     }
     m_acknowledge = addButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("知道了"))),
                               QMessageBox::AcceptRole);
+    // A locked PDF can be opened in the password tool straight away.
+    if (error.errorCase() == ProcessingError::Case::LockedPDF && !error.filePath().isEmpty()) {
+        m_openPasswordTool = addButton(
+            ButtonText::escaped(AppLocalization::string(QStringLiteral("error.locked-pdf.open-password-tool"))),
+            QMessageBox::ActionRole);
+        m_openPasswordTool->setObjectName(QStringLiteral("processing-error-open-password-tool"));
+        connect(m_openPasswordTool, &QPushButton::clicked, this,
+                [path = error.filePath()] { ToolFileHandoff::offer(QStringLiteral("pdf-password"), path); });
+    }
     setDefaultButton(m_acknowledge);
     setEscapeButton(m_acknowledge);
     // The button's own action first, then the close, whatever closed the alert.

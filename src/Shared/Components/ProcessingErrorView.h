@@ -21,10 +21,13 @@ public:
                                         std::function<void()> dismiss = {});
 
     QPushButton* acknowledgeButton() const { return m_acknowledge; }
+    // For a locked PDF: the button that opens the password tool with the file; null otherwise.
+    QPushButton* openPasswordToolButton() const { return m_openPasswordTool; }
 
 private:
     void runDismiss() const;
 
     std::function<void()> m_dismiss;
     QPushButton* m_acknowledge = nullptr;
+    QPushButton* m_openPasswordTool = nullptr;
 };

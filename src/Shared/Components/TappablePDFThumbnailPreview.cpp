@@ -2,6 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FutureDelivery.h"
+#include "Core/Services/PDFDocumentLoader.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -88,7 +89,7 @@ QImage TappablePDFThumbnailPreview::renderFirstPage(const QString& path, qreal d
 {
     // Each call has its own document, so renders on several threads do not share state.
     QPdfDocument document;
-    if (document.load(path) != QPdfDocument::Error::None || document.pageCount() < 1)
+    if (PDFDocumentLoader::load(document, path) != QPdfDocument::Error::None || document.pageCount() < 1)
         return {};
     const QSizeF page = document.pagePointSize(0);
     if (page.width() <= 0 || page.height() <= 0)
@@ -122,7 +123,7 @@ void TappablePDFThumbnailPreview::load()
         Rendered rendered{renderFirstPage(path, dpr), {}};
         if (rendered.image.isNull()) {
             QPdfDocument document;
-            document.load(path);
+            PDFDocumentLoader::load(document, path);
             rendered.unavailableSymbol = PDFPreview::unavailableSymbolFor(document);
         }
         return rendered;

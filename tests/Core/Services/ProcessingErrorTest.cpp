@@ -10,7 +10,7 @@ TEST(ProcessingError, KeysEqualityAndDescriptions)
 {
     EXPECT_EQ(ProcessingError::messageKey(ProcessingError::Case::InvalidQRCodeContent), u"error.invalid-qr-code-content");
     EXPECT_EQ(ProcessingError::messageKey(ProcessingError::Case::InvalidPDF), u"error.invalid-pdf");
-    EXPECT_EQ(ProcessingError::allCases().size(), 10);
+    EXPECT_EQ(ProcessingError::allCases().size(), 12);
     EXPECT_FALSE(ProcessingError::unreadableFile(QStringLiteral("/a")) == ProcessingError::unreadableFile(QStringLiteral("/b")));
     EXPECT_TRUE(ProcessingError::unreadableFile(QStringLiteral("/a")) == ProcessingError::unreadableFile(QStringLiteral("/a")));
     EXPECT_TRUE(ProcessingError::unableToWrite() == ProcessingError::unableToWrite());
@@ -20,6 +20,19 @@ TEST(ProcessingError, KeysEqualityAndDescriptions)
         EXPECT_FALSE(e.errorDescription().isEmpty());
         EXPECT_NE(e.errorDescription(), ProcessingError::messageKey(c)) << "untranslated " << e.what();
     }
+}
+
+TEST(ProcessingError, LockedAndEmptyPDFsNameTheirFile)
+{
+    SettingsStore::shared().setString(QStringLiteral("app.language"), QStringLiteral("en"));
+    const ProcessingError locked = ProcessingError::lockedPDF(QStringLiteral("/work/copy-1.pdf"));
+    const ProcessingError picked = locked.aboutFile(QStringLiteral("/home/me/Contract 2024.pdf"));
+    EXPECT_EQ(picked.errorCase(), ProcessingError::Case::LockedPDF);
+    EXPECT_TRUE(picked.errorDescription().contains(u"Contract 2024.pdf"));
+    EXPECT_FALSE(picked.errorDescription().contains(u"copy-1"));
+    EXPECT_FALSE(locked == picked);
+    EXPECT_TRUE(ProcessingError::emptyPDF(QStringLiteral("/a/b.pdf")).errorDescription().contains(u"b.pdf"));
+    EXPECT_TRUE(ProcessingError::invalidPDF().aboutFile(QStringLiteral("/x")).filePath().isEmpty());
 }
 
 TEST(ProcessingError, DescriptionFollowsTheChosenLanguageAndFallsBackToTheKey)

@@ -121,8 +121,8 @@ TEST_F(OrganizerModelTest, ImportListsPagesOfAWorkingCopyAndRefusesBadFilesKeepi
 {
     EXPECT_EQ(m_model->importTitleKey(), QStringLiteral("pdf-compression.select-pdf"));
     const QString original = picked(QStringLiteral("five.pdf"), 5);
-    loadPages(0); // nothing: a zero-page file is refused
-    EXPECT_EQ(state().error->errorCase(), ProcessingError::Case::InvalidPDF);
+    loadPages(0); // nothing: a zero-page file is refused as such
+    EXPECT_EQ(state().error->errorCase(), ProcessingError::Case::EmptyPDF);
     m_model->dismissError();
 
     importAndWait(original);
@@ -138,7 +138,8 @@ TEST_F(OrganizerModelTest, ImportListsPagesOfAWorkingCopyAndRefusesBadFilesKeepi
     EXPECT_EQ(m_model->importTitleKey(), QStringLiteral("pdf-compression.replace-pdf"));
     EXPECT_FALSE(state().error);
 
-    // Not a PDF, a password needed to open it, a missing file: refused, the five pages stay.
+    // Not a PDF, a password needed to open it, no pages, a missing file: refused, each for its
+    // own reason and naming the picked file, and the five pages stay.
     QFile text(m_dir.filePath(QStringLiteral("picked/notes.pdf")));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("plain words");
@@ -147,24 +148,28 @@ TEST_F(OrganizerModelTest, ImportListsPagesOfAWorkingCopyAndRefusesBadFilesKeepi
     {
         QPDF plain;
         plain.processFile(QFile::encodeName(original).constData());
-        QPDFWriter writer(plain, QFile::encodeName(locked).constData());
-        writer.setR6EncryptionParameters("user", "owner", true, true, true, true, true, true, qpdf_r3p_full, true);
-        writer.write();
+        PDFTestFiles::save(plain, locked, [](QPDFWriter& writer) {
+            writer.setR6EncryptionParameters("user", "owner", true, true, true, true, true, true, qpdf_r3p_full, true);
+        });
     }
+    const QString empty = m_dir.filePath(QStringLiteral("picked/empty.pdf"));
+    PDFTestFiles::write(empty, 0);
     m_model->setViewMode(OrganizerViewMode::List);
     select({1});
     const struct {
         QString path;
-        ProcessingError::Case refusal;
+        ProcessingError refusal;
     } rows[] = {
-        {text.fileName(), ProcessingError::Case::InvalidPDF},
-        {locked, ProcessingError::Case::InvalidPDF},
-        {m_dir.filePath(QStringLiteral("picked/gone.pdf")), ProcessingError::Case::UnreadableFile},
+        {text.fileName(), ProcessingError::invalidPDF()},
+        {locked, ProcessingError::lockedPDF(locked)},
+        {empty, ProcessingError::emptyPDF(empty)},
+        {m_dir.filePath(QStringLiteral("picked/gone.pdf")),
+         ProcessingError::unreadableFile(m_dir.filePath(QStringLiteral("picked/gone.pdf")))},
     };
     for (const auto& row : rows) {
         importAndWait(row.path);
         ASSERT_TRUE(state().error) << row.path.toStdString();
-        EXPECT_EQ(state().error->errorCase(), row.refusal) << row.path.toStdString();
+        EXPECT_EQ(*state().error, row.refusal) << row.path.toStdString();
         EXPECT_EQ(state().items.size(), 5);
         EXPECT_EQ(*state().inputURL, copy);
         EXPECT_EQ(m_model->selectedCount(), 1);

@@ -244,3 +244,21 @@ TEST_F(PDFCompressionModelTest, FailuresBecomeTheAlertAndKeepThePreviousResult)
     EXPECT_FALSE(state().result);
     EXPECT_EQ(outputs().size(), before + 1);
 }
+
+TEST_F(PDFCompressionModelTest, LockedAndEmptyFilesAreRefusedAtOnceByName)
+{
+    const QString plain = m_dir.filePath(QStringLiteral("picked/plain.pdf"));
+    PDFTestFiles::write(plain, 2);
+    const QString locked = m_dir.filePath(QStringLiteral("picked/locked.pdf"));
+    PDFTestFiles::writeEncrypted(plain, locked, "user", "owner");
+    const QString empty = m_dir.filePath(QStringLiteral("picked/empty.pdf"));
+    PDFTestFiles::write(empty, 0);
+    for (const auto& [path, refusal] : {std::pair(locked, ProcessingError::lockedPDF(locked)),
+                                        std::pair(empty, ProcessingError::emptyPDF(empty))}) {
+        importAndWait(path);
+        ASSERT_TRUE(m_model->state().error);
+        EXPECT_EQ(*m_model->state().error, refusal);
+        EXPECT_FALSE(m_model->state().inputURL);
+        m_model->dismissError();
+    }
+}

@@ -287,10 +287,15 @@ TEST_F(PDFCompressionServiceTest, BadInputIsInvalidAndLeavesNothing)
                                                   QStringLiteral("<< /Type /Pages /Kids [2 0 R] /Count 1 >>")}));
     PDFTestFiles::write(input(QStringLiteral("none.pdf")), 0);
     PDFTestFiles::writeEncrypted(good, input(QStringLiteral("locked.pdf")), "open-me", "owner");
-    for (const QString& name : {QStringLiteral("text.pdf"), QStringLiteral("truncated.pdf"), QStringLiteral("loop.pdf"),
-                                QStringLiteral("none.pdf"), QStringLiteral("locked.pdf"), QStringLiteral("missing.pdf")}) {
+    using C = ProcessingError::Case;
+    for (const auto& [name, refusal] : {std::pair(QStringLiteral("text.pdf"), C::InvalidPDF),
+                                        std::pair(QStringLiteral("truncated.pdf"), C::InvalidPDF),
+                                        std::pair(QStringLiteral("loop.pdf"), C::InvalidPDF),
+                                        std::pair(QStringLiteral("none.pdf"), C::EmptyPDF),
+                                        std::pair(QStringLiteral("locked.pdf"), C::LockedPDF),
+                                        std::pair(QStringLiteral("missing.pdf"), C::InvalidPDF)}) {
         SCOPED_TRACE(name.toStdString());
-        EXPECT_EQ(compressionErrorCase([&] { service().compress(input(name)); }), ProcessingError::Case::InvalidPDF);
+        EXPECT_EQ(compressionErrorCase([&] { service().compress(input(name)); }), refusal);
     }
     EXPECT_TRUE(outputFiles().isEmpty()) << outputFiles().join(u' ').toStdString();
 

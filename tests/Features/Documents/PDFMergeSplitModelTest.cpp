@@ -136,11 +136,12 @@ TEST_F(PDFMergeSplitModelTest, ResetTable)
     EXPECT_EQ(state().selectedPages, QSet<qint64>{1});
     EXPECT_EQ(state().rangesText, QStringLiteral("1"));
 
-    // A PDF without pages: no selection, no split.
+    // A PDF without pages is refused for what it is; the loaded one stays.
     importAndWait({picked(QStringLiteral("none.pdf"), 0)});
-    EXPECT_FALSE(state().splitPageCount);
-    EXPECT_TRUE(state().selectedPages.isEmpty());
-    EXPECT_FALSE(m_model->hasValidSplitRanges());
+    ASSERT_TRUE(state().error);
+    EXPECT_EQ(*state().error, ProcessingError::emptyPDF(m_dir.filePath(QStringLiteral("picked/none.pdf"))));
+    EXPECT_EQ(state().splitPageCount, std::optional<qint64>(3));
+    m_model->dismissError();
 
     // Back to merge: the range text is "1" again.
     m_model->setMode(PDFMergeSplitMode::Merge);
@@ -296,4 +297,24 @@ TEST_F(PDFMergeSplitModelTest, CancelledRunLeavesNoOutputAndWorkingCopiesOutlive
     // happen in either order.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !QFileInfo::exists(folder) && m_history->mainContext().fetchAll().size() == 1; }, 30000));
+}
+
+TEST_F(PDFMergeSplitModelTest, LockedAndEmptyFilesAreRefusedByName)
+{
+    const QString good = picked(QStringLiteral("good.pdf"), 2);
+    const QString locked = m_dir.filePath(QStringLiteral("picked/locked.pdf"));
+    PDFTestFiles::writeEncrypted(good, locked, "user", "owner");
+    const QString empty = picked(QStringLiteral("empty.pdf"), 0);
+
+    // Merging: the good file is listed; the locked one is refused as locked, by its own name.
+    importAndWait({good, locked, empty});
+    ASSERT_TRUE(state().error);
+    EXPECT_EQ(*state().error, ProcessingError::lockedPDF(locked));
+    EXPECT_EQ(state().urls.size(), 1);
+    m_model->dismissError();
+    // Splitting a file without pages says so, not that the range is wrong.
+    m_model->setMode(PDFMergeSplitMode::Split);
+    importAndWait({empty});
+    ASSERT_TRUE(state().error);
+    EXPECT_EQ(*state().error, ProcessingError::emptyPDF(empty));
 }

@@ -38,9 +38,7 @@ QString organizerSource(const QString& path, const QList<int>& rotations, int in
         pdf.getRoot().getKey("/Pages").replaceKey("/Rotate", QPDFObjectHandle::newInteger(inherited));
     pdf.getTrailer().replaceKey("/Info", QPDFObjectHandle::parse("<< /Title (Secret) >>"));
     pdf.getRoot().replaceKey("/Outlines", pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Outlines /Count 0 >>")));
-    QPDFWriter writer(pdf, QFile::encodeName(path).constData());
-    writer.setCompressStreams(false);
-    writer.write();
+    PDFTestFiles::save(pdf, path, [](QPDFWriter& writer) { writer.setCompressStreams(false); });
     return path;
 }
 

@@ -24,8 +24,7 @@ TEST(PDFPageRenderer, PagesAreFittedWithTheirOwnAndExtraTurns)
         pdf.processFile(QFile::encodeName(plain).constData());
         auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
         pages[0].rotatePage(90, false);
-        QPDFWriter writer(pdf, QFile::encodeName(turned).constData());
-        writer.write();
+        PDFTestFiles::save(pdf, turned);
     }
     QPdfDocument document;
     ASSERT_EQ(document.load(turned), QPdfDocument::Error::None);

@@ -165,11 +165,15 @@ TEST_F(PDFPasswordModelTest, ProtectThenUnlockThroughTheScreenFlow)
     m_model->process();
     EXPECT_EQ(state().validationMessage, text("pdf-password.mismatch"));
     EXPECT_TRUE(m_model->showsStrengthMeter());
-    const QString tooLong = QString(43, QChar(0x957F)); // 129 bytes
+    const QString tooLong = QString(11, QChar(0x957F)); // 33 bytes: poppler would refuse it
     m_model->setPassword(tooLong);
     m_model->setConfirmation(tooLong);
     m_model->process();
     EXPECT_EQ(state().validationMessage, text("pdf-password.too-long"));
+    m_model->setPassword(QStringLiteral("bell\u0007"));
+    m_model->setConfirmation(QStringLiteral("bell\u0007"));
+    m_model->process();
+    EXPECT_EQ(state().validationMessage, text("pdf-password.unusable-characters"));
     m_model->setPassword(QStringLiteral("  secret "));
     m_model->setConfirmation(QStringLiteral("secret"));
     m_model->process();

@@ -86,7 +86,7 @@ TEST_F(PDFPasswordServiceTest, ProtectWritesAes256ThatOpensOnlyWithTheTrimmedPas
         QString typed;
         QString used;
     };
-    const QString longPassword = QString(42, QChar(0x957F)) + QStringLiteral("x"); // 127 bytes in UTF-8
+    const QString longPassword = QString(10, QChar(0x957F)) + QStringLiteral("xy"); // 32 bytes in UTF-8
     const Row rows[] = {
         {QStringLiteral("  s3cret pass\n\t"), QStringLiteral("s3cret pass")},
         {QStringLiteral("\u3000密码测试"), QStringLiteral("密码测试")},
@@ -123,11 +123,61 @@ TEST_F(PDFPasswordServiceTest, ProtectWritesAes256ThatOpensOnlyWithTheTrimmedPas
         }
         EXPECT_FALSE(opensInQtPdf(protectedPath, QStringLiteral("x") + row.used));
     }
-    // One byte more and readers would disagree on it: refused, nothing written.
+    // Poppler opens what was written with the longest password taken.
+    const QString longest = service.protect(source(), longPassword);
+    EXPECT_EQ(PDFTestFiles::popplerPageCount(longest, longPassword), 3);
+    EXPECT_EQ(PDFTestFiles::popplerPageCount(longest), -1);
+    // One byte more (eleven Chinese characters: 33 bytes) and poppler would refuse it: refused,
+    // nothing written.
     const qsizetype written = outputFiles().size();
-    EXPECT_EQ(passwordErrorCase([&] { service.protect(source(), longPassword + u'y'); }), ProcessingError::Case::InvalidPDF);
+    EXPECT_EQ(passwordErrorCase([&] { service.protect(source(), longPassword + u'z'); }), ProcessingError::Case::InvalidPDF);
+    EXPECT_EQ(passwordErrorCase([&] { service.protect(source(), QString(11, QChar(0x957F))); }),
+              ProcessingError::Case::InvalidPDF);
     EXPECT_EQ(outputFiles().size(), written);
     EXPECT_EQ(passwordDigest(source()), before);
+}
+
+TEST_F(PDFPasswordServiceTest, PasswordsArePreparedSoEverySpellingOpensTheFile)
+{
+    const QString composed = QStringLiteral("caf\u00E9 \u00C5ngstr\u00F6m");
+    const QString decomposed = QStringLiteral("cafe\u0301 A\u030Angstro\u0308m");
+    ASSERT_NE(composed, decomposed);
+    EXPECT_EQ(PDFPasswordService::preparedPassword(decomposed), composed.toStdString());
+    // Non-ASCII spaces become plain ones; control characters are refused.
+    EXPECT_EQ(PDFPasswordService::preparedPassword(QStringLiteral("a\u00A0b")), std::string("a b"));
+    EXPECT_FALSE(PDFPasswordService::preparedPassword(QStringLiteral("a\u0007b")));
+
+    for (const QString& protectWith : {composed, decomposed}) {
+        SCOPED_TRACE(protectWith.toStdString());
+        const QString protectedPath = service.protect(source(), protectWith);
+        // Readers that take the bytes as given open it with the composed form.
+        EXPECT_EQ(PDFTestFiles::popplerPageCount(protectedPath, composed), 3);
+        for (const QString& unlockWith : {composed, decomposed})
+            EXPECT_EQ(PDFTestFiles::contents(service.unlock(protectedPath, unlockWith), true), PDFTestFiles::contents(source(), true));
+    }
+    // Unlocking takes up to 127 bytes.
+    const QString longPassword = QString(42, QChar(0x957F)) + QStringLiteral("x");
+    const QString longLocked = input(QStringLiteral("long.pdf"));
+    PDFTestFiles::writeEncrypted(source(), longLocked, longPassword.toStdString(), "owner");
+    EXPECT_EQ(PDFTestFiles::contents(service.unlock(longLocked, longPassword), true), PDFTestFiles::contents(source(), true));
+}
+
+TEST_F(PDFPasswordServiceTest, HostilePageTreesComeOutFlatWithTrueCounts)
+{
+    PDFTestFiles::writeDeepTree(source(), input(QStringLiteral("deep.pdf")), 5000);
+    PDFTestFiles::writeLyingCount(source(), input(QStringLiteral("lying.pdf")), 50);
+    for (const QString& name : {QStringLiteral("deep.pdf"), QStringLiteral("lying.pdf")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString protectedPath = service.protect(input(name), QStringLiteral("pw"));
+        EXPECT_TRUE(PDFTestFiles::hasFlatTree(protectedPath, "pw"));
+        EXPECT_EQ(PDFTestFiles::popplerPageCount(protectedPath, QStringLiteral("pw")), 3);
+        const QString unlocked = service.unlock(protectedPath, QStringLiteral("pw"));
+        EXPECT_TRUE(PDFTestFiles::hasFlatTree(unlocked));
+        EXPECT_EQ(PDFTestFiles::popplerPageCount(unlocked), 3);
+        const QString copied = service.unlock(input(name), QStringLiteral("unused"));
+        EXPECT_TRUE(PDFTestFiles::hasFlatTree(copied));
+        EXPECT_EQ(PDFTestFiles::popplerPageCount(copied), 3);
+    }
 }
 
 TEST_F(PDFPasswordServiceTest, UnlockKeepsPagesAndContentStreamsAndRefusesAWrongPassword)
@@ -193,16 +243,16 @@ TEST_F(PDFPasswordServiceTest, BadInputAndBlankPasswordsWriteNothing)
                                 QStringLiteral("none.pdf"), QStringLiteral("missing.pdf")}) {
         SCOPED_TRACE(name.toStdString());
         bool refused = true;
-        EXPECT_EQ(passwordErrorCase([&] { service.protect(input(name), QStringLiteral("pw")); }),
-                  ProcessingError::Case::InvalidPDF);
-        EXPECT_EQ(passwordErrorCase([&] { service.unlock(input(name), QStringLiteral("pw")); }, &refused),
-                  ProcessingError::Case::InvalidPDF);
+        const ProcessingError::Case refusal =
+            name == u"none.pdf" ? ProcessingError::Case::EmptyPDF : ProcessingError::Case::InvalidPDF;
+        EXPECT_EQ(passwordErrorCase([&] { service.protect(input(name), QStringLiteral("pw")); }), refusal);
+        EXPECT_EQ(passwordErrorCase([&] { service.unlock(input(name), QStringLiteral("pw")); }, &refused), refusal);
         EXPECT_FALSE(refused);
     }
-    // A file that asks for a password cannot be protected again.
+    // A file that asks for a password cannot be protected again: it is locked.
     PDFTestFiles::writeEncrypted(source(), input(QStringLiteral("locked.pdf")), "user", "owner");
     EXPECT_EQ(passwordErrorCase([&] { service.protect(input(QStringLiteral("locked.pdf")), QStringLiteral("pw")); }),
-              ProcessingError::Case::InvalidPDF);
+              ProcessingError::Case::LockedPDF);
     for (const QString& blank : {QString(), QStringLiteral("   "), QStringLiteral(" \n\t\u3000")}) {
         EXPECT_EQ(passwordErrorCase([&] { service.protect(source(), blank); }), ProcessingError::Case::InvalidPDF);
         EXPECT_EQ(passwordErrorCase([&] { service.unlock(input(QStringLiteral("locked.pdf")), blank); }),

@@ -109,10 +109,9 @@ QByteArray fileBytes(const QString& path)
 TEST_F(PDFServiceTest, MergeCopiesEveryPageInListOrderWithItsContentStream)
 {
     const QString a = pdf(QStringLiteral("a.pdf"), 2, QStringLiteral("A"));
-    const QString empty = pdf(QStringLiteral("empty.pdf"), 0, QStringLiteral("E"));
     const QString b = pdf(QStringLiteral("b.pdf"), 3, QStringLiteral("B"));
     qint64 lastDone = 0, lastTotal = 0;
-    const QString merged = service.merge({a, empty, b}, {{}, [&](qint64 done, qint64 total) { lastDone = done, lastTotal = total; }});
+    const QString merged = service.merge({a, b}, {{}, [&](qint64 done, qint64 total) { lastDone = done, lastTotal = total; }});
 
     EXPECT_TRUE(QFileInfo(merged).fileName().startsWith(QStringLiteral("merged-document-")));
     EXPECT_EQ(QFileInfo(merged).suffix(), QStringLiteral("pdf"));
@@ -140,6 +139,43 @@ TEST_F(PDFServiceTest, SplitWritesOneFilePerRangeInRangeOrder)
     // Overlapping ranges share their pages.
     EXPECT_EQ(PDFTestFiles::contents(parts[2]), (QList<QByteArray>{pageContent("T", 2), pageContent("T", 3)}));
     EXPECT_FALSE(PDFTestFiles::hasInfoOrOutline(parts[0]));
+}
+
+TEST_F(PDFServiceTest, SplitNumbersArePaddedSoNamesSortInPageOrder)
+{
+    const QString source = pdf(QStringLiteral("twelve.pdf"), 12, QStringLiteral("T"));
+    QList<PDFPageRange> ranges;
+    for (qint64 p = 1; p <= 12; ++p)
+        ranges.append({p, p});
+    const QStringList parts = service.split(source, ranges);
+    ASSERT_EQ(parts.size(), 12);
+    QStringList names;
+    for (const QString& part : parts)
+        names << QFileInfo(part).fileName();
+    EXPECT_TRUE(names[0].startsWith(QStringLiteral("split-pages-01-"))) << names[0].toStdString();
+    EXPECT_TRUE(names[11].startsWith(QStringLiteral("split-pages-12-"))) << names[11].toStdString();
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    for (qsizetype k = 0; k < sorted.size(); ++k)
+        EXPECT_EQ(sorted[k].left(15), names[k].left(15)) << "a listing by name is in page order";
+}
+
+TEST_F(PDFServiceTest, HostilePageTreesComeOutFlat)
+{
+    const QString source = pdf(QStringLiteral("three.pdf"), 3, QStringLiteral("H"));
+    PDFTestFiles::writeDeepTree(source, input(QStringLiteral("deep.pdf")), 5000);
+    PDFTestFiles::writeLyingCount(source, input(QStringLiteral("lying.pdf")), 50);
+    for (const QString& name : {QStringLiteral("deep.pdf"), QStringLiteral("lying.pdf")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(PDFService::pageCount(input(name)), 3);
+        const QString merged = service.merge({input(name)});
+        EXPECT_TRUE(PDFTestFiles::hasFlatTree(merged));
+        EXPECT_EQ(PDFTestFiles::popplerPageCount(merged), 3);
+        const QList<PDFPageGeometry> geometry =
+            PDFService::writeUncroppedCopy(input(name), outputs.filePath(name + QStringLiteral(".uncropped")));
+        EXPECT_EQ(geometry.size(), 3);
+        EXPECT_TRUE(PDFTestFiles::hasFlatTree(outputs.filePath(name + QStringLiteral(".uncropped"))));
+    }
 }
 
 TEST_F(PDFServiceTest, SplitChecksEveryRangeBeforeWritingAndLeavesAllOrNothing)
@@ -189,15 +225,21 @@ TEST_F(PDFServiceTest, BadInputGivesInvalidPDFAndNoOutput)
         EXPECT_EQ(thrownCase([&] { service.split(input(name), {{1, 1}}); }), ProcessingError::Case::InvalidPDF);
         EXPECT_EQ(thrownCase([&] { PDFService::pageCount(input(name)); }), ProcessingError::Case::InvalidPDF);
     }
-    // Deep nesting is refused or read, never a crash.
+    // Deep nesting is refused or read, never a crash: the page qpdf cannot parse leaves none.
     try {
         service.merge({input(QStringLiteral("deep.pdf"))});
     } catch (const ProcessingError& error) {
-        EXPECT_EQ(error.errorCase(), ProcessingError::Case::InvalidPDF);
+        EXPECT_TRUE(error.errorCase() == ProcessingError::Case::InvalidPDF
+                    || error.errorCase() == ProcessingError::Case::EmptyPDF);
     }
-    // Only empty documents: no page to write.
-    EXPECT_EQ(thrownCase([&] { service.merge({pdf(QStringLiteral("none.pdf"), 0, QStringLiteral("N"))}); }),
-              ProcessingError::Case::InvalidPDF);
+    // A document without pages is refused as such, by merge and split alike, never skipped or
+    // blamed on the range.
+    const QString none = pdf(QStringLiteral("none.pdf"), 0, QStringLiteral("N"));
+    EXPECT_EQ(thrownCase([&] { service.merge({none}); }), ProcessingError::Case::EmptyPDF);
+    EXPECT_EQ(thrownCase([&] { service.merge({good, none}); }), ProcessingError::Case::EmptyPDF);
+    EXPECT_EQ(thrownCase([&] { service.split(none, {{1, 1}}); }), ProcessingError::Case::EmptyPDF);
+    EXPECT_EQ(thrownCase([&] { PDFService::checkedPageCount(none); }), ProcessingError::Case::EmptyPDF);
+    EXPECT_EQ(PDFService::pageCount(none), 0);
     EXPECT_EQ(thrownCase([&] { service.merge({}); }), ProcessingError::Case::NoInput);
     for (const QString& name : outputFiles())
         EXPECT_TRUE(QFileInfo(name).fileName().startsWith(QStringLiteral("merged-document-"))) << name.toStdString();
@@ -230,9 +272,9 @@ TEST_F(PDFServiceTest, PasswordProtectedDocuments)
     const auto encrypt = [&](const QString& name, const char* user) {
         QPDF plain;
         plain.processFile(QFile::encodeName(source).constData());
-        QPDFWriter writer(plain, QFile::encodeName(input(name)).constData());
-        writer.setR6EncryptionParameters(user, "owner-secret", true, true, true, true, true, true, qpdf_r3p_full, true);
-        writer.write();
+        PDFTestFiles::save(plain, input(name), [&](QPDFWriter& writer) {
+            writer.setR6EncryptionParameters(user, "owner-secret", true, true, true, true, true, true, qpdf_r3p_full, true);
+        });
         return input(name);
     };
     // An owner password alone: the pages open and come out unencrypted.
@@ -241,9 +283,18 @@ TEST_F(PDFServiceTest, PasswordProtectedDocuments)
     check.processFile(QFile::encodeName(merged).constData());
     EXPECT_FALSE(check.isEncrypted());
     EXPECT_EQ(PDFTestFiles::contents(merged, true), (QList<QByteArray>{pageContent("P", 1), pageContent("P", 2)}));
-    // A password needed to open it: refused.
-    EXPECT_EQ(thrownCase([&] { service.merge({encrypt(QStringLiteral("user.pdf"), "user-secret")}); }),
-              ProcessingError::Case::InvalidPDF);
+    // A password needed to open it: refused as locked, naming the file.
+    const QString locked = encrypt(QStringLiteral("user.pdf"), "user-secret");
+    for (const auto& run : std::vector<std::function<void()>>{[&] { service.merge({source, locked}); },
+                                                              [&] { service.split(locked, {{1, 1}}); },
+                                                              [&] { PDFService::checkedPageCount(locked); }}) {
+        try {
+            run();
+            ADD_FAILURE() << "opened";
+        } catch (const ProcessingError& error) {
+            EXPECT_EQ(error, ProcessingError::lockedPDF(locked));
+        }
+    }
 }
 
 TEST_F(PDFServiceTest, AssembleTurnsAndRepeatsPages)

@@ -298,3 +298,14 @@ TEST_F(PDFSignatureWatermarkModelTest, AResultIsNotShownAgainstADocumentImported
     EXPECT_EQ(m_history->mainContext().fetchAll().size(), 1);
     EXPECT_EQ(outputs().size(), 1);
 }
+
+TEST_F(PDFSignatureWatermarkModelTest, ALockedFileIsRefusedAsLocked)
+{
+    const QString plain = picked(QStringLiteral("plain.pdf"), 2);
+    const QString locked = m_dir.filePath(QStringLiteral("locked.pdf"));
+    PDFTestFiles::writeEncrypted(plain, locked, "user", "owner");
+    importAndWait(locked);
+    ASSERT_TRUE(state().error);
+    EXPECT_EQ(*state().error, ProcessingError::lockedPDF(locked));
+    EXPECT_TRUE(outputs().isEmpty());
+}

@@ -291,8 +291,7 @@ TEST_F(PDFStampServiceTest, BadInputIsRefusedAndLeavesNothing)
     {
         QPDF pdf;
         pdf.emptyPDF();
-        QPDFWriter writer(pdf, QFile::encodeName(empty).constData());
-        writer.write();
+        PDFTestFiles::save(pdf, empty);
     }
     const QString locked = input(QStringLiteral("locked.pdf"));
     const QString restricted = input(QStringLiteral("restricted.pdf"));
@@ -300,21 +299,25 @@ TEST_F(PDFStampServiceTest, BadInputIsRefusedAndLeavesNothing)
     const auto encrypt = [&](const QString& path, const char* user) {
         QPDF pdf;
         pdf.processFile(QFile::encodeName(plain).constData());
-        QPDFWriter writer(pdf, QFile::encodeName(path).constData());
-        writer.setR6EncryptionParameters(user, "owner-secret", true, false, false, false, false, false, qpdf_r3p_none, true);
-        writer.write();
+        PDFTestFiles::save(pdf, path, [&](QPDFWriter& writer) {
+            writer.setR6EncryptionParameters(user, "owner-secret", true, false, false, false, false, false, qpdf_r3p_none, true);
+        });
     };
     encrypt(locked, "user-secret");
     encrypt(restricted, "");
 
     const PDFStampOptions options = stampOptions(QStringLiteral("X"), PDFWatermarkPosition::Center);
-    for (const QString& path : {text, empty, locked, input(QStringLiteral("missing.pdf"))}) {
+    // Each refused for its own reason: not a PDF, no pages, locked.
+    for (const auto& [path, refusal] : {std::pair(text, ProcessingError::invalidPDF()),
+                                        std::pair(empty, ProcessingError::emptyPDF(empty)),
+                                        std::pair(locked, ProcessingError::lockedPDF(locked)),
+                                        std::pair(input(QStringLiteral("missing.pdf")), ProcessingError::invalidPDF())}) {
         SCOPED_TRACE(path.toStdString());
         try {
             PDFStampService::stamp(path, stampSignature(), exporter, options);
             ADD_FAILURE() << "stamped";
         } catch (const ProcessingError& error) {
-            EXPECT_EQ(error.errorCase(), ProcessingError::Case::InvalidPDF);
+            EXPECT_EQ(error, refusal);
         }
     }
     EXPECT_TRUE(outputFiles().isEmpty());

@@ -1,5 +1,9 @@
 #include "Features/Home/DesktopRootView.h"
 
+#include "Features/Documents/PDFPasswordView.h"
+#include "Platform/Notifications/ToolFileHandoff.h"
+#include "Support/PDFTestFiles.h"
+
 #include "Core/Localization/AppLanguage.h"
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Home/SidebarItemButton.h"
@@ -395,4 +399,29 @@ TEST_F(RootViewTest, EveryDestinationPageLooksRight)
     m_root->setSearchText(QStringLiteral("pdf"));
     QApplication::processEvents();
     saveScreenshot(m_root.get(), QStringLiteral("window-all-tools-search-pdf"));
+}
+
+TEST_F(RootViewTest, ALockedPDFRefusalOpensThePasswordToolWithTheFile)
+{
+    QTemporaryDir dir;
+    const QString locked = dir.filePath(QStringLiteral("Contract.pdf"));
+    ASSERT_TRUE(ResultFixtureFiles::writePdf(dir.filePath(QStringLiteral("plain.pdf")), 1));
+    PDFTestFiles::writeEncrypted(dir.filePath(QStringLiteral("plain.pdf")), locked, "user", "owner");
+
+    m_root->openTool(QStringLiteral("pdf-compress"));
+    QPointer<ProcessingErrorView> alert = ProcessingErrorView::present(toolPage(), ProcessingError::lockedPDF(locked));
+    ASSERT_TRUE(alert && alert->openPasswordToolButton());
+    EXPECT_TRUE(alert->informativeText().contains(u"Contract.pdf"));
+    alert->openPasswordToolButton()->click();
+    QApplication::processEvents();
+    ASSERT_EQ(m_root->activeToolID(), u"pdf-password");
+    auto* view = m_root->currentPage()->findChild<PDFPasswordView*>();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->state().inputURL.has_value(); }, 10000));
+    EXPECT_EQ(view->model()->state().mode, PDFPasswordMode::Unlock);
+    EXPECT_FALSE(ToolFileHandoff::take(QStringLiteral("pdf-password"))) << "taken once";
+
+    // Other refusals offer nothing more.
+    ProcessingErrorView other(ProcessingError::invalidPDF());
+    EXPECT_FALSE(other.openPasswordToolButton());
 }

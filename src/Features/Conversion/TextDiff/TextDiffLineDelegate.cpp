@@ -9,7 +9,7 @@
 
 namespace {
 
-QColor diffWash(const DiffLine* line)
+QColor diffWash(const std::optional<DiffLine>& line)
 {
     if (!line || line->type == DiffLineType::Unchanged)
         return Qt::transparent;
@@ -41,21 +41,21 @@ void TextDiffLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->save();
     const QRect rect = option.rect;
     if (m_model->mode() == DiffViewMode::Unified) {
-        const DiffLine* line = m_model->line(index.row());
+        const std::optional<DiffLine> line = m_model->line(index.row());
         painter->fillRect(rect, diffWash(line));
-        paintLine(painter, rect, line, true, true);
+        paintLine(painter, rect, line ? &*line : nullptr, true, true);
     } else {
         const int half = rect.width() / 2;
         const QRect left(rect.left(), rect.top(), half - 1, rect.height());
         const QRect right(rect.left() + half + 1, rect.top(), rect.width() - half - 1, rect.height());
-        const DiffLine* oldLine = m_model->line(index.row(), false);
-        const DiffLine* newLine = m_model->line(index.row(), true);
+        const std::optional<DiffLine> oldLine = m_model->line(index.row(), false);
+        const std::optional<DiffLine> newLine = m_model->line(index.row(), true);
         painter->fillRect(left, diffWash(oldLine));
         painter->fillRect(right, diffWash(newLine));
         if (oldLine)
-            paintLine(painter, left, oldLine, true, false);
+            paintLine(painter, left, oldLine ? &*oldLine : nullptr, true, false);
         if (newLine)
-            paintLine(painter, right, newLine, false, true);
+            paintLine(painter, right, newLine ? &*newLine : nullptr, false, true);
         QColor divider = AppTheme::mutedInk();
         divider.setAlphaF(0.25f);
         painter->fillRect(QRect(rect.left() + half - 1, rect.top(), 2, rect.height()), divider);
@@ -105,7 +105,7 @@ void TextDiffLineDelegate::paintLine(QPainter* painter, const QRect& rect, const
     painter->setFont(font);
     painter->setPen(textColour);
     const QRect textRect(x, inner.top(), std::max(0, inner.right() - x), inner.height());
-    const QString text = line->text.isEmpty() ? QStringLiteral(" ") : line->text.left(2000);
+    const QString text = line->text.isEmpty() ? QStringLiteral(" ") : line->text.left(2000).toString();
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(font).elidedText(text, Qt::ElideRight, textRect.width()));
 }

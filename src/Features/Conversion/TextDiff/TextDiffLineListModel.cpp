@@ -1,7 +1,7 @@
 #include "Features/Conversion/TextDiff/TextDiffLineListModel.h"
 
 namespace {
-QString diffRowText(const DiffLine* line)
+QString diffRowText(const std::optional<DiffLine>& line)
 {
     if (!line)
         return {};
@@ -9,7 +9,7 @@ QString diffRowText(const DiffLine* line)
                            : line->type == DiffLineType::Deleted ? QStringLiteral("- ")
                                                                  : QStringLiteral("  ");
     // A row shows the start of a very long line; the copied report keeps it whole.
-    return prefix + line->text.left(2000);
+    return prefix + line->text.left(2000).toString();
 }
 } // namespace
 
@@ -32,14 +32,14 @@ int TextDiffLineListModel::rowCount(const QModelIndex& parent) const
     return int(m_mode == DiffViewMode::SideBySide ? m_pairs.size() : m_summary->lines.size());
 }
 
-const DiffLine* TextDiffLineListModel::line(int row, bool rightSide) const
+std::optional<DiffLine> TextDiffLineListModel::line(int row, bool rightSide) const
 {
     if (!m_summary || row < 0 || row >= rowCount())
-        return nullptr;
+        return std::nullopt;
     if (m_mode == DiffViewMode::Unified)
-        return &m_summary->lines[row];
+        return m_summary->lines[row];
     const std::optional<qsizetype>& side = rightSide ? m_pairs[row].right : m_pairs[row].left;
-    return side ? &m_summary->lines[*side] : nullptr;
+    return side ? std::optional(m_summary->lines[*side]) : std::nullopt;
 }
 
 QVariant TextDiffLineListModel::data(const QModelIndex& index, int role) const

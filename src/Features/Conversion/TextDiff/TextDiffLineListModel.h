@@ -20,8 +20,8 @@ public:
     // DisplayRole: the row as plain text ("+ text", or "left | right"); AccessibleTextRole too.
     QVariant data(const QModelIndex& index, int role) const override;
 
-    // The line of the row (unified), or of one side of it (side by side); null when absent.
-    const DiffLine* line(int row, bool rightSide = false) const;
+    // The line of the row (unified), or of one side of it (side by side); none when absent.
+    std::optional<DiffLine> line(int row, bool rightSide = false) const;
 
 private:
     std::shared_ptr<const DiffSummary> m_summary;

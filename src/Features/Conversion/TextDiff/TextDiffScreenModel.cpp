@@ -143,6 +143,64 @@ void TextDiffScreenModel::setViewMode(DiffViewMode mode)
     changed();
 }
 
+namespace {
+
+QString lineBreakStyle(const DiffTextLines::Breaks& breaks)
+{
+    const int kinds = int(breaks.lineFeed) + int(breaks.crLineFeed) + int(breaks.carriageReturn) + int(breaks.other);
+    if (kinds == 0)
+        return AppLocalization::string(QStringLiteral("text-diff.breaks.none"));
+    if (kinds > 1)
+        return AppLocalization::string(QStringLiteral("text-diff.breaks.mixed"));
+    if (breaks.lineFeed)
+        return AppLocalization::string(QStringLiteral("text-diff.breaks.lf"));
+    if (breaks.crLineFeed)
+        return AppLocalization::string(QStringLiteral("text-diff.breaks.crlf"));
+    if (breaks.carriageReturn)
+        return AppLocalization::string(QStringLiteral("text-diff.breaks.cr"));
+    return AppLocalization::string(QStringLiteral("text-diff.breaks.other"));
+}
+
+} // namespace
+
+std::optional<QString> TextDiffScreenModel::editorExcerpt(const QString& text)
+{
+    const DiffTextLines lines(text);
+    bool fits = text.size() <= kEditorCharacters;
+    for (qsizetype i = 0; fits && i < lines.size(); ++i)
+        fits = lines.at(i).size() <= kEditorLineCharacters;
+    if (fits)
+        return std::nullopt;
+    QString excerpt;
+    const qsizetype shown = std::min<qsizetype>(lines.size(), kExcerptLines);
+    excerpt.reserve(shown * (kExcerptLineCharacters + 2));
+    for (qsizetype i = 0; i < shown; ++i) {
+        const QStringView line = lines.at(i);
+        excerpt += line.left(kExcerptLineCharacters);
+        if (line.size() > kExcerptLineCharacters)
+            excerpt += u'…';
+        excerpt += u'\n';
+    }
+    if (lines.size() > shown)
+        excerpt += u'…';
+    return excerpt;
+}
+
+std::optional<QString> TextDiffScreenModel::lineBreaksNote(const DiffSummary& summary)
+{
+    if (!summary.lineBreaksOnly)
+        return std::nullopt;
+    const auto& [original, modified] = *summary.lineBreaksOnly;
+    const QString originalStyle = lineBreakStyle(original);
+    const QString modifiedStyle = lineBreakStyle(modified);
+    // With the same lines, a text without any line break has one line, which the other ends.
+    const auto hasBreaks = [](const DiffTextLines::Breaks& b) { return b.lineFeed || b.crLineFeed || b.carriageReturn || b.other; };
+    if (originalStyle != modifiedStyle && hasBreaks(original) && hasBreaks(modified))
+        return AppLocalization::format(QStringLiteral("text-diff.line-breaks-only-format"), {originalStyle, modifiedStyle});
+    return AppLocalization::string(original.atEnd ? QStringLiteral("text-diff.final-line-break-only-original")
+                                                  : QStringLiteral("text-diff.final-line-break-only-modified"));
+}
+
 QString TextDiffScreenModel::report(const DiffSummary& summary)
 {
     QString text = QStringLiteral("=== ") + AppLocalization::string(QStringLiteral("text-diff.report-title"))
@@ -221,7 +279,7 @@ QList<SideBySideRow> TextDiffScreenModel::sideBySideRows(const DiffSummary& summ
         added.clear();
     };
     for (qsizetype index = 0; index < summary.lines.size(); ++index) {
-        switch (summary.lines[index].type) {
+        switch (summary.lines.typeAt(index)) {
         case DiffLineType::Deleted:
             deleted.append(index);
             break;

@@ -83,6 +83,19 @@ public:
 
     static QList<SideBySideRow> sideBySideRows(const DiffSummary& summary);
 
+    // An editor lays out all of its text on the GUI thread, which stalls the window for
+    // seconds on a long text or a very long line. Beyond these an editor shows an excerpt: the
+    // first lines, each cut, with "…" where it is cut; the whole text is still compared.
+    static constexpr qsizetype kEditorCharacters = 200'000;
+    static constexpr qsizetype kEditorLineCharacters = 2'000;
+    static constexpr int kExcerptLines = 400;
+    static constexpr int kExcerptLineCharacters = 300;
+    // The excerpt for `text`; none when an editor takes it whole.
+    static std::optional<QString> editorExcerpt(const QString& text);
+    // For texts whose lines are all the same: what differs in their line breaks, in the chosen
+    // language; none when the line breaks are the same too.
+    static std::optional<QString> lineBreaksNote(const DiffSummary& summary);
+
 signals:
     void stateChanged();
     // A dropped file's read has ended (applied or not); for tests and busy indicators.

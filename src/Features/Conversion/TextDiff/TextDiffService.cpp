@@ -1,41 +1,34 @@
 #include "Features/Conversion/TextDiff/TextDiffService.h"
 
 #include <QHash>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace {
 
-bool isDiffLineSeparator(char16_t c)
-{
-    return c == 0x000A || c == 0x000B || c == 0x000C || c == 0x000D || c == 0x0085 || c == 0x2028 || c == 0x2029;
-}
-
-// A version-4 UUID from the fast generator: a result line needs an identity, not a secret,
-// and the system generator costs a call into the kernel per line.
-QUuid diffLineUuid()
-{
-    quint32 words[4];
-    QRandomGenerator::global()->fillRange(words);
-    QByteArray bytes(reinterpret_cast<const char*>(words), sizeof words);
-    bytes[6] = char((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = char((bytes[8] & 0x3F) | 0x80);
-    return QUuid::fromRfc4122(bytes);
-}
-
-// Two lines of either text get one id when their normalised forms are equal.
+// Two lines of either text get one id when their normalised forms are equal. Lines are looked
+// at where they lie; only a line that normalisation changes is copied.
 class DiffLineInterner {
 public:
-    std::vector<int> intern(const QStringList& lines)
+    std::vector<int> intern(const DiffTextLines& lines)
     {
         std::vector<int> ids;
         ids.reserve(size_t(lines.size()));
-        for (const QString& line : lines) {
-            const QString key = line.normalized(QString::NormalizationForm_C);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QStringView key = lines.at(i);
+            const bool ascii = std::all_of(key.begin(), key.end(), [](QChar c) { return c.unicode() < 0x80; });
+            if (!ascii) {
+                QString normalized = key.toString().normalized(QString::NormalizationForm_C);
+                if (normalized != key) {
+                    m_normalized.push_back(std::move(normalized));
+                    key = m_normalized.back();
+                }
+            }
             auto it = m_ids.constFind(key);
             if (it == m_ids.constEnd())
                 it = m_ids.insert(key, int(m_ids.size()));
@@ -45,7 +38,8 @@ public:
     }
 
 private:
-    QHash<QString, int> m_ids;
+    QHash<QStringView, int> m_ids;
+    std::deque<QString> m_normalized; // never moves its strings, so views into them hold
 };
 
 using DiffMatch = std::pair<int, int>; // 0-based old and new line of an unchanged line
@@ -227,10 +221,9 @@ std::vector<DiffMatch> diffLinearMatches(const std::vector<int>& a, const std::v
     return matches;
 }
 
-void appendDiffLine(DiffSummary& summary, DiffLineType type, const QString& text, std::optional<qint64> oldNumber,
-                    std::optional<qint64> newNumber)
+void appendDiffLine(DiffSummary& summary, DiffLineType type, qint64 oldIndex, qint64 newIndex)
 {
-    summary.lines.append(DiffLine{diffLineUuid(), type, text, oldNumber, newNumber});
+    summary.lines.append(type, oldIndex, newIndex);
     switch (type) {
     case DiffLineType::Unchanged:
         ++summary.unchangedCount;
@@ -261,16 +254,11 @@ QString TextDiffLimitExceeded::messageKey() const
 
 QStringList TextDiffService::splitLines(const QString& text)
 {
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (isDiffLineSeparator(text.at(i).unicode())) {
-            lines.append(text.mid(start, i - start));
-            start = i + 1;
-        }
-    }
-    lines.append(text.mid(start));
-    return lines;
+    const DiffTextLines lines(text);
+    QStringList list;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        list.append(lines.at(i).toString());
+    return list;
 }
 
 DiffSummary TextDiffService::computeDiff(const QString& original, const QString& modified,
@@ -278,18 +266,18 @@ DiffSummary TextDiffService::computeDiff(const QString& original, const QString&
 {
     if (original.size() > m_limits.maxCharactersPerSide || modified.size() > m_limits.maxCharactersPerSide)
         throw TextDiffLimitExceeded(TextDiffLimitExceeded::Kind::TextTooLong);
-    const QStringList oldLines = splitLines(original);
-    const QStringList newLines = splitLines(modified);
-    // The empty piece after a final line break is no line of its own to the reader.
-    auto countedLines = [](const QStringList& lines) {
-        return lines.size() - (lines.size() > 1 && lines.last().isEmpty() ? 1 : 0);
-    };
-    if (countedLines(oldLines) > m_limits.maxLinesPerSide || countedLines(newLines) > m_limits.maxLinesPerSide)
+    const auto oldLines = std::make_shared<const DiffTextLines>(original);
+    const auto newLines = std::make_shared<const DiffTextLines>(modified);
+    if (oldLines->size() > m_limits.maxLinesPerSide || newLines->size() > m_limits.maxLinesPerSide)
         throw TextDiffLimitExceeded(TextDiffLimitExceeded::Kind::TooManyLines);
 
-    DiffLineInterner interner;
-    const std::vector<int> a = interner.intern(oldLines);
-    const std::vector<int> b = interner.intern(newLines);
+    std::vector<int> a;
+    std::vector<int> b;
+    {
+        DiffLineInterner interner;
+        a = interner.intern(*oldLines);
+        b = interner.intern(*newLines);
+    }
     token.throwIfCancelled();
 
     // The walk back matches equal last lines first, so a common end is unchanged lines
@@ -317,21 +305,25 @@ DiffSummary TextDiffService::computeDiff(const QString& original, const QString&
     token.throwIfCancelled();
 
     DiffSummary summary;
+    summary.lines = DiffLineList(oldLines, newLines);
     summary.lines.reserve(qsizetype(a.size() + b.size() - matches.size()));
     int oldNext = 0;
     int newNext = 0;
     auto emitStretch = [&](int oldEnd, int newEnd) {
         for (; oldNext < oldEnd; ++oldNext)
-            appendDiffLine(summary, DiffLineType::Deleted, oldLines.at(oldNext), oldNext + 1, std::nullopt);
+            appendDiffLine(summary, DiffLineType::Deleted, oldNext, -1);
         for (; newNext < newEnd; ++newNext)
-            appendDiffLine(summary, DiffLineType::Added, newLines.at(newNext), std::nullopt, newNext + 1);
+            appendDiffLine(summary, DiffLineType::Added, -1, newNext);
     };
     for (const auto& [i, j] : matches) {
         emitStretch(i, j);
-        appendDiffLine(summary, DiffLineType::Unchanged, oldLines.at(i), i + 1, j + 1);
+        appendDiffLine(summary, DiffLineType::Unchanged, i, j);
         ++oldNext;
         ++newNext;
     }
     emitStretch(int(a.size()), int(b.size()));
+    if (summary.addedCount == 0 && summary.deletedCount == 0 && original != modified
+        && oldLines->breaks() != newLines->breaks())
+        summary.lineBreaksOnly = std::pair(oldLines->breaks(), newLines->breaks());
     return summary;
 }

@@ -32,10 +32,11 @@ private:
     Kind m_kind;
 };
 
-// Line-by-line comparison of two texts from a longest common subsequence of their lines.
-// Every character of the Unicode newline set ends a line by itself (so CR LF yields an empty
-// line between its two characters); lines are equal under canonical equivalence. Deleted
-// lines come before added ones within every changed stretch. Stateless; any thread.
+// Line-by-line comparison of two texts from a longest common subsequence of their lines, split
+// as DiffTextLines splits them (CR LF is one line break, and a final line break starts no empty
+// line); lines are equal under canonical equivalence. Deleted lines come before added ones
+// within every changed stretch. Texts whose lines are all the same but whose line breaks differ
+// say so. The result refers to the texts without copying them. Stateless; any thread.
 class TextDiffService {
 public:
     enum class Method {
@@ -54,6 +55,7 @@ public:
                             const CancellationToken& token = CancellationToken(),
                             Method method = Method::Automatic) const;
 
+    // The lines of `text`, as the comparison splits it.
     static QStringList splitLines(const QString& text);
 
 private:

@@ -124,6 +124,11 @@ TextDiffView::TextDiffView(QWidget* parent) : QWidget(parent), m_model(new TextD
     result->setContentsMargins(0, 0, 0, 0);
     result->setSpacing(14);
     result->addWidget(buildSummaryCard());
+    m_lineBreaksNote = WidgetStyle::textLabel(QString(), AppFont::font(13, QFont::Medium), AppTheme::ink(), m_resultSection);
+    m_lineBreaksNote->setObjectName(QStringLiteral("text-diff-line-breaks-note"));
+    m_lineBreaksNote->setWordWrap(true);
+    m_lineBreaksNote->hide();
+    result->addWidget(m_lineBreaksNote);
     auto* listCard = new ToolSurfaceCard(AppTheme::teal(), nullptr, m_resultSection);
     listCard->setObjectName(QStringLiteral("text-diff-list-card"));
     m_lines = new TextDiffLineListModel(this);
@@ -189,6 +194,12 @@ QWidget* TextDiffView::buildPanel(TextDiffScreenModel::Side side)
     });
     styleEditor(p);
     card->contentLayout()->addWidget(p.editor);
+    p.excerptNote = WidgetStyle::textLabel(QString(), AppFont::font(11, QFont::Medium), AppTheme::ink(), card);
+    p.excerptNote->setObjectName(left ? QStringLiteral("text-diff-original-excerpt-note")
+                                      : QStringLiteral("text-diff-modified-excerpt-note"));
+    p.excerptNote->setWordWrap(true);
+    p.excerptNote->hide();
+    card->contentLayout()->addWidget(p.excerptNote);
 
     card->contentLayout()->addWidget(WidgetStyle::textLabel(diffText(QStringLiteral("text-diff.drop-hint")), AppFont::font(10),
                                                             AppTheme::mutedInk(), card));
@@ -302,10 +313,22 @@ void TextDiffView::render()
         Panel& p = panel(side);
         const QString& text = side == TextDiffScreenModel::Side::Original ? state.originalText : state.modifiedText;
         // The editor keeps CR LF as one break; only a change from outside (a drop, a clear)
-        // is written back into it.
-        if (p.editor->toPlainText() != text) {
+        // is written back into it. A text that would stall the window shows as an excerpt.
+        if (p.shownText != text) {
+            p.shownText = text;
             const QSignalBlocker blocker(p.editor);
-            p.editor->setPlainText(text);
+            if (const std::optional<QString> excerpt = TextDiffScreenModel::editorExcerpt(text)) {
+                p.editor->setPlainText(*excerpt);
+                p.editor->setReadOnly(true);
+                p.excerptNote->setText(AppLocalization::format(QStringLiteral("text-diff.excerpt-note"),
+                                                               {qint64(DiffTextLines(text).size())}));
+                p.excerptNote->show();
+            } else {
+                if (p.editor->isReadOnly() || p.editor->toPlainText() != text)
+                    p.editor->setPlainText(text);
+                p.editor->setReadOnly(false);
+                p.excerptNote->hide();
+            }
         }
         p.clear->setVisible(!text.isEmpty());
     }
@@ -331,6 +354,9 @@ void TextDiffView::render()
         m_deletedLabel->setText(AppLocalization::format(QStringLiteral("text-diff.deleted-lines-format"), {summary.deletedCount}));
         m_unchangedLabel->setText(
             AppLocalization::format(QStringLiteral("text-diff.unchanged-lines-format"), {summary.unchangedCount}));
+        const std::optional<QString> note = TextDiffScreenModel::lineBreaksNote(summary);
+        m_lineBreaksNote->setText(note.value_or(QString()));
+        m_lineBreaksNote->setVisible(note.has_value());
         if (m_shownGeneration != state.resultGeneration || m_shownMode != state.viewMode) {
             m_lines->setResult(state.diffSummary, state.viewMode);
             m_shownGeneration = state.resultGeneration;

@@ -29,6 +29,8 @@ private:
         QWidget* card = nullptr;
         QPlainTextEdit* editor = nullptr;
         QPushButton* clear = nullptr;
+        QLabel* excerptNote = nullptr; // shown while the editor holds an excerpt
+        std::optional<QString> shownText;
         bool dropTargeted = false;
     };
 
@@ -49,6 +51,7 @@ private:
     QLabel* m_addedLabel = nullptr;
     QLabel* m_deletedLabel = nullptr;
     QLabel* m_unchangedLabel = nullptr;
+    QLabel* m_lineBreaksNote = nullptr;
     QPushButton* m_modeButtons[2] = {nullptr, nullptr};
     QListView* m_list = nullptr;
     int m_shownGeneration = -1;

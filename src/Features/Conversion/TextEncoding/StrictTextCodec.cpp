@@ -3,6 +3,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -51,6 +52,7 @@ bool StrictTextDecoder::decode(QByteArrayView bytes, bool last, QString& text)
     const QByteArray start = std::move(m_start);
     m_start.clear();
     const qsizetype skip = (!mark.isEmpty() && start.startsWith(mark)) ? mark.size() : 0;
+    m_consumed += skip;
     return convert(QByteArrayView(start).sliced(skip), last, text);
 }
 
@@ -74,10 +76,68 @@ bool StrictTextDecoder::convert(QByteArrayView bytes, bool last, QString& text)
         text.resize(used);
         if (U_FAILURE(status)) {
             m_failed = true;
+            // The converter stops after the invalid bytes; they may have begun in an earlier piece.
+            char invalid[32];
+            int8_t invalidLength = sizeof invalid;
+            UErrorCode ignored = U_ZERO_ERROR;
+            ucnv_getInvalidChars(m_converter, invalid, &invalidLength, &ignored);
+            if (U_FAILURE(ignored))
+                invalidLength = 0;
+            m_failureOffset = std::max<qint64>(0, m_consumed + (source - bytes.data()) - invalidLength);
             return false;
         }
+        m_consumed += bytes.size();
         return true;
     }
+}
+
+namespace {
+
+struct InvalidSequenceCount {
+    const char* start = nullptr;
+    qint64 count = 0;
+    qint64 first = -1;
+};
+
+// Skips an invalid or unmappable sequence and counts it.
+void countAndSkip(const void* context, UConverterToUnicodeArgs* args, const char*, int32_t length,
+                  UConverterCallbackReason reason, UErrorCode* status)
+{
+    if (reason > UCNV_IRREGULAR)
+        return;
+    auto* counted = static_cast<InvalidSequenceCount*>(const_cast<void*>(context));
+    if (counted->count++ == 0)
+        counted->first = std::max<qint64>(0, (args->source - counted->start) - length);
+    *status = U_ZERO_ERROR;
+}
+
+} // namespace
+
+LenientTextReading LenientTextReading::of(SupportedEncoding encoding, QByteArrayView bytes, bool last)
+{
+    LenientTextReading reading;
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open(SupportedEncodings::converterName(encoding), &status);
+    if (U_FAILURE(status) || !converter) {
+        reading.invalidSequences = bytes.size();
+        reading.firstInvalidOffset = 0;
+        return reading;
+    }
+    InvalidSequenceCount counted{bytes.data()};
+    ucnv_setToUCallBack(converter, countAndSkip, &counted, nullptr, nullptr, &status);
+    const char* source = bytes.data();
+    QString& text = reading.text;
+    text.resize(bytes.size() + 16);
+    UChar* begin = reinterpret_cast<UChar*>(text.data());
+    UChar* target = begin;
+    status = U_ZERO_ERROR;
+    // Never more UTF-16 units than bytes here, so one call takes all.
+    ucnv_toUnicode(converter, &target, begin + text.size(), &source, bytes.data() + bytes.size(), nullptr, last, &status);
+    text.resize(target - begin);
+    ucnv_close(converter);
+    reading.invalidSequences = counted.count;
+    reading.firstInvalidOffset = counted.first;
+    return reading;
 }
 
 std::optional<QString> StrictTextDecoder::decodeAll(SupportedEncoding encoding, QByteArrayView bytes)

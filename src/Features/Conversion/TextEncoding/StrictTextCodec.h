@@ -24,6 +24,8 @@ public:
     // stream is invalid. Without `last`, a character cut at the end waits for the next piece.
     bool decode(QByteArrayView bytes, bool last, QString& text);
     bool hasFailed() const { return m_failed; }
+    // Once failed: where the first invalid byte lies, counted from the stream's first byte.
+    qint64 failureOffset() const { return m_failureOffset; }
 
     // The whole of `bytes`, or none when they do not decode.
     static std::optional<QString> decodeAll(SupportedEncoding encoding, QByteArrayView bytes);
@@ -36,6 +38,17 @@ private:
     bool m_failed = false;
     bool m_startChecked = false;
     QByteArray m_start; // the first bytes, kept until the byte-order mark is decided
+    qint64 m_consumed = 0; // bytes handed to the converter before the current piece
+    qint64 m_failureOffset = -1;
+};
+
+// Bytes read in one encoding with every invalid sequence skipped and counted, to judge how
+// well an encoding fits bytes that none decodes strictly.
+struct LenientTextReading {
+    QString text;
+    qint64 invalidSequences = 0;
+    qint64 firstInvalidOffset = -1; // bytes from the start; -1 when all were valid
+    static LenientTextReading of(SupportedEncoding encoding, QByteArrayView bytes, bool last);
 };
 
 // Encodes text into one encoding without loss: a character the encoding cannot hold ends

@@ -75,16 +75,16 @@ const char* SupportedEncodings::converterName(SupportedEncoding encoding)
 const QList<SupportedEncoding>& SupportedEncodings::sampleOrder()
 {
     static const QList<SupportedEncoding> order{SupportedEncoding::Gb18030, SupportedEncoding::Utf8,
-                                                SupportedEncoding::Big5, SupportedEncoding::ShiftJIS,
-                                                SupportedEncoding::Windows1252};
+                                                SupportedEncoding::Big5,    SupportedEncoding::ShiftJIS,
+                                                SupportedEncoding::EucKR,   SupportedEncoding::Windows1252};
     return order;
 }
 
 const QList<SupportedEncoding>& SupportedEncodings::detectionOrder()
 {
-    static const QList<SupportedEncoding> order{SupportedEncoding::Utf8, SupportedEncoding::Gb18030,
-                                                SupportedEncoding::Big5, SupportedEncoding::ShiftJIS,
-                                                SupportedEncoding::Windows1252};
+    static const QList<SupportedEncoding> order{SupportedEncoding::Utf8,     SupportedEncoding::Gb18030,
+                                                SupportedEncoding::Big5,     SupportedEncoding::ShiftJIS,
+                                                SupportedEncoding::EucKR,    SupportedEncoding::Windows1252};
     return order;
 }
 

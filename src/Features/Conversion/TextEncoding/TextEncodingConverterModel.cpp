@@ -5,6 +5,9 @@
 #include "Core/Services/ProcessingHistoryStore.h"
 #include "Core/Services/ReviewRequestService.h"
 
+#include "Core/Localization/AppLocalization.h"
+
+#include <QFileInfo>
 #include <QtConcurrent>
 
 namespace {
@@ -14,13 +17,23 @@ struct EncodingFileReading {
     QList<EncodingSample> samples;
     std::optional<SupportedEncoding> source; // none: keep the current one
     QString preview;
+    bool isNotText = false;
+    std::optional<TextDecodingFault> fault; // of UTF-8 with a few invalid bytes
 };
 
 EncodingFileReading readPickedTextFile(const QString& path, SupportedEncoding current, const CancellationToken& token)
 {
     EncodingFileReading reading;
+    const QByteArray head = TextEncodingService::readHead(path);
+    const TextHeadVerdict verdict =
+        TextEncodingService::inspectHead(head, head.size() >= TextEncodingService::kDetectorWindow);
+    if (!verdict.isText) {
+        reading.isNotText = true;
+        return reading;
+    }
+    reading.fault = verdict.fault;
     reading.samples = TextEncodingService().generateSamples(path);
-    reading.source = TextEncodingService::preselect(reading.samples, TextEncodingService::readHead(path));
+    reading.source = TextEncodingService::preselect(reading.samples, head);
     if (!reading.source) {
         try {
             reading.source = TextEncodingService::detectFileEncoding(path, token);
@@ -41,6 +54,7 @@ struct EncodingConversionOutcome {
     std::optional<QString> outputPath;
     std::optional<QString> outputFolder;
     std::optional<ProcessingError> error;
+    std::optional<TextDecodingFault> fault;
 };
 
 } // namespace
@@ -81,6 +95,8 @@ void TextEncodingConverterModel::selectFile(const QString& path)
     m_state.resultPath.reset();
     m_state.samples.clear();
     m_state.previewText.clear();
+    m_state.isNotText = false;
+    m_state.notice.reset();
     m_state.isReadingFile = true;
     changed();
 
@@ -101,6 +117,12 @@ void TextEncodingConverterModel::selectFile(const QString& path)
         if (reading.source)
             m_state.sourceEncoding = *reading.source;
         m_state.previewText = reading.preview;
+        m_state.isNotText = reading.isNotText;
+        const QString fileName = QFileInfo(*m_state.filePath).fileName();
+        if (reading.isNotText)
+            m_state.notice = notTextNotice(fileName);
+        else if (reading.fault)
+            m_state.notice = invalidBytesNotice(fileName, SupportedEncoding::Utf8, *reading.fault);
         changed();
         emit fileRead();
     });
@@ -157,7 +179,7 @@ void TextEncodingConverterModel::loadPreview()
 
 void TextEncodingConverterModel::convert()
 {
-    if (!m_state.filePath || m_state.isProcessing)
+    if (!m_state.filePath || m_state.isProcessing || m_state.isNotText)
         return;
     m_state.isProcessing = true;
     changed();
@@ -169,18 +191,23 @@ void TextEncodingConverterModel::convert()
          to = m_state.targetEncoding]() -> EncodingConversionOutcome {
             try {
                 const FileExportService output = exporter();
-                return {TextEncodingService(output).convert(path, from, to, token), output.directoryPath(), {}};
+                return {TextEncodingService(output).convert(path, from, to, token), output.directoryPath(), {}, {}};
+            } catch (const TextDecodingFailed& e) {
+                return {{}, {}, e, e.fault()};
             } catch (const ProcessingError& e) {
-                return {{}, {}, e};
+                return {{}, {}, e, {}};
             } catch (const OperationCancelled&) {
                 return {};
             } catch (const std::exception&) {
                 // The output folder or the write failed: the system's error means "could not save".
-                return {{}, {}, ProcessingError::unableToWrite()};
+                return {{}, {}, ProcessingError::unableToWrite(), {}};
             }
         });
-    deliverResult(future, this, [this](const EncodingConversionOutcome& outcome) {
+    deliverResult(future, this, [this, from = m_state.sourceEncoding](const EncodingConversionOutcome& outcome) {
         m_state.isProcessing = false;
+        // Where the file stops being valid stays on the file card after the alert.
+        if (outcome.fault && m_state.filePath)
+            m_state.notice = invalidBytesNotice(QFileInfo(*m_state.filePath).fileName(), from, *outcome.fault);
         if (outcome.outputPath) {
             if (HistoryContext* history = m_environment.history ? m_environment.history() : nullptr) {
                 try {
@@ -199,6 +226,21 @@ void TextEncodingConverterModel::convert()
         changed();
         emit conversionFinished();
     });
+}
+
+QString TextEncodingConverterModel::notTextNotice(const QString& fileName)
+{
+    return AppLocalization::format(QStringLiteral("file-tools.encoding.not-text"), {fileName});
+}
+
+QString TextEncodingConverterModel::invalidBytesNotice(const QString& fileName, SupportedEncoding encoding,
+                                                       const TextDecodingFault& fault)
+{
+    if (fault.line > 0)
+        return AppLocalization::format(QStringLiteral("file-tools.encoding.invalid-byte-line"),
+                                       {fileName, SupportedEncodings::displayName(encoding), fault.offset, fault.line});
+    return AppLocalization::format(QStringLiteral("file-tools.encoding.invalid-byte"),
+                                   {fileName, SupportedEncodings::displayName(encoding), fault.offset});
 }
 
 void TextEncodingConverterModel::dismissError()

@@ -34,6 +34,11 @@ public:
         std::optional<QString> resultPath;
         bool isProcessing = false;
         bool isReadingFile = false;
+        // The picked file holds bytes no text has: it is not converted.
+        bool isNotText = false;
+        // What is wrong with the picked file (not text, or where it stops being valid), in the
+        // chosen language; none while it reads well.
+        std::optional<QString> notice;
         std::optional<ProcessingError> error;
     };
 
@@ -64,8 +69,12 @@ public:
     void setSourceEncoding(SupportedEncoding encoding);
     void setTargetEncoding(SupportedEncoding encoding);
     void loadPreview();
-    // Converts with the encodings as they are now; ignored without a file or while running.
+    // Converts with the encodings as they are now; ignored without a file, while running, and
+    // for a file that is no text.
     void convert();
+    // The notices, for a file named `fileName`.
+    static QString notTextNotice(const QString& fileName);
+    static QString invalidBytesNotice(const QString& fileName, SupportedEncoding encoding, const TextDecodingFault& fault);
     void dismissError();
 
 signals:

@@ -140,6 +140,11 @@ QWidget* TextEncodingConverterView::buildFileCard()
     m_fileName->setObjectName(QStringLiteral("text-encoding-file-name"));
     m_fileName->setWordWrap(true);
     card->contentLayout()->addWidget(m_fileName);
+    m_fileNotice = WidgetStyle::textLabel(QString(), AppFont::font(AppFont::kFootnote, QFont::Medium), AppTheme::systemRed(), card);
+    m_fileNotice->setObjectName(QStringLiteral("text-encoding-file-notice"));
+    m_fileNotice->setWordWrap(true);
+    m_fileNotice->hide();
+    card->contentLayout()->addWidget(m_fileNotice);
     return card;
 }
 
@@ -270,6 +275,8 @@ void TextEncodingConverterView::render()
     m_fileSection->setVisible(state.filePath.has_value());
     if (state.filePath)
         m_fileName->setText(QFileInfo(*state.filePath).fileName());
+    m_fileNotice->setText(state.notice.value_or(QString()));
+    m_fileNotice->setVisible(state.notice.has_value());
 
     if (state.samples != m_shownSamples) {
         for (EncodingSampleCard* card : std::as_const(m_sampleCards))
@@ -294,14 +301,14 @@ void TextEncodingConverterView::render()
     m_preview->setVisible(!state.previewText.isEmpty());
     if (m_preview->toPlainText() != state.previewText)
         m_preview->setPlainText(state.previewText);
-    m_previewNote->setVisible(state.previewText.isEmpty() && !state.isReadingFile);
+    m_previewNote->setVisible(state.previewText.isEmpty() && !state.isReadingFile && !state.isNotText);
 
     if (state.isProcessing)
         m_convertButton->setTitle(QStringLiteral("file-tools.正在转换…"));
     else
         m_convertButton->setTitleText(AppLocalization::format(QStringLiteral("file-tools.encoding.export"),
                                                               {SupportedEncodings::displayName(state.targetEncoding)}));
-    m_convertButton->setActionDisabled(state.isProcessing || state.isReadingFile);
+    m_convertButton->setActionDisabled(state.isProcessing || state.isReadingFile || state.isNotText);
 
     if (state.resultPath != m_shownResult) {
         delete m_resultCard;

@@ -53,6 +53,7 @@ private:
     PrimaryToolActionButton* m_pickButton = nullptr;
     QWidget* m_fileSection = nullptr;
     QLabel* m_fileName = nullptr;
+    QLabel* m_fileNotice = nullptr;
     QWidget* m_samplesSection = nullptr;
     QHBoxLayout* m_samplesRow = nullptr;
     QList<EncodingSampleCard*> m_sampleCards;

@@ -27,6 +27,77 @@ bool isPrivateUse(char32_t c)
     return (c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000;
 }
 
+// Control characters that no text holds (tabs, line and page breaks and escapes it may).
+bool isForeignControl(char16_t c)
+{
+    if (c < 0x20)
+        return c != u'\t' && c != u'\n' && c != 0x0B && c != 0x0C && c != u'\r' && c != 0x1B;
+    return c == 0x7F || (c >= 0x80 && c <= 0x9F);
+}
+
+bool hasNonAscii(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x80; });
+}
+
+// The share of `bytes` that `encoding` reads as invalid sequences or foreign controls.
+double badShare(SupportedEncoding encoding, QByteArrayView bytes, bool last)
+{
+    const LenientTextReading reading = LenientTextReading::of(encoding, bytes, last);
+    qint64 bad = reading.invalidSequences;
+    for (QChar c : reading.text)
+        bad += isForeignControl(c.unicode()) ? 1 : 0;
+    const qint64 total = reading.text.size() + reading.invalidSequences;
+    return total > 0 ? double(bad) / double(total) : 0.0;
+}
+
+// UTF-16 without a byte-order mark, told by its NUL bytes: Latin letters, digits and line
+// breaks have one NUL byte each, all on one side of the pairs.
+std::optional<SupportedEncoding> utf16ByNulBytes(QByteArrayView head)
+{
+    const qsizetype pairs = head.size() / 2;
+    if (pairs < 2)
+        return std::nullopt;
+    qsizetype even = 0;
+    qsizetype odd = 0;
+    for (qsizetype i = 0; i < 2 * pairs; ++i)
+        if (head[i] == '\0')
+            ++((i % 2 == 0) ? even : odd);
+    // Some characters of other scripts have a NUL byte too (U+4E00 "一"), on the other side.
+    if (odd >= 2 && odd * 50 >= pairs && even * 3 <= odd)
+        return SupportedEncoding::Utf16LE;
+    if (even >= 2 && even * 50 >= pairs && odd * 3 <= even)
+        return SupportedEncoding::Utf16BE;
+    return std::nullopt;
+}
+
+bool decodesStrictly(SupportedEncoding encoding, QByteArrayView bytes, bool last)
+{
+    StrictTextDecoder decoder(encoding);
+    QString text;
+    return decoder.decode(bytes, last, text);
+}
+
+// The encoding a statistical detector names for `bytes`, when it is one of ours.
+std::optional<SupportedEncoding> detectorVerdict(QByteArrayView bytes)
+{
+    std::unique_ptr<std::remove_pointer_t<uchardet_t>, void (*)(uchardet_t)> detector(uchardet_new(), uchardet_delete);
+    if (!detector || uchardet_handle_data(detector.get(), bytes.data(), size_t(bytes.size())) != 0)
+        return std::nullopt;
+    uchardet_data_end(detector.get());
+    return SupportedEncodings::fromCharsetName(uchardet_get_charset(detector.get()));
+}
+
+bool keepsLineFeeds(SupportedEncoding encoding)
+{
+    return encoding != SupportedEncoding::Utf16LE && encoding != SupportedEncoding::Utf16BE;
+}
+
+qint64 lineAt(QByteArrayView bytes, qint64 offset)
+{
+    return 1 + bytes.first(std::clamp<qint64>(offset, 0, bytes.size())).count('\n');
+}
+
 // Feeds every piece to the decoders of the detection order; the answer is the first that
 // decoded everything.
 class EncodingDetection {
@@ -74,21 +145,19 @@ QString TextEncodingService::firstCharacters(const QString& text, int count)
     return text.left(finder.position());
 }
 
-bool TextEncodingService::looksLikeChinese(QStringView sampleText, QStringView windowText)
+bool TextEncodingService::looksLikeChinese(QStringView windowText)
 {
-    if (sampleText.contains(QChar(0xFFFD)) || sampleText.contains(u"???"))
+    if (windowText.contains(QChar(0xFFFD)) || windowText.contains(u"???"))
         return false;
     bool hasIdeograph = false;
-    for (char32_t c : sampleText.toUcs4())
-        if (c >= 0x4E00 && c <= 0x9FFF)
-            hasIdeograph = true;
-    if (!hasIdeograph)
-        return false;
-    // Bytes of another encoding often decode as GB 18030 into the private-use area.
-    for (char32_t c : windowText.toUcs4())
+    for (char32_t c : windowText.toUcs4()) {
+        // Bytes of another encoding often decode as GB 18030 into the private-use area.
         if (isPrivateUse(c))
             return false;
-    return true;
+        if (c >= 0x4E00 && c <= 0x9FFF)
+            hasIdeograph = true;
+    }
+    return hasIdeograph;
 }
 
 QList<EncodingSample> TextEncodingService::samplesOf(QByteArrayView window, bool windowIsCut)
@@ -103,7 +172,7 @@ QList<EncodingSample> TextEncodingService::samplesOf(QByteArrayView window, bool
             continue;
         QString sample = firstCharacters(text, kSampleLength);
         sample.replace(u'\n', u' ');
-        samples.append({encoding, sample, looksLikeChinese(sample, text)});
+        samples.append({encoding, sample, looksLikeChinese(text)});
     }
     return samples;
 }
@@ -147,30 +216,56 @@ SupportedEncoding TextEncodingService::detectFileEncoding(const QString& path, c
     return detection.answer();
 }
 
+TextHeadVerdict TextEncodingService::inspectHead(QByteArrayView head, bool isCut)
+{
+    if (head.isEmpty())
+        return {};
+    if (const auto marked = SupportedEncodings::fromByteOrderMark(head))
+        return TextHeadVerdict{marked, true, std::nullopt};
+    const bool last = !isCut;
+    if (const auto utf16 = utf16ByNulBytes(head); utf16 && decodesStrictly(*utf16, head, last))
+        return TextHeadVerdict{utf16, true, std::nullopt};
+    if (head.contains('\0'))
+        return TextHeadVerdict{std::nullopt, false, std::nullopt};
+
+    // Valid, and not full of control characters.
+    const auto reads = [&](SupportedEncoding encoding) {
+        return decodesStrictly(encoding, head, last) && badShare(encoding, head, last) <= kNotTextShare;
+    };
+    const bool nonAscii = std::any_of(head.begin(), head.end(), [](char c) { return uchar(c) >= 0x80; });
+    if (decodesStrictly(SupportedEncoding::Utf8, head, last)) {
+        if (nonAscii && reads(SupportedEncoding::Utf8))
+            return TextHeadVerdict{SupportedEncoding::Utf8, true, std::nullopt};
+    } else {
+        // Characters of other encodings rarely form valid UTF-8 sequences: many valid ones
+        // beside a few invalid bytes are UTF-8 with damage.
+        const LenientTextReading utf8 = LenientTextReading::of(SupportedEncoding::Utf8, head, last);
+        const qint64 valid = std::count_if(utf8.text.begin(), utf8.text.end(), [](QChar c) { return c.unicode() >= 0x80; });
+        if (utf8.invalidSequences > 0 && valid >= 4 * utf8.invalidSequences)
+            return TextHeadVerdict{SupportedEncoding::Utf8, true,
+                    TextDecodingFault{utf8.firstInvalidOffset, lineAt(head, utf8.firstInvalidOffset)}};
+    }
+    // The detector's UTF-16 without NUL bytes in place is a guess about binary bytes.
+    if (const auto named = detectorVerdict(head);
+        named && *named != SupportedEncoding::Utf16LE && *named != SupportedEncoding::Utf16BE && reads(*named))
+        return TextHeadVerdict{named, true, std::nullopt};
+
+    const QList<SupportedEncoding>& candidates = SupportedEncodings::detectionOrder();
+    const bool noText = std::all_of(candidates.begin(), candidates.end(), [&](SupportedEncoding encoding) {
+        return badShare(encoding, head, last) > kNotTextShare;
+    });
+    return TextHeadVerdict{std::nullopt, !noText, std::nullopt};
+}
+
 std::optional<SupportedEncoding> TextEncodingService::preselect(const QList<EncodingSample>& samples,
                                                                 QByteArrayView head)
 {
-    if (const auto marked = SupportedEncodings::fromByteOrderMark(head))
-        return marked;
-    const QByteArrayView window = head.first(std::min(head.size(), kSampleWindow));
-    const bool hasNonAscii = std::any_of(window.begin(), window.end(), [](char c) { return uchar(c) >= 0x80; });
-    QList<SupportedEncoding> likely;
-    for (const EncodingSample& sample : samples) {
-        if (sample.encoding == SupportedEncoding::Utf8 && hasNonAscii)
-            return SupportedEncoding::Utf8;
+    if (const TextHeadVerdict verdict = inspectHead(head, head.size() >= kDetectorWindow); verdict.encoding)
+        return verdict.encoding;
+    for (const EncodingSample& sample : samples)
         if (sample.isLikelyValid)
-            likely.append(sample.encoding);
-    }
-    if (likely.size() <= 1)
-        return likely.isEmpty() ? std::nullopt : std::optional(likely.first());
-    std::unique_ptr<std::remove_pointer_t<uchardet_t>, void (*)(uchardet_t)> detector(uchardet_new(), uchardet_delete);
-    if (detector && uchardet_handle_data(detector.get(), head.data(), size_t(head.size())) == 0) {
-        uchardet_data_end(detector.get());
-        const auto named = SupportedEncodings::fromCharsetName(uchardet_get_charset(detector.get()));
-        if (named && likely.contains(*named))
-            return named;
-    }
-    return likely.first();
+            return sample.encoding;
+    return std::nullopt;
 }
 
 QByteArray TextEncodingService::readHead(const QString& path)
@@ -184,12 +279,34 @@ QByteArray TextEncodingService::readHead(const QString& path)
 
 QString TextEncodingService::readPreview(const QString& path, SupportedEncoding encoding, int maxCharacters)
 {
-    const auto [window, cut] = TextFileInput::readWindow(path, kPreviewWindow);
-    StrictTextDecoder decoder(encoding);
-    QString text;
-    if (!decoder.decode(window, !cut, text))
-        throw ProcessingError::unreadableFile(path);
-    return firstCharacters(text, maxCharacters);
+    const auto decodeWindow = [&](qint64 offset) {
+        const auto [window, cut] = TextFileInput::readWindow(path, kPreviewWindow, offset);
+        StrictTextDecoder decoder(encoding);
+        QString text;
+        if (!decoder.decode(window, !cut, text))
+            throw ProcessingError::unreadableFile(path);
+        return std::pair(text, cut);
+    };
+    const auto [text, cut] = decodeWindow(0);
+    const QString start = firstCharacters(text, maxCharacters);
+    if (hasNonAscii(start))
+        return start;
+    // A file that starts in English shows where its other characters begin.
+    static const QString skipped = QStringLiteral("…\n");
+    const auto firstOther = std::find_if(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x80; });
+    if (firstOther != text.end()) {
+        const qsizetype lineStart = text.lastIndexOf(u'\n', firstOther - text.begin()) + 1;
+        return lineStart == 0 ? start : skipped + firstCharacters(text.mid(lineStart), maxCharacters);
+    }
+    if (!cut || !keepsLineFeeds(encoding))
+        return start;
+    // Further on, a line starts after a line-feed byte in every encoding that keeps them.
+    const QByteArray head = readHead(path);
+    const auto firstByte = std::find_if(head.begin(), head.end(), [](char c) { return uchar(c) >= 0x80; });
+    if (firstByte == head.end())
+        return start;
+    const qsizetype lineStart = head.lastIndexOf('\n', firstByte - head.begin()) + 1;
+    return skipped + firstCharacters(decodeWindow(lineStart).first, maxCharacters);
 }
 
 std::pair<QString, QString> TextEncodingService::outputNameParts(const QString& path)
@@ -238,13 +355,20 @@ QString TextEncodingService::convert(const QString& path, SupportedEncoding from
     QString text;
     QByteArray bytes;
     bool last = false;
+    qint64 chunkStart = 0;
+    qint64 linesBefore = 0;
     while (!last) {
         token.throwIfCancelled();
         const QByteArray chunk = TextFileInput::read(input.get(), kChunkSize, path);
         last = chunk.size() < kChunkSize;
         text.clear();
-        if (!decoder.decode(chunk, last, text))
-            throw ProcessingError::unreadableFile(path);
+        if (!decoder.decode(chunk, last, text)) {
+            const qint64 offset = decoder.failureOffset();
+            const qint64 line = keepsLineFeeds(from) ? linesBefore + lineAt(chunk, offset - chunkStart) : 0;
+            throw TextDecodingFailed(path, {offset, line});
+        }
+        chunkStart += chunk.size();
+        linesBefore += chunk.count('\n');
         bytes.clear();
         if (!encoder.encode(text, last, bytes))
             throw ProcessingError::unableToWrite();

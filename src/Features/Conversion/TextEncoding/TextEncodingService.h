@@ -2,6 +2,7 @@
 
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/FileExportService.h"
+#include "Core/Services/ProcessingError.h"
 #include "Features/Conversion/TextEncoding/SupportedEncoding.h"
 
 #include <QByteArrayView>
@@ -18,6 +19,38 @@ struct EncodingSample {
     friend bool operator==(const EncodingSample&, const EncodingSample&) = default;
 };
 
+// Where a file stops being valid in an encoding: the first invalid byte, counted from 0, and
+// its line, counted from 1 (0 when the encoding does not keep line feeds as single bytes).
+struct TextDecodingFault {
+    qint64 offset = 0;
+    qint64 line = 0;
+    friend bool operator==(const TextDecodingFault&, const TextDecodingFault&) = default;
+};
+
+// What the start of a file says about reading it.
+struct TextHeadVerdict {
+    // The encoding the bytes decide on their own; none: the samples and the whole file decide.
+    std::optional<SupportedEncoding> encoding;
+    // False for bytes that are no text: NUL bytes outside UTF-16, or mostly invalid in every
+    // encoding.
+    bool isText = true;
+    // For UTF-8 text with a few invalid bytes: the first of them.
+    std::optional<TextDecodingFault> fault;
+};
+
+// A conversion stopped by bytes that are invalid in the source encoding.
+class TextDecodingFailed : public ProcessingError {
+public:
+    TextDecodingFailed(const QString& path, TextDecodingFault fault)
+        : ProcessingError(ProcessingError::unreadableFile(path)), m_fault(fault)
+    {
+    }
+    const TextDecodingFault& fault() const { return m_fault; }
+
+private:
+    TextDecodingFault m_fault;
+};
+
 // Reads a text file in the encodings the converter knows and writes converted copies. Every
 // read takes regular files only, opened read-only, so no read waits on a pipe or a device;
 // the input is never changed. Whole files stream through in pieces, so their size is not
@@ -29,6 +62,9 @@ public:
     static constexpr qsizetype kPreviewWindow = 0x4000;
     static constexpr qsizetype kDetectorWindow = 64 * 1024;
     static constexpr qsizetype kChunkSize = 1024 * 1024;
+    // Bytes that are invalid, or control characters no text holds, in more than this share
+    // of what every encoding reads make a file no text.
+    static constexpr double kNotTextShare = 0.1;
 
     TextEncodingService() = default;
     explicit TextEncodingService(FileExportService exporter) : m_exporter(std::move(exporter)) {}
@@ -38,9 +74,9 @@ public:
     // file is empty or cannot be read.
     QList<EncodingSample> generateSamples(const QString& path) const;
     static QList<EncodingSample> samplesOf(QByteArrayView window, bool windowIsCut);
-    // Correctly decoded Chinese, by its look: CJK ideographs, and no replacement
-    // characters, private-use characters or "???".
-    static bool looksLikeChinese(QStringView sampleText, QStringView windowText);
+    // Correctly decoded Chinese, by the look of the whole sample window: CJK ideographs, and
+    // no replacement characters, private-use characters or "???".
+    static bool looksLikeChinese(QStringView windowText);
 
     // The encoding a whole file's bytes name by their byte-order mark, else the first of
     // the detection order that decodes them all, else GB 18030.
@@ -49,21 +85,28 @@ public:
     // OperationCancelled.
     static SupportedEncoding detectFileEncoding(const QString& path, const CancellationToken& token = CancellationToken());
 
-    // The encoding to start with, when the start of the file decides it: a byte-order mark;
-    // valid UTF-8 holding non-ASCII bytes (Chinese in UTF-8 often also reads as plausible
-    // GB 18030); the one likely-valid sample; among several, the one a statistical
-    // detector names over `head`, else the first.
+    // What the first 64 KiB of a file (`head`; `isCut` when the file goes on) decide, in this
+    // order: a byte-order mark; UTF-16 by the place of its NUL bytes; other NUL bytes make
+    // no text; valid UTF-8 holding non-ASCII bytes (Chinese in UTF-8 often also reads as
+    // plausible GB 18030); UTF-8 with a few invalid bytes (with the first of them); the
+    // statistical detector, when it names an encoding that decodes the bytes; otherwise
+    // nothing is decided, unless every encoding reads them as mostly invalid (no text).
+    static TextHeadVerdict inspectHead(QByteArrayView head, bool isCut);
+    // The encoding to start with: what the head decides, else the first likely-valid sample.
     static std::optional<SupportedEncoding> preselect(const QList<EncodingSample>& samples, QByteArrayView head);
     // The first 64 KiB of a file (empty when it cannot be read).
     static QByteArray readHead(const QString& path);
 
-    // The first `maxCharacters` characters of the first 16 KiB read in `encoding`. Throws
-    // ProcessingError::unreadableFile when the file cannot be read or the window does not
-    // decode (a character cut by the window's end does not count).
+    // The first `maxCharacters` characters of the first 16 KiB read in `encoding`; when they
+    // are all ASCII and the file's first 64 KiB hold other characters, the lines from the one
+    // that holds the first of them, after a line "…". Throws ProcessingError::unreadableFile
+    // when the file cannot be read or the window does not decode (a character cut by the
+    // window's end does not count).
     static QString readPreview(const QString& path, SupportedEncoding encoding, int maxCharacters);
 
     // Writes the file re-encoded into a new file of the output folder and returns its path.
-    // Throws ProcessingError::unreadableFile (input unreadable or not valid in `from`),
+    // Throws TextDecodingFailed (not valid in `from`), ProcessingError::unreadableFile (input
+    // unreadable),
     // ProcessingError::unableToWrite (a character `to` cannot hold, or no output folder),
     // FileSystemError (the write), OperationCancelled. Nothing is left behind on failure.
     QString convert(const QString& path, SupportedEncoding from, SupportedEncoding to,

@@ -37,9 +37,11 @@ QByteArray TextFileInput::read(int fd, qsizetype limit, const QString& path)
     return bytes;
 }
 
-std::pair<QByteArray, bool> TextFileInput::readWindow(const QString& path, qsizetype window)
+std::pair<QByteArray, bool> TextFileInput::readWindow(const QString& path, qsizetype window, qint64 offset)
 {
     const FileDescriptor fd = openRegular(path);
+    if (offset > 0 && ::lseek(fd.get(), off_t(offset), SEEK_SET) != off_t(offset))
+        throw ProcessingError::unreadableFile(path);
     QByteArray bytes = read(fd.get(), window + 1, path);
     const bool cut = bytes.size() > window;
     bytes.truncate(window);

@@ -17,8 +17,8 @@ FileDescriptor openRegular(const QString& path);
 // Up to `limit` bytes (fewer only at the end of the file). Throws
 // ProcessingError::unreadableFile on a read error.
 QByteArray read(int fd, qsizetype limit, const QString& path);
-// The first `window` bytes, and whether the file goes on after them.
-std::pair<QByteArray, bool> readWindow(const QString& path, qsizetype window);
+// `window` bytes from `offset` on, and whether the file goes on after them.
+std::pair<QByteArray, bool> readWindow(const QString& path, qsizetype window, qint64 offset = 0);
 // The text of a file handed over without an encoding: the one its byte-order mark names,
 // else UTF-8, else GB 18030; none when it is valid in neither.
 std::optional<QString> decodeWithFallback(QByteArrayView bytes);

@@ -1,6 +1,7 @@
 #include "Features/Conversion/TextDiff/TextDiffScreenModel.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Services/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +63,8 @@ TEST(TextDiffScreenModelTest, ComparesOnAWorkerAndCopiesTheReport)
 
     const QString expected = QStringLiteral("=== ") + AppLocalization::string(QStringLiteral("text-diff.report-title"))
                              + QStringLiteral(" ===\n")
-                             + AppLocalization::format(QStringLiteral("text-diff.report-summary-format"), {1, 1, 2})
-                             + QStringLiteral("\n\n  a\n- b\n+ x\n  \n");
+                             + AppLocalization::format(QStringLiteral("text-diff.report-summary-format"), {1, 1, 1})
+                             + QStringLiteral("\n\n  a\n- b\n+ x\n");
     EXPECT_EQ(TextDiffScreenModel::report(*model.state().diffSummary), expected);
 
     model.setCopiedResetInterval(50);
@@ -148,6 +149,19 @@ TEST(TextDiffScreenModelTest, DroppedFilesReplaceTheTextWhenTheyRead)
         EXPECT_TRUE(model.state().originalText.isEmpty());
         EXPECT_EQ(model.state().message.has_value(), c.message);
     }
+}
+
+TEST(TextDiffScreenModelTest, LineBreakNotes)
+{
+    SettingsStore::shared().setString(QStringLiteral("app.language"), QStringLiteral("en"));
+    const TextDiffService service;
+    EXPECT_EQ(TextDiffScreenModel::lineBreaksNote(service.computeDiff(QStringLiteral("a\r\nb\r\n"), QStringLiteral("a\nb\n"))),
+              AppLocalization::format(QStringLiteral("text-diff.line-breaks-only-format"),
+                                      {AppLocalization::string(QStringLiteral("text-diff.breaks.crlf")),
+                                       AppLocalization::string(QStringLiteral("text-diff.breaks.lf"))}));
+    EXPECT_EQ(TextDiffScreenModel::lineBreaksNote(service.computeDiff(QStringLiteral("a"), QStringLiteral("a\n"))),
+              AppLocalization::string(QStringLiteral("text-diff.final-line-break-only-modified")));
+    EXPECT_FALSE(TextDiffScreenModel::lineBreaksNote(service.computeDiff(QStringLiteral("a\n"), QStringLiteral("b\n"))));
 }
 
 TEST(TextDiffScreenModelTest, SideBySideRowsPairChangedLines)

@@ -24,7 +24,7 @@ std::vector<PlainDiffLine> plainLines(const DiffSummary& summary)
 {
     std::vector<PlainDiffLine> plain;
     for (const DiffLine& line : summary.lines)
-        plain.push_back({line.type, line.text, line.oldLineNumber.value_or(0), line.newLineNumber.value_or(0)});
+        plain.push_back({line.type, line.text.toString(), line.oldLineNumber.value_or(0), line.newLineNumber.value_or(0)});
     return plain;
 }
 
@@ -74,7 +74,6 @@ std::vector<PlainDiffLine> literalReference(const QString& original, const QStri
 // sides and covers both texts, and within a changed stretch no deletion follows an addition.
 void expectWellFormed(const DiffSummary& summary, qsizetype oldCount, qsizetype newCount)
 {
-    ASSERT_FALSE(summary.lines.isEmpty());
     qint64 nextOld = 1, nextNew = 1, added = 0, deleted = 0, unchanged = 0;
     bool addedInStretch = false;
     QSet<QUuid> ids;
@@ -137,10 +136,12 @@ TEST(TextDiffServiceTest, ComparesTheDescribedCases)
         {"one line replaced", "a\nb\nc", "a\nx\nc", {same("a", 1, 1), gone("b", 2), added("x", 2), same("c", 3, 3)}},
         {"swapped lines", "a\nb", "b\na", {gone("a", 1), same("b", 2, 1), added("a", 2)}},
         {"nothing in common", "a\nb", "c\nd", {gone("a", 1), gone("b", 2), added("c", 1), added("d", 2)}},
-        {"two empty texts", "", "", {same("", 1, 1)}},
-        {"empty original", "", "x", {gone("", 1), added("x", 1)}},
-        {"trailing line feed", "a\n", "a", {same("a", 1, 1), gone("", 2)}},
-        {"CR LF is two breaks", "a\r\nb", "a\nb", {same("a", 1, 1), gone("", 2), same("b", 3, 2)}},
+        {"two empty texts", "", "", {}},
+        {"empty original", "", "x", {added("x", 1)}},
+        {"a final line feed ends the last line", "a\n", "a", {same("a", 1, 1)}},
+        {"an empty last line the user wrote", "a\n\n", "a\n", {same("a", 1, 1), gone("", 2)}},
+        {"CR LF is one break", "a\r\nb", "a\nb", {same("a", 1, 1), same("b", 2, 2)}},
+        {"CR then LF apart", "a\r\rb", "a\n\nb", {same("a", 1, 1), same("", 2, 2), same("b", 3, 3)}},
         {"trailing space, case and tab differ", "a \nB\n\tc", "a\nb\nc",
          {gone("a ", 1), gone("B", 2), gone("\tc", 3), added("a", 1), added("b", 2), added("c", 3)}},
         {"canonical equivalence, original's form kept", nfcE, nfdE, {same(nfcE, 1, 1)}},
@@ -160,6 +161,30 @@ TEST(TextDiffServiceTest, ComparesTheDescribedCases)
             expectWellFormed(summary, TextDiffService::splitLines(c.original).size(),
                              TextDiffService::splitLines(c.modified).size());
         }
+    }
+}
+
+TEST(TextDiffServiceTest, TextsThatDifferOnlyInLineBreaksSaySo)
+{
+    using Breaks = DiffTextLines::Breaks;
+    const struct {
+        const char* name;
+        QString original;
+        QString modified;
+        std::optional<std::pair<Breaks, Breaks>> expected;
+    } cases[] = {
+        {"Windows and Linux line breaks", "a\r\nb\r\n", "a\nb\n",
+         std::pair(Breaks{false, true, false, false, true}, Breaks{true, false, false, false, true})},
+        {"a final line break only", "a\nb\n", "a\nb",
+         std::pair(Breaks{true, false, false, false, true}, Breaks{true, false, false, false, false})},
+        {"the same text", "a\nb", "a\nb", std::nullopt},
+        {"lines that differ too", "a\r\nb", "a\nc", std::nullopt},
+        {"only the normal form differs", QStringLiteral("caf\u00E9\n"), QStringLiteral("cafe\u0301\n"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DiffSummary summary = TextDiffService().computeDiff(c.original, c.modified);
+        EXPECT_EQ(summary.lineBreaksOnly, c.expected);
     }
 }
 

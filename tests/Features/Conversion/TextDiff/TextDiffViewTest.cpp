@@ -107,3 +107,35 @@ TEST(TextDiffViewTest, DropsReplaceAPanelsText)
     dropOn(view.findChild<QWidget*>(QStringLiteral("text-diff-modified-panel")), &text);
     EXPECT_EQ(modified->toPlainText(), QStringLiteral("dropped words")) << "the whole text is replaced";
 }
+
+TEST(TextDiffViewTest, TextsTooLongForAnEditorShowAnExcerptAndAreComparedWhole)
+{
+    TextDiffView view;
+    view.resize(1000, 1100);
+    view.show();
+    auto* original = view.findChild<QPlainTextEdit*>(QStringLiteral("text-diff-original-editor"));
+    auto* note = view.findChild<QLabel*>(QStringLiteral("text-diff-original-excerpt-note"));
+    // One line of a megabyte, as a dropped file brings it: the editor holds its start only.
+    const QString longLine = QString(1024 * 1024, u'x') + QStringLiteral("\nend\n");
+    view.model()->setText(TextDiffScreenModel::Side::Original, longLine);
+    view.model()->setText(TextDiffScreenModel::Side::Modified, QStringLiteral("end\n"));
+    EXPECT_TRUE(original->isReadOnly());
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_LT(original->document()->characterCount(), 1000);
+    EXPECT_TRUE(original->toPlainText().startsWith(QString(TextDiffScreenModel::kExcerptLineCharacters, u'x') + u'…'));
+    EXPECT_EQ(view.model()->state().originalText, longLine) << "the model keeps the whole text";
+    view.findChild<PrimaryToolActionButton*>(QStringLiteral("text-diff-compare-button"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.model()->state().diffSummary != nullptr; }, 30000));
+    EXPECT_EQ(view.model()->state().diffSummary->deletedCount, 1);
+    EXPECT_EQ(view.model()->state().diffSummary->lines.first().text.size(), 1024 * 1024);
+    // Two hundred thousand short lines likewise.
+    view.model()->setText(TextDiffScreenModel::Side::Modified, QStringLiteral("line\n").repeated(200'000));
+    auto* modified = view.findChild<QPlainTextEdit*>(QStringLiteral("text-diff-modified-editor"));
+    EXPECT_TRUE(modified->isReadOnly());
+    EXPECT_EQ(modified->blockCount(), TextDiffScreenModel::kExcerptLines + 1);
+    // Cleared, the editor takes typing again.
+    view.findChild<QPushButton*>(QStringLiteral("text-diff-original-clear"))->click();
+    EXPECT_FALSE(original->isReadOnly());
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_TRUE(original->toPlainText().isEmpty());
+}

@@ -75,7 +75,7 @@ TEST_F(TextEncodingConverterModelTest, PickingFillsSamplesSourceAndPreview)
     const std::vector<Case> cases{
         {"GB 18030 Chinese", write("gb.txt", converterGbBytes()), -1, E::Gb18030, kConverterChinese},
         {"UTF-8 Chinese", write("u8.txt", kConverterChinese.toUtf8()), -1, E::Utf8, kConverterChinese},
-        {"ASCII: five cards, no badge, UTF-8 by detection", write("a.txt", "hello\nworld"), 5, E::Utf8,
+        {"ASCII: six cards, no badge, UTF-8 by detection", write("a.txt", "hello\nworld"), 6, E::Utf8,
          QStringLiteral("hello\nworld")},
         {"empty file", write("e.txt", QByteArray()), 0, E::Utf8, QString()},
         {"a pipe keeps the source", fifo, 0, E::Big5, QString()},
@@ -90,7 +90,7 @@ TEST_F(TextEncodingConverterModelTest, PickingFillsSamplesSourceAndPreview)
             EXPECT_EQ(model.state().samples.size(), c.cards);
         }
         for (const EncodingSample& sample : model.state().samples) {
-            if (c.cards == 5) {
+            if (c.cards == 6) {
                 EXPECT_FALSE(sample.isLikelyValid);
             }
         }
@@ -172,6 +172,9 @@ TEST_F(TextEncodingConverterModelTest, FailuresShowAnErrorAndKeepTheEarlierResul
     ASSERT_TRUE(model.state().error);
     EXPECT_EQ(model.state().error->errorCase(), ProcessingError::Case::UnreadableFile);
     EXPECT_EQ(model.state().resultPath, earlier);
+    // The file card says where the file stops being UTF-8: at its first byte, on line 1.
+    EXPECT_EQ(model.state().notice,
+              TextEncodingConverterModel::invalidBytesNotice(QStringLiteral("gb.txt"), SupportedEncoding::Utf8, {0, 1}));
     model.dismissError();
     EXPECT_FALSE(model.state().error);
 
@@ -191,4 +194,31 @@ TEST_F(TextEncodingConverterModelTest, FailuresShowAnErrorAndKeepTheEarlierResul
     EXPECT_EQ(failing.state().error->errorCase(), ProcessingError::Case::UnreadableFile);
     failing.pickerCancelled();
     EXPECT_FALSE(failing.state().error);
+}
+
+TEST_F(TextEncodingConverterModelTest, FilesThatAreNoTextAreRefusedAndDamageIsPlaced)
+{
+    TextEncodingConverterModel model(nullptr, m_environment);
+    const QString binary = write("photo.jpg", QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00", 14));
+    pick(model, binary);
+    EXPECT_TRUE(model.state().isNotText);
+    EXPECT_EQ(model.state().notice, TextEncodingConverterModel::notTextNotice(QStringLiteral("photo.jpg")));
+    EXPECT_TRUE(model.state().samples.isEmpty());
+    EXPECT_TRUE(model.state().previewText.isEmpty());
+    model.convert();
+    EXPECT_FALSE(model.state().isProcessing) << "no text is converted";
+    EXPECT_TRUE(outputs().isEmpty());
+
+    // UTF-8 with one bad byte on its second line: UTF-8 stays chosen, and the card says where.
+    QByteArray damaged = QStringLiteral("第一行\n第二行中文内容").repeated(20).toUtf8();
+    damaged[13] = '\xFF';
+    pick(model, write("notes.txt", damaged));
+    EXPECT_FALSE(model.state().isNotText);
+    EXPECT_EQ(model.state().sourceEncoding, SupportedEncoding::Utf8);
+    EXPECT_EQ(model.state().notice,
+              TextEncodingConverterModel::invalidBytesNotice(QStringLiteral("notes.txt"), SupportedEncoding::Utf8, {13, 2}));
+    // A good file clears the notice.
+    pick(model, write("good.txt", converterGbBytes()));
+    EXPECT_FALSE(model.state().notice);
+    EXPECT_EQ(model.state().sourceEncoding, SupportedEncoding::Gb18030);
 }

@@ -86,7 +86,7 @@ TEST_F(TextEncodingServiceTest, SamplesBadgesAndPreselection)
         {"Big5 whose GB 18030 reading holds private-use characters", iconvEncode(repeated(kTraditional, 30), "BIG5"),
          false, {E::Big5}, E::Big5, {E::Gb18030}},
         {"Shift-JIS", iconvEncode(repeated(kJapanese, 30), "SHIFT_JIS"), false, {E::ShiftJIS}, E::ShiftJIS},
-        {"ASCII", QByteArray("plain ASCII text\nsecond line\n"), true, {}, std::nullopt},
+        {"ASCII", QByteArray("plain ASCII text\nsecond line\n"), true, {}, E::Utf8},
         {"UTF-16 LE with mark", bomLE + iconvEncode(QStringLiteral("ASCII in UTF-16\n"), "UTF-16LE"), false, {},
          E::Utf16LE},
         {"UTF-16 BE with mark", bomBE + iconvEncode(kSimplified, "UTF-16BE"), false, {}, E::Utf16BE},
@@ -121,11 +121,105 @@ TEST_F(TextEncodingServiceTest, SamplesBadgesAndPreselection)
 TEST_F(TextEncodingServiceTest, SamplesFromGB18030MojibakeWithPrivateUseCharactersAreNotLikely)
 {
     // U+E000 is what GB 18030 makes of the bytes AA A1, which Big5 and user-defined text use.
-    EXPECT_FALSE(TextEncodingService::looksLikeChinese(u"中文", u"中文\uE000"));
-    EXPECT_TRUE(TextEncodingService::looksLikeChinese(u"中文", u"中文和更多"));
-    EXPECT_FALSE(TextEncodingService::looksLikeChinese(u"中文???", u"中文???"));
-    EXPECT_FALSE(TextEncodingService::looksLikeChinese(u"中文\uFFFD", u"中文\uFFFD"));
-    EXPECT_FALSE(TextEncodingService::looksLikeChinese(u"かな", u"かな"));
+    EXPECT_FALSE(TextEncodingService::looksLikeChinese(u"中文\uE000"));
+    EXPECT_TRUE(TextEncodingService::looksLikeChinese(u"中文和更多"));
+    EXPECT_FALSE(TextEncodingService::looksLikeChinese(u"中文???"));
+    EXPECT_FALSE(TextEncodingService::looksLikeChinese(u"中文\uFFFD"));
+    EXPECT_FALSE(TextEncodingService::looksLikeChinese(u"かな"));
+}
+
+TEST_F(TextEncodingServiceTest, FilesThatStartInEnglishAreReadInTheirOwnEncoding)
+{
+    using E = SupportedEncoding;
+    // A first line longer than a card's 40 characters, then the text of the encoding.
+    const QString english = QStringLiteral("This first line is English, as many exported files begin.\n");
+    const QString korean = QStringLiteral("이것은 한국어 텍스트입니다. 인코딩 변환을 확인하기 위한 문장입니다.\n");
+    const QString latin = QStringLiteral("Café crème brûlée, naïve façade, Straße.\n");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        E expected;
+    } cases[] = {
+        {"Big5", iconvEncode(english + repeated(kTraditional, 20), "BIG5"), E::Big5},
+        {"Shift-JIS", iconvEncode(english + repeated(kJapanese, 20), "SHIFT_JIS"), E::ShiftJIS},
+        {"EUC-KR", iconvEncode(english + repeated(korean, 20), "EUC-KR"), E::EucKR},
+        {"GB 18030", iconvEncode(english + repeated(kSimplified, 20), "GB18030"), E::Gb18030},
+        {"UTF-16 LE without a mark", iconvEncode(english + repeated(kSimplified, 20), "UTF-16LE"), E::Utf16LE},
+        {"UTF-16 BE without a mark", iconvEncode(english + repeated(kSimplified, 20), "UTF-16BE"), E::Utf16BE},
+        {"Windows-1252", iconvEncode(english + repeated(latin, 20), "WINDOWS-1252"), E::Windows1252},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        const QString path = write(QStringLiteral("english-first.txt"), c.bytes);
+        const QList<EncodingSample> samples = service().generateSamples(path);
+        EXPECT_EQ(TextEncodingService::preselect(samples, TextEncodingService::readHead(path)), c.expected);
+        // The preview shows the file's own characters, not only its English first line.
+        const QString preview = TextEncodingService::readPreview(path, c.expected, 1000);
+        EXPECT_TRUE(std::any_of(preview.begin(), preview.end(), [](QChar ch) { return ch.unicode() >= 0x80; }));
+    }
+    // The badge reads the whole sample window, so an English first line does not hide it.
+    const QString gb = write(QStringLiteral("gb.txt"), iconvEncode(english + repeated(kSimplified, 20), "GB18030"));
+    EXPECT_TRUE(encodingsOf(service().generateSamples(gb), true).contains(E::Gb18030));
+    EXPECT_TRUE(TextEncodingService::readPreview(gb, E::Gb18030, 1000).startsWith(english));
+}
+
+TEST_F(TextEncodingServiceTest, PreviewReachesTheFirstOtherCharacterBeyondItsWindow)
+{
+    const QByteArray english = QByteArray("An English line that fills the start of the file.\n").repeated(400);
+    ASSERT_GT(english.size(), TextEncodingService::kPreviewWindow);
+    const QString path = write(QStringLiteral("late.txt"), english + kSimplified.toUtf8());
+    EXPECT_EQ(TextEncodingService::readPreview(path, SupportedEncoding::Utf8, 1000), QStringLiteral("…\n") + kSimplified);
+    const QString ascii = write(QStringLiteral("ascii.txt"), english);
+    EXPECT_EQ(TextEncodingService::readPreview(ascii, SupportedEncoding::Utf8, 20), QString::fromLatin1(english.left(20)));
+}
+
+TEST_F(TextEncodingServiceTest, BinaryAndDamagedFilesAreToldApart)
+{
+    QByteArray noNul(8192, Qt::Uninitialized);
+    quint32 seed = 12345;
+    for (char& c : noNul) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(1 + (seed >> 16) % 255); // every byte value but NUL
+    }
+    QByteArray damaged = repeated(kSimplified, 40).toUtf8();
+    const QByteArray firstLines = QByteArray("line one\nline two\n");
+    damaged.prepend(firstLines);
+    const qsizetype firstBad = firstLines.size() + 3 * 7;
+    for (int k = 0; k < 5; ++k)
+        damaged[firstBad + k * 300] = '\xFF';
+    ASSERT_FALSE(StrictTextDecoder::decodeAll(SupportedEncoding::Utf8, damaged));
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool isText;
+        std::optional<SupportedEncoding> encoding;
+        std::optional<TextDecodingFault> fault;
+    } cases[] = {
+        {"NUL bytes", QByteArray("%PDF-1.7\n\x00\x01\x02" "binary\x00", 19), false, {}, {}},
+        {"random bytes without NUL", noNul, false, {}, {}},
+        {"UTF-8 with five invalid bytes", damaged, true, SupportedEncoding::Utf8, TextDecodingFault{firstBad, 3}},
+        {"plain text", QByteArray("just\ttext\r\n"), true, SupportedEncoding::Utf8, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TextHeadVerdict verdict = TextEncodingService::inspectHead(c.bytes, false);
+        EXPECT_EQ(verdict.isText, c.isText);
+        EXPECT_EQ(verdict.encoding, c.encoding);
+        EXPECT_EQ(verdict.fault, c.fault);
+    }
+
+    // Converting says where the file stops being valid.
+    const QString path = write(QStringLiteral("damaged.txt"), damaged);
+    try {
+        service().convert(path, SupportedEncoding::Utf8, SupportedEncoding::Gb18030);
+        ADD_FAILURE() << "converted";
+    } catch (const TextDecodingFailed& e) {
+        EXPECT_EQ(e.fault(), (TextDecodingFault{firstBad, 3}));
+        EXPECT_EQ(e.filePath(), path);
+    }
+    EXPECT_TRUE(outputs().isEmpty());
 }
 
 TEST_F(TextEncodingServiceTest, WindowsCutInsideACharacterStillReadAndPreview)
