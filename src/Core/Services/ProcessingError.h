@@ -38,9 +38,20 @@ public:
     // The file of `UnreadableFile`; empty for the other cases.
     const QString& filePath() const { return m_filePath; }
 
+    // The same error with a message that names its real cause (and usually the file), shown
+    // instead of the case's own text. The reason is not part of equality.
+    ProcessingError withReason(const QString& reason) const
+    {
+        ProcessingError error = *this;
+        error.m_reason = reason;
+        return error;
+    }
+    const QString& reason() const { return m_reason; }
+
     // "error." followed by the case in kebab case, e.g. "error.invalid-qr-code-content".
     static QString messageKey(Case c);
-    // The localised message, in the language chosen in the program.
+    // The reason when there is one, else the case's localised message, in the language chosen
+    // in the program.
     QString errorDescription() const;
     const char* what() const noexcept override;
 
@@ -54,6 +65,7 @@ public:
 private:
     Case m_case;
     QString m_filePath;
+    QString m_reason;
     mutable QByteArray m_what;
 };
 
