@@ -239,6 +239,118 @@ bool archiveNamesHoldNul(int fd, qint64 fileSize)
     return false;
 }
 
+// The archive as the reader sees it: positioned reads (pread) of a descriptor of its own, through
+// a read-ahead window. The reader seeks before nearly every small read of an entry; here a seek
+// only moves a number, and reads inside the window cost no system call.
+class ArchiveReadSource {
+public:
+    static zip_source_t* create(int fd, qint64 size, zip_error_t* error)
+    {
+        const int own = ::dup(fd);
+        if (own < 0)
+            return nullptr;
+        auto* state = new ArchiveReadSource(own, zip_uint64_t(size));
+        zip_source_t* source = zip_source_function_create(&ArchiveReadSource::callback, state, error);
+        if (!source)
+            delete state;
+        return source;
+    }
+
+private:
+    static constexpr zip_uint64_t kWindow = 512 * 1024;
+
+    ArchiveReadSource(int fd, zip_uint64_t size) : m_fd(fd), m_size(size) { zip_error_init(&m_error); }
+    ~ArchiveReadSource()
+    {
+        ::close(m_fd);
+        zip_error_fini(&m_error);
+    }
+
+    zip_int64_t read(char* into, zip_uint64_t length)
+    {
+        const zip_uint64_t wanted = std::min(length, m_size - std::min(m_offset, m_size));
+        zip_uint64_t done = 0;
+        while (done < wanted) {
+            const zip_uint64_t at = m_offset + done;
+            if (at >= m_windowStart && at < m_windowStart + zip_uint64_t(m_window.size())) {
+                const zip_uint64_t from = at - m_windowStart;
+                const zip_uint64_t count = std::min<zip_uint64_t>(wanted - done, zip_uint64_t(m_window.size()) - from);
+                std::memcpy(into + done, m_window.constData() + from, size_t(count));
+                done += count;
+                continue;
+            }
+            if (wanted - done >= kWindow) { // a large read goes straight into the caller's buffer
+                const ssize_t got = ::pread(m_fd, into + done, size_t(wanted - done), off_t(at));
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0)
+                    return fail(got < 0 ? errno : EIO);
+                done += zip_uint64_t(got);
+                continue;
+            }
+            m_window.resize(qsizetype(kWindow));
+            const ssize_t got = ::pread(m_fd, m_window.data(), size_t(kWindow), off_t(at));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                m_window.clear();
+                return fail(got < 0 ? errno : EIO);
+            }
+            m_window.resize(qsizetype(got));
+            m_windowStart = at;
+        }
+        m_offset += done;
+        return zip_int64_t(done);
+    }
+
+    zip_int64_t fail(int error)
+    {
+        zip_error_set(&m_error, ZIP_ER_READ, error);
+        return -1;
+    }
+
+    static zip_int64_t callback(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        auto* self = static_cast<ArchiveReadSource*>(userdata);
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            self->m_offset = 0;
+            return 0;
+        case ZIP_SOURCE_READ: return self->read(static_cast<char*>(data), length);
+        case ZIP_SOURCE_CLOSE: return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* stat = static_cast<zip_stat_t*>(data);
+            zip_stat_init(stat);
+            stat->size = self->m_size;
+            stat->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR: return zip_error_to_data(&self->m_error, data, length);
+        case ZIP_SOURCE_FREE: delete self; return 0;
+        case ZIP_SOURCE_SEEK: {
+            const zip_int64_t offset = zip_source_seek_compute_offset(self->m_offset, self->m_size, data, length, &self->m_error);
+            if (offset < 0)
+                return -1;
+            self->m_offset = zip_uint64_t(offset);
+            return 0;
+        }
+        case ZIP_SOURCE_TELL: return zip_int64_t(self->m_offset);
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                                  ZIP_SOURCE_SUPPORTS, -1);
+        default: zip_error_set(&self->m_error, ZIP_ER_OPNOTSUPP, 0); return -1;
+        }
+    }
+
+    int m_fd;
+    zip_uint64_t m_size;
+    zip_uint64_t m_offset = 0;
+    QByteArray m_window;
+    zip_uint64_t m_windowStart = 0;
+    zip_error_t m_error;
+};
+
 // Why an archive is refused, with the user's own name for it.
 struct ArchiveRefusalContext {
     QString zipPath;
@@ -637,21 +749,20 @@ QString ArchiveService::extract(const QString& zipPath, const CancellationToken&
     // the folder is made, so a refused archive leaves nothing behind.
     struct stat sourceInfo {};
     const FileDescriptor source = RegularFileInput::open(NativePath::fromText(zipPath), refuse.shownName, &sourceInfo);
+    // An empty file would read as an archive without entries.
+    if (sourceInfo.st_size == 0)
+        throw refuse(ArchiveRefusal::notZip);
     if (archiveNamesHoldNul(source.get(), qint64(sourceInfo.st_size)))
         throw refuse(ArchiveRefusal::unsafe);
     zip_error_t openError;
     zip_error_init(&openError);
-    FILE* stream = ::fdopen(::dup(source.get()), "rb");
-    zip_source_t* zipSource = stream ? zip_source_filep_create(stream, 0, -1, &openError) : nullptr;
+    zip_source_t* zipSource = ArchiveReadSource::create(source.get(), qint64(sourceInfo.st_size), &openError);
     zip_error_fini(&openError);
-    if (!zipSource) {
-        if (stream)
-            std::fclose(stream);
-        throw FileSystemError::fromErrno(ENOMEM, zipPath);
-    }
+    if (!zipSource)
+        throw FileSystemError::fromErrno(errno ? errno : ENOMEM, zipPath);
     zip_error_init(&openError);
     ArchiveHandleGuard guard{zip_open_from_source(zipSource, ZIP_RDONLY | ZIP_CHECKCONS, &openError)};
-    ArchiveRefusal openRefusal = sourceInfo.st_size == 0 ? ArchiveRefusal::notZip : refusalOfReaderError(&openError);
+    ArchiveRefusal openRefusal = refusalOfReaderError(&openError);
     // A file that begins as a ZIP does but has no readable directory (cut short) is damaged.
     char head[4] = {};
     if (openRefusal == ArchiveRefusal::notZip && preadArchiveBytes(source.get(), 0, head, 4)
@@ -674,7 +785,9 @@ QString ArchiveService::extract(const QString& zipPath, const CancellationToken&
     // A run that fails or is cancelled leaves no folder and no partial file behind.
     try {
         ExtractionFolders folders(std::move(folder));
-        QByteArray buffer(1 << 20, Qt::Uninitialized);
+        // Written in steps of 32 KiB: measured here, writes of 256 KiB and more into the page
+        // cache cost the system two to three times as much for the same bytes.
+        QByteArray buffer(32 << 10, Qt::Uninitialized);
         qsizetype done = 0;
         for (const ExtractionEntry& entry : entries) {
             cancel.throwIfCancelled();
