@@ -1,6 +1,10 @@
 // The duplicate and large-file finders on a generated tree, for disk-tools-vs-tools.sh:
 //   --generate=DIR [--files=N]      lay out the tree (planted copies, decoys, links, hidden copies,
 //                                   sparse large files)
+//   --generate-media=DIR [--files=N] [--megabytes=M]
+//                                   a tree of N files holding about M MiB, as a photo and document
+//                                   folder does: mostly small files, some of a few MiB, every tenth
+//                                   file copied once elsewhere, every fiftieth with a same-size decoy
 //   --duplicates=DIR [--no-prefilter] print the groups, one per line (paths joined by tabs)
 //   --large=DIR                     print the large files' paths, one per line
 //   --stall-duplicates=DIR, --stall-large=DIR
@@ -112,13 +116,55 @@ void generateTree(const QString& root, int files)
     }
 }
 
+void generateMediaTree(const QString& root, int files, qint64 megabytes)
+{
+    const QByteArray base = QFile::encodeName(root);
+    const int folders = qMax(1, files / 200);
+    for (int f = 0; f < folders; ++f)
+        QDir().mkpath(root + QStringLiteral("/album%1").arg(f, 3, 10, QLatin1Char('0')));
+    const auto folderOf = [&](int i) { return base + "/album" + QByteArray::number(i % folders).rightJustified(3, '0'); };
+    // One size per original, by class (80 % small, 18 % medium, 2 % large), scaled to the total.
+    const auto rawSize = [](int i) -> qint64 {
+        const quint64 mix = quint64(i) * 2654435761u;
+        const int share = i % 100;
+        if (share < 80)
+            return 4096 + qint64(mix % (60 * 1024));
+        if (share < 98)
+            return 128 * 1024 + qint64(mix % (896 * 1024));
+        return 2 * 1024 * 1024 + qint64(mix % (10 * 1024 * 1024));
+    };
+    // Of `files`, one in eleven is a copy: ten originals, then a copy of the tenth.
+    const int originals = files - files / 11;
+    double rawTotal = 0;
+    for (int i = 0; i < originals; ++i)
+        rawTotal += double(rawSize(i)) * (i % 10 == 9 ? 2.0 : 1.0);
+    const double scale = double(megabytes << 20) / rawTotal;
+    int written = 0;
+    for (int i = 0; i < originals && written < files; ++i) {
+        const qint64 size = qMax<qint64>(1024, qint64(double(rawSize(i)) * scale));
+        const QByteArray bytes = benchContents(quint64(i) + 424242, size);
+        benchWrite(folderOf(i) + "/IMG_" + QByteArray::number(i) + ".jpg", bytes);
+        ++written;
+        if (i % 10 == 9 && written < files) {
+            benchWrite(folderOf(i + 7) + "/IMG_" + QByteArray::number(i) + " copy.jpg", bytes);
+            ++written;
+        }
+        if (i % 50 == 3 && written < files) {
+            QByteArray decoy = bytes;
+            decoy[size - 1] = char(decoy.at(size - 1) ^ 0x5A);
+            benchWrite(folderOf(i + 3) + "/edited-" + QByteArray::number(i) + ".jpg", decoy);
+            ++written;
+        }
+    }
+}
+
 int printDuplicates(const QString& root, bool prefilter)
 {
     DiskDuplicateFinderService::Options options;
     options.prefilter = prefilter;
     QElapsedTimer timer;
     timer.start();
-    const QList<DuplicateGroup> groups = DiskDuplicateFinderService::scanFolder(root, options, {});
+    const QList<DuplicateGroup> groups = DiskDuplicateFinderService::scanFolder(root, options, {}).groups;
     const qint64 elapsed = timer.elapsed();
     QTextStream out(stdout);
     for (const DuplicateGroup& group : groups) {
@@ -186,16 +232,22 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption generate(QStringLiteral("generate"), {}, QStringLiteral("dir"));
+    const QCommandLineOption generateMedia(QStringLiteral("generate-media"), {}, QStringLiteral("dir"));
+    const QCommandLineOption megabytes(QStringLiteral("megabytes"), {}, QStringLiteral("m"), QStringLiteral("3500"));
     const QCommandLineOption files(QStringLiteral("files"), {}, QStringLiteral("n"), QStringLiteral("100000"));
     const QCommandLineOption duplicates(QStringLiteral("duplicates"), {}, QStringLiteral("dir"));
     const QCommandLineOption noPrefilter(QStringLiteral("no-prefilter"));
     const QCommandLineOption large(QStringLiteral("large"), {}, QStringLiteral("dir"));
     const QCommandLineOption stallDuplicates(QStringLiteral("stall-duplicates"), {}, QStringLiteral("dir"));
     const QCommandLineOption stallLarge(QStringLiteral("stall-large"), {}, QStringLiteral("dir"));
-    parser.addOptions({generate, files, duplicates, noPrefilter, large, stallDuplicates, stallLarge});
+    parser.addOptions({generate, generateMedia, megabytes, files, duplicates, noPrefilter, large, stallDuplicates, stallLarge});
     parser.process(app);
     if (parser.isSet(generate)) {
         generateTree(parser.value(generate), parser.value(files).toInt());
+        return 0;
+    }
+    if (parser.isSet(generateMedia)) {
+        generateMediaTree(parser.value(generateMedia), parser.value(files).toInt(), parser.value(megabytes).toLongLong());
         return 0;
     }
     if (parser.isSet(duplicates))

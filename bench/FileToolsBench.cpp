@@ -2,6 +2,9 @@
 // elapsed seconds first on the output line.
 //   --generate=FILE --megabytes=N      pseudo-random bytes (not compressible)
 //   --generate-tree=DIR --small=N      N small files (1–8 KiB) in 100 folders
+//   --generate-mixed=DIR --megabytes=N about N MiB as a user's folder holds it: a few large
+//                                      incompressible files (videos, photos), large text files,
+//                                      and thousands of small and medium ones of both kinds
 //   --evict=FILE...                    drops the files' cached pages (a cold read follows)
 //   --hash=FILE                        the four digests in one pass
 //   --split=FILE --part=BYTES --out=DIR
@@ -21,7 +24,9 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -59,6 +64,65 @@ void generateTree(const QString& root, int count)
     }
 }
 
+// Text that compresses about as well as logs and documents do: words, numbers and line breaks.
+QByteArray mixedText(quint64& state, qint64 size)
+{
+    static const char* const words[] = {"the", "file", "report", "value", "error", "2024-05-17", "user", "tolvane",
+                                        "archive", "line", "data", "of", "and", "status=ok", "id", "\n"};
+    QByteArray text;
+    text.reserve(size + 32);
+    while (text.size() < size) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        text += words[(state >> 60) & 15];
+        text += ' ';
+        if (((state >> 40) & 7) == 0)
+            text += QByteArray::number(qulonglong(state >> 44));
+    }
+    text.truncate(size);
+    return text;
+}
+
+QByteArray mixedNoise(quint64& state, qint64 size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        bytes[i] = char(state);
+    }
+    return bytes;
+}
+
+void generateMixedTree(const QString& root, qint64 megabytes)
+{
+    const qint64 total = megabytes << 20;
+    quint64 state = 0xC0FFEEull;
+    const auto write = [](const QString& path, const QByteArray& data) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+            throw std::runtime_error("cannot write the input");
+    };
+    // 35 % in three videos, 20 % in two large logs, the rest in small and medium files.
+    for (int i = 0; i < 3; ++i)
+        write(QStringLiteral("%1/videos/clip-%2.mp4").arg(root).arg(i), mixedNoise(state, total * 35 / 300));
+    for (int i = 0; i < 2; ++i)
+        write(QStringLiteral("%1/logs/server-%2.log").arg(root).arg(i), mixedText(state, total * 20 / 200));
+    qint64 rest = total * 45 / 100;
+    for (int i = 0; rest > 0; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const qint64 size = std::min<qint64>(rest, i % 10 == 0 ? 128 * 1024 + qint64(state >> 45) % (384 * 1024)
+                                                               : 1024 + qint64(state >> 50) % (60 * 1024));
+        rest -= size;
+        const QString folder = QStringLiteral("%1/docs/d%2").arg(root).arg(i % 200, 3, 10, QLatin1Char('0'));
+        if (i % 2 == 0)
+            write(QStringLiteral("%1/photo-%2.jpg").arg(folder).arg(i), mixedNoise(state, size));
+        else
+            write(QStringLiteral("%1/note-%2.txt").arg(folder).arg(i), mixedText(state, size));
+    }
+}
+
 void evict(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -75,8 +139,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    for (const char* name : {"generate", "megabytes", "generate-tree", "small", "hash", "split", "part", "merge",
-                             "zip", "unzip", "out"})
+    for (const char* name : {"generate", "megabytes", "generate-tree", "generate-mixed", "small", "hash", "split", "part",
+                             "merge", "zip", "unzip", "out"})
         parser.addOption(QCommandLineOption(QString::fromLatin1(name), {}, QStringLiteral("value")));
     parser.addOption(QCommandLineOption(QStringLiteral("evict")));
     parser.process(app);
@@ -90,6 +154,8 @@ int main(int argc, char** argv)
                 evict(path);
         } else if (parser.isSet("generate")) {
             generateRandomFile(parser.value("generate"), parser.value("megabytes").toLongLong());
+        } else if (parser.isSet("generate-mixed")) {
+            generateMixedTree(parser.value("generate-mixed"), parser.value("megabytes").toLongLong());
         } else if (parser.isSet("generate-tree")) {
             generateTree(parser.value("generate-tree"), parser.value("small").toInt());
         } else if (parser.isSet("hash")) {

@@ -55,8 +55,11 @@ packages=(
   # QR codes: an encoder that writes the payload's bytes as they are (8-bit mode, no ECI header);
   # benchmarks: qrencode and zbarimg beside the program's own generator and reader
   libqrencode-dev qrencode zbar-tools
-  # duplicate finder: a fast non-cryptographic hash rules out most same-size files before SHA-256
-  libxxhash-dev
+  # duplicate finder: a fast non-cryptographic hash rules out most same-size files before SHA-256;
+  # jdupes is the duplicate benchmark's peer on the same tree
+  libxxhash-dev jdupes
+  # ZIP benchmark: 7-Zip's extractor (7z x) is the peer of the archive extraction
+  p7zip-full
   # PDF engine: merging, splitting and images to PDF in-process (qpdf); the PDF benchmarks run
   # the qpdf and img2pdf programs and pdftoppm beside it on the same files
   libqpdf-dev qpdf img2pdf poppler-utils

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <utility>
 
 namespace {
@@ -31,7 +32,7 @@ GuardedFileRemoval::Result guardedResult(GuardedFileRemoval::Outcome outcome, in
     case Outcome::trashRefused:
     case Outcome::failed: reason = FileSystemError::describe(error); break;
     }
-    return {outcome, error, reason};
+    return {outcome, error, reason, 0};
 }
 
 QByteArray cleanNativePath(const QByteArray& path)
@@ -95,6 +96,17 @@ QString GuardedFileRemoval::pathOf(int fd)
     return QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
 }
 
+QByteArray GuardedFileRemoval::nativePathOf(int fd)
+{
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    QByteArray target(PATH_MAX, Qt::Uninitialized);
+    const ssize_t length = ::readlink(link.constData(), target.data(), size_t(target.size()));
+    if (length <= 0 || length >= target.size())
+        return {};
+    target.truncate(length);
+    return target;
+}
+
 GuardedFileRemoval::Parent GuardedFileRemoval::openParent(const QByteArray& rootPath, const QByteArray& path)
 {
     Parent parent;
@@ -145,6 +157,7 @@ GuardedFileRemoval::Parent GuardedFileRemoval::openParent(const QByteArray& root
     parent.fd = std::move(current);
     parent.name = parts.last();
     parent.realPath = realPath;
+    parent.nativeRealPath = nativePathOf(parent.fd.get());
     parent.failure = {};
     return parent;
 }
@@ -155,10 +168,15 @@ GuardedFileRemoval::Result GuardedFileRemoval::moveToTrash(const QByteArray& roo
     GuardedEntry entry = checkedEntry(root, expected);
     if (!entry.parent.fd.isOpen())
         return entry.parent.failure;
-    const TrashMover::Outcome moved = trash.moveIntoTrash(entry.parent.fd.get(), entry.parent.realPath, entry.parent.name);
+    const TrashMover::Outcome moved =
+        entry.parent.nativeRealPath.isEmpty()
+            ? trash.moveIntoTrash(entry.parent.fd.get(), entry.parent.realPath, entry.parent.name)
+            : trash.moveIntoTrash(entry.parent.fd.get(), entry.parent.nativeRealPath, entry.parent.name);
     if (moved.error)
-        return {Outcome::trashRefused, moved.error, moved.reason};
-    return guardedResult(Outcome::moved);
+        return {Outcome::trashRefused, moved.error, moved.reason, 0};
+    Result result = guardedResult(Outcome::moved);
+    result.freedBytes = entry.info.st_nlink <= 1 ? qint64(entry.info.st_size) : 0;
+    return result;
 }
 
 GuardedFileRemoval::Result GuardedFileRemoval::removePermanently(const QByteArray& root, const ScannedFileIdentity& expected)
@@ -171,7 +189,9 @@ GuardedFileRemoval::Result GuardedFileRemoval::removePermanently(const QByteArra
         const int error = errno;
         return guardedResult(error == ENOENT ? Outcome::missing : Outcome::failed, error);
     }
-    return guardedResult(Outcome::removed);
+    Result result = guardedResult(Outcome::removed);
+    result.freedBytes = entry.info.st_nlink <= 1 ? qint64(entry.info.st_size) : 0;
+    return result;
 }
 
 bool GuardedFileRemoval::stillMatches(const ScannedFileIdentity& expected)

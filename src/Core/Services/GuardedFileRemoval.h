@@ -42,6 +42,8 @@ public:
         Outcome outcome = Outcome::failed;
         int error = 0;
         QString reason; // ready to show; empty when it went
+        // The file's size when its last link went, else 0: another hard link keeps the contents.
+        qint64 freedBytes = 0;
         bool succeeded() const { return outcome == Outcome::moved || outcome == Outcome::removed; }
     };
 
@@ -51,6 +53,7 @@ public:
         FileDescriptor fd;
         QByteArray name;
         QString realPath;
+        QByteArray nativeRealPath; // the same as the system's bytes
         Result failure; // when fd is not open
     };
     static Parent openParent(const QByteArray& root, const QByteArray& path);
@@ -64,4 +67,6 @@ public:
 
     // The path the open descriptor names, links resolved.
     static QString pathOf(int fd);
+    // The same as the system's bytes.
+    static QByteArray nativePathOf(int fd);
 };

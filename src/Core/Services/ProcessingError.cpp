@@ -31,6 +31,8 @@ QString ProcessingError::messageKey(Case c)
 
 QString ProcessingError::errorDescription() const
 {
+    if (!m_reason.isEmpty())
+        return m_reason;
     if (m_case == Case::LockedPDF || m_case == Case::EmptyPDF)
         return AppLocalization::format(messageKey(m_case), {QFileInfo(m_filePath).fileName()});
     return AppLocalization::string(messageKey(m_case));

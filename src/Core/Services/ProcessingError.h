@@ -46,10 +46,20 @@ public:
     // The same error about `filePath` (a working copy's refusal told about the picked file).
     ProcessingError aboutFile(const QString& filePath) const { return ProcessingError(m_case, filePath); }
 
+    // The same error with a message that names its real cause (and usually the file), shown
+    // instead of the case's own text. The reason is not part of equality.
+    ProcessingError withReason(const QString& reason) const
+    {
+        ProcessingError error = *this;
+        error.m_reason = reason;
+        return error;
+    }
+    const QString& reason() const { return m_reason; }
+
     // "error." followed by the case in kebab case, e.g. "error.invalid-qr-code-content".
     static QString messageKey(Case c);
-    // The localised message, in the language chosen in the program; a locked or empty PDF is
-    // named by its file name.
+    // The reason when there is one, else the case's localised message, in the language chosen
+    // in the program; a locked or empty PDF is named by its file name.
     QString errorDescription() const;
     const char* what() const noexcept override;
 
@@ -63,6 +73,7 @@ public:
 private:
     Case m_case;
     QString m_filePath;
+    QString m_reason;
     mutable QByteArray m_what;
 };
 

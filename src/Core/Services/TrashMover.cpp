@@ -101,20 +101,22 @@ QString nearestExisting(QString path)
     return path;
 }
 
-QByteArray infoText(const QString& originalPath)
+// The path is the file's own bytes, percent-encoded, so a name that is not UTF-8 comes back
+// as it was when the file is restored.
+QByteArray infoText(const QByteArray& originalPath)
 {
-    return "[Trash Info]\nPath=" + QFile::encodeName(originalPath).toPercentEncoding("/") + "\nDeletionDate="
+    return "[Trash Info]\nPath=" + originalPath.toPercentEncoding("/") + "\nDeletionDate="
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toLatin1() + "\n";
 }
 
 // Renames `name` of `parentFd` into `files` under a free name, its info file written first
 // (created exclusively, it reserves the name). Returns an errno value.
-int moveInto(int parentFd, const QByteArray& name, int filesFd, int infoFd, const QString& infoPath)
+int moveInto(int parentFd, const QByteArray& name, int filesFd, int infoFd, const QByteArray& infoPath)
 {
-    const QString base = QFile::decodeName(name);
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const QString trashedName = attempt == 0 ? base : QStringLiteral("%1.%2").arg(base).arg(attempt);
-        const QByteArray infoName = QFile::encodeName(trashedName + QStringLiteral(".trashinfo"));
+        // Bytes throughout: the name in the Trash is the file's own name, whatever its encoding.
+        const QByteArray trashedName = attempt == 0 ? name : name + '.' + QByteArray::number(attempt);
+        const QByteArray infoName = trashedName + ".trashinfo";
         const int infoFile =
             ::openat(infoFd, infoName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (infoFile < 0) {
@@ -130,7 +132,7 @@ int moveInto(int parentFd, const QByteArray& name, int filesFd, int infoFd, cons
             ::unlinkat(infoFd, infoName.constData(), 0);
             return writeError;
         }
-        const QByteArray target = QFile::encodeName(trashedName);
+        const QByteArray& target = trashedName;
         if (::renameat2(parentFd, name.constData(), filesFd, target.constData(), RENAME_NOREPLACE) == 0)
             return 0;
         int error = errno;
@@ -170,7 +172,16 @@ TrashMover::TopdirOf TrashMover::systemTopdirs()
 
 TrashMover::Outcome TrashMover::moveIntoTrash(int parentFd, const QString& parentPath, const QByteArray& name) const
 {
-    const QString originalPath = QDir::cleanPath(parentPath + QLatin1Char('/') + QFile::decodeName(name));
+    return moveIntoTrash(parentFd, QFile::encodeName(parentPath), name);
+}
+
+TrashMover::Outcome TrashMover::moveIntoTrash(int parentFd, const QByteArray& nativeParentPath, const QByteArray& name) const
+{
+    QByteArray nativeParent = nativeParentPath;
+    while (nativeParent.size() > 1 && nativeParent.endsWith('/'))
+        nativeParent.chop(1);
+    const QByteArray originalPath = (nativeParent == "/" ? QByteArray() : nativeParent) + '/' + name;
+    const QString parentPath = QFile::decodeName(nativeParent);
     const QString topdir = m_topdirOf(parentPath);
     if (topdir.isEmpty())
         return {ENODEV, AppLocalization::format(QStringLiteral("junk.trash.no-volume.format"), {parentPath})};
@@ -178,7 +189,7 @@ TrashMover::Outcome TrashMover::moveIntoTrash(int parentFd, const QString& paren
     Opened trash;
     // Relative to the folder the Trash lies in, for "$topdir/.Trash-$uid" only; the other
     // two hold absolute paths.
-    QString infoPath = originalPath;
+    QByteArray infoPath = originalPath;
     if (m_topdirOf(nearestExisting(m_homeTrash)) == topdir) {
         const QString dataHome = QFileInfo(m_homeTrash).path();
         // The user's own data folder may be made; the Trash inside it is checked below.
@@ -199,9 +210,10 @@ TrashMover::Outcome TrashMover::moveIntoTrash(int parentFd, const QString& paren
         trash = sharedTopdirTrash(top.get(), topdir, m_uid);
         if (!trash.fd.isOpen()) {
             trash = openOwnFolder(top.get(), topdir, QStringLiteral(".Trash-%1").arg(m_uid), m_uid);
-            const QString relative = QDir(topdir).relativeFilePath(originalPath);
-            if (!relative.startsWith(QLatin1String("..")))
-                infoPath = relative;
+            const QByteArray top = QFile::encodeName(topdir);
+            const QByteArray prefix = top.endsWith('/') ? top : top + '/';
+            if (originalPath.startsWith(prefix) && originalPath.size() > prefix.size())
+                infoPath = originalPath.mid(prefix.size());
         }
     }
     if (!trash.fd.isOpen())

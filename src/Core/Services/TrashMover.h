@@ -32,7 +32,11 @@ public:
     static TopdirOf systemTopdirs();
 
     // Moves the entry `name` of the open folder `parentFd` (whose real path is `parentPath`).
+    // The name in the Trash and its info file's Path= keep the entry's bytes, so a name that
+    // is not UTF-8 is restored as it was.
     Outcome moveIntoTrash(int parentFd, const QString& parentPath, const QByteArray& name) const;
+    // The same with the folder's path as the system's bytes.
+    Outcome moveIntoTrash(int parentFd, const QByteArray& nativeParentPath, const QByteArray& name) const;
 
 private:
     QString m_homeTrash;

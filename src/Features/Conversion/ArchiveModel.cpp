@@ -1,6 +1,7 @@
 #include "Features/Conversion/ArchiveModel.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Services/FileSystemError.h"
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ProcessingHistoryStore.h"
@@ -18,6 +19,7 @@
 
 struct ArchiveModel::ImportOutcome {
     QStringList copies;
+    QStringList names;
     std::optional<ProcessingError> error;
 };
 
@@ -68,6 +70,7 @@ void ArchiveModel::setMode(ArchiveMode mode)
         return;
     m_state.mode = mode;
     m_state.inputs.clear();
+    m_state.inputNames.clear();
     resetResult();
     changed();
 }
@@ -83,13 +86,19 @@ void ArchiveModel::setArchiveName(const QString& name)
 void ArchiveModel::clearAll()
 {
     m_state.inputs.clear();
+    m_state.inputNames.clear();
     resetResult();
     changed();
 }
 
 void ArchiveModel::removeInput(const QString& path)
 {
-    m_state.inputs.removeAll(path);
+    for (qsizetype i = m_state.inputs.size() - 1; i >= 0; --i)
+        if (m_state.inputs.at(i) == path) {
+            m_state.inputs.removeAt(i);
+            if (i < m_state.inputNames.size())
+                m_state.inputNames.removeAt(i);
+        }
     if (m_state.inputs.isEmpty())
         resetResult();
     changed();
@@ -133,6 +142,7 @@ void ArchiveModel::importFiles(const QStringList& paths)
                               break;
                           }
                           outcome.copies.append(copy);
+                          outcome.names.append(info.fileName());
                       }
                       if (outcome.error) {
                           // A refused pick changes nothing, so its copies are nobody's.
@@ -158,6 +168,7 @@ void ArchiveModel::finishImport(quint64 generation, const ImportOutcome& outcome
     } else {
         m_state.error.reset();
         m_state.inputs = outcome.copies;
+        m_state.inputNames = outcome.names;
         resetResult();
     }
     changed();
@@ -169,6 +180,7 @@ void ArchiveModel::process()
         return;
     const ArchiveMode mode = m_state.mode;
     const QStringList inputs = m_state.inputs;
+    const QStringList names = m_state.inputNames;
     const QString name = m_state.archiveName;
     m_state.isProcessing = true;
     m_state.progress = 0;
@@ -190,21 +202,25 @@ void ArchiveModel::process()
     // The job keeps the working folder and ends on the application, so it records its result
     // even when the screen is gone.
     deliverResult(
-        QtConcurrent::run([mode, inputs, name, progress, cancel = m_runCancel, exporter = m_environment.exporter,
+        QtConcurrent::run([mode, inputs, names, name, progress, cancel = m_runCancel, exporter = m_environment.exporter,
                            folder = m_workingFolder] {
             RunOutcome outcome;
             try {
                 const ArchiveService service(exporter());
                 if (mode == ArchiveMode::Unzip) {
-                    outcome.resultPath = service.extract(inputs.first(), cancel, progress);
+                    outcome.resultPath = service.extract(inputs.first(), cancel, progress, names.value(0));
                     outcome.summary = ArchiveResultSummary::extractedFolder(*outcome.resultPath);
                 } else {
-                    outcome.resultPath = service.zip(inputs, name, cancel, progress);
+                    outcome.resultPath = service.zip(inputs, name, cancel, progress, names);
                 }
             } catch (const ProcessingError& e) {
                 outcome.error = e;
             } catch (const OperationCancelled&) {
                 outcome.cancelled = true;
+            } catch (const FileSystemError& e) {
+                // The system's own words: a full disk, a folder that cannot be made.
+                outcome.error = ProcessingError::unableToWrite().withReason(
+                    AppLocalization::format(QStringLiteral("error.unable-to-write.reason.format"), {e.message()}));
             } catch (const std::exception&) {
                 outcome.error = ProcessingError::unableToWrite();
             }
@@ -301,7 +317,8 @@ QString ArchiveModel::resultDescription() const
     const QString path = *m_state.resultPath;
     if (m_state.mode == ArchiveMode::Unzip) {
         if (const auto& summary = m_state.extractedSummary)
-            return AppLocalization::format(QStringLiteral("archive.extracted-summary.format"),
+            return AppLocalization::formatCount(summary->fileCount, QStringLiteral("archive.extracted-summary.one.format"),
+                                                QStringLiteral("archive.extracted-summary.format"),
                                            {qlonglong(summary->fileCount),
                                             ByteCountFormatter::fileString(summary->totalByteCount),
                                             summary->fileTypes.mid(0, 3).join(QStringLiteral("、"))});

@@ -33,7 +33,8 @@ public:
 
     struct State {
         ArchiveMode mode = ArchiveMode::Zip;
-        QStringList inputs; // working copies, in pick order
+        QStringList inputs;     // working copies, in pick order
+        QStringList inputNames; // the picked files' own names, one per input
         std::optional<QString> resultPath;
         std::optional<ProcessingError> error;
         bool isProcessing = false;

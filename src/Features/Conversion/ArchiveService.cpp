@@ -3,8 +3,11 @@
 #include "Core/Services/DirectoryHandle.h"
 #include "Core/Services/FileDescriptor.h"
 #include "Core/Services/FileOperations.h"
+#include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FileSystemError.h"
+#include "Core/Services/NativePath.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/RegularFileInput.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +29,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -235,14 +239,134 @@ bool archiveNamesHoldNul(int fd, qint64 fileSize)
     return false;
 }
 
+// The archive as the reader sees it: positioned reads (pread) of a descriptor of its own, through
+// a read-ahead window. The reader seeks before nearly every small read of an entry; here a seek
+// only moves a number, and reads inside the window cost no system call.
+class ArchiveReadSource {
+public:
+    static zip_source_t* create(int fd, qint64 size, zip_error_t* error)
+    {
+        const int own = ::dup(fd);
+        if (own < 0)
+            return nullptr;
+        auto* state = new ArchiveReadSource(own, zip_uint64_t(size));
+        zip_source_t* source = zip_source_function_create(&ArchiveReadSource::callback, state, error);
+        if (!source)
+            delete state;
+        return source;
+    }
+
+private:
+    static constexpr zip_uint64_t kWindow = 512 * 1024;
+
+    ArchiveReadSource(int fd, zip_uint64_t size) : m_fd(fd), m_size(size) { zip_error_init(&m_error); }
+    ~ArchiveReadSource()
+    {
+        ::close(m_fd);
+        zip_error_fini(&m_error);
+    }
+
+    zip_int64_t read(char* into, zip_uint64_t length)
+    {
+        const zip_uint64_t wanted = std::min(length, m_size - std::min(m_offset, m_size));
+        zip_uint64_t done = 0;
+        while (done < wanted) {
+            const zip_uint64_t at = m_offset + done;
+            if (at >= m_windowStart && at < m_windowStart + zip_uint64_t(m_window.size())) {
+                const zip_uint64_t from = at - m_windowStart;
+                const zip_uint64_t count = std::min<zip_uint64_t>(wanted - done, zip_uint64_t(m_window.size()) - from);
+                std::memcpy(into + done, m_window.constData() + from, size_t(count));
+                done += count;
+                continue;
+            }
+            if (wanted - done >= kWindow) { // a large read goes straight into the caller's buffer
+                const ssize_t got = ::pread(m_fd, into + done, size_t(wanted - done), off_t(at));
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0)
+                    return fail(got < 0 ? errno : EIO);
+                done += zip_uint64_t(got);
+                continue;
+            }
+            m_window.resize(qsizetype(kWindow));
+            const ssize_t got = ::pread(m_fd, m_window.data(), size_t(kWindow), off_t(at));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                m_window.clear();
+                return fail(got < 0 ? errno : EIO);
+            }
+            m_window.resize(qsizetype(got));
+            m_windowStart = at;
+        }
+        m_offset += done;
+        return zip_int64_t(done);
+    }
+
+    zip_int64_t fail(int error)
+    {
+        zip_error_set(&m_error, ZIP_ER_READ, error);
+        return -1;
+    }
+
+    static zip_int64_t callback(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        auto* self = static_cast<ArchiveReadSource*>(userdata);
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            self->m_offset = 0;
+            return 0;
+        case ZIP_SOURCE_READ: return self->read(static_cast<char*>(data), length);
+        case ZIP_SOURCE_CLOSE: return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* stat = static_cast<zip_stat_t*>(data);
+            zip_stat_init(stat);
+            stat->size = self->m_size;
+            stat->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR: return zip_error_to_data(&self->m_error, data, length);
+        case ZIP_SOURCE_FREE: delete self; return 0;
+        case ZIP_SOURCE_SEEK: {
+            const zip_int64_t offset = zip_source_seek_compute_offset(self->m_offset, self->m_size, data, length, &self->m_error);
+            if (offset < 0)
+                return -1;
+            self->m_offset = zip_uint64_t(offset);
+            return 0;
+        }
+        case ZIP_SOURCE_TELL: return zip_int64_t(self->m_offset);
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                                  ZIP_SOURCE_SUPPORTS, -1);
+        default: zip_error_set(&self->m_error, ZIP_ER_OPNOTSUPP, 0); return -1;
+        }
+    }
+
+    int m_fd;
+    zip_uint64_t m_size;
+    zip_uint64_t m_offset = 0;
+    QByteArray m_window;
+    zip_uint64_t m_windowStart = 0;
+    zip_error_t m_error;
+};
+
+// Why an archive is refused, with the user's own name for it.
+struct ArchiveRefusalContext {
+    QString zipPath;
+    QString shownName;
+    ProcessingError operator()(ArchiveRefusal why) const { return ArchiveRefusals::error(why, zipPath, shownName); }
+};
+
 // Reads every name and refuses the archive before anything is written.
-QList<ExtractionEntry> planExtraction(zip_t* archive, const QString& zipPath, const ArchiveService::Limits& limits,
-                                      int folderDescriptor)
+QList<ExtractionEntry> planExtraction(zip_t* archive, const ArchiveRefusalContext& refuse,
+                                      const ArchiveService::Limits& limits, int outputDescriptor)
 {
-    const auto refuse = [&] { return ProcessingError::unreadableFile(zipPath); };
     const zip_int64_t count = zip_get_num_entries(archive, 0);
-    if (count < 0 || count > limits.maxEntries)
-        throw refuse();
+    if (count < 0)
+        throw refuse(ArchiveRefusal::damaged);
+    if (count > limits.maxEntries)
+        throw refuse(ArchiveRefusal::tooLarge);
     static const QRegularExpression drivePrefix(QStringLiteral("^[A-Za-z]:"));
     QList<ExtractionEntry> entries;
     QSet<QString> seen;
@@ -254,11 +378,11 @@ QList<ExtractionEntry> planExtraction(zip_t* archive, const QString& zipPath, co
         zip_stat_init(&stat);
         if (zip_stat_index(archive, zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)
             || !(stat.valid & ZIP_STAT_SIZE))
-            throw refuse();
+            throw refuse(ArchiveRefusal::damaged);
         if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
-            throw refuse();
+            throw refuse(ArchiveRefusal::encrypted);
         if ((stat.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(stat.comp_method, 0))
-            throw refuse();
+            throw refuse(ArchiveRefusal::unsupportedMethod);
         QString name = QString::fromUtf8(stat.name);
         name.replace(u'\\', u'/');
         ExtractionEntry entry;
@@ -269,11 +393,11 @@ QList<ExtractionEntry> planExtraction(zip_t* archive, const QString& zipPath, co
             name.chop(1);
         }
         if (name.isEmpty() || name.startsWith(u'/') || name.contains(drivePrefix) || name.contains(QChar(0)))
-            throw refuse();
+            throw refuse(ArchiveRefusal::unsafe);
         entry.parts = name.split(u'/');
         for (const QString& part : std::as_const(entry.parts)) {
             if (part.isEmpty() || part == u"." || part == u"..")
-                throw refuse();
+                throw refuse(ArchiveRefusal::unsafe);
         }
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
@@ -285,27 +409,31 @@ QList<ExtractionEntry> planExtraction(zip_t* archive, const QString& zipPath, co
             else if (S_ISDIR(unixMode))
                 entry.kind = ExtractionEntry::Kind::folder;
             else if (!S_ISREG(unixMode) && (unixMode & S_IFMT) != 0)
-                throw refuse(); // devices, FIFOs and sockets
+                throw refuse(ArchiveRefusal::unsafe); // devices, FIFOs and sockets
             // setuid, setgid and sticky bits are dropped; the owner can always read and write.
+            // The umask applies when the entry is created, as it does for any new file.
             entry.mode = (unixMode & 0777) | 0600;
         }
         if (entry.kind == ExtractionEntry::Kind::folder)
             entry.mode |= 0700;
         const QString key = entry.parts.join(u'/');
+        // A second entry of one name would write over the first.
         if (seen.contains(key))
-            throw refuse();
+            throw refuse(ArchiveRefusal::unsafe);
         seen.insert(key);
         if (entry.kind == ExtractionEntry::Kind::link) {
+            if (entry.size == 0 || qint64(entry.size) > extractionLinkTargetLimit)
+                throw refuse(ArchiveRefusal::unsafe);
             const auto target = readLinkTarget(archive, entry.index, entry.size);
             if (!target)
-                throw refuse();
+                throw refuse(ArchiveRefusal::damaged);
             entry.linkTarget = *target;
             links.insert(key, *target);
         }
         kinds.insert(key, entry.kind);
         totalBytes += qint64(std::min<zip_uint64_t>(stat.size, zip_uint64_t(limits.maxTotalBytes) + 1));
         if (totalBytes > limits.maxTotalBytes)
-            throw refuse();
+            throw refuse(ArchiveRefusal::tooLarge);
         entries.append(std::move(entry));
     }
     // Nothing may lie below a file or a link of the archive, and every link must stay inside.
@@ -313,34 +441,52 @@ QList<ExtractionEntry> planExtraction(zip_t* archive, const QString& zipPath, co
         for (qsizetype depth = 1; depth < entry.parts.size(); ++depth) {
             const auto kind = kinds.constFind(entry.parts.mid(0, depth).join(u'/'));
             if (kind != kinds.constEnd() && *kind != ExtractionEntry::Kind::folder)
-                throw refuse();
+                throw refuse(ArchiveRefusal::unsafe);
         }
         if (entry.kind == ExtractionEntry::Kind::link
             && !resolveInsideExtraction(entry.parts.mid(0, entry.parts.size() - 1), entry.linkTarget, links, 0))
-            throw refuse();
+            throw refuse(ArchiveRefusal::unsafe);
     }
     struct statvfs space {};
-    if (::fstatvfs(folderDescriptor, &space) == 0) {
+    if (::fstatvfs(outputDescriptor, &space) == 0) {
         const long double freeBytes = (long double)space.f_bavail * (long double)space.f_frsize;
         if ((long double)totalBytes > freeBytes)
-            throw FileSystemError::fromErrno(ENOSPC, zipPath);
+            throw FileSystemError::fromErrno(ENOSPC, refuse.zipPath);
         if (space.f_files != 0 && qint64(entries.size()) > qint64(space.f_favail))
-            throw FileSystemError::fromErrno(ENOSPC, zipPath);
+            throw FileSystemError::fromErrno(ENOSPC, refuse.zipPath);
     }
     return entries;
 }
 
-DirectoryHandle extractionParent(const DirectoryHandle& root, const QStringList& parts, qsizetype depth)
-{
-    DirectoryHandle current = root.reopen();
-    for (qsizetype i = 0; i < depth; ++i) {
-        DirectoryHandle next = current.folderOrCreate(parts.at(i), 0755);
-        if (!next.isOpen())
-            throw FileSystemError::fromErrno(next.error(), parts.mid(0, i + 1).join(u'/'));
-        current = std::move(next);
+// The open chain of folders from the extraction folder down to the folder the last entry went
+// into. Archives list the entries of one folder together, so most entries reuse the chain and
+// no folder is opened again from the top.
+class ExtractionFolders {
+public:
+    explicit ExtractionFolders(DirectoryHandle root) { m_chain.push_back(std::move(root)); }
+
+    // The folder of the first `depth` parts, opened or created (never through a link).
+    const DirectoryHandle& folder(const QStringList& parts, qsizetype depth, mode_t newFolderMode = 0777)
+    {
+        qsizetype common = 0;
+        while (common < depth && common < m_names.size() && m_names.at(common) == parts.at(common))
+            ++common;
+        m_names.resize(common);
+        m_chain.resize(size_t(common) + 1);
+        for (qsizetype i = common; i < depth; ++i) {
+            DirectoryHandle next = m_chain.back().folderOrCreate(parts.at(i), i + 1 == depth ? newFolderMode : 0777);
+            if (!next.isOpen())
+                throw FileSystemError::fromErrno(next.error(), parts.mid(0, i + 1).join(u'/'));
+            m_chain.push_back(std::move(next));
+            m_names.append(parts.at(i));
+        }
+        return m_chain.back();
     }
-    return current;
-}
+
+private:
+    std::vector<DirectoryHandle> m_chain;
+    QStringList m_names;
+};
 
 int writeAllBytes(int fd, const char* data, qsizetype length)
 {
@@ -357,27 +503,38 @@ int writeAllBytes(int fd, const char* data, qsizetype length)
     return 0;
 }
 
-// Writes one file entry under a temporary name and moves it into place only after the
-// reader's checksum passed and the byte count matched the declared size.
-void extractFileEntry(zip_t* archive, const ExtractionEntry& entry, const DirectoryHandle& parent,
-                      const QString& zipPath, const CancellationToken& cancel)
+ArchiveRefusal refusalOfReaderError(zip_error_t* error)
 {
-    const QString temporaryName = QStringLiteral(".extracting-") + archiveFreshUuid();
-    const QByteArray temporaryEncoded = QFile::encodeName(temporaryName);
-    FileDescriptor out(::openat(parent.descriptor(), temporaryEncoded.constData(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!out.isOpen())
-        throw FileSystemError::fromErrno(errno, entry.parts.join(u'/'));
-    const auto discard = [&] { ::unlinkat(parent.descriptor(), temporaryEncoded.constData(), 0); };
-    zip_file_t* file = zip_fopen_index(archive, entry.index, 0);
-    if (!file) {
-        discard();
-        throw ProcessingError::unreadableFile(zipPath);
+    switch (zip_error_code_zip(error)) {
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD: return ArchiveRefusal::encrypted;
+    case ZIP_ER_COMPNOTSUPP: return ArchiveRefusal::unsupportedMethod;
+    case ZIP_ER_NOZIP: return ArchiveRefusal::notZip;
+    default: return ArchiveRefusal::damaged;
     }
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
+}
+
+// Writes one file entry straight under its name, created with the entry's mode (the umask
+// applies), and removes it again unless the reader's checksum passed and the byte count matched
+// the declared size. `buffer` is the run's one read buffer.
+void extractFileEntry(zip_t* archive, const ExtractionEntry& entry, const DirectoryHandle& parent,
+                      const ArchiveRefusalContext& refuse, const CancellationToken& cancel, QByteArray& buffer)
+{
+    const QByteArray name = QFile::encodeName(entry.parts.constLast());
+    zip_file_t* file = zip_fopen_index(archive, entry.index, 0);
+    if (!file)
+        throw refuse(refusalOfReaderError(zip_get_error(archive)));
+    FileDescriptor out(::openat(parent.descriptor(), name.constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, entry.mode));
+    if (!out.isOpen()) {
+        const int error = errno;
+        zip_fclose(file);
+        throw FileSystemError::fromErrno(error, entry.parts.join(u'/'));
+    }
     zip_uint64_t total = 0;
     int writeError = 0;
-    bool damaged = false;
+    std::optional<ArchiveRefusal> damaged;
     bool cancelled = false;
     for (;;) {
         if (cancel.isCancelled()) {
@@ -386,14 +543,14 @@ void extractFileEntry(zip_t* archive, const ExtractionEntry& entry, const Direct
         }
         const zip_int64_t read = zip_fread(file, buffer.data(), zip_uint64_t(buffer.size()));
         if (read < 0) {
-            damaged = true;
+            damaged = refusalOfReaderError(zip_file_get_error(file));
             break;
         }
         if (read == 0)
             break;
         total += zip_uint64_t(read);
         if (total > entry.size) { // more than declared: stop before writing it
-            damaged = true;
+            damaged = ArchiveRefusal::damaged;
             break;
         }
         writeError = writeAllBytes(out.get(), buffer.constData(), qsizetype(read));
@@ -402,24 +559,25 @@ void extractFileEntry(zip_t* archive, const ExtractionEntry& entry, const Direct
     }
     zip_fclose(file);
     if (!damaged && !cancelled && !writeError && total != entry.size)
-        damaged = true;
-    if (!damaged && !cancelled && !writeError && ::fchmod(out.get(), entry.mode) != 0)
-        writeError = errno;
-    if (!damaged && !cancelled && !writeError && ::close(std::exchange(out, FileDescriptor()).get()) != 0)
+        damaged = ArchiveRefusal::damaged;
+    if (!damaged && !cancelled && !writeError && ::close(std::exchange(out, FileDescriptor()).release()) != 0)
         writeError = errno;
     if (damaged || cancelled || writeError) {
-        discard();
+        ::unlinkat(parent.descriptor(), name.constData(), 0);
         if (cancelled)
             throw OperationCancelled();
         if (writeError)
             throw FileSystemError::fromErrno(writeError, entry.parts.join(u'/'));
-        throw ProcessingError::unreadableFile(zipPath);
+        throw refuse(*damaged);
     }
-    const int moved = parent.moveNoReplace(temporaryName, parent, entry.parts.constLast());
-    if (moved != 0) {
-        discard();
-        throw FileSystemError::fromErrno(moved, entry.parts.join(u'/'));
-    }
+}
+
+void extractLinkEntry(const ExtractionEntry& entry, const DirectoryHandle& parent)
+{
+    // Made under its own name with O_EXCL semantics: symlinkat never replaces what is there.
+    if (::symlinkat(entry.linkTarget.constData(), parent.descriptor(), QFile::encodeName(entry.parts.constLast()).constData())
+        != 0)
+        throw FileSystemError::fromErrno(errno, entry.parts.join(u'/'));
 }
 
 void collectSummary(const DirectoryHandle& folder, const QString& path, ArchiveResultSummary& summary,
@@ -449,6 +607,24 @@ void collectSummary(const DirectoryHandle& folder, const QString& path, ArchiveR
 }
 
 } // namespace
+
+QString ArchiveRefusals::messageKey(ArchiveRefusal refusal)
+{
+    switch (refusal) {
+    case ArchiveRefusal::notZip: return QStringLiteral("archive.refused.not-zip.format");
+    case ArchiveRefusal::damaged: return QStringLiteral("archive.refused.damaged.format");
+    case ArchiveRefusal::encrypted: return QStringLiteral("archive.refused.encrypted.format");
+    case ArchiveRefusal::unsafe: return QStringLiteral("archive.refused.unsafe.format");
+    case ArchiveRefusal::tooLarge: return QStringLiteral("archive.refused.too-large.format");
+    case ArchiveRefusal::unsupportedMethod: return QStringLiteral("archive.refused.unsupported.format");
+    }
+    return {};
+}
+
+ProcessingError ArchiveRefusals::error(ArchiveRefusal refusal, const QString& zipPath, const QString& shownName)
+{
+    return ProcessingError::unreadableFile(zipPath).withReason(AppLocalization::format(messageKey(refusal), {shownName}));
+}
 
 ArchiveResultSummary ArchiveResultSummary::extractedFolder(const QString& folderPath)
 {
@@ -498,13 +674,13 @@ QString ArchiveService::sanitizeFileName(const QString& name)
 }
 
 QString ArchiveService::zip(const QStringList& inputPaths, const QString& wishedName, const CancellationToken& cancel,
-                            const Progress& progress) const
+                            const Progress& progress, const QStringList& names) const
 {
     if (inputPaths.isEmpty())
         throw ProcessingError::noInput();
     QStringList fileNames;
-    for (const QString& path : inputPaths)
-        fileNames.append(QFileInfo(path).fileName());
+    for (qsizetype i = 0; i < inputPaths.size(); ++i)
+        fileNames.append(names.size() == inputPaths.size() ? names.at(i) : QFileInfo(inputPaths.at(i)).fileName());
     const QStringList entryNames = uniqueEntryNames(fileNames);
 
     QString cleaned = sanitizeFileName(wishedName);
@@ -561,71 +737,74 @@ QString ArchiveService::zip(const QStringList& inputPaths, const QString& wished
     return finalPath;
 }
 
-QString ArchiveService::extract(const QString& zipPath, const CancellationToken& cancel, const Progress& progress) const
+QString ArchiveService::extract(const QString& zipPath, const CancellationToken& cancel, const Progress& progress,
+                                const QString& shownName) const
 {
+    const ArchiveRefusalContext refuse{zipPath, shownName.isEmpty() ? QFileInfo(zipPath).fileName() : shownName};
     const DirectoryHandle output = DirectoryHandle::open(m_exporter.directoryPath());
     if (!output.isOpen())
         throw FileSystemError::fromErrno(output.error(), m_exporter.directoryPath());
+
+    // The archive is opened (never waiting on a FIFO or device) and every entry checked before
+    // the folder is made, so a refused archive leaves nothing behind.
+    struct stat sourceInfo {};
+    const FileDescriptor source = RegularFileInput::open(NativePath::fromText(zipPath), refuse.shownName, &sourceInfo);
+    // An empty file would read as an archive without entries.
+    if (sourceInfo.st_size == 0)
+        throw refuse(ArchiveRefusal::notZip);
+    if (archiveNamesHoldNul(source.get(), qint64(sourceInfo.st_size)))
+        throw refuse(ArchiveRefusal::unsafe);
+    zip_error_t openError;
+    zip_error_init(&openError);
+    zip_source_t* zipSource = ArchiveReadSource::create(source.get(), qint64(sourceInfo.st_size), &openError);
+    zip_error_fini(&openError);
+    if (!zipSource)
+        throw FileSystemError::fromErrno(errno ? errno : ENOMEM, zipPath);
+    zip_error_init(&openError);
+    ArchiveHandleGuard guard{zip_open_from_source(zipSource, ZIP_RDONLY | ZIP_CHECKCONS, &openError)};
+    ArchiveRefusal openRefusal = refusalOfReaderError(&openError);
+    // A file that begins as a ZIP does but has no readable directory (cut short) is damaged.
+    char head[4] = {};
+    if (openRefusal == ArchiveRefusal::notZip && preadArchiveBytes(source.get(), 0, head, 4)
+        && QByteArrayView(head, 4) == QByteArrayView("PK\x03\x04", 4))
+        openRefusal = ArchiveRefusal::damaged;
+    zip_error_fini(&openError);
+    if (!guard.archive) {
+        zip_source_free(zipSource);
+        throw refuse(openRefusal);
+    }
+    const QList<ExtractionEntry> entries = planExtraction(guard.archive, refuse, m_limits, output.descriptor());
+
     const QString folderName = QStringLiteral("extracted-") + archiveFreshUuid();
     bool created = false;
-    const DirectoryHandle folder = output.folderOrCreate(folderName, 0755, &created);
+    DirectoryHandle folder = output.folderOrCreate(folderName, 0777, &created);
     if (!folder.isOpen() || !created)
         throw FileSystemError::fromErrno(folder.isOpen() ? EEXIST : folder.error(), m_exporter.filePath(folderName));
     const QString folderPath = m_exporter.filePath(folderName);
 
-    // The archive itself is read without following a link in its last component.
-    FileDescriptor source(::open(QFile::encodeName(zipPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat sourceInfo {};
-    if (!source.isOpen() || ::fstat(source.get(), &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode)
-        || archiveNamesHoldNul(source.get(), qint64(sourceInfo.st_size)))
-        throw ProcessingError::unreadableFile(zipPath);
-    zip_error_t openError;
-    zip_error_init(&openError);
-    FILE* stream = ::fdopen(::dup(source.get()), "rb");
-    zip_source_t* zipSource = stream ? zip_source_filep_create(stream, 0, -1, &openError) : nullptr;
-    zip_error_fini(&openError);
-    if (!zipSource) {
-        if (stream)
-            std::fclose(stream);
-        throw ProcessingError::unreadableFile(zipPath);
-    }
-    zip_error_init(&openError);
-    ArchiveHandleGuard guard{zip_open_from_source(zipSource, ZIP_RDONLY | ZIP_CHECKCONS, &openError)};
-    zip_error_fini(&openError);
-    if (!guard.archive) {
-        zip_source_free(zipSource);
-        throw ProcessingError::unreadableFile(zipPath);
-    }
-
+    // A run that fails or is cancelled leaves no folder and no partial file behind.
     try {
-        const QList<ExtractionEntry> entries = planExtraction(guard.archive, zipPath, m_limits, folder.descriptor());
+        ExtractionFolders folders(std::move(folder));
+        // Written in steps of 32 KiB: measured here, writes of 256 KiB and more into the page
+        // cache cost the system two to three times as much for the same bytes.
+        QByteArray buffer(32 << 10, Qt::Uninitialized);
         qsizetype done = 0;
         for (const ExtractionEntry& entry : entries) {
             cancel.throwIfCancelled();
             if (entry.kind == ExtractionEntry::Kind::folder) {
-                extractionParent(folder, entry.parts, entry.parts.size());
+                folders.folder(entry.parts, entry.parts.size(), entry.mode);
             } else {
-                const DirectoryHandle parent = extractionParent(folder, entry.parts, entry.parts.size() - 1);
-                if (entry.kind == ExtractionEntry::Kind::file) {
-                    extractFileEntry(guard.archive, entry, parent, zipPath, cancel);
-                } else {
-                    const QString temporaryName = QStringLiteral(".extracting-") + archiveFreshUuid();
-                    if (::symlinkat(entry.linkTarget.constData(), parent.descriptor(),
-                                    QFile::encodeName(temporaryName).constData())
-                        != 0)
-                        throw FileSystemError::fromErrno(errno, entry.parts.join(u'/'));
-                    const int moved = parent.moveNoReplace(temporaryName, parent, entry.parts.constLast());
-                    if (moved != 0) {
-                        parent.removeFile(temporaryName);
-                        throw FileSystemError::fromErrno(moved, entry.parts.join(u'/'));
-                    }
-                }
+                const DirectoryHandle& parent = folders.folder(entry.parts, entry.parts.size() - 1);
+                if (entry.kind == ExtractionEntry::Kind::file)
+                    extractFileEntry(guard.archive, entry, parent, refuse, cancel, buffer);
+                else
+                    extractLinkEntry(entry, parent);
             }
             ++done;
             if (progress)
                 progress(double(done) / double(entries.size()));
         }
-    } catch (const OperationCancelled&) {
+    } catch (...) {
         output.removeAll(folderName);
         throw;
     }

@@ -2,6 +2,7 @@
 
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/FileExportService.h"
+#include "Core/Services/ProcessingError.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,22 @@ struct ArchiveLimits {
     qint64 maxTotalBytes = qint64(64) << 30;
 };
 
+// Why an archive is not extracted.
+enum class ArchiveRefusal {
+    notZip,            // no ZIP archive at all
+    damaged,           // a broken directory, a checksum or size that does not match
+    encrypted,         // entries that need a password
+    unsafe,            // names or links leaving the folder, devices, FIFOs, one name twice
+    tooLarge,          // more entries or bytes than the limits
+    unsupportedMethod, // a compression method the reader does not have
+};
+
+namespace ArchiveRefusals {
+QString messageKey(ArchiveRefusal refusal);
+// ProcessingError::unreadableFile of the archive, its reason naming the file as `shownName`.
+ProcessingError error(ArchiveRefusal refusal, const QString& zipPath, const QString& shownName);
+} // namespace ArchiveRefusals
+
 // Packs files and folders into a new ZIP of stored entries, or extracts a ZIP into a new
 // "extracted-<UUID>" folder, both inside the exporter's folder. Inputs are never changed.
 class ArchiveService {
@@ -43,18 +60,22 @@ public:
     // ProcessingError::unreadableFile for an input that is gone or not a file, folder or link,
     // FileSystemError when writing fails, OperationCancelled when cancelled. Nothing is left
     // behind on any failure.
+    // `names` are the inputs' own names (the picked files', when the paths are working copies);
+    // the paths' file names when empty.
     QString zip(const QStringList& inputPaths, const QString& wishedName, const CancellationToken& cancel = {},
-                const Progress& progress = {}) const;
+                const Progress& progress = {}, const QStringList& names = {}) const;
 
-    // Returns the new folder. Every entry name is checked before anything is written; a name
-    // that would leave the folder, a link pointing out of it or used as a folder, a device or
-    // FIFO, a duplicate, an encrypted entry, more entries or bytes than the limits or the disk
-    // allow, all refuse the archive with ProcessingError::unreadableFile of the archive. An
-    // entry appears under its name only after its checksum passed; setuid bits are dropped.
-    // A failed run keeps the complete entries written so far; a cancelled one (throws
-    // OperationCancelled) removes its folder.
-    QString extract(const QString& zipPath, const CancellationToken& cancel = {},
-                    const Progress& progress = {}) const;
+    // Returns the new folder. Every entry is checked before the folder is made: a name that
+    // would leave the folder, a link pointing out of it or used as a folder, a device or FIFO,
+    // a duplicate, an encrypted entry, more entries or bytes than the limits, a damaged
+    // directory or no ZIP at all refuse the archive with ProcessingError::unreadableFile whose
+    // reason says which (ArchiveRefusal), naming the archive as `shownName` (its file name when
+    // empty); a disk too small for it is a FileSystemError. Entries are created with their own
+    // permission bits under the umask (setuid, setgid and sticky dropped). A run that fails
+    // later (a checksum that does not match) or is cancelled (throws OperationCancelled)
+    // removes its folder.
+    QString extract(const QString& zipPath, const CancellationToken& cancel = {}, const Progress& progress = {},
+                    const QString& shownName = {}) const;
 
     // The entry names `zip` gives to inputs with these file names.
     static QStringList uniqueEntryNames(const QStringList& fileNames);

@@ -239,7 +239,8 @@ void ArchiveView::renderInputs()
     if (s.inputs.isEmpty())
         return;
     m_selectedCount->setText(
-        AppLocalization::format(QStringLiteral("archive.selected-count.format"), {qlonglong(s.inputs.size())}));
+        AppLocalization::formatCount(s.inputs.size(), QStringLiteral("archive.selected-count.one.format"),
+                                     QStringLiteral("archive.selected-count.format"), {qlonglong(s.inputs.size())}));
     m_totalSize->setText(AppLocalization::format(QStringLiteral("archive.total-size.format"),
                                                  {ByteCountFormatter::fileString(m_model->inputByteCount())}));
     if (m_shownInputs == s.inputs)
@@ -250,9 +251,10 @@ void ArchiveView::renderInputs()
         const QString path = s.inputs[i];
         auto* row = new QHBoxLayout;
         row->addWidget(WidgetStyle::symbolLabel(ArchiveModel::fileIcon(path), 14, AppTheme::teal(), m_selected));
-        auto* label = WidgetStyle::textLabel(QFileInfo(path).fileName(), AppFont::font(AppFont::kFootnote), AppTheme::ink(), m_selected);
+        const QString shownName = s.inputNames.value(i, QFileInfo(path).fileName());
+        auto* label = WidgetStyle::textLabel(shownName, AppFont::font(AppFont::kFootnote), AppTheme::ink(), m_selected);
         label->setTextFormat(Qt::PlainText);
-        // Long working-copy names must not widen the screen past its window.
+        // Long names must not widen the screen past its window.
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         label->setToolTip(label->text());
         row->addWidget(label, 1);

@@ -1,21 +1,27 @@
 #include "Features/Conversion/BatchRenameModel.h"
 
+#include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/NaturalOrder.h"
+#include "Core/Services/OutputRun.h"
 #include "Core/Services/ProcessingHistoryStore.h"
 #include "Core/Services/ReviewRequestService.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 namespace {
 
 struct BatchRenameRunOutcome {
     QStringList copies;
     std::optional<ProcessingError> error;
+    bool cancelled = false;
 };
 
 } // namespace
@@ -106,27 +112,87 @@ QStringList BatchRenameModel::namePreview() const
     }
 }
 
+QStringList BatchRenameModel::allNames() const
+{
+    if (m_state.paths.isEmpty())
+        return {};
+    try {
+        return BatchRenameService::previewNames(m_state.paths, m_state.config);
+    } catch (const ProcessingError&) {
+        return {};
+    }
+}
+
+QList<bool> BatchRenameModel::previewClashes() const
+{
+    const QStringList names = allNames();
+    const QList<qsizetype> clashing = BatchRenameService::clashes(names);
+    QList<bool> flags;
+    for (qsizetype i = 0; i < std::min<qsizetype>(names.size(), previewCount); ++i)
+        flags.append(clashing.at(i) >= 0 || !BatchRenameService::isUsableName(names.at(i)));
+    return flags;
+}
+
+QString BatchRenameModel::clashMessage() const
+{
+    const QStringList names = allNames();
+    const QList<qsizetype> clashing = BatchRenameService::clashes(names);
+    const auto fileName = [this](qsizetype i) { return QFileInfo(m_state.paths.at(i)).fileName(); };
+    qint64 clashingFiles = 0;
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (!BatchRenameService::isUsableName(names.at(i)))
+            return AppLocalization::format(QStringLiteral("batch-rename.unusable-name.format"), {names.at(i), fileName(i)});
+        if (clashing.at(i) >= 0) {
+            ++clashingFiles;
+            if (first < 0)
+                first = i;
+        }
+    }
+    if (first < 0)
+        return {};
+    return AppLocalization::format(QStringLiteral("batch-rename.clash-summary.format"),
+                                   {fileName(first), fileName(clashing.at(first)), names.at(first), clashingFiles});
+}
+
 void BatchRenameModel::rename()
 {
     if (m_state.paths.isEmpty() || m_state.isProcessing)
         return;
+    // A batch whose names clash is refused here, with the same words the service would use.
+    if (const QString clash = clashMessage(); !clash.isEmpty()) {
+        m_state.error = ProcessingError::unreadableFile(m_state.paths.first()).withReason(clash);
+        changed();
+        return;
+    }
     m_state.isProcessing = true;
+    m_state.progress = 0;
+    m_runCancel = CancellationToken();
     changed();
     QPointer<BatchRenameModel> self(this);
+    const auto progress = OutputRun::queuedProgress(this, [this](double share) {
+        if (m_state.isProcessing) {
+            m_state.progress = share;
+            changed();
+        }
+    });
     // Ends on the application, so the copies are recorded even when the screen is gone.
-    deliverResult(QtConcurrent::run([paths = m_state.paths, config = m_state.config, exporter = m_environment.exporter] {
+    deliverResult(QtConcurrent::run([paths = m_state.paths, config = m_state.config, exporter = m_environment.exporter,
+                                     cancel = m_runCancel, progress] {
                       BatchRenameRunOutcome outcome;
                       try {
-                          outcome.copies = BatchRenameService(exporter()).rename(paths, config);
+                          outcome.copies = BatchRenameService(exporter()).rename(paths, config, cancel, progress);
                       } catch (const ProcessingError& e) {
                           outcome.error = e;
+                      } catch (const OperationCancelled&) {
+                          outcome.cancelled = true;
                       } catch (const std::exception&) {
                           outcome.error = ProcessingError::unableToWrite();
                       }
                       return outcome;
                   }),
                   qApp, [self, history = m_environment.history](const BatchRenameRunOutcome& outcome) {
-                      if (!outcome.error && history) {
+                      if (!outcome.error && !outcome.cancelled && history) {
                           if (HistoryContext* context = history()) {
                               try {
                                   ProcessingHistoryStore(*context).record(outcome.copies, toolID);
@@ -139,12 +205,19 @@ void BatchRenameModel::rename()
                       if (!self)
                           return;
                       self->m_state.isProcessing = false;
+                      self->m_state.progress = 0;
                       if (outcome.error)
                           self->m_state.error = outcome.error;
-                      else
+                      else if (!outcome.cancelled)
                           self->m_state.results = outcome.copies;
                       self->changed();
                   });
+}
+
+void BatchRenameModel::cancel()
+{
+    if (m_state.isProcessing)
+        m_runCancel.cancel();
 }
 
 void BatchRenameModel::dismissError()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Services/CancellationToken.h"
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
 #include "Features/Conversion/BatchRenameService.h"
@@ -27,6 +28,7 @@ public:
         QString startAtText = QStringLiteral("1");
         bool isFileListExpanded = false;
         bool isProcessing = false;
+        double progress = 0; // 0…1 while processing
         QStringList results;
         std::optional<ProcessingError> error;
     };
@@ -54,8 +56,15 @@ public:
     void setStartAtText(const QString& text);
     // The new names of the first files, exactly as the run writes them; empty when invalid.
     QStringList namePreview() const;
-    // Ignored while a run is going.
+    // For each previewed name, whether another file of the whole batch would get it too (or it
+    // is no usable file name): such a batch is refused before anything is written.
+    QList<bool> previewClashes() const;
+    // What stops the run, for the whole batch: "2 files would both be named …", or empty.
+    QString clashMessage() const;
+    // Ignored while a run is going; a batch whose names clash is refused without a run.
     void rename();
+    // Stops a running copy; what it wrote goes.
+    void cancel();
     void dismissError();
 
 signals:
@@ -63,7 +72,10 @@ signals:
 
 private:
     void changed() { emit stateChanged(); }
+    // All new names of the batch, or empty when the rule refuses it.
+    QStringList allNames() const;
 
     Environment m_environment;
     State m_state;
+    CancellationToken m_runCancel;
 };

@@ -1,27 +1,47 @@
 #include "Features/Conversion/BatchRenameService.h"
 
+#include "Core/Localization/AppLocalization.h"
 #include "Core/Services/DirectoryHandle.h"
 #include "Core/Services/FileOperations.h"
 #include "Core/Services/FileSystemError.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/RegularFileInput.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QUuid>
 
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const QString renameDefaultWord = QStringLiteral("文件");
 
-bool isSingleRenameName(const QString& name)
+// The name with every `find` replaced. The plain text is searched first, so a name that does
+// not hold it is handed back exactly as it was (no Unicode normalisation rewrites its bytes);
+// only when canonically equal spellings are the match is the name taken in composed form.
+QString replacedName(const QString& base, const QString& find, const QString& replacement)
 {
-    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(QChar(0));
+    if (find.isEmpty())
+        return base;
+    if (base.contains(find))
+        return QString(base).replace(find, replacement);
+    const QString composedFind = find.normalized(QString::NormalizationForm_C);
+    const QString composedBase = base.normalized(QString::NormalizationForm_C);
+    if (!composedBase.contains(composedFind))
+        return base;
+    return QString(composedBase).replace(composedFind, replacement.normalized(QString::NormalizationForm_C));
+}
+
+QString renameShownName(const QString& path)
+{
+    return QFileInfo(path).fileName();
 }
 
 } // namespace
@@ -79,9 +99,6 @@ QStringList BatchRenameService::previewNames(const QStringList& paths, const Bat
     QString word = config.prefix.trimmed();
     if (word.isEmpty())
         word = renameDefaultWord;
-    // Canonically equal texts match whichever way they were composed.
-    const QString find = config.findText.normalized(QString::NormalizationForm_C);
-    const QString replacement = config.replaceText.normalized(QString::NormalizationForm_C);
 
     QStringList names;
     names.reserve(paths.size());
@@ -99,7 +116,8 @@ QStringList BatchRenameService::previewNames(const QStringList& paths, const Bat
                 + (config.includeDateInOriginal ? u'-' + dateText : QString());
             break;
         case BatchRenameMode::FindReplace:
-            name = find.isEmpty() ? base : base.normalized(QString::NormalizationForm_C).replace(find, replacement);
+            // Canonically equal texts match whichever way they were composed.
+            name = replacedName(base, config.findText, config.replaceText);
             break;
         }
         names.append(name + extensionPart);
@@ -107,10 +125,41 @@ QStringList BatchRenameService::previewNames(const QStringList& paths, const Bat
     return names;
 }
 
+bool BatchRenameService::isUsableName(const QString& name)
+{
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(QChar(0));
+}
+
+QList<qsizetype> BatchRenameService::clashes(const QStringList& names)
+{
+    QHash<QString, QList<qsizetype>> positions;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        positions[names.at(i)].append(i);
+    QList<qsizetype> result(names.size(), -1);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QList<qsizetype>& same = positions.value(names.at(i));
+        if (same.size() > 1)
+            result[i] = same.first() == i ? same.at(1) : same.first();
+    }
+    return result;
+}
+
 QStringList BatchRenameService::rename(const QStringList& paths, const BatchRenameConfiguration& config,
-                                       const CancellationToken& cancel) const
+                                       const CancellationToken& cancel, const Progress& progress) const
 {
     const QStringList names = previewNames(paths, config);
+    // Refused before anything is written: a copy would fail half-way otherwise.
+    const QList<qsizetype> clashing = clashes(names);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (!isUsableName(names[i]))
+            throw ProcessingError::unreadableFile(paths[i]).withReason(AppLocalization::format(
+                QStringLiteral("batch-rename.unusable-name.format"), {names[i], renameShownName(paths[i])}));
+        if (clashing[i] >= 0 && clashing[i] < i)
+            throw ProcessingError::unreadableFile(paths[i]).withReason(
+                AppLocalization::format(QStringLiteral("batch-rename.clash.format"),
+                                        {renameShownName(paths[clashing[i]]), renameShownName(paths[i]), names[i]}));
+    }
+
     const DirectoryHandle output = DirectoryHandle::open(m_exporter.directoryPath());
     if (!output.isOpen())
         throw FileSystemError::fromErrno(output.error(), m_exporter.directoryPath());
@@ -122,39 +171,51 @@ QStringList BatchRenameService::rename(const QStringList& paths, const BatchRena
     const QDir folderDir(m_exporter.filePath(folderName));
 
     QStringList copies;
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        if (cancel.isCancelled()) {
-            output.removeAll(folderName);
-            throw OperationCancelled();
-        }
-        const QString& input = paths[i];
-        const QString& name = names[i];
-        if (!isSingleRenameName(name))
-            throw ProcessingError::unreadableFile(input);
-        const QFileInfo info(input);
-        const QString temporary = folderDir.filePath(QStringLiteral(".renaming-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
-        bool copied = false;
-        if (info.isSymLink()) {
-            // A link is copied as the link itself, never as what it points at.
-            char buffer[4096];
-            const ssize_t length = ::readlink(QFile::encodeName(input).constData(), buffer, sizeof buffer - 1);
-            if (length > 0) {
-                buffer[length] = '\0';
-                copied = ::symlink(buffer, QFile::encodeName(temporary).constData()) == 0;
+    try {
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            cancel.throwIfCancelled();
+            const QString& input = paths[i];
+            const QByteArray nativeInput = QFile::encodeName(input);
+            const QString temporary =
+                folderDir.filePath(QStringLiteral(".renaming-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+            struct stat info {};
+            if (::lstat(nativeInput.constData(), &info) != 0)
+                throw RegularFileInput::refusal(input, renameShownName(input), errno);
+            bool copied = false;
+            if (S_ISLNK(info.st_mode)) {
+                // A link is copied as the link itself, never as what it points at.
+                char buffer[4096];
+                const ssize_t length = ::readlink(nativeInput.constData(), buffer, sizeof buffer - 1);
+                if (length > 0) {
+                    buffer[length] = '\0';
+                    copied = ::symlink(buffer, QFile::encodeName(temporary).constData()) == 0;
+                }
+            } else {
+                // Folders, FIFOs and devices are refused by name and kind, never opened.
+                if (const auto refused = RegularFileInput::refusalForType(input, renameShownName(input), info.st_mode))
+                    throw *refused;
+                if (::access(nativeInput.constData(), R_OK) != 0)
+                    throw RegularFileInput::refusal(input, renameShownName(input), errno);
+                copied = QFile::copy(input, temporary);
             }
-        } else if (info.isFile() && info.isReadable()) {
-            copied = QFile::copy(input, temporary);
+            if (!copied) {
+                QFile::remove(temporary);
+                throw ProcessingError::unreadableFile(input);
+            }
+            const QString target = folderDir.filePath(names[i]);
+            if (const int error = FileOperations::renameNoReplace(temporary, target); error != 0) {
+                QFile::remove(temporary);
+                throw ProcessingError::unableToWrite().withReason(AppLocalization::format(
+                    QStringLiteral("error.unable-to-write.reason.format"), {FileSystemError::describe(error)}));
+            }
+            copies.append(target);
+            if (progress)
+                progress(i + 1, paths.size());
         }
-        if (!copied) {
-            QFile::remove(temporary);
-            throw ProcessingError::unreadableFile(input);
-        }
-        const QString target = folderDir.filePath(name);
-        if (FileOperations::renameNoReplace(temporary, target) != 0) {
-            QFile::remove(temporary);
-            throw ProcessingError::unreadableFile(input);
-        }
-        copies.append(target);
+    } catch (...) {
+        // Half a batch is of no use and would only be mistaken for the whole.
+        output.removeAll(folderName);
+        throw;
     }
     return copies;
 }

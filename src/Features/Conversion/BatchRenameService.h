@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 enum class BatchRenameMode { Sequence, PrefixSuffix, FindReplace };
@@ -38,18 +39,29 @@ struct BatchRenameConfiguration {
 // "renamed-<UUID>" folder; the picked files are never renamed, moved or changed.
 class BatchRenameService {
 public:
+    // Copies made so far and the number of files; called on the working thread.
+    using Progress = std::function<void(qint64 done, qint64 total)>;
+
     explicit BatchRenameService(FileExportService exporter);
 
     // One new name per path, from the paths' last components only. Throws
     // ProcessingError::noInput for no paths, a sequence starting below 1 or one whose last
     // number would pass the 64-bit range.
     static QStringList previewNames(const QStringList& paths, const BatchRenameConfiguration& config);
-    // The copies, in input order. A name that is empty, ".", ".." or holds "/" or NUL, a taken
-    // name, or an unreadable input throws ProcessingError::unreadableFile of that input; the
-    // copies made before stay. A link is copied as a link. Each copy appears under its name
-    // only when complete. Cancelling removes the folder and throws OperationCancelled.
+    // The copies, in input order. Every name is checked before anything is written: a name
+    // that is not one usable file name (empty, ".", "..", holding "/" or NUL) or that two files
+    // of the batch would both get throws ProcessingError::unreadableFile of the later input
+    // with the reason. An input that cannot be read throws the same for it. A link is copied as
+    // a link. Each copy appears under its name only when complete. A run that fails or is
+    // cancelled (throws OperationCancelled) removes its folder.
     QStringList rename(const QStringList& paths, const BatchRenameConfiguration& config,
-                       const CancellationToken& cancel = {}) const;
+                       const CancellationToken& cancel = {}, const Progress& progress = {}) const;
+
+    // For each name, the position of the first other name of the batch equal to it, or -1 when
+    // it is the only one: two copies cannot share a name in one folder.
+    static QList<qsizetype> clashes(const QStringList& names);
+    // Whether a name can be written as one file inside the result folder.
+    static bool isUsableName(const QString& name);
 
     // The base name and the extension as the rules split a file name ("archive.tar" and
     // "gz"; ".profile" and none).

@@ -7,6 +7,7 @@
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/ProgressCancelRow.h"
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
@@ -15,11 +16,14 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -35,6 +39,18 @@ QLabel* renameNote(const QString& key, QWidget* parent)
     return note;
 }
 
+// The local files of a drop, in the order they came.
+QStringList renameDroppedFiles(const QMimeData* mime)
+{
+    QStringList paths;
+    if (!mime || !mime->hasUrls())
+        return paths;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    return paths;
+}
+
 } // namespace
 
 BatchRenameView::BatchRenameView(QWidget* parent)
@@ -47,10 +63,27 @@ BatchRenameView::BatchRenameView(BatchRenameModel* model, QWidget* parent)
 {
     m_model->setParent(this);
     setObjectName(QStringLiteral("batch-rename-view"));
+    setAcceptDrops(true);
     setWindowTitle(AppLocalization::string(QStringLiteral("批量重命名")));
     build();
     connect(m_model, &BatchRenameModel::stateChanged, this, &BatchRenameView::render);
     render();
+}
+
+void BatchRenameView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!m_model->state().isProcessing && !renameDroppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void BatchRenameView::dropEvent(QDropEvent* event)
+{
+    const QStringList paths = renameDroppedFiles(event->mimeData());
+    if (paths.isEmpty() || m_model->state().isProcessing)
+        return;
+    event->acceptProposedAction();
+    // A drop is a pick: it replaces the list.
+    m_model->setPaths(paths);
 }
 
 QLineEdit* BatchRenameView::field(const QString& name, const QString& placeholder, QWidget* parent)
@@ -108,6 +141,11 @@ void BatchRenameView::build()
     preview->addLayout(previewHead);
     m_previewRows = new QVBoxLayout;
     preview->addLayout(m_previewRows);
+    m_clashNote = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), m_previewCard);
+    m_clashNote->setObjectName(QStringLiteral("batch-rename-clash-note"));
+    m_clashNote->setWordWrap(true);
+    m_clashNote->setTextFormat(Qt::PlainText);
+    preview->addWidget(m_clashNote);
     column->addWidget(m_previewCard);
 
     m_action = new PrimaryToolActionButton(QStringLiteral("batch-rename.action"), QStringLiteral("doc.on.doc"),
@@ -115,6 +153,9 @@ void BatchRenameView::build()
     m_action->setObjectName(QStringLiteral("batch-rename-action"));
     m_action->setAction([this] { m_model->rename(); });
     column->addWidget(m_action);
+    m_progressRow = new ProgressCancelRow(QStringLiteral("batch-rename"), content);
+    connect(m_progressRow, &ProgressCancelRow::cancelRequested, m_model, &BatchRenameModel::cancel);
+    column->addWidget(m_progressRow);
     m_resultSlot = new QVBoxLayout;
     column->addLayout(m_resultSlot);
     column->addStretch(1);
@@ -293,8 +334,9 @@ void BatchRenameView::render()
         m_fileRows->addLayout(row);
     }
     m_remaining->setVisible(!s.isFileListExpanded && count > BatchRenameModel::previewCount);
-    m_remaining->setText(AppLocalization::format(QStringLiteral("batch-rename.remaining-count.format"),
-                                                 {qlonglong(count - BatchRenameModel::previewCount)}));
+    const qint64 remaining = count - BatchRenameModel::previewCount;
+    m_remaining->setText(AppLocalization::formatCount(remaining, QStringLiteral("batch-rename.remaining-count.one.format"),
+                                                      QStringLiteral("batch-rename.remaining-count.format"), {remaining}));
 
     const BatchRenameConfiguration& c = s.config;
     m_modeGroup->button(int(BatchRenameModes::allCases().indexOf(c.mode)))->setChecked(true);
@@ -317,7 +359,9 @@ void BatchRenameView::render()
 
     WidgetStyle::clearLayout(m_previewRows);
     const QStringList preview = m_model->namePreview();
+    const QList<bool> clashes = m_model->previewClashes();
     for (qsizetype i = 0; i < preview.size(); ++i) {
+        const bool clashing = clashes.value(i);
         auto* row = new QHBoxLayout;
         QLabel* from = WidgetStyle::textLabel(QFileInfo(s.paths[i]).fileName(), AppFont::font(AppFont::kCaption),
                                               AppTheme::mutedInk(), m_previewCard);
@@ -327,17 +371,36 @@ void BatchRenameView::render()
         row->addWidget(WidgetStyle::symbolLabel(QStringLiteral("arrow.right"), 10, AppTheme::mutedInk(), m_previewCard));
         QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         mono.setPointSizeF(AppFont::font(AppFont::kFootnote).pointSizeF());
-        QLabel* to = WidgetStyle::textLabel(preview[i], mono, AppTheme::ink(), m_previewCard);
+        QLabel* to = WidgetStyle::textLabel(preview[i], mono, clashing ? AppTheme::systemRed() : AppTheme::ink(), m_previewCard);
         to->setObjectName(QStringLiteral("batch-rename-preview-%1").arg(i));
         to->setTextFormat(Qt::PlainText);
         to->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         to->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        to->setProperty("clashing", clashing);
         row->addWidget(to, 1);
+        if (clashing) {
+            // A name another file of the batch gets too: marked, and said in words for readers.
+            QLabel* mark = WidgetStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 12, AppTheme::systemRed(),
+                                                    m_previewCard);
+            mark->setObjectName(QStringLiteral("batch-rename-preview-clash-%1").arg(i));
+            mark->setAccessibleName(AppLocalization::string(QStringLiteral("batch-rename.name-taken")));
+            mark->setToolTip(mark->accessibleName());
+            to->setAccessibleName(preview[i] + QStringLiteral(" — ") + mark->accessibleName());
+            row->addWidget(mark);
+        } else if (clashes.contains(true)) {
+            // The same room as a mark, so the arrows of all rows stay in one column.
+            row->addSpacing(12 + row->spacing());
+        }
         m_previewRows->addLayout(row);
     }
 
+    const QString clash = m_model->clashMessage();
+    m_clashNote->setVisible(!clash.isEmpty());
+    m_clashNote->setText(clash);
     m_action->setTitle(s.isProcessing ? QStringLiteral("正在生成…") : QStringLiteral("batch-rename.action"));
-    m_action->setActionDisabled(s.isProcessing);
+    m_action->setActionDisabled(s.isProcessing || !clash.isEmpty());
+    m_progressRow->setVisible(s.isProcessing);
+    m_progressRow->setProgress(s.progress);
 
     if (s.results != m_shownResults) {
         m_shownResults = s.results;
@@ -346,7 +409,8 @@ void BatchRenameView::render()
         if (!s.results.isEmpty()) {
             m_resultCard = new ProcessingResultCard(
                 s.results,
-                AppLocalization::format(QStringLiteral("batch-rename.result-count.format"), {qlonglong(s.results.size())}),
+                AppLocalization::formatCount(s.results.size(), QStringLiteral("batch-rename.result-count.one.format"),
+                                             QStringLiteral("batch-rename.result-count.format"), {qlonglong(s.results.size())}),
                 std::nullopt,
                 [model = QPointer<BatchRenameModel>(m_model)] {
                     if (model)

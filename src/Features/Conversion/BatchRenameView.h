@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class PrimaryToolActionButton;
+class ProgressCancelRow;
 class ProcessingErrorView;
 class ProcessingResultCard;
 class QButtonGroup;
@@ -16,8 +17,9 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
-// The screen of the "batch-rename" tool: pick files, order them, choose a naming rule, watch
-// the names of the first files and write copies under the new names. A thin view over
+// The screen of the "batch-rename" tool: pick or drop files, order them, choose a naming rule,
+// watch the names of the first files (names two files would share are flagged) and write
+// copies under the new names, with progress and cancel. A thin view over
 // BatchRenameModel, redrawn on every change.
 class BatchRenameView : public QWidget {
     Q_OBJECT
@@ -28,6 +30,10 @@ public:
 
     BatchRenameModel* model() const { return m_model; }
     ProcessingResultCard* resultCard() const { return m_resultCard; }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void build();
@@ -60,6 +66,8 @@ private:
     QLineEdit* m_replaceText = nullptr;
     QWidget* m_previewCard = nullptr;
     QVBoxLayout* m_previewRows = nullptr;
+    QLabel* m_clashNote = nullptr;
+    ProgressCancelRow* m_progressRow = nullptr;
     PrimaryToolActionButton* m_action = nullptr;
     QVBoxLayout* m_resultSlot = nullptr;
     ProcessingResultCard* m_resultCard = nullptr;

@@ -2,7 +2,10 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/DirectoryHandle.h"
+#include "Core/Services/FileSystemError.h"
 #include "Core/Services/FutureDelivery.h"
+#include "Core/Services/NativePath.h"
+#include "Core/Services/RegularFileInput.h"
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Shared/ByteCountFormatter.h"
 #include "Shared/ProgressPercent.h"
@@ -40,10 +43,18 @@ FileHashModel::~FileHashModel()
 
 void FileHashModel::selectFile(const QString& path)
 {
+    selectNativeFile(NativePath::fromText(path));
+}
+
+void FileHashModel::selectNativeFile(const QByteArray& nativePath)
+{
+    const QString path = NativePath::display(nativePath);
+    const QString shownName = NativePath::displayName(nativePath);
     m_cancel.cancel();
     m_cancel = CancellationToken();
     const quint64 generation = ++m_generation;
     m_state.selectedFile = path;
+    m_state.selectedNativePath = nativePath;
     m_state.hashResult.reset();
     m_state.reportPath.reset();
     m_state.error.reset();
@@ -68,14 +79,16 @@ void FileHashModel::selectFile(const QString& path)
             },
             Qt::QueuedConnection);
     };
-    deliverResult(QtConcurrent::run([path, progress, cancel = m_cancel] {
+    deliverResult(QtConcurrent::run([nativePath, path, shownName, progress, cancel = m_cancel] {
                       FileHashOutcome outcome;
                       try {
-                          outcome.result = FileHashService::computeHashes(path, progress, cancel);
+                          outcome.result = FileHashService::computeHashes(nativePath, shownName, progress, cancel);
                       } catch (const ProcessingError& e) {
                           outcome.error = e;
                       } catch (const OperationCancelled&) {
                           outcome.cancelled = true;
+                      } catch (const FileSystemError& e) {
+                          outcome.error = RegularFileInput::refusal(path, shownName, e.errorNumber());
                       } catch (const std::exception&) {
                           outcome.error = ProcessingError::unreadableFile(path);
                       }
@@ -178,7 +191,7 @@ void FileHashModel::exportReport()
 QString FileHashModel::fileName() const
 {
     if (m_state.selectedFile)
-        return QFileInfo(*m_state.selectedFile).fileName();
+        return NativePath::displayName(m_state.selectedNativePath);
     return AppLocalization::string(QStringLiteral("file-tools.文件"));
 }
 

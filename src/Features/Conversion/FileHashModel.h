@@ -22,7 +22,8 @@ public:
     inline static const QString toolID = QStringLiteral("file-hash");
 
     struct State {
-        std::optional<QString> selectedFile;
+        std::optional<QString> selectedFile; // as shown
+        QByteArray selectedNativePath;       // as the system names it: not always valid UTF-8
         std::optional<FileHashResult> hashResult;
         bool isComputing = false;
         double progressValue = 0;
@@ -41,8 +42,11 @@ public:
 
     const State& state() const { return m_state; }
 
-    // Starts digesting `path`; a digest still running for an earlier pick is cancelled.
+    // Starts digesting `path`; a digest still running for an earlier pick is cancelled. A
+    // path that lost bytes of a name in decoding is found again on disk.
     void selectFile(const QString& path);
+    // The same for a path held as the system's bytes (a drop, the desktop's file dialog).
+    void selectNativeFile(const QByteArray& nativePath);
     // The file dialog failed for another reason than the user cancelling.
     void pickFailed();
     // The dialog was cancelled: only a shown error goes.

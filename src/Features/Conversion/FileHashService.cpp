@@ -4,6 +4,7 @@
 #include "Core/Services/FileDigest.h"
 #include "Core/Services/FileSystemError.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/RegularFileInput.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -70,14 +71,16 @@ const QList<HashAlgorithm>& HashAlgorithms::allCases()
 FileHashResult FileHashService::computeHashes(const QString& path, const Progress& onProgress,
                                               const CancellationToken& cancel)
 {
-    const QByteArray encoded = QFile::encodeName(path);
+    return computeHashes(QFile::encodeName(path), QFileInfo(path).fileName(), onProgress, cancel);
+}
+
+FileHashResult FileHashService::computeHashes(const QByteArray& nativePath, const QString& shownName,
+                                              const Progress& onProgress, const CancellationToken& cancel)
+{
+    const QString path = QFile::decodeName(nativePath);
     struct stat info {};
-    if (::stat(encoded.constData(), &info) != 0 && errno == ENOENT)
-        throw ProcessingError::unreadableFile(path);
-    const FileDescriptor file(::open(encoded.constData(), O_RDONLY | O_CLOEXEC));
-    if (!file.isOpen())
-        throw FileSystemError::fromErrno(errno, path);
-    const qint64 expected = ::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) ? qint64(info.st_size) : 0;
+    const FileDescriptor file = RegularFileInput::open(nativePath, shownName, &info);
+    const qint64 expected = qint64(info.st_size);
     // Reading once from the start to the end: tell the kernel so it reads ahead further.
     ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 

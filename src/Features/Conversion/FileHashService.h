@@ -2,6 +2,7 @@
 
 #include "Core/Services/CancellationToken.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -39,9 +40,13 @@ namespace FileHashService {
 // read, only when the expected total is at least 1.
 using Progress = std::function<void(double, qint64, qint64)>;
 
-// Throws ProcessingError::unreadableFile when nothing is at the path, FileSystemError when it
-// cannot be opened or read (a folder, an I/O error), OperationCancelled when cancelled.
+// Throws ProcessingError::unreadableFile, with the reason, for anything but a readable regular
+// file (nothing there, a folder, a FIFO or a device: never waited on); FileSystemError when a
+// read fails; OperationCancelled when cancelled.
 FileHashResult computeHashes(const QString& path, const Progress& onProgress = {},
+                             const CancellationToken& cancel = {});
+// The same for a path held as the system's bytes; messages name the file `shownName`.
+FileHashResult computeHashes(const QByteArray& nativePath, const QString& shownName, const Progress& onProgress = {},
                              const CancellationToken& cancel = {});
 // Whether the pasted text (trimmed, any letter case) equals one of the digests.
 HashComparisonResult compare(const QString& input, const FileHashResult& result);

@@ -1,6 +1,7 @@
 #include "Features/Conversion/FileHashView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Services/NativePath.h"
 #include "Shared/Components/ShareSheet.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -29,13 +30,14 @@
 
 namespace {
 
-QString hashDroppedFile(const QMimeData* mime)
+// The first local file of a drop, as the system's bytes (its name need not be UTF-8).
+QByteArray hashDroppedFile(const QMimeData* mime)
 {
     if (!mime || !mime->hasUrls())
         return {};
     for (const QUrl& url : mime->urls())
         if (url.isLocalFile())
-            return url.toLocalFile();
+            return NativePath::fromUrl(url);
     return {};
 }
 
@@ -273,13 +275,17 @@ QWidget* FileHashView::buildReportActions(QWidget* parent)
 
 void FileHashView::pickFile()
 {
-    const QString path = QFileDialog::getOpenFileName(this, AppLocalization::string(QStringLiteral("file-tools.选择文件")));
+    // As a URL: the desktop's dialog keeps a name's bytes in it, where a path text may lose them.
+    const QUrl url = QFileDialog::getOpenFileUrl(this, AppLocalization::string(QStringLiteral("file-tools.选择文件")));
     // A cancelled dialog clears the error and changes nothing else.
-    if (path.isEmpty()) {
+    if (url.isEmpty()) {
         m_model->dismissError();
         return;
     }
-    m_model->selectFile(path);
+    if (url.isLocalFile())
+        m_model->selectNativeFile(NativePath::fromUrl(url));
+    else
+        m_model->pickFailed();
 }
 
 void FileHashView::dragEnterEvent(QDragEnterEvent* event)
@@ -290,11 +296,11 @@ void FileHashView::dragEnterEvent(QDragEnterEvent* event)
 
 void FileHashView::dropEvent(QDropEvent* event)
 {
-    const QString path = hashDroppedFile(event->mimeData());
+    const QByteArray path = hashDroppedFile(event->mimeData());
     if (path.isEmpty())
         return;
     event->acceptProposedAction();
-    m_model->selectFile(path);
+    m_model->selectNativeFile(path);
 }
 
 void FileHashView::render()

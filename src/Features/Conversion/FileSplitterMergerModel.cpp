@@ -181,9 +181,10 @@ qint64 FileSplitterMergerModel::estimatedPartCount() const
 
 QString FileSplitterMergerModel::estimateText() const
 {
-    return AppLocalization::format(QStringLiteral("file-tools.split.estimate"),
-                                   {estimatedPartCount(), m_state.splitSource ? QFileInfo(*m_state.splitSource).fileName()
-                                                                              : QString()});
+    const qint64 parts = estimatedPartCount();
+    return AppLocalization::formatCount(parts, QStringLiteral("file-tools.split.estimate.one"),
+                                        QStringLiteral("file-tools.split.estimate"),
+                                        {parts, m_state.splitSource ? QFileInfo(*m_state.splitSource).fileName() : QString()});
 }
 
 QStringList FileSplitterMergerModel::displayedMergeSources() const

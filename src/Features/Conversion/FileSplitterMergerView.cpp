@@ -415,7 +415,8 @@ void FileSplitterMergerView::renderResult()
     QString title;
     if (s.tab == Tab::Split && !s.splitResults.isEmpty()) {
         paths = s.splitResults;
-        title = AppLocalization::format(QStringLiteral("file-tools.split.done"), {qlonglong(paths.size())});
+        title = AppLocalization::formatCount(paths.size(), QStringLiteral("file-tools.split.done.one"),
+                                             QStringLiteral("file-tools.split.done"), {qlonglong(paths.size())});
     } else if (s.tab == Tab::Merge && s.mergedResult) {
         paths = {*s.mergedResult};
         title = QStringLiteral("file-tools.分卷合并完成");

@@ -1,15 +1,21 @@
 #include "Features/Conversion/FileSplitterService.h"
 
+#include "Core/Localization/AppLocalization.h"
 #include "Core/Services/DirectoryHandle.h"
 #include "Core/Services/FileDescriptor.h"
+#include "Core/Services/NativePath.h"
 #include "Core/Services/NaturalOrder.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/RegularFileInput.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
@@ -63,17 +69,45 @@ private:
     bool m_kept = false;
 };
 
-// Opens a picked file for reading; anything but a readable regular file names that file.
+// Opens a picked file for reading; anything but a readable regular file is refused with its
+// name and the reason, and a FIFO or device is never waited on.
 FileDescriptor openSplitterInput(const QString& path, qint64* size)
 {
-    FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
-    if (!file.isOpen() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw ProcessingError::unreadableFile(path);
+    FileDescriptor file = RegularFileInput::open(NativePath::fromText(path), QFileInfo(path).fileName(), &info);
     if (size)
         *size = qint64(info.st_size);
     ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     return file;
+}
+
+// Where the part number sits in a part's name: after the last ".part" ("a.bin.part07") or as an
+// extension of three or more digits ("a.bin.007"). A lone file whose extension only looks like
+// a number ("notes.2024") counts as a part only when the number is zero-padded.
+struct SplitterPartNumber {
+    qint64 number = 0;
+    qsizetype at = 0;    // where the digits begin
+    qsizetype width = 0; // how many digits
+};
+
+std::optional<SplitterPartNumber> splitterPartNumber(const QString& name, bool severalParts)
+{
+    const auto digitsFrom = [&name](qsizetype at) -> std::optional<SplitterPartNumber> {
+        const QStringView digits = QStringView(name).mid(at);
+        if (digits.isEmpty() || digits.size() > 18
+            || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            return std::nullopt;
+        return SplitterPartNumber{digits.toLongLong(), at, digits.size()};
+    };
+    const qsizetype marker = name.lastIndexOf(QStringLiteral(".part"));
+    if (marker >= 0)
+        if (const auto number = digitsFrom(marker + 5))
+            return number;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const auto number = dot > 0 ? digitsFrom(dot + 1) : std::nullopt;
+    if (!number || number->width < 3 || (!severalParts && name.at(number->at) != u'0'))
+        return std::nullopt;
+    return number;
 }
 
 qint64 readSplitterChunk(int fd, char* buffer, qint64 wanted)
@@ -134,6 +168,32 @@ void closeSplitterOutput(FileDescriptor& file)
 QString FileSplitterService::partFileName(const QString& sourceName, qint64 number)
 {
     return sourceName + QStringLiteral(".part") + QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<QString> FileSplitterService::missingPartName(const QStringList& paths)
+{
+    QSet<qint64> numbers;
+    std::optional<SplitterPartNumber> first;
+    QString firstName;
+    for (const QString& path : paths) {
+        const QString name = QFileInfo(path).fileName();
+        const auto number = splitterPartNumber(name, paths.size() > 1);
+        // Files that carry no part number are joined as given.
+        if (!number)
+            return std::nullopt;
+        if (!first || number->number < first->number) {
+            first = number;
+            firstName = name;
+        }
+        numbers.insert(number->number);
+    }
+    if (!first)
+        return std::nullopt;
+    const qint64 last = *std::max_element(numbers.cbegin(), numbers.cend());
+    for (qint64 wanted = 1; wanted <= last; ++wanted)
+        if (!numbers.contains(wanted))
+            return firstName.left(first->at) + QStringLiteral("%1").arg(wanted, int(first->width), 10, QLatin1Char('0'));
+    return std::nullopt;
 }
 
 QString FileSplitterService::mergedFileName(const QString& firstPartName)
@@ -218,6 +278,9 @@ QString FileSplitterService::mergeParts(const QStringList& paths, const Progress
         throw ProcessingError::noInput();
     QStringList ordered = paths;
     NaturalOrder::sortPathsByFileName(ordered);
+    if (const auto missing = missingPartName(ordered))
+        throw ProcessingError::unreadableFile(QFileInfo(ordered.first()).dir().filePath(*missing))
+            .withReason(AppLocalization::format(QStringLiteral("file-tools.merge.missing-part.format"), {*missing}));
     const QString name = mergedFileName(QFileInfo(ordered.first()).fileName());
 
     SplitterRunFolder folder(m_exporter.directoryPath(), QStringLiteral("merged-"));

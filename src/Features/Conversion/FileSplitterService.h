@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // Cuts one file into numbered parts of a fixed size and joins parts back into one file, each
 // run in a new folder of the output folder ("split-<UUID>", "merged-<UUID>"). Plain byte
@@ -31,12 +32,18 @@ public:
     QStringList splitFile(const QString& path, qint64 partSizeBytes, const Progress& onProgress = {},
                           const CancellationToken& cancel = {}) const;
     // Joins the parts in natural order of their names (".part99" before ".part100"; equal
-    // names keep their given order). Throws like splitFile; noInput for an empty list.
+    // names keep their given order). Throws like splitFile; noInput for an empty list; a set
+    // of numbered parts with a gap, or one that does not start at 1, is refused (unreadableFile
+    // naming the missing part) before anything is written.
     QString mergeParts(const QStringList& paths, const Progress& onProgress = {},
                        const CancellationToken& cancel = {}) const;
 
     // "<source name>.part01" … ".part99", ".part100" …
     static QString partFileName(const QString& sourceName, qint64 number);
+    // The name of the first part missing from numbered parts ("a.bin.part03", "a.bin.003"):
+    // numbers run from 1 without a gap. nullopt when none is missing, or when a name carries
+    // no part number (such files are joined as given).
+    static std::optional<QString> missingPartName(const QStringList& paths);
     // The text before the last ".part" of the first part's name; "merged-" and the whole name
     // when there is none, or when that would leave no usable name ("", ".", "..").
     static QString mergedFileName(const QString& firstPartName);

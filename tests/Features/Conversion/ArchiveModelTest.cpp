@@ -1,5 +1,6 @@
 #include "Features/Conversion/ArchiveModel.h"
 
+#include "Core/Localization/AppLocalization.h"
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ReviewRequestService.h"
 #include "Core/Services/SettingsStore.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <zip.h>
 
 namespace {
 
@@ -135,6 +137,35 @@ TEST_F(ArchiveModelTest, PackingRecordsOnceAndResetsFollowTheRules)
     EXPECT_EQ(s.extractedSummary->fileCount, 2);
     EXPECT_EQ(s.extractedSummary->fileTypes, QStringList({"TXT"}));
     EXPECT_EQ(m_history->mainContext().fetchAll().size(), 2);
+}
+
+// Entries carry the picked files' own names (numbered where two collide), never the working
+// copies'; a refused archive names the picked file and leaves no folder behind.
+TEST_F(ArchiveModelTest, EntriesAndRefusalsUseThePickedFilesOwnNames)
+{
+    const QString first = picked("one/report.pdf", "first");
+    const QString second = picked("two/report.pdf", "second");
+    importAndWait({first, second, picked("notes.txt", "n")});
+    EXPECT_EQ(m_model->state().inputNames, QStringList({"report.pdf", "report.pdf", "notes.txt"}));
+    processAndWait();
+    ASSERT_TRUE(m_model->state().resultPath);
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(*m_model->state().resultPath).constData(), ZIP_RDONLY, &error);
+    ASSERT_NE(archive, nullptr);
+    QStringList entries;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
+        entries.append(QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0)));
+    zip_discard(archive);
+    EXPECT_EQ(entries, QStringList({"report.pdf", "report (1).pdf", "notes.txt"}));
+
+    m_model->setMode(ArchiveMode::Unzip);
+    importAndWait({picked("Holiday.zip", "plain text, not an archive")});
+    const QStringList before = QDir(outputFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    processAndWait();
+    ASSERT_TRUE(m_model->state().error);
+    EXPECT_EQ(m_model->state().error->errorDescription(),
+              AppLocalization::format(QStringLiteral("archive.refused.not-zip.format"), {QStringLiteral("Holiday.zip")}));
+    EXPECT_EQ(QDir(outputFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before) << "no empty extracted- folder";
 }
 
 TEST_F(ArchiveModelTest, ARunOutlivesTheScreenAndStillRecords)

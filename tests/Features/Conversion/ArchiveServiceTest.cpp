@@ -1,5 +1,6 @@
 #include "Features/Conversion/ArchiveService.h"
 
+#include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FileSystemError.h"
 #include "Core/Services/ProcessingError.h"
 
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -63,6 +66,23 @@ void writeBytes(const QString& path, const QByteArray& data)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(data);
+}
+
+// The refusal's reason, or "" when the archive was extracted.
+QString refusalText(const std::function<void()>& extract)
+{
+    try {
+        extract();
+    } catch (const ProcessingError& error) {
+        EXPECT_EQ(error.errorCase(), ProcessingError::Case::UnreadableFile);
+        return error.errorDescription();
+    }
+    return {};
+}
+
+QString refusalFor(ArchiveRefusal why, const QString& name)
+{
+    return AppLocalization::format(ArchiveRefusals::messageKey(why), {name});
 }
 
 class ArchiveServiceTest : public ::testing::Test {
@@ -171,28 +191,31 @@ TEST_F(ArchiveServiceTest, SummaryListsByPlainNameOrderAndSkipsHiddenItems)
     EXPECT_THROW(ArchiveResultSummary::extractedFolder(path("s/none")), FileSystemError);
 }
 
+// Each refusal names the archive as the user picked it and says why; nothing is written, not
+// even an empty folder.
 TEST_F(ArchiveServiceTest, HostileArchivesAreRefusedBeforeAnythingIsWritten)
 {
     const quint32 file = S_IFREG | 0644;
-    const QList<std::pair<const char*, QList<ArchiveFixtureEntry>>> cases = {
-        {"parent", {{"ok.txt", "ok"}, {"../x", "evil"}}},
-        {"absolute", {{"/abs", "evil"}}},
-        {"drive", {{"C:\\x", "evil"}}},
-        {"backslash parent", {{"a\\..\\..\\x", "evil"}}},
-        {"inner parent", {{"a/../b", "evil"}}},
-        {"dot", {{"./a", "evil"}}},
-        {"empty part", {{"a//b", "evil"}}},
-        {"duplicate", {{"d.txt", "1"}, {"D.txt", "2"}}},
-        {"link out absolute", {{"l", "/etc", S_IFLNK | 0777}}},
-        {"link out relative", {{"sub/l", "../../x", S_IFLNK | 0777}}},
-        {"link chain out", {{"sub/up", "..", S_IFLNK | 0777}, {"l", "sub/up/..", S_IFLNK | 0777}}},
-        {"link used as folder", {{"link", "sub", S_IFLNK | 0777}, {"link/f", "evil", file}}},
-        {"file used as folder", {{"f", "x", file}, {"f/g", "evil", file}}},
-        {"fifo", {{"p", "", S_IFIFO | 0644}}},
-        {"device", {{"dev", "", S_IFCHR | 0644}}},
-        {"nul inside a name", {{"safe.txt@hidden", "evil"}}},
+    using R = ArchiveRefusal;
+    const QList<std::tuple<const char*, QList<ArchiveFixtureEntry>, ArchiveRefusal>> cases = {
+        {"parent", {{"ok.txt", "ok"}, {"../x", "evil"}}, R::unsafe},
+        {"absolute", {{"/abs", "evil"}}, R::unsafe},
+        {"drive", {{"C:\\x", "evil"}}, R::unsafe},
+        {"backslash parent", {{"a\\..\\..\\x", "evil"}}, R::unsafe},
+        {"inner parent", {{"a/../b", "evil"}}, R::unsafe},
+        {"dot", {{"./a", "evil"}}, R::unsafe},
+        {"empty part", {{"a//b", "evil"}}, R::unsafe},
+        {"duplicate", {{"d.txt", "1"}, {"D.txt", "2"}}, R::damaged}, // the reader's own check
+        {"link out absolute", {{"l", "/etc", S_IFLNK | 0777}}, R::unsafe},
+        {"link out relative", {{"sub/l", "../../x", S_IFLNK | 0777}}, R::unsafe},
+        {"link chain out", {{"sub/up", "..", S_IFLNK | 0777}, {"l", "sub/up/..", S_IFLNK | 0777}}, R::unsafe},
+        {"link used as folder", {{"link", "sub", S_IFLNK | 0777}, {"link/f", "evil", file}}, R::unsafe},
+        {"file used as folder", {{"f", "x", file}, {"f/g", "evil", file}}, R::unsafe},
+        {"fifo", {{"p", "", S_IFIFO | 0644}}, R::unsafe},
+        {"device", {{"dev", "", S_IFCHR | 0644}}, R::unsafe},
+        {"nul inside a name", {{"safe.txt@hidden", "evil"}}, R::unsafe},
     };
-    for (const auto& [label, entries] : cases) {
+    for (const auto& [label, entries, why] : cases) {
         const QString archive = path(QStringLiteral("hostile.zip"));
         writeFixtureArchive(archive, entries);
         if (QByteArray(label) == "duplicate") {
@@ -212,29 +235,24 @@ TEST_F(ArchiveServiceTest, HostileArchivesAreRefusedBeforeAnythingIsWritten)
             file.seek(0);
             file.write(bytes);
         }
-        QString folder;
-        try {
-            service().extract(archive);
-            ADD_FAILURE() << label << " was extracted";
-        } catch (const ProcessingError& error) {
-            EXPECT_EQ(error.errorCase(), ProcessingError::Case::UnreadableFile) << label;
-        }
-        const QStringList written = treeOf(outputFolder());
-        ASSERT_EQ(written.size(), 1) << label;
-        EXPECT_TRUE(written.first().startsWith("extracted-")) << label << " left " << written.join(',').toStdString();
-        QDir(outputFolder()).removeRecursively();
-        EXPECT_EQ(treeOf(m_dir.path()), QStringList({"hostile.zip"})) << label << " wrote outside";
+        EXPECT_EQ(refusalText([&] { service().extract(archive, {}, {}, QStringLiteral("Holiday.zip")); }),
+                  refusalFor(why, QStringLiteral("Holiday.zip")))
+            << label;
+        EXPECT_EQ(treeOf(outputFolder()), QStringList()) << label << " left something behind";
+        QStringList outside = treeOf(m_dir.path());
+        outside.removeAll(QStringLiteral("out"));
+        EXPECT_EQ(outside, QStringList({"hostile.zip"})) << label << " wrote outside";
     }
 }
 
-TEST_F(ArchiveServiceTest, DamagedArchivesFailWithoutPartialEntries)
+TEST_F(ArchiveServiceTest, DamagedEncryptedAndForeignFilesSayWhich)
 {
     // A link that stays inside is fine, and setuid bits never reach the disk.
     writeFixtureArchive(path("good.zip"), {{"sub/l", "../t.txt", S_IFLNK | 0777}, {"t.txt", "data", S_IFREG | 04755}});
     const QString good = service().extract(path("good.zip"));
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(QDir(good).filePath("t.txt")).constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0755u);
+    EXPECT_EQ(info.st_mode & 07000, 0u);
     QDir(outputFolder()).removeRecursively();
 
     const QByteArray payload(4096, 'p');
@@ -252,30 +270,61 @@ TEST_F(ArchiveServiceTest, DamagedArchivesFailWithoutPartialEntries)
     ASSERT_GT(central, 0);
     lyingSize[central + 24] = 16;
     lyingSize[central + 25] = 0;
-    const QList<std::pair<const char*, QByteArray>> cases = {
-        {"bad checksum", badCrc},
-        {"truncated", bytes.left(payloadAt + 2000)},
-        {"lying size", lyingSize},
-        {"not a zip", QByteArray("plain text, not an archive")},
-        {"empty", QByteArray()},
+    using R = ArchiveRefusal;
+    const QList<std::tuple<const char*, QByteArray, ArchiveRefusal>> cases = {
+        {"bad checksum", badCrc, R::damaged},
+        {"truncated", bytes.left(payloadAt + 2000), R::damaged},
+        {"lying size", lyingSize, R::damaged},
+        {"not a zip", QByteArray("plain text, not an archive"), R::notZip},
+        {"empty", QByteArray(), R::notZip},
     };
-    for (const auto& [label, data] : cases) {
+    for (const auto& [label, data, why] : cases) {
         writeBytes(path("damaged.zip"), data);
-        EXPECT_THROW(service().extract(path("damaged.zip")), ProcessingError) << label;
-        for (const QString& written : treeOf(outputFolder()))
-            EXPECT_FALSE(written.endsWith("big.bin") || written.contains("/.extracting-")) << label << ": " << written.toStdString();
-        QDir(outputFolder()).removeRecursively();
+        EXPECT_EQ(refusalText([&] { service().extract(path("damaged.zip"), {}, {}, QStringLiteral("Mine.zip")); }),
+                  refusalFor(why, QStringLiteral("Mine.zip")))
+            << label;
+        EXPECT_EQ(treeOf(outputFolder()), QStringList()) << label << ": a failed run leaves nothing";
     }
 
     writeFixtureArchive(path("locked.zip"), {{"secret.txt", "s"}}, "password");
-    EXPECT_THROW(service().extract(path("locked.zip")), ProcessingError);
+    EXPECT_EQ(refusalText([&] { service().extract(path("locked.zip")); }), refusalFor(R::encrypted, QStringLiteral("locked.zip")))
+        << "the file's own name when none is given";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.zip")).constData(), 0600), 0);
+    EXPECT_EQ(refusalText([&] { service().extract(path("pipe.zip")); }),
+              AppLocalization::format(QStringLiteral("file-input.fifo.format"), {QStringLiteral("pipe.zip")}))
+        << "a FIFO is refused, never waited on";
+    EXPECT_EQ(treeOf(outputFolder()), QStringList());
+}
+
+// Extracted files and folders get the archive's permission bits as far as the umask allows, as
+// any new file does (0777 and 0666 in the archive do not make world-writable files).
+TEST_F(ArchiveServiceTest, ExtractedPermissionsFollowTheUmask)
+{
+    writeFixtureArchive(path("modes.zip"), {{"open/", "", S_IFDIR | 0777},
+                                            {"open/all.txt", "a", S_IFREG | 0666},
+                                            {"open/tool", "t", S_IFREG | 0777},
+                                            {"private.txt", "p", S_IFREG | 0600}});
+    const mode_t previous = ::umask(022);
+    const QString folder = service().extract(path("modes.zip"));
+    ::umask(previous);
+    const auto modeOf = [&](const char* name) {
+        struct stat info {};
+        EXPECT_EQ(::lstat(QFile::encodeName(QDir(folder).filePath(QString::fromUtf8(name))).constData(), &info), 0) << name;
+        return info.st_mode & 07777;
+    };
+    EXPECT_EQ(modeOf("open"), 0755u);
+    EXPECT_EQ(modeOf("open/all.txt"), 0644u);
+    EXPECT_EQ(modeOf("open/tool"), 0755u);
+    EXPECT_EQ(modeOf("private.txt"), 0600u);
 }
 
 TEST_F(ArchiveServiceTest, ArchivesBeyondTheLimitsAreRefusedAndCancelRemovesTheFolder)
 {
     writeFixtureArchive(path("many.zip"), {{"a", "1"}, {"b", "2"}, {"c", "3"}});
-    EXPECT_THROW(service({.maxEntries = 2}).extract(path("many.zip")), ProcessingError);
-    EXPECT_THROW(service({.maxTotalBytes = 2}).extract(path("many.zip")), ProcessingError);
+    EXPECT_EQ(refusalText([&] { service({.maxEntries = 2}).extract(path("many.zip")); }),
+              refusalFor(ArchiveRefusal::tooLarge, QStringLiteral("many.zip")));
+    EXPECT_EQ(refusalText([&] { service({.maxTotalBytes = 2}).extract(path("many.zip")); }),
+              refusalFor(ArchiveRefusal::tooLarge, QStringLiteral("many.zip")));
     QDir(outputFolder()).removeRecursively();
 
     CancellationToken cancel;

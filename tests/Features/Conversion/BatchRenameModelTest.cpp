@@ -88,3 +88,28 @@ TEST_F(BatchRenameModelTest, SortsNaturallyAndRunsExactlyThePreview)
     m_model->clearAll();
     EXPECT_TRUE(m_model->state().results.isEmpty());
 }
+
+TEST_F(BatchRenameModelTest, ARunReportsProgressAndACancelledOneLeavesNothing)
+{
+    QStringList paths;
+    for (int i = 0; i < 40; ++i)
+        paths << file(QStringLiteral("f%1.txt").arg(i));
+    m_model->setPaths(paths);
+    double largest = 0;
+    QObject::connect(m_model.get(), &BatchRenameModel::stateChanged,
+                     [&] { largest = std::max(largest, m_model->state().progress); });
+    m_model->rename();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isProcessing; }, 30000));
+    EXPECT_EQ(m_model->state().results.size(), 40);
+    EXPECT_GT(largest, 0.0);
+
+    const QStringList before = QDir(m_dir.filePath(QStringLiteral("out"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    m_model->rename();
+    m_model->cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isProcessing; }, 30000));
+    EXPECT_FALSE(m_model->state().error);
+    EXPECT_EQ(m_model->state().results.size(), 40) << "the earlier run's copies stay shown";
+    EXPECT_EQ(QDir(m_dir.filePath(QStringLiteral("out"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot), before)
+        << "the cancelled run removed its folder";
+    EXPECT_EQ(m_history->mainContext().fetchAll().size(), 40);
+}

@@ -1,5 +1,6 @@
 #include "Features/Conversion/BatchRenameService.h"
 
+#include "Core/Localization/AppLocalization.h"
 #include "Core/Services/ProcessingError.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -73,6 +75,11 @@ TEST(BatchRenameService, NamesFollowEachRule)
         // A decomposed é in the name matches a composed one typed by the user.
         {M::FindReplace, [](auto& c) { c.findText = QString::fromUtf8("\xC3\xA9"); c.replaceText = "e"; },
          {QString::fromUtf8("/cafe\xCC\x81.txt")}, {"cafe.txt"}},
+        // A name the text is not found in keeps its own spelling: no silent rewrite to composed form.
+        {M::FindReplace, [](auto& c) { c.findText = "zzz"; }, {QString::fromUtf8("/cafe\xCC\x81.txt")},
+         {QString::fromUtf8("cafe\xCC\x81.txt")}},
+        {M::FindReplace, [](auto& c) { c.findText = "caf"; c.replaceText = "CAF"; }, {QString::fromUtf8("/cafe\xCC\x81.txt")},
+         {QString::fromUtf8("CAFe\xCC\x81.txt")}},
     };
     for (const Case& c : cases) {
         BatchRenameConfiguration config = renameConfig(c.mode);
@@ -122,24 +129,42 @@ TEST(BatchRenameService, CopiesUnderThePreviewedNamesAndRefusesBadOnes)
     for (const QString& input : std::as_const(inputs))
         EXPECT_TRUE(QFileInfo::exists(input)) << "the picked files stay";
 
-    // A name with "/", a name taken by an earlier copy, and a file gone after the pick.
-    const QList<std::pair<std::function<void(BatchRenameConfiguration&)>, QStringList>> refusals = {
-        {[](auto& c) { c.mode = BatchRenameMode::PrefixSuffix; c.prefixText = "../"; }, {inputs[0]}},
-        {[](auto& c) { c.mode = BatchRenameMode::FindReplace; c.findText = "b"; c.replaceText = "a"; }, {inputs[0], inputs[1]}},
-        {{}, {inputs[0], dir.filePath("gone.txt")}},
+    // A name with "/", a name two files of the batch would share (1→2 while 2 exists), and a
+    // file gone after the pick: each refused with its own reason, and nothing left behind.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0600), 0);
+    const QStringList before = QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    struct Refusal {
+        std::function<void(BatchRenameConfiguration&)> set;
+        QStringList paths;
+        QString reason;
     };
-    for (const auto& [set, paths] : refusals) {
+    const QList<Refusal> refusals = {
+        {[](auto& c) { c.mode = BatchRenameMode::PrefixSuffix; c.prefixText = "../"; }, {inputs[0]},
+         AppLocalization::format(QStringLiteral("batch-rename.unusable-name.format"), {QStringLiteral("../a.txt"), QStringLiteral("a.txt")})},
+        {[](auto& c) { c.mode = BatchRenameMode::FindReplace; c.findText = "a"; c.replaceText = "b"; }, {inputs[0], inputs[1]},
+         AppLocalization::format(QStringLiteral("batch-rename.clash.format"),
+                                 {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("b.txt")})},
+        {{}, {inputs[0], dir.filePath("gone.txt")},
+         AppLocalization::format(QStringLiteral("file-input.missing.format"), {QStringLiteral("gone.txt")})},
+        {{}, {inputs[0], dir.filePath("pipe")},
+         AppLocalization::format(QStringLiteral("file-input.fifo.format"), {QStringLiteral("pipe")})},
+    };
+    for (const Refusal& r : refusals) {
         BatchRenameConfiguration bad = renameConfig(BatchRenameMode::Sequence);
-        if (set)
-            set(bad);
+        if (r.set)
+            r.set(bad);
         try {
-            service.rename(paths, bad);
+            service.rename(r.paths, bad);
             ADD_FAILURE() << "refused run went through";
         } catch (const ProcessingError& e) {
             EXPECT_EQ(e.errorCase(), ProcessingError::Case::UnreadableFile);
-            EXPECT_EQ(e.filePath(), paths.last());
+            EXPECT_EQ(e.filePath(), r.paths.last());
+            EXPECT_EQ(e.errorDescription(), r.reason);
         }
+        EXPECT_EQ(QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot), before) << "no half-written folder";
     }
+    ::unlink(QFile::encodeName(dir.filePath("pipe")).constData());
+    EXPECT_EQ(BatchRenameService::clashes({"1.txt", "2.txt", "1.txt", "3.txt", "1.txt"}), QList<qsizetype>({2, -1, 0, -1, 0}));
     for (const QString& folder : QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         for (const QString& name : QDir(QDir(out).filePath(folder)).entryList(QDir::Files | QDir::Hidden))
             EXPECT_FALSE(name.startsWith(".renaming-")) << "no partial copy";

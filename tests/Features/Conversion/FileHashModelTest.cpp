@@ -11,7 +11,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -111,6 +113,23 @@ TEST_F(FileHashModelTest, FailuresShowAnErrorAndNoDigests)
     blocked.exportReport();
     EXPECT_EQ(blocked.state().error, ProcessingError::unableToWrite());
     EXPECT_FALSE(blocked.state().reportPath);
+}
+
+// "café.bin" in Latin-1, picked through a dialog that hands over decoded text: the file is
+// found and digested under its own bytes, and the screen shows its name.
+TEST_F(FileHashModelTest, OpensAFileWhoseNameIsNotUtf8)
+{
+    const QByteArray native = QFile::encodeName(m_dir.path()) + "/caf\xE9.bin";
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "abc", 3), 3);
+    ::close(fd);
+    selectAndWait(QFile::decodeName(native));
+    ASSERT_FALSE(m_model->state().error) << m_model->state().error->errorDescription().toStdString();
+    ASSERT_TRUE(m_model->state().hashResult);
+    EXPECT_EQ(m_model->state().hashResult->sha256, abcSha256);
+    EXPECT_EQ(m_model->state().selectedNativePath, native);
+    EXPECT_EQ(m_model->fileName(), QStringLiteral("caf\uFFFD.bin"));
 }
 
 TEST_F(FileHashModelTest, ReportIsPrivateAndRewrittenUnderOneName)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString hashFixture(const QTemporaryDir& dir, const QString& name, const QByteArray& data)
@@ -68,7 +70,10 @@ TEST(FileHashService, ReportsProgressPerMebibyteAndRefusesWhatCannotBeRead)
     EXPECT_FALSE(called);
 
     EXPECT_THROW(FileHashService::computeHashes(dir.filePath("gone")), ProcessingError);
-    EXPECT_THROW(FileHashService::computeHashes(dir.path()), FileSystemError) << "a folder cannot be read";
+    EXPECT_THROW(FileHashService::computeHashes(dir.path()), ProcessingError) << "a folder cannot be read";
+    // A FIFO nobody writes to is refused at once, not waited on for ever.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0600), 0);
+    EXPECT_THROW(FileHashService::computeHashes(dir.filePath("pipe")), ProcessingError);
     CancellationToken cancel;
     cancel.cancel();
     EXPECT_THROW(FileHashService::computeHashes(path, {}, cancel), OperationCancelled);

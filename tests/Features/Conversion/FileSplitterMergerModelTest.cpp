@@ -132,18 +132,18 @@ TEST_F(FileSplitterMergerModelTest, ASplitRecordsEveryPartAtOneTime)
 
 TEST_F(FileSplitterMergerModelTest, PartsAreListedByCharacterAndJoinedByNumber)
 {
-    const QString p2 = write("v.part2", "2");
-    const QString p10 = write("v.part10", "X");
-    const QString p1 = write("v.part1", "1");
+    QStringList parts;
+    for (int n = 10; n >= 1; --n)
+        parts << write(QStringLiteral("v.part%1").arg(n), n == 10 ? QByteArray("X") : QByteArray::number(n));
     m_model->setTab(Model::ActionTab::Merge);
-    m_model->pickMergeSources({p2, p10, p1});
-    EXPECT_EQ(m_model->displayedMergeSources(), (QStringList{p1, p10, p2}));
+    m_model->pickMergeSources(parts);
+    EXPECT_EQ(m_model->displayedMergeSources().mid(0, 3), (QStringList{parts[9], parts[0], parts[8]})) << "part1, part10, part2";
     m_model->executeMerge();
     waitForRun();
     ASSERT_TRUE(m_model->state().mergedResult);
     QFile merged(*m_model->state().mergedResult);
     ASSERT_TRUE(merged.open(QIODevice::ReadOnly));
-    EXPECT_EQ(merged.readAll(), "12X");
+    EXPECT_EQ(merged.readAll(), "123456789X");
     EXPECT_EQ(m_history->mainContext().fetchAll().size(), 1);
     m_model->pickMergeSources({});
     EXPECT_FALSE(m_model->state().mergedResult);

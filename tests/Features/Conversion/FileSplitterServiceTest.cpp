@@ -1,5 +1,6 @@
 #include "Features/Conversion/FileSplitterService.h"
 
+#include "Core/Localization/AppLocalization.h"
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ProcessingHistoryStore.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <random>
+#include <sys/stat.h>
 
 namespace {
 
@@ -118,12 +120,13 @@ TEST_F(FileSplitterServiceTest, OneHundredFiftyShuffledPartsRejoinByteIdentical)
 
 TEST_F(FileSplitterServiceTest, MergeOrderAndMergedNames)
 {
-    const QString p10 = write(QStringLiteral("a/a.bin.part10"), "C");
-    const QString p02 = write(QStringLiteral("a/a.bin.part02"), "B");
-    const QString p01 = write(QStringLiteral("a/a.bin.part01"), "A");
-    const QString merged = service().mergeParts({p10, p02, p01});
+    // Numbers by value: part10 follows part09, whatever order they were given in.
+    QStringList parts;
+    for (int n = 10; n >= 1; --n)
+        parts.append(write(QStringLiteral("a/a.bin.part%1").arg(n, 2, 10, QLatin1Char('0')), QByteArray(1, char('A' + n - 1))));
+    const QString merged = service().mergeParts(parts);
     EXPECT_EQ(QFileInfo(merged).fileName(), QStringLiteral("a.bin"));
-    EXPECT_EQ(read(merged), "ABC");
+    EXPECT_EQ(read(merged), "ABCDEFGHIJ");
 
     // Equal names from two folders keep the order they were given in.
     const QString first = write(QStringLiteral("x/same.part01"), "1");
@@ -146,6 +149,45 @@ TEST_F(FileSplitterServiceTest, MergeOrderAndMergedNames)
               QStringLiteral("merged-.part01"));
 }
 
+// Joining .001, .002 and .004 would make a short, corrupt file: refused, naming the part missing.
+TEST_F(FileSplitterServiceTest, PartsWithAGapOrNoFirstPartAreRefusedNamingTheMissingOne)
+{
+    struct Case {
+        const char* label;
+        QStringList names;
+        const char* missing; // nullptr: joined
+    };
+    const QList<Case> cases = {
+        {"gap", {"v.zip.001", "v.zip.002", "v.zip.004"}, "v.zip.003"},
+        {"no first part", {"v.zip.002", "v.zip.003"}, "v.zip.001"},
+        {"own parts with a gap", {"a.bin.part03", "a.bin.part01"}, "a.bin.part02"},
+        {"lone later part", {"a.bin.part02"}, "a.bin.part01"},
+        {"complete", {"v.zip.003", "v.zip.001", "v.zip.002"}, nullptr},
+        {"not numbered", {"notes.txt", "more.txt"}, nullptr},
+        {"a year, not a part", {"report.2024"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        QStringList paths;
+        for (const QString& name : c.names)
+            paths.append(write(QStringLiteral("gap/") + name, name.toUtf8()));
+        if (!c.missing) {
+            EXPECT_NO_THROW(service().mergeParts(paths)) << c.label;
+        } else {
+            try {
+                service().mergeParts(paths);
+                ADD_FAILURE() << c.label << " was joined";
+            } catch (const ProcessingError& error) {
+                EXPECT_EQ(error.errorDescription(),
+                          AppLocalization::format(QStringLiteral("file-tools.merge.missing-part.format"), {QString::fromUtf8(c.missing)}))
+                    << c.label;
+            }
+        }
+        QDir(m_dir.filePath(QStringLiteral("in/gap"))).removeRecursively();
+    }
+    QDir(outputFolder()).removeRecursively();
+    EXPECT_TRUE(outputEntries().isEmpty()) << "refused before anything was written";
+}
+
 TEST_F(FileSplitterServiceTest, RefusalsAndFailuresLeaveNoFolder)
 {
     using C = ProcessingError::Case;
@@ -158,6 +200,11 @@ TEST_F(FileSplitterServiceTest, RefusalsAndFailuresLeaveNoFolder)
     EXPECT_EQ(splitterErrorCase([&] { service().splitFile(empty, 5); }), C::NoInput);
     EXPECT_EQ(splitterErrorCase([&] { service().mergeParts({}); }), C::NoInput);
     EXPECT_EQ(splitterErrorCase([&] { service().mergeParts({file, m_dir.filePath("gone.part02")}); }), C::UnreadableFile);
+    // A FIFO or a device is refused at once, never waited on.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(m_dir.filePath("pipe.part01")).constData(), 0600), 0);
+    EXPECT_EQ(splitterErrorCase([&] { service().splitFile(m_dir.filePath("pipe.part01"), 5); }), C::UnreadableFile);
+    EXPECT_EQ(splitterErrorCase([&] { service().mergeParts({m_dir.filePath("pipe.part01")}); }), C::UnreadableFile);
+    EXPECT_EQ(splitterErrorCase([&] { service().splitFile(QStringLiteral("/dev/zero"), 5); }), C::UnreadableFile);
 
     CancellationToken cancel;
     EXPECT_THROW(service().splitFile(write(QStringLiteral("big.bin"), pattern(3 << 20)), 1 << 20,

@@ -50,9 +50,10 @@ DiskDuplicateFinderScreenModel::~DiskDuplicateFinderScreenModel()
 
 void DiskDuplicateFinderScreenModel::selectFolder(const QString& folder)
 {
-    const QString cleaned = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QString cleaned = DiskToolSupport::resolvedFolder(folder);
     m_state.targetFolder = cleaned;
     m_state.duplicateGroups.clear();
+    m_state.unreadableFolders.clear();
     ++m_state.resultGeneration;
     m_state.selectedFileIDs.clear();
     m_state.feedbackMessage.reset();
@@ -95,9 +96,9 @@ void DiskDuplicateFinderScreenModel::startScan(const QString& folder)
                 model.applyProgress(generation);
             });
     };
-    QFuture<QList<DuplicateGroup>> future = m_jobs.scan(folder, progress, m_scanCancel);
+    QFuture<DuplicateScan> future = m_jobs.scan(folder, progress, m_scanCancel);
     watchJunkJob(
-        future, this, [this, generation](const QList<DuplicateGroup>& groups) { finishScan(generation, groups); },
+        future, this, [this, generation](const DuplicateScan& scan) { finishScan(generation, scan); },
         [this, generation](const QString& message) { failScan(generation, message); });
 }
 
@@ -111,11 +112,12 @@ void DiskDuplicateFinderScreenModel::applyProgress(int generation)
     changed();
 }
 
-void DiskDuplicateFinderScreenModel::finishScan(int generation, const QList<DuplicateGroup>& groups)
+void DiskDuplicateFinderScreenModel::finishScan(int generation, const DuplicateScan& scan)
 {
     if (generation != m_scanGeneration)
         return;
-    m_state.duplicateGroups = groups;
+    m_state.duplicateGroups = scan.groups;
+    m_state.unreadableFolders = scan.unreadableFolders;
     ++m_state.resultGeneration;
     m_state.isScanning = false;
     selectKeepOldest();
@@ -139,7 +141,8 @@ void DiskDuplicateFinderScreenModel::selectKeeping(const std::function<bool(cons
         QList<DiskFileItem> order = group.files;
         std::stable_sort(order.begin(), order.end(), keepFirst);
         for (qsizetype i = 1; i < order.size(); ++i)
-            m_state.selectedFileIDs.insert(order.at(i).id);
+            if (order.at(i).linkCount <= 1)
+                m_state.selectedFileIDs.insert(order.at(i).id);
     }
     changed();
 }
@@ -210,9 +213,19 @@ qint64 DiskDuplicateFinderScreenModel::selectedBytes() const
     qint64 total = 0;
     for (const DuplicateGroup& group : m_state.duplicateGroups)
         for (const DiskFileItem& file : group.files)
-            if (m_state.selectedFileIDs.contains(file.id))
+            if (m_state.selectedFileIDs.contains(file.id) && file.linkCount <= 1)
                 total += file.size;
     return total;
+}
+
+QString DiskDuplicateFinderScreenModel::unreadableNotice() const
+{
+    const qint64 count = m_state.unreadableFolders.size();
+    if (count == 0)
+        return {};
+    return AppLocalization::formatCount(count, QStringLiteral("duplicate.unreadable-folders.one"),
+                                        QStringLiteral("duplicate.unreadable-folders"),
+                                        {count, DiskToolSupport::namedFiles(m_state.unreadableFolders)});
 }
 
 QString DiskDuplicateFinderScreenModel::oldestId(const DuplicateGroup& group)
@@ -254,15 +267,17 @@ void DiskDuplicateFinderScreenModel::trashSelectedFiles()
 void DiskDuplicateFinderScreenModel::finishTrash(int generation, const DiskDuplicateFinderService::TrashReport& report)
 {
     m_state.isTrashing = false;
+    // Each file that stayed with the reason it stayed.
     QStringList names;
     QSet<QString> leftIds;
     for (const auto& problem : report.skipped + report.failed) {
-        names.append(problem.name);
+        names.append(AppLocalization::format(QStringLiteral("duplicate.stayed-item.format"), {problem.name, problem.reason}));
         leftIds.insert(problem.id);
     }
     if (report.movedCount > 0 || names.isEmpty())
-        m_state.feedbackMessage = AppLocalization::format(
-            QStringLiteral("duplicate.success"), {report.movedCount, ByteCountFormatter::fileString(report.movedBytes)});
+        m_state.feedbackMessage = AppLocalization::formatCount(
+            report.movedCount, QStringLiteral("duplicate.success.one"), QStringLiteral("duplicate.success"),
+            {report.movedCount, ByteCountFormatter::fileString(report.movedBytes)});
     if (!names.isEmpty())
         m_state.errorMessage = AppLocalization::string(QStringLiteral("duplicate.fail-prefix")) + DiskToolSupport::namedFiles(names);
     // A newer scan owns the list now; the run only reports.

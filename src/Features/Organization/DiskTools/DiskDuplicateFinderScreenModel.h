@@ -17,8 +17,8 @@
 // The two long jobs of the duplicate finder, as functions so tests can hand in jobs that fail,
 // wait or trash into a fixture.
 struct DiskDuplicateJobs {
-    std::function<QFuture<QList<DuplicateGroup>>(const QString& folder, DiskDuplicateFinderService::Progress progress,
-                                                 CancellationToken cancel)>
+    std::function<QFuture<DuplicateScan>(const QString& folder, DiskDuplicateFinderService::Progress progress,
+                                         CancellationToken cancel)>
         scan;
     std::function<QFuture<DiskDuplicateFinderService::TrashReport>(const QString& root, const QList<DuplicateGroup>& groups,
                                                                    const QSet<QString>& selectedIds)>
@@ -41,6 +41,8 @@ public:
         double scanProgress = 0;
         QString scanStatus;
         QList<DuplicateGroup> duplicateGroups;
+        // Folders below the scanned one that could not be read, as shown; the scan went on.
+        QStringList unreadableFolders;
         // Grows with every new list of groups, so a view knows when to rebuild it.
         int resultGeneration = 0;
         QSet<QString> selectedFileIDs;
@@ -55,13 +57,16 @@ public:
 
     const State& state() const { return m_state; }
 
-    // A folder from a quick button, the picker or a drop: becomes an allowed root for removal,
-    // clears the result and both messages, and is scanned.
+    // A folder from a quick button, the picker or a drop: resolved once to the real folder (a
+    // picked link to a folder is fine; the walk below it follows none), it becomes an allowed
+    // root for removal, clears the result and both messages, and is scanned.
     void selectFolder(const QString& folder);
     // A drop: only an existing folder starts a scan; anything else is ignored.
     bool dropFolder(const QString& path);
     void handlePickerError(const QString& message);
 
+    // The strategies select every copy but the one kept in each group, except copies with
+    // other hard links: trashing those frees nothing.
     void selectKeepOldest();
     void selectKeepNewest();
     void selectKeepShortestPath();
@@ -71,7 +76,10 @@ public:
 
     qint64 totalWastedBytes() const;
     int totalDuplicateCount() const;
+    // What trashing the selection frees: the sizes of selected files without other hard links.
     qint64 selectedBytes() const;
+    // "1 folder could not be read…", or empty when every folder was read.
+    QString unreadableNotice() const;
     // The group's oldest and newest file ids (first of equal dates); empty without files.
     static QString oldestId(const DuplicateGroup& group);
     static QString newestId(const DuplicateGroup& group);
@@ -85,7 +93,7 @@ signals:
 private:
     void startScan(const QString& folder);
     void applyProgress(int generation);
-    void finishScan(int generation, const QList<DuplicateGroup>& groups);
+    void finishScan(int generation, const DuplicateScan& scan);
     void failScan(int generation, const QString& message);
     void finishTrash(int generation, const DiskDuplicateFinderService::TrashReport& report);
     void selectKeeping(const std::function<bool(const DiskFileItem&, const DiskFileItem&)>& keepFirst);

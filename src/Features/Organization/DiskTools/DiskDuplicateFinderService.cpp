@@ -3,11 +3,15 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FileDescriptor.h"
 #include "Core/Services/FileDigest.h"
+#include "Core/Services/FileSystemError.h"
 #include "Core/Services/ProcessingError.h"
 
 #include <QFile>
 #include <QHash>
 #include <QMap>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +21,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -24,7 +29,7 @@ namespace {
 
 constexpr qint64 kDuplicatePrefilterAbove = 16 * 1024;
 constexpr qint64 kDuplicateEdgeBytes = 4 * 1024;
-constexpr qint64 kDuplicateReadChunk = 64 * 1024;
+constexpr qint64 kDuplicateReadChunk = 256 * 1024;
 
 // Opens the scanned file for reading: no link followed, no wait on a FIFO or device put in its
 // place, and only when it still is the same file of the same size.
@@ -74,18 +79,67 @@ std::optional<quint64> edgeDigest(const ScannedFileIdentity& file)
     return quint64(XXH3_64bits(buffer, size_t(2 * kDuplicateEdgeBytes)));
 }
 
+// Digests run on a pool of their own, so they never wait behind other jobs (the scan itself runs
+// on the global pool). A few threads: the machine is shared with the rest of the program.
+QThreadPool* duplicateHashPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+        return p;
+    }();
+    return pool;
+}
+
+// Runs `work` over `items` on the digest pool, a bounded number at a time, and hands each result
+// to `take` on the calling thread in the items' order, so reports stay in order and memory stays
+// flat. Throws OperationCancelled once `cancel` is set, after the running work has ended.
+template <typename Result, typename Work, typename Take>
+void duplicateOrderedParallel(const QList<DiskFileItem>& items, Work work, Take take, const CancellationToken& cancel)
+{
+    const qsizetype window = qsizetype(duplicateHashPool()->maxThreadCount()) * 4;
+    std::deque<QFuture<Result>> running;
+    qsizetype next = 0;
+    const auto drain = [&running] {
+        for (QFuture<Result>& future : running)
+            future.waitForFinished();
+        running.clear();
+    };
+    while (next < items.size() || !running.empty()) {
+        if (cancel.isCancelled()) {
+            drain();
+            throw OperationCancelled();
+        }
+        while (next < items.size() && qsizetype(running.size()) < window) {
+            running.push_back(QtConcurrent::run(duplicateHashPool(), [work, item = items.at(next)] { return work(item); }));
+            ++next;
+        }
+        QFuture<Result> first = std::move(running.front());
+        running.pop_front();
+        take(first.result());
+    }
+}
+
 } // namespace
 
 QString DiskDuplicateFinderService::computeFileHash(const ScannedFileIdentity& file)
 {
+    return computeFileHash(file, CancellationToken());
+}
+
+QString DiskDuplicateFinderService::computeFileHash(const ScannedFileIdentity& file, const CancellationToken& cancel)
+{
     FileDescriptor fd = openScannedFile(file);
     if (!fd.isOpen())
         return {};
+    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     FileDigest hash(FileDigest::Algorithm::sha256);
-    // One buffer per scanning thread, not one allocation per file.
+    // One buffer per hashing thread, not one allocation per file.
     thread_local std::vector<char> buffer(kDuplicateReadChunk);
     qint64 total = 0;
     for (;;) {
+        if (cancel.isCancelled())
+            return {};
         const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
             continue;
@@ -102,10 +156,11 @@ QString DiskDuplicateFinderService::computeFileHash(const ScannedFileIdentity& f
     return hash.hex();
 }
 
-QList<DuplicateGroup> DiskDuplicateFinderService::scanFolder(const QString& folder, const Options& options,
-                                                            const Progress& progress, const CancellationToken& cancel)
+DuplicateScan DiskDuplicateFinderService::scanFolder(const QString& folder, const Options& options,
+                                                     const Progress& progress, const CancellationToken& cancel)
 {
-    // Size buckets in order of first appearance, so equal inputs give equal results.
+    DuplicateScan scan;
+    // Size buckets in order of size, so equal inputs give equal results.
     std::map<qint64, QList<DiskFileItem>> buckets;
     QSet<QPair<quint64, quint64>> seenFiles;
     qint64 accepted = 0;
@@ -127,17 +182,24 @@ QList<DuplicateGroup> DiskDuplicateFinderService::scanFolder(const QString& fold
             buckets[qint64(info.st_size)].append(DiskFileItem::fromScan(path, name, info));
             ++accepted;
             if (progress && accepted % 100 == 0)
-                progress(0.1, AppLocalization::format(QStringLiteral("已检索 %lld 个文件…"), {accepted}));
-        });
+                progress(0.1, AppLocalization::formatCount(accepted, QStringLiteral("duplicate.walked.one"),
+                                                           QStringLiteral("已检索 %lld 个文件…"), {accepted}));
+        },
+        [&](const QByteArray& path, int) { scan.unreadableFolders.append(diskDisplayPath(path)); });
     if (error)
-        throw ProcessingError::unreadableFile(folder);
+        throw ProcessingError::unreadableFile(folder).withReason(
+            AppLocalization::format(QStringLiteral("disk.folder-unreadable.format"), {folder, FileSystemError::describe(error)}));
     if (cancelled)
         throw OperationCancelled();
 
+    QList<QList<DiskFileItem>> sameSize;
     qint64 total = 0;
     for (const auto& [size, files] : buckets)
-        if (files.size() > 1)
+        if (files.size() > 1) {
+            sameSize.append(files);
             total += files.size();
+        }
+    buckets.clear();
     const double divisor = total > 0 ? double(total) : 1.0;
     qint64 processed = 0;
     auto report = [&] {
@@ -147,18 +209,23 @@ QList<DuplicateGroup> DiskDuplicateFinderService::scanFolder(const QString& fold
                      AppLocalization::format(QStringLiteral("正在比对特征 (%lld/%lld)…"), {processed, total}));
     };
 
-    QList<DuplicateGroup> groups;
-    for (const auto& [size, files] : buckets) {
-        if (files.size() < 2)
-            continue;
-        // Same-size files split further by their edges; a file alone in its part cannot have a copy.
-        QList<QList<DiskFileItem>> parts;
-        if (options.prefilter) {
+    // Same-size files split further by their edges; a file alone in its part cannot have a copy.
+    QList<QList<DiskFileItem>> parts;
+    if (options.prefilter) {
+        QList<DiskFileItem> candidates;
+        for (const QList<DiskFileItem>& files : std::as_const(sameSize))
+            candidates.append(files);
+        QList<std::optional<quint64>> edges;
+        edges.reserve(candidates.size());
+        duplicateOrderedParallel<std::optional<quint64>>(
+            candidates, [](const DiskFileItem& file) { return edgeDigest(file.identity); },
+            [&](std::optional<quint64> digest) { edges.append(digest); }, cancel);
+        qsizetype at = 0;
+        for (const QList<DiskFileItem>& files : std::as_const(sameSize)) {
             QList<quint64> order;
             QHash<quint64, QList<DiskFileItem>> byEdge;
             for (const DiskFileItem& file : files) {
-                cancel.throwIfCancelled();
-                const std::optional<quint64> digest = edgeDigest(file.identity);
+                const std::optional<quint64> digest = edges.at(at++);
                 if (!digest) {
                     report();
                     continue;
@@ -173,42 +240,57 @@ QList<DuplicateGroup> DiskDuplicateFinderService::scanFolder(const QString& fold
                 else
                     parts.append(byEdge.value(digest));
             }
-        } else {
-            parts.append(files);
         }
+    } else {
+        parts = sameSize;
+    }
+    sameSize.clear();
 
-        for (const QList<DiskFileItem>& part : parts) {
-            QStringList hashOrder;
-            QHash<QString, QList<DiskFileItem>> byHash;
-            for (const DiskFileItem& file : part) {
-                cancel.throwIfCancelled();
-                const QString hash = computeFileHash(file.identity);
-                if (!hash.isEmpty()) {
-                    if (!byHash.contains(hash))
-                        hashOrder.append(hash);
-                    byHash[hash].append(file);
-                }
-                report();
-            }
-            for (const QString& hash : hashOrder) {
-                QList<DiskFileItem> equal = byHash.value(hash);
-                if (equal.size() < 2)
-                    continue;
-                std::stable_sort(equal.begin(), equal.end(), [](const DiskFileItem& a, const DiskFileItem& b) {
-                    return a.modificationDate < b.modificationDate;
-                });
-                DuplicateGroup group;
-                group.hash = hash;
-                group.fileSize = equal.first().size;
-                group.files = equal;
-                groups.append(group);
-            }
+    // SHA-256 of every file that may still have a copy, several files at once: the digest, not
+    // the reading, is what takes the time with a warm cache.
+    QList<DiskFileItem> hashed;
+    for (const QList<DiskFileItem>& part : std::as_const(parts))
+        hashed.append(part);
+    QStringList hashes;
+    hashes.reserve(hashed.size());
+    duplicateOrderedParallel<QString>(
+        hashed, [cancel](const DiskFileItem& file) { return computeFileHash(file.identity, cancel); },
+        [&](const QString& hash) {
+            hashes.append(hash);
+            report();
+        },
+        cancel);
+
+    qsizetype at = 0;
+    for (const QList<DiskFileItem>& part : std::as_const(parts)) {
+        QStringList hashOrder;
+        QHash<QString, QList<DiskFileItem>> byHash;
+        for (const DiskFileItem& file : part) {
+            const QString& hash = hashes.at(at++);
+            if (hash.isEmpty())
+                continue;
+            if (!byHash.contains(hash))
+                hashOrder.append(hash);
+            byHash[hash].append(file);
+        }
+        for (const QString& hash : std::as_const(hashOrder)) {
+            QList<DiskFileItem> equal = byHash.value(hash);
+            if (equal.size() < 2)
+                continue;
+            std::stable_sort(equal.begin(), equal.end(), [](const DiskFileItem& a, const DiskFileItem& b) {
+                return a.modificationDate < b.modificationDate;
+            });
+            DuplicateGroup group;
+            group.hash = hash;
+            group.fileSize = equal.first().size;
+            group.files = equal;
+            scan.groups.append(group);
         }
     }
-    std::stable_sort(groups.begin(), groups.end(), [](const DuplicateGroup& a, const DuplicateGroup& b) {
+    std::stable_sort(scan.groups.begin(), scan.groups.end(), [](const DuplicateGroup& a, const DuplicateGroup& b) {
         return a.wastedBytes() > b.wastedBytes();
     });
-    return groups;
+    return scan;
 }
 
 DiskDuplicateFinderService::TrashReport DiskDuplicateFinderService::trashSelected(const QString& root,
@@ -240,7 +322,7 @@ DiskDuplicateFinderService::TrashReport DiskDuplicateFinderService::trashSelecte
             const GuardedFileRemoval::Result result = GuardedFileRemoval::moveToTrash(nativeRoot, file.identity, trash);
             if (result.succeeded()) {
                 ++report.movedCount;
-                report.movedBytes += file.size;
+                report.movedBytes += result.freedBytes;
                 report.movedIds.append(file.id);
             } else if (result.outcome == GuardedFileRemoval::Outcome::trashRefused
                        || result.outcome == GuardedFileRemoval::Outcome::failed) {

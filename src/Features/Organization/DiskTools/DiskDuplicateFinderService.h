@@ -16,8 +16,10 @@ class TrashMover;
 // Finds files of equal contents below a folder and moves chosen copies to the Trash. Files are
 // bucketed by exact size; paths of one (device, inode) count once; same-size files are first
 // compared by an XXH3 digest (of their first and last 4 KiB over 16 KiB, else of the whole
-// file), and only the survivors are read whole for SHA-256. Files are opened without following links or blocking and checked
-// to still be what the walk saw. Stateless; every call runs on the caller's thread.
+// file), and only the survivors are read whole for SHA-256, several files at once on a small
+// pool of digest threads. Files are opened without following links or blocking and checked to
+// still be what the walk saw. Stateless; every call runs on the caller's thread (digests aside),
+// and progress is reported from it, in order.
 class DiskDuplicateFinderService {
 public:
     struct Options {
@@ -28,14 +30,17 @@ public:
     // (fraction, status text), in order, on the scanning thread.
     using Progress = std::function<void(double fraction, const QString& status)>;
 
-    // The groups, largest wasted bytes first. Throws ProcessingError::unreadableFile when the
-    // folder cannot be opened (or is a link), OperationCancelled when `cancel` is set.
-    static QList<DuplicateGroup> scanFolder(const QString& folder, const Options& options, const Progress& progress,
-                                            const CancellationToken& cancel = {});
+    // The groups, largest wasted bytes first, and the folders below the root that could not be
+    // read (passed over; the scan goes on). Throws ProcessingError::unreadableFile, with the
+    // reason, when the folder itself cannot be opened (or is a link: callers resolve a picked
+    // folder first), OperationCancelled when `cancel` is set.
+    static DuplicateScan scanFolder(const QString& folder, const Options& options, const Progress& progress,
+                                    const CancellationToken& cancel = {});
 
     // SHA-256 of the file as lower-case hex, or empty when it cannot be opened, is no longer
-    // the scanned file, or changes while it is read.
+    // the scanned file, or changes while it is read (or `cancel` is set meanwhile).
     static QString computeFileHash(const ScannedFileIdentity& file);
+    static QString computeFileHash(const ScannedFileIdentity& file, const CancellationToken& cancel);
 
     struct TrashReport {
         struct Problem {
@@ -44,7 +49,7 @@ public:
             QString reason;
         };
         int movedCount = 0;
-        qint64 movedBytes = 0;
+        qint64 movedBytes = 0; // only files whose last link went: the space really freed
         QStringList movedIds;
         QList<Problem> skipped; // left in place on purpose: changed, or no copy would remain
         QList<Problem> failed;  // the file system or the Trash refused

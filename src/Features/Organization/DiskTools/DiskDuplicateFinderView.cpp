@@ -329,6 +329,9 @@ void DiskDuplicateFinderView::build()
     m_errorCard = messageCard(QStringLiteral("duplicate-error-card"), QStringLiteral("exclamationmark.triangle.fill"),
                               AppTheme::systemRed(), AppFont::font(12), &m_errorText);
     column->addWidget(m_errorCard);
+    m_unreadableCard = messageCard(QStringLiteral("duplicate-unreadable-card"), QStringLiteral("exclamationmark.triangle"),
+                                   AppTheme::systemOrange(), AppFont::font(12), &m_unreadableText);
+    column->addWidget(m_unreadableCard);
     column->addStretch(1);
 }
 
@@ -432,6 +435,13 @@ void DiskDuplicateFinderView::rebuildGroups()
             auto* folder = new DupElidedLabel(AppFont::font(10), AppTheme::mutedInk(), card);
             folder->setFullText(QFileInfo(file.path).path());
             texts->addWidget(folder);
+            if (file.linkCount > 1) {
+                auto* linked = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("duplicate.linked-note")),
+                                                      AppFont::font(10), AppTheme::systemOrange(), card);
+                linked->setObjectName(QStringLiteral("duplicate-linked-note"));
+                linked->setWordWrap(true);
+                texts->addWidget(linked);
+            }
             row->addLayout(texts, 1);
 
             auto* reveal = new QToolButton(card);
@@ -491,6 +501,9 @@ void DiskDuplicateFinderView::render()
     m_successText->setText(state.feedbackMessage.value_or(QString()));
     m_errorCard->setVisible(state.errorMessage.has_value());
     m_errorText->setText(state.errorMessage.value_or(QString()));
+    const QString unreadable = m_model->unreadableNotice();
+    m_unreadableCard->setVisible(!state.isScanning && !unreadable.isEmpty());
+    m_unreadableText->setText(unreadable);
 }
 
 void DiskDuplicateFinderView::requestTrash()
@@ -498,8 +511,10 @@ void DiskDuplicateFinderView::requestTrash()
     const auto& state = m_model->state();
     if (state.selectedFileIDs.isEmpty() || state.isTrashing)
         return;
-    const QString message = AppLocalization::format(QStringLiteral("duplicate.confirm-trash-desc"),
-                                                    {qint64(state.selectedFileIDs.size()), dupBytes(m_model->selectedBytes())});
+    const qint64 count = state.selectedFileIDs.size();
+    const QString message =
+        AppLocalization::formatCount(count, QStringLiteral("duplicate.confirm-trash-desc.one"),
+                                     QStringLiteral("duplicate.confirm-trash-desc"), {count, dupBytes(m_model->selectedBytes())});
     if (m_confirm(this, AppLocalization::string(QStringLiteral("duplicate.confirm-trash")), message,
                   AppLocalization::string(QStringLiteral("common.move-to-trash"))))
         m_model->trashSelectedFiles();

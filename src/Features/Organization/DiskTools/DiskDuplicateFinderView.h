@@ -58,6 +58,8 @@ private:
     QLabel* m_successText = nullptr;
     QWidget* m_errorCard = nullptr;
     QLabel* m_errorText = nullptr;
+    QWidget* m_unreadableCard = nullptr;
+    QLabel* m_unreadableText = nullptr;
     // The check mark of each file row, by file id.
     QHash<QString, JunkPressableArea*> m_checks;
     int m_shownGeneration = -1;

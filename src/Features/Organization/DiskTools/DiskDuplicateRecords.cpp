@@ -19,6 +19,7 @@ DiskFileItem DiskFileItem::fromScan(const QByteArray& nativePath, const QByteArr
     item.size = qint64(info.st_size);
     item.modificationDate =
         QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000);
+    item.linkCount = qint64(info.st_nlink);
     item.identity = ScannedFileIdentity::fromStat(nativePath, info);
     return item;
 }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // One file the duplicate scan found.
 struct DiskFileItem {
@@ -13,6 +14,9 @@ struct DiskFileItem {
     QString name;
     qint64 size = 0;
     QDateTime modificationDate;
+    // Names the file had when scanned. With more than one, trashing this name frees nothing:
+    // another link (outside the group: a scan counts each file once) keeps the contents.
+    qint64 linkCount = 1;
     // What the scan saw, to check the file again before anything happens to it.
     ScannedFileIdentity identity;
 
@@ -35,6 +39,12 @@ struct DuplicateGroup {
     const QString& id() const { return hash; }
     int duplicateCount() const { return files.isEmpty() ? 0 : int(files.size()) - 1; }
     qint64 wastedBytes() const { return fileSize * duplicateCount(); }
+};
+
+// What a duplicate scan found, and the folders below the root it could not read (as shown).
+struct DuplicateScan {
+    QList<DuplicateGroup> groups;
+    QStringList unreadableFolders;
 };
 
 // A path's text for display and as an id: the decoded name when it decodes cleanly, else the

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <utility>
+#include <variant>
 
 namespace {
 
@@ -22,6 +23,7 @@ struct DiskWalkState {
     const DiskFolderWalk::Options& options;
     const std::function<bool()>& cancelled;
     const DiskFolderWalk::Visit& visit;
+    const DiskFolderWalk::Unreadable& unreadable;
     quint64 rootDevice = 0;
     QSet<QPair<quint64, quint64>> seenFolders;
     bool stopped = false;
@@ -32,19 +34,31 @@ quint64 deviceOfFolder(const DiskWalkState& state, const QByteArray& path, quint
     return state.options.deviceOf ? state.options.deviceOf(path, device) : device;
 }
 
-QList<QByteArray> folderNames(int fd)
+// The folder's names, or the errno value of a listing that failed.
+std::variant<QList<QByteArray>, int> folderNames(int fd)
 {
     QList<QByteArray> names;
     // fdopendir takes the descriptor over; the caller keeps its own.
     const int copy = ::dup(fd);
     if (copy < 0)
-        return names;
+        return errno;
     DIR* dir = ::fdopendir(copy);
     if (!dir) {
+        const int error = errno;
         ::close(copy);
-        return names;
+        return error;
     }
-    while (dirent* entry = ::readdir(dir)) {
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            const int error = errno;
+            if (error != 0) {
+                ::closedir(dir);
+                return error;
+            }
+            break;
+        }
         // Hidden names, "." and ".." alike.
         if (entry->d_name[0] == '.')
             continue;
@@ -55,9 +69,20 @@ QList<QByteArray> folderNames(int fd)
     return names;
 }
 
+void reportUnreadable(const DiskWalkState& state, const QByteArray& path, int error)
+{
+    if (state.unreadable)
+        state.unreadable(path, error);
+}
+
 void walkFolder(DiskWalkState& state, int fd, const QByteArray& path, int depth)
 {
-    for (const QByteArray& name : folderNames(fd)) {
+    const auto listed = folderNames(fd);
+    if (const int* error = std::get_if<int>(&listed)) {
+        reportUnreadable(state, path, *error);
+        return;
+    }
+    for (const QByteArray& name : std::get<QList<QByteArray>>(listed)) {
         if (state.stopped || (state.cancelled && state.cancelled())) {
             state.stopped = true;
             return;
@@ -78,6 +103,8 @@ void walkFolder(DiskWalkState& state, int fd, const QByteArray& path, int depth)
             FileDescriptor child(::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (child.isOpen())
                 walkFolder(state, child.get(), childPath, depth + 1);
+            else
+                reportUnreadable(state, childPath, errno);
         }
     }
 }
@@ -85,7 +112,7 @@ void walkFolder(DiskWalkState& state, int fd, const QByteArray& path, int depth)
 } // namespace
 
 int DiskFolderWalk::walk(const QByteArray& rootPath, const Options& options, const std::function<bool()>& cancelled,
-                         const Visit& visit)
+                         const Visit& visit, const Unreadable& unreadable)
 {
     QByteArray root = rootPath;
     while (root.size() > 1 && root.endsWith('/'))
@@ -96,7 +123,7 @@ int DiskFolderWalk::walk(const QByteArray& rootPath, const Options& options, con
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
         return errno;
-    DiskWalkState state{options, cancelled, visit, 0, {}, false};
+    DiskWalkState state{options, cancelled, visit, unreadable, 0, {}, false};
     state.rootDevice = deviceOfFolder(state, root, quint64(info.st_dev));
     state.seenFolders.insert({quint64(info.st_dev), quint64(info.st_ino)});
     walkFolder(state, fd.get(), root, 0);

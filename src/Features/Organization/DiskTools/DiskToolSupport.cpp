@@ -3,10 +3,20 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Organization/JunkCleaner/JunkEnvironment.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 TrashMover DiskToolSupport::userTrash()
 {
     const JunkEnvironment environment = JunkEnvironment::fromProcess();
     return TrashMover(environment.dataHome + QStringLiteral("/Trash"), environment.trashTopdirs);
+}
+
+QString DiskToolSupport::resolvedFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
 QString DiskToolSupport::namedFiles(const QStringList& names)

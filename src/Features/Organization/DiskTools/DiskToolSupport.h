@@ -17,6 +17,10 @@ namespace DiskToolSupport {
 // The user's Trash, per volume, as the desktop keeps it.
 TrashMover userTrash();
 
+// The real folder behind a picked path (links resolved once, so a picked link to a folder is
+// scanned; the walk below it follows none); the cleaned path when it cannot be resolved.
+QString resolvedFolder(const QString& folder);
+
 // "a、b、c" and, past three names, the count of the others ("and 2 more").
 QString namedFiles(const QStringList& names);
 

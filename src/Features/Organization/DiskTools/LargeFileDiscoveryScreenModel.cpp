@@ -49,7 +49,7 @@ LargeFileDiscoveryScreenModel::~LargeFileDiscoveryScreenModel()
 
 void LargeFileDiscoveryScreenModel::chooseFolder(const QString& folder)
 {
-    const QString cleaned = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QString cleaned = DiskToolSupport::resolvedFolder(folder);
     m_state.rootURL = cleaned;
     m_state.items.clear();
     m_state.selectedIDs.clear();

@@ -536,8 +536,9 @@ void LargeFileDiscoveryView::askPermanent()
     QStringList names;
     for (const FileSpaceItem& item : pending)
         names << item.fileName();
-    const QString message = AppLocalization::format(QStringLiteral("large-file.permanent-desc-format"),
-                                                    {qint64(names.size()), DiskToolSupport::namedFiles(names)});
+    const QString message = AppLocalization::formatCount(names.size(), QStringLiteral("large-file.permanent-desc-format.one"),
+                                                         QStringLiteral("large-file.permanent-desc-format"),
+                                                         {qint64(names.size()), DiskToolSupport::namedFiles(names)});
     const bool confirmed = m_confirm(this, AppLocalization::string(QStringLiteral("large-file.permanent-title")), message,
                                      AppLocalization::string(QStringLiteral("large-file.permanent-action")));
     m_askingPermanent = false;

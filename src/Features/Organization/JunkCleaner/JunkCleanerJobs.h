@@ -55,10 +55,21 @@ void watchJunkJob(const QFuture<T>& future, QObject* receiver, OnResult onResult
                                  return;
                              }
                              onResult(watcher->result());
+                         } catch (const QUnhandledException& wrapped) {
+                             // What the job threw, not the wrapper's "std::exception".
+                             try {
+                                 if (wrapped.exception())
+                                     std::rethrow_exception(wrapped.exception());
+                                 onError(QString::fromLocal8Bit(wrapped.what()));
+                             } catch (const std::exception& error) {
+                                 onError(QString::fromUtf8(error.what()));
+                             } catch (...) {
+                                 onError(AppLocalization::string(QStringLiteral("junk.error.interrupted")));
+                             }
                          } catch (const QException& error) {
                              onError(QString::fromLocal8Bit(error.what()));
                          } catch (const std::exception& error) {
-                             onError(QString::fromLocal8Bit(error.what()));
+                             onError(QString::fromUtf8(error.what()));
                          }
                      });
     watcher->setFuture(future);

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,9 +25,10 @@ QList<DuplicateGroup> scanDuplicates(const DiskFixture& fixture, Progress* progr
                                      DiskDuplicateFinderService::Options options = {})
 {
     return DiskDuplicateFinderService::scanFolder(fixture.root(), options, [progress](double fraction, const QString& status) {
-        if (progress)
-            progress->append({fraction, status});
-    });
+               if (progress)
+                   progress->append({fraction, status});
+           })
+        .groups;
 }
 
 QStringList groupNames(const DuplicateGroup& group)
@@ -329,4 +334,67 @@ TEST(DiskDuplicateFinderServiceTest, ATrashThatRefusesLeavesTheFileAndSaysWhy)
     EXPECT_TRUE(t.fixture.exists("one"));
     EXPECT_TRUE(t.fixture.exists("two"));
     EXPECT_EQ(QDir(t.fixture.path(QStringLiteral("elsewhere"))).entryList(QDir::Files), QStringList{"placeholder"});
+}
+
+// Trashing a copy that has another hard link frees nothing: the figures count only bytes whose
+// last link goes.
+TEST(DiskDuplicateFinderServiceTest, ACopyWithAnotherHardLinkFreesNothing)
+{
+    DuplicateTrashFixture t;
+    t.fixture.write("kept", QByteArray(2048, 'h'), 3);
+    t.fixture.write("linked", QByteArray(2048, 'h'), 2);
+    t.fixture.write("single", QByteArray(2048, 'h'), 1);
+    // The second name lies where the scan does not look (a hidden folder).
+    QDir().mkpath(t.fixture.path(QStringLiteral(".elsewhere")));
+    ASSERT_EQ(::link(t.fixture.native("linked").constData(), t.fixture.native(".elsewhere/linked").constData()), 0);
+    const QList<DuplicateGroup> groups = scanDuplicates(t.fixture);
+    ASSERT_EQ(groups.size(), 1);
+    ASSERT_EQ(groups.first().files.size(), 3);
+    EXPECT_EQ(groups.first().files.at(1).name, QStringLiteral("linked"));
+    EXPECT_EQ(groups.first().files.at(1).linkCount, 2);
+    EXPECT_EQ(groups.first().files.at(2).linkCount, 1);
+    const auto report = DiskDuplicateFinderService::trashSelected(t.fixture.root(), groups, allIdsBut(groups.first(), 0), t.trash);
+    EXPECT_EQ(report.movedCount, 2);
+    EXPECT_EQ(report.movedBytes, 2048) << "only the copy whose last link went frees space";
+    EXPECT_TRUE(t.fixture.exists(".elsewhere/linked"));
+}
+
+// "café" in Latin-1 goes to the Trash under its own bytes, and its Path= names those bytes, so a
+// restore brings back the same name.
+TEST(DiskDuplicateFinderServiceTest, ANameThatIsNotUtf8KeepsItsBytesInTheTrash)
+{
+    DuplicateTrashFixture t;
+    t.fixture.write("kept.pdf", QByteArray(2048, 'c'), 2);
+    t.fixture.write("caf\xE9.pdf", QByteArray(2048, 'c'), 1);
+    const QList<DuplicateGroup> groups = scanDuplicates(t.fixture);
+    ASSERT_EQ(groups.size(), 1);
+    const auto report = DiskDuplicateFinderService::trashSelected(t.fixture.root(), groups, allIdsBut(groups.first(), 0), t.trash);
+    ASSERT_EQ(report.movedCount, 1);
+    const QByteArray trash = t.fixture.native(".trash-home/Trash");
+    struct stat info {};
+    EXPECT_EQ(::lstat((trash + "/files/caf\xE9.pdf").constData(), &info), 0) << "the moved name keeps its bytes";
+    const int fd = ::open((trash + "/info/caf\xE9.pdf.trashinfo").constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    char text[4096];
+    const ssize_t length = ::read(fd, text, sizeof text);
+    ::close(fd);
+    const QByteArray expected = "Path=" + (QFile::encodeName(QDir(t.fixture.root()).canonicalPath()) + "/caf\xE9.pdf").toPercentEncoding("/");
+    EXPECT_TRUE(QByteArray(text, length).contains(expected + '\n')) << QByteArray(text, length).constData();
+    EXPECT_TRUE(expected.endsWith("/caf%E9.pdf"));
+}
+
+// A folder the scan cannot read is reported by name, and the copies elsewhere are still found.
+TEST(DiskDuplicateFinderServiceTest, AFolderThatCannotBeReadIsReportedAndTheScanGoesOn)
+{
+    DiskFixture fixture;
+    fixture.write("open/a", QByteArray(2048, 'o'));
+    fixture.write("open/b", QByteArray(2048, 'o'));
+    fixture.write("locked/c", QByteArray(2048, 'o'));
+    ASSERT_EQ(::chmod(fixture.native("locked").constData(), 0), 0);
+    DuplicateScan scan;
+    runWithoutPermissionOverride([&] { scan = DiskDuplicateFinderService::scanFolder(fixture.root(), {}, {}); });
+    ::chmod(fixture.native("locked").constData(), 0700);
+    EXPECT_EQ(scan.unreadableFolders, QStringList{fixture.path(QStringLiteral("locked"))});
+    ASSERT_EQ(scan.groups.size(), 1);
+    EXPECT_EQ(scan.groups.first().files.size(), 2);
 }

@@ -10,7 +10,12 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <thread>
+
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -73,3 +78,21 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Runs `work` on a thread of its own that cannot read past permissions: root's override of
+// them (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH) is dropped for that thread alone, so a folder
+// of mode 0 is unreadable there as it is for any user. Capabilities are per thread on Linux.
+inline void runWithoutPermissionOverride(const std::function<void()>& work)
+{
+    std::thread thread([&work] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        if (::syscall(SYS_capget, &header, data) == 0) {
+            for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+                data[cap / 32].effective &= ~(1u << (cap % 32));
+            ::syscall(SYS_capset, &header, data);
+        }
+        work();
+    });
+    thread.join();
+}

@@ -35,7 +35,7 @@ inline DuplicateGroup duplicateGroup(const QString& hash, const QList<DiskFileIt
 
 // Duplicate jobs the test finishes by hand.
 struct ManualDuplicateJobs {
-    QList<std::shared_ptr<QPromise<QList<DuplicateGroup>>>> scans;
+    QList<std::shared_ptr<QPromise<DuplicateScan>>> scans;
     QList<DiskDuplicateFinderService::Progress> progress;
     QList<CancellationToken> cancels;
     std::shared_ptr<QPromise<DiskDuplicateFinderService::TrashReport>> trash;
@@ -47,7 +47,7 @@ struct ManualDuplicateJobs {
         j.scan = [this](const QString&, DiskDuplicateFinderService::Progress report, CancellationToken cancel) {
             progress << report;
             cancels << cancel;
-            scans << std::make_shared<QPromise<QList<DuplicateGroup>>>();
+            scans << std::make_shared<QPromise<DuplicateScan>>();
             scans.last()->start();
             return scans.last()->future();
         };
@@ -60,9 +60,9 @@ struct ManualDuplicateJobs {
         return j;
     }
 
-    void finishScan(int index, const QList<DuplicateGroup>& groups)
+    void finishScan(int index, const QList<DuplicateGroup>& groups, const QStringList& unreadable = {})
     {
-        scans.at(index)->addResult(groups);
+        scans.at(index)->addResult(DuplicateScan{groups, unreadable});
         scans.at(index)->finish();
     }
 };

@@ -4,6 +4,7 @@
 #include "Features/Organization/DiskTools/DiskDuplicateFinderScreenModel.h"
 #include "Features/Organization/DiskTools/LargeFileDiscoveryScreenModel.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Core/Services/FileSystemError.h"
 
 #include <QPromise>
 #include <QTest>
@@ -11,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <cerrno>
+#include <unistd.h>
 
 TEST(DiskDuplicateFinderScreenModelTest, StrategiesKeepOneCopyAndBreakTiesByGroupOrder)
 {
@@ -96,9 +100,11 @@ TEST(DiskDuplicateFinderScreenModelTest, TrashResultCountsWhatMovedAndKeepsWhatS
     manual.trash->finish();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isTrashing; }));
     EXPECT_EQ(model.state().feedbackMessage,
-              AppLocalization::format(QStringLiteral("duplicate.success"), {1, ByteCountFormatter::fileString(100)}));
+              AppLocalization::format(QStringLiteral("duplicate.success.one"), {1, ByteCountFormatter::fileString(100)}));
     ASSERT_TRUE(model.state().errorMessage);
-    EXPECT_TRUE(model.state().errorMessage->endsWith(QStringLiteral("C")));
+    EXPECT_TRUE(model.state().errorMessage->endsWith(
+        AppLocalization::format(QStringLiteral("duplicate.stayed-item.format"), {QStringLiteral("C"), QStringLiteral("refused")})))
+        << "each file that stayed is named with its reason";
     ASSERT_EQ(model.state().duplicateGroups.size(), 1);
     EXPECT_EQ(model.state().duplicateGroups.first().files.size(), 2);
     EXPECT_EQ(model.state().selectedFileIDs, duplicateIds({"/r/C"}));
@@ -143,6 +149,52 @@ TEST(DiskDuplicateFinderScreenModelTest, ScansARealFolderAndTrashesItsSurplusCop
     EXPECT_FALSE(fixture.exists("b/photo.jpg"));
     EXPECT_TRUE(QFileInfo::exists(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/info/photo.jpg.trashinfo")));
     EXPECT_TRUE(model.state().duplicateGroups.isEmpty());
+}
+
+// A picked link to a folder is scanned (the walk below it follows no link), a copy with another
+// hard link is not preselected nor counted as freed, and a failure says what went wrong.
+TEST(DiskDuplicateFinderScreenModelTest, ScansAPickedLinkAndCountsOnlyBytesThatAreFreed)
+{
+    DiskFixture fixture;
+    fixture.write("real/a", QByteArray(3000, 'l'), 3);
+    fixture.write("real/b", QByteArray(3000, 'l'), 2);
+    fixture.write("real/c", QByteArray(3000, 'l'), 1);
+    ASSERT_EQ(::link(fixture.native("real/b").constData(), fixture.native("b-elsewhere").constData()), 0);
+    ASSERT_EQ(::symlink(fixture.native("real").constData(), fixture.native("picked").constData()), 0);
+    DiskDuplicateFinderScreenModel model;
+    model.selectFolder(fixture.path(QStringLiteral("picked")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }, 20000));
+    EXPECT_FALSE(model.state().errorMessage) << model.state().errorMessage.value_or(QString()).toStdString();
+    ASSERT_EQ(model.state().duplicateGroups.size(), 1);
+    const QString real = QDir(fixture.path(QStringLiteral("real"))).canonicalPath();
+    EXPECT_EQ(model.state().selectedFileIDs, QSet<QString>{real + QStringLiteral("/c")}) << "b has another link";
+    model.toggleSelection(real + QStringLiteral("/b"), model.state().duplicateGroups.first().id());
+    EXPECT_EQ(model.state().selectedFileIDs.size(), 2);
+    EXPECT_EQ(model.selectedBytes(), 3000) << "trashing b frees nothing";
+
+    const QString missing = fixture.path(QStringLiteral("missing"));
+    model.selectFolder(missing);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }, 20000));
+    ASSERT_TRUE(model.state().errorMessage);
+    EXPECT_EQ(*model.state().errorMessage,
+              AppLocalization::format(QStringLiteral("duplicate.error"),
+                                      {AppLocalization::format(QStringLiteral("disk.folder-unreadable.format"),
+                                                               {missing, FileSystemError::describe(ENOENT)})}));
+}
+
+TEST(DiskDuplicateFinderScreenModelTest, TellsHowManyFoldersCouldNotBeRead)
+{
+    ManualDuplicateJobs manual;
+    DiskDuplicateFinderScreenModel model(manual.jobs());
+    DiskFixture fixture;
+    model.selectFolder(fixture.root());
+    manual.finishScan(0, tiedGroups(), {QStringLiteral("/r/locked")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }));
+    EXPECT_EQ(model.unreadableNotice(),
+              AppLocalization::format(QStringLiteral("duplicate.unreadable-folders.one"), {1, QStringLiteral("/r/locked")}));
+    EXPECT_EQ(model.state().duplicateGroups.size(), 1) << "the scan went on";
+    model.selectFolder(fixture.root());
+    EXPECT_TRUE(model.unreadableNotice().isEmpty()) << "a new pick starts afresh";
 }
 
 TEST(LargeFileDiscoveryScreenModelTest, RealScanHandsOverSixtyOneFilesLargestFirst)
@@ -259,6 +311,19 @@ TEST(LargeFileDiscoveryScreenModelTest, TrashRefusalAsksAgainAndFailuresStayList
         EXPECT_TRUE(model.state().scanError->contains(QStringLiteral("changed")));
         EXPECT_EQ(model.state().scanError->contains(QStringLiteral("refused")), !confirm);
     }
+}
+
+TEST(LargeFileDiscoveryScreenModelTest, ScansAPickedLinkToAFolder)
+{
+    DiskFixture fixture;
+    fixture.sparse("real/big.iso", 11 * 1024 * 1024);
+    ASSERT_EQ(::symlink(fixture.native("real").constData(), fixture.native("picked").constData()), 0);
+    LargeFileDiscoveryScreenModel model;
+    model.chooseFolder(fixture.path(QStringLiteral("picked")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }, 20000));
+    EXPECT_FALSE(model.state().scanError) << model.state().scanError.value_or(QString()).toStdString();
+    ASSERT_EQ(model.state().items.size(), 1);
+    EXPECT_EQ(model.state().items.first().fileName(), QStringLiteral("big.iso"));
 }
 
 TEST(LargeFileDiscoveryScreenModelTest, QuickTargetScansOnlyAnExistingFolder)
