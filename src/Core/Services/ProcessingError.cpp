@@ -26,7 +26,10 @@ QString ProcessingError::messageKey(Case c)
     return {};
 }
 
-QString ProcessingError::errorDescription() const { return AppLocalization::string(messageKey(m_case)); }
+QString ProcessingError::errorDescription() const
+{
+    return m_reason.isEmpty() ? AppLocalization::string(messageKey(m_case)) : m_reason;
+}
 
 const char* ProcessingError::what() const noexcept
 {

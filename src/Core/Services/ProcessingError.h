@@ -38,9 +38,19 @@ public:
     // The file of `UnreadableFile`; empty for the other cases.
     const QString& filePath() const { return m_filePath; }
 
+    // The same error told with a message of its own that names the real cause and the file
+    // ("clip.mp4 has no sound"); the case stays what callers compare.
+    ProcessingError because(const QString& message) const
+    {
+        ProcessingError told = *this;
+        told.m_reason = message;
+        return told;
+    }
+    const QString& reason() const { return m_reason; }
+
     // "error." followed by the case in kebab case, e.g. "error.invalid-qr-code-content".
     static QString messageKey(Case c);
-    // The localised message, in the language chosen in the program.
+    // The localised message, in the language chosen in the program (the reason when given).
     QString errorDescription() const;
     const char* what() const noexcept override;
 
@@ -54,6 +64,7 @@ public:
 private:
     Case m_case;
     QString m_filePath;
+    QString m_reason;
     mutable QByteArray m_what;
 };
 
