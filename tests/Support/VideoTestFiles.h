@@ -46,6 +46,9 @@ struct MovieOptions {
     // A display matrix that shows the stored pictures turned clockwise by this many degrees
     // (90: a phone held upright whose sensor stores landscape).
     double rotationDegrees = 0;
+    // True: every picture packet says how long its frame lasts, as cameras and the ffmpeg
+    // program write them (the last frame then has a length too); false leaves it to the muxer.
+    bool frameDurations = false;
 };
 
 // Encodes `seconds` of a tone into `stream`, interleaved by the muxer with the pictures.
@@ -197,6 +200,8 @@ inline bool writeVideo(const QString& path, const MovieOptions& movieOptions)
                 return;
             }
             while (avcodec_receive_packet(codec, packet) == 0) {
+                if (movieOptions.frameDurations)
+                    packet->duration = 1;
                 av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
                 packet->stream_index = stream->index;
                 if (av_interleaved_write_frame(format, packet) < 0)
@@ -279,6 +284,44 @@ inline StreamFacts readFacts(const QString& path)
     }
     avformat_close_input(&format);
     return facts;
+}
+
+// How many pictures of the first video stream decode, every packet read and the decoder
+// drained; -1 when the file cannot be opened or has no decodable video stream.
+inline int countDecodedFrames(const QString& path)
+{
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return -1;
+    int frames = -1;
+    AVCodecContext* codec = nullptr;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    const int index = avformat_find_stream_info(format, nullptr) >= 0
+        ? av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)
+        : -1;
+    const AVCodec* decoder = index >= 0 ? avcodec_find_decoder(format->streams[index]->codecpar->codec_id) : nullptr;
+    if (decoder && (codec = avcodec_alloc_context3(decoder))
+        && avcodec_parameters_to_context(codec, format->streams[index]->codecpar) >= 0
+        && avcodec_open2(codec, decoder, nullptr) >= 0) {
+        frames = 0;
+        auto drain = [&] {
+            while (avcodec_receive_frame(codec, frame) == 0)
+                ++frames;
+        };
+        while (av_read_frame(format, packet) >= 0) {
+            if (packet->stream_index == index && avcodec_send_packet(codec, packet) >= 0)
+                drain();
+            av_packet_unref(packet);
+        }
+        avcodec_send_packet(codec, nullptr);
+        drain();
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+    avformat_close_input(&format);
+    return frames;
 }
 
 } // namespace VideoTestFiles

@@ -2,7 +2,9 @@
 
 #include "Core/Services/FileOperations.h"
 #include "Core/Services/ProcessingError.h"
+#include "Platform/Media/MediaFile.h"
 #include "Platform/Media/MediaProbe.h"
+#include "Platform/Media/MediaRefusal.h"
 #include "Platform/Media/MediaTranscoder.h"
 
 #include <QDir>
@@ -51,11 +53,14 @@ QString AudioExtractionService::outputBaseName(const QString& sourcePath)
 
 QString AudioExtractionService::extractAudio(const QString& sourcePath, AudioExportFormat format) const
 {
+    // A kind of file the media core does not open is named as such, not as unreadable.
+    if (!MediaFile::demuxerName(QFileInfo(sourcePath).suffix()))
+        throw MediaRefusal::containerNotTaken(sourcePath, MediaFile::videoExtensions());
     const std::optional<MediaProbe> probe = MediaProbe::read(sourcePath);
     if (!probe)
         throw ProcessingError::unreadableFile(sourcePath);
     if (!probe->hasAudio())
-        throw ProcessingError::invalidVideoRange();
+        throw MediaRefusal::noSound(sourcePath);
 
     const QString finalPath = m_exporter.uniqueFilePath(outputBaseName(sourcePath), AudioExportFormats::fileExtension(format));
     const QFileInfo finalInfo(finalPath);

@@ -26,8 +26,10 @@ public:
     explicit AudioExtractionService(FileExportService exporter);
 
     // Runs on the calling thread (never the GUI thread). Throws
-    // ProcessingError::unreadableFile(source) for a file that is no readable media file,
-    // ProcessingError::invalidVideoRange when it has no sound, ProcessingError::unableToWrite
+    // ProcessingError::unreadableFile(source) for a file that is no readable media file (told
+    // as a container the tool does not take when its kind is not one the media core opens),
+    // ProcessingError::invalidVideoRange told as "no sound" when it has none,
+    // ProcessingError::unableToWrite
     // when the output cannot be written. The file is written under a temporary name and
     // renamed without replacing; a failed extraction leaves no file.
     QString extractAudio(const QString& sourcePath, AudioExportFormat format) const;

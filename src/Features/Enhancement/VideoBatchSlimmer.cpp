@@ -16,7 +16,8 @@ namespace VideoBatchSlimmer {
 
 const QStringList& allowedExtensions()
 {
-    static const QStringList extensions{QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("m4v")};
+    static const QStringList extensions{QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("m4v"),
+                                        QStringLiteral("ts"),  QStringLiteral("m2ts"), QStringLiteral("mts")};
     return extensions;
 }
 

@@ -39,7 +39,7 @@ struct Summary {
     friend bool operator==(const Summary&, const Summary&) = default;
 };
 
-// "mp4", "mov", "m4v".
+// "mp4", "mov", "m4v" and the MPEG transport streams "ts", "m2ts", "mts".
 const QStringList& allowedExtensions();
 // The text of a cancelled item (the "已取消" entry of the string tables).
 QString cancelledText();

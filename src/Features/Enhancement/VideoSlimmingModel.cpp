@@ -3,7 +3,10 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/HistoryContainer.h"
 #include "Features/Enhancement/VideoSlimmingBatchJob.h"
+#include "Platform/Media/MediaRefusal.h"
 #include "Shared/ByteCountFormatter.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -29,8 +32,22 @@ void VideoSlimmingModel::enqueue(const QStringList& paths)
     for (const QueuedVideo& row : std::as_const(m_state.queue))
         queued << row.path;
     const QStringList accepted = VideoBatchSlimmer::filteredURLs(paths, queued);
-    if (accepted.isEmpty())
+    // Files of another kind are named, with the kinds this tool takes.
+    QStringList refused, refusedNames;
+    for (const QString& path : paths)
+        if (QFileInfo(path).isFile() && !MediaRefusal::takes(path, VideoBatchSlimmer::allowedExtensions())) {
+            refused.append(path);
+            refusedNames.append(QFileInfo(path).fileName());
+        }
+    if (!refused.isEmpty())
+        m_state.errorMessage =
+            MediaRefusal::containerNotTaken(refused.first(), VideoBatchSlimmer::allowedExtensions(), refusedNames)
+                .errorDescription();
+    if (accepted.isEmpty()) {
+        if (!refused.isEmpty())
+            changed();
         return;
+    }
     for (const QString& path : accepted) {
         QueuedVideo row;
         row.id = QUuid::createUuid();

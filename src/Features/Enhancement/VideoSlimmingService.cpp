@@ -2,7 +2,9 @@
 
 #include "Core/Services/FileOperations.h"
 #include "Core/Services/ProcessingError.h"
+#include "Features/Enhancement/VideoBatchSlimmer.h"
 #include "Platform/Media/MediaProbe.h"
+#include "Platform/Media/MediaRefusal.h"
 #include "Platform/Media/MediaTranscoder.h"
 
 #include <QDir>
@@ -107,6 +109,8 @@ QString VideoSlimmingService::exportVideo(const QString& path, const VideoSlimmi
                                           const std::function<void(double)>& onProgress)
 {
     m_cancel.throwIfCancelled();
+    if (!MediaRefusal::takes(path, VideoBatchSlimmer::allowedExtensions()))
+        throw MediaRefusal::containerNotTaken(path, VideoBatchSlimmer::allowedExtensions());
     const std::optional<MediaProbe> probe = MediaProbe::read(path);
     if (!probe || !probe->hasFiniteDuration())
         throw ProcessingError::unreadableFile(path);

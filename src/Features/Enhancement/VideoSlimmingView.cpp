@@ -301,7 +301,7 @@ void VideoSlimmingView::importFiles()
         return;
     QFileDialog dialog(this, slimmingKey("mac-videoslim.drop.idle"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilter(slimmingKey("mac-videoslim.import.filter") + QStringLiteral(" (*.mp4 *.mov *.m4v *.MP4 *.MOV *.M4V)"));
+    dialog.setNameFilter(slimmingKey("mac-videoslim.import.filter") + QStringLiteral(" (*.mp4 *.mov *.m4v *.ts *.m2ts *.mts *.MP4 *.MOV *.M4V *.TS *.M2TS *.MTS)"));
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_model->enqueue(dialog.selectedFiles());

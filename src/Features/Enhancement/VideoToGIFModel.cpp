@@ -5,7 +5,9 @@
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ProcessingHistoryStore.h"
 #include "Core/Services/ReviewRequestService.h"
+#include "Platform/Media/MediaFile.h"
 #include "Platform/Media/MediaProbe.h"
+#include "Platform/Media/MediaRefusal.h"
 #include "Shared/ByteCountFormatter.h"
 
 #include <QCoreApplication>
@@ -41,6 +43,12 @@ VideoToGIFModel::~VideoToGIFModel() = default;
 
 void VideoToGIFModel::loadVideo(const QString& path)
 {
+    // A kind of file that holds no movie is refused by name; the video chosen before stays.
+    if (!MediaRefusal::takes(path, MediaFile::videoExtensions())) {
+        m_state.errorMessage = MediaRefusal::containerNotTaken(path, MediaFile::videoExtensions()).errorDescription();
+        changed();
+        return;
+    }
     m_state.sourcePath = path;
     m_state.videoTitle = QFileInfo(path).fileName();
     m_state.errorMessage.reset();

@@ -4,7 +4,9 @@
 #include "Core/Services/FileOperations.h"
 #include "Core/Services/ProcessingError.h"
 #include "Platform/Media/GifWriter.h"
+#include "Platform/Media/MediaFile.h"
 #include "Platform/Media/MediaProbe.h"
+#include "Platform/Media/MediaRefusal.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,6 +108,8 @@ GIFExportResult VideoToGIFService::exportGIF(const QString& sourcePath, const Vi
                                              const std::function<void(double)>& onProgress,
                                              const CancellationToken& cancel) const
 {
+    if (!MediaRefusal::takes(sourcePath, MediaFile::videoExtensions()))
+        throw MediaRefusal::containerNotTaken(sourcePath, MediaFile::videoExtensions());
     const std::optional<MediaProbe> probe = MediaProbe::read(sourcePath);
     if (!probe || !probe->hasFiniteDuration())
         throw ProcessingError::unreadableFile(sourcePath);

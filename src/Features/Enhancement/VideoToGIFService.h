@@ -50,7 +50,7 @@ struct GIFExportResult {
 class VideoToGIFService {
 public:
     // Throws ProcessingError::unreadableFile(source) for a source without a positive duration
-    // or without a readable first frame, ProcessingError::invalidVideoRange for rejected
+    // or without a readable first frame, or of a kind that is no movie container (told so), ProcessingError::invalidVideoRange for rejected
     // options, ProcessingError::unableToWrite, OperationCancelled. A failed or cancelled run
     // leaves no file. `onProgress` gets (i + 1) / n after each planned frame, on this thread.
     GIFExportResult exportGIF(const QString& sourcePath, const VideoToGIFOptions& options,

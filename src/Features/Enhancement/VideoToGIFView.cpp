@@ -377,7 +377,7 @@ void VideoToGIFView::importFile()
 {
     QFileDialog dialog(this, gifText("拖拽或点击选择视频"));
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(gifText("photo-picker.videos") + QStringLiteral(" (*.mp4 *.mov *.m4v *.MP4 *.MOV *.M4V)"));
+    dialog.setNameFilter(gifText("photo-picker.videos") + QStringLiteral(" (*.mp4 *.mov *.m4v *.ts *.m2ts *.mts *.MP4 *.MOV *.M4V *.TS *.M2TS *.MTS)"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     m_model->loadVideo(dialog.selectedFiles().first());

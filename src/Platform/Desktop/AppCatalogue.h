@@ -29,8 +29,14 @@ public:
         qint64 size = 0;     // the file, the package's installed size or the Flatpak's
         // Belongs to the system or a package: listed, never removed here.
         bool isProtected = false;
+        // The package of a protected entry, or of the program a user's launcher runs (such a
+        // launcher is the user's, the program is not).
         QString packageName;
+        bool programFromPackage = false;
         QString programPath; // what it runs, resolved, for telling its processes
+        // The folder in the user's home that holds the program and nothing any other launcher
+        // runs, named after the application; empty when there is none.
+        QString programFolder;
         bool systemInstallation = false;
         QString flatpakRef;
         // The user's launchers of an AppImage, which go with it.
@@ -69,6 +75,13 @@ public:
     static bool prefersChinese(const QStringList& languages);
     // An ELF file carrying the AppImage magic (type 1 or 2) at byte 8.
     static bool isAppImage(const QString& path);
+    // The folder of `program` that belongs to the application called by `names`: the nearest
+    // of its three closest folders whose name is one of the names (letters and digits only,
+    // case ignored, a version after it allowed), inside `home` and not `home`, a real folder,
+    // holding none of `others` (other applications' programs) and none of `keepOut` (the
+    // user's XDG folders). Empty when there is none.
+    static QString programFolder(const QString& program, const QStringList& names, const QString& home,
+                                 const QStringList& others, const QStringList& keepOut);
 
 private:
     Folders m_folders;

@@ -62,10 +62,24 @@ QString DesktopEntry::string(const QString& key) const
     return takeGString(g_key_file_get_string(m_handle->file, desktopEntryGroup, key.toUtf8().constData(), nullptr));
 }
 
-QString DesktopEntry::localizedString(const QString& key) const
+QString DesktopEntry::localizedString(const QString& key, const QLocale& locale) const
 {
-    return takeGString(
-        g_key_file_get_locale_string(m_handle->file, desktopEntryGroup, key.toUtf8().constData(), nullptr, nullptr));
+    QStringList names;
+    if (locale.language() == QLocale::Chinese) {
+        const bool traditional = locale.script() == QLocale::TraditionalHanScript
+                                 || locale.territory() == QLocale::Taiwan || locale.territory() == QLocale::HongKong
+                                 || locale.territory() == QLocale::Macao;
+        names = traditional ? QStringList{QStringLiteral("zh_TW"), QStringLiteral("zh_HK")}
+                            : QStringList{QStringLiteral("zh_CN"), QStringLiteral("zh_SG")};
+    } else if (locale.language() != QLocale::C) {
+        names = {locale.name()};
+    }
+    for (const QString& name : names) {
+        const QString translated = translatedString(key, name);
+        if (!translated.isEmpty())
+            return translated;
+    }
+    return string(key);
 }
 
 QString DesktopEntry::translatedString(const QString& key, const QString& locale) const
@@ -93,6 +107,37 @@ bool DesktopEntry::isFalse(const QString& key) const
 QString DesktopEntry::execProgram() const
 {
     return firstWord(string(QStringLiteral("Exec")));
+}
+
+bool DesktopEntry::isShownIn(const QStringList& desktops) const
+{
+    auto listed = [this, &desktops](const char* key) {
+        gsize count = 0;
+        gchar** names = g_key_file_get_string_list(m_handle->file, desktopEntryGroup, key, &count, nullptr);
+        bool found = false;
+        for (gsize i = 0; names && i < count && !found; ++i)
+            found = desktops.contains(QString::fromUtf8(names[i]).trimmed(), Qt::CaseInsensitive);
+        g_strfreev(names);
+        return found;
+    };
+    if (hasKey(QStringLiteral("OnlyShowIn")) && !listed("OnlyShowIn"))
+        return false;
+    return !listed("NotShowIn");
+}
+
+QMap<QString, QString> DesktopEntry::keyValues() const
+{
+    QMap<QString, QString> values;
+    gchar** groups = g_key_file_get_groups(m_handle->file, nullptr);
+    for (gchar** group = groups; group && *group; ++group) {
+        gchar** keys = g_key_file_get_keys(m_handle->file, *group, nullptr, nullptr);
+        for (gchar** key = keys; key && *key; ++key)
+            values.insert(QString::fromUtf8(*group) + QLatin1Char('/') + QString::fromUtf8(*key),
+                          takeGString(g_key_file_get_value(m_handle->file, *group, *key, nullptr)));
+        g_strfreev(keys);
+    }
+    g_strfreev(groups);
+    return values;
 }
 
 QString DesktopEntry::firstWord(const QString& commandLine)

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLocale>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -24,8 +27,9 @@ public:
 
     bool hasKey(const QString& key) const;
     QString string(const QString& key) const;
-    // The value for the session's language, else the plain value.
-    QString localizedString(const QString& key) const;
+    // The value for `locale` (for Chinese its script's regions in turn, "zh_TW" then "zh_HK"
+    // for Traditional), else the plain value.
+    QString localizedString(const QString& key, const QLocale& locale) const;
     // The translation for `locale` ("zh_TW", "de") by the format's fallback rules
     // (lang_COUNTRY, then lang); empty when there is none (the plain value is not taken).
     QString translatedString(const QString& key, const QString& locale) const;
@@ -34,6 +38,13 @@ public:
     bool isFalse(const QString& key) const;
     // The first word of "Exec", split by the format's quoting rules (nothing is run).
     QString execProgram() const;
+    // Whether OnlyShowIn and NotShowIn let the entry show on a desktop that calls itself by
+    // these names ($XDG_CURRENT_DESKTOP, split at ":"); an entry limited by OnlyShowIn never
+    // shows where the desktop has no name.
+    bool isShownIn(const QStringList& desktops) const;
+    // Every key of every group, as "group/key" → raw value: what the entry says, whatever its
+    // layout (blank lines, comments, order).
+    QMap<QString, QString> keyValues() const;
 
     // The first word of a command line, split by the key-file quoting rules (nothing is run).
     static QString firstWord(const QString& commandLine);

@@ -1,6 +1,7 @@
 #include "Platform/Desktop/AppCatalogue.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Services/RemovalGuard.h"
 #include "Platform/Desktop/DesktopEntry.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -93,6 +95,52 @@ qint64 catalogueFileSize(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_size) : 0;
 }
 
+// Letters and digits only, lower case: "Photo Editor" and "photo-editor-2.1" compare alike.
+QString catalogueFolded(const QString& name)
+{
+    QString folded;
+    for (const QChar c : name)
+        if (c.isLetterOrNumber())
+            folded.append(c.toLower());
+    return folded;
+}
+
+// Programs that start another program named later on the command line: who installed them
+// says nothing about the application.
+bool catalogueIsStarter(const QString& program)
+{
+    static const QStringList starters{QStringLiteral("env"),  QStringLiteral("sh"),     QStringLiteral("bash"),
+                                      QStringLiteral("dash"), QStringLiteral("python"), QStringLiteral("python3"),
+                                      QStringLiteral("perl"), QStringLiteral("ruby"),   QStringLiteral("java"),
+                                      QStringLiteral("node"), QStringLiteral("wine"),   QStringLiteral("mono"),
+                                      QStringLiteral("gjs"),  QStringLiteral("xdg-open")};
+    return starters.contains(QFileInfo(program).fileName());
+}
+
+// The paths a package database may have recorded for `program`: as found, the file a chain
+// of links (alternatives) ends in, and each one's twin across the merged /usr (/bin is
+// /usr/bin on Debian, yet a package records one of the two).
+QStringList catalogueOwnerCandidates(const QString& program)
+{
+    QStringList paths{QDir::cleanPath(program)};
+    const QString canonical = QFileInfo(program).canonicalFilePath();
+    if (!canonical.isEmpty() && !paths.contains(canonical))
+        paths.append(canonical);
+    for (const QString& path : QStringList(paths)) {
+        for (const char* top : {"/bin/", "/sbin/", "/lib/"}) {
+            const QString root = QLatin1String(top);
+            QString twin;
+            if (path.startsWith(root))
+                twin = QStringLiteral("/usr") + path;
+            else if (path.startsWith(QStringLiteral("/usr") + root))
+                twin = path.mid(4);
+            if (!twin.isEmpty() && !paths.contains(twin))
+                paths.append(twin);
+        }
+    }
+    return paths;
+}
+
 QString catalogueStrippedAppImageName(const QString& fileName)
 {
     if (fileName.endsWith(QLatin1String(".AppImage"), Qt::CaseInsensitive))
@@ -140,6 +188,39 @@ QString LinuxAppCatalogue::chooseDisplayName(const QStringList& candidates, bool
         if (!candidate.trimmed().isEmpty())
             return candidate;
     return fallback;
+}
+
+QString LinuxAppCatalogue::programFolder(const QString& program, const QStringList& names, const QString& home,
+                                         const QStringList& others, const QStringList& keepOut)
+{
+    if (program.isEmpty() || !RemovalGuard::isSameOrInside(program, home))
+        return {};
+    QStringList folded;
+    for (const QString& name : names) {
+        const QString f = catalogueFolded(name);
+        // Short names ("qt", "go") would match too many folders.
+        if (f.size() >= 4 && !folded.contains(f))
+            folded.append(f);
+    }
+    QString folder = QFileInfo(QDir::cleanPath(program)).path();
+    for (int level = 0; level < 3; ++level, folder = QFileInfo(folder).path()) {
+        if (folder == QDir::cleanPath(home) || !RemovalGuard::isSameOrInside(folder, home))
+            return {};
+        const QString base = catalogueFolded(QFileInfo(folder).fileName());
+        const bool named = std::any_of(folded.cbegin(), folded.cend(), [&base](const QString& name) {
+            return base == name || (base.startsWith(name) && base.mid(name.size()).front().isDigit());
+        });
+        if (!named)
+            continue;
+        struct stat info {};
+        if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return {};
+        for (const QString& path : others + keepOut)
+            if (!path.isEmpty() && RemovalGuard::isSameOrInside(path, folder))
+                return {};
+        return folder;
+    }
+    return {};
 }
 
 bool LinuxAppCatalogue::isAppImage(const QString& path)
@@ -262,6 +343,38 @@ QList<AppCatalogue::Record> LinuxAppCatalogue::applications(const std::function<
     QHash<QString, QList<CatalogueEntry>> appImageLaunchers;
     QHash<QString, CatalogueEntry> flatpakEntries;
     QHash<QString, QHash<QString, PackageOwnership::Package>> ownersByFolder;
+    auto ownersIn = [this, &ownersByFolder](const QString& folder) {
+        if (m_packages && !ownersByFolder.contains(folder))
+            ownersByFolder.insert(folder, m_packages->ownersInFolder(folder));
+        return ownersByFolder.value(folder);
+    };
+    auto programOwner = [this, &ownersIn](const QString& program) -> std::optional<PackageOwnership::Package> {
+        // A package never installs into the user's home.
+        if (RemovalGuard::isSameOrInside(program, m_folders.home) || catalogueIsStarter(program))
+            return std::nullopt;
+        for (const QString& path : catalogueOwnerCandidates(program)) {
+            const QHash<QString, PackageOwnership::Package> owners = ownersIn(QFileInfo(path).path());
+            const auto owner = owners.constFind(path);
+            if (owner != owners.constEnd())
+                return *owner;
+        }
+        return std::nullopt;
+    };
+    auto programFolderNames = [](const CatalogueEntry& entry, const QString& displayName) {
+        QStringList names{QFileInfo(entry.program).completeBaseName(), entry.id.section(QLatin1Char('.'), -1), displayName};
+        names += entry.names;
+        return names;
+    };
+    auto programsOtherThan = [&entries](const CatalogueEntry& self) {
+        QStringList programs;
+        for (const CatalogueEntry& other : entries)
+            if (other.program != self.program && !other.program.isEmpty())
+                programs.append(other.program);
+        return programs;
+    };
+    QStringList keepOut{m_folders.dataHome, m_folders.home + QStringLiteral("/.config"),
+                        m_folders.home + QStringLiteral("/.cache"), m_folders.home + QStringLiteral("/.local/state")};
+    keepOut += m_folders.appImageFolders;
     const QList<FlatpakInstallations::App> flatpaks = m_flatpaks ? m_flatpaks->installedApps() : QList<FlatpakInstallations::App>{};
     QSet<QString> flatpakIds;
     for (const auto& app : flatpaks)
@@ -292,13 +405,23 @@ QList<AppCatalogue::Record> LinuxAppCatalogue::applications(const std::function<
         record.size = catalogueFileSize(entry.path);
         record.scanRoot = QFileInfo(entry.path).path();
         const bool userEntry = entry.folder == m_folders.dataHome + QStringLiteral("/applications");
+        if (userEntry && !entry.program.isEmpty()) {
+            if (const auto owner = programOwner(entry.program)) {
+                // The user's launcher of a packaged program (their own less.desktop): the
+                // launcher may go, the program and its settings stay with the package.
+                record.programFromPackage = true;
+                record.packageName = owner->name;
+                record.version = owner->version;
+            } else {
+                record.programFolder = programFolder(entry.program, programFolderNames(entry, record.displayName),
+                                                     m_folders.home, programsOtherThan(entry), keepOut);
+            }
+        }
         if (!userEntry) {
             record.isProtected = true;
-            const QString entryFolder = QFileInfo(entry.path).path();
-            if (m_packages && !ownersByFolder.contains(entryFolder))
-                ownersByFolder.insert(entryFolder, m_packages->ownersInFolder(entryFolder));
-            const auto owner = ownersByFolder.value(entryFolder).constFind(entry.path);
-            if (owner != ownersByFolder.value(entryFolder).constEnd()) {
+            const QHash<QString, PackageOwnership::Package> owners = ownersIn(QFileInfo(entry.path).path());
+            const auto owner = owners.constFind(entry.path);
+            if (owner != owners.constEnd()) {
                 record.packageName = owner->name;
                 record.version = owner->version;
                 if (owner->installedBytes > 0)

@@ -79,8 +79,11 @@ public:
         GifPacket packet(av_packet_alloc());
         if (!m_held || !m_decoded || !packet)
             throw ProcessingError::unableToWrite();
+        // Times count from where the file's clock starts (a transport stream's first picture is
+        // stamped 1.4 s, not 0).
+        m_origin = m_input->start_time != AV_NOPTS_VALUE ? m_input->start_time : 0;
         if (m_request.start > 0)
-            av_seek_frame(m_input.get(), -1, qint64(m_request.start * AV_TIME_BASE), AVSEEK_FLAG_BACKWARD);
+            av_seek_frame(m_input.get(), -1, qint64(m_request.start * AV_TIME_BASE) + m_origin, AVSEEK_FLAG_BACKWARD);
 
         bool ended = false;
         while (m_next < m_request.frameCount && !ended) {
@@ -145,7 +148,7 @@ private:
                                                                                : m_decoded->pts;
         if (pts == AV_NOPTS_VALUE)
             return;
-        const double time = double(pts) * av_q2d(m_stream->time_base);
+        const double time = double(pts) * av_q2d(m_stream->time_base) - double(m_origin) / AV_TIME_BASE;
         // A planned time gets the picture on screen then: the last one that starts at or before
         // it. So once a picture starts after a planned time, the held one stands for it. Only
         // the first picture may stand for a time up to the tolerance before it starts.
@@ -334,6 +337,7 @@ private:
     GifPacket m_encoded;
     bool m_hasHeld = false;
     double m_heldTime = 0, m_heldDuration = 0;
+    qint64 m_origin = 0; // the file's first timestamp, AV_TIME_BASE
     QSize m_size, m_dimensions;
     QList<int> m_delays;
     int m_next = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <memory>
@@ -20,9 +21,11 @@ struct FormatContextCloser {
 using FormatContext = std::unique_ptr<AVFormatContext, FormatContextCloser>;
 
 // The demuxer for a file name extension (any case), or null for a name outside the accepted
-// containers: QuickTime/MP4 (mov, mp4, m4v, m4a, 3gp), Matroska/WebM, AVI, WAV, MP3, AAC,
-// FLAC, Ogg, AIFF and CAF.
+// containers: QuickTime/MP4 (mov, mp4, m4v, m4a, 3gp), Matroska/WebM, AVI, MPEG-TS (ts, m2ts,
+// mts), WAV, MP3, AAC, FLAC, Ogg, AIFF and CAF.
 const char* demuxerName(QStringView extension);
+// The extensions of the accepted containers that hold movies, lower case.
+const QStringList& videoExtensions();
 
 // The file at `path` with its stream facts read; null when it is not a regular file of an
 // accepted container or cannot be opened as one, with FFmpeg's error code in `error` when one

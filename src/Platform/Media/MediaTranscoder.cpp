@@ -22,7 +22,9 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace {
@@ -364,12 +366,23 @@ private:
 
     // ----------------------------------------------------------------- reading
 
+    // Where the file's clock starts (AV_TIME_BASE): a transport stream's first picture is
+    // stamped 1.4 s, not 0. The kept range counts from here.
+    qint64 originMicroseconds() const
+    {
+        return m_input->start_time != AV_NOPTS_VALUE ? m_input->start_time : 0;
+    }
+    qint64 origin(const AVStream* stream) const
+    {
+        return av_rescale_q(originMicroseconds(), AVRational{1, AV_TIME_BASE}, stream->time_base);
+    }
+
     void seekToStart()
     {
         if (m_request.start <= 0)
             return;
         // To the key frame before the start; a file that cannot seek is read from its beginning.
-        const auto target = qint64(m_request.start * AV_TIME_BASE);
+        const auto target = qint64(m_request.start * AV_TIME_BASE) + originMicroseconds();
         av_seek_frame(m_input.get(), -1, target, AVSEEK_FLAG_BACKWARD);
     }
 
@@ -378,8 +391,9 @@ private:
         TranscodePacket packet(av_packet_alloc());
         m_frame.reset(av_frame_alloc());
         m_filtered.reset(av_frame_alloc());
+        m_heldVideo.reset(av_frame_alloc());
         m_encoded.reset(av_packet_alloc());
-        if (!packet || !m_frame || !m_filtered || !m_encoded)
+        if (!packet || !m_frame || !m_filtered || !m_heldVideo || !m_encoded)
             unwritable();
         m_clock.start();
         while (!(videoDone() && audioDone())) {
@@ -417,14 +431,25 @@ private:
         }
     }
 
+    // Where the input taken so far ends (stream time base): the last frame's start and length,
+    // never past the range.
+    qint64 videoInputEnd() const
+    {
+        if (m_lastInputPts == AV_NOPTS_VALUE)
+            return AV_NOPTS_VALUE;
+        const qint64 rangeEnd = av_rescale_q(qint64(std::llround(m_end * 1e6)), AVRational{1, 1000000}, m_videoStream->time_base);
+        return std::min(m_lastInputPts + std::max<qint64>(m_lastInputDuration, 1), rangeEnd);
+    }
+
     void takeVideoFrame()
     {
         if (m_videoEnded)
             return;
         AVFrame* frame = m_frame.get();
-        const qint64 pts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+        qint64 pts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
         if (pts == AV_NOPTS_VALUE)
             return;
+        pts -= origin(m_videoStream);
         const double seconds = double(pts) * av_q2d(m_videoStream->time_base);
         if (seconds < m_request.start - 1e-6)
             return;
@@ -432,6 +457,12 @@ private:
             m_videoEnded = true;
             return;
         }
+        // Its own length when the source says it, else the step from the frame before.
+        if (frame->pkt_duration > 0)
+            m_lastInputDuration = frame->pkt_duration;
+        else if (m_lastInputPts != AV_NOPTS_VALUE && pts > m_lastInputPts)
+            m_lastInputDuration = pts - m_lastInputPts;
+        m_lastInputPts = pts;
         frame->pts = pts;
         if (frame->width != m_videoFilter->width || frame->height != m_videoFilter->height
             || frame->format != m_videoFilter->format) {
@@ -447,7 +478,9 @@ private:
 
     void drainVideoFilter(bool flush)
     {
-        if (flush && av_buffersrc_add_frame(m_videoFilter->source, nullptr) < 0)
+        // The end is where the last frame ends, as the ffmpeg program tells it: a filter that
+        // makes a fixed rate (the crop's 30 frames a second) fills the last frame's time too.
+        if (flush && av_buffersrc_close(m_videoFilter->source, videoInputEnd(), 0) < 0)
             return;
         const AVRational sinkBase = av_buffersink_get_time_base(m_videoFilter->sink);
         const qint64 startInSink = av_rescale_q(qint64(std::llround(m_request.start * 1e6)), AVRational{1, 1000000}, sinkBase);
@@ -460,11 +493,61 @@ private:
                 m_filtered->pts = pts;
                 m_filtered->pict_type = AV_PICTURE_TYPE_NONE;
                 m_lastVideoPts = pts;
-                encode(m_videoEncoder.get(), m_filtered.get(), m_videoOut);
+                holdVideoFrame(sinkBase);
                 ++m_videoFrames;
             }
             av_frame_unref(m_filtered.get());
         }
+    }
+
+    // A frame lasts until the next one starts, which is known only when the next one comes:
+    // each filtered frame waits here for its successor before it is encoded, so that every
+    // packet, the last one too, carries its frame's duration (without it the container gives
+    // the last frame no time at all, and a one-frame movie plays for 0 seconds).
+    void holdVideoFrame(AVRational sinkBase)
+    {
+        if (m_videoHeld)
+            encodeHeldVideo(m_filtered->pts - m_heldVideo->pts);
+        m_heldOwnDuration = m_filtered->pkt_duration > 0
+            ? av_rescale_q(m_filtered->pkt_duration, sinkBase, m_videoEncoder->time_base)
+            : 0;
+        av_frame_move_ref(m_heldVideo.get(), m_filtered.get());
+        m_videoHeld = true;
+    }
+
+    void encodeHeldVideo(qint64 duration)
+    {
+        m_videoDurations[m_heldVideo->pts] = duration;
+        m_lastVideoDuration = duration;
+        encode(m_videoEncoder.get(), m_heldVideo.get(), m_videoOut);
+        av_frame_unref(m_heldVideo.get());
+        m_videoHeld = false;
+    }
+
+    // The last frame: the output's fixed rate when it has one, else what the source said of
+    // that frame, else the step before it, else the stream's rate; never past the range.
+    void encodeLastVideoFrame()
+    {
+        if (!m_videoHeld)
+            return;
+        const AVRational base = m_videoEncoder->time_base;
+        const AVRational sinkRate = av_buffersink_get_frame_rate(m_videoFilter->sink);
+        const AVRational streamRate = m_videoEncoder->framerate;
+        qint64 duration = 0;
+        if (sinkRate.num > 0 && sinkRate.den > 0)
+            duration = av_rescale_q(1, av_inv_q(sinkRate), base);
+        else if (m_heldOwnDuration > 0)
+            duration = m_heldOwnDuration;
+        else if (m_lastVideoDuration > 0)
+            duration = m_lastVideoDuration;
+        else if (streamRate.num > 0 && streamRate.den > 0)
+            duration = av_rescale_q(1, av_inv_q(streamRate), base);
+        else
+            duration = av_rescale_q(1, AVRational{1, 30}, base);
+        const qint64 rangeEnd = av_rescale_q(qint64(std::llround(m_request.duration * 1e6)), AVRational{1, 1000000}, base);
+        if (rangeEnd > m_heldVideo->pts)
+            duration = std::min(duration, rangeEnd - m_heldVideo->pts);
+        encodeHeldVideo(std::max<qint64>(1, duration));
     }
 
     void takeAudioFrame()
@@ -474,7 +557,7 @@ private:
         AVFrame* frame = m_frame.get();
         const qint64 pts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
         if (pts != AV_NOPTS_VALUE && frame->sample_rate > 0) {
-            const double seconds = double(pts) * av_q2d(m_audioStream->time_base);
+            const double seconds = double(pts - origin(m_audioStream)) * av_q2d(m_audioStream->time_base);
             if (seconds + double(frame->nb_samples) / frame->sample_rate <= m_request.start + 1e-6)
                 return;
             if (seconds >= m_end - 1e-6) {
@@ -515,6 +598,14 @@ private:
         if (avcodec_send_frame(encoder, frame) < 0)
             unwritable();
         while (avcodec_receive_packet(encoder, m_encoded.get()) == 0) {
+            if (encoder == m_videoEncoder.get()) {
+                // The encoder keeps each frame's timestamp on its packet, reordered or not.
+                const auto held = m_videoDurations.find(m_encoded->pts);
+                if (held != m_videoDurations.end()) {
+                    m_encoded->duration = held->second;
+                    m_videoDurations.erase(held);
+                }
+            }
             av_packet_rescale_ts(m_encoded.get(), encoder->time_base, stream->time_base);
             m_encoded->stream_index = stream->index;
             const qint64 written = m_encoded->pts != AV_NOPTS_VALUE ? m_encoded->pts : m_encoded->dts;
@@ -542,6 +633,7 @@ private:
     {
         if (m_videoFilter) {
             drainVideoFilter(true);
+            encodeLastVideoFrame();
             encode(m_videoEncoder.get(), nullptr, m_videoOut);
         }
         if (m_audioFilter) {
@@ -573,9 +665,18 @@ private:
     AVStream* m_videoOut = nullptr;
     AVStream* m_audioOut = nullptr;
     TranscodeFrame m_frame, m_filtered;
+    // The last filtered frame, waiting for the next one to tell its duration.
+    TranscodeFrame m_heldVideo;
+    bool m_videoHeld = false;
+    qint64 m_heldOwnDuration = 0;
+    qint64 m_lastVideoDuration = 0;
+    // Frame durations by timestamp (encoder time base), until the frame's packet comes out.
+    std::map<qint64, qint64> m_videoDurations;
     TranscodePacket m_encoded;
     bool m_videoEnded = false, m_audioEnded = false;
     qint64 m_lastVideoPts = -1;
+    qint64 m_lastInputPts = AV_NOPTS_VALUE;
+    qint64 m_lastInputDuration = 0;
     qint64 m_videoFrames = 0;
     qint64 m_audioSamples = 0;
     QElapsedTimer m_clock;

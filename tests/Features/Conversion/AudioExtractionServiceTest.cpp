@@ -1,9 +1,11 @@
 #include "Features/Conversion/AudioExtractionService.h"
 
+#include "Core/Localization/AppLocalization.h"
 #include "Core/Services/ProcessingError.h"
 #include "Support/VideoTestFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -82,6 +84,8 @@ TEST_F(AudioExtractionServiceTest, SilentOrUnreadableSourcesLeaveNoFile)
                 m_service.extractAudio(quiet, AudioExportFormat::Wav);
             } catch (const ProcessingError& e) {
                 EXPECT_EQ(e.errorCase(), ProcessingError::Case::InvalidVideoRange);
+                // Said as what it is: this video has no sound.
+                EXPECT_EQ(e.errorDescription(), AppLocalization::format(QStringLiteral("media-refusal.no-sound"), {QStringLiteral("quiet.mp4")}));
                 throw;
             }
         },
@@ -92,6 +96,15 @@ TEST_F(AudioExtractionServiceTest, SilentOrUnreadableSourcesLeaveNoFile)
     file.write("#EXTM3U\n");
     file.close();
     EXPECT_THROW(m_service.extractAudio(fake, AudioExportFormat::M4a), ProcessingError);
+    const QString flash = m_sources.filePath(QStringLiteral("old.flv"));
+    ASSERT_TRUE(QFile::copy(quiet, flash));
+    try {
+        m_service.extractAudio(flash, AudioExportFormat::M4a);
+        ADD_FAILURE() << "took a Flash video";
+    } catch (const ProcessingError& e) {
+        EXPECT_EQ(e, ProcessingError::unreadableFile(flash));
+        EXPECT_TRUE(e.errorDescription().contains(QStringLiteral("old.flv"))) << e.what();
+    }
     EXPECT_TRUE(outputs().isEmpty());
 }
 

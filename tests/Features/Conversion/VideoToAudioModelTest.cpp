@@ -98,6 +98,8 @@ TEST_F(VideoToAudioModelTest, SilentVideoShowsTheRangeErrorAndTheLatestChoiceWin
     extractAndWait();
     ASSERT_TRUE(m_model->state().error);
     EXPECT_EQ(m_model->state().error->errorCase(), ProcessingError::Case::InvalidVideoRange);
+    EXPECT_EQ(m_model->state().error->errorDescription(),
+              AppLocalization::format(QStringLiteral("media-refusal.no-sound"), {QStringLiteral("silent.mp4")}));
     EXPECT_FALSE(m_model->state().resultPath);
     m_model->fileChoiceCancelled();
     EXPECT_FALSE(m_model->state().error);

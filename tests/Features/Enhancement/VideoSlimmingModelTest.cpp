@@ -71,6 +71,11 @@ TEST_F(VideoSlimmingModelTest, QueueTakesEachMovieOnce)
                       m_dir.filePath(QStringLiteral("folder")), m_dir.filePath(QStringLiteral("missing.mp4"))});
     m_model->enqueue({m_dir.filePath(QStringLiteral("folder/../a.mp4"))});
     ASSERT_EQ(m_model->state().queue.size(), 2);
+    // The Matroska file is named, with the kinds this tool takes; the folder and the missing
+    // file are not files of another kind.
+    EXPECT_EQ(m_model->state().errorMessage,
+              AppLocalization::format(QStringLiteral("media-refusal.container-not-taken"),
+                                      {QStringLiteral("c.mkv"), QStringLiteral("MP4, MOV, M4V, TS, M2TS, MTS")}));
     const auto& row = m_model->state().queue[0];
     EXPECT_EQ(row.size, QFileInfo(a).size());
     EXPECT_EQ(row.status, AppLocalization::string(QStringLiteral("mac-batch.status.queued")));

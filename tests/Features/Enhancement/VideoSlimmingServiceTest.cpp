@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -156,6 +158,84 @@ TEST_F(VideoSlimmingServiceTest, SoundFollowsMuteAndSource)
     EXPECT_TRUE(VideoTestFiles::readFacts(VideoSlimmingService(m_exporter).exportVideo(silent, whole(0.5))).audioCodec.isEmpty());
     EXPECT_EQ(VideoTestFiles::readFacts(VideoSlimmingService(m_exporter).exportVideo(loud, whole(0.5))).audioCodec,
               QStringLiteral("aac"));
+}
+
+namespace {
+// ffprobe's own reading of a written movie: "nb_read_frames" (pictures decoded) and the
+// container's "duration".
+QMap<QString, QString> probeWithFfprobe(const QString& path)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                   QStringLiteral("-count_frames"), QStringLiteral("-show_entries"),
+                   QStringLiteral("stream=nb_read_frames:format=duration"), QStringLiteral("-of"),
+                   QStringLiteral("default=noprint_wrappers=1"), path});
+    QMap<QString, QString> values;
+    if (!ffprobe.waitForFinished(120000))
+        return values;
+    for (const QString& line : QString::fromUtf8(ffprobe.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+        values.insert(line.section(u'=', 0, 0), line.section(u'=', 1).trimmed());
+    return values;
+}
+} // namespace
+
+TEST_F(VideoSlimmingServiceTest, EveryFrameKeepsItsDurationTheLastOneToo)
+{
+    // A one-frame clip once came out as a 0-second movie with nothing to decode, and every
+    // other movie lost its last frame's time.
+    const struct {
+        int frames;
+        int rate;
+        VideoSlimmingAspectRatio ratio;
+    } cases[] = {
+        {1, 25, VideoSlimmingAspectRatio::Original},
+        {10, 25, VideoSlimmingAspectRatio::Original},
+        {12, 24, VideoSlimmingAspectRatio::Square}, // through the 30-frames-a-second crop
+    };
+    for (const auto& c : cases) {
+        VideoTestFiles::MovieOptions options;
+        options.frames = c.frames;
+        options.framesPerSecond = c.rate;
+        options.frameDurations = true;
+        const QString source = movie(QStringLiteral("clip-%1.mp4").arg(c.frames), options);
+        const double seconds = double(c.frames) / c.rate;
+        ASSERT_NEAR(lengthOf(source), seconds, 1e-3) << c.frames;
+        VideoSlimmingOptions slim = whole(lengthOf(source));
+        slim.aspectRatio = c.ratio;
+        const QString output = VideoSlimmingService(m_exporter).exportVideo(source, slim);
+        const int expectedFrames = c.ratio == VideoSlimmingAspectRatio::Original ? c.frames : int(std::lround(seconds * 30));
+        EXPECT_EQ(VideoTestFiles::countDecodedFrames(output), expectedFrames) << c.frames;
+        EXPECT_NEAR(lengthOf(output), seconds, 0.002) << c.frames;
+        const QMap<QString, QString> ffprobe = probeWithFfprobe(output);
+        EXPECT_EQ(ffprobe.value(QStringLiteral("nb_read_frames")), QString::number(expectedFrames)) << c.frames;
+        EXPECT_NEAR(ffprobe.value(QStringLiteral("duration")).toDouble(), seconds, 0.002) << c.frames;
+    }
+}
+
+TEST_F(VideoSlimmingServiceTest, TransportStreamsAreTakenOtherContainersAreNamed)
+{
+    VideoTestFiles::MovieOptions options;
+    options.container = "mpegts";
+    options.frames = 10;
+    options.frameDurations = true;
+    for (const char* name : {"camcorder.MTS", "broadcast.ts", "disc.m2ts"}) {
+        SCOPED_TRACE(name);
+        const QString source = movie(QString::fromLatin1(name), options);
+        const auto facts = VideoTestFiles::readFacts(VideoSlimmingService(m_exporter).exportVideo(source, whole(lengthOf(source))));
+        EXPECT_EQ(facts.videoCodec, QStringLiteral("h264"));
+        EXPECT_NEAR(facts.durationSeconds, 0.4, 0.01);
+    }
+    options.container = "matroska";
+    const QString mkv = movie(QStringLiteral("clip.mkv"), options);
+    try {
+        VideoSlimmingService(m_exporter).exportVideo(mkv, whole(0.4));
+        ADD_FAILURE() << "took a Matroska file";
+    } catch (const ProcessingError& error) {
+        EXPECT_EQ(error, ProcessingError::unreadableFile(mkv));
+        EXPECT_TRUE(error.errorDescription().contains(QStringLiteral("clip.mkv")));
+        EXPECT_TRUE(error.errorDescription().contains(QStringLiteral("MP4, MOV, M4V, TS, M2TS, MTS")));
+    }
 }
 
 TEST_F(VideoSlimmingServiceTest, RangeEdges)

@@ -235,9 +235,24 @@ TEST_F(VideoToGIFServiceTest, PastTheEndSkipsAndBadSourcesFail)
     soundOnly.audioSampleRate = 44100;
     const QString audio = m_dir.filePath(QStringLiteral("voice.m4a"));
     ASSERT_TRUE(VideoTestFiles::writeVideo(audio, soundOnly));
-    EXPECT_THROW(m_service.exportGIF(audio, gifOptions(0, 1), {}), ProcessingError);
+    try {
+        m_service.exportGIF(audio, gifOptions(0, 1), {});
+        ADD_FAILURE() << "took a sound file";
+    } catch (const ProcessingError& error) {
+        EXPECT_TRUE(error.errorDescription().contains(QStringLiteral("voice.m4a"))) << error.what();
+    }
     EXPECT_THROW(m_service.exportGIF(source, gifOptions(0, 1, 45), {}), ProcessingError);
     EXPECT_TRUE(leftovers().isEmpty());
+
+    // Camcorder transport streams are movies too.
+    VideoTestFiles::MovieOptions stream;
+    stream.container = "mpegts";
+    stream.frames = 10;
+    const QString camcorder = m_dir.filePath(QStringLiteral("00001.MTS"));
+    ASSERT_TRUE(VideoTestFiles::writeVideo(camcorder, stream));
+    const GIFExportResult fromStream = m_service.exportGIF(camcorder, gifOptions(0, 0.4, 10, 160), {});
+    EXPECT_EQ(readGif(fromStream.filePath)->width, 160);
+    QFile::remove(fromStream.filePath);
 }
 
 TEST_F(VideoToGIFServiceTest, CancelBeforeAndDuringLeavesNoFile)

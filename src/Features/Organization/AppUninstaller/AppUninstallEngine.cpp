@@ -4,6 +4,7 @@
 #include "Features/Organization/AppUninstaller/AppLeftoverScanner.h"
 #include "Features/Organization/AppUninstaller/PrivilegedRemoval.h"
 #include "Features/Organization/JunkCleaner/JunkItemRemover.h"
+#include "Core/Services/DirectorySize.h"
 #include "Core/Services/RemovalGuard.h"
 #include "Core/Services/TrashMover.h"
 #include "Platform/Desktop/PackageOwnership.h"
@@ -55,6 +56,22 @@ struct UninstallerStep {
     AppUninstallResult::Failure failure;
 };
 
+// What makes up the application itself outside Flatpak: its launcher or program file, then
+// the program's own folder when it has one.
+struct MainPart {
+    QString path;
+    qint64 size = 0;
+    AppScannedEntry entry;
+};
+
+QList<MainPart> mainParts(const InstalledAppItem& app)
+{
+    QList<MainPart> parts{{app.appPath, app.mainSize - app.programFolderSize, app.entry}};
+    if (!app.programFolder.isEmpty())
+        parts.append({app.programFolder, app.programFolderSize, app.programFolderEntry});
+    return parts;
+}
+
 UninstallerStep uninstallerRemove(const QString& path, const QString& name, qint64 size, const AppScannedEntry& entry,
                                   const TrashMover* trash, const QString& home)
 {
@@ -90,7 +107,8 @@ AppUninstallEngine::Dependencies AppUninstallEngine::systemDependencies()
 {
     Dependencies dependencies;
     dependencies.environment = JunkEnvironment::fromProcess();
-    auto flatpaks = std::make_shared<LibflatpakInstallations>();
+    auto flatpaks = std::make_shared<LibflatpakInstallations>(
+        LibflatpakInstallations::Locations::fromEnvironment(dependencies.environment.dataHome));
     dependencies.flatpaks = flatpaks;
     dependencies.catalogue = std::make_shared<LinuxAppCatalogue>(
         LinuxAppCatalogue::Folders::forHome(dependencies.environment.home, dependencies.environment.dataHome),
@@ -104,6 +122,11 @@ AppUninstallEngine::Dependencies AppUninstallEngine::systemDependencies()
 AppProcessControl::RunningIdentifiers AppUninstallEngine::runningIdentifiers() const
 {
     return m_dependencies.processes ? m_dependencies.processes->runningIdentifiers() : AppProcessControl::RunningIdentifiers{};
+}
+
+bool AppUninstallEngine::isFlatpakPresent() const
+{
+    return m_dependencies.flatpaks && m_dependencies.flatpaks->isPresent();
 }
 
 QList<InstalledAppItem> AppUninstallEngine::scanInstalledApps(const ScanProgress& onProgress,
@@ -139,7 +162,23 @@ QList<InstalledAppItem> AppUninstallEngine::scanInstalledApps(const ScanProgress
                              record.iconPath, record.aliases, record.size, residuals, record.isProtected);
         app.source = record.kind == AppCatalogue::Kind::flatpak    ? AppSourceKind::flatpak
                      : record.kind == AppCatalogue::Kind::appImage ? AppSourceKind::appImage
+                     : record.programFromPackage                   ? AppSourceKind::packageLauncher
                                                                    : AppSourceKind::desktopEntry;
+        // The settings of a program that stays installed are still in use: none is ticked.
+        if (app.source == AppSourceKind::packageLauncher)
+            for (AppResidualItem& residual : app.residuals)
+                residual.isSelected = false;
+        if (app.source == AppSourceKind::desktopEntry && !record.programFolder.isEmpty()) {
+            if (const auto folder = AppScannedEntry::of(record.programFolder, QFileInfo(record.programFolder).path())) {
+                app.programFolder = record.programFolder;
+                app.programFolderEntry = *folder;
+                app.programFolderSize = DirectorySize::measure(record.programFolder, isCancelled, m_dependencies.sizing).bytes;
+                app.mainSize += app.programFolderSize;
+                app.residuals.removeIf([&app](const AppResidualItem& residual) {
+                    return RemovalGuard::isSameOrInside(residual.path, app.programFolder);
+                });
+            }
+        }
         app.packageName = record.packageName;
         app.programPath = record.programPath;
         app.systemInstallation = record.systemInstallation;
@@ -169,7 +208,7 @@ QList<InstalledAppItem> AppUninstallEngine::scanInstalledApps(const ScanProgress
 }
 
 AppUninstallResult AppUninstallEngine::uninstall(const InstalledAppItem& app, const QSet<QString>& selectedResidualIds,
-                                                 const StepProgress& onProgress) const
+                                                 const StepProgress& onProgress, bool quitConfirmed) const
 {
     auto report = [&onProgress](const QString& key, const QString& argument) {
         if (onProgress)
@@ -182,10 +221,21 @@ AppUninstallResult AppUninstallEngine::uninstall(const InstalledAppItem& app, co
     const TrashMover trash(m_dependencies.environment.dataHome + QStringLiteral("/Trash"),
                           m_dependencies.environment.trashTopdirs);
 
-    if (!app.isSystemApp && m_dependencies.processes && m_dependencies.processes->isRunning(app)) {
+    // Only the launcher of a packaged program goes: the program may go on running.
+    const bool quits = !app.isSystemApp && app.source != AppSourceKind::packageLauncher;
+    if (quits && m_dependencies.processes && m_dependencies.processes->isRunning(app)) {
+        // Started after the user confirmed: nobody agreed to end it.
+        if (!quitConfirmed) {
+            result.stoppedBecauseRunning = true;
+            return result;
+        }
         report(QStringLiteral("app-uninstaller.terminating-running-app"), app.name);
         result.survivingProcesses = m_dependencies.processes->terminate(app);
     }
+    result.launcherOnly = app.source == AppSourceKind::packageLauncher
+                          || (app.source == AppSourceKind::desktopEntry && app.programFolder.isEmpty());
+    if (app.source == AppSourceKind::packageLauncher)
+        result.keptPackage = app.packageName;
 
     for (const AppResidualItem& residual : app.residuals) {
         if (!selectedResidualIds.contains(residual.id))
@@ -221,20 +271,30 @@ AppUninstallResult AppUninstallEngine::uninstall(const InstalledAppItem& app, co
             result.errorMessage = AppLocalization::format(QStringLiteral("app-uninstaller.error-flatpak-failed"), {error});
             result.failures.prepend({app.appPath, app.name, error, AppUninstallResult::Failure::Remedy::none});
         }
-    } else if (uninstallerPathExists(app.appPath)) {
-        report(QStringLiteral("app-uninstaller.trashing-app"), app.name);
-        const UninstallerStep step = uninstallerRemove(app.appPath, QFileInfo(app.appPath).fileName(), app.mainSize,
-                                                       app.entry, &trash, home);
-        if (step.gone) {
-            result.mainAppDeleted = true;
-            result.mainRemoval = AppRemovalKind::trashed;
-            result.totalFreedBytes += app.mainSize;
-        } else {
-            result.errorMessage = AppLocalization::string(QStringLiteral("app-uninstaller.error-trash-failed"));
-            result.failures.prepend(step.failure);
-        }
     } else {
-        result.mainAppDeleted = true;
+        // The launcher (or program file) and the program's own folder, each on its own: what
+        // went is counted, what stayed is listed with why.
+        report(QStringLiteral("app-uninstaller.trashing-app"), app.name);
+        QList<AppUninstallResult::Failure> stayed;
+        bool anyTrashed = false;
+        for (const MainPart& part : mainParts(app)) {
+            if (!uninstallerPathExists(part.path))
+                continue;
+            const UninstallerStep step = uninstallerRemove(part.path, QFileInfo(part.path).fileName(), part.size, part.entry,
+                                                           &trash, home);
+            if (step.gone) {
+                anyTrashed = true;
+                result.totalFreedBytes += part.size;
+            } else {
+                stayed.append(step.failure);
+            }
+        }
+        result.mainAppDeleted = stayed.isEmpty();
+        result.mainRemoval = anyTrashed ? AppRemovalKind::trashed : AppRemovalKind::none;
+        if (!stayed.isEmpty()) {
+            result.errorMessage = AppLocalization::string(QStringLiteral("app-uninstaller.error-trash-failed"));
+            result.failures = stayed + result.failures;
+        }
     }
     return result;
 }
@@ -280,7 +340,10 @@ AppUninstallResult AppUninstallEngine::escalate(const InstalledAppItem& app, con
                 continue;
             if (onProgress)
                 onProgress(AppLocalization::format(QStringLiteral("app-uninstaller.deleting-item"), {failure.name}));
-            AppScannedEntry entry = failure.path == app.appPath ? app.entry : AppScannedEntry{};
+            AppScannedEntry entry;
+            for (const MainPart& part : mainParts(app))
+                if (part.path == failure.path)
+                    entry = part.entry;
             for (const AppResidualItem& residual : app.residuals)
                 if (residual.id == failure.path)
                     entry = residual.entry;
@@ -312,11 +375,22 @@ AppUninstallResult AppUninstallEngine::escalate(const InstalledAppItem& app, con
         }
     }
     result.failedResiduals = failed;
-    if (!previous.mainAppDeleted && !app.isSystemApp && isGone(app.appPath)) {
-        result.mainAppDeleted = true;
-        result.mainRemoval = AppRemovalKind::deleted;
-        result.totalFreedBytes += app.mainSize;
-        result.errorMessage.reset();
+    if (!previous.mainAppDeleted && !app.isSystemApp && app.source != AppSourceKind::flatpak) {
+        bool allGone = true;
+        bool anyNow = false;
+        for (const MainPart& part : mainParts(app)) {
+            if (isGone(part.path)) {
+                anyNow = true;
+                result.totalFreedBytes += part.size;
+            } else if (uninstallerPathExists(part.path)) {
+                allGone = false;
+            }
+        }
+        if (allGone && anyNow) {
+            result.mainAppDeleted = true;
+            result.mainRemoval = AppRemovalKind::deleted;
+            result.errorMessage.reset();
+        }
     }
     result.failures = failures;
     if (!result.deletedResiduals.isEmpty() && result.deletedResiduals.size() > previous.deletedResiduals.size())

@@ -46,11 +46,15 @@ public:
                                               const std::function<bool()>& isCancelled = {}) const;
 
     AppProcessControl::RunningIdentifiers runningIdentifiers() const;
+    // Whether Flatpak is on this machine at all.
+    bool isFlatpakPresent() const;
 
     // Quits the application, moves the chosen leftovers and then the application to the
-    // Trash (a Flatpak is uninstalled). Stops there: whatever stayed is listed with why.
+    // Trash (a Flatpak is uninstalled). Stops there: whatever stayed is listed with why. An
+    // application found running that the user was not told of (`quitConfirmed` false) is not
+    // asked to quit: the run stops before it touches anything (`stoppedBecauseRunning`).
     AppUninstallResult uninstall(const InstalledAppItem& app, const QSet<QString>& selectedResidualIds,
-                                 const StepProgress& onProgress = {}) const;
+                                 const StepProgress& onProgress = {}, bool quitConfirmed = true) const;
 
     // The failures of `previous` that `mode` may take: deleted for good (inside the user's
     // folders), or removed by the administrator helper (outside them). The result counts

@@ -137,7 +137,14 @@ AppUninstallerCard::AppUninstallerCard(const InstalledAppItem& app, const Displa
             package->setObjectName(QStringLiteral("app-card-package"));
             nameLine->addWidget(package);
         }
-    } else if (display.running) {
+    } else if (app.source == AppSourceKind::packageLauncher && !app.packageName.isEmpty()) {
+        // The user's launcher of a packaged program: the package stays, so does the program.
+        QLabel* package = uninstallerCapsule(
+            AppLocalization::format(QStringLiteral("app-uninstaller.package-badge"), {app.packageName}), AppTheme::mutedInk(), header);
+        package->setObjectName(QStringLiteral("app-card-package"));
+        nameLine->addWidget(package);
+    }
+    if (!app.isSystemApp && display.running) {
         QLabel* badge = uninstallerCapsule(QStringLiteral("● ") + AppLocalization::string(QStringLiteral("app-uninstaller.status-running")),
                                            AppTheme::systemGreen(), header);
         badge->setObjectName(QStringLiteral("app-card-running"));

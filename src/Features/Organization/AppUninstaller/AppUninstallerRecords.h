@@ -56,9 +56,12 @@ struct AppResidualItem {
 
 // Where an application comes from, which decides how it is removed.
 enum class AppSourceKind {
-    desktopEntry, // a launcher of the user's own; the entry goes to the Trash
-    appImage,     // a self-contained program file; it goes to the Trash with its launchers
-    flatpak,      // uninstalled through Flatpak
+    desktopEntry,    // a launcher of the user's own; the entry goes to the Trash, with the
+                     // program's own folder when the program lives in one of the user's
+    appImage,        // a self-contained program file; it goes to the Trash with its launchers
+    flatpak,         // uninstalled through Flatpak
+    packageLauncher, // a launcher of the user's own over a program a package installed: only
+                     // the launcher goes, the program and its settings stay
 };
 
 // One installed application as the uninstaller lists it. `id` is `appPath`.
@@ -77,8 +80,13 @@ struct InstalledAppItem {
     bool isSystemApp = false;
 
     AppSourceKind source = AppSourceKind::desktopEntry;
-    QString packageName;        // the owning package of a protected entry, when known
+    QString packageName;        // the owning package of a protected entry or of a launcher's program
     QString programPath;        // the program it runs, for telling its processes
+    // The folder in the user's home that holds the program and nothing of another
+    // application's; it goes with the launcher. Empty: only the launcher goes.
+    QString programFolder;
+    qint64 programFolderSize = 0; // part of `mainSize`
+    AppScannedEntry programFolderEntry;
     bool systemInstallation = false; // a Flatpak of the system installation
     QString flatpakRef;
     AppScannedEntry entry;      // of `appPath`, for the removal's re-check
@@ -124,6 +132,13 @@ struct AppUninstallResult {
     QList<Failure> failures;
     // Processes that would not quit.
     int survivingProcesses = 0;
+    // The application was found running although the confirmation did not say so: nothing
+    // was touched, and the user is asked again.
+    bool stoppedBecauseRunning = false;
+    // Only a launcher went: its program was not part of what the uninstaller could remove,
+    // or stays installed with the package `keptPackage`.
+    bool launcherOnly = false;
+    QString keptPackage;
     // How the leftovers left: trashed or deleted.
     AppRemovalKind residualRemoval = AppRemovalKind::trashed;
 };

@@ -75,6 +75,14 @@ void AppUninstallerScreenModel::loadInstalledApps()
     };
     const QFuture<QList<InstalledAppItem>> scan = m_service->scanInstalledApps(progress, m_scanToken);
     keepServiceUntilDone(QFuture<void>(scan));
+    const QFuture<bool> flatpak = m_service->isFlatpakPresent();
+    keepServiceUntilDone(QFuture<void>(flatpak));
+    deliverResult(flatpak, this, [this, ticket](bool present) {
+        if (ticket != m_loadTicket)
+            return;
+        m_flatpakAbsent = !present;
+        emit stateChanged();
+    });
     deliverResult(running, this, [this, scan, ticket](const AppProcessControl::RunningIdentifiers& identifiers) {
         deliverResult(scan, this, [this, identifiers, ticket](const QList<InstalledAppItem>& apps) {
             if (ticket == m_loadTicket)
@@ -140,7 +148,7 @@ qint64 AppUninstallerScreenModel::totalOccupiedBytes() const
 
 bool AppUninstallerScreenModel::isAppRunning(const InstalledAppItem& app) const
 {
-    return AppProcessControl::isRunning(app, m_running);
+    return AppProcessControl::isRunning(app, m_running) || m_startedMeanwhile.contains(app.id);
 }
 
 bool AppUninstallerScreenModel::shouldShowFileNameTag(const InstalledAppItem& app)
@@ -187,14 +195,23 @@ QString AppUninstallerScreenModel::confirmationMessage() const
     const QString shownName = shouldShowFileNameTag(app)
                                   ? app.name + QStringLiteral(" (") + QFileInfo(app.appPath).fileName() + QLatin1Char(')')
                                   : app.name;
-    QString message = AppLocalization::format(QStringLiteral("app-uninstaller.confirm-message"),
-                                              {shownName, count, ByteCountFormatter::fileString(confirmationBytes(app))});
+    QString message = AppLocalization::formatCount(count, L10N_KEY("app-uninstaller.confirm-message.one"),
+                                                   L10N_KEY("app-uninstaller.confirm-message"),
+                                                   {shownName, count, ByteCountFormatter::fileString(confirmationBytes(app))});
+    if (m_askAgainBecauseRunning)
+        message = AppLocalization::format(QStringLiteral("app-uninstaller.started-meanwhile"), {app.name}) + QLatin1Char('\n')
+                  + message;
     if (app.source == AppSourceKind::flatpak)
         message += QLatin1Char('\n')
                    + AppLocalization::string(app.systemInstallation ? QStringLiteral("app-uninstaller.flatpak-system-note")
                                                                     : QStringLiteral("app-uninstaller.flatpak-user-note"));
-    if (isAppRunning(app))
-        message += QLatin1Char('\n') + AppLocalization::string(QStringLiteral("app-uninstaller.running-warning"));
+    if (app.source == AppSourceKind::packageLauncher)
+        message += QLatin1Char('\n') + AppLocalization::format(QStringLiteral("app-uninstaller.package-launcher-note"), {app.packageName});
+    else if (app.source == AppSourceKind::desktopEntry && app.programFolder.isEmpty())
+        message += QLatin1Char('\n') + AppLocalization::string(QStringLiteral("app-uninstaller.launcher-only-note"));
+    // A launcher's program that stays installed is not asked to quit.
+    if (app.source != AppSourceKind::packageLauncher && isAppRunning(app))
+        message += QLatin1Char('\n') + AppLocalization::format(QStringLiteral("app-uninstaller.running-warning"), {app.name});
     return message;
 }
 
@@ -203,6 +220,8 @@ QStringList AppUninstallerScreenModel::confirmationPaths() const
     if (!m_appToUninstall)
         return {};
     QStringList paths{m_appToUninstall->appPath};
+    if (!m_appToUninstall->programFolder.isEmpty())
+        paths.append(m_appToUninstall->programFolder);
     const QSet<QString> ticked = effectiveSelection(*m_appToUninstall);
     for (const AppResidualItem& residual : m_appToUninstall->residuals)
         if (ticked.contains(residual.id))
@@ -257,17 +276,30 @@ void AppUninstallerScreenModel::toggleResidualSelection(const QString& appID, co
 
 void AppUninstallerScreenModel::requestUninstall(const QString& appID)
 {
+    if (m_isUninstalling)
+        return;
     for (const InstalledAppItem& app : m_apps)
         if (app.id == appID && !app.isSystemApp) {
-            m_appToUninstall = app;
-            emit stateChanged();
+            const int ticket = ++m_requestTicket;
+            const QFuture<AppProcessControl::RunningIdentifiers> running = m_service->getRunningAppIdentifiers();
+            keepServiceUntilDone(QFuture<void>(running));
+            deliverResult(running, this, [this, app, ticket](const AppProcessControl::RunningIdentifiers& identifiers) {
+                if (ticket != m_requestTicket || m_isUninstalling)
+                    return;
+                m_running = identifiers;
+                m_askAgainBecauseRunning = false;
+                m_appToUninstall = app;
+                emit stateChanged();
+            });
             return;
         }
 }
 
 void AppUninstallerScreenModel::cancelUninstall()
 {
+    ++m_requestTicket;
     m_appToUninstall.reset();
+    m_askAgainBecauseRunning = false;
     emit stateChanged();
 }
 
@@ -285,7 +317,10 @@ void AppUninstallerScreenModel::executeUninstall()
         return;
     const InstalledAppItem app = *m_appToUninstall;
     const QSet<QString> selection = effectiveSelection(app);
+    // What the confirmation said: a running application the user was told of may be asked to quit.
+    const bool quitConfirmed = isAppRunning(app);
     m_appToUninstall.reset();
+    m_askAgainBecauseRunning = false;
     m_uninstallingAppTarget = app;
     m_isUninstalling = true;
     m_uninstallProgressStep = AppLocalization::format(QStringLiteral("app-uninstaller.preparing-uninstall"), {app.name});
@@ -303,13 +338,21 @@ void AppUninstallerScreenModel::executeUninstall()
             emit model->stateChanged();
         }, Qt::QueuedConnection);
     };
-    startRun(app, m_service->uninstall(app, selection, step));
+    startRun(app, m_service->uninstall(app, selection, step, quitConfirmed));
 }
 
 void AppUninstallerScreenModel::finishRun(const InstalledAppItem& app, const AppUninstallResult& result)
 {
     m_isUninstalling = false;
     m_uninstallingAppTarget.reset();
+    if (result.stoppedBecauseRunning) {
+        // Nothing was touched: the confirmation opens again and now says it runs.
+        m_startedMeanwhile.insert(app.id);
+        m_askAgainBecauseRunning = true;
+        m_appToUninstall = app;
+        emit stateChanged();
+        return;
+    }
     // A card leaves only when its application is gone; otherwise it stays as scanned.
     if (result.mainAppDeleted)
         m_apps.erase(std::remove_if(m_apps.begin(), m_apps.end(), [&app](const InstalledAppItem& item) { return item.id == app.id; }),
@@ -399,6 +442,7 @@ AppUninstallerScreenModel::ResultPresentation AppUninstallerScreenModel::present
     view.titleKey = result.mainAppDeleted ? QStringLiteral("app-uninstaller.complete-title")
                                           : QStringLiteral("app-uninstaller.partial-title");
     QString firstKey = QStringLiteral("app-uninstaller.fail-moved-to-trash");
+    const bool deleted = result.mainRemoval == AppRemovalKind::deleted;
     if (result.mainAppDeleted) {
         switch (result.mainRemoval) {
         case AppRemovalKind::trashed: firstKey = QStringLiteral("app-uninstaller.success-moved-to-trash"); break;
@@ -406,8 +450,18 @@ AppUninstallerScreenModel::ResultPresentation AppUninstallerScreenModel::present
         case AppRemovalKind::uninstalled: firstKey = QStringLiteral("app-uninstaller.success-uninstalled"); break;
         case AppRemovalKind::none: firstKey = QStringLiteral("app-uninstaller.success-already-gone"); break;
         }
+        // Say plainly when only a launcher went and the program itself stayed.
+        if (result.launcherOnly && result.mainRemoval != AppRemovalKind::none)
+            firstKey = !result.keptPackage.isEmpty()
+                           ? (deleted ? QStringLiteral("app-uninstaller.success-launcher-package-deleted")
+                                      : QStringLiteral("app-uninstaller.success-launcher-package"))
+                           : (deleted ? QStringLiteral("app-uninstaller.success-launcher-only-deleted")
+                                      : QStringLiteral("app-uninstaller.success-launcher-only"));
     }
-    view.firstLine = AppLocalization::format(firstKey, {result.appName});
+    QVariantList names{result.appName};
+    if (firstKey.startsWith(QLatin1String("app-uninstaller.success-launcher-package")))
+        names.append(result.keptPackage);
+    view.firstLine = AppLocalization::format(firstKey, names);
     view.freedLine = AppLocalization::format(QStringLiteral("app-uninstaller.freed-summary"),
                                              {ByteCountFormatter::fileString(result.totalFreedBytes)});
     if (!result.deletedResiduals.isEmpty()) {

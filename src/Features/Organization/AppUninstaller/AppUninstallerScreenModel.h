@@ -58,6 +58,8 @@ public:
     const std::optional<InstalledAppItem>& uninstallingAppTarget() const { return m_uninstallingAppTarget; }
     const std::optional<AppUninstallResult>& uninstallResult() const { return m_uninstallResult; }
     const std::optional<Escalation>& pendingEscalation() const { return m_pendingEscalation; }
+    // Flatpak is not on this machine (known once a load has asked).
+    bool flatpakAbsent() const { return m_flatpakAbsent; }
     // Grows with every loaded list, so a view knows when to rebuild its cards.
     int generation() const { return m_generation; }
 
@@ -71,7 +73,8 @@ public:
     // The application and its ticked leftovers: what a removal would free at most.
     qint64 confirmationBytes(const InstalledAppItem& app) const;
     QString confirmationMessage() const;
-    // What the confirmation lists: the application's path, then each ticked leftover's.
+    // What the confirmation lists: the application's path (and its program's folder), then
+    // each ticked leftover's.
     QStringList confirmationPaths() const;
     ResultPresentation resultPresentation() const;
     static ResultPresentation presentationFor(const AppUninstallResult& result);
@@ -84,6 +87,8 @@ public:
     void toggleSortOrder();
     void toggleExpanded(const QString& appID);
     void toggleResidualSelection(const QString& appID, const QString& residualID);
+    // Asks whether the application runs now and then opens the confirmation, so that the
+    // confirmation names a running application even when it was started after the listing.
     void requestUninstall(const QString& appID);
     void cancelUninstall();
     void executeUninstall();
@@ -120,6 +125,12 @@ private:
     std::optional<InstalledAppItem> m_resultApp;
     std::optional<Escalation> m_pendingEscalation;
     AppProcessControl::RunningIdentifiers m_running;
+    // Applications a run found running that the last running list did not show.
+    QSet<QString> m_startedMeanwhile;
+    // The confirmation opens again because the run found its application started meanwhile.
+    bool m_askAgainBecauseRunning = false;
+    int m_requestTicket = 0;
+    bool m_flatpakAbsent = false;
     int m_generation = 0;
     int m_loadTicket = 0;
     CancellationToken m_scanToken;

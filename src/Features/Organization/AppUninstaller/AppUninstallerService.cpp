@@ -83,12 +83,18 @@ QFuture<QList<InstalledAppItem>> AppUninstallerService::scanInstalledApps(AppUni
     });
 }
 
+QFuture<bool> AppUninstallerService::isFlatpakPresent()
+{
+    return QtConcurrent::run(&m_pool, [this] { return engine()->isFlatpakPresent(); });
+}
+
 QFuture<AppUninstallResult> AppUninstallerService::uninstall(const InstalledAppItem& app,
                                                                 const QSet<QString>& selectedResidualIds,
-                                                                AppUninstallEngine::StepProgress onProgress)
+                                                                AppUninstallEngine::StepProgress onProgress,
+                                                                bool quitConfirmed)
 {
-    return QtConcurrent::run(&m_pool, [this, app, selectedResidualIds, onProgress = std::move(onProgress)] {
-        return engine()->uninstall(app, selectedResidualIds, onProgress);
+    return QtConcurrent::run(&m_pool, [this, app, selectedResidualIds, onProgress = std::move(onProgress), quitConfirmed] {
+        return engine()->uninstall(app, selectedResidualIds, onProgress, quitConfirmed);
     });
 }
 

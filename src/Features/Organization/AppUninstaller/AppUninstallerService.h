@@ -32,8 +32,11 @@ public:
     // Cancelled between applications once `token` is; a cancelled scan yields no result.
     QFuture<QList<InstalledAppItem>> scanInstalledApps(AppUninstallEngine::ScanProgress onProgress,
                                                        CancellationToken token = {});
+    QFuture<bool> isFlatpakPresent();
+    // `quitConfirmed`: the confirmation told the user the application runs and will be asked
+    // to quit (see AppUninstallEngine::uninstall).
     QFuture<AppUninstallResult> uninstall(const InstalledAppItem& app, const QSet<QString>& selectedResidualIds,
-                                          AppUninstallEngine::StepProgress onProgress);
+                                          AppUninstallEngine::StepProgress onProgress, bool quitConfirmed);
     QFuture<AppUninstallResult> escalate(const InstalledAppItem& app, const AppUninstallResult& previous,
                                          AppUninstallEngine::Escalation mode, AppUninstallEngine::StepProgress onProgress);
 

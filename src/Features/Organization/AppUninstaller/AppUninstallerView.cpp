@@ -131,8 +131,12 @@ QWidget* AppUninstallerView::buildSummary(QWidget* parent)
     m_count->setObjectName(QStringLiteral("app-uninstaller-count"));
     m_total = WidgetStyle::textLabel({}, AppFont::font(12), AppTheme::mutedInk(), bar);
     m_total->setObjectName(QStringLiteral("app-uninstaller-total"));
+    m_flatpakNote = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("app-uninstaller.flatpak-absent")),
+                                           AppFont::font(11), AppTheme::mutedInk(), bar);
+    m_flatpakNote->setObjectName(QStringLiteral("app-uninstaller-flatpak-absent"));
     texts->addWidget(m_count);
     texts->addWidget(m_total);
+    texts->addWidget(m_flatpakNote);
     row->addLayout(texts);
     row->addStretch(1);
     m_search = new QLineEdit(bar);
@@ -174,6 +178,7 @@ void AppUninstallerView::render()
                                                  L10N_KEY("app-uninstaller.discovered-count"), {int(m_model->apps().size())}));
     m_total->setText(AppLocalization::format(QStringLiteral("app-uninstaller.total-size"),
                                              {ByteCountFormatter::fileString(m_model->totalOccupiedBytes())}));
+    m_flatpakNote->setVisible(m_model->flatpakAbsent());
     const QString sortKey = m_model->sortDescendingSize() ? QStringLiteral("app-uninstaller.sort-by-size") : QStringLiteral("app-uninstaller.sort-by-name");
     m_sort->setText(ButtonText::escaped(AppLocalization::string(sortKey)));
     m_sort->setAccessibleName(AppLocalization::string(sortKey));

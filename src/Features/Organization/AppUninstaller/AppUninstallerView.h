@@ -45,6 +45,7 @@ private:
     QWidget* m_summary = nullptr;
     QLabel* m_count = nullptr;
     QLabel* m_total = nullptr;
+    QLabel* m_flatpakNote = nullptr;
     QLineEdit* m_search = nullptr;
     QPushButton* m_sort = nullptr;
     QPushButton* m_refresh = nullptr;

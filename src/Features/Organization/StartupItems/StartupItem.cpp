@@ -149,8 +149,8 @@ void sortStartupItems(QList<StartupItem>& items)
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(items.begin(), items.end(), [&collator](const StartupItem& a, const StartupItem& b) {
-        if (a.isEnabled != b.isEnabled)
-            return a.isEnabled;
+        if (a.startsHere() != b.startsHere())
+            return a.startsHere();
         return collator.compare(a.displayName, b.displayName) < 0;
     });
 }

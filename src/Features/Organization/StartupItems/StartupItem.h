@@ -34,6 +34,11 @@ struct StartupItem {
     bool isProtected = false;
     // For a system entry: the user's override file (existing or not).
     QString overridePath;
+    // OnlyShowIn or NotShowIn keep it from starting on this desktop, whatever its switch says.
+    bool notForThisDesktop = false;
+
+    // Whether it really starts with this session: switched on and meant for this desktop.
+    bool startsHere() const { return isEnabled && !notForThisDesktop; }
 
     bool operator==(const StartupItem&) const = default;
 };
@@ -45,6 +50,6 @@ QString friendlyName(const QString& label, const std::optional<QString>& program
 QString shortName(const QString& label);
 } // namespace StartupItemNames
 
-// Enabled first, then by display name as people read numbers ("Item 9" before "Item 10");
+// Those that start here first, then by display name as people read numbers ("Item 9" before "Item 10");
 // equal items keep their order.
 void sortStartupItems(QList<StartupItem>& items);

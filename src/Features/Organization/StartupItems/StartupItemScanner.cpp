@@ -1,5 +1,6 @@
 #include "Features/Organization/StartupItems/StartupItemScanner.h"
 
+#include "Core/Localization/AppLocalization.h"
 #include "Platform/Desktop/DesktopEntry.h"
 #include "Platform/Desktop/SystemdUserManager.h"
 
@@ -36,7 +37,8 @@ bool isEntrySwitchedOn(const DesktopEntry& entry)
     return !entry.isTrue(QStringLiteral("Hidden")) && !entry.isFalse(QStringLiteral("X-GNOME-Autostart-enabled"));
 }
 
-StartupItem startupItemFromEntry(const DesktopEntry& entry, const QString& id, const QString& path, StartupItemType type)
+StartupItem startupItemFromEntry(const DesktopEntry& entry, const QString& id, const QString& path, StartupItemType type,
+                                 const QStringList& desktops)
 {
     StartupItem item;
     item.id = path;
@@ -46,9 +48,12 @@ StartupItem startupItemFromEntry(const DesktopEntry& entry, const QString& id, c
     const QString program = entry.execProgram();
     if (!program.isEmpty())
         item.programPath = program;
-    item.displayName = StartupItemNames::friendlyName(id, item.programPath, entry.localizedString(QStringLiteral("Name")));
+    // In the language the user chose for this program, as every other text of the screen.
+    item.displayName = StartupItemNames::friendlyName(
+        id, item.programPath, entry.localizedString(QStringLiteral("Name"), AppLocalization::selectedLocale()));
     item.isEnabled = isEntrySwitchedOn(entry);
     item.isProtected = isSessionComponent(entry);
+    item.notForThisDesktop = !entry.isShownIn(desktops);
     return item;
 }
 
@@ -130,6 +135,7 @@ StartupItemRoots StartupItemRoots::fromEnvironment(const QString& home)
         dirs = {QStringLiteral("/etc/xdg")};
     for (const QString& dir : dirs)
         roots.systemAutostart.append(dir + QStringLiteral("/autostart"));
+    roots.currentDesktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
     return roots;
 }
 
@@ -188,7 +194,7 @@ QList<StartupItem> StartupItemScanner::scanUserEntries() const
         const auto entry = DesktopEntry::read(path);
         if (!entry)
             continue;
-        StartupItem item = startupItemFromEntry(*entry, id, path, StartupItemType::userAgent);
+        StartupItem item = startupItemFromEntry(*entry, id, path, StartupItemType::userAgent, m_roots.currentDesktops);
         item.isEnabled = item.isEnabled && !renamedOff;
         items.append(item);
     }
@@ -211,8 +217,13 @@ QList<StartupItem> StartupItemScanner::scanSystemEntries() const
             seen.insert(id);
             const QString overridePath = QDir(m_roots.userAutostart).filePath(id);
             const auto userEntry = DesktopEntry::read(overridePath);
-            // The user's copy replaces the whole entry.
-            StartupItem item = startupItemFromEntry(userEntry ? *userEntry : *entry, id, path, StartupItemType::systemAgent);
+            // A user file with a command of its own replaces the whole entry; one without only
+            // switches the system's entry off (Hidden, X-GNOME-Autostart-enabled).
+            const bool replaces = userEntry && userEntry->hasKey(QStringLiteral("Exec"));
+            StartupItem item = startupItemFromEntry(replaces ? *userEntry : *entry, id, path, StartupItemType::systemAgent,
+                                                    m_roots.currentDesktops);
+            if (userEntry && !replaces)
+                item.isEnabled = item.isEnabled && isEntrySwitchedOn(*userEntry);
             item.overridePath = overridePath;
             items.append(item);
         }

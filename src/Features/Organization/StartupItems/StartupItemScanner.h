@@ -13,6 +13,8 @@ struct StartupItemRoots {
     QString userAutostart;         // $XDG_CONFIG_HOME/autostart
     QStringList systemAutostart;   // each $XDG_CONFIG_DIRS/autostart, first wins
     QString userUnits;             // $XDG_CONFIG_HOME/systemd/user
+    // The names this desktop goes by ($XDG_CURRENT_DESKTOP), for OnlyShowIn and NotShowIn.
+    QStringList currentDesktops;
 
     // From the environment, with `home` standing for the real user's home.
     static StartupItemRoots fromEnvironment(const QString& home);

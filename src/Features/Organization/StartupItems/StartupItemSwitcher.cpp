@@ -122,13 +122,11 @@ QString StartupItemSwitcher::switchSystemEntry(const StartupItem& item, bool ena
             entry->setBoolean(hiddenKey, true);
             return replaceStartupFile(overridePath, entry->toData());
         }
-        auto entry = DesktopEntry::read(item.filePath);
-        if (!entry)
-            return notRegularFileError(item.filePath);
-        entry->setBoolean(hiddenKey, true);
+        // The one line that switches it off: a copy of the whole entry would hide every later
+        // change the system makes to it.
         if (!QDir().mkpath(QFileInfo(overridePath).absolutePath()))
             return FileSystemError::describe(EACCES);
-        return writeNewStartupFile(overridePath, entry->toData());
+        return writeNewStartupFile(overridePath, QByteArrayLiteral("[Desktop Entry]\nHidden=true\n"));
     }
     if (overrideKind == SwitchPathKind::missing)
         return {};
@@ -136,9 +134,15 @@ QString StartupItemSwitcher::switchSystemEntry(const StartupItem& item, bool ena
     if (!entry)
         return notRegularFileError(overridePath);
     entry->removeKey(hiddenKey);
-    const auto original = DesktopEntry::read(item.filePath);
-    // A copy that only hid the entry goes; one with keys of the user's own stays.
-    if (original && original->toData() == entry->toData()) {
+    // What is left once the switch is gone: nothing (our own line), or the system entry over
+    // again (a copy an earlier switch made), goes whole; keys of the user's own stay.
+    const QMap<QString, QString> left = entry->keyValues();
+    QMap<QString, QString> system;
+    if (const auto original = DesktopEntry::read(item.filePath))
+        system = original->keyValues();
+    const QString hidden = QStringLiteral("Desktop Entry/") + hiddenKey;
+    system.remove(hidden);
+    if (left.isEmpty() || left == system) {
         if (!QFile::remove(overridePath))
             return FileSystemError::describe(errno);
         return {};

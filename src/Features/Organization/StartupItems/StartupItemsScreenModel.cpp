@@ -47,7 +47,7 @@ QList<StartupItem> StartupItemsScreenModel::filteredItems() const
 
 int StartupItemsScreenModel::enabledCount() const
 {
-    return int(std::count_if(m_items.begin(), m_items.end(), [](const StartupItem& item) { return item.isEnabled; }));
+    return int(std::count_if(m_items.begin(), m_items.end(), [](const StartupItem& item) { return item.startsHere(); }));
 }
 
 QString StartupItemsScreenModel::tipKey() const

@@ -250,7 +250,7 @@ void StartupItemsView::renderRows()
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(14, 14, 14, 14);
         row->setSpacing(14);
-        const QColor tint = item.isEnabled ? AppTheme::systemBlue() : AppTheme::mutedInk();
+        const QColor tint = item.startsHere() ? AppTheme::systemBlue() : AppTheme::mutedInk();
         QLabel* icon = WidgetStyle::symbolLabel(StartupItemTypes::systemImage(item.type), 16, tint, card);
         icon->setFixedSize(40, 40);
         icon->setAlignment(Qt::AlignCenter);
@@ -272,6 +272,14 @@ void StartupItemsView::renderRows()
             badge->setObjectName(QStringLiteral("startup-row-protected"));
             badge->setStyleSheet(QStringLiteral("padding: 1px 5px; border-radius: 7px; background: %1;")
                                      .arg(WidgetStyle::rgba(AppTheme::systemOrange(), 0.10)));
+            title->addWidget(badge);
+        }
+        if (item.notForThisDesktop) {
+            QLabel* badge = startupText(AppLocalization::string(QStringLiteral("startup-items.not-for-this-desktop")), 9,
+                                        QFont::Medium, AppTheme::mutedInk(), card);
+            badge->setObjectName(QStringLiteral("startup-row-other-desktop"));
+            badge->setStyleSheet(QStringLiteral("padding: 1px 5px; border-radius: 7px; background: %1;")
+                                     .arg(WidgetStyle::rgba(AppTheme::ink(), 0.05)));
             title->addWidget(badge);
         }
         title->addStretch(1);

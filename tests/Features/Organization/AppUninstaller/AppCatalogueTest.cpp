@@ -179,3 +179,71 @@ TEST(AppCatalogueTest, ReadsPackageSearchAndStatusOutput)
     EXPECT_EQ(runner->calls.at(0), (QStringList{QStringLiteral("dpkg-query"), QStringLiteral("--search"),
                                                 QStringLiteral("/usr/share/applications/*")}));
 }
+
+TEST(AppCatalogueTest, LaunchersOverPackagedProgramsAndProgramsInTheirOwnFolders)
+{
+    CatalogueFixture fixture;
+    // The user's own launcher of a packaged pager, once by path, once through the merged /bin.
+    fixture.entry(QStringLiteral(".local/share"), QStringLiteral("less"), "Name=Pager\nExec=/usr/bin/less %f\n");
+    fixture.entry(QStringLiteral(".local/share"), QStringLiteral("old-less"), "Name=Old Pager\nExec=/bin/less\n");
+    fixture.owners->owners.insert(QStringLiteral("/usr/bin/less"), {QStringLiteral("less"), QStringLiteral("590-2"), 300 * 1024});
+    // A program unpacked into the user's home, in a folder named after it.
+    const QString editor = fixture.home.file(QStringLiteral("opt/PhotoEditor-2.1/bin/photoeditor"), 5000);
+    fixture.home.file(QStringLiteral("opt/PhotoEditor-2.1/lib/libcore.so"), 7000);
+    fixture.entry(QStringLiteral(".local/share"), QStringLiteral("photoeditor"), "Name=Photo Editor\nExec=" + editor.toUtf8() + "\n");
+    // Two programs of one folder: the folder is nobody's alone.
+    const QString studio = fixture.home.file(QStringLiteral("apps/studio/studio"), 10);
+    const QString helper = fixture.home.file(QStringLiteral("apps/studio/helper"), 10);
+    fixture.entry(QStringLiteral(".local/share"), QStringLiteral("studio"), "Name=Studio\nExec=" + studio.toUtf8() + "\n");
+    fixture.entry(QStringLiteral(".local/share"), QStringLiteral("helper"), "Name=Helper\nExec=" + helper.toUtf8() + "\n");
+    // A folder not named after the program, and a program in the shared ~/.local/bin.
+    const QString tool = fixture.home.file(QStringLiteral("kit/bin/sharpen"), 10);
+    fixture.entry(QStringLiteral(".local/share"), QStringLiteral("sharpen"), "Name=Sharpen\nExec=" + tool.toUtf8() + "\n");
+    const QString local = fixture.home.file(QStringLiteral(".local/bin/notes"), 10);
+    fixture.entry(QStringLiteral(".local/share"), QStringLiteral("notes"), "Name=Notes\nExec=" + local.toUtf8() + "\n");
+
+    const auto records = fixture.list();
+    const struct {
+        const char* id;
+        bool fromPackage;
+        const char* package;
+        QString folder;
+    } cases[] = {
+        {"less", true, "less", {}},
+        {"old-less", true, "less", {}},
+        {"photoeditor", false, "", fixture.home.path(QStringLiteral("opt/PhotoEditor-2.1"))},
+        {"studio", false, "", {}},
+        {"helper", false, "", {}},
+        {"sharpen", false, "", {}},
+        {"notes", false, "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const auto* record = CatalogueFixture::find(records, QString::fromLatin1(c.id));
+        ASSERT_NE(record, nullptr);
+        EXPECT_FALSE(record->isProtected); // the launcher is the user's own
+        EXPECT_EQ(record->programFromPackage, c.fromPackage);
+        EXPECT_EQ(record->packageName, QString::fromLatin1(c.package));
+        EXPECT_EQ(record->programFolder, c.folder);
+    }
+}
+
+TEST(AppCatalogueTest, FlatpakIsReadWithoutWritingAndItsAbsenceIsKnown)
+{
+    UninstallerFixtureHome home;
+    LibflatpakInstallations::Locations locations;
+    locations.user = home.path(QStringLiteral(".local/share/flatpak"));
+    locations.system = {home.path(QStringLiteral("var/lib/flatpak")), home.path(QStringLiteral("extra/flatpak"))};
+    const LibflatpakInstallations absent(locations);
+    EXPECT_TRUE(absent.installedApps().isEmpty());
+    EXPECT_FALSE(absent.isPresent());
+    // Opening an installation makes its folders: a listing must not.
+    EXPECT_TRUE(QDir(home.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+
+    locations.program = QStringLiteral("/usr/bin/flatpak");
+    EXPECT_TRUE(LibflatpakInstallations(locations).isPresent());
+
+    EXPECT_EQ(LibflatpakInstallations::installationPaths("[Installation \"extra\"]\nPath=/srv/flatpak/\nDisplayName=Extra\n"
+                                                        "[Other]\nPath=/not/this\n[Installation \"rel\"]\nPath=relative\n"),
+              QStringList{QStringLiteral("/srv/flatpak")});
+}

@@ -179,6 +179,92 @@ TEST(AppUninstallEngineTest, ProtectedAppsStayFlatpaksUninstallAndOutsideItemsGo
                                                   QStringLiteral("--"), QStringLiteral("/opt/Tool.AppImage")}));
 }
 
+TEST(AppUninstallEngineTest, ALaunchersProgramGoesWithItOnlyWhenItIsTheAppsAlone)
+{
+    UninstallerFixtureHome home;
+    // The user's launcher of a packaged pager: its settings belong to the pager, which stays.
+    const QString pager = home.file(QStringLiteral(".local/share/applications/less.desktop"), 30);
+    const QString settings = home.file(QStringLiteral(".config/less/lesskey"), 50);
+    auto less = uninstallerRecord(QStringLiteral("Pager"), pager, 30, QStringLiteral("less"));
+    less.aliases.append(QStringLiteral("less"));
+    less.programFromPackage = true;
+    less.packageName = QStringLiteral("less");
+    less.programPath = QStringLiteral("/usr/bin/less");
+    // A program unpacked in the user's home: its folder goes with its launcher.
+    const QString editor = home.file(QStringLiteral(".local/share/applications/photoeditor.desktop"), 20);
+    const QString program = home.file(QStringLiteral("opt/photoeditor/bin/photoeditor"), 5000);
+    home.file(QStringLiteral("opt/photoeditor/lib/core.so"), 3000);
+    auto photo = uninstallerRecord(QStringLiteral("Photo Editor"), editor, 20);
+    photo.programPath = program;
+    photo.programFolder = home.path(QStringLiteral("opt/photoeditor"));
+    // A launcher of a program elsewhere: only the launcher is the app's.
+    const QString notes = home.file(QStringLiteral(".local/share/applications/notes.desktop"), 10);
+    const QString notesProgram = home.file(QStringLiteral(".local/bin/notes"), 10);
+    auto note = uninstallerRecord(QStringLiteral("Notes"), notes, 10);
+    note.programPath = notesProgram;
+    // The pager runs; nobody asked for it to quit.
+    auto dependencies = uninstallerDependencies(home, {less, photo, note});
+    dependencies.processes = std::make_shared<AppProcessControl>(
+        [] { return QList<AppProcessControl::Process>{{-7, 0, QStringLiteral("/usr/bin/less"), {}, QStringLiteral("less")}}; }, 0);
+    const AppUninstallEngine engine(dependencies);
+
+    const InstalledAppItem pagerApp = onlyApp(engine, QStringLiteral("Pager"));
+    EXPECT_EQ(pagerApp.source, AppSourceKind::packageLauncher);
+    ASSERT_EQ(pagerApp.residuals.size(), 1);
+    EXPECT_FALSE(pagerApp.residuals.first().isSelected);
+    const auto pagerResult = engine.uninstall(pagerApp, {}, {}, false);
+    EXPECT_FALSE(pagerResult.stoppedBecauseRunning);
+    EXPECT_EQ(pagerResult.survivingProcesses, 0);
+    EXPECT_TRUE(pagerResult.mainAppDeleted);
+    EXPECT_TRUE(pagerResult.launcherOnly);
+    EXPECT_EQ(pagerResult.keptPackage, QStringLiteral("less"));
+    EXPECT_FALSE(home.exists(pager));
+    EXPECT_TRUE(home.exists(settings));
+
+    const InstalledAppItem photoApp = onlyApp(engine, QStringLiteral("Photo Editor"));
+    EXPECT_EQ(photoApp.source, AppSourceKind::desktopEntry);
+    EXPECT_EQ(photoApp.programFolderSize, 8000);
+    EXPECT_EQ(photoApp.mainSize, 8020);
+    const auto photoResult = engine.uninstall(photoApp, {});
+    EXPECT_TRUE(photoResult.mainAppDeleted);
+    EXPECT_FALSE(photoResult.launcherOnly);
+    EXPECT_EQ(photoResult.totalFreedBytes, 8020);
+    EXPECT_FALSE(home.exists(editor));
+    EXPECT_FALSE(home.exists(photoApp.programFolder));
+    EXPECT_TRUE(QFileInfo(home.path(QStringLiteral(".local/share/Trash/files/photoeditor/bin/photoeditor"))).isFile());
+
+    const InstalledAppItem notesApp = onlyApp(engine, QStringLiteral("Notes"));
+    const auto notesResult = engine.uninstall(notesApp, {});
+    EXPECT_TRUE(notesResult.launcherOnly);
+    EXPECT_TRUE(notesResult.keptPackage.isEmpty());
+    EXPECT_TRUE(home.exists(notesProgram));
+    EXPECT_EQ(notesResult.totalFreedBytes, 10);
+}
+
+TEST(AppUninstallEngineTest, AnAppStartedAfterTheConfirmationStopsTheRunUntouched)
+{
+    UninstallerFixtureHome home;
+    const QString entry = home.file(QStringLiteral(".local/share/applications/late.desktop"), 10);
+    const QString data = home.file(QStringLiteral(".local/share/Late/file"), 10);
+    auto dependencies = uninstallerDependencies(home, {uninstallerRecord(QStringLiteral("Late"), entry, 10, QStringLiteral("org.example.late"))});
+    int listed = 0;
+    dependencies.processes = std::make_shared<AppProcessControl>(
+        [&listed] {
+            ++listed;
+            return QList<AppProcessControl::Process>{{-7, 0, {}, {}, QStringLiteral("org.example.late")}};
+        },
+        0);
+    const AppUninstallEngine engine(dependencies);
+    const InstalledAppItem app = onlyApp(engine, QStringLiteral("Late"));
+    const auto result = engine.uninstall(app, allResidualIds(app), {}, false);
+    EXPECT_TRUE(result.stoppedBecauseRunning);
+    EXPECT_FALSE(result.mainAppDeleted);
+    EXPECT_EQ(result.totalFreedBytes, 0);
+    EXPECT_TRUE(home.exists(entry));
+    EXPECT_TRUE(home.exists(data));
+    EXPECT_EQ(listed, 1); // asked once, nothing signalled
+}
+
 TEST(AppUninstallEngineTest, QuitsOnlyTheAppsOwnProcessesByProgramPath)
 {
     UninstallerFixtureHome home;

@@ -72,8 +72,10 @@ class FakeFlatpaks : public FlatpakInstallations {
 public:
     QList<App> apps;
     QString failure; // what uninstall answers; empty: success
+    bool present = true;
     mutable QStringList uninstalled;
     QList<App> installedApps() const override { return apps; }
+    bool isPresent() const override { return present; }
     QString uninstall(const App& app) const override
     {
         uninstalled.append(app.ref);

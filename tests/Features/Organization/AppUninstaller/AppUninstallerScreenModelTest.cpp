@@ -3,10 +3,16 @@
 #include "Features/Organization/AppUninstaller/AppUninstallerScreenModel.h"
 #include "Shared/ByteCountFormatter.h"
 
+#include <QHash>
+#include <QMutex>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 namespace {
 struct ModelFixture {
@@ -30,6 +36,12 @@ struct ModelFixture {
             std::make_shared<AppUninstallerService>([dependencies] { return dependencies; }));
         model->loadInstalledApps();
         waitIdle();
+    }
+    // The confirmation opens once the running check is back.
+    void request(const QString& id) const
+    {
+        model->requestUninstall(id);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return model->appToUninstall().has_value(); }, 10000));
     }
     void waitIdle() const
     {
@@ -104,11 +116,11 @@ TEST(AppUninstallerScreenModelTest, TicksFallBackToAllAndReloadTicksAgain)
     f.model->toggleResidualSelection(writer.id, first);
     EXPECT_FALSE(f.model->effectiveSelection(writer).contains(first));
     // The confirmation counts the application and the ticked leftovers only.
-    f.model->requestUninstall(writer.id);
+    f.request(writer.id);
     EXPECT_EQ(f.model->confirmationBytes(writer), 10 + 10);
-    EXPECT_EQ(f.model->confirmationMessage(),
-              AppLocalization::format(QStringLiteral("app-uninstaller.confirm-message"),
-                                      {QStringLiteral("Writer"), 1, ByteCountFormatter::fileString(20)}));
+    EXPECT_TRUE(f.model->confirmationMessage().startsWith(
+        AppLocalization::format(QStringLiteral("app-uninstaller.confirm-message.one"),
+                                {QStringLiteral("Writer"), 1, ByteCountFormatter::fileString(20)})));
     EXPECT_EQ(f.model->confirmationPaths(), (QStringList{writer.appPath, writer.residuals.at(1).path}));
     f.model->cancelUninstall();
     EXPECT_FALSE(f.model->appToUninstall().has_value());
@@ -149,9 +161,9 @@ TEST(AppUninstallerScreenModelTest, FileNameTagAndRunningWarning)
     f.load([] { return QList<AppProcessControl::Process>{{42, 0, QStringLiteral("/usr/bin/x"), {}, QStringLiteral("org.example.runner")}}; });
     EXPECT_TRUE(f.model->isAppRunning(f.app(QStringLiteral("Runner"))));
     EXPECT_FALSE(f.model->isAppRunning(f.app(QStringLiteral("Idle"))));
-    f.model->requestUninstall(f.app(QStringLiteral("Runner")).id);
+    f.request(f.app(QStringLiteral("Runner")).id);
     EXPECT_TRUE(f.model->confirmationMessage().endsWith(
-        QLatin1Char('\n') + AppLocalization::string(QStringLiteral("app-uninstaller.running-warning"))));
+        QLatin1Char('\n') + AppLocalization::format(QStringLiteral("app-uninstaller.running-warning"), {QStringLiteral("Runner")})));
 }
 
 TEST(AppUninstallerScreenModelTest, ACardLeavesOnlyWhenItsAppIsGone)
@@ -165,7 +177,7 @@ TEST(AppUninstallerScreenModelTest, ACardLeavesOnlyWhenItsAppIsGone)
 
     f.model->requestUninstall(f.app(QStringLiteral("Kept")).id);
     EXPECT_FALSE(f.model->appToUninstall().has_value()); // protected: no uninstall at all
-    f.model->requestUninstall(f.app(QStringLiteral("Gone")).id);
+    f.request(f.app(QStringLiteral("Gone")).id);
     f.model->executeUninstall();
     EXPECT_TRUE(f.model->isUninstalling());
     EXPECT_TRUE(f.model->uninstallProgressStep().contains(QStringLiteral("Gone")));
@@ -230,5 +242,96 @@ TEST(AppUninstallerScreenModelTest, OutcomeToModalTable)
         EXPECT_EQ(view.offersDelete, test.offersDelete) << test.label;
         EXPECT_EQ(view.offersAdministrator, test.offersAdministrator) << test.label;
         EXPECT_FALSE(view.freedLine.isEmpty()) << test.label;
+    }
+}
+
+TEST(AppUninstallerScreenModelTest, TheRunningCheckIsRepeatedWhenConfirmingAndWhenTheRunStarts)
+{
+    ModelFixture f;
+    f.add(QStringLiteral("Early"), 10, {}, QStringLiteral("org.example.early"));
+    const QString lateEntry = f.add(QStringLiteral("Late"), 10, {}, QStringLiteral("org.example.late")).path;
+    // Which applications run, as the test sets it; their processes are children of the test.
+    auto running = std::make_shared<QHash<QString, qint32>>();
+    auto lock = std::make_shared<QMutex>();
+    f.load([running, lock] {
+        QMutexLocker guard(lock.get());
+        QList<AppProcessControl::Process> processes;
+        for (auto it = running->cbegin(); it != running->cend(); ++it)
+            if (::kill(it.value(), 0) == 0)
+                processes.append({it.value(), 0, {}, {}, it.key()});
+        return processes;
+    });
+    QProcess early, late;
+    for (QProcess* process : {&early, &late}) {
+        process->start(QStandardPaths::findExecutable(QStringLiteral("sleep")), {QStringLiteral("30")});
+        ASSERT_TRUE(process->waitForStarted());
+    }
+    const QString warning = AppLocalization::format(QStringLiteral("app-uninstaller.running-warning"), {QStringLiteral("Early")});
+
+    // Started after the list was loaded: the confirmation still names it.
+    {
+        QMutexLocker guard(lock.get());
+        running->insert(QStringLiteral("org.example.early"), qint32(early.processId()));
+    }
+    f.request(f.app(QStringLiteral("Early")).id);
+    EXPECT_TRUE(f.model->confirmationMessage().endsWith(warning));
+    f.model->cancelUninstall();
+
+    // Started between the confirmation and the run: the run stops untouched and asks again.
+    f.request(f.app(QStringLiteral("Late")).id);
+    const QString lateWarning = AppLocalization::format(QStringLiteral("app-uninstaller.running-warning"), {QStringLiteral("Late")});
+    EXPECT_FALSE(f.model->confirmationMessage().endsWith(lateWarning));
+    {
+        QMutexLocker guard(lock.get());
+        running->insert(QStringLiteral("org.example.late"), qint32(late.processId()));
+    }
+    f.model->executeUninstall();
+    ASSERT_TRUE(QTest::qWaitFor([&f] { return f.model->appToUninstall().has_value(); }, 10000));
+    EXPECT_FALSE(f.model->isUninstalling());
+    EXPECT_FALSE(f.model->uninstallResult().has_value());
+    EXPECT_TRUE(f.model->confirmationMessage().startsWith(
+        AppLocalization::format(QStringLiteral("app-uninstaller.started-meanwhile"), {QStringLiteral("Late")})));
+    EXPECT_TRUE(f.model->confirmationMessage().endsWith(lateWarning));
+    EXPECT_TRUE(f.home.exists(lateEntry));
+    EXPECT_EQ(late.state(), QProcess::Running);
+
+    // Told now, the user confirms: the application is asked to quit and goes.
+    f.model->executeUninstall();
+    ASSERT_TRUE(QTest::qWaitFor([&f] { return f.model->uninstallResult().has_value(); }, 10000));
+    EXPECT_TRUE(f.model->uninstallResult()->mainAppDeleted);
+    EXPECT_TRUE(QTest::qWaitFor([&late] { return late.state() == QProcess::NotRunning; }, 5000));
+    EXPECT_FALSE(f.home.exists(lateEntry));
+    early.kill();
+    early.waitForFinished();
+}
+
+TEST(AppUninstallerScreenModelTest, LaunchersSayPlainlyWhatStays)
+{
+    const struct {
+        bool launcherOnly;
+        const char* package;
+        AppRemovalKind removal;
+        const char* key;
+    } cases[] = {
+        {false, "", AppRemovalKind::trashed, "app-uninstaller.success-moved-to-trash"},
+        {true, "", AppRemovalKind::trashed, "app-uninstaller.success-launcher-only"},
+        {true, "", AppRemovalKind::deleted, "app-uninstaller.success-launcher-only-deleted"},
+        {true, "less", AppRemovalKind::trashed, "app-uninstaller.success-launcher-package"},
+        {true, "less", AppRemovalKind::deleted, "app-uninstaller.success-launcher-package-deleted"},
+        {true, "less", AppRemovalKind::none, "app-uninstaller.success-already-gone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        AppUninstallResult result;
+        result.appName = QStringLiteral("Pager");
+        result.mainAppDeleted = true;
+        result.mainRemoval = c.removal;
+        result.launcherOnly = c.launcherOnly;
+        result.keptPackage = QString::fromLatin1(c.package);
+        QVariantList arguments{QStringLiteral("Pager")};
+        if (*c.package)
+            arguments.append(QStringLiteral("less"));
+        EXPECT_EQ(AppUninstallerScreenModel::presentationFor(result).firstLine,
+                  AppLocalization::format(QString::fromLatin1(c.key), arguments));
     }
 }

@@ -77,7 +77,7 @@ TEST_F(AppUninstallerViewTest, ConfirmsRunsAndShowsTheResult)
     ASSERT_TRUE(QTest::qWaitFor([this] { return !view->model()->isLoading(); }, 10000));
     QCoreApplication::processEvents();
     view->model()->requestUninstall(writerId());
-    ASSERT_NE(view->openConfirmation(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->openConfirmation() != nullptr; }, 10000));
     EXPECT_EQ(view->openConfirmation()->listedPaths().first(), writerId());
     saveScreenshot(view->openConfirmation(), "app-uninstaller-confirm");
     view->openConfirmation()->confirmButton()->click();

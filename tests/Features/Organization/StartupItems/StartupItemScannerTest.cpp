@@ -1,3 +1,4 @@
+#include "Core/Services/SettingsStore.h"
 #include "Features/Organization/StartupItems/StartupItemScanner.h"
 #include "Platform/Desktop/DesktopEntry.h"
 #include "StartupFixture.h"
@@ -160,4 +161,68 @@ TEST(StartupItemScannerTest, UnitsFromTheUserManager)
     const StartupScanResult without = StartupItemScanner(fx.roots(), &manager).scan();
     EXPECT_TRUE(without.unitsUnavailable);
     EXPECT_TRUE(without.items.isEmpty());
+}
+
+TEST(StartupItemScannerTest, EntriesForOtherDesktopsAreShownButNotCounted)
+{
+    StartupFixture fx;
+    fx.write(fx.userAutostart() + "/everywhere.desktop", fx.entry("Name=Everywhere\n"));
+    fx.write(fx.userAutostart() + "/only-kde.desktop", fx.entry("Name=OnlyKde\nOnlyShowIn=KDE;\n"));
+    fx.write(fx.userAutostart() + "/only-here.desktop", fx.entry("Name=OnlyHere\nOnlyShowIn=XFCE;GNOME;\n"));
+    fx.write(fx.systemAutostart(1) + "/not-here.desktop", fx.entry("Name=NotHere\nNotShowIn=GNOME;\n"));
+    fx.write(fx.systemAutostart(1) + "/not-kde.desktop", fx.entry("Name=NotKde\nNotShowIn=KDE\n"));
+    const struct {
+        QStringList desktops;
+        QStringList startingHere;
+    } cases[] = {
+        // "ubuntu:GNOME": any of the names counts.
+        {{"ubuntu", "GNOME"}, {"everywhere.desktop", "not-kde.desktop", "only-here.desktop"}},
+        {{"KDE"}, {"everywhere.desktop", "not-here.desktop", "only-kde.desktop"}},
+        // A desktop without a name runs no entry limited to some desktops.
+        {{}, {"everywhere.desktop", "not-here.desktop", "not-kde.desktop"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.desktops.join(':').toStdString());
+        StartupItemRoots roots = fx.roots();
+        roots.currentDesktops = c.desktops;
+        const StartupScanResult result = StartupItemScanner(roots, nullptr).scan();
+        ASSERT_EQ(result.items.size(), 5);
+        QStringList here;
+        for (const StartupItem& item : result.items) {
+            EXPECT_TRUE(item.isEnabled) << item.label.toStdString(); // the switch stays as the entry says
+            EXPECT_EQ(item.notForThisDesktop, !item.startsHere());
+            if (item.startsHere())
+                here.append(item.label);
+        }
+        // Those that start here come first.
+        for (qsizetype i = 0; i < here.size(); ++i)
+            EXPECT_TRUE(result.items.at(i).startsHere());
+        here.sort();
+        EXPECT_EQ(here, c.startingHere);
+    }
+}
+
+TEST(StartupItemScannerTest, NamesFollowTheChosenLanguage)
+{
+    StartupFixture fx;
+    fx.write(fx.userAutostart() + "/clock.desktop",
+             fx.entry("Name=Clock\nName[zh_CN]=时钟\nName[zh_TW]=時鐘\nName[de]=Uhr\n"));
+    fx.write(fx.systemAutostart(1) + "/notes.desktop", fx.entry("Name=Notes\nName[zh_HK]=筆記\n"));
+    const struct {
+        const char* language;
+        const char* clock;
+        const char* notes;
+    } cases[] = {
+        {"en", "Clock", "Notes"},
+        {"zh-Hans", "时钟", "Notes"},
+        {"zh-Hant", "時鐘", "筆記"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        SettingsStore::shared().setString(QStringLiteral("app.language"), QString::fromLatin1(c.language));
+        const StartupScanResult result = StartupItemScanner(fx.roots(), nullptr).scan();
+        for (const StartupItem& item : result.items)
+            EXPECT_EQ(item.displayName, QString::fromUtf8(item.label == "clock.desktop" ? c.clock : c.notes));
+    }
+    SettingsStore::shared().remove(QStringLiteral("app.language"));
 }

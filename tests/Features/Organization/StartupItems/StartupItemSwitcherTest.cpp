@@ -96,14 +96,15 @@ TEST(StartupItemSwitcherTest, SystemEntriesAreHiddenByAUserOverrideAndTheSystemF
     fx.write(fx.userAutostart() + "/kept.desktop", fx.entry("Name=Kept\nX-Own=mine\n"));
     const QByteArray before = treeDigest(fx.path("etc1")) + treeDigest(fx.path("etc2"));
 
-    // Off writes a copy with Hidden=true; on removes that copy again.
+    // Off writes the one line that hides it; on removes that file again.
     const StartupSwitchResult off = switcher.switchItem(scannedStartupItem(scanner, "sys.desktop"), false);
     ASSERT_TRUE(off.succeeded) << off.error.toStdString();
     EXPECT_FALSE(off.item->isEnabled);
+    EXPECT_EQ(off.item->displayName, QString("Sys"));
+    EXPECT_EQ(off.item->programPath, QString("/usr/bin/thing"));
     const auto copy = DesktopEntry::read(fx.userAutostart() + "/sys.desktop");
     ASSERT_TRUE(copy);
-    EXPECT_TRUE(copy->isTrue("Hidden"));
-    EXPECT_EQ(copy->string("Name[de]"), QString("System"));
+    EXPECT_EQ(copy->keyValues(), (QMap<QString, QString>{{"Desktop Entry/Hidden", "true"}}));
     const StartupSwitchResult on = switcher.switchItem(*off.item, true);
     ASSERT_TRUE(on.succeeded) << on.error.toStdString();
     EXPECT_TRUE(on.item->isEnabled);
@@ -189,4 +190,41 @@ TEST(StartupItemSwitcherTest, UnitsGoThroughTheUserManager)
     EXPECT_FALSE(global.succeeded);
     for (const QString& call : manager.calls)
         EXPECT_TRUE(call.startsWith("list")) << call.toStdString();
+}
+
+TEST(StartupItemSwitcherTest, SwitchingASystemEntryOffAndOnLeavesNoCopyBehind)
+{
+    // Entries whose full copy never compared equal again (a blank line before an action group,
+    // "Hidden=false"), and a copy an earlier version wrote.
+    StartupFixture fx;
+    FakeSystemdUserManager manager;
+    const StartupItemScanner scanner(fx.roots(), &manager);
+    const StartupItemSwitcher switcher(scanner, &manager);
+    fx.write(fx.systemAutostart(1) + "/actions.desktop",
+             fx.entry("Name=Actions\n\n[Desktop Action new]\nName=New\nExec=/usr/bin/thing --new\n"));
+    fx.write(fx.systemAutostart(1) + "/shown.desktop", fx.entry("Name=Shown\nHidden=false\n"));
+    fx.write(fx.systemAutostart(1) + "/old.desktop", fx.entry("Name=Old\n\nX-Extra=1\n"));
+    fx.write(fx.userAutostart() + "/old.desktop", fx.entry("Name=Old\nHidden=true\n\nX-Extra=1\n"));
+    for (const char* label : {"actions.desktop", "shown.desktop"}) {
+        SCOPED_TRACE(label);
+        const StartupSwitchResult off = switcher.switchItem(scannedStartupItem(scanner, label), false);
+        ASSERT_TRUE(off.succeeded) << off.error.toStdString();
+        EXPECT_FALSE(off.item->isEnabled);
+        const StartupSwitchResult on = switcher.switchItem(*off.item, true);
+        ASSERT_TRUE(on.succeeded) << on.error.toStdString();
+        EXPECT_TRUE(on.item->isEnabled);
+        EXPECT_FALSE(QFileInfo::exists(fx.userAutostart() + "/" + label));
+    }
+    const StartupSwitchResult oldOn = switcher.switchItem(scannedStartupItem(scanner, "old.desktop"), true);
+    ASSERT_TRUE(oldOn.succeeded) << oldOn.error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(fx.userAutostart() + "/old.desktop"));
+
+    // Switched off, the system entry changes meanwhile: switched on again, the change shows.
+    const StartupSwitchResult off = switcher.switchItem(scannedStartupItem(scanner, "actions.desktop"), false);
+    ASSERT_TRUE(off.succeeded);
+    fx.write(fx.systemAutostart(1) + "/actions.desktop", fx.entry("Name=Renamed Actions\n"));
+    const StartupSwitchResult on = switcher.switchItem(scannedStartupItem(scanner, "actions.desktop"), true);
+    ASSERT_TRUE(on.succeeded) << on.error.toStdString();
+    EXPECT_EQ(on.item->displayName, QString("Renamed Actions"));
+    EXPECT_FALSE(QFileInfo::exists(fx.userAutostart() + "/actions.desktop"));
 }
