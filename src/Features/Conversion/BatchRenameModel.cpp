@@ -1,5 +1,6 @@
 #include "Features/Conversion/BatchRenameModel.h"
 
+#include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/NaturalOrder.h"
@@ -31,6 +32,8 @@ BatchRenameModel::Environment BatchRenameModel::Environment::live()
 BatchRenameModel::BatchRenameModel(Environment environment, QObject* parent)
     : QObject(parent), m_environment(std::move(environment))
 {
+    // The suggested word of new names, in the reader's language.
+    m_state.config.prefix = AppLocalization::string(m_state.config.prefix);
 }
 
 void BatchRenameModel::setPaths(const QStringList& paths)
