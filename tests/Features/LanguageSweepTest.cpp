@@ -1,9 +1,11 @@
 // Builds every page of the window in each interface language and checks what a person would
 // see and hear: English pages without Chinese, Traditional Chinese pages without Simplified
 // characters, a spoken name for every control, no "&" eaten as a mnemonic, and every key the
-// page looked up present in all three string tables. Every sidebar page and every router id
-// with a screen is swept, so a new screen is covered by its router row alone; screens start
-// their work on fakes (history, photo library, monitor probe, junk folder) laid out below.
+// page looked up present in all three string tables (and no lookup logged as missing). Every
+// sidebar page and every router id with a screen is swept, so a new screen is covered by its
+// router row alone; screens start their work on fakes (history, photo library, monitor probe,
+// junk folder) laid out below. The file screens are read again after a file is picked through
+// their own dialog, and after their work ran where it can run offscreen.
 
 #include "Core/Localization/AppLanguage.h"
 #include "Core/Localization/AppLocalization.h"
@@ -11,9 +13,7 @@
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ProcessingHistoryStore.h"
-#include "Features/Conversion/QRCode/BarcodeService.h"
 #include "Features/Conversion/QRCode/QRCodeService.h"
-#include "Features/Documents/PDFSignatureWatermarkModel.h"
 #include "Features/Home/DesktopRootView.h"
 #include "Features/Organization/JunkCleaner/JunkFixtureHome.h"
 #include "Features/Organization/JunkCleaner/JunkCleanerService.h"
@@ -22,17 +22,28 @@
 #include "Features/ToolDestinationRouter.h"
 #include "Core/Services/SettingsStore.h"
 #include "Support/FakePhotoLibrary.h"
+#include "Support/FileDialogAnswer.h"
+#include "Support/PDFTestFiles.h"
 #include "Support/ScreenReading.h"
 #include "Support/SimplifiedChineseCheck.h"
 #include "Support/TestEnvironment.h"
+#include "Support/VideoTestFiles.h"
 
+#include "Shared/Components/PhotoPickerCard.h"
+#include "Shared/Components/PrimaryToolActionButton.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
+#include <QFileDialog>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,6 +51,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <iterator>
@@ -57,21 +69,15 @@ using ScreenReading::withoutMnemonics;
 // A file name from the user, in Simplified Chinese: data that every language shows as it is.
 const QString kChineseFileName = QStringLiteral("会议纪要.pdf");
 
-// Texts the screens show unchanged in every language because they are data, not the
-// screen's words. Matched as parts of a text. Keep this list short.
+// Texts the screens show unchanged in every language because they are data the screen did
+// not write (the user's file names, the languages' own names). Matched as parts of a text.
+// Keep this list short: the screen's own words (colour and preset names too) are never here.
 QStringList dataTexts()
 {
     QStringList texts{kChineseFileName};
     // The language menu names each language in its own script, whatever the interface reads.
     for (AppLanguage language : AppLanguages::allCases())
         texts << AppLanguages::displayName(language);
-    // The colour names of the QR and barcode palettes read the same in every language.
-    for (QRCodePalette palette : QRCodePalettes::allCases())
-        texts << QRCodePalettes::displayName(palette);
-    for (BarcodePalette palette : BarcodePalettes::allCases())
-        texts << BarcodePalettes::rawValue(palette);
-    // The preset watermarks are the very texts stamped onto the pages, offered as written.
-    texts << PDFSignatureWatermarkModel::watermarkPresets();
     return texts;
 }
 
@@ -131,6 +137,54 @@ private:
         QSet<QString> seen;
     };
     std::shared_ptr<Keys> m_keys = std::make_shared<Keys>();
+};
+
+// The lookups AppLocalization logged as missing (category "tolvane.i18n") while it lives: a
+// key no table has, or a text the chosen table lacks. Any thread.
+class LookupLog {
+public:
+    LookupLog()
+    {
+        std::lock_guard guard(mutex());
+        s_current = this;
+        m_previous = qInstallMessageHandler(&LookupLog::handle);
+    }
+    ~LookupLog()
+    {
+        std::lock_guard guard(mutex());
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    QStringList take()
+    {
+        std::lock_guard guard(mutex());
+        return std::exchange(m_lines, {});
+    }
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        QtMessageHandler previous = nullptr;
+        {
+            std::lock_guard guard(mutex());
+            if (!s_current)
+                return;
+            if (context.category && std::strcmp(context.category, "tolvane.i18n") == 0)
+                s_current->m_lines << message;
+            previous = s_current->m_previous;
+        }
+        if (previous)
+            previous(type, context, message);
+    }
+
+    static inline LookupLog* s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    QStringList m_lines;
 };
 
 // The machine the screens see: a history with a few results, a photo library, a monitor
@@ -238,9 +292,78 @@ private:
     JunkFixtureHome m_junk;
 };
 
+// The small files the sweep picks on the file screens, made once per sweep.
+class PickFixtures {
+public:
+    enum Kind { Photo, Pdf, Text, Video };
+
+    PickFixtures()
+    {
+        QImage photo(320, 240, QImage::Format_RGB32);
+        photo.fill(QColor(70, 130, 180));
+        for (int y = 60; y < 180; ++y)
+            for (int x = 80; x < 240; ++x)
+                photo.setPixelColor(x, y, QColor::fromHsv((x + y) % 360, 160, 220));
+        photo.save(path(Photo), "JPEG", 90);
+        PDFTestFiles::writeText(path(Pdf), 2);
+        QFile text(path(Text));
+        if (text.open(QIODevice::WriteOnly))
+            text.write("Minutes of the meeting\nsecond line\n");
+        VideoTestFiles::writeVideo(path(Video), VideoTestFiles::MovieOptions{});
+    }
+    QString path(Kind kind) const
+    {
+        static const char* const names[] = {"holiday.jpg", nullptr, "notes.txt", "clip.mp4"};
+        return m_dir.filePath(kind == Pdf ? kChineseFileName : QString::fromLatin1(names[kind]));
+    }
+
+private:
+    QTemporaryDir m_dir{TestEnvironment::home() + QStringLiteral("/picks-XXXXXX")};
+};
+
+// A pick the sweep makes on a file screen, through the screen's own control and file dialog,
+// and the run that follows where it can go offscreen.
+struct Pick {
+    const char* tool;
+    const char* control; // what opens the dialog; empty: the screen's photo picker card
+    PickFixtures::Kind file;
+    const char* run; // what starts the work; nullptr where the work needs more than a pick
+};
+
+const Pick kPicks[] = {
+    {"image-to-pdf", "image-to-pdf-pick-files", PickFixtures::Photo, "image-to-pdf-generate"},
+    {"pdf-merge-split", "pdf-merge-split-import", PickFixtures::Pdf, "pdf-merge-split-action"},
+    {"pdf-compress", "pdf-compression-import", PickFixtures::Pdf, "pdf-compression-action"},
+    {"pdf-page-organizer", "pdf-organizer-import", PickFixtures::Pdf, "pdf-organizer-export"},
+    {"pdf-signature-watermark", "pdf-signature-watermark-import", PickFixtures::Pdf, nullptr},
+    {"pdf-password", "pdf-password-import", PickFixtures::Pdf, nullptr},
+    {"image-enhance", "image-enhance-picker", PickFixtures::Photo, "image-enhance-action"},
+    {"image-resize", "", PickFixtures::Photo, "image-resize-action"},
+    {"image-compress", "", PickFixtures::Photo, "image-compress-action"},
+    {"image-format", "", PickFixtures::Photo, "image-format-action"},
+    {"qr-code", "qr-scan-file", PickFixtures::Photo, nullptr},
+    {"batch-rename", "batch-rename-select-files", PickFixtures::Text, "batch-rename-start"},
+    {"zip-tool", "zip-tool-picker", PickFixtures::Text, "zip-tool-action"},
+    {"video-slimming", "video-slimming-drop", PickFixtures::Video, nullptr},
+    {"file-hash", "file-hash-pick", PickFixtures::Text, nullptr},
+    {"text-encoding", "text-encoding-pick-button", PickFixtures::Text, "text-encoding-convert-button"},
+    {"video-to-audio", "video-to-audio-file", PickFixtures::Video, "video-to-audio-action"},
+    {"file-splitter-merger", "file-splitter-merger-split-pick", PickFixtures::Text, "file-splitter-merger-split-action"},
+    {"video-to-gif", "video-to-gif-drop", PickFixtures::Video, nullptr},
+};
+
+const Pick* pickFor(const QString& tool)
+{
+    for (const Pick& pick : kPicks)
+        if (QLatin1String(pick.tool) == tool)
+            return &pick;
+    return nullptr;
+}
+
 struct Page {
     QString name;
     std::function<void(DesktopRootView&)> open;
+    const Pick* pick = nullptr; // the file screens: read again after a pick (and a run)
 };
 
 // Every sidebar page, every router id with a screen (opened from its category's gallery, as
@@ -261,12 +384,14 @@ QList<Page> pages()
                 placeholderId = id;
             continue;
         }
-        list.append({QStringLiteral("tool ") + id, [id](DesktopRootView& root) {
+        list.append({QStringLiteral("tool ") + id,
+                     [id](DesktopRootView& root) {
                          const auto entry = ToolDefinition::lookup(id);
                          root.selectDestination(entry ? SidebarDestination::category(entry->category)
                                                       : SidebarDestination::allTools());
                          root.openTool(id);
-                     }});
+                     },
+                     pickFor(id)});
     }
     if (!placeholderId.isEmpty())
         list.append({QStringLiteral("tool ") + placeholderId + QStringLiteral(" (the coming-soon page)"),
@@ -290,12 +415,90 @@ void settle(QWidget* page)
     }
 }
 
-class LanguageSweep : public ::testing::TestWithParam<const char*> {
-protected:
-    QString language() const { return QString::fromLatin1(GetParam()); }
+// Lets a screen's work end: waits (bounded) until no action button shows its busy state, then
+// until what the screen shows has stopped changing.
+void settleAfterWork(QWidget* page)
+{
+    for (int round = 0; round < 1200; ++round) {
+        const QList<PrimaryToolActionButton*> actions = page->findChildren<PrimaryToolActionButton*>();
+        if (std::none_of(actions.begin(), actions.end(),
+                         [](const PrimaryToolActionButton* action) { return action->isVisible() && action->isLoading(); }))
+            break;
+        QTest::qWait(50);
+    }
+    settle(page);
+}
 
-    // Checks one reading; problems go to m_problems, each naming the page.
-    void check(const QString& page, const ScreenReading::Reading& reading, const QSet<QString>& keys)
+// Presses a control as a person does.
+void press(QWidget* control)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        button->click();
+    else
+        QTest::mouseClick(control, Qt::LeftButton);
+}
+
+// Picks `file` through the control of `screen` named `control` (the screen's first photo picker
+// card when empty) and the file dialog it opens. False, with the reason in `why`, when there
+// is no such control or no dialog took the file.
+bool pickThroughDialog(QWidget* screen, const QString& control, const QString& file, QString* why)
+{
+    QWidget* target = control.isEmpty() ? static_cast<QWidget*>(screen->findChild<PhotoPickerCard*>())
+                                        : screen->findChild<QWidget*>(control);
+    if (!target) {
+        *why = QStringLiteral("no control \"%1\" to pick with").arg(control.isEmpty() ? QStringLiteral("photo picker") : control);
+        return false;
+    }
+    FileDialogAnswer answer(file);
+    press(target);
+    if (!QTest::qWaitFor([&answer] { return answer.finished(); }, 15000)) {
+        *why = QStringLiteral("no file dialog opened");
+        return false;
+    }
+    if (!answer.answered())
+        *why = answer.seen() ? QStringLiteral("the file dialog did not take the file") : QStringLiteral("no file dialog opened");
+    return answer.answered();
+}
+
+// What a page shows, with the windows it opened of its own (dialogs, sheets, alerts) since
+// `before`; those are closed once read.
+ScreenReading::Reading readWithWindows(QWidget* page, QWidget* root, const QList<QWidget*>& before)
+{
+    ScreenReading::Reading reading = ScreenReading::read(page);
+    QList<QPointer<QWidget>> opened;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!before.contains(window) && window->isVisible() && window != root) {
+            const ScreenReading::Reading more = ScreenReading::read(window);
+            reading.texts += more.texts;
+            reading.controls += more.controls;
+            opened << window;
+        }
+    }
+    for (const QPointer<QWidget>& window : std::as_const(opened))
+        if (window)
+            window->close();
+    return reading;
+}
+
+// The sweep's judgement of what pages show in one language; problems are kept, each naming
+// the page.
+class SweepChecker {
+public:
+    explicit SweepChecker(QString language) : m_language(std::move(language)) {}
+
+    const QString& language() const { return m_language; }
+    bool tablesRead() const
+    {
+        return std::all_of(m_tables.begin(), m_tables.end(), [](const auto& entry) { return !entry.second.isEmpty(); });
+    }
+    void useScriptCheck(std::unique_ptr<SimplifiedChineseCheck> check) { m_simplified = std::move(check); }
+    const QStringList& problems() const { return m_problems; }
+    const QStringList& coverage() const { return m_coverage; }
+    const std::map<size_t, QStringList>& knownIssuesSeen() const { return m_knownIssuesSeen; }
+
+    // Checks one reading and the keys and logged lookups of its making.
+    void check(const QString& page, const ScreenReading::Reading& reading, const QSet<QString>& keys,
+               const QStringList& loggedLookups = {})
     {
         m_coverage << QStringLiteral("%1 (%2 texts, %3 controls, %4 keys)")
                           .arg(page)
@@ -312,10 +515,12 @@ protected:
             if (!lacking.isEmpty())
                 report(page, QStringLiteral("looked-up key missing from %1: \"%2\"").arg(lacking.join(u','), key));
         }
+        for (const QString& line : loggedLookups)
+            report(page, QStringLiteral("missing text logged: ") + line);
 
         // Table texts with an "&", to catch one that lost it on its way to the screen.
         QStringList ampersands;
-        const QJsonObject& own = m_tables.at(language());
+        const QJsonObject& own = m_tables.at(m_language);
         for (const QString& key : keys)
             if (const QString text = own.value(key).toString(); text.contains(u'&'))
                 ampersands << text;
@@ -330,9 +535,9 @@ protected:
             QString words = text.shown;
             for (const QString& data : std::as_const(m_dataTexts))
                 words.remove(data);
-            if (language() == u"en" && hasHan(words))
+            if (m_language == u"en" && hasHan(words))
                 report(page, QStringLiteral("Chinese in English"), text);
-            if (language() == u"zh-Hant") {
+            if (m_language == u"zh-Hant" && m_simplified) {
                 if (const QString simplified = m_simplified->simplifiedCharacters(words); !simplified.isEmpty())
                     report(page, QStringLiteral("Simplified characters %1 in Traditional Chinese").arg(simplified), text);
             }
@@ -364,7 +569,7 @@ protected:
     {
         for (size_t i = 0; i < std::size(kKnownIssues); ++i) {
             const KnownIssue& issue = kKnownIssues[i];
-            if (!matches(issue.language, language()) || !matches(issue.page, page)
+            if (!matches(issue.language, m_language) || !matches(issue.page, page)
                 || !problem.contains(QString::fromUtf8(issue.text)))
                 continue;
             m_knownIssuesSeen[i] << page + QStringLiteral(": ") + problem;
@@ -375,6 +580,8 @@ protected:
             m_problems << line;
     }
 
+private:
+    QString m_language;
     std::map<QString, QJsonObject> m_tables{{QStringLiteral("en"), stringTable(QStringLiteral("en"))},
                                             {QStringLiteral("zh-Hans"), stringTable(QStringLiteral("zh-Hans"))},
                                             {QStringLiteral("zh-Hant"), stringTable(QStringLiteral("zh-Hant"))}};
@@ -386,17 +593,53 @@ protected:
     std::map<size_t, QStringList> m_knownIssuesSeen; // entry → what it let pass
 };
 
+// Reads a screen as it stands after a pick through its own dialog, and again after its work
+// ran when `run` names the control that starts it.
+void sweepPick(SweepChecker& checker, KeyRecorder& keys, LookupLog& log, QWidget* root, QWidget* screen,
+               const QString& name, const QString& control, const QString& file, const char* run)
+{
+    QList<QWidget*> before = QApplication::topLevelWidgets();
+    QString why;
+    if (!pickThroughDialog(screen, control, file, &why)) {
+        checker.report(name, QStringLiteral("cannot pick a file: ") + why);
+        return;
+    }
+    settleAfterWork(screen);
+    checker.check(name + QStringLiteral(" after a pick"), readWithWindows(screen, root, before), keys.take(), log.take());
+    if (!run)
+        return;
+    auto* action = screen->findChild<QWidget*>(QString::fromLatin1(run));
+    if (!action || !action->isEnabled()) {
+        checker.report(name, QStringLiteral("cannot run after the pick: \"%1\" %2")
+                                 .arg(QString::fromLatin1(run), action ? QStringLiteral("is disabled") : QStringLiteral("is missing")));
+        return;
+    }
+    before = QApplication::topLevelWidgets();
+    press(action);
+    settleAfterWork(screen);
+    checker.check(name + QStringLiteral(" after a run"), readWithWindows(screen, root, before), keys.take(), log.take());
+}
+
+class LanguageSweep : public ::testing::TestWithParam<const char*> {
+protected:
+    QString language() const { return QString::fromLatin1(GetParam()); }
+};
+
 } // namespace
 
 TEST_P(LanguageSweep, EveryPageSpeaksTheChosenLanguage)
 {
-    for (const auto& [code, table] : m_tables)
-        ASSERT_FALSE(table.isEmpty()) << "the string table of " << code.toStdString() << " cannot be read";
-    ASSERT_NO_THROW(m_simplified = std::make_unique<SimplifiedChineseCheck>());
+    SweepChecker checker(language());
+    ASSERT_TRUE(checker.tablesRead()) << "a string table cannot be read";
+    std::unique_ptr<SimplifiedChineseCheck> scripts;
+    ASSERT_NO_THROW(scripts = std::make_unique<SimplifiedChineseCheck>());
+    checker.useScriptCheck(std::move(scripts));
     SettingsStore::shared().setString(AppLanguages::settingsKey, language());
 
     FixtureWorld world;
+    const PickFixtures files;
     KeyRecorder keys;
+    LookupLog log;
     auto root = std::make_unique<DesktopRootView>();
     root->resize(1280, 860);
     root->show();
@@ -404,7 +647,7 @@ TEST_P(LanguageSweep, EveryPageSpeaksTheChosenLanguage)
 
     // The window's own parts (sidebar, toolbar, language menu) with its first page.
     settle(root.get());
-    check(QStringLiteral("window"), ScreenReading::read(root.get()), keys.take());
+    checker.check(QStringLiteral("window"), ScreenReading::read(root.get()), keys.take(), log.take());
 
     QStringList swept;
     for (const Page& page : pages()) {
@@ -419,26 +662,15 @@ TEST_P(LanguageSweep, EveryPageSpeaksTheChosenLanguage)
         try {
             page.open(*root);
         } catch (const std::exception& error) {
-            report(page.name, QStringLiteral("cannot be built offscreen: ") + QString::fromUtf8(error.what()));
+            checker.report(page.name, QStringLiteral("cannot be built offscreen: ") + QString::fromUtf8(error.what()));
             continue;
         }
         QWidget* shown = root->currentPage();
         settle(shown);
-        ScreenReading::Reading reading = ScreenReading::read(shown);
-        // Windows the page opened of its own (dialogs, sheets) are part of it.
-        QList<QPointer<QWidget>> opened;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (!windowsBefore.contains(window) && window->isVisible() && window != root.get()) {
-                const ScreenReading::Reading more = ScreenReading::read(window);
-                reading.texts += more.texts;
-                reading.controls += more.controls;
-                opened << window;
-            }
-        }
-        check(page.name, reading, keys.take());
-        for (const QPointer<QWidget>& window : std::as_const(opened))
-            if (window)
-                window->close();
+        checker.check(page.name, readWithWindows(shown, root.get(), windowsBefore), keys.take(), log.take());
+        if (page.pick)
+            sweepPick(checker, keys, log, root.get(), shown, page.name, QString::fromLatin1(page.pick->control),
+                      files.path(page.pick->file), page.pick->run);
         swept << page.name;
     }
     root.reset();
@@ -450,8 +682,8 @@ TEST_P(LanguageSweep, EveryPageSpeaksTheChosenLanguage)
         const KnownIssue& issue = kKnownIssues[i];
         if (!matches(issue.language, language()))
             continue;
-        const auto seen = m_knownIssuesSeen.find(i);
-        if (seen == m_knownIssuesSeen.end()) {
+        const auto seen = checker.knownIssuesSeen().find(i);
+        if (seen == checker.knownIssuesSeen().end()) {
             std::cout << "[ known issue no longer seen, remove it ] " << issue.page << " / " << issue.text << '\n';
             continue;
         }
@@ -459,9 +691,63 @@ TEST_P(LanguageSweep, EveryPageSpeaksTheChosenLanguage)
                   << seen->second.first().toStdString() << '\n';
     }
     EXPECT_GE(swept.size(), SidebarDestination::allDestinations().size() + 1);
-    EXPECT_TRUE(m_problems.isEmpty()) << m_problems.size() << " problems in " << GetParam() << ":\n"
-                                      << m_problems.join(u'\n').toStdString() << "\n\nPages swept:\n"
-                                      << m_coverage.join(u'\n').toStdString();
+    EXPECT_TRUE(checker.problems().isEmpty()) << checker.problems().size() << " problems in " << GetParam() << ":\n"
+                                              << checker.problems().join(u'\n').toStdString() << "\n\nPages swept:\n"
+                                              << checker.coverage().join(u'\n').toStdString();
+}
+
+// The sweep itself fails where it must. A colour name left untranslated on an English page is
+// found: colour names are the screen's words, never exempted as data.
+TEST(LanguageSweepSelfTest, FindsAnUntranslatedColourName)
+{
+    TestEnvironment::useLanguage(QStringLiteral("en"));
+    SweepChecker checker(QStringLiteral("en"));
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    for (QRCodePalette palette : QRCodePalettes::allCases()) {
+        auto* swatch = new QPushButton(QRCodePalettes::displayName(palette), &page);
+        swatch->setAccessibleName(swatch->text());
+        layout->addWidget(swatch);
+    }
+    auto* planted = new QPushButton(QStringLiteral("海蓝"), &page); // the raw name, not looked up
+    planted->setAccessibleName(planted->text());
+    layout->addWidget(planted);
+    checker.check(QStringLiteral("planted"), ScreenReading::read(&page), {});
+    ASSERT_EQ(checker.problems().size(), 1) << checker.problems().join(u'\n').toStdString();
+    EXPECT_TRUE(checker.problems().first().contains(u"海蓝"));
+}
+
+// A screen that looks up a key no table has only once a file is picked is caught by the
+// after-pick reading: the lookup is recorded and its log line is reported.
+TEST(LanguageSweepSelfTest, FindsAMissingKeyLookedUpAfterAPick)
+{
+    TestEnvironment::useLanguage(QStringLiteral("en"));
+    SweepChecker checker(QStringLiteral("en"));
+    const PickFixtures files;
+    QWidget screen;
+    auto* layout = new QVBoxLayout(&screen);
+    auto* import = new QPushButton(AppLocalization::string(QStringLiteral("从文件选择")), &screen);
+    import->setObjectName(QStringLiteral("planted-import"));
+    import->setAccessibleName(import->text());
+    auto* name = new QLabel(&screen);
+    layout->addWidget(import);
+    layout->addWidget(name);
+    QObject::connect(import, &QPushButton::clicked, &screen, [&screen, name] {
+        if (!QFileDialog::getOpenFileName(&screen, QStringLiteral("Pick")).isEmpty())
+            name->setText(AppLocalization::string(QStringLiteral("sweep.planted.key-after-pick")));
+    });
+    screen.show();
+    KeyRecorder keys;
+    LookupLog log;
+    checker.check(QStringLiteral("planted"), ScreenReading::read(&screen), keys.take(), log.take());
+    EXPECT_TRUE(checker.problems().isEmpty()) << checker.problems().join(u'\n').toStdString();
+    sweepPick(checker, keys, log, nullptr, &screen, QStringLiteral("planted"), QStringLiteral("planted-import"),
+              files.path(PickFixtures::Text), nullptr);
+    const QString problems = checker.problems().join(u'\n');
+    EXPECT_TRUE(problems.contains(u"planted after a pick: looked-up key missing from en,zh-Hans,zh-Hant: \"sweep.planted.key-after-pick\""))
+        << problems.toStdString();
+    EXPECT_TRUE(problems.contains(u"planted after a pick: missing text logged: No text for \"sweep.planted.key-after-pick\""))
+        << problems.toStdString();
 }
 
 // The script check itself: Simplified-only characters are found, characters both scripts

@@ -3,6 +3,8 @@
 
 #include "Core/Localization/AppLocalization.h"
 
+#include <algorithm>
+
 namespace ToolCategories {
 
 QString rawValue(ToolCategory category)
@@ -190,6 +192,21 @@ const QList<ToolDefinition>& ToolDefinition::firstRelease()
         tool("local-transfer", "wifi.circle", C::Conversion, "ToolArtLibraryFileSuite", 3, 3, 4),
         tool("large-file-discovery", "folder.badge.gearshape", C::Conversion, "ToolArtLibraryFileSuite", 3, 3, 4),
     };
+    return list;
+}
+
+QList<ToolDefinition> ToolDefinition::windowCatalogue(const std::function<bool(const QString& id)>& hasScreen)
+{
+    QList<ToolDefinition> list;
+    for (const ToolDefinition& entry : desktopRelease())
+        if (entry.isAvailable)
+            list.append(entry);
+    for (const ToolDefinition& entry : firstRelease()) {
+        const bool inDesktopList = std::any_of(desktopRelease().begin(), desktopRelease().end(),
+                                               [&entry](const ToolDefinition& t) { return t.id == entry.id; });
+        if (!inDesktopList && entry.isAvailable && hasScreen(entry.id))
+            list.append(entry);
+    }
     return list;
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 
 // The four tool categories, in page order.
@@ -49,6 +50,10 @@ struct ToolDefinition {
     static const QList<ToolDefinition>& desktopRelease();
     // The older list (38 entries), still used to resolve ids.
     static const QList<ToolDefinition>& firstRelease();
+    // What the window lists on Linux: desktopRelease, then each entry that only firstRelease
+    // has (in its older category, with its art) for which `hasScreen` holds, in firstRelease
+    // order; so an older tool joins the galleries, counts and search once its screen is built.
+    static QList<ToolDefinition> windowCatalogue(const std::function<bool(const QString& id)>& hasScreen);
     // The first entry with this id in desktopRelease, else in firstRelease.
     static std::optional<ToolDefinition> lookup(QStringView id);
 

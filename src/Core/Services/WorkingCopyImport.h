@@ -5,6 +5,7 @@
 #include "Core/Services/WorkingCopyFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QObject>
 #include <QString>
 #include <QtConcurrent/QtConcurrentRun>
@@ -21,6 +22,7 @@ public:
     // What a pick gives: its copy, or why there is none. A screen's outcome adds what it reads.
     struct Outcome {
         QString copy;
+        QString name; // the picked file's own name, which screens show (the copy's is private)
         std::optional<ProcessingError> error;
     };
 
@@ -56,6 +58,7 @@ public:
         const quint64 generation = ++m_generation;
         deliverResult(QtConcurrent::run([path, word, extension, folder = m_folder, inspect = std::move(inspect)] {
                           Result outcome;
+                          outcome.name = QFileInfo(path).fileName();
                           outcome.copy = folder->copyIn(path, word, extension);
                           if (outcome.copy.isEmpty()) {
                               outcome.error = ProcessingError::unreadableFile(path);

@@ -52,6 +52,8 @@ ArchiveModel::Environment ArchiveModel::Environment::live()
 ArchiveModel::ArchiveModel(Environment environment, QObject* parent)
     : QObject(parent), m_environment(std::move(environment))
 {
+    // The suggested archive name, in the reader's language.
+    m_state.archiveName = AppLocalization::string(m_state.archiveName);
 }
 
 ArchiveModel::~ArchiveModel() = default;

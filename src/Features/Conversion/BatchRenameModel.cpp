@@ -37,6 +37,8 @@ BatchRenameModel::Environment BatchRenameModel::Environment::live()
 BatchRenameModel::BatchRenameModel(Environment environment, QObject* parent)
     : QObject(parent), m_environment(std::move(environment))
 {
+    // The suggested word of new names, in the reader's language.
+    m_state.config.prefix = AppLocalization::string(m_state.config.prefix);
 }
 
 void BatchRenameModel::setPaths(const QStringList& paths)

@@ -373,12 +373,12 @@ QString ImageFormatConversionModel::formatUnavailableReason(ImageOutputFormat fo
     return {};
 }
 
-QStringList ImageFormatConversionModel::inputPaths() const
+QList<PickedFile> ImageFormatConversionModel::pickedInputs() const
 {
-    QStringList paths;
+    QList<PickedFile> files;
     for (const Input& input : m_state.inputs)
-        paths << input.path;
-    return paths;
+        files << PickedFile{input.path, input.name};
+    return files;
 }
 
 QString ImageFormatConversionModel::shortName(ImageOutputFormat format)

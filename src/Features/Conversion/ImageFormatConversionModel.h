@@ -2,6 +2,7 @@
 
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/FileExportService.h"
+#include "Core/Services/PickedFile.h"
 #include "Core/Services/ProcessingError.h"
 #include "Features/Conversion/ImageEncodingOptions.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
@@ -102,7 +103,8 @@ public:
     bool showsMergeLink() const { return m_state.inputs.size() >= 2; }
     // The working copies of the inputs, in order, and the folder that holds them: whoever uses
     // the copies where they are keeps the folder.
-    QStringList inputPaths() const;
+    // The inputs as their copies and the names the user picked them by, for a screen they are handed to.
+    QList<PickedFile> pickedInputs() const;
     std::shared_ptr<void> inputsOwner() const { return m_workingFolder; }
 
     // Texts (already looked up).

@@ -387,7 +387,7 @@ void ImageFormatConversionView::openMergedPDF()
     if (!m_model->showsMergeLink())
         return;
     // A window of its own that outlives this screen; it keeps the working copies it was handed.
-    auto* screen = new ImageToPDFView(m_model->inputPaths(), nullptr, m_model->inputsOwner());
+    auto* screen = new ImageToPDFView(m_model->pickedInputs(), nullptr, m_model->inputsOwner());
     auto* window = new QWidget(this->window(), Qt::Window);
     window->setObjectName(QStringLiteral("image-to-pdf-window"));
     window->setAttribute(Qt::WA_DeleteOnClose);

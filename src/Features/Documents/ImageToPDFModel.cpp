@@ -3,7 +3,6 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/HistoryContainer.h"
-#include "Core/Services/NaturalOrder.h"
 #include "Core/Services/OutputRun.h"
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Features/Documents/PDFService.h"
@@ -18,7 +17,7 @@
 #include <utility>
 
 struct ImageToPDFModel::CopyOutcome {
-    QStringList copies;
+    QList<PickedFile> copies;
     int requested = 0;
 };
 
@@ -30,14 +29,14 @@ ImageToPDFModel::Environment ImageToPDFModel::Environment::live()
     return environment;
 }
 
-ImageToPDFModel::ImageToPDFModel(QStringList initialImageURLs, std::shared_ptr<PhotoPicker> picker,
+ImageToPDFModel::ImageToPDFModel(QList<PickedFile> initialImages, std::shared_ptr<PhotoPicker> picker,
                                  Environment environment, std::shared_ptr<void> handedFilesOwner, QObject* parent)
     : QObject(parent), m_environment(std::move(environment)), m_picker(std::move(picker)),
       m_handedFilesOwner(std::move(handedFilesOwner))
 {
     if (!m_environment.exporter)
         m_environment.exporter = &FileExportService::live;
-    m_state.imageURLs = std::move(initialImageURLs);
+    PickedFiles::append(m_state.images, initialImages);
 }
 
 ImageToPDFModel::~ImageToPDFModel()
@@ -94,7 +93,7 @@ void ImageToPDFModel::loadPhotos(const QList<PhotoPickerItemPtr>& items)
     m_photoCancel.cancel();
     m_photoCancel = CancellationToken();
     const quint64 generation = ++m_photoGeneration;
-    m_state.imageURLs.clear();
+    m_state.images.clear();
     m_state.error.reset();
     m_state.importFeedback.reset();
     m_state.pickerNotice.reset();
@@ -120,20 +119,23 @@ void ImageToPDFModel::loadPhotos(const QList<PhotoPickerItemPtr>& items)
                               QFile::remove(copy);
                               continue;
                           }
-                          outcome.copies << copy;
+                          outcome.copies << PickedFile{copy, item->displayName()};
                       }
                       return outcome;
                   }),
                   this, [this, generation](const CopyOutcome& outcome) {
                       if (generation != m_photoGeneration) {
                           // A newer selection replaced this one: its copies are nobody's.
-                          for (const QString& copy : outcome.copies)
-                              QFile::remove(copy);
+                          for (const PickedFile& copy : outcome.copies)
+                              QFile::remove(copy.path);
                           return;
                       }
                       m_state.isLoadingPhotos = false;
                       // Files imported while the photos loaded follow them.
-                      m_state.imageURLs = outcome.copies + m_state.imageURLs;
+                      QList<PickedFile> images;
+                      PickedFiles::append(images, outcome.copies);
+                      PickedFiles::append(images, m_state.images);
+                      m_state.images = images;
                       const MediaImportFeedback feedback{outcome.requested, int(outcome.copies.size())};
                       if (feedback.message())
                           m_state.importFeedback = feedback;
@@ -164,13 +166,13 @@ void ImageToPDFModel::importFiles(const QStringList& paths)
                               QFile::remove(copy);
                               continue;
                           }
-                          outcome.copies << copy;
+                          outcome.copies << PickedFile{copy, QFileInfo(path).fileName()};
                       }
                       return outcome;
                   }),
                   this, [this](const CopyOutcome& outcome) {
                       m_state.isImportingFiles = --m_fileImports > 0;
-                      m_state.imageURLs += outcome.copies;
+                      PickedFiles::append(m_state.images, outcome.copies);
                       listEdited();
                   });
 }
@@ -185,13 +187,13 @@ void ImageToPDFModel::importCancelled()
 
 void ImageToPDFModel::sortByName()
 {
-    NaturalOrder::sortPathsByFileName(m_state.imageURLs);
+    PickedFiles::sortByName(m_state.images);
     listEdited();
 }
 
 void ImageToPDFModel::reverse()
 {
-    std::reverse(m_state.imageURLs.begin(), m_state.imageURLs.end());
+    std::reverse(m_state.images.begin(), m_state.images.end());
     listEdited();
 }
 
@@ -203,9 +205,9 @@ void ImageToPDFModel::clearAll()
 
 void ImageToPDFModel::moveUp(int index)
 {
-    if (index < 1 || index >= m_state.imageURLs.size())
+    if (index < 1 || index >= m_state.images.size())
         return;
-    m_state.imageURLs.swapItemsAt(index, index - 1);
+    m_state.images.swapItemsAt(index, index - 1);
     listEdited();
 }
 
@@ -216,9 +218,9 @@ void ImageToPDFModel::moveDown(int index)
 
 void ImageToPDFModel::remove(int index)
 {
-    if (index < 0 || index >= m_state.imageURLs.size())
+    if (index < 0 || index >= m_state.images.size())
         return;
-    m_state.imageURLs.removeAt(index);
+    m_state.images.removeAt(index);
     listEdited();
 }
 
@@ -272,9 +274,9 @@ std::optional<int> ImageToPDFModel::selectedMarginSegment() const
 
 void ImageToPDFModel::generatePDF()
 {
-    if (m_state.imageURLs.isEmpty() || m_state.isProcessing)
+    if (m_state.images.isEmpty() || m_state.isProcessing)
         return;
-    const QStringList images = m_state.imageURLs;
+    const QStringList images = PickedFiles::paths(m_state.images);
     const ImagePDFLayout layout{m_state.paper, m_state.margin, m_state.quality};
     const quint64 generation = m_editGeneration;
     m_state.isProcessing = true;
@@ -329,8 +331,12 @@ void ImageToPDFModel::dismissError()
 
 QString ImageToPDFModel::pickerTitle() const
 {
-    return AppLocalization::string(m_state.imageURLs.isEmpty() ? QStringLiteral("image-to-pdf.select-images")
-                                                               : QStringLiteral("image-to-pdf.add-images"));
+    return AppLocalization::string(pickerTitleKey());
+}
+
+QString ImageToPDFModel::pickerTitleKey() const
+{
+    return m_state.images.isEmpty() ? QStringLiteral("image-to-pdf.select-images") : QStringLiteral("image-to-pdf.add-images");
 }
 
 QString ImageToPDFModel::generateTitle() const
@@ -341,7 +347,7 @@ QString ImageToPDFModel::generateTitle() const
 
 QString ImageToPDFModel::pageCountText() const
 {
-    return AppLocalization::format(QStringLiteral("image-to-pdf.page-count.format"), {qlonglong(m_state.imageURLs.size())});
+    return AppLocalization::format(QStringLiteral("image-to-pdf.page-count.format"), {qlonglong(m_state.images.size())});
 }
 
 QString ImageToPDFModel::pageNumberText(int index)

@@ -3,6 +3,7 @@
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ImagePDFLayout.h"
+#include "Core/Services/PickedFile.h"
 #include "Core/Services/ProcessingError.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
@@ -31,7 +32,7 @@ public:
     inline static const QString toolID = QStringLiteral("image-to-pdf");
 
     struct State {
-        QStringList imageURLs; // page order
+        QList<PickedFile> images; // page order: the copies and the names the user picked them by
         std::optional<QString> resultURL;
         std::optional<ProcessingError> error;
         std::optional<MediaImportFeedback> importFeedback;
@@ -53,9 +54,9 @@ public:
         static Environment live();
     };
 
-    // `initialImageURLs` are used where they are; `handedFilesOwner` (the handing screen's
+    // `initialImages` are used where they are; `handedFilesOwner` (the handing screen's
     // working folder, when the files live there) is kept as long as this screen and its runs.
-    ImageToPDFModel(QStringList initialImageURLs, std::shared_ptr<PhotoPicker> picker, Environment environment,
+    ImageToPDFModel(QList<PickedFile> initialImages, std::shared_ptr<PhotoPicker> picker, Environment environment,
                     std::shared_ptr<void> handedFilesOwner = {}, QObject* parent = nullptr);
     ~ImageToPDFModel() override;
 
@@ -72,6 +73,7 @@ public:
     // A file dialog that ended without files: clears the error, nothing else.
     void importCancelled();
 
+    // Sorts by the names the user picked the images by.
     void sortByName();
     void reverse();
     void clearAll();
@@ -95,6 +97,8 @@ public:
 
     // Texts (already looked up).
     QString pickerTitle() const;
+    // The key of pickerTitle, for components that look their title up themselves.
+    QString pickerTitleKey() const;
     QString generateTitle() const;
     QString pageCountText() const;
     static QString pageNumberText(int index);

@@ -93,11 +93,11 @@ QPixmap imageToPDFRowPicture(const QImage& image, qreal ratio)
 
 } // namespace
 
-ImageToPDFView::ImageToPDFView(const QStringList& initialImageURLs, QWidget* parent, std::shared_ptr<void> handedFilesOwner)
+ImageToPDFView::ImageToPDFView(const QList<PickedFile>& initialImages, QWidget* parent, std::shared_ptr<void> handedFilesOwner)
     : QWidget(parent), m_thumbnails(new FileThumbnailLoader(this))
 {
     // The picker opens its dialog over this screen, so it is made once the screen exists.
-    setUp(new ImageToPDFModel(initialImageURLs, std::make_shared<FileDialogPhotoPicker>(this),
+    setUp(new ImageToPDFModel(initialImages, std::make_shared<FileDialogPhotoPicker>(this),
                               ImageToPDFModel::Environment::live(), std::move(handedFilesOwner)));
 }
 
@@ -117,7 +117,7 @@ void ImageToPDFView::setUp(ImageToPDFModel* model)
     connect(m_model, &ImageToPDFModel::stateChanged, this, &ImageToPDFView::render);
     connect(m_thumbnails, &FileThumbnailLoader::ready, this, [this](const QString& path) {
         for (int i = 0; i < m_shownRows.size(); ++i)
-            if (m_shownRows[i] == path)
+            if (m_shownRows[i].path == path)
                 showThumbnail(i);
     });
     render();
@@ -312,11 +312,12 @@ void ImageToPDFView::pickFiles()
 void ImageToPDFView::render()
 {
     const ImageToPDFModel::State& s = m_model->state();
-    const bool hasImages = !s.imageURLs.isEmpty();
+    const bool hasImages = !s.images.isEmpty();
     const QString pickTitle = m_model->pickerTitle();
     if (auto* label = m_pickPhotos->findChild<DocumentImportActionLabel*>(); label && label->text() != pickTitle) {
-        // The label shows a key or text as given; rebuilt when the title changes.
-        auto* replacement = new DocumentImportActionLabel(pickTitle, QStringLiteral("photo.on.rectangle.angled"), m_pickPhotos);
+        // The label looks its key up itself; rebuilt when the title changes.
+        auto* replacement = new DocumentImportActionLabel(m_model->pickerTitleKey(),
+                                                          QStringLiteral("photo.on.rectangle.angled"), m_pickPhotos);
         m_pickPhotos->layout()->replaceWidget(label, replacement);
         delete label;
     }
@@ -350,14 +351,14 @@ void ImageToPDFView::render()
 
 void ImageToPDFView::renderRows()
 {
-    const QStringList& urls = m_model->state().imageURLs;
-    if (urls == m_shownRows)
+    const QList<PickedFile>& images = m_model->state().images;
+    if (images == m_shownRows)
         return;
-    m_shownRows = urls;
+    m_shownRows = images;
     WidgetStyle::clearLayout(m_rows);
     m_rowThumbnails.clear();
     QWidget* card = m_orderCard;
-    for (int i = 0; i < urls.size(); ++i) {
+    for (int i = 0; i < images.size(); ++i) {
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
         auto* thumbnail = new QLabel(card);
@@ -372,7 +373,7 @@ void ImageToPDFView::renderRows()
                                             AppTheme::ink(), card);
         page->setObjectName(QStringLiteral("image-to-pdf-page-%1").arg(i));
         texts->addWidget(page);
-        auto* name = WidgetStyle::textLabel(QFileInfo(urls[i]).fileName(), AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), card);
+        auto* name = WidgetStyle::textLabel(images[i].name, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), card);
         name->setObjectName(QStringLiteral("image-to-pdf-file-%1").arg(i));
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         name->setToolTip(name->text());
@@ -384,7 +385,7 @@ void ImageToPDFView::renderRows()
             connect(up, &QPushButton::clicked, m_model, [this, i] { m_model->moveUp(i); });
             row->addWidget(up);
         }
-        if (i + 1 < urls.size()) {
+        if (i + 1 < images.size()) {
             auto* down = WidgetStyle::iconButton(QStringLiteral("arrow.down"), AppTheme::accent(ToolCategory::Documents), QStringLiteral("下移"),
                                               QStringLiteral("image-to-pdf-down-%1").arg(i), card);
             connect(down, &QPushButton::clicked, m_model, [this, i] { m_model->moveDown(i); });
@@ -404,7 +405,7 @@ void ImageToPDFView::showThumbnail(int row)
     if (row < 0 || row >= m_rowThumbnails.size())
         return;
     // Decoded once per file off the GUI thread; a file that does not decode has no picture.
-    const std::optional<QImage> image = m_thumbnails->thumbnail(m_shownRows[row]);
+    const std::optional<QImage> image = m_thumbnails->thumbnail(m_shownRows[row].path);
     QLabel* label = m_rowThumbnails[row];
     if (!image) {
         label->hide();

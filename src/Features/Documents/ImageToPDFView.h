@@ -24,7 +24,7 @@ class ImageToPDFView : public QWidget {
     Q_OBJECT
 public:
     // `handedFilesOwner` keeps the handing screen's files while this screen and its runs need them.
-    explicit ImageToPDFView(const QStringList& initialImageURLs = {}, QWidget* parent = nullptr,
+    explicit ImageToPDFView(const QList<PickedFile>& initialImages = {}, QWidget* parent = nullptr,
                             std::shared_ptr<void> handedFilesOwner = {});
     // A model of the caller's (tests); the view takes ownership.
     explicit ImageToPDFView(ImageToPDFModel* model, QWidget* parent = nullptr);
@@ -53,7 +53,7 @@ private:
     QWidget* m_orderCard = nullptr;
     QLabel* m_count = nullptr;
     QVBoxLayout* m_rows = nullptr;
-    QStringList m_shownRows;
+    QList<PickedFile> m_shownRows;
     QList<QLabel*> m_rowThumbnails;
     QWidget* m_optionsCard = nullptr;
     QButtonGroup* m_quality = nullptr;

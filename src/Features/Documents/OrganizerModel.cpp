@@ -98,6 +98,7 @@ void OrganizerModel::finishImport(const ImportOutcome& outcome)
     if (m_state.inputURL && !m_state.isProcessing)
         QFile::remove(*m_state.inputURL);
     m_state.inputURL = outcome.copy;
+    m_state.inputName = outcome.name;
     m_state.originalPageCount = outcome.pageCount;
     m_state.items.clear();
     m_state.items.reserve(outcome.pageCount);

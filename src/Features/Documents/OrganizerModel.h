@@ -55,6 +55,7 @@ public:
 
     struct State {
         std::optional<QString> inputURL; // the working copy every page picture and the export read
+        QString inputName; // the picked file's own name, shown for the copy
         qint64 originalPageCount = 0;
         OrganizerViewMode viewMode = OrganizerViewMode::Grid;
         QList<PDFPageItem> items;

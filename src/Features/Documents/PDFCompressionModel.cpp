@@ -127,6 +127,7 @@ void PDFCompressionModel::finishImport(const ImportOutcome& outcome)
     }
     const std::optional<QString> previous = m_state.inputURL;
     m_state.inputURL = outcome.copy;
+    m_state.inputName = outcome.name;
     m_state.inputSize = outcome.size;
     m_state.result.reset();
     m_state.error.reset();

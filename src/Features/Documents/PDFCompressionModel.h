@@ -39,6 +39,7 @@ public:
 
     struct State {
         std::optional<QString> inputURL; // the working copy of the picked PDF
+        QString inputName; // the picked file's own name, shown for the copy
         std::optional<qint64> inputSize;
         std::optional<PDFCompressionResult> result;
         std::optional<ProcessingError> error;

@@ -273,7 +273,7 @@ void PDFCompressionView::render()
     m_import->setTitle(m_model->importTitleKey());
     m_import->setLoading(s.isImporting);
     m_selection->setVisible(s.inputURL.has_value());
-    m_fileName->setText(s.inputURL ? QFileInfo(*s.inputURL).fileName() : QString());
+    m_fileName->setText(s.inputURL ? s.inputName : QString());
     m_fileName->setToolTip(m_fileName->text());
     m_fileSize->setText(m_model->originalSizeText());
     m_fileSize->setVisible(s.inputSize.has_value());

@@ -4,6 +4,7 @@
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/OutputRun.h"
+#include "Core/Services/PickedFile.h"
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Features/Conversion/ArchiveService.h"
 #include "Features/Documents/PDFService.h"
@@ -19,6 +20,7 @@
 struct PDFMergeSplitModel::ImportOutcome {
     QStringList copies;
     QList<qint64> pageCounts;
+    QStringList names;
     int requested = 0;
     std::optional<ProcessingError> error;
 };
@@ -84,6 +86,7 @@ void PDFMergeSplitModel::setMode(PDFMergeSplitMode mode)
     m_state.isImporting = false;
     m_state.urls.clear();
     m_state.pageCounts.clear();
+    m_state.names.clear();
     m_state.selectedPages.clear();
     m_state.splitPageCount.reset();
     m_state.rangesText = QStringLiteral("1");
@@ -136,6 +139,7 @@ void PDFMergeSplitModel::importPDFs(const QStringList& paths)
                           }
                           outcome.copies << copy;
                           outcome.pageCounts << pages;
+                          outcome.names << QFileInfo(path).fileName();
                       }
                       if (outcome.copies.isEmpty() && !outcome.error)
                           outcome.error = ProcessingError::unreadableFile(picked.first());
@@ -162,6 +166,7 @@ void PDFMergeSplitModel::finishImport(quint64 generation, const ImportOutcome& o
     if (m_state.mode == PDFMergeSplitMode::Split) {
         m_state.urls = {outcome.copies.first()};
         m_state.pageCounts = {outcome.pageCounts.first()};
+        m_state.names = {outcome.names.first()};
         const qint64 pages = outcome.pageCounts.first();
         m_state.splitPageCount = pages > 0 ? std::optional<qint64>(pages) : std::nullopt;
         m_state.selectedPages = pages > 0 ? QSet<qint64>{1} : QSet<qint64>{};
@@ -169,6 +174,8 @@ void PDFMergeSplitModel::finishImport(quint64 generation, const ImportOutcome& o
     } else {
         m_state.urls += outcome.copies;
         m_state.pageCounts += outcome.pageCounts;
+        for (const QString& name : outcome.names)
+            m_state.names << PickedFiles::uniqueName(name, m_state.names);
         m_state.splitPageCount.reset();
         m_state.selectedPages.clear();
     }
@@ -180,6 +187,7 @@ void PDFMergeSplitModel::clearFiles()
 {
     m_state.urls.clear();
     m_state.pageCounts.clear();
+    m_state.names.clear();
     inputChanged();
     changed();
 }
@@ -190,6 +198,7 @@ void PDFMergeSplitModel::moveUp(int index)
         return;
     m_state.urls.swapItemsAt(index, index - 1);
     m_state.pageCounts.swapItemsAt(index, index - 1);
+    m_state.names.swapItemsAt(index, index - 1);
     inputChanged();
     changed();
 }
@@ -205,6 +214,7 @@ void PDFMergeSplitModel::removeFile(int index)
         return;
     m_state.urls.removeAt(index);
     m_state.pageCounts.removeAt(index);
+    m_state.names.removeAt(index);
     inputChanged();
     changed();
 }

@@ -42,6 +42,7 @@ public:
         PDFMergeSplitMode mode = PDFMergeSplitMode::Merge;
         QStringList urls;       // working copies: the merge order, or the one PDF to split
         QList<qint64> pageCounts; // parallel to `urls`; 0 for a copy that does not open
+        QStringList names;        // parallel to `urls`: the picked files' own names, unique in the list
         QString rangesText = QStringLiteral("1");
         QSet<qint64> selectedPages;
         // The page count of the PDF being split; none when it does not open.

@@ -327,10 +327,10 @@ void PDFMergeSplitView::renderFiles()
         row->addWidget(WidgetStyle::symbolLabel(QStringLiteral("doc.fill"), 18, AppTheme::systemBlue(), m_files));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* name = WidgetStyle::textLabel(QFileInfo(s.urls[i]).fileName(), AppFont::font(AppFont::kSubheadline, QFont::Medium),
+        auto* name = WidgetStyle::textLabel(s.names.value(i), AppFont::font(AppFont::kSubheadline, QFont::Medium),
                                             AppTheme::ink(), m_files);
         name->setObjectName(QStringLiteral("pdf-merge-split-file-%1").arg(i));
-        // Long working-copy names must not widen the screen past its window.
+        // Long names must not widen the screen past its window.
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         name->setToolTip(name->text());
         texts->addWidget(name);

@@ -247,7 +247,7 @@ void PDFPageOrganizerView::render()
     m_import->setActionDisabled(s.isImporting);
     m_fileSection->setVisible(s.inputURL.has_value());
     if (s.inputURL) {
-        m_fileName->setText(QFileInfo(*s.inputURL).fileName());
+        m_fileName->setText(s.inputName);
         m_fileName->setToolTip(m_fileName->text());
     }
     m_pageSection->setVisible(loaded);

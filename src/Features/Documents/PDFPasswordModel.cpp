@@ -158,6 +158,7 @@ void PDFPasswordModel::finishImport(const ImportOutcome& outcome)
     }
     const std::optional<QString> previous = m_state.inputURL;
     m_state.inputURL = outcome.copy;
+    m_state.inputName = outcome.name;
     m_state.inputSummary = outcome.summary;
     m_state.password.clear();
     m_state.confirmation.clear();

@@ -53,6 +53,7 @@ public:
     struct State {
         PDFPasswordMode mode = PDFPasswordMode::Protect;
         std::optional<QString> inputURL; // the working copy
+        QString inputName; // the picked file's own name, shown for the copy
         std::optional<PDFResultSummary> inputSummary; // none for a copy that does not open
         QString password;
         QString confirmation;

@@ -325,12 +325,12 @@ void PDFPasswordView::render()
     m_import->setLoading(s.isImporting);
     m_selection->setVisible(s.inputURL.has_value());
     if (s.inputURL) {
-        m_fileName->setText(QFileInfo(*s.inputURL).fileName());
+        m_fileName->setText(s.inputName);
         m_fileName->setToolTip(m_fileName->text());
         m_pageCount->setText(m_model->pageCountText());
         m_pageCount->setVisible(s.inputSummary.has_value());
         if (m_preview->path() != *s.inputURL)
-            m_preview->setPath(*s.inputURL);
+            m_preview->setPath(*s.inputURL, s.inputName);
         m_preview->setFixedHeight(int(std::lround(m_model->previewHeight())));
     }
     renderPasswordCard();

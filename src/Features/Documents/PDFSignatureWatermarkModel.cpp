@@ -61,10 +61,17 @@ PDFSignatureWatermarkModel::~PDFSignatureWatermarkModel()
 
 const QStringList& PDFSignatureWatermarkModel::watermarkPresets()
 {
-    // The texts stamped onto the pages, so shown as they are in every language.
-    static const QStringList presets = {L10N_VERBATIM("仅供办理业务使用"), L10N_VERBATIM("机密文件·严禁外传"),
-                                        L10N_VERBATIM("样本文件·严禁商用"), L10N_VERBATIM("仅供资质审核")};
+    static const QStringList presets = {QStringLiteral("仅供办理业务使用"), QStringLiteral("机密文件·严禁外传"),
+                                        QStringLiteral("样本文件·严禁商用"), QStringLiteral("仅供资质审核")};
     return presets;
+}
+
+QStringList PDFSignatureWatermarkModel::watermarkPresetTexts()
+{
+    QStringList texts;
+    for (const QString& preset : watermarkPresets())
+        texts << AppLocalization::string(preset);
+    return texts;
 }
 
 QString PDFSignatureWatermarkModel::workingFolderPath() const
@@ -123,6 +130,7 @@ void PDFSignatureWatermarkModel::finishImport(const ImportOutcome& outcome)
         return;
     }
     m_state.inputURL = outcome.copy;
+    m_state.inputName = outcome.name;
     m_state.pageCount = outcome.pageCount;
     optionChanged();
 }

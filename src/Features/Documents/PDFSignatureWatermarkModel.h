@@ -31,6 +31,7 @@ public:
 
     struct State {
         std::optional<QString> inputURL; // the working copy, never the user's file
+        QString inputName; // the picked file's own name, shown for the copy
         qint64 pageCount = 0;            // of the working copy; 0 when it does not open
         QString watermark;
         double watermarkOpacity = 0.25;
@@ -61,7 +62,11 @@ public:
     PDFSignatureWatermarkModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent = nullptr);
     ~PDFSignatureWatermarkModel() override;
 
+    // The preset watermarks as written (the keys of their translations).
     static const QStringList& watermarkPresets();
+    // The presets in the chosen language: what the chips show, and what a chip puts into the
+    // watermark field, so the pages carry the words the user picked.
+    static QStringList watermarkPresetTexts();
     const State& state() const { return m_state; }
     QString workingFolderPath() const;
 

@@ -184,9 +184,8 @@ QWidget* PDFSignatureWatermarkView::buildWatermarkSection(QWidget* parent)
     auto* chips = new QHBoxLayout(row);
     chips->setContentsMargins(0, 0, 0, 0);
     chips->setSpacing(8);
-    const QStringList& presets = PDFSignatureWatermarkModel::watermarkPresets();
+    const QStringList presets = PDFSignatureWatermarkModel::watermarkPresetTexts();
     for (int i = 0; i < presets.size(); ++i) {
-        // Preset texts are shown as they are, in every language.
         QPushButton* chip = stampButton(presets[i], QStringLiteral("pdf-signature-watermark-preset-%1").arg(i), row);
         chip->setFont(AppFont::font(AppFont::kCaption));
         chip->setCursor(Qt::PointingHandCursor);
@@ -406,7 +405,7 @@ void PDFSignatureWatermarkView::render()
     m_import->setLoading(s.isImporting);
     m_working->setVisible(s.inputURL.has_value());
     if (s.inputURL) {
-        m_fileName->setText(QFileInfo(*s.inputURL).fileName());
+        m_fileName->setText(s.inputName);
         PDFWatermarkLivePreview::Inputs inputs;
         inputs.url = *s.inputURL;
         inputs.pageCount = s.pageCount;
@@ -444,7 +443,7 @@ void PDFSignatureWatermarkView::render()
 
 void PDFSignatureWatermarkView::renderChips()
 {
-    const QStringList& presets = PDFSignatureWatermarkModel::watermarkPresets();
+    const QStringList presets = PDFSignatureWatermarkModel::watermarkPresetTexts();
     for (int i = 0; i < m_chips.size(); ++i)
         m_chips[i]->setStyleSheet(stampChipStyle(m_model->state().watermark == presets[i], 12, false));
 }

@@ -36,11 +36,7 @@ protected:
 
 QList<ToolDefinition> DesktopRootView::allTools()
 {
-    QList<ToolDefinition> tools;
-    for (const ToolDefinition& t : ToolDefinition::desktopRelease())
-        if (t.isAvailable)
-            tools.append(t);
-    return tools;
+    return ToolDefinition::windowCatalogue(&ToolDestinationRouter::hasScreen);
 }
 
 const QSet<QString>& DesktopRootView::newToolIDs()

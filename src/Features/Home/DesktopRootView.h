@@ -28,7 +28,8 @@ public:
     QWidget* currentPage() const { return m_page; }
     SidebarView* sidebar() const { return m_sidebar; }
 
-    // Available tools of the desktop catalogue, in catalogue order.
+    // The tools the window lists: the desktop catalogue, then the older-only tools whose screens
+    // are built (ToolDefinition::windowCatalogue).
     static QList<ToolDefinition> allTools();
     // The ids that carry the new-tool badge.
     static const QSet<QString>& newToolIDs();

@@ -126,11 +126,11 @@ QWidget* HomeLauncherSection::buildCategories(const QList<ToolDefinition>& catal
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(12);
     int index = 0;
-    QList<QPushButton*> cards;
     for (ToolCategory category : ToolCategories::allCases()) {
         const QString title = ToolCategories::title(category);
         QPushButton* card = launcherCard(QStringLiteral("home-category-") + ToolCategories::id(category), title, section);
-        card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // As tall as its row: the cards of the row share the height the tallest needs.
+        card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         auto* stack = new QVBoxLayout(card);
         stack->setContentsMargins(12, 12, 12, 12);
         stack->setSpacing(10);
@@ -146,25 +146,22 @@ QWidget* HomeLauncherSection::buildCategories(const QList<ToolDefinition>& catal
                                  .arg(WidgetStyle::rgba(AppTheme::ink(), 0.06)));
         top->addWidget(count);
         stack->addLayout(top);
-        LineLimitedLabel* titleLabel = launcherOneLine(title, 13, card);
+        // Up to two lines, so the longest name ("Cleanup & Maintenance") is never cut at the
+        // window's opening size; the cards share the taller height.
+        auto* titleLabel = passThrough(new LineLimitedLabel(title, 2, card));
         titleLabel->setFont(AppFont::font(13, QFont::Bold));
         titleLabel->setColor(AppTheme::ink());
+        titleLabel->setToolTip(title);
+        titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         stack->addWidget(titleLabel);
         stack->addWidget(launcherOneLine(ToolCategories::subtitle(category), 10, card));
-        card->setMinimumHeight(stack->sizeHint().height());
-        cards.append(card);
+        stack->addStretch(1);
         connect(card, &QPushButton::clicked, this,
                 [this, category] { emit destinationRequested(SidebarDestination::category(category)); });
         grid->addWidget(card, 0, index);
         grid->setColumnStretch(index, 1);
         ++index;
     }
-    // The cards of the row share one height.
-    int height = 0;
-    for (QPushButton* card : cards)
-        height = std::max(height, card->minimumHeight());
-    for (QPushButton* card : cards)
-        card->setMinimumHeight(height);
     column->addLayout(grid);
     return section;
 }

@@ -51,6 +51,53 @@ void SidebarItemButton::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
+QFont SidebarItemButton::titleFont() const
+{
+    if (!m_selected)
+        return AppFont::font(13, QFont::Normal);
+    // The selected row's heavier title steps down in weight before it would be cut, so a long
+    // name ("Cleanup & Maintenance") stays whole at the sidebar's usual width.
+    const QString title = ButtonText::shown(text());
+    const double room = parts().title.width();
+    for (const QFont::Weight weight : {QFont::DemiBold, QFont::Medium}) {
+        const QFont font = AppFont::font(13, weight);
+        if (QFontMetricsF(font).horizontalAdvance(title) <= room)
+            return font;
+    }
+    return AppFont::font(13, QFont::Normal);
+}
+
+namespace {
+QFont sidebarCountFont()
+{
+    return AppFont::font(11, QFont::Medium);
+}
+} // namespace
+
+SidebarItemButton::Parts SidebarItemButton::parts() const
+{
+    const QRectF r = QRectF(rect());
+    Parts parts;
+    const double tile = AppFont::scaled(22);
+    parts.tile = QRectF(8, (r.height() - tile) / 2.0, tile, tile);
+    double right = r.width() - 8;
+    if (m_count) {
+        const QFontMetricsF fm(sidebarCountFont());
+        const double w = fm.horizontalAdvance(QString::number(*m_count)) + 12;
+        const double h = fm.height() + 3;
+        parts.capsule = QRectF(right - w, (r.height() - h) / 2.0, w, h);
+        right = parts.capsule->left() - 8;
+    }
+    const double left = parts.tile.right() + 10;
+    parts.title = QRectF(left, 0, std::max(0.0, right - left), r.height());
+    return parts;
+}
+
+QString SidebarItemButton::shownTitle() const
+{
+    return QFontMetricsF(titleFont()).elidedText(ButtonText::shown(text()), Qt::ElideRight, parts().title.width());
+}
+
 void SidebarItemButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -73,9 +120,9 @@ void SidebarItemButton::paintEvent(QPaintEvent*)
         p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 7, 7);
     }
 
+    const Parts parts = this->parts();
     // Icon tile with a soft shadow.
-    const double tile = AppFont::scaled(22);
-    const QRectF tileRect(8, (r.height() - tile) / 2.0, tile, tile);
+    const QRectF tileRect = parts.tile;
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, int(255 * 0.12)));
     p.drawRoundedRect(tileRect.translated(0, 1), 6, 6);
@@ -88,30 +135,18 @@ void SidebarItemButton::paintEvent(QPaintEvent*)
     const QImage symbol = SymbolImage::image(m_systemImage, QSize(int(glyph), int(glyph)), Qt::white, devicePixelRatioF());
     p.drawImage(QPointF(tileRect.center().x() - glyph / 2.0, tileRect.center().y() - glyph / 2.0), symbol);
 
-    double right = r.width() - 8;
     // Count capsule.
-    if (m_count) {
-        const QFont countFont = AppFont::font(11, QFont::Medium);
-        const QFontMetricsF fm(countFont);
-        const QString text = QString::number(*m_count);
-        const double w = fm.horizontalAdvance(text) + 12;
-        const double h = fm.height() + 3;
-        const QRectF capsule(right - w, (r.height() - h) / 2.0, w, h);
+    if (parts.capsule) {
+        const QRectF capsule = *parts.capsule;
         p.setBrush(m_selected ? QColor(255, 255, 255, int(255 * 0.22)) : QColor(0, 0, 0, int(255 * 0.06)));
-        p.drawRoundedRect(capsule, h / 2.0, h / 2.0);
-        p.setFont(countFont);
+        p.drawRoundedRect(capsule, capsule.height() / 2.0, capsule.height() / 2.0);
+        p.setFont(sidebarCountFont());
         p.setPen(m_selected ? QColor(255, 255, 255, int(255 * 0.9)) : AppTheme::mutedInk());
-        p.drawText(capsule, Qt::AlignCenter, text);
-        right = capsule.left() - 8;
+        p.drawText(capsule, Qt::AlignCenter, QString::number(*m_count));
     }
 
     // Title, one line.
-    const QFont titleFont = AppFont::font(13, m_selected ? QFont::DemiBold : QFont::Normal);
-    p.setFont(titleFont);
+    p.setFont(titleFont());
     p.setPen(m_selected ? QColor(Qt::white) : AppTheme::ink());
-    const double left = tileRect.right() + 10;
-    const QRectF textRect(left, 0, std::max(0.0, right - left), r.height());
-    p.drawText(
-        textRect, Qt::AlignVCenter | Qt::AlignLeft,
-        QFontMetricsF(titleFont).elidedText(ButtonText::shown(text()), Qt::ElideRight, textRect.width()));
+    p.drawText(parts.title, Qt::AlignVCenter | Qt::AlignLeft, shownTitle());
 }

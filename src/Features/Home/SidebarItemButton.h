@@ -19,6 +19,8 @@ public:
     bool isSelected() const { return m_selected; }
     bool isHovered() const { return m_hovered; }
     std::optional<int> count() const { return m_count; }
+    // The title as drawn at the row's width: cut with an ellipsis when it does not fit.
+    QString shownTitle() const;
 
     QSize sizeHint() const override;
 
@@ -28,6 +30,15 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // Where the parts of the row go at its width.
+    struct Parts {
+        QRectF tile;
+        std::optional<QRectF> capsule;
+        QRectF title;
+    };
+    Parts parts() const;
+    QFont titleFont() const;
+
     QString m_systemImage;
     IconGradient m_gradient;
     std::optional<int> m_count;

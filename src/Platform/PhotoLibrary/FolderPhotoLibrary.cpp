@@ -3,6 +3,7 @@
 #include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeleted.h"
 #include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeletedAlbum.h"
 #include "Platform/PhotoLibrary/PhotoLibrarySaver.h"
+#include "Platform/PhotoLibrary/PhotoLibraryWatch.h"
 #include "Platform/PhotoLibrary/PhotoThumbnailCache.h"
 #include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"
 #include "Core/Services/SettingsStore.h"
@@ -90,6 +91,17 @@ struct FolderPhotoLibrary::Snapshot {
         return it == byId.constEnd() ? nullptr : &assets[*it];
     }
     QString absolute(const QString& relativePath) const { return PhotoLibraryIndex::resolve(folder, relativePath); }
+    // Whether both list the same files in the same state: a file that came, went or changed
+    // has a new id or sequence number.
+    bool listsTheSameAs(const Snapshot& other) const
+    {
+        if (folder != other.folder || assets.size() != other.assets.size())
+            return false;
+        for (qsizetype i = 0; i < assets.size(); ++i)
+            if (assets[i].id != other.assets[i].id || assets[i].sequence != other.assets[i].sequence)
+                return false;
+        return true;
+    }
 };
 
 struct FolderPhotoLibrary::ImageRequest {
@@ -226,14 +238,47 @@ void FolderPhotoLibrary::refreshLocked() const
         for (qsizetype i = 0; i < next->assets.size(); ++i)
             next->byId.insert(next->assets[i].id, i);
     }
-    std::lock_guard lock(m_snapshotMutex);
-    if (m_changes.load() != changesAtStart && m_snapshot) {
-        // The walk may have seen files the program moved meanwhile; read again next time.
-        m_refreshedAt.invalidate();
-        return;
+    bool changed = false;
+    {
+        std::lock_guard lock(m_snapshotMutex);
+        if (m_changes.load() != changesAtStart && m_snapshot) {
+            // The walk may have seen files the program moved meanwhile; read again next time.
+            m_refreshedAt.invalidate();
+            return;
+        }
+        changed = m_snapshot && !m_snapshot->listsTheSameAs(*next);
+        m_snapshot = std::move(next);
+        m_refreshedAt.start();
     }
-    m_snapshot = std::move(next);
-    m_refreshedAt.start();
+    // Outside the lock: whoever hears it may fetch at once.
+    if (changed)
+        PhotoLibraryWatch::announce();
+}
+
+void FolderPhotoLibrary::checkForChanges()
+{
+    if (!hasAccess())
+        return;
+    {
+        std::lock_guard lock(m_snapshotMutex);
+        if (m_snapshot && m_snapshot->folder == libraryFolder() && m_refreshedAt.isValid()
+            && m_refreshedAt.elapsed() < kListingLifetimeMs)
+            return;
+    }
+    refreshInBackground();
+}
+
+void FolderPhotoLibrary::refreshInBackground() const
+{
+    if (m_refreshing.exchange(true))
+        return;
+    m_refresher.start([this] {
+        {
+            std::lock_guard refreshLock(m_refreshMutex);
+            refreshLocked();
+        }
+        m_refreshing.store(false);
+    });
 }
 
 void FolderPhotoLibrary::refreshIfStale() const
@@ -258,15 +303,8 @@ void FolderPhotoLibrary::refreshIfStale() const
         refreshLocked();
         return;
     }
-    if (walkSoon && !m_refreshing.exchange(true)) {
-        m_refresher.start([this] {
-            {
-                std::lock_guard refreshLock(m_refreshMutex);
-                refreshLocked();
-            }
-            m_refreshing.store(false);
-        });
-    }
+    if (walkSoon)
+        refreshInBackground();
 }
 
 std::shared_ptr<const FolderPhotoLibrary::Snapshot> FolderPhotoLibrary::snapshot() const

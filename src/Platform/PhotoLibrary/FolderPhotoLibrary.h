@@ -76,6 +76,7 @@ public:
     QUrl recentlyDeletedLocation() const override;
     std::shared_ptr<PhotoLibraryRecentlyDeletedAlbum> recentlyDeletedAlbum() const override;
     void refresh() override;
+    void checkForChanges() override;
 
     // The file behind an asset; empty when unknown. For the program's own previews.
     QString filePath(const QString& localIdentifier) const;
@@ -94,6 +95,9 @@ private:
     // every fetch (or every batch of a scan) waiting for a walk of the folder.
     void refreshIfStale() const;
     void refreshLocked() const;
+    // Re-reads the folder on the refresher thread unless a re-read is under way; a listing
+    // that came out different is announced (PhotoLibraryWatch).
+    void refreshInBackground() const;
     // After files came back from Recently Deleted: the listing is read again at once, and a
     // walk that began before is not installed.
     void filesRestored() const;

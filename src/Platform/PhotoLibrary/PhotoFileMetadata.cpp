@@ -4,6 +4,7 @@
 #include "Core/Services/ImageFileRenderer.h"
 #include "Platform/Media/MediaFile.h"
 #include "Platform/PhotoLibrary/CameraMakerNote.h"
+#include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"
 #include "Core/Models/ProcessingResultKind.h"
 
 #include <QFile>
@@ -22,6 +23,9 @@ extern "C" {
 #include <cmath>
 
 namespace {
+
+// The side of the picture decoded to tell whether a file's pixels decode at all.
+constexpr int kDecodeCheckSide = 16;
 
 const QSet<QString>& imageSuffixes()
 {
@@ -210,6 +214,11 @@ void readImage(const QString& path, PhotoFileMetadata& facts)
     const std::optional<ImageResultSummary> summary = ImageResultSummary::read(path);
     if (!summary)
         return; // not an image we can read: no size and no date rather than a guess
+    // A header that reads is not enough: a file cut short in its picture data would be listed
+    // as a blank tile. Only a file whose pixels decode (at the smallest size) is a photo here.
+    if (!PhotoThumbnailRenderer::render(path, false, QSize(kDecodeCheckSide, kDecodeCheckSide),
+                                        PhotoImageContentMode::aspectFit))
+        return;
     facts.pixelWidth = summary->pixelWidth;
     facts.pixelHeight = summary->pixelHeight;
     facts.decodable = true;

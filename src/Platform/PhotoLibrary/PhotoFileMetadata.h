@@ -21,8 +21,8 @@ struct PhotoFileMetadata {
     // modification time; invalid for an image file that cannot be read at all.
     QDateTime creationDate;
     PhotoDateSource dateSource = PhotoDateSource::fileTime;
-    // Whether the file is a picture or movie the program can show: an image whose header
-    // gives its size, a movie with a video stream and a duration. Files that are not are
+    // Whether the file is a picture or movie the program can show: an image whose pixels
+    // decode (a header alone is not enough), a movie with a video stream and a duration. Files that are not are
     // kept out of the library's listing.
     bool decodable = false;
     std::optional<double> durationSeconds; // videos that can be read

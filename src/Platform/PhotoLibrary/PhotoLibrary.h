@@ -188,4 +188,7 @@ public:
     virtual std::shared_ptr<PhotoLibraryRecentlyDeletedAlbum> recentlyDeletedAlbum() const { return nullptr; }
     // Picks up changes made outside the program (new or removed files). Blocking.
     virtual void refresh() {}
+    // Looks for such changes without blocking the caller: a listing found changed is announced
+    // through PhotoLibraryWatch::announce.
+    virtual void checkForChanges() {}
 };

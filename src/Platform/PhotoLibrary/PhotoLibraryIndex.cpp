@@ -27,9 +27,10 @@ namespace {
 
 // Version 1 had no self_portrait, content_id, paired_still_path or needs_read and listed no
 // Live Photo movies of their own; version 2 added those. Version 3 records where each date came
-// from, whether the file decodes, and each row's sequence number. An upgrade adds the missing
-// columns in place and re-reads every row.
-constexpr int kSchemaVersion = 3;
+// from, whether the file decodes, and each row's sequence number. Version 4 tells "decodes" by
+// the pixels, no longer by the header alone. An upgrade adds the missing columns in place and
+// re-reads every row.
+constexpr int kSchemaVersion = 4;
 
 struct AddedColumn {
     const char* name;

@@ -43,8 +43,9 @@ PDFPreview::PDFPreview(const QString& path, QPdfView::PageMode pageMode, QWidget
     m_view->setDocument(m_document);
 }
 
-void PDFPreview::setPath(const QString& path)
+void PDFPreview::setPath(const QString& path, const QString& displayName)
 {
+    m_displayName = displayName;
     if (path == m_path)
         return;
     m_path = path;
@@ -126,7 +127,7 @@ void PDFPreview::showUnavailable(const QString& symbol)
     m_unavailableSymbol = symbol;
     m_unavailable->setPixmap(QPixmap::fromImage(SymbolImage::image(
         symbol, QSize(kUnavailableSymbolSide, kUnavailableSymbolSide), AppTheme::mutedInk(), devicePixelRatioF())));
-    m_unavailable->setAccessibleName(QFileInfo(m_path).fileName());
+    m_unavailable->setAccessibleName(m_displayName.isEmpty() ? QFileInfo(m_path).fileName() : m_displayName);
     m_view->hide();
     m_unavailable->show();
 }

@@ -17,7 +17,9 @@ public:
                         QWidget* parent = nullptr);
 
     QString path() const { return m_path; }
-    void setPath(const QString& path);
+    // `displayName` is what the unavailable symbol is called for a screen reader: the user's
+    // own file name when `path` is a private working copy; the path's file name when empty.
+    void setPath(const QString& path, const QString& displayName = {});
     QPdfView* view() const { return m_view; }
     QPdfDocument* document() const { return m_document; }
     // The document has been opened (or failed to open).
@@ -40,6 +42,7 @@ private:
     void showUnavailable(const QString& symbol);
 
     QString m_path;
+    QString m_displayName;
     QPdfView* m_view;
     QPdfDocument* m_document;
     QLabel* m_unavailable;

@@ -53,6 +53,46 @@ TEST(ToolCatalogue, EntriesFollowTheKeyPatternAndIdsAreUnique)
     EXPECT_EQ(all.size(), 48);
 }
 
+// The window's list: the desktop list, then the older list's own tools as their screens exist,
+// each in its older category and with its art.
+TEST(ToolCatalogue, WindowListAddsOlderToolsOnceTheirScreensExist)
+{
+    const QSet<QString> built{QStringLiteral("image-enhance"), QStringLiteral("zip-tool"),
+                              QStringLiteral("blur-photo-review"), QStringLiteral("burst-photo-review"),
+                              QStringLiteral("photo-library-overview"), QStringLiteral("pdf-compress")};
+    const QList<ToolDefinition> listed =
+        ToolDefinition::windowCatalogue([&built](const QString& id) { return built.contains(id); });
+    ASSERT_EQ(listed.size(), 44);
+    EXPECT_EQ(listed.mid(0, 39), ToolDefinition::desktopRelease());
+    QStringList added;
+    for (const ToolDefinition& t : listed.mid(39))
+        added << t.id;
+    EXPECT_EQ(added, (QStringList{QStringLiteral("image-enhance"), QStringLiteral("photo-library-overview"),
+                                  QStringLiteral("blur-photo-review"), QStringLiteral("burst-photo-review"),
+                                  QStringLiteral("zip-tool")}));
+    EXPECT_EQ(countIn(listed, ToolCategory::Documents), 8);
+    EXPECT_EQ(countIn(listed, ToolCategory::Enhancement), 15);
+    EXPECT_EQ(countIn(listed, ToolCategory::Organization), 13);
+    EXPECT_EQ(countIn(listed, ToolCategory::Conversion), 8);
+    const struct {
+        int index;
+        ToolCategory category;
+        ToolArtwork artwork;
+    } cases[] = {{39, ToolCategory::Enhancement, {QStringLiteral("ToolArtImageSuite"), 3, 3, 0}},
+                 {40, ToolCategory::Organization, {QStringLiteral("ToolArtLibraryFileSuite"), 3, 3, 3}},
+                 {41, ToolCategory::Organization, {QStringLiteral("ToolArtAlbumReviewSuite"), 2, 1, 0}},
+                 {42, ToolCategory::Organization, {QStringLiteral("ToolArtAlbumReviewSuite"), 2, 1, 1}},
+                 {43, ToolCategory::Conversion, {QStringLiteral("ToolArtLibraryFileSuite"), 3, 3, 5}}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(listed.at(c.index).category, c.category) << c.index;
+        EXPECT_EQ(listed.at(c.index).artwork, c.artwork) << c.index;
+    }
+
+    // Every older-only tool joins once its screen is built, none before.
+    EXPECT_EQ(ToolDefinition::windowCatalogue([](const QString&) { return true; }).size(), 48);
+    EXPECT_EQ(ToolDefinition::windowCatalogue([](const QString&) { return false; }), ToolDefinition::desktopRelease());
+}
+
 TEST(ToolCatalogue, LookupPrefersTheMacList)
 {
     struct Case {

@@ -135,7 +135,9 @@ inline bool canEncodeHeic()
 }
 
 // A HEIC of `image` (stored as given) whose irot/imir boxes turn it by `orientation` to be shown.
-inline bool writeHeic(const QString& path, const QImage& source, heif_orientation orientation)
+// `exif`: a TIFF-structured EXIF block stored with the picture (none when empty).
+inline bool writeHeic(const QString& path, const QImage& source, heif_orientation orientation,
+                      const QByteArray& exif = {})
 {
     heif_init(nullptr);
     const QImage image = source.convertToFormat(QImage::Format_RGB888);
@@ -156,8 +158,13 @@ inline bool writeHeic(const QString& path, const QImage& source, heif_orientatio
         heif_encoding_options* options = heif_encoding_options_alloc();
         options->image_orientation = orientation;
         options->macOS_compatibility_workaround = 0; // one coded item, no grid wrapper
-        ok = heif_context_encode_image(context, picture, encoder, options, nullptr).code == heif_error_Ok
+        heif_image_handle* handle = nullptr;
+        ok = heif_context_encode_image(context, picture, encoder, options, &handle).code == heif_error_Ok
+            && (exif.isEmpty()
+                || heif_context_add_exif_metadata(context, handle, exif.constData(), int(exif.size())).code == heif_error_Ok)
             && heif_context_write_to_file(context, QFile::encodeName(path).constData()).code == heif_error_Ok;
+        if (handle)
+            heif_image_handle_release(handle);
         heif_encoding_options_free(options);
     }
     if (encoder)

@@ -118,8 +118,8 @@ TEST_F(ImageFormatConversionViewTest, EmptyThenLoadedLayouts)
     ASSERT_TRUE(m_view->mergeWindow());
     auto* merged = m_view->mergeWindow()->findChild<ImageToPDFView*>();
     ASSERT_TRUE(merged);
-    EXPECT_EQ(merged->model()->state().imageURLs, model()->inputPaths());
-    EXPECT_EQ(merged->model()->state().imageURLs.size(), 2);
+    EXPECT_EQ(PickedFiles::paths(merged->model()->state().images), PickedFiles::paths(model()->pickedInputs()));
+    EXPECT_EQ(merged->model()->state().images.size(), 2);
     m_view->mergeWindow()->close();
 
     // PDF: offered exactly when the PDF engine is installed.

@@ -44,11 +44,14 @@ protected:
 
     void make(const QStringList& handed)
     {
+        QList<PickedFile> files;
+        for (const QString& path : handed)
+            files << PickedFile{path, QFileInfo(path).fileName()};
         ImageToPDFModel::Environment environment;
         environment.exporter = [out = outputFolder()] { return FileExportService(out); };
         environment.history = [this]() -> HistoryContext* { return m_history ? &m_history->mainContext() : nullptr; };
         environment.workingRoot = m_dir.filePath(QStringLiteral("work"));
-        m_model = std::make_unique<ImageToPDFModel>(handed, m_picker, environment);
+        m_model = std::make_unique<ImageToPDFModel>(files, m_picker, environment);
     }
     QString outputFolder() const { return m_dir.filePath(QStringLiteral("out")); }
     QString file(const QString& name, const QByteArray& bytes)
@@ -102,11 +105,13 @@ TEST_F(ImageToPDFModelTest, PhotosReplaceTheListFilesAppendAndTheBannerCounts)
 {
     EXPECT_EQ(m_model->pickerTitle(), AppLocalization::string(QStringLiteral("image-to-pdf.select-images")));
     pick({scriptedItem(imageToPDFJpeg(40, 30)), scriptedItem({}), scriptedItem(imageToPDFJpeg(30, 40))});
-    ASSERT_EQ(state().imageURLs.size(), 2);
-    for (const QString& copy : state().imageURLs) {
-        EXPECT_TRUE(QFileInfo(copy).fileName().startsWith(QStringLiteral("selected-image-")));
-        EXPECT_EQ(QFileInfo(copy).path(), m_model->workingFolderPath());
+    ASSERT_EQ(state().images.size(), 2);
+    for (const PickedFile& copy : state().images) {
+        EXPECT_TRUE(QFileInfo(copy.path).fileName().startsWith(QStringLiteral("selected-image-")));
+        EXPECT_EQ(QFileInfo(copy.path).path(), m_model->workingFolderPath());
     }
+    // Shown by the picked names, the second of two alike made unique.
+    EXPECT_EQ(PickedFiles::names(state().images), (QStringList{QStringLiteral("scripted"), QStringLiteral("scripted (2)")}));
     ASSERT_TRUE(state().importFeedback);
     EXPECT_EQ(*state().importFeedback, (MediaImportFeedback{3, 2}));
     EXPECT_EQ(m_picker->lastMaximum, ImageToPDFModel::maximumPhotoCount);
@@ -116,17 +121,19 @@ TEST_F(ImageToPDFModelTest, PhotosReplaceTheListFilesAppendAndTheBannerCounts)
     m_model->importFiles({file(QStringLiteral("b.png"), imageToPDFJpeg(10, 10)), m_dir.filePath(QStringLiteral("files/none.png")),
                           file(QStringLiteral("empty.png"), {}), file(QStringLiteral("a.png"), imageToPDFJpeg(12, 10))});
     waitForImports();
-    ASSERT_EQ(state().imageURLs.size(), 4);
-    EXPECT_TRUE(QFileInfo(state().imageURLs[2]).fileName().startsWith(QStringLiteral("file-image-")));
+    ASSERT_EQ(state().images.size(), 4);
+    EXPECT_TRUE(QFileInfo(state().images[2].path).fileName().startsWith(QStringLiteral("file-image-")));
+    EXPECT_EQ(state().images[2].name, u"b.png");
+    EXPECT_EQ(state().images[3].name, u"a.png");
     EXPECT_TRUE(state().importFeedback);
     EXPECT_FALSE(state().error);
 
     // A new selection drops everything, files included; one that brings nothing is an error.
     pick({scriptedItem(imageToPDFJpeg(20, 20))});
-    EXPECT_EQ(state().imageURLs.size(), 1);
+    EXPECT_EQ(state().images.size(), 1);
     EXPECT_FALSE(state().importFeedback);
     pick({scriptedItem({}), scriptedItem({})});
-    EXPECT_TRUE(state().imageURLs.isEmpty());
+    EXPECT_TRUE(state().images.isEmpty());
     EXPECT_EQ(*state().importFeedback, (MediaImportFeedback{2, 0}));
     ASSERT_TRUE(state().error);
     EXPECT_EQ(state().error->errorCase(), ProcessingError::Case::MediaNotAvailable);
@@ -150,7 +157,7 @@ TEST_F(ImageToPDFModelTest, ANewerSelectionWinsOverAnOlderLoad)
     gate->open();
     waitForImports();
     QTest::qWait(50);
-    ASSERT_EQ(state().imageURLs.size(), 1);
+    ASSERT_EQ(state().images.size(), 1);
     // The older load's copies are gone from the folder.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return QDir(m_model->workingFolderPath()).entryList(QDir::Files).size() == 1; }, 5000));
@@ -161,13 +168,8 @@ TEST_F(ImageToPDFModelTest, ListEditsFollowTheirButtons)
     const QStringList handed = {file(QStringLiteral("page10.jpg"), "x"), file(QStringLiteral("Page2.jpg"), "x"),
                                 file(QStringLiteral("page1.jpg"), "x")};
     make(handed);
-    EXPECT_EQ(state().imageURLs, handed); // used where they are
-    const auto names = [&] {
-        QStringList list;
-        for (const QString& path : state().imageURLs)
-            list << QFileInfo(path).fileName();
-        return list.join(u' ');
-    };
+    EXPECT_EQ(PickedFiles::paths(state().images), handed); // used where they are
+    const auto names = [&] { return PickedFiles::names(state().images).join(u' '); };
     m_model->sortByName();
     EXPECT_EQ(names(), QStringLiteral("page1.jpg Page2.jpg page10.jpg"));
     m_model->reverse();
@@ -183,10 +185,45 @@ TEST_F(ImageToPDFModelTest, ListEditsFollowTheirButtons)
     EXPECT_EQ(names(), QStringLiteral("page1.jpg Page2.jpg"));
     EXPECT_EQ(m_model->pageCountText(), AppLocalization::format(QStringLiteral("image-to-pdf.page-count.format"), {2}));
     m_model->clearAll();
-    EXPECT_TRUE(state().imageURLs.isEmpty());
+    EXPECT_TRUE(state().images.isEmpty());
     // The files themselves stay.
     for (const QString& path : handed)
         EXPECT_TRUE(QFile::exists(path));
+}
+
+// Imported files live under private names; the list shows and sorts them by the names they
+// were picked by, two files of one name told apart with " (2)".
+TEST_F(ImageToPDFModelTest, SortsByThePickedNamesNotTheWorkingCopies)
+{
+    QDir(m_dir.path()).mkpath(QStringLiteral("files/other"));
+    m_model->importFiles({file(QStringLiteral("Zebra.jpg"), imageToPDFJpeg(10, 10)),
+                          file(QStringLiteral("mango 10.jpg"), imageToPDFJpeg(10, 10)),
+                          file(QStringLiteral("apple.jpg"), imageToPDFJpeg(10, 10)),
+                          file(QStringLiteral("other/apple.jpg"), imageToPDFJpeg(10, 10)),
+                          file(QStringLiteral("mango 9.jpg"), imageToPDFJpeg(10, 10))});
+    waitForImports();
+    ASSERT_EQ(state().images.size(), 5);
+    EXPECT_EQ(state().images[3].name, u"apple (2).jpg");
+    m_model->sortByName();
+    EXPECT_EQ(PickedFiles::names(state().images),
+              (QStringList{QStringLiteral("apple (2).jpg"), QStringLiteral("apple.jpg"), QStringLiteral("mango 9.jpg"),
+                           QStringLiteral("mango 10.jpg"), QStringLiteral("Zebra.jpg")}));
+    for (const PickedFile& image : state().images)
+        EXPECT_TRUE(QFileInfo(image.path).fileName().startsWith(u"file-image-")) << image.path.toStdString();
+}
+
+TEST(PickedFilesTest, UniqueNamesKeepTheExtension)
+{
+    const QStringList taken{QStringLiteral("a.jpg"), QStringLiteral("a (2).jpg"), QStringLiteral("notes"),
+                            QStringLiteral(".profile"), QStringLiteral("x.tar.gz")};
+    const struct {
+        const char* name;
+        const char* unique;
+    } cases[] = {{"b.jpg", "b.jpg"},         {"a.jpg", "a (3).jpg"},       {"A.jpg", "A.jpg"},
+                 {"notes", "notes (2)"},      {".profile", ".profile (2)"}, {"x.tar.gz", "x.tar (2).gz"},
+                 {"会议纪要.pdf", "会议纪要.pdf"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PickedFiles::uniqueName(QString::fromUtf8(c.name), taken), QString::fromUtf8(c.unique)) << c.name;
 }
 
 TEST_F(ImageToPDFModelTest, MarginStaysAt24UntilASegmentIsPicked)

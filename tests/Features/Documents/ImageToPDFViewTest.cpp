@@ -10,6 +10,8 @@
 #include "Support/Screenshot.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -117,4 +119,33 @@ TEST_F(ImageToPDFViewTest, PicksListsOptionsAndTheResult)
     find<QPushButton>(QStringLiteral("image-to-pdf-clear"))->click();
     EXPECT_TRUE(shown(QStringLiteral("image-to-pdf-hint")));
     EXPECT_FALSE(shown(QStringLiteral("image-to-pdf-import-feedback")));
+}
+
+// Picked files are listed, sorted and spoken by the names they were picked by, not by the
+// private copies the screen works on.
+TEST_F(ImageToPDFViewTest, ListsAndSortsByThePickedNames)
+{
+    QStringList paths;
+    for (const char* name : {"scan 10.jpg", "Scan 9.jpg", "cover.jpg"}) {
+        const QString path = m_dir.filePath(QString::fromUtf8(name));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(imageToPDFViewJpeg(40, 30, 90));
+        paths << path;
+    }
+    model()->importFiles(paths);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->isBusy(); }, 10000));
+    QCoreApplication::processEvents();
+    const auto shownNames = [&] {
+        QStringList names;
+        for (int i = 0; i < 3; ++i)
+            names << find<QLabel>(QStringLiteral("image-to-pdf-file-%1").arg(i))->text();
+        return names;
+    };
+    EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("scan 10.jpg"), QStringLiteral("Scan 9.jpg"), QStringLiteral("cover.jpg")}));
+    find<QPushButton>(QStringLiteral("image-to-pdf-sort"))->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("cover.jpg"), QStringLiteral("Scan 9.jpg"), QStringLiteral("scan 10.jpg")}));
+    for (const PickedFile& image : model()->state().images)
+        EXPECT_EQ(QFileInfo(image.path).path(), model()->workingFolderPath());
 }

@@ -11,6 +11,7 @@
 #include "Support/Screenshot.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,7 +107,9 @@ TEST_F(PDFToolViewsTest, CompressionScreenShowsOptionsProgressAndSavings)
     model->importPDF(picked);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->state().inputURL.has_value(); }, 10000));
     EXPECT_TRUE(shown(&view, QStringLiteral("pdf-compression-selection")));
-    EXPECT_TRUE(label(&view, QStringLiteral("pdf-compression-file-name")).startsWith(QStringLiteral("pdf-compress-original-")));
+    // The picked file's own name, never the private copy's.
+    EXPECT_EQ(label(&view, QStringLiteral("pdf-compression-file-name")), u"brochure.pdf");
+    EXPECT_TRUE(QFileInfo(*model->state().inputURL).fileName().startsWith(QStringLiteral("pdf-compress-original-")));
     EXPECT_TRUE(view.findChild<QPushButton*>(QStringLiteral("微信分享 (<10MB)"))->property("selected").toBool());
 
     // A chip picks its level in the segmented control.
@@ -170,6 +173,7 @@ TEST_F(PDFToolViewsTest, PasswordScreenFollowsModeMeterAndPaste)
     model->importPDF(picked);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->state().inputURL.has_value(); }, 10000));
     EXPECT_EQ(model->state().mode, PDFPasswordMode::Protect);
+    EXPECT_EQ(label(&view, QStringLiteral("pdf-password-file-name")), u"brochure.pdf");
     EXPECT_FALSE(shown(&view, QStringLiteral("pdf-password-paste")));
     QGuiApplication::clipboard()->setText(QStringLiteral("Tolvane-2026!"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(&view, QStringLiteral("pdf-password-paste")); }, 2000));
@@ -198,8 +202,10 @@ TEST_F(PDFToolViewsTest, PasswordScreenFollowsModeMeterAndPaste)
     saveScreenshot(&view, QStringLiteral("pdf-password-protected-result"));
 
     // The locked result picked again: unlocking, one field, a refused password inline.
-    model->importPDF(*model->state().resultURL);
+    const QString locked = *model->state().resultURL;
+    model->importPDF(locked);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->state().mode == PDFPasswordMode::Unlock; }, 10000));
+    EXPECT_EQ(label(&view, QStringLiteral("pdf-password-file-name")), QFileInfo(locked).fileName());
     EXPECT_FALSE(shown(&view, QStringLiteral("pdf-password-confirmation-row")));
     QTest::keyClicks(field, QStringLiteral("wrong"));
     QTest::mouseClick(action, Qt::LeftButton);

@@ -9,6 +9,7 @@
 #include "Support/PDFTestFiles.h"
 #include "Support/Screenshot.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -100,6 +101,15 @@ TEST_F(PDFMergeSplitViewTest, MergeListOrdersFilesAndWritesOneRecord)
     EXPECT_TRUE(pages->text().contains(QStringLiteral("3")));
     QTest::mouseClick(m_view->findChild<QPushButton*>(QStringLiteral("pdf-merge-split-down-0")), Qt::LeftButton);
     EXPECT_EQ(model()->state().pageCounts, (QList<qint64>{3, 2, 1}));
+    // Rows name the picked files, never their private copies; a second "a.pdf" is told apart.
+    QDir(m_dir.path()).mkpath(QStringLiteral("again"));
+    importAndWait({drawn(QStringLiteral("again/a.pdf"), 1)});
+    QStringList names;
+    for (int i = 0; i < 4; ++i)
+        names << m_view->findChild<QLabel*>(QStringLiteral("pdf-merge-split-file-%1").arg(i))->text();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("b.pdf"), QStringLiteral("a.pdf"), QStringLiteral("c.pdf"),
+                                  QStringLiteral("a (2).pdf")}));
+    m_view->findChild<QPushButton*>(QStringLiteral("pdf-merge-split-remove-3"))->click();
     saveScreenshot(m_view.get(), QStringLiteral("pdf-merge-split-merge"));
 
     pressActionAndWait();

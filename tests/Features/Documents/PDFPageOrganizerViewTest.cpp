@@ -50,7 +50,7 @@ protected:
     }
     void importDrawn(int count)
     {
-        const QString path = m_dir.filePath(QStringLiteral("drawn.pdf"));
+        const QString path = m_dir.filePath(QStringLiteral("Quarterly report.pdf"));
         PDFTestFiles::writeDrawn(path, count);
         model()->importPDF(path);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isImporting; }, 10000));
@@ -93,7 +93,9 @@ TEST_F(PDFPageOrganizerViewTest, GridCardsActOnTheirPagesAndTheToolbarFollowsThe
     importDrawn(6);
     EXPECT_EQ(find<DocumentImportActionButton>(QStringLiteral("pdf-organizer-import"))->titleKey(),
               QStringLiteral("pdf-compression.replace-pdf"));
-    EXPECT_TRUE(find<QLabel>(QStringLiteral("pdf-organizer-file-name"))->text().startsWith(QStringLiteral("organize-source-")));
+    // The picked file's own name, never the private copy's.
+    EXPECT_EQ(find<QLabel>(QStringLiteral("pdf-organizer-file-name"))->text(), u"Quarterly report.pdf");
+    EXPECT_TRUE(QFileInfo(*model()->state().inputURL).fileName().startsWith(QStringLiteral("organize-source-")));
     EXPECT_TRUE(find<QPushButton>(QStringLiteral("pdf-organizer-mode-grid"))->isChecked());
     EXPECT_FALSE(shown(QStringLiteral("pdf-organizer-edit")));
     EXPECT_EQ(pages()->model()->rowCount(), 6);

@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,7 +60,7 @@ protected:
     }
     void importDocument(int pages)
     {
-        m_nextPick = m_dir.filePath(QStringLiteral("picked.pdf"));
+        m_nextPick = m_dir.filePath(QStringLiteral("会议纪要.pdf"));
         PDFTestFiles::writeText(m_nextPick, pages);
         child<QAbstractButton>(QStringLiteral("pdf-signature-watermark-import"))->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return model()->state().inputURL.has_value(); }, 10000));
@@ -85,14 +86,20 @@ TEST_F(PDFSignatureWatermarkViewTest, ScreenFollowsTheState)
 
     importDocument(3);
     EXPECT_TRUE(shown(QStringLiteral("pdf-signature-watermark-working")));
-    EXPECT_TRUE(child<QLabel>(QStringLiteral("pdf-signature-watermark-file-name"))->text().startsWith(QStringLiteral("stamp-source-")));
+    // The picked file's own name, never the private copy's.
+    EXPECT_EQ(child<QLabel>(QStringLiteral("pdf-signature-watermark-file-name"))->text(), u"会议纪要.pdf");
+    EXPECT_TRUE(QFileInfo(*model()->state().inputURL).fileName().startsWith(QStringLiteral("stamp-source-")));
     EXPECT_FALSE(shown(QStringLiteral("pdf-signature-watermark-options")));
     EXPECT_FALSE(shown(QStringLiteral("pdf-signature-watermark-signature-card")));
     EXPECT_FALSE(shown(QStringLiteral("pdf-signature-watermark-saved")));
 
     // A preset fills the field exactly; the options card follows the trimmed text.
     child<QPushButton>(QStringLiteral("pdf-signature-watermark-preset-1"))->click();
-    EXPECT_EQ(child<QLineEdit>(QStringLiteral("pdf-signature-watermark-text"))->text(), QStringLiteral("机密文件·严禁外传"));
+    // The preset as the interface's language reads it; those words go onto the pages.
+    EXPECT_EQ(child<QLineEdit>(QStringLiteral("pdf-signature-watermark-text"))->text(),
+              AppLocalization::string(QStringLiteral("机密文件·严禁外传")));
+    EXPECT_EQ(child<QPushButton>(QStringLiteral("pdf-signature-watermark-preset-1"))->text(),
+              AppLocalization::string(QStringLiteral("机密文件·严禁外传")));
     EXPECT_TRUE(shown(QStringLiteral("pdf-signature-watermark-options")));
     EXPECT_EQ(child<QLabel>(QStringLiteral("pdf-signature-watermark-size-value"))->text(), QStringLiteral("9%"));
     EXPECT_EQ(child<QLabel>(QStringLiteral("pdf-signature-watermark-opacity-value"))->text(), QStringLiteral("25%"));

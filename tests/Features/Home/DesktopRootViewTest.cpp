@@ -10,15 +10,18 @@
 #include "Features/Home/SidebarView.h"
 #include "Features/Home/ToolPageView.h"
 #include "Features/Home/RecentItemsView.h"
+#include "Features/ToolDestinationRouter.h"
 #include "Platform/Notifications/NotificationHub.h"
 #include "Core/Services/SettingsStore.h"
 #include "Shared/Components/ImageZoomPreviewScreen.h"
+#include "Shared/Components/LineLimitedLabel.h"
 #include "Shared/Components/PDFPreviewSheet.h"
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Shared/Components/ResultFixtureFiles.h"
 #include "Shared/Components/TappableImagePreview.h"
 #include "Support/Screenshot.h"
+#include "Support/TestEnvironment.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -370,13 +373,54 @@ TEST_F(RootViewTest, ShortcutsSelectDestinations)
 
 TEST_F(RootViewTest, SidebarCountsMatchThePlaceholderNumber)
 {
-    const auto tools = DesktopRootView::allTools();
-    EXPECT_EQ(m_root->sidebar()->row(D::allTools())->count(), 39);
+    // The 39 tools of the desktop list and the five older-only tools whose screens are built.
+    const int listed = int(DesktopRootView::allTools().size());
+    EXPECT_EQ(listed, 44);
+    EXPECT_EQ(m_root->sidebar()->row(D::allTools())->count(), listed);
     int sum = 0;
     for (ToolCategory c : ToolCategories::allCases())
         sum += *m_root->sidebar()->row(D::category(c))->count();
-    EXPECT_EQ(sum, 39);
-    EXPECT_TRUE(m_root->findChild<QLineEdit*>(QStringLiteral("sidebar-search-field"))->placeholderText().contains(u"39"));
+    EXPECT_EQ(sum, listed);
+    EXPECT_TRUE(m_root->findChild<QLineEdit*>(QStringLiteral("sidebar-search-field"))->placeholderText().contains(u"44"));
+}
+
+// The built screens of the older list are reached like any other tool: from their category's
+// gallery and from the sidebar search; those still without a screen stay out of the lists.
+TEST_F(RootViewTest, OlderToolsWithScreensAreInTheGalleriesAndTheSearch)
+{
+    const struct {
+        const char* id;
+        ToolCategory category;
+    } reached[] = {{"image-enhance", ToolCategory::Enhancement},
+                   {"zip-tool", ToolCategory::Conversion},
+                   {"blur-photo-review", ToolCategory::Organization},
+                   {"burst-photo-review", ToolCategory::Organization},
+                   {"photo-library-overview", ToolCategory::Organization}};
+    for (const auto& r : reached) {
+        const QString id = QString::fromUtf8(r.id);
+        m_root->selectDestination(D::category(r.category));
+        QApplication::processEvents();
+        auto* card = m_root->currentPage()->findChild<QAbstractButton*>(QStringLiteral("tool-card-") + id);
+        ASSERT_TRUE(card) << r.id;
+        card->click();
+        QApplication::processEvents();
+        ASSERT_TRUE(toolPage()) << r.id;
+        EXPECT_EQ(toolPage()->toolID(), id);
+        EXPECT_TRUE(ToolDestinationRouter::hasScreen(id));
+
+        m_root->closeTool();
+        m_root->selectDestination(D::allTools());
+        m_root->setSearchText(ToolDefinition::lookup(id)->title());
+        QApplication::processEvents();
+        EXPECT_TRUE(m_root->currentPage()->findChild<QWidget*>(QStringLiteral("tool-card-") + id)) << r.id;
+        m_root->setSearchText(QString());
+    }
+    for (const char* unbuilt : {"grid-slice", "collage", "live-photo", "local-transfer"}) {
+        ASSERT_FALSE(ToolDestinationRouter::hasScreen(QString::fromUtf8(unbuilt))) << unbuilt;
+        m_root->selectDestination(D::allTools());
+        QApplication::processEvents();
+        EXPECT_FALSE(m_root->currentPage()->findChild<QWidget*>(QStringLiteral("tool-card-") + QString::fromUtf8(unbuilt)));
+    }
 }
 
 TEST_F(RootViewTest, EveryDestinationPageLooksRight)
@@ -424,4 +468,38 @@ TEST_F(RootViewTest, ALockedPDFRefusalOpensThePasswordToolWithTheFile)
     // Other refusals offer nothing more.
     ProcessingErrorView other(ProcessingError::invalidPDF());
     EXPECT_FALSE(other.openPasswordToolButton());
+}
+
+// At the size the window opens at, the longest category name (English "Cleanup &
+// Maintenance") is shown whole on Home's category card and in the sidebar.
+TEST_F(RootViewTest, CategoryNamesFitAtTheDefaultWindowSize)
+{
+    TestEnvironment::useLanguage(QStringLiteral("en"));
+    SettingsStore::shared().setString(QStringLiteral("mac.selected.destination"), D::homeDashboard().rawString());
+    m_root = std::make_unique<DesktopRootView>();
+    m_root->resize(DesktopRootView::defaultWindowSize());
+    m_root->show();
+    QApplication::processEvents();
+    QTest::qWait(50);
+    for (ToolCategory c : ToolCategories::allCases()) {
+        const QString title = ToolCategories::title(c);
+        EXPECT_EQ(m_root->sidebar()->row(D::category(c))->shownTitle(), title) << title.toStdString();
+        auto* card = m_root->currentPage()->findChild<QWidget*>(QStringLiteral("home-category-") + ToolCategories::id(c));
+        ASSERT_TRUE(card) << title.toStdString();
+        bool whole = false;
+        for (auto* label : card->findChildren<LineLimitedLabel*>())
+            if (label->text() == title)
+                whole = label->visibleLines(label->width()).join(u' ') == title;
+        EXPECT_TRUE(whole) << title.toStdString() << " is cut on the home card";
+    }
+    saveScreenshot(m_root.get(), QStringLiteral("window-default-size-home-en"));
+    // Selected, the row's title is drawn in a heavier weight.
+    for (ToolCategory c : ToolCategories::allCases()) {
+        m_root->selectDestination(D::category(c));
+        QApplication::processEvents();
+        EXPECT_EQ(m_root->sidebar()->row(D::category(c))->shownTitle(), ToolCategories::title(c));
+    }
+    m_root->selectDestination(D::category(ToolCategory::Organization));
+    QApplication::processEvents();
+    saveScreenshot(m_root.get(), QStringLiteral("window-default-size-cleanup-en"));
 }

@@ -274,6 +274,8 @@ TEST_F(FolderPhotoLibraryTest, FilesThatDoNotDecodeAreNeitherPhotosNorVideos)
 
     QFile jpeg(file("Trip/IMG_0001.jpg"));
     ASSERT_TRUE(jpeg.open(QIODevice::ReadOnly));
+    const QByteArray whole = jpeg.readAll();
+    jpeg.seek(0);
     QByteArray noise(8192, '\0');
     QRandomGenerator random(13);
     random.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
@@ -283,6 +285,8 @@ TEST_F(FolderPhotoLibraryTest, FilesThatDoNotDecodeAreNeitherPhotosNorVideos)
         {QStringLiteral("IMG_9001.HEIC"), QByteArray()},
         {QStringLiteral("Screenshot ") + stamp + QStringLiteral(".jpg"), "this is text, not a picture"},
         {QStringLiteral("cut.jpg"), jpeg.read(120)},
+        // The header and its size read; the picture data stops half-way.
+        {QStringLiteral("half.jpg"), whole.left(whole.size() / 2)},
         {QStringLiteral("Screen Recording ") + stamp + QStringLiteral(".MOV"), noise},
     };
     for (const auto& [name, bytes] : broken)

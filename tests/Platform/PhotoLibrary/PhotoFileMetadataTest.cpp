@@ -39,25 +39,12 @@ const char kBurstId[] = "7F3E1B2C-9A4D-4E5F-8B6A-1C2D3E4F5A6B";
 // A HEIC whose primary image carries an Exif block, as a phone writes it.
 bool writeHeicWithExif(const QString& path, const QSize& size, const ExifFields& fields)
 {
-    const QString plain = path + QStringLiteral(".plain.heic");
-    if (!ImageTestFiles::writeHeic(plain, ImageTestFiles::markedImage(size.width(), size.height()),
-                                   heif_orientation_normal))
-        return false;
     Exiv2::ExifData exif;
     fillExif(exif, fields);
     Exiv2::Blob tiff;
     Exiv2::ExifParser::encode(tiff, Exiv2::bigEndian, exif);
-    heif_context* context = heif_context_alloc();
-    heif_image_handle* handle = nullptr;
-    bool ok = heif_context_read_from_file(context, QFile::encodeName(plain).constData(), nullptr).code == heif_error_Ok
-        && heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok
-        && heif_context_add_exif_metadata(context, handle, tiff.data(), int(tiff.size())).code == heif_error_Ok
-        && heif_context_write_to_file(context, QFile::encodeName(path).constData()).code == heif_error_Ok;
-    if (handle)
-        heif_image_handle_release(handle);
-    heif_context_free(context);
-    QFile::remove(plain);
-    return ok;
+    return ImageTestFiles::writeHeic(path, ImageTestFiles::markedImage(size.width(), size.height()), heif_orientation_normal,
+                                     QByteArray(reinterpret_cast<const char*>(tiff.data()), qsizetype(tiff.size())));
 }
 
 // A copy of a movie whose video track is shown turned by `degrees`, as a phone held upright
@@ -392,6 +379,8 @@ TEST_F(PhotoFileMetadataTest, CorruptFilesGiveNoSizeOrDateFromMetadata)
     };
     const Case cases[] = {
         {"truncated.jpg", jpeg.left(120), false},
+        // The header reads, the picture data stops half-way: no photo.
+        {"cut-short.jpg", jpeg.left(jpeg.size() / 2), false},
         {"text.jpg", "this is text, not a picture", false},
         {"garbage.heic", QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24) + QByteArray(500, '\x5a'), false},
         {"empty.png", QByteArray(), false},

@@ -450,7 +450,7 @@ TEST_F(PhotoLibraryIndexTest, IdsSurviveAnUpgradeFromTheFirstSchema)
         ASSERT_TRUE(db.open());
         QSqlQuery query(db);
         ASSERT_TRUE(query.exec("PRAGMA user_version") && query.next());
-        EXPECT_EQ(query.value(0).toInt(), 3);
+        EXPECT_EQ(query.value(0).toInt(), 4);
     }
     QSqlDatabase::removeDatabase(connection);
 }

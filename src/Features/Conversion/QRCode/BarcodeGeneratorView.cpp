@@ -168,9 +168,9 @@ QWidget* BarcodeGeneratorView::buildSettingsSection(QWidget* parent)
     segmentRow->setSpacing(2);
     int index = 0;
     for (BarcodePalette palette : BarcodePalettes::allCases()) {
-        auto* button = new QPushButton(ButtonText::escaped(BarcodePalettes::rawValue(palette)), segments);
+        auto* button = new QPushButton(ButtonText::escaped(BarcodePalettes::displayName(palette)), segments);
         button->setObjectName(QStringLiteral("barcode-palette-%1").arg(index++));
-        button->setAccessibleName(BarcodePalettes::rawValue(palette));
+        button->setAccessibleName(BarcodePalettes::displayName(palette));
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));

@@ -25,12 +25,18 @@ const QList<BarcodePalette>& BarcodePalettes::allCases()
 QString BarcodePalettes::rawValue(BarcodePalette palette)
 {
     switch (palette) {
-    case BarcodePalette::Black: return L10N_VERBATIM("经典黑");
-    case BarcodePalette::Blue: return L10N_VERBATIM("科技蓝");
-    case BarcodePalette::DarkGreen: return L10N_VERBATIM("深绿");
-    case BarcodePalette::DarkRed: return L10N_VERBATIM("深红");
+    case BarcodePalette::Black: return QStringLiteral("经典黑");
+    case BarcodePalette::Blue: return QStringLiteral("科技蓝");
+    case BarcodePalette::DarkGreen: return QStringLiteral("深绿");
+    case BarcodePalette::DarkRed: return QStringLiteral("深红");
     }
     return {};
+}
+
+QString BarcodePalettes::displayName(BarcodePalette palette)
+{
+    // The raw value is the Chinese name, and the key of its translations.
+    return AppLocalization::string(rawValue(palette));
 }
 
 std::optional<BarcodePalette> BarcodePalettes::fromRawValue(QStringView raw)

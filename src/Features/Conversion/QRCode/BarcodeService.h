@@ -17,6 +17,8 @@ const QList<BarcodePalette>& allCases();
 QString rawValue(BarcodePalette palette);
 std::optional<BarcodePalette> fromRawValue(QStringView raw);
 QColor color(BarcodePalette palette);
+// The colour's name in the chosen language.
+QString displayName(BarcodePalette palette);
 } // namespace BarcodePalettes
 
 // Draws Code 128 barcodes of ASCII texts as PNG files in the output folder, optionally with

@@ -68,10 +68,10 @@ QColor QRCodePalettes::color(QRCodePalette palette)
 QString QRCodePalettes::displayName(QRCodePalette palette)
 {
     switch (palette) {
-    case QRCodePalette::Black: return L10N_VERBATIM("经典黑");
-    case QRCodePalette::Blue: return L10N_VERBATIM("海蓝");
-    case QRCodePalette::Green: return L10N_VERBATIM("森林绿");
-    case QRCodePalette::Purple: return L10N_VERBATIM("深紫");
+    case QRCodePalette::Black: return AppLocalization::string(QStringLiteral("经典黑"));
+    case QRCodePalette::Blue: return AppLocalization::string(QStringLiteral("海蓝"));
+    case QRCodePalette::Green: return AppLocalization::string(QStringLiteral("森林绿"));
+    case QRCodePalette::Purple: return AppLocalization::string(QStringLiteral("深紫"));
     }
     return {};
 }

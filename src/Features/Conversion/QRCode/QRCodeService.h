@@ -20,7 +20,7 @@ const QList<QRCodePalette>& allCases();
 QString rawValue(QRCodePalette palette);
 std::optional<QRCodePalette> fromRawValue(QStringView raw);
 QColor color(QRCodePalette palette);
-// The name the colour picker shows, the same in every language.
+// The name the colour picker shows, in the chosen language.
 QString displayName(QRCodePalette palette);
 } // namespace QRCodePalettes
 

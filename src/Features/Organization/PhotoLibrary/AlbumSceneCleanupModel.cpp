@@ -2,6 +2,7 @@
 
 #include "Features/Organization/PhotoLibrary/AlbumSceneScanRunner.h"
 #include "Features/Organization/PhotoLibrary/PhotoReviewJobs.h"
+#include "Platform/PhotoLibrary/PhotoLibraryWatch.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -16,6 +17,11 @@ AlbumSceneCleanupModel::AlbumSceneCleanupModel(AlbumSceneFilter filter, AlbumSce
     m_state.filter = filter;
     m_state.authorization = (m_library ? m_library : PhotoLibrary::shared())->authorizationStatus();
     connect(m_runner, &AlbumSceneScanRunner::updated, this, &AlbumSceneCleanupModel::adoptRunner);
+    // Photos that come or go while the screen is open change its count and "new photos" state.
+    connect(new PhotoLibraryWatch(this, m_library), &PhotoLibraryWatch::changed, this, [this] {
+        if (m_appeared && m_state.hasAccess() && !m_runner->isScanning() && !m_state.isDeleting)
+            restoreSaved(false);
+    });
 }
 
 void AlbumSceneCleanupModel::appear()
@@ -26,9 +32,16 @@ void AlbumSceneCleanupModel::appear()
         adoptRunner();
         return;
     }
+    restoreSaved(true);
+}
+
+void AlbumSceneCleanupModel::restoreSaved(bool showRestoring)
+{
     const quint64 generation = ++m_restoreGeneration;
-    m_state.isRestoring = true;
-    emit changed();
+    if (showRestoring) {
+        m_state.isRestoring = true;
+        emit changed();
+    }
     QPointer<AlbumSceneCleanupModel> self(this);
     AlbumSceneScanRunner* runner = m_runner;
     (void)QtConcurrent::run([self, runner, generation] {

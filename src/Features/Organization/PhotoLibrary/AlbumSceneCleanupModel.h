@@ -88,6 +88,9 @@ signals:
     void changed();
 
 private:
+    // Reads the saved scan against the library as it is now; `showRestoring` shows the
+    // reading state meanwhile (not for a re-read after the library changed).
+    void restoreSaved(bool showRestoring);
     void adoptRunner();
     void selectionChanged();
     void finishDeletion(const QSet<QString>& ids, int count, qint64 bytes, const std::optional<ProcessingError>& failure);

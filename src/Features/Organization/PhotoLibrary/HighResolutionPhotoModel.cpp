@@ -1,6 +1,7 @@
 #include "Features/Organization/PhotoLibrary/HighResolutionPhotoModel.h"
 
 #include "Features/Organization/PhotoLibrary/PhotoReviewJobs.h"
+#include "Platform/PhotoLibrary/PhotoLibraryWatch.h"
 
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -14,6 +15,11 @@ HighResolutionPhotoModel::HighResolutionPhotoModel(std::shared_ptr<PhotoLibrary>
     , m_settings(settings)
 {
     m_state.authorization = (m_library ? m_library : PhotoLibrary::shared())->authorizationStatus();
+    // Once the screen has looked, photos that come or go while it is open are looked at too.
+    connect(new PhotoLibraryWatch(this, m_library), &PhotoLibraryWatch::changed, this, [this] {
+        if (m_refreshGeneration > 0 && !m_state.isDeleting)
+            refreshCandidates(false);
+    });
 }
 
 QList<HighResolutionPhoto> HighResolutionPhotoModel::candidatesAmong(const QList<PhotoAsset>& newestImages)
@@ -31,13 +37,15 @@ QList<HighResolutionPhoto> HighResolutionPhotoModel::candidatesAmong(const QList
     return found.mid(0, kListCap);
 }
 
-void HighResolutionPhotoModel::refreshCandidates()
+void HighResolutionPhotoModel::refreshCandidates(bool showLoading)
 {
     if (!m_state.hasAccess())
         return;
     const quint64 generation = ++m_refreshGeneration;
-    m_state.isLoading = true;
-    emit changed();
+    if (showLoading) {
+        m_state.isLoading = true;
+        emit changed();
+    }
     QPointer<HighResolutionPhotoModel> self(this);
     const std::shared_ptr<PhotoLibrary> lib = m_library ? m_library : PhotoLibrary::shared();
     (void)QtConcurrent::run([self, lib, generation] {
@@ -57,6 +65,11 @@ void HighResolutionPhotoModel::refreshCandidates()
                 self->m_state.isLoading = false;
                 self->m_state.candidates = candidates;
                 self->m_state.scannedCount = scanned;
+                // Photos that left the list leave the selection.
+                QSet<QString> listed;
+                for (const HighResolutionPhoto& photo : candidates)
+                    listed.insert(photo.id);
+                self->m_state.selectedIDs.intersect(listed);
                 emit self->changed();
             },
             Qt::QueuedConnection);

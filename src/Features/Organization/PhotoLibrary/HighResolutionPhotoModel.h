@@ -43,8 +43,9 @@ public:
     // The candidates of the newest images (given newest first).
     static QList<HighResolutionPhoto> candidatesAmong(const QList<PhotoAsset>& newestImages);
 
-    // Each time the screen is shown, after access and after each deletion.
-    void refreshCandidates();
+    // Each time the screen is shown, after access and after each deletion; and quietly
+    // (`showLoading` false) when the library changed while the screen is open.
+    void refreshCandidates(bool showLoading = true);
     void requestAccess();
     void toggle(const QString& id);
     void selectAll();

@@ -3,6 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Organization/PhotoLibrary/AlbumSceneCleanupView.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryAssetLoader.h"
+#include "Platform/PhotoLibrary/PhotoLibraryWatch.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -166,6 +167,11 @@ PhotoLibraryOverviewView::PhotoLibraryOverviewView(QWidget* parent) : QWidget(pa
     m_state.authorization = PhotoLibrary::shared()->authorizationStatus();
     build();
     render();
+    // Photos that come or go while the overview is on screen are counted again.
+    connect(new PhotoLibraryWatch(this), &PhotoLibraryWatch::changed, this, [this] {
+        if (m_generation > 0 && !m_scenePage)
+            refreshCounts();
+    });
 }
 
 void PhotoLibraryOverviewView::build() {

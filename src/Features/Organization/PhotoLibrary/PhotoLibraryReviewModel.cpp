@@ -4,6 +4,7 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryAssetLoader.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryScanProgressStore.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryStoredResults.h"
+#include "Platform/PhotoLibrary/PhotoLibraryWatch.h"
 
 #include <QCoreApplication>
 #include <QException>
@@ -46,6 +47,12 @@ Result reviewResultOf(const QFuture<Result>& future)
 PhotoLibraryReviewModel::PhotoLibraryReviewModel(QObject* parent) : QObject(parent)
 {
     m_review.authorization = PhotoLibrary::shared()->authorizationStatus();
+    // Photos that come or go while the screen is open change its count and its "new photos"
+    // state; a running scan reports its own batches.
+    connect(new PhotoLibraryWatch(this), &PhotoLibraryWatch::changed, this, [this] {
+        if (m_restoreGeneration > 0 && m_review.hasAccess() && !m_review.isScanning && !m_review.isDeleting)
+            restore();
+    });
 }
 
 PhotoLibraryReviewModel::~PhotoLibraryReviewModel() = default;

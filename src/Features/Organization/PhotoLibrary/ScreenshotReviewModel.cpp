@@ -2,6 +2,7 @@
 
 #include "Features/Organization/PhotoLibrary/PhotoLibraryAnalysisService.h"
 #include "Features/Organization/PhotoLibrary/PhotoReviewJobs.h"
+#include "Platform/PhotoLibrary/PhotoLibraryWatch.h"
 
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -13,6 +14,11 @@ ScreenshotReviewModel::ScreenshotReviewModel(std::shared_ptr<PhotoLibrary> libra
     , m_settings(settings)
 {
     m_state.authorization = (m_library ? m_library : PhotoLibrary::shared())->authorizationStatus();
+    // Once the screen has counted, screenshots that come or go while it is open are counted too.
+    connect(new PhotoLibraryWatch(this, m_library), &PhotoLibraryWatch::changed, this, [this] {
+        if (m_refreshGeneration > 0 && !m_state.isDeleting)
+            refreshCount(false);
+    });
 }
 
 QDateTime ScreenshotReviewModel::now() const
@@ -50,13 +56,15 @@ int ScreenshotReviewModel::hiddenSelectedCount() const
     return hidden;
 }
 
-void ScreenshotReviewModel::refreshCount()
+void ScreenshotReviewModel::refreshCount(bool showLoading)
 {
     if (!m_state.hasAccess())
         return;
     const quint64 generation = ++m_refreshGeneration;
-    m_state.isLoading = true;
-    emit changed();
+    if (showLoading) {
+        m_state.isLoading = true;
+        emit changed();
+    }
     QPointer<ScreenshotReviewModel> self(this);
     const std::shared_ptr<PhotoLibrary> lib = m_library ? m_library : PhotoLibrary::shared();
     (void)QtConcurrent::run([self, lib, generation] {
@@ -84,7 +92,12 @@ void ScreenshotReviewModel::refreshCount()
                 state.candidatesByID.clear();
                 for (const HighResolutionPhoto& photo : photos)
                     state.candidatesByID.insert(photo.id, photo);
+                // Screenshots that left the library leave the selection.
+                const qsizetype selected = state.selectedIDs.size();
+                state.selectedIDs.removeIf([&state](const QString& id) { return !state.candidatesByID.contains(id); });
                 emit self->changed();
+                if (state.selectedIDs.size() != selected)
+                    self->updateSelectedSize();
             },
             Qt::QueuedConnection);
     });

@@ -68,7 +68,9 @@ public:
     int hiddenSelectedCount() const;
 
     // Each time the screen is shown.
-    void refreshCount();
+    // `showLoading`: the loading state shows until the count arrives (not for a count that
+    // follows a change of the library while the screen is open).
+    void refreshCount(bool showLoading = true);
     void requestAccess();
 
     void setTimeFilter(ScreenshotTimeFilter filter);

@@ -25,14 +25,20 @@ QString HardwareInfo::modelName(const QString& identifier, const QString& vendor
         if (rule.prefixTest ? identifier.startsWith(rule.word) : identifier.contains(rule.word))
             return rule.prefix + identifier + QLatin1Char(')');
     }
-    const QString owner = vendor.trimmed().isEmpty() ? QStringLiteral("Linux PC") : vendor.trimmed();
-    return owner + QStringLiteral(" (") + identifier + QLatin1Char(')');
+    // What the firmware says, and nothing it does not: a neutral word when it says nothing.
+    const QString product = identifier.trimmed();
+    const QString owner = vendor.trimmed();
+    if (owner.isEmpty() && product.isEmpty())
+        return AppLocalization::string(QStringLiteral("hardware.unknown-model"));
+    if (owner.isEmpty() || product.isEmpty())
+        return owner.isEmpty() ? product : owner;
+    return owner + QStringLiteral(" (") + product + QLatin1Char(')');
 }
 
 QString HardwareInfo::chipName(const QString& brand)
 {
     const QString trimmed = brand.trimmed();
-    return trimmed.isEmpty() ? AppLocalization::string(QStringLiteral("Intel Core 处理器")) : trimmed;
+    return trimmed.isEmpty() ? AppLocalization::string(QStringLiteral("hardware.unknown-processor")) : trimmed;
 }
 
 QString HardwareInfo::osVersion(const SystemProbe::HardwareReading& reading)
@@ -54,10 +60,9 @@ QString HardwareInfo::storageDescription(const QString& fileSystemType)
 SystemHardwareInfo HardwareInfo::collect(const SystemProbe& probe, const QString& homePath, quint64 physicalMemoryBytes)
 {
     const SystemProbe::HardwareReading reading = probe.hardware();
-    const QString identifier = reading.productName.isEmpty() ? QStringLiteral("PC") : reading.productName;
     const auto disk = probe.diskSpace(homePath);
     SystemHardwareInfo info;
-    info.modelName = modelName(identifier, reading.vendor);
+    info.modelName = modelName(reading.productName, reading.vendor);
     info.chipName = chipName(reading.cpuBrand);
     info.coreCount = std::max(1, reading.logicalProcessors);
     info.physicalMemoryBytes = physicalMemoryBytes;

@@ -11,10 +11,13 @@ class HardwareInfo {
 public:
     static SystemHardwareInfo collect(const SystemProbe& probe, const QString& homePath, quint64 physicalMemoryBytes);
 
-    // The model's display name; the identifier is always kept, so two machines of one family
-    // stay apart. Apple hardware keeps its family names; other machines are named by vendor.
+    // The model's display name; the identifier is kept when there is one, so two machines of one
+    // family stay apart. Apple hardware keeps its family names; other machines are named by
+    // vendor and product, either alone when only one is known, and by the neutral word of
+    // "hardware.unknown-model" ("Computer") when neither is.
     static QString modelName(const QString& identifier, const QString& vendor);
-    // The processor's brand, trimmed, or the fallback when there is none.
+    // The processor's brand, trimmed, or the neutral word of "hardware.unknown-processor"
+    // ("Processor") when there is none.
     static QString chipName(const QString& brand);
     // "Debian GNU/Linux 12 (bookworm)"; the kernel release when there is no os-release.
     static QString osVersion(const SystemProbe::HardwareReading& reading);

@@ -737,7 +737,7 @@ void SystemMonitorView::render()
 void SystemMonitorView::renderStatusBar(const SystemResourceSnapshot& snapshot)
 {
     const std::optional<SystemHardwareInfo>& info = m_state.hardwareInfo;
-    setIfChanged(m_modelName, info ? info->modelName : QStringLiteral("Linux PC"));
+    setIfChanged(m_modelName, info ? info->modelName : AppLocalization::string(QStringLiteral("hardware.unknown-model")));
     setIfChanged(m_chipBadge, info ? info->chipName : QStringLiteral("CPU"));
     setIfChanged(m_osVersion, info ? info->osVersion : QStringLiteral("Linux"));
 

@@ -1,5 +1,6 @@
 #include "Features/Organization/SystemMonitor/SystemMonitorService.h"
 
+#include "Core/Localization/AppLocalization.h"
 #include "Features/Organization/SystemMonitor/LinuxSystemProbe.h"
 
 #include "FakeSystemProbe.h"
@@ -298,7 +299,7 @@ TEST(SystemMonitorServiceTest, HardwareInfoOfThisMachine)
     EXPECT_EQ(info.physicalCoreCount, 1);
     EXPECT_EQ(info.physicalMemoryBytes, 17179869184ULL);
     EXPECT_EQ(info.chipName, QStringLiteral("Test CPU"));
-    EXPECT_EQ(info.modelName, QStringLiteral("Linux PC (PC)"));
+    EXPECT_EQ(info.modelName, AppLocalization::string(QStringLiteral("hardware.unknown-model")));
     EXPECT_EQ(info.storageDescription, QStringLiteral("ext4 file system"));
     EXPECT_EQ(info.osVersion, QStringLiteral("Linux"));
 }

@@ -106,13 +106,19 @@ TEST(SystemMonitorTextTest, ModelNames)
         {"iMac21,1", "", "iMac (iMac21,1)"},
         {"Mac14,2", "", "Apple Silicon Mac (Mac14,2)"},
         {"20XW", "LENOVO", "LENOVO (20XW)"},
-        {"Standard PC", "", "Linux PC (Standard PC)"},
+        {"Standard PC", "", "Standard PC"},
+        {"", "LENOVO", "LENOVO"},
+        {" ", "", "电脑"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HardwareInfo::modelName(QString::fromUtf8(c.identifier), QString::fromUtf8(c.vendor)),
                   QString::fromUtf8(c.name));
     EXPECT_EQ(HardwareInfo::chipName(QStringLiteral("  AMD Ryzen 7\n")), QStringLiteral("AMD Ryzen 7"));
-    EXPECT_EQ(HardwareInfo::chipName(QStringLiteral(" ")), QStringLiteral("Intel Core 处理器"));
+    // Nothing read: neutral words, true on any machine.
+    EXPECT_EQ(HardwareInfo::chipName(QStringLiteral(" ")), QStringLiteral("处理器"));
+    TestEnvironment::useLanguage(QStringLiteral("en"));
+    EXPECT_EQ(HardwareInfo::modelName({}, {}), QStringLiteral("Computer"));
+    EXPECT_EQ(HardwareInfo::chipName({}), QStringLiteral("Processor"));
 }
 
 } // namespace
