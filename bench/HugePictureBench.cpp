@@ -3,7 +3,7 @@
 // (96 px), similar-photo fingerprints (72 px), document-scene thumbnails (720 px) and the
 // best-photo pick of a group holding the PNG (512 px), one after the other as separate scans
 // would run them, then the quality and scene scans at the same time. Each figure comes from a
-// fresh library with an empty thumbnail cache. Peak memory is the process's VmHWM, reset
+// fresh library with an empty thumbnail cache. First, the huge picture's own 96-pixel thumbnail. Peak memory is the process's VmHWM, reset
 // before the analyses (the PNG is written by a child process, so its making does not count).
 //
 //   tolvane_huge_picture_bench [--side=N [--plain] | --png=FILE | --no-huge] [--keep]
@@ -263,6 +263,13 @@ int main(int argc, char** argv)
         opened->waitForRequests();
     };
 
+    // The PNG alone (the newest asset): its 96-pixel thumbnail and quality input, the work
+    // vipsthumbnail -s 96 does on the same file.
+    if (huge)
+        measure(QStringLiteral("the PNG's quality input (96 px thumbnail)"),
+                [&](const std::shared_ptr<FolderPhotoLibrary>& opened) {
+                    return loaderOf(opened).qualityInputs(0, 1).size() == 1;
+                });
     // The four analyses one after the other, as their scans run them.
     measure(QStringLiteral("four analyses in turn"), [&](const std::shared_ptr<FolderPhotoLibrary>& opened) {
         const PhotoLibraryAssetLoader loader = loaderOf(opened);

@@ -38,6 +38,13 @@ QImage normalizedImage(const QString& path);
 // The same; `recycled` is a picture the caller no longer needs, whose memory a JPEG of the same
 // size may take over (see JpegCodec::decode).
 QImage normalizedImage(const QString& path, QImage* recycled);
+// The file decoded upright at the smallest size the format can reduce it to while reading that
+// still covers `atLeast` (upright pixels) in both sides: JPEG at one of its decoder's scales (1/8
+// to 1), PNG with blocks of whole pixels averaged (a reduction of 2 or more per side). Other
+// formats, and pictures that do not reach twice `atLeast`, come at full size. Both sides shrink by
+// the same factor; the caller finds it from the result's size beside uprightPixelSize. Throws as
+// normalizedImage does.
+QImage normalizedImageCovering(const QString& path, const QSize& atLeast);
 // The pixel size the file is shown at (a quarter turn of its orientation applied), read from
 // its header; none when the file is no image that says its size.
 std::optional<QSize> uprightPixelSize(const QString& path);

@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 // JPEG encoding and decoding through TurboJPEG. Safe to call from any thread.
@@ -15,6 +17,16 @@ QByteArray encode(const QImage& image, int quality);
 // The quality of a fraction 0…1 as the encoder takes it: round(fraction × 100), within 1…100.
 int qualityFromFraction(double fraction);
 
+// The JPEG bytes of an opaque picture at a fractional quality 0…1 for a search of the file size:
+// the standard tables scaled as the encoder's whole qualities scale them, but by the fraction
+// itself, so the size follows the quality without steps; 4:2:0 at every quality (no jump at
+// 0.9), accurate transform and optimised Huffman tables (the smallest file for its quality).
+// Grayscale8 pictures are written grey, others as RGB32. Empty when the encoder fails.
+QByteArray encodeFitted(const QImage& image, double fraction);
+// The quantisation tables encodeFitted uses at `fraction` (luminance, then chrominance, 64
+// entries each in natural order): equal tables give equal files.
+std::array<quint8, 128> fittedQuantization(double fraction);
+
 // The JPEG file decoded as RGB32 (stored orientation, no turn applied). None when the file is
 // no JPEG TurboJPEG reads to RGB (CMYK files among them), is truncated or damaged, or has
 // more than `maxPixels` pixels. `isCmyk` (when given) tells whether the file is a CMYK JPEG,
@@ -23,6 +35,12 @@ int qualityFromFraction(double fraction);
 // otherwise take afresh from the system, page by page, for every photo.
 std::optional<QImage> decode(const QString& path, qint64 maxPixels, bool* isCmyk = nullptr,
                              QImage* recycled = nullptr);
+// The same, decoded at the smallest of the decoder's scales (1/8 to 1) whose size still covers
+// `atLeast` in both sides (stored orientation): the scaled inverse transform skips the detail
+// a smaller picture cannot show, so a 24-megapixel photo wanted at 1080 pixels decodes at a
+// quarter of each side. An empty `atLeast` gives the full size.
+std::optional<QImage> decodeCovering(const QString& path, qint64 maxPixels, const QSize& atLeast,
+                                     bool* isCmyk = nullptr);
 // Whether the file starts with a JPEG start-of-image marker.
 bool isJpegFile(const QString& path);
 } // namespace JpegCodec

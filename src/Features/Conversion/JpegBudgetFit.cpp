@@ -6,13 +6,14 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <array>
 #include <cmath>
 #include <map>
 
 namespace {
 
-// The encodings of one picture size, by the integer quality the encoder takes: the bisection's
-// late steps land on qualities it has tried already.
+// The encodings of one picture size, by the quantisation tables of their quality: the
+// bisection's late steps land on qualities whose tables it has tried already.
 class BudgetFitEncodings {
 public:
     explicit BudgetFitEncodings(const QImage& image, JpegBudgetFit::Result& counts)
@@ -23,15 +24,15 @@ public:
     QByteArray at(double fraction)
     {
         ++m_counts.trialCount;
-        const int quality = JpegCodec::qualityFromFraction(fraction);
-        const auto found = m_byQuality.find(quality);
-        if (found != m_byQuality.end())
+        const auto tables = JpegCodec::fittedQuantization(fraction);
+        const auto found = m_byTables.find(tables);
+        if (found != m_byTables.end())
             return found->second;
         ++m_counts.encodeCount;
-        QByteArray bytes = JpegCodec::encode(m_image, quality);
+        QByteArray bytes = JpegCodec::encodeFitted(m_image, fraction);
         if (bytes.isEmpty())
             throw ProcessingError::unableToWrite();
-        m_byQuality.emplace(quality, bytes);
+        m_byTables.emplace(tables, bytes);
         return bytes;
     }
 
@@ -39,21 +40,21 @@ public:
     std::pair<QByteArray, QByteArray> ends(double low, double high)
     {
         QFuture<QByteArray> highFuture =
-            QtConcurrent::run([image = m_image, q = JpegCodec::qualityFromFraction(high)] { return JpegCodec::encode(image, q); });
+            QtConcurrent::run([image = m_image, high] { return JpegCodec::encodeFitted(image, high); });
         QByteArray lowBytes = at(low);
         ++m_counts.trialCount;
         ++m_counts.encodeCount;
         QByteArray highBytes = highFuture.result();
         if (highBytes.isEmpty())
             throw ProcessingError::unableToWrite();
-        m_byQuality.emplace(JpegCodec::qualityFromFraction(high), highBytes);
+        m_byTables.emplace(JpegCodec::fittedQuantization(high), highBytes);
         return {lowBytes, highBytes};
     }
 
 private:
     QImage m_image;
     JpegBudgetFit::Result& m_counts;
-    std::map<int, QByteArray> m_byQuality;
+    std::map<std::array<quint8, 128>, QByteArray> m_byTables;
 };
 
 } // namespace
@@ -70,16 +71,19 @@ QSize JpegBudgetFit::reducedSize(const QSize& size)
     return QSize(qMax(int(std::floor(size.width() * 0.85)), 1), qMax(int(std::floor(size.height() * 0.85)), 1));
 }
 
-JpegBudgetFit::Result JpegBudgetFit::fit(const QImage& source, qint64 budget)
+JpegBudgetFit::Result JpegBudgetFit::fit(QImage source, qint64 budget)
 {
     if (budget < 1)
         throw ProcessingError::invalidImageDimensions();
     if (source.isNull())
         throw ProcessingError::unableToWrite();
-    Result result;
-    QImage current = redrawn(source, source.size());
-    if (current.isNull())
+    // Laying the picture on white before scaling it gives the pixels of scaling it first (the
+    // white is the same everywhere), so every size is drawn from the one flattened source.
+    ImageFileWriter::flattenOnWhite(source);
+    if (source.isNull())
         throw ProcessingError::unableToWrite();
+    Result result;
+    QImage current = source;
     for (;;) {
         BudgetFitEncodings encodings(current, result);
         const auto [lowest, highest] = encodings.ends(0.05, 0.98);

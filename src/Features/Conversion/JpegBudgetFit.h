@@ -6,7 +6,10 @@
 
 // The largest JPEG of a picture that stays within a byte budget: the best quality between
 // 0.05 and 0.98 by a ten-step bisection, and when even 0.05 is too large, the picture redrawn
-// 15 % smaller per side (from the source each time) until it fits.
+// 15 % smaller per side (from the source each time) until it fits. The trials are encoded at
+// the fractional quality itself, 4:2:0 throughout (JpegCodec::encodeFitted), so the size grows
+// smoothly with the quality and the bisection lands close under the budget: whole qualities, and
+// the switch to 4:4:4 at 0.9, would leave gaps of a fifth of the size and more.
 class JpegBudgetFit {
 public:
     struct Result {
@@ -16,10 +19,11 @@ public:
         int encodeCount = 0; // encodings actually made (equal qualities are encoded once per size)
     };
 
-    // `source` is the upright picture; transparent parts become white. Throws
-    // ProcessingError::invalidImageDimensions for a budget below 1 and unableToWrite when the
-    // encoder fails or not even a 1 × 1 picture fits.
-    static Result fit(const QImage& source, qint64 budget);
+    // `source` is the upright picture; transparent parts become white (laid on white once, in
+    // the picture's own memory when the caller hands it over: every size is drawn from it, and a
+    // huge picture is held once). Throws ProcessingError::invalidImageDimensions for a budget
+    // below 1 and unableToWrite when the encoder fails or not even a 1 × 1 picture fits.
+    static Result fit(QImage source, qint64 budget);
 
     // The picture at `size`, flattened on white, as every step of the search draws it.
     static QImage redrawn(const QImage& source, const QSize& size);

@@ -14,8 +14,8 @@ QByteArray plainBudgetSearch(const QImage& source, qint64 budget)
 {
     QImage current = JpegBudgetFit::redrawn(source, source.size());
     for (;;) {
-        const QByteArray low = JpegCodec::encode(current, JpegCodec::qualityFromFraction(0.05));
-        const QByteArray high = JpegCodec::encode(current, JpegCodec::qualityFromFraction(0.98));
+        const QByteArray low = JpegCodec::encodeFitted(current, 0.05);
+        const QByteArray high = JpegCodec::encodeFitted(current, 0.98);
         if (high.size() <= budget)
             return high;
         if (low.size() <= budget) {
@@ -23,7 +23,7 @@ QByteArray plainBudgetSearch(const QImage& source, qint64 budget)
             QByteArray best = low;
             for (int i = 0; i < 10; ++i) {
                 const double middle = (lo + hi) / 2;
-                const QByteArray trial = JpegCodec::encode(current, JpegCodec::qualityFromFraction(middle));
+                const QByteArray trial = JpegCodec::encodeFitted(current, middle);
                 if (trial.size() <= budget) {
                     best = trial;
                     lo = middle;
@@ -42,7 +42,7 @@ QByteArray plainBudgetSearch(const QImage& source, qint64 budget)
 
 qint64 encodedSize(const QImage& image, double fraction)
 {
-    return JpegCodec::encode(image, JpegCodec::qualityFromFraction(fraction)).size();
+    return JpegCodec::encodeFitted(image, fraction).size();
 }
 
 } // namespace
@@ -78,7 +78,7 @@ TEST(JpegBudgetFit, BudgetCases)
     EXPECT_EQ(r.trialCount, 12);
     EXPECT_LE(r.bytes.size(), (low + high) / 2);
     EXPECT_GT(r.bytes.size(), low);
-    EXPECT_LT(r.encodeCount, 12) << "late bisection steps land on qualities already tried";
+    EXPECT_LT(r.encodeCount, 12) << "late bisection steps land on tables already tried";
 
     // Below the smallest encoding: the picture shrinks by 0.85 per side until it fits.
     r = JpegBudgetFit::fit(photo, low / 3);
@@ -91,6 +91,22 @@ TEST(JpegBudgetFit, BudgetCases)
     QImage back;
     ASSERT_TRUE(back.loadFromData(r.bytes, "JPEG"));
     EXPECT_EQ(back.size(), r.pixelSize);
+}
+
+// Whole qualities and the switch from 4:2:0 to 4:4:4 at 0.9 left gaps of a fifth of the size
+// and more: a budget inside one got a file far below it. Every budget between the two ends now
+// gets one within a tenth of it.
+TEST(JpegBudgetFit, LandsCloseUnderEveryBudget)
+{
+    const QImage photo = ImageTestFiles::noisyImage(320, 240);
+    const qint64 low = encodedSize(photo, 0.05), high = encodedSize(photo, 0.98);
+    for (int step = 1; step < 20; ++step) {
+        const qint64 budget = low + (high - low) * step / 20;
+        SCOPED_TRACE(budget);
+        const qint64 size = JpegBudgetFit::fit(photo, budget).bytes.size();
+        EXPECT_LE(size, budget);
+        EXPECT_GE(size, budget * 9 / 10);
+    }
 }
 
 TEST(JpegBudgetFit, RefusesBudgetsNothingFits)
