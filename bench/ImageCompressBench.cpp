@@ -4,7 +4,7 @@
 //   --fit=FILE --budget=BYTES [--out=COPY] fits FILE under the budget as the screen does (and
 //                                          copies the result to COPY)
 //   --level=DIR [--level-name=standard]    compresses every JPEG in DIR at a level, one batch
-// Each prints one line: what ran, wall time, encodes, output bytes, peak resident memory.
+// Each prints one line: what ran, wall time, trials, output bytes, peak resident memory.
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ImageFileWriter.h"
@@ -103,8 +103,8 @@ int main(int argc, char** argv)
         const qint64 size = QFileInfo(written).size();
         if (const QString copy = benchOption(argc, argv, "--out"); !copy.isEmpty() && !QFile::copy(written, copy))
             std::fprintf(stderr, "cannot copy the result to %s\n", qPrintable(copy));
-        std::printf("tolvane fit budget=%lld: %.2f s, %d trials, %d encodes, %lld bytes (%dx%d, fits: %s), peak %.0f MB\n",
-                    budget, seconds, counts.trialCount, counts.encodeCount, size, counts.pixelSize.width(),
+        std::printf("tolvane fit budget=%lld: %.2f s, %d trials, %lld bytes (%dx%d, fits: %s), peak %.0f MB\n",
+                    budget, seconds, counts.trialCount, size, counts.pixelSize.width(),
                     counts.pixelSize.height(), size <= budget ? "yes" : "no", peak);
         return 0;
     }

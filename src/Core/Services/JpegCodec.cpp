@@ -89,19 +89,6 @@ bool compressFitted(jpeg_compress_struct* info, JpegErrorJump* error, const QIma
 
 namespace JpegCodec {
 
-std::array<quint8, 128> fittedQuantization(double fraction)
-{
-    // The encoder's own curve (5000 / q below 50, 200 - 2q from 50) through fractional q.
-    const double quality = std::isfinite(fraction) ? std::clamp(fraction * 100.0, 1.0, 100.0) : 1.0;
-    const double scale = quality < 50 ? 5000.0 / quality : 200.0 - 2.0 * quality;
-    std::array<quint8, 128> tables{};
-    for (int i = 0; i < 128; ++i) {
-        const unsigned int basic = i < 64 ? kLuminanceTable[i] : kChrominanceTable[i - 64];
-        tables[size_t(i)] = quint8(std::clamp(std::floor((basic * scale + 50.0) / 100.0), 1.0, 255.0));
-    }
-    return tables;
-}
-
 QByteArray encodeFitted(const QImage& source, double fraction)
 {
     if (source.isNull())
@@ -112,9 +99,14 @@ QByteArray encodeFitted(const QImage& source, double fraction)
         image = image.convertToFormat(QImage::Format_RGB32); // the alpha byte of ARGB32 is skipped
     if (image.isNull())
         return {};
-    const std::array<quint8, 128> quantization = fittedQuantization(fraction);
+    // The encoder's own curve (5000 / q below 50, 200 - 2q from 50) through fractional q.
+    const double quality = std::isfinite(fraction) ? std::clamp(fraction * 100.0, 1.0, 100.0) : 1.0;
+    const double scale = quality < 50 ? 5000.0 / quality : 200.0 - 2.0 * quality;
     unsigned int tables[128];
-    std::copy(quantization.begin(), quantization.end(), tables);
+    for (int i = 0; i < 128; ++i) {
+        const unsigned int basic = i < 64 ? kLuminanceTable[i] : kChrominanceTable[i - 64];
+        tables[i] = unsigned(std::clamp(std::floor((basic * scale + 50.0) / 100.0), 1.0, 255.0));
+    }
     jpeg_compress_struct info{};
     JpegErrorJump error{};
     info.err = jpeg_std_error(&error.manager);

@@ -5,7 +5,6 @@
 #include <QSize>
 #include <QString>
 
-#include <array>
 #include <optional>
 
 // JPEG encoding and decoding through TurboJPEG. Safe to call from any thread.
@@ -23,9 +22,6 @@ int qualityFromFraction(double fraction);
 // 0.9), accurate transform and optimised Huffman tables (the smallest file for its quality).
 // Grayscale8 pictures are written grey, others as RGB32. Empty when the encoder fails.
 QByteArray encodeFitted(const QImage& image, double fraction);
-// The quantisation tables encodeFitted uses at `fraction` (luminance, then chrominance, 64
-// entries each in natural order): equal tables give equal files.
-std::array<quint8, 128> fittedQuantization(double fraction);
 
 // The JPEG file decoded as RGB32 (stored orientation, no turn applied). None when the file is
 // no JPEG TurboJPEG reads to RGB (CMYK files among them), is truncated or damaged, or has

@@ -6,14 +6,11 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <array>
 #include <cmath>
-#include <map>
 
 namespace {
 
-// The encodings of one picture size, by the quantisation tables of their quality: the
-// bisection's late steps land on qualities whose tables it has tried already.
+// The trials of one picture size, counted.
 class BudgetFitEncodings {
 public:
     explicit BudgetFitEncodings(const QImage& image, JpegBudgetFit::Result& counts)
@@ -24,15 +21,9 @@ public:
     QByteArray at(double fraction)
     {
         ++m_counts.trialCount;
-        const auto tables = JpegCodec::fittedQuantization(fraction);
-        const auto found = m_byTables.find(tables);
-        if (found != m_byTables.end())
-            return found->second;
-        ++m_counts.encodeCount;
         QByteArray bytes = JpegCodec::encodeFitted(m_image, fraction);
         if (bytes.isEmpty())
             throw ProcessingError::unableToWrite();
-        m_byTables.emplace(tables, bytes);
         return bytes;
     }
 
@@ -43,18 +34,15 @@ public:
             QtConcurrent::run([image = m_image, high] { return JpegCodec::encodeFitted(image, high); });
         QByteArray lowBytes = at(low);
         ++m_counts.trialCount;
-        ++m_counts.encodeCount;
         QByteArray highBytes = highFuture.result();
         if (highBytes.isEmpty())
             throw ProcessingError::unableToWrite();
-        m_byTables.emplace(JpegCodec::fittedQuantization(high), highBytes);
         return {lowBytes, highBytes};
     }
 
 private:
     QImage m_image;
     JpegBudgetFit::Result& m_counts;
-    std::map<std::array<quint8, 128>, QByteArray> m_byTables;
 };
 
 } // namespace

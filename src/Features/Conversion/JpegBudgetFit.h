@@ -15,8 +15,7 @@ public:
     struct Result {
         QByteArray bytes;
         QSize pixelSize;
-        int trialCount = 0;  // encodings the search asked for
-        int encodeCount = 0; // encodings actually made (equal qualities are encoded once per size)
+        int trialCount = 0; // encodings the search made
     };
 
     // `source` is the upright picture; transparent parts become white (laid on white once, in
