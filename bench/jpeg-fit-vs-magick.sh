@@ -26,7 +26,7 @@ trap 'exit 130' INT TERM
 
 # SSIM of `b` against `a`, all planes.
 ssim() {
-  ffmpeg -hide_banner -nostats -i "$1" -i "$2" -lavfi ssim -f null - 2>&1 |
+  ffmpeg -nostdin -hide_banner -nostats -i "$1" -i "$2" -lavfi ssim -f null - 2>&1 |
     sed -n 's/.* All:\([0-9.]*\).*/\1/p' | tail -1
 }
 
@@ -38,6 +38,7 @@ while IFS=$'\t' read -r package path; do
     continue
   fi
   name="$(basename "$path")"
+  rm -f "$work/ours.jpg"
   line="$("$bench" --fit="$path" --budget="$budget" --out="$work/ours.jpg" 2>/dev/null)"
   ours_s=$(awk '{ print $4 }' <<<"$line")
   trials=$(awk '{ print $6 }' <<<"$line")
@@ -47,7 +48,7 @@ while IFS=$'\t' read -r package path; do
   im_b=$(stat -c %s "$work/im.jpg")
   ours_ssim=$(ssim "$path" "$work/ours.jpg")
   im_ssim=$(ssim "$path" "$work/im.jpg")
-  pixels=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$path")
+  pixels=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$path" </dev/null)
   # Two trials: the best encoding fitted, nothing to land near.
   over=yes; [[ "$trials" == 2 ]] && over=no
   printf "%-40s %10s | %6.1f %6.2f %8s | %6.1f %6.2f %8s%s\n" "$name" "$pixels" \

@@ -144,22 +144,28 @@ namespace ImageFileRenderer {
 
 namespace {
 
-// The file decoded upright; with a valid `atLeast` (upright pixels), at the smallest size the
-// format reduces to while reading that still covers it.
+// The file decoded upright; with a non-empty `atLeast` (upright pixels), at the smallest size
+// the format reduces to while reading that still covers it.
 QImage decodeUpright(const QString& path, QImage* recycled, const QSize& atLeast)
 {
     if (!QFileInfo(path).isFile())
         throw ProcessingError::unreadableFile(path);
     const qint64 cap = SharedImageProcessingContext::maxDecodedPixels;
+    // A picture over the cap is refused by its header, with its size in the message.
+    const auto refuseHuge = [&](QSize stored, QImageIOHandler::Transformations turn) {
+        if (stored.isValid() && qint64(stored.width()) * stored.height() > cap)
+            throw ProcessingError::imageTooLarge(path, turn & QImageIOHandler::TransformationRotate90 ? stored.transposed() : stored);
+    };
     if (JpegCodec::isJpegFile(path)) {
         QImageReader reader(path);
         reader.setDecideFormatFromContent(true);
         const QImageIOHandler::Transformations turn = reader.transformation();
+        refuseHuge(reader.size(), turn);
         const QSize storedAtLeast = turn & QImageIOHandler::TransformationRotate90 ? atLeast.transposed() : atLeast;
         // TurboJPEG refuses a truncated or damaged stream, where Qt's reader paints the
         // missing part grey; CMYK files go to Qt's reader, which converts them.
         bool isCmyk = false;
-        if (std::optional<QImage> image = atLeast.isValid()
+        if (std::optional<QImage> image = !atLeast.isEmpty()
                 ? JpegCodec::decodeCovering(path, cap, storedAtLeast, &isCmyk)
                 : JpegCodec::decode(path, cap, &isCmyk, recycled))
             return applyRendererTransformation(*image, turn);
@@ -167,6 +173,7 @@ QImage decodeUpright(const QString& path, QImage* recycled, const QSize& atLeast
             throw ProcessingError::unreadableFile(path);
     }
     if (HeifImage::isHeifFile(path)) {
+        refuseHuge(HeifImage::displaySize(path).value_or(QSize()), QImageIOHandler::TransformationNone);
         std::optional<QImage> image = HeifImage::decode(path, cap);
         if (!image || image->isNull())
             throw ProcessingError::unreadableFile(path);
@@ -176,10 +183,9 @@ QImage decodeUpright(const QString& path, QImage* recycled, const QSize& atLeast
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
-    if (stored.isValid() && qint64(stored.width()) * stored.height() > cap)
-        throw ProcessingError::unreadableFile(path);
+    const QImageIOHandler::Transformations turn = reader.transformation();
+    refuseHuge(stored, turn);
     if (stored.isValid() && !atLeast.isEmpty() && reader.format() == "png") {
-        const QImageIOHandler::Transformations turn = reader.transformation();
         const QSize storedAtLeast = turn & QImageIOHandler::TransformationRotate90 ? atLeast.transposed() : atLeast;
         const int shrink = std::min({stored.width() / storedAtLeast.width(), stored.height() / storedAtLeast.height(),
                                      PngCodec::maxShrink});
@@ -204,7 +210,7 @@ QImage normalizedImage(const QString& path, QImage* recycled) { return decodeUpr
 
 QImage normalizedImageCovering(const QString& path, const QSize& atLeast)
 {
-    return decodeUpright(path, nullptr, atLeast.isEmpty() ? QSize() : atLeast);
+    return decodeUpright(path, nullptr, atLeast);
 }
 
 std::optional<QSize> uprightPixelSize(const QString& path)

@@ -56,7 +56,7 @@ struct JpegMemory {
 // Compresses `image` (RGB32 or Grayscale8) into `memory`. Arms its own jump: no object with a
 // destructor lives here.
 bool compressFitted(jpeg_compress_struct* info, JpegErrorJump* error, const QImage* image,
-                    const unsigned int* tables, JpegMemory* memory)
+                    const unsigned int* tables, bool fullChroma, JpegMemory* memory)
 {
     if (setjmp(error->jump)) {
         jpeg_destroy_compress(info);
@@ -71,6 +71,8 @@ bool compressFitted(jpeg_compress_struct* info, JpegErrorJump* error, const QIma
     info->in_color_space =
         grey ? JCS_GRAYSCALE : (QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB);
     jpeg_set_defaults(info); // YCbCr with 2 x 2 luminance samples to each colour sample
+    if (fullChroma && !grey)
+        info->comp_info[0].h_samp_factor = info->comp_info[0].v_samp_factor = 1;
     info->dct_method = JDCT_ISLOW;
     info->optimize_coding = TRUE;
     jpeg_add_quant_table(info, 0, tables, 100, TRUE);
@@ -89,7 +91,7 @@ bool compressFitted(jpeg_compress_struct* info, JpegErrorJump* error, const QIma
 
 namespace JpegCodec {
 
-QByteArray encodeFitted(const QImage& source, double fraction)
+QByteArray encodeFitted(const QImage& source, double fraction, bool fullChroma)
 {
     if (source.isNull())
         return {};
@@ -114,7 +116,7 @@ QByteArray encodeFitted(const QImage& source, double fraction)
     error.manager.emit_message = ignoreJpegMessage;
     JpegMemory memory;
     QByteArray bytes;
-    if (compressFitted(&info, &error, &image, tables, &memory) && memory.bytes && memory.size > 0)
+    if (compressFitted(&info, &error, &image, tables, fullChroma, &memory) && memory.bytes && memory.size > 0)
         bytes = QByteArray(reinterpret_cast<const char*>(memory.bytes), qsizetype(memory.size));
     std::free(memory.bytes);
     return bytes;

@@ -18,10 +18,11 @@ int qualityFromFraction(double fraction);
 
 // The JPEG bytes of an opaque picture at a fractional quality 0…1 for a search of the file size:
 // the standard tables scaled as the encoder's whole qualities scale them, but by the fraction
-// itself, so the size follows the quality without steps; 4:2:0 at every quality (no jump at
-// 0.9), accurate transform and optimised Huffman tables (the smallest file for its quality).
-// Grayscale8 pictures are written grey, others as RGB32. Empty when the encoder fails.
-QByteArray encodeFitted(const QImage& image, double fraction);
+// itself, so the size follows the quality without steps; 4:2:0, or 4:4:4 with `fullChroma`, at
+// any quality (no jump at 0.9); accurate transform and optimised Huffman tables (the smallest
+// file for its quality). Grayscale8 pictures are written grey, others as RGB32. Empty when the
+// encoder fails.
+QByteArray encodeFitted(const QImage& image, double fraction, bool fullChroma = false);
 
 // The JPEG file decoded as RGB32 (stored orientation, no turn applied). None when the file is
 // no JPEG TurboJPEG reads to RGB (CMYK files among them), is truncated or damaged, or has

@@ -1,7 +1,9 @@
 #include "Core/Services/ProcessingError.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Services/ImageFileRenderer.h"
 
+#include <QFileInfo>
 #include <QList>
 
 ProcessingError::ProcessingError(Case c, const QString& filePath)
@@ -26,7 +28,23 @@ QString ProcessingError::messageKey(Case c)
     return {};
 }
 
-QString ProcessingError::errorDescription() const { return AppLocalization::string(messageKey(m_case)); }
+ProcessingError ProcessingError::imageTooLarge(const QString& filePath, const QSize& pixelSize)
+{
+    ProcessingError error(Case::UnreadableFile, filePath);
+    error.m_refusedPixelSize = pixelSize;
+    return error;
+}
+
+QString ProcessingError::errorDescription() const
+{
+    if (m_refusedPixelSize.isValid()) {
+        const QString name = m_shownFileName.isEmpty() ? QFileInfo(m_filePath).fileName() : m_shownFileName;
+        return AppLocalization::format(L10N_KEY("error.image-too-large.format"),
+                                       {name, m_refusedPixelSize.width(), m_refusedPixelSize.height(),
+                                        qlonglong(SharedImageProcessingContext::maxDecodedPixels / 1'000'000)});
+    }
+    return AppLocalization::string(messageKey(m_case));
+}
 
 const char* ProcessingError::what() const noexcept
 {

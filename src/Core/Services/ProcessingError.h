@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include <exception>
@@ -22,6 +23,9 @@ public:
     };
 
     static ProcessingError unreadableFile(const QString& filePath) { return ProcessingError(Case::UnreadableFile, filePath); }
+    // A picture with more pixels than the program opens: an unreadable file whose message names
+    // the file and says how large it is and how large a picture may be.
+    static ProcessingError imageTooLarge(const QString& filePath, const QSize& pixelSize);
     static ProcessingError noInput() { return ProcessingError(Case::NoInput); }
     static ProcessingError mediaNotAvailable() { return ProcessingError(Case::MediaNotAvailable); }
     static ProcessingError invalidPDF() { return ProcessingError(Case::InvalidPDF); }
@@ -37,6 +41,11 @@ public:
     Case errorCase() const { return m_case; }
     // The file of `UnreadableFile`; empty for the other cases.
     const QString& filePath() const { return m_filePath; }
+    // The pixel size of a picture refused as too large; invalid for any other error.
+    const QSize& refusedPixelSize() const { return m_refusedPixelSize; }
+    // The name the message gives the file: the file's own name unless a screen that works on a
+    // copy sets the name the user picked.
+    void setShownFileName(const QString& name) { m_shownFileName = name; }
 
     // "error." followed by the case in kebab case, e.g. "error.invalid-qr-code-content".
     static QString messageKey(Case c);
@@ -54,6 +63,8 @@ public:
 private:
     Case m_case;
     QString m_filePath;
+    QSize m_refusedPixelSize;
+    QString m_shownFileName;
     mutable QByteArray m_what;
 };
 

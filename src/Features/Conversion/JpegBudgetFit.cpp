@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr double fullChromaQuality = 0.9;
+
 // The trials of one picture size, counted.
 class BudgetFitEncodings {
 public:
@@ -18,26 +20,44 @@ public:
     {
     }
 
-    QByteArray at(double fraction)
+    QByteArray at(double fraction, bool fullChroma = false)
     {
         ++m_counts.trialCount;
-        QByteArray bytes = JpegCodec::encodeFitted(m_image, fraction);
+        QByteArray bytes = JpegCodec::encodeFitted(m_image, fraction, fullChroma);
         if (bytes.isEmpty())
             throw ProcessingError::unableToWrite();
         return bytes;
     }
 
-    // The two ends of the range, encoded side by side on two threads.
+    // The two ends of the range, encoded side by side on two threads: the lowest quality at
+    // 4:2:0, the highest at 4:4:4.
     std::pair<QByteArray, QByteArray> ends(double low, double high)
     {
         QFuture<QByteArray> highFuture =
-            QtConcurrent::run([image = m_image, high] { return JpegCodec::encodeFitted(image, high); });
+            QtConcurrent::run([image = m_image, high] { return JpegCodec::encodeFitted(image, high, true); });
         QByteArray lowBytes = at(low);
         ++m_counts.trialCount;
         QByteArray highBytes = highFuture.result();
         if (highBytes.isEmpty())
             throw ProcessingError::unableToWrite();
         return {lowBytes, highBytes};
+    }
+
+    // Ten bisection steps between `low` (whose encoding `atLow` fits) and `high`: the encoding
+    // at the highest quality that fitted, and that quality.
+    std::pair<QByteArray, double> bisect(double low, double high, QByteArray atLow, qint64 budget, bool fullChroma)
+    {
+        for (int step = 0; step < 10; ++step) {
+            const double middle = (low + high) / 2;
+            QByteArray trial = at(middle, fullChroma);
+            if (trial.size() <= budget) {
+                atLow = std::move(trial);
+                low = middle;
+            } else {
+                high = middle;
+            }
+        }
+        return {atLow, low};
     }
 
 private:
@@ -80,17 +100,13 @@ JpegBudgetFit::Result JpegBudgetFit::fit(QImage source, qint64 budget)
             break;
         }
         if (lowest.size() <= budget) {
-            double low = 0.05, high = 0.98;
-            QByteArray best = lowest;
-            for (int step = 0; step < 10; ++step) {
-                const double middle = (low + high) / 2;
-                QByteArray trial = encodings.at(middle);
-                if (trial.size() <= budget) {
-                    best = std::move(trial);
-                    low = middle;
-                } else {
-                    high = middle;
-                }
+            auto [best, quality] = encodings.bisect(0.05, 0.98, lowest, budget, false);
+            // From 0.9 up the colour keeps its full resolution, as whole-quality encodings do,
+            // when the budget still allows 0.9 that way.
+            if (quality >= fullChromaQuality) {
+                QByteArray full = encodings.at(fullChromaQuality, true);
+                if (full.size() <= budget)
+                    best = encodings.bisect(fullChromaQuality, 0.98, std::move(full), budget, true).first;
             }
             result.bytes = best;
             break;

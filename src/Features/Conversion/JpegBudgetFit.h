@@ -7,9 +7,11 @@
 // The largest JPEG of a picture that stays within a byte budget: the best quality between
 // 0.05 and 0.98 by a ten-step bisection, and when even 0.05 is too large, the picture redrawn
 // 15 % smaller per side (from the source each time) until it fits. The trials are encoded at
-// the fractional quality itself, 4:2:0 throughout (JpegCodec::encodeFitted), so the size grows
-// smoothly with the quality and the bisection lands close under the budget: whole qualities, and
-// the switch to 4:4:4 at 0.9, would leave gaps of a fifth of the size and more.
+// the fractional quality itself (JpegCodec::encodeFitted), so the size grows smoothly with the
+// quality and the bisection lands close under the budget, where whole qualities and the jump in
+// size at the switch to 4:4:4 left gaps of a fifth of the size and more: the search runs at
+// 4:2:0, and when it ends at 0.9 or above and 4:4:4 at 0.9 fits too, a second ten-step bisection
+// between 0.9 and 0.98 at 4:4:4 gives the result. The 0.98 end is encoded at 4:4:4.
 class JpegBudgetFit {
 public:
     struct Result {

@@ -40,21 +40,17 @@ QImage scaledExactly(QImage& picture, const QRect& rect, int width, int height)
     return target;
 }
 
-// The pixels of a picture reduced from `full` to `reduced` that cover `rect` of the full picture,
-// widened outward to whole pixels.
+// The pixels of a picture reduced from `full` to `reduced` that stand for `rect` of the full
+// picture: each edge at the nearest whole reduced pixel, so a box edge inside a reduced pixel
+// gains or loses at most half of it.
 QRect reducedRect(const QRect& rect, const QSize& full, const QSize& reduced)
 {
     const double sx = double(reduced.width()) / full.width(), sy = double(reduced.height()) / full.height();
-    const auto edge = [](double exact, bool up, int length) {
-        // Within a millionth of a whole pixel is that pixel.
-        const double rounded = std::round(exact);
-        const double pixels = std::abs(exact - rounded) < 1e-6 ? rounded : (up ? std::ceil(exact) : std::floor(exact));
-        return int(std::clamp(pixels, 0.0, double(length)));
-    };
-    const int left = edge(rect.left() * sx, false, reduced.width());
-    const int top = edge(rect.top() * sy, false, reduced.height());
-    const int right = edge((rect.right() + 1) * sx, true, reduced.width());
-    const int bottom = edge((rect.bottom() + 1) * sy, true, reduced.height());
+    const auto edge = [](double exact, int length) { return std::clamp(int(std::lround(exact)), 0, length); };
+    const int left = edge(rect.left() * sx, reduced.width());
+    const int top = edge(rect.top() * sy, reduced.height());
+    const int right = edge((rect.right() + 1) * sx, reduced.width());
+    const int bottom = edge((rect.bottom() + 1) * sy, reduced.height());
     return right > left && bottom > top ? QRect(left, top, right - left, bottom - top) : QRect();
 }
 } // namespace

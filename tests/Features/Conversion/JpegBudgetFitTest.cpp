@@ -8,29 +8,40 @@
 
 namespace {
 
-// The search written out step by step, one encoding per trial, nothing remembered: the
-// reference the faster search must match byte for byte.
+// The search written out step by step, one encoding per trial: the reference the search
+// must match byte for byte.
+QByteArray plainBisection(const QImage& image, double low, double high, QByteArray best, qint64 budget, bool full,
+                          double* quality = nullptr)
+{
+    for (int i = 0; i < 10; ++i) {
+        const double middle = (low + high) / 2;
+        const QByteArray trial = JpegCodec::encodeFitted(image, middle, full);
+        if (trial.size() <= budget) {
+            best = trial;
+            low = middle;
+        } else {
+            high = middle;
+        }
+    }
+    if (quality)
+        *quality = low;
+    return best;
+}
+
 QByteArray plainBudgetSearch(const QImage& source, qint64 budget)
 {
     QImage current = JpegBudgetFit::redrawn(source, source.size());
     for (;;) {
         const QByteArray low = JpegCodec::encodeFitted(current, 0.05);
-        const QByteArray high = JpegCodec::encodeFitted(current, 0.98);
+        const QByteArray high = JpegCodec::encodeFitted(current, 0.98, true);
         if (high.size() <= budget)
             return high;
         if (low.size() <= budget) {
-            double lo = 0.05, hi = 0.98;
-            QByteArray best = low;
-            for (int i = 0; i < 10; ++i) {
-                const double middle = (lo + hi) / 2;
-                const QByteArray trial = JpegCodec::encodeFitted(current, middle);
-                if (trial.size() <= budget) {
-                    best = trial;
-                    lo = middle;
-                } else {
-                    hi = middle;
-                }
-            }
+            double quality = 0;
+            const QByteArray best = plainBisection(current, 0.05, 0.98, low, budget, false, &quality);
+            const QByteArray full = JpegCodec::encodeFitted(current, 0.9, true);
+            if (quality >= 0.9 && full.size() <= budget)
+                return plainBisection(current, 0.9, 0.98, full, budget, true);
             return best;
         }
         const QSize next = JpegBudgetFit::reducedSize(current.size());
@@ -40,9 +51,9 @@ QByteArray plainBudgetSearch(const QImage& source, qint64 budget)
     }
 }
 
-qint64 encodedSize(const QImage& image, double fraction)
+qint64 encodedSize(const QImage& image, double fraction, bool fullChroma = false)
 {
-    return JpegCodec::encodeFitted(image, fraction).size();
+    return JpegCodec::encodeFitted(image, fraction, fullChroma).size();
 }
 
 } // namespace
@@ -50,7 +61,7 @@ qint64 encodedSize(const QImage& image, double fraction)
 TEST(JpegBudgetFit, MatchesThePlainSearchByteForByte)
 {
     const QImage photo = ImageTestFiles::noisyImage(320, 240);
-    const qint64 low = encodedSize(photo, 0.05), high = encodedSize(photo, 0.98);
+    const qint64 low = encodedSize(photo, 0.05), high = encodedSize(photo, 0.98, true);
     const qint64 single = encodedSize(QImage(1, 1, QImage::Format_RGB32), 0.05);
     ASSERT_LT(low, high);
     for (const qint64 budget : {high + 1000, high, (low + high) / 2, low + 1, low, low - 1, low * 2 / 3, single + 50}) {
@@ -64,7 +75,7 @@ TEST(JpegBudgetFit, MatchesThePlainSearchByteForByte)
 TEST(JpegBudgetFit, BudgetCases)
 {
     const QImage photo = ImageTestFiles::noisyImage(320, 240);
-    const qint64 low = encodedSize(photo, 0.05), high = encodedSize(photo, 0.98);
+    const qint64 low = encodedSize(photo, 0.05), high = encodedSize(photo, 0.98, true);
 
     // Above the best encoding: that encoding, after its two trials.
     JpegBudgetFit::Result r = JpegBudgetFit::fit(photo, high + 5000);
@@ -97,7 +108,7 @@ TEST(JpegBudgetFit, BudgetCases)
 TEST(JpegBudgetFit, LandsCloseUnderEveryBudget)
 {
     const QImage photo = ImageTestFiles::noisyImage(320, 240);
-    const qint64 low = encodedSize(photo, 0.05), high = encodedSize(photo, 0.98);
+    const qint64 low = encodedSize(photo, 0.05), high = encodedSize(photo, 0.98, true);
     for (int step = 1; step < 20; ++step) {
         const qint64 budget = low + (high - low) * step / 20;
         SCOPED_TRACE(budget);
