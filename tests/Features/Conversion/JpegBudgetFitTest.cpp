@@ -83,11 +83,19 @@ TEST(JpegBudgetFit, BudgetCases)
     EXPECT_EQ(r.trialCount, 2);
     EXPECT_EQ(r.pixelSize, photo.size());
 
-    // Between the ends: ten bisection trials beyond the first two, within the budget.
-    r = JpegBudgetFit::fit(photo, (low + high) / 2);
+    // Between the ends, below 0.9: ten bisection trials beyond the first two, within the budget.
+    const qint64 middle = (low + encodedSize(photo, 0.5)) / 2;
+    r = JpegBudgetFit::fit(photo, middle);
     EXPECT_EQ(r.trialCount, 12);
-    EXPECT_LE(r.bytes.size(), (low + high) / 2);
+    EXPECT_LE(r.bytes.size(), middle);
     EXPECT_GT(r.bytes.size(), low);
+
+    // Room for 4:4:4 at 0.9: a second bisection at full colour resolution.
+    const qint64 full = (encodedSize(photo, 0.9, true) + high) / 2;
+    r = JpegBudgetFit::fit(photo, full);
+    EXPECT_EQ(r.trialCount, 23);
+    EXPECT_LE(r.bytes.size(), full);
+    EXPECT_GE(r.bytes.size(), full * 9 / 10);
 
     // Below the smallest encoding: the picture shrinks by 0.85 per side until it fits.
     r = JpegBudgetFit::fit(photo, low * 2 / 3);
@@ -103,14 +111,19 @@ TEST(JpegBudgetFit, BudgetCases)
 }
 
 // Whole qualities and the switch from 4:2:0 to 4:4:4 at 0.9 left gaps of a fifth of the size
-// and more: a budget inside one got a file far below it. Every budget between the two ends now
-// gets one within a tenth of it.
+// and more: a budget inside one got a file far below it. Every budget the 4:2:0 search spans, and
+// every one from 4:4:4 at 0.9 up, now gets one within a tenth of it.
 TEST(JpegBudgetFit, LandsCloseUnderEveryBudget)
 {
     const QImage photo = ImageTestFiles::noisyImage(320, 240);
-    const qint64 low = encodedSize(photo, 0.05), high = encodedSize(photo, 0.98, true);
-    for (int step = 1; step < 20; ++step) {
-        const qint64 budget = low + (high - low) * step / 20;
+    const qint64 low = encodedSize(photo, 0.05), top = encodedSize(photo, 0.98);
+    const qint64 fullLow = encodedSize(photo, 0.9, true), fullHigh = encodedSize(photo, 0.98, true);
+    QList<qint64> budgets;
+    for (int step = 1; step < 20; ++step)
+        budgets << low + (top - low) * step / 20;
+    for (int step = 0; step < 4; ++step)
+        budgets << fullLow + (fullHigh - fullLow) * step / 4;
+    for (const qint64 budget : budgets) {
         SCOPED_TRACE(budget);
         const qint64 size = JpegBudgetFit::fit(photo, budget).bytes.size();
         EXPECT_LE(size, budget);
