@@ -3,14 +3,22 @@
 // (96 px), similar-photo fingerprints (72 px), document-scene thumbnails (720 px) and the
 // best-photo pick of a group holding the PNG (512 px), one after the other as separate scans
 // would run them, then the quality and scene scans at the same time. Each figure comes from a
-// fresh library with an empty thumbnail cache. Peak memory is the process's VmHWM, reset
+// fresh library with an empty thumbnail cache. First, the huge picture's own 96-pixel thumbnail. Peak memory is the process's VmHWM, reset
 // before the analyses (the PNG is written by a child process, so its making does not count).
 //
+//   tolvane_huge_picture_bench --tool=NAME --png=FILE
+//     runs one image tool's service on FILE (fit to 500 KB, compress, convert-jpeg, convert-png,
+//     resize to 1080 x 1080, enhance) and prints its time and peak memory, or its refusal.
 //   tolvane_huge_picture_bench [--side=N [--plain] | --png=FILE | --no-huge] [--keep]
 //     works in a new folder in $TMPDIR, removed at the end unless --keep is given. The PNG is
 //     interlaced unless --plain is given; --png takes an existing PNG (copied into the library)
 //     instead of writing one; --no-huge leaves the PNG out (the ordinary photos alone).
+#include "Core/Services/FileExportService.h"
 #include "Core/Services/ImageFileRenderer.h"
+#include "Core/Services/ProcessingError.h"
+#include "Features/Conversion/ImageConversionService.h"
+#include "Features/Enhancement/ImageEnhancementService.h"
+#include "Features/Enhancement/ImageResizeService.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryAssetLoader.h"
 #include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
 #include "Core/Services/SettingsStore.h"
@@ -36,6 +44,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -167,6 +176,49 @@ PhotoLibraryAssetLoader loaderOf(const std::shared_ptr<FolderPhotoLibrary>& libr
     return loader;
 }
 
+// One image tool's service on `file`, as its screen runs it: time, peak resident memory and the
+// output's size, or the message the tool shows when it refuses.
+int runTool(const QString& tool, const QString& file)
+{
+    QTemporaryDir out;
+    const FileExportService exporter(out.path());
+    const std::map<QString, std::function<QString()>> tools{
+        {QStringLiteral("fit"), [&] { return ImageConversionService(exporter).compress(file, qint64(500000)); }},
+        {QStringLiteral("compress"),
+         [&] { return ImageConversionService(exporter).compress(QStringList{file}, CompressionLevel::Standard).value(0); }},
+        {QStringLiteral("convert-jpeg"), [&] { return ImageConversionService(exporter).convert(file, ImageOutputFormat::Jpeg); }},
+        {QStringLiteral("convert-png"), [&] { return ImageConversionService(exporter).convert(file, ImageOutputFormat::Png); }},
+        {QStringLiteral("resize"),
+         [&] {
+             return ImageResizeService(exporter).resize({file, 1080, 1080, CropBox{QPointF(0, 0), QSizeF(1, 1)}, 0});
+         }},
+        {QStringLiteral("enhance"),
+         [&] {
+             ImageEnhancementSettings settings;
+             settings.contrast = 1.1f;
+             settings.sharpness = 0.4f;
+             return ImageEnhancementService(exporter).enhance(file, settings);
+         }},
+    };
+    const auto found = tools.find(tool);
+    if (found == tools.end()) {
+        std::fprintf(stderr, "--tool: fit, compress, convert-jpeg, convert-png, resize or enhance\n");
+        return 2;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        const QString written = found->second();
+        const QSize size = QImageReader(written).size();
+        std::printf("tolvane %s: %.2f s, %dx%d, %lld bytes, peak %s\n", qPrintable(tool), timer.nsecsElapsed() / 1e9,
+                    size.width(), size.height(), qlonglong(QFileInfo(written).size()), qPrintable(peakText()));
+    } catch (const ProcessingError& error) {
+        std::printf("tolvane %s: refused after %.2f s, peak %s: %s\n", qPrintable(tool), timer.nsecsElapsed() / 1e9,
+                    qPrintable(peakText()), qPrintable(error.errorDescription()));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -186,6 +238,7 @@ int main(int argc, char** argv)
     SharedImageProcessingContext::installImageAllocationLimit();
     int side = 16000;
     QString givenPng;
+    QString tool;
     bool keep = false;
     bool huge = true;
     bool interlaced = true;
@@ -197,6 +250,8 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "--side: 16 to 40000\n");
                 return 2;
             }
+        } else if (argument.startsWith(u"--tool=")) {
+            tool = argument.mid(7);
         } else if (argument.startsWith(u"--png=")) {
             givenPng = argument.mid(6);
         } else if (argument == u"--plain") {
@@ -206,10 +261,13 @@ int main(int argc, char** argv)
         } else if (argument == u"--no-huge") {
             huge = false;
         } else {
-            std::fprintf(stderr, "usage: %s [--side=N [--plain] | --png=FILE | --no-huge] [--keep]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--side=N [--plain] | --png=FILE | --no-huge] [--keep] | --tool=NAME --png=FILE\n",
+                         argv[0]);
             return 2;
         }
     }
+    if (!tool.isEmpty())
+        return runTool(tool, givenPng);
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/huge-picture-bench-XXXXXX"));
     folder.setAutoRemove(!keep);
     const QString work = folder.path();
@@ -263,6 +321,13 @@ int main(int argc, char** argv)
         opened->waitForRequests();
     };
 
+    // The PNG alone (the newest asset): its 96-pixel thumbnail and quality input, the work
+    // vipsthumbnail -s 96 does on the same file.
+    if (huge)
+        measure(QStringLiteral("the PNG's quality input (96 px thumbnail)"),
+                [&](const std::shared_ptr<FolderPhotoLibrary>& opened) {
+                    return loaderOf(opened).qualityInputs(0, 1).size() == 1;
+                });
     // The four analyses one after the other, as their scans run them.
     measure(QStringLiteral("four analyses in turn"), [&](const std::shared_ptr<FolderPhotoLibrary>& opened) {
         const PhotoLibraryAssetLoader loader = loaderOf(opened);

@@ -1,9 +1,10 @@
 // The photo compressor on camera-sized JPEGs, one measurement per process so that the peak
 // resident memory belongs to that measurement alone. Driven by bench/image-compress-vs-tools.sh:
 //   --generate=FILE --width=W --height=H   writes a noisy camera-like JPEG (quality 92)
-//   --fit=FILE --budget=BYTES              fits FILE under the budget as the screen does
+//   --fit=FILE --budget=BYTES [--out=COPY] fits FILE under the budget as the screen does (and
+//                                          copies the result to COPY)
 //   --level=DIR [--level-name=standard]    compresses every JPEG in DIR at a level, one batch
-// Each prints one line: what ran, wall time, encodes, output bytes, peak resident memory.
+// Each prints one line: what ran, wall time, trials, output bytes, peak resident memory.
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ImageFileWriter.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -99,8 +101,10 @@ int main(int argc, char** argv)
         const double peak = peakMegabytes();
         const JpegBudgetFit::Result counts = JpegBudgetFit::fit(ImageFileRenderer::normalizedImage(file), budget);
         const qint64 size = QFileInfo(written).size();
-        std::printf("tolvane fit budget=%lld: %.2f s, %d trials, %d encodes, %lld bytes (%dx%d, fits: %s), peak %.0f MB\n",
-                    budget, seconds, counts.trialCount, counts.encodeCount, size, counts.pixelSize.width(),
+        if (const QString copy = benchOption(argc, argv, "--out"); !copy.isEmpty() && !QFile::copy(written, copy))
+            std::fprintf(stderr, "cannot copy the result to %s\n", qPrintable(copy));
+        std::printf("tolvane fit budget=%lld: %.2f s, %d trials, %lld bytes (%dx%d, fits: %s), peak %.0f MB\n",
+                    budget, seconds, counts.trialCount, size, counts.pixelSize.width(),
                     counts.pixelSize.height(), size <= budget ? "yes" : "no", peak);
         return 0;
     }

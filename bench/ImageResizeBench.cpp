@@ -1,7 +1,9 @@
 // The crop and resize export on camera-sized photos, one measurement per process so that the peak
 // resident memory belongs to that measurement alone. Driven by bench/image-resize-vs-tools.sh:
 //   --generate=FILE --width=W --height=H [--heic]   writes a noisy camera-like JPEG or HEIC
-//   --export=FILE --width=W --height=H              one turn, the centred 90 % box, exactly W x H
+//   --export=FILE --width=W --height=H [--turns=N] [--whole]
+//                                                   N turns (default one), the centred 90 % box
+//                                                   (or the whole picture), exactly W x H
 //   --stall=FILE                                    the crop screen loads FILE, turns it once
 //                                                   and loads it again
 // Each prints one line.
@@ -148,9 +150,13 @@ int main(int argc, char** argv) {
     }
 
     if (const QString file = resizeBenchOption(argc, argv, "--export"); !file.isEmpty()) {
+        const QString turns = resizeBenchOption(argc, argv, "--turns");
+        CropBox box;
+        if (resizeBenchFlag(argc, argv, "--whole"))
+            box = CropBox{QPointF(0, 0), QSizeF(1, 1)};
         const ImageResizeService::Job job{file, resizeBenchOption(argc, argv, "--width").toLongLong(),
-                                          resizeBenchOption(argc, argv, "--height").toLongLong(), CropBox{},
-                                          1};
+                                          resizeBenchOption(argc, argv, "--height").toLongLong(), box,
+                                          turns.isEmpty() ? 1 : turns.toInt()};
         QElapsedTimer timer;
         timer.start();
         try {

@@ -2,7 +2,7 @@
 # The photo compressor beside the usual command-line tools, on the same generated files in one run:
 #  1. fit under a byte budget, 12 MP and 48 MP at 2 MB, 500 KB, 100 KB and 20 KB, beside
 #     ImageMagick's convert -define jpeg:extent=N (which only searches the quality, so it may not
-#     fit): time, encodes (ours), output bytes, whether it fits, peak resident memory;
+#     fit): time, trials (ours), output bytes, whether it fits, peak resident memory;
 #  2. a 50-photo batch at the standard level (quality 65) beside djpeg | cjpeg -quality 65 and
 #     vips jpegsave --Q 65, one file after another.
 #   usage: bench/image-compress-vs-tools.sh [photos in the batch (default 50)] [build folder (default build)]

@@ -30,8 +30,14 @@ packages=(
   bootstrap-icons fonts-noto-cjk fonts-noto-color-emoji
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  # benchmarks: the huge-picture benchmark writes interlaced PNGs
+  # huge PNGs read at reduced size row by row (libpng); the huge-picture benchmark writes
+  # interlaced PNGs with it
   libpng-dev
+  # JPEGs fitted to a byte budget through libjpeg's own interface (fractional-quality tables,
+  # optimised Huffman coding)
+  libjpeg62-turbo-dev
+  # benchmarks: real photographs for the JPEG budget benchmark (bench/budget-photos.tsv)
+  lomiri-wallpapers-16.04 lomiri-wallpapers-20.04 mate-backgrounds
   # benchmarks: the photo compressor beside cjpeg/djpeg and vips on the same files
   libjpeg-turbo-progs libvips-tools
   # benchmarks: the format converter beside heif-enc on the same photos

@@ -2,6 +2,7 @@
 
 #include "Core/Services/HeifImage.h"
 #include "Core/Services/JpegCodec.h"
+#include "Core/Services/PngCodec.h"
 #include "Core/Services/ProcessingError.h"
 
 #include <QFile>
@@ -125,8 +126,6 @@ QString ImageMetadata::value(const QString& key) const
 
 // ---------------------------------------------------------------- ImageFileRenderer
 
-namespace ImageFileRenderer {
-
 namespace {
 // Qt's order for the EXIF turns: mirror first, then a quarter turn clockwise.
 QImage applyRendererTransformation(const QImage& image, QImageIOHandler::Transformations turn)
@@ -141,27 +140,41 @@ QImage applyRendererTransformation(const QImage& image, QImageIOHandler::Transfo
 }
 } // namespace
 
-QImage normalizedImage(const QString& path) { return normalizedImage(path, nullptr); }
+namespace ImageFileRenderer {
 
-QImage normalizedImage(const QString& path, QImage* recycled)
+namespace {
+
+// The file decoded upright; with a non-empty `atLeast` (upright pixels), at the smallest size
+// the format reduces to while reading that still covers it.
+QImage decodeUpright(const QString& path, QImage* recycled, const QSize& atLeast)
 {
     if (!QFileInfo(path).isFile())
         throw ProcessingError::unreadableFile(path);
+    const qint64 cap = SharedImageProcessingContext::maxDecodedPixels;
+    // A picture over the cap is refused by its header, with its size in the message.
+    const auto refuseHuge = [&](QSize stored, QImageIOHandler::Transformations turn) {
+        if (stored.isValid() && qint64(stored.width()) * stored.height() > cap)
+            throw ProcessingError::imageTooLarge(path, turn & QImageIOHandler::TransformationRotate90 ? stored.transposed() : stored);
+    };
     if (JpegCodec::isJpegFile(path)) {
+        QImageReader reader(path);
+        reader.setDecideFormatFromContent(true);
+        const QImageIOHandler::Transformations turn = reader.transformation();
+        refuseHuge(reader.size(), turn);
+        const QSize storedAtLeast = turn & QImageIOHandler::TransformationRotate90 ? atLeast.transposed() : atLeast;
         // TurboJPEG refuses a truncated or damaged stream, where Qt's reader paints the
         // missing part grey; CMYK files go to Qt's reader, which converts them.
         bool isCmyk = false;
-        if (std::optional<QImage> image =
-                JpegCodec::decode(path, SharedImageProcessingContext::maxDecodedPixels, &isCmyk, recycled)) {
-            QImageReader reader(path);
-            reader.setDecideFormatFromContent(true);
-            return applyRendererTransformation(*image, reader.transformation());
-        }
+        if (std::optional<QImage> image = !atLeast.isEmpty()
+                ? JpegCodec::decodeCovering(path, cap, storedAtLeast, &isCmyk)
+                : JpegCodec::decode(path, cap, &isCmyk, recycled))
+            return applyRendererTransformation(*image, turn);
         if (!isCmyk)
             throw ProcessingError::unreadableFile(path);
     }
     if (HeifImage::isHeifFile(path)) {
-        std::optional<QImage> image = HeifImage::decode(path, SharedImageProcessingContext::maxDecodedPixels);
+        refuseHuge(HeifImage::displaySize(path).value_or(QSize()), QImageIOHandler::TransformationNone);
+        std::optional<QImage> image = HeifImage::decode(path, cap);
         if (!image || image->isNull())
             throw ProcessingError::unreadableFile(path);
         return *image;
@@ -170,12 +183,34 @@ QImage normalizedImage(const QString& path, QImage* recycled)
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
-    if (stored.isValid() && qint64(stored.width()) * stored.height() > SharedImageProcessingContext::maxDecodedPixels)
-        throw ProcessingError::unreadableFile(path);
+    const QImageIOHandler::Transformations turn = reader.transformation();
+    refuseHuge(stored, turn);
+    if (stored.isValid() && !atLeast.isEmpty() && reader.format() == "png") {
+        const QSize storedAtLeast = turn & QImageIOHandler::TransformationRotate90 ? atLeast.transposed() : atLeast;
+        const int shrink = std::min({stored.width() / storedAtLeast.width(), stored.height() / storedAtLeast.height(),
+                                     PngCodec::maxShrink});
+        if (shrink >= 2) {
+            const std::optional<QImage> reduced = PngCodec::decodeReduced(path, shrink, cap);
+            if (!reduced)
+                throw ProcessingError::unreadableFile(path);
+            return applyRendererTransformation(*reduced, turn);
+        }
+    }
     QImage image;
     if (!reader.read(&image) || image.isNull())
         throw ProcessingError::unreadableFile(path);
     return image;
+}
+
+} // namespace
+
+QImage normalizedImage(const QString& path) { return decodeUpright(path, nullptr, QSize()); }
+
+QImage normalizedImage(const QString& path, QImage* recycled) { return decodeUpright(path, recycled, QSize()); }
+
+QImage normalizedImageCovering(const QString& path, const QSize& atLeast)
+{
+    return decodeUpright(path, nullptr, atLeast);
 }
 
 std::optional<QSize> uprightPixelSize(const QString& path)
@@ -381,7 +416,26 @@ std::optional<QImage> downsampledImage(const QString& path, double maxPixelDimen
                                        qBound(1, qRound(stored.height() * scale), maxSide)));
         }
     }
-    // Only JPEG decodes at a fraction of its size; other formats decode in full first.
+    // A PNG of at least twice the size is read row by row into blocks of whole pixels, then
+    // scaled the rest of the way; it is never held at full size.
+    if (stored.isValid() && reader.format() == "png") {
+        const int longest = qMax(stored.width(), stored.height());
+        const int shrink = std::min(longest / maxSide, PngCodec::maxShrink);
+        if (shrink >= 2) {
+            std::optional<QImage> reduced = PngCodec::decodeReduced(path, shrink, maxDecodedPixels);
+            if (!reduced)
+                return std::nullopt;
+            const QImageIOHandler::Transformations turn = reader.transformation();
+            const QImage image = applyRendererTransformation(*reduced, turn);
+            const QSize upright = turn & QImageIOHandler::TransformationRotate90 ? stored.transposed() : stored;
+            const double scale = double(maxSide) / longest;
+            const QSize fitted(qBound(1, qRound(upright.width() * scale), maxSide),
+                               qBound(1, qRound(upright.height() * scale), maxSide));
+            return image.size() == fitted ? image
+                                          : image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+    }
+    // JPEG decodes at a fraction of its size; other formats decode in full first.
     const bool decodedInFull = stored.isValid() && reader.format() != "jpeg";
     const qint64 fullBytes = decodedInFull ? decodedBytes(stored, reader.imageFormat()) : 0;
     if (decodedInFull && (qint64(stored.width()) * stored.height() > maxDecodedPixels || fullBytes > kMaxDecodedBytes))

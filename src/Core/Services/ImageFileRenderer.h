@@ -33,11 +33,19 @@ public:
 // can draw on upright pixels and write the metadata back without a second turn.
 namespace ImageFileRenderer {
 // The file decoded with its orientation applied (HEIC/HEIF included). Throws
-// ProcessingError::unreadableFile(path) when it cannot be decoded or exceeds the pixel cap.
+// ProcessingError::unreadableFile(path) when it cannot be decoded, and
+// ProcessingError::imageTooLarge (the same case, a message that says why) when its header
+// promises more than maxDecodedPixels.
 QImage normalizedImage(const QString& path);
 // The same; `recycled` is a picture the caller no longer needs, whose memory a JPEG of the same
 // size may take over (see JpegCodec::decode).
 QImage normalizedImage(const QString& path, QImage* recycled);
+// The file decoded upright at the smallest size the format can reduce it to while reading that
+// still covers `atLeast` (upright pixels) in both sides: a JPEG at one of its decoder's scales
+// (1/8 to 1), a PNG at least twice that size with blocks of whole pixels averaged. Other formats,
+// smaller PNGs and an empty `atLeast` give the full size. Both sides shrink by the same factor;
+// the caller finds it from the result's size beside uprightPixelSize. Throws as normalizedImage.
+QImage normalizedImageCovering(const QString& path, const QSize& atLeast);
 // The pixel size the file is shown at (a quarter turn of its orientation applied), read from
 // its header; none when the file is no image that says its size.
 std::optional<QSize> uprightPixelSize(const QString& path);
@@ -52,16 +60,16 @@ bool writeMetadata(const QString& path, const ImageMetadata& metadata);
 namespace SharedImageProcessingContext {
 // The largest image (in pixels) the program decodes in full: 268 megapixels.
 constexpr qint64 maxDecodedPixels = 268'435'456;
-// Pictures above this many pixels (4096 x 4096) in formats other than JPEG, which may be decoded
-// in full (Qt reduces some PNGs row by row as it reads them, but cannot say which in advance),
-// share one process-wide budget of maxDecodedPixels at four bytes a pixel: a decode waits until
+// Pictures above this many pixels (4096 x 4096) that are decoded in full (formats other than
+// JPEG, and PNGs wanted at more than half their size) share one process-wide budget of maxDecodedPixels at four bytes a pixel: a decode waits until
 // the bytes the others hold leave room for its own, so all decoding threads together never hold
 // more than one picture of the largest size allowed.
 constexpr qint64 largeDecodePixels = 16'777'216;
 // Sets Qt's image allocation limit to match `maxDecodedPixels`; called once at start.
 void installImageAllocationLimit();
 // The image scaled so its longest side is at most `maxPixelDimension`, orientation applied,
-// decoded at reduced size where the format allows (JPEG scaling, HEIF thumbnails); never
+// decoded at reduced size where the format allows (JPEG scaling, HEIF thumbnails, PNGs of at
+// least twice the size read row by row, so a huge one is never held whole); never
 // larger than the file's own size. None when the file is no readable image or would take more
 // than the budget above to decode in full.
 std::optional<QImage> downsampledImage(const QString& path, double maxPixelDimension);

@@ -11,8 +11,6 @@
 #include <QPainter>
 #include <QSaveFile>
 
-#include <cstring>
-
 namespace {
 // The picture's pixels without the texts a reader attached (PNG comments and the like),
 // which the PNG writer would otherwise copy into the new file.
@@ -20,12 +18,12 @@ QImage pixelsOnly(const QImage& image)
 {
     if (image.textKeys().isEmpty())
         return image;
-    QImage bare(image.size(), image.format());
+    // The same pixels, read in place: a huge picture is not copied to leave its texts behind.
+    QImage bare(image.constBits(), image.width(), image.height(), image.bytesPerLine(), image.format());
     if (bare.isNull())
         return {};
-    for (int y = 0; y < image.height(); ++y)
-        std::memcpy(bare.scanLine(y), image.constScanLine(y), size_t(qMin(image.bytesPerLine(), bare.bytesPerLine())));
-    bare.setColorTable(image.colorTable());
+    if (!image.colorTable().isEmpty())
+        bare.setColorTable(image.colorTable());
     bare.setColorSpace(image.colorSpace());
     return bare;
 }
@@ -45,6 +43,29 @@ QImage flattenedOnWhite(const QImage& image)
     painter.drawImage(0, 0, image);
     painter.end();
     return canvas;
+}
+
+void flattenOnWhite(QImage& image)
+{
+    if (image.isNull() || !image.hasAlphaChannel())
+        return;
+    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = row[x];
+            const int alpha = qAlpha(p);
+            if (alpha == 255)
+                continue;
+            const int white = 255 - alpha;
+            // Over white: the colour's share plus white's, rounded.
+            const auto over = [&](int c) { return premultiplied ? qMin(255, c + white) : (c * alpha + 255 * white + 127) / 255; };
+            row[x] = qRgb(over(qRed(p)), over(qGreen(p)), over(qBlue(p)));
+        }
+    }
+    image.reinterpretAsFormat(QImage::Format_RGB32);
 }
 
 QByteArray encode(const QImage& image, StillImageFormat format, std::optional<int> quality)

@@ -16,6 +16,11 @@ namespace ImageFileWriter {
 // The picture on an opaque white canvas of its size (JPEG has no transparency); an opaque
 // picture comes back as it is, without a copy.
 QImage flattenedOnWhite(const QImage& image);
+// The same in the picture's own memory, which the caller holds alone: transparent pixels are laid
+// on white and the picture becomes RGB32 (ARGB32 pictures keep their buffer; other transparent
+// formats are converted first). An opaque picture is left as it is. A huge picture then needs no
+// second frame on its way into a JPEG.
+void flattenOnWhite(QImage& image);
 // The file's bytes for `format`: JPEG flattened on white at `quality` 1…100 (85 when none),
 // HEIC at `quality` (85 when none) with its alpha, PNG lossless with its alpha (quality
 // unused). Empty when the encoder fails.

@@ -4,8 +4,14 @@
 #include <QSysInfo>
 
 #include <turbojpeg.h>
+// After turbojpeg.h: jpeglib.h needs the standard types declared first.
+#include <cstdio>
+#include <jpeglib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csetjmp>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -23,9 +29,98 @@ int nativeRgb32PixelFormat()
     return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
 }
 
+// The example tables of the JPEG standard (Annex K), natural order.
+constexpr unsigned int kLuminanceTable[64] = {
+    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,  14, 13, 16, 24, 40,  57,
+    69, 56, 14, 17, 22,  29,  51,  87,  80, 62, 18, 22, 37,  56,  68,  109, 103, 77, 24, 35, 55,  64,
+    81, 104, 113, 92, 49, 64, 78,  87,  103, 121, 120, 101, 72, 92, 95,  98,  112, 100, 103, 99};
+constexpr unsigned int kChrominanceTable[64] = {
+    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99,
+    99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+
+struct JpegErrorJump {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+void jumpOnJpegError(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrorJump*>(info->err)->jump, 1); }
+void ignoreJpegMessage(j_common_ptr, int) {}
+
+// The encoder's output buffer, grown by libjpeg and freed by its owner.
+struct JpegMemory {
+    unsigned char* bytes = nullptr;
+    unsigned long size = 0;
+};
+
+// Compresses `image` (RGB32 or Grayscale8) into `memory`. Arms its own jump: no object with a
+// destructor lives here.
+bool compressFitted(jpeg_compress_struct* info, JpegErrorJump* error, const QImage* image,
+                    const unsigned int* tables, bool fullChroma, JpegMemory* memory)
+{
+    if (setjmp(error->jump)) {
+        jpeg_destroy_compress(info);
+        return false;
+    }
+    jpeg_create_compress(info);
+    jpeg_mem_dest(info, &memory->bytes, &memory->size);
+    const bool grey = image->format() == QImage::Format_Grayscale8;
+    info->image_width = JDIMENSION(image->width());
+    info->image_height = JDIMENSION(image->height());
+    info->input_components = grey ? 1 : 4;
+    info->in_color_space =
+        grey ? JCS_GRAYSCALE : (QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB);
+    jpeg_set_defaults(info); // YCbCr with 2 x 2 luminance samples to each colour sample
+    if (fullChroma && !grey)
+        info->comp_info[0].h_samp_factor = info->comp_info[0].v_samp_factor = 1;
+    info->dct_method = JDCT_ISLOW;
+    info->optimize_coding = TRUE;
+    jpeg_add_quant_table(info, 0, tables, 100, TRUE);
+    jpeg_add_quant_table(info, 1, tables + 64, 100, TRUE);
+    jpeg_start_compress(info, TRUE);
+    while (info->next_scanline < info->image_height) {
+        JSAMPROW row = const_cast<uchar*>(image->constScanLine(int(info->next_scanline)));
+        jpeg_write_scanlines(info, &row, 1);
+    }
+    jpeg_finish_compress(info);
+    jpeg_destroy_compress(info);
+    return true;
+}
+
 } // namespace
 
 namespace JpegCodec {
+
+QByteArray encodeFitted(const QImage& source, double fraction, bool fullChroma)
+{
+    if (source.isNull())
+        return {};
+    QImage image = source;
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32
+        && image.format() != QImage::Format_Grayscale8)
+        image = image.convertToFormat(QImage::Format_RGB32); // the alpha byte of ARGB32 is skipped
+    if (image.isNull())
+        return {};
+    // The encoder's own curve (5000 / q below 50, 200 - 2q from 50) through fractional q.
+    const double quality = std::isfinite(fraction) ? std::clamp(fraction * 100.0, 1.0, 100.0) : 1.0;
+    const double scale = quality < 50 ? 5000.0 / quality : 200.0 - 2.0 * quality;
+    unsigned int tables[128];
+    for (int i = 0; i < 128; ++i) {
+        const unsigned int basic = i < 64 ? kLuminanceTable[i] : kChrominanceTable[i - 64];
+        tables[i] = unsigned(std::clamp(std::floor((basic * scale + 50.0) / 100.0), 1.0, 255.0));
+    }
+    jpeg_compress_struct info{};
+    JpegErrorJump error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jumpOnJpegError;
+    error.manager.emit_message = ignoreJpegMessage;
+    JpegMemory memory;
+    QByteArray bytes;
+    if (compressFitted(&info, &error, &image, tables, fullChroma, &memory) && memory.bytes && memory.size > 0)
+        bytes = QByteArray(reinterpret_cast<const char*>(memory.bytes), qsizetype(memory.size));
+    std::free(memory.bytes);
+    return bytes;
+}
 
 int qualityFromFraction(double fraction)
 {
@@ -78,7 +173,29 @@ bool isJpegFile(const QString& path)
     return head.size() == 3 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8 && uchar(head[2]) == 0xFF;
 }
 
-std::optional<QImage> decode(const QString& path, qint64 maxPixels, bool* isCmyk, QImage* recycled)
+namespace {
+
+// The smallest downscaling factor whose picture covers `atLeast`; 1/1 when none does.
+tjscalingfactor coveringScale(int width, int height, const QSize& atLeast)
+{
+    tjscalingfactor best{1, 1};
+    if (atLeast.isEmpty())
+        return best;
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    for (int i = 0; factors && i < count; ++i) {
+        const tjscalingfactor f = factors[i];
+        if (f.num <= 0 || f.denom <= 0 || f.num > f.denom)
+            continue;
+        if (TJSCALED(width, f) >= atLeast.width() && TJSCALED(height, f) >= atLeast.height()
+            && qint64(f.num) * best.denom < qint64(best.num) * f.denom)
+            best = f;
+    }
+    return best;
+}
+
+std::optional<QImage> decodeFile(const QString& path, qint64 maxPixels, const QSize& atLeast, bool* isCmyk,
+                                 QImage* recycled)
 {
     if (isCmyk)
         *isCmyk = false;
@@ -110,22 +227,36 @@ std::optional<QImage> decode(const QString& path, qint64 maxPixels, bool* isCmyk
     }
     if (width <= 0 || height <= 0 || qint64(width) * height > maxPixels)
         return std::nullopt;
+    const tjscalingfactor scale = coveringScale(width, height, atLeast);
+    const int scaledWidth = TJSCALED(width, scale), scaledHeight = TJSCALED(height, scale);
     QImage image;
-    if (recycled && recycled->size() == QSize(width, height) && recycled->format() == QImage::Format_RGB32
-        && recycled->isDetached())
+    if (recycled && recycled->size() == QSize(scaledWidth, scaledHeight)
+        && recycled->format() == QImage::Format_RGB32 && recycled->isDetached())
         image = std::exchange(*recycled, QImage());
     else
-        image = QImage(width, height, QImage::Format_RGB32);
+        image = QImage(scaledWidth, scaledHeight, QImage::Format_RGB32);
     if (image.isNull())
         return std::nullopt;
     // A warning (a truncated or corrupt stream) stops the decoder: a grey half picture is
     // no photo to compress.
-    if (tjDecompress2(handle.get(), data, static_cast<unsigned long>(size), image.bits(), width,
-                      int(image.bytesPerLine()), height, nativeRgb32PixelFormat(),
+    if (tjDecompress2(handle.get(), data, static_cast<unsigned long>(size), image.bits(), scaledWidth,
+                      int(image.bytesPerLine()), scaledHeight, nativeRgb32PixelFormat(),
                       TJFLAG_STOPONWARNING)
         != 0)
         return std::nullopt;
     return image;
+}
+
+} // namespace
+
+std::optional<QImage> decode(const QString& path, qint64 maxPixels, bool* isCmyk, QImage* recycled)
+{
+    return decodeFile(path, maxPixels, QSize(), isCmyk, recycled);
+}
+
+std::optional<QImage> decodeCovering(const QString& path, qint64 maxPixels, const QSize& atLeast, bool* isCmyk)
+{
+    return decodeFile(path, maxPixels, atLeast, isCmyk, nullptr);
 }
 
 } // namespace JpegCodec

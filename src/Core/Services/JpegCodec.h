@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -15,6 +16,14 @@ QByteArray encode(const QImage& image, int quality);
 // The quality of a fraction 0…1 as the encoder takes it: round(fraction × 100), within 1…100.
 int qualityFromFraction(double fraction);
 
+// The JPEG bytes of an opaque picture at a fractional quality 0…1 for a search of the file size:
+// the standard tables scaled as the encoder's whole qualities scale them, but by the fraction
+// itself, so the size follows the quality without steps; 4:2:0, or 4:4:4 with `fullChroma`, at
+// any quality (no jump at 0.9); accurate transform and optimised Huffman tables (the smallest
+// file for its quality). Grayscale8 pictures are written grey, others as RGB32. Empty when the
+// encoder fails.
+QByteArray encodeFitted(const QImage& image, double fraction, bool fullChroma = false);
+
 // The JPEG file decoded as RGB32 (stored orientation, no turn applied). None when the file is
 // no JPEG TurboJPEG reads to RGB (CMYK files among them), is truncated or damaged, or has
 // more than `maxPixels` pixels. `isCmyk` (when given) tells whether the file is a CMYK JPEG,
@@ -23,6 +32,12 @@ int qualityFromFraction(double fraction);
 // otherwise take afresh from the system, page by page, for every photo.
 std::optional<QImage> decode(const QString& path, qint64 maxPixels, bool* isCmyk = nullptr,
                              QImage* recycled = nullptr);
+// The same, decoded at the smallest of the decoder's scales (1/8 to 1) whose size still covers
+// `atLeast` in both sides (stored orientation): the scaled inverse transform skips the detail
+// a smaller picture cannot show, so a 24-megapixel photo wanted at 1080 pixels decodes at a
+// quarter of each side. An empty `atLeast` gives the full size.
+std::optional<QImage> decodeCovering(const QString& path, qint64 maxPixels, const QSize& atLeast,
+                                     bool* isCmyk = nullptr);
 // Whether the file starts with a JPEG start-of-image marker.
 bool isJpegFile(const QString& path);
 } // namespace JpegCodec

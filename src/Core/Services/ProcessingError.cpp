@@ -1,6 +1,7 @@
 #include "Core/Services/ProcessingError.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Services/ImageFileRenderer.h"
 
 #include <QFileInfo>
 #include <QList>
@@ -29,10 +30,23 @@ QString ProcessingError::messageKey(Case c)
     return {};
 }
 
+ProcessingError ProcessingError::imageTooLarge(const QString& filePath, const QSize& pixelSize)
+{
+    ProcessingError error(Case::UnreadableFile, filePath);
+    error.m_refusedPixelSize = pixelSize;
+    return error;
+}
+
 QString ProcessingError::errorDescription() const
 {
     if (!m_reason.isEmpty())
         return m_reason;
+    if (m_refusedPixelSize.isValid()) {
+        const QString name = m_shownFileName.isEmpty() ? QFileInfo(m_filePath).fileName() : m_shownFileName;
+        return AppLocalization::format(L10N_KEY("error.image-too-large.format"),
+                                       {name, m_refusedPixelSize.width(), m_refusedPixelSize.height(),
+                                        qlonglong(SharedImageProcessingContext::maxDecodedPixels / 1'000'000)});
+    }
     if (m_case == Case::LockedPDF || m_case == Case::EmptyPDF)
         return AppLocalization::format(messageKey(m_case), {QFileInfo(m_filePath).fileName()});
     return AppLocalization::string(messageKey(m_case));

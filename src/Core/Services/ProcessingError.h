@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include <exception>
@@ -24,6 +25,9 @@ public:
     };
 
     static ProcessingError unreadableFile(const QString& filePath) { return ProcessingError(Case::UnreadableFile, filePath); }
+    // A picture with more pixels than the program opens: an unreadable file whose message names
+    // the file and says how large it is and how large a picture may be.
+    static ProcessingError imageTooLarge(const QString& filePath, const QSize& pixelSize);
     static ProcessingError noInput() { return ProcessingError(Case::NoInput); }
     static ProcessingError mediaNotAvailable() { return ProcessingError(Case::MediaNotAvailable); }
     static ProcessingError invalidPDF() { return ProcessingError(Case::InvalidPDF); }
@@ -44,7 +48,12 @@ public:
     // The file of `UnreadableFile`, `LockedPDF` and `EmptyPDF`; empty for the other cases.
     const QString& filePath() const { return m_filePath; }
     // The same error about `filePath` (a working copy's refusal told about the picked file).
-    ProcessingError aboutFile(const QString& filePath) const { return ProcessingError(m_case, filePath); }
+    ProcessingError aboutFile(const QString& filePath) const
+    {
+        ProcessingError error = *this;
+        error.m_filePath = filePath;
+        return error;
+    }
 
     // The same error with a message that names its real cause (and usually the file), shown
     // instead of the case's own text. The reason is not part of equality.
@@ -55,6 +64,12 @@ public:
         return error;
     }
     const QString& reason() const { return m_reason; }
+
+    // The pixel size of a picture refused as too large; invalid for any other error.
+    const QSize& refusedPixelSize() const { return m_refusedPixelSize; }
+    // The name the message gives the file: the file's own name unless a screen that works on a
+    // copy sets the name the user picked.
+    void setShownFileName(const QString& name) { m_shownFileName = name; }
 
     // "error." followed by the case in kebab case, e.g. "error.invalid-qr-code-content".
     static QString messageKey(Case c);
@@ -74,6 +89,8 @@ private:
     Case m_case;
     QString m_filePath;
     QString m_reason;
+    QSize m_refusedPixelSize;
+    QString m_shownFileName;
     mutable QByteArray m_what;
 };
 

@@ -47,6 +47,7 @@ qint64 bytesPerUnit(CompressionTargetUnit unit)
 
 struct ImageCompressionModel::LoadOutcome {
     QStringList paths;
+    QStringList names; // the picked files' own names, entry i for paths[i]
     qint64 totalBytes = 0;
 };
 
@@ -212,6 +213,7 @@ void ImageCompressionModel::load(const QList<PhotoPickerItemPtr>& items)
                               continue;
                           }
                           outcome.paths.append(copy);
+                          outcome.names.append(item->displayName());
                           outcome.totalBytes += *bytes;
                       }
                       return outcome;
@@ -231,6 +233,7 @@ void ImageCompressionModel::finishLoad(quint64 generation, const LoadOutcome& ou
         m_state.error = ProcessingError::mediaNotAvailable();
     removeWorkingCopies(m_state.inputPaths, outcome.paths);
     m_state.inputPaths = outcome.paths;
+    m_inputNames = outcome.names;
     m_state.totalInputBytes = outcome.totalBytes;
     m_state.resultPaths.clear();
     m_state.resultInputPaths.clear();
@@ -317,6 +320,9 @@ void ImageCompressionModel::finishRun(const RunOutcome& outcome, const QStringLi
     }
     if (outcome.error) {
         m_state.error = outcome.error;
+        // The message names the photo the user picked, not its working copy.
+        if (const qsizetype index = inputs.indexOf(outcome.error->filePath()); index >= 0 && index < m_inputNames.size())
+            m_state.error->setShownFileName(m_inputNames.at(index));
         changed();
         return;
     }

@@ -140,6 +140,7 @@ private:
     Environment m_environment;
     std::shared_ptr<WorkingCopyFolder> m_workingFolder;
     State m_state;
+    QStringList m_inputNames; // the picked files' own names, entry i for m_state.inputPaths[i]
     quint64 m_loadGeneration = 0;
     CancellationToken m_runCancel;
 };

@@ -80,6 +80,7 @@ QStringList ImageConversionService::compress(const QStringList& paths, Compressi
     QImage spare; // the previous photo's pixels, lent to the next one of its size
     return runBatch(paths, control, [&](const QString& path) {
         QImage image = ImageFileRenderer::normalizedImage(path, &spare);
+        ImageFileWriter::flattenOnWhite(image); // in place: no second frame for the encoder
         const QString output = outputPath(QStringLiteral("compressed"), QStringLiteral("jpg"));
         ImageFileWriter::write(image, StillImageFormat::Jpeg, quality, output);
         spare = std::move(image);
@@ -100,8 +101,7 @@ QString ImageConversionService::compress(const QString& path, qint64 targetByteC
     QByteArray bytes;
     {
         // The decoded picture and every trial encoding go before the file is written.
-        const QImage image = ImageFileRenderer::normalizedImage(path);
-        bytes = JpegBudgetFit::fit(image, targetByteCount).bytes;
+        bytes = JpegBudgetFit::fit(ImageFileRenderer::normalizedImage(path), targetByteCount).bytes;
     }
     const QString output = outputPath(QStringLiteral("compressed"), QStringLiteral("jpg"));
     ImageFileWriter::writeBytes(output, bytes);
@@ -132,7 +132,9 @@ QString ImageConversionService::convert(const QString& path, ImageOutputFormat f
         return maker({path}, conversionPDFLayout(), m_exporter);
     }
     }
-    const QImage image = ImageFileRenderer::normalizedImage(path);
+    QImage image = ImageFileRenderer::normalizedImage(path);
+    if (target.format == StillImageFormat::Jpeg)
+        ImageFileWriter::flattenOnWhite(image); // in place: no second frame for the encoder
     const QString output = outputPath(QStringLiteral("converted"), QString::fromLatin1(target.extension));
     ImageFileWriter::write(image, target.format, target.quality, output);
     return output;

@@ -7,12 +7,12 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
-#include <map>
 
 namespace {
 
-// The encodings of one picture size, by the integer quality the encoder takes: the bisection's
-// late steps land on qualities it has tried already.
+constexpr double fullChromaQuality = 0.9;
+
+// The trials of one picture size, counted.
 class BudgetFitEncodings {
 public:
     explicit BudgetFitEncodings(const QImage& image, JpegBudgetFit::Result& counts)
@@ -20,40 +20,49 @@ public:
     {
     }
 
-    QByteArray at(double fraction)
+    QByteArray at(double fraction, bool fullChroma = false)
     {
         ++m_counts.trialCount;
-        const int quality = JpegCodec::qualityFromFraction(fraction);
-        const auto found = m_byQuality.find(quality);
-        if (found != m_byQuality.end())
-            return found->second;
-        ++m_counts.encodeCount;
-        QByteArray bytes = JpegCodec::encode(m_image, quality);
+        QByteArray bytes = JpegCodec::encodeFitted(m_image, fraction, fullChroma);
         if (bytes.isEmpty())
             throw ProcessingError::unableToWrite();
-        m_byQuality.emplace(quality, bytes);
         return bytes;
     }
 
-    // The two ends of the range, encoded side by side on two threads.
+    // The two ends of the range, encoded side by side on two threads: the lowest quality at
+    // 4:2:0, the highest at 4:4:4.
     std::pair<QByteArray, QByteArray> ends(double low, double high)
     {
         QFuture<QByteArray> highFuture =
-            QtConcurrent::run([image = m_image, q = JpegCodec::qualityFromFraction(high)] { return JpegCodec::encode(image, q); });
+            QtConcurrent::run([image = m_image, high] { return JpegCodec::encodeFitted(image, high, true); });
         QByteArray lowBytes = at(low);
         ++m_counts.trialCount;
-        ++m_counts.encodeCount;
         QByteArray highBytes = highFuture.result();
         if (highBytes.isEmpty())
             throw ProcessingError::unableToWrite();
-        m_byQuality.emplace(JpegCodec::qualityFromFraction(high), highBytes);
         return {lowBytes, highBytes};
+    }
+
+    // Ten bisection steps between `low` (whose encoding `atLow` fits) and `high`: the encoding
+    // at the highest quality that fitted, and that quality.
+    std::pair<QByteArray, double> bisect(double low, double high, QByteArray atLow, qint64 budget, bool fullChroma)
+    {
+        for (int step = 0; step < 10; ++step) {
+            const double middle = (low + high) / 2;
+            QByteArray trial = at(middle, fullChroma);
+            if (trial.size() <= budget) {
+                atLow = std::move(trial);
+                low = middle;
+            } else {
+                high = middle;
+            }
+        }
+        return {atLow, low};
     }
 
 private:
     QImage m_image;
     JpegBudgetFit::Result& m_counts;
-    std::map<int, QByteArray> m_byQuality;
 };
 
 } // namespace
@@ -70,16 +79,19 @@ QSize JpegBudgetFit::reducedSize(const QSize& size)
     return QSize(qMax(int(std::floor(size.width() * 0.85)), 1), qMax(int(std::floor(size.height() * 0.85)), 1));
 }
 
-JpegBudgetFit::Result JpegBudgetFit::fit(const QImage& source, qint64 budget)
+JpegBudgetFit::Result JpegBudgetFit::fit(QImage source, qint64 budget)
 {
     if (budget < 1)
         throw ProcessingError::invalidImageDimensions();
     if (source.isNull())
         throw ProcessingError::unableToWrite();
-    Result result;
-    QImage current = redrawn(source, source.size());
-    if (current.isNull())
+    // Laying the picture on white before scaling it gives the pixels of scaling it first (the
+    // white is the same everywhere), so every size is drawn from the one flattened source.
+    ImageFileWriter::flattenOnWhite(source);
+    if (source.isNull())
         throw ProcessingError::unableToWrite();
+    Result result;
+    QImage current = source;
     for (;;) {
         BudgetFitEncodings encodings(current, result);
         const auto [lowest, highest] = encodings.ends(0.05, 0.98);
@@ -88,17 +100,13 @@ JpegBudgetFit::Result JpegBudgetFit::fit(const QImage& source, qint64 budget)
             break;
         }
         if (lowest.size() <= budget) {
-            double low = 0.05, high = 0.98;
-            QByteArray best = lowest;
-            for (int step = 0; step < 10; ++step) {
-                const double middle = (low + high) / 2;
-                QByteArray trial = encodings.at(middle);
-                if (trial.size() <= budget) {
-                    best = std::move(trial);
-                    low = middle;
-                } else {
-                    high = middle;
-                }
+            auto [best, quality] = encodings.bisect(0.05, 0.98, lowest, budget, false);
+            // From 0.9 up the colour keeps its full resolution, as whole-quality encodings do,
+            // when the budget still allows 0.9 that way.
+            if (quality >= fullChromaQuality) {
+                QByteArray full = encodings.at(fullChromaQuality, true);
+                if (full.size() <= budget)
+                    best = encodings.bisect(fullChromaQuality, 0.98, std::move(full), budget, true).first;
             }
             result.bytes = best;
             break;

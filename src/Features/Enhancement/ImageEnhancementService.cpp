@@ -22,6 +22,7 @@ QString ImageEnhancementService::enhance(const QString& path, const ImageEnhance
     QImage rendered = ImageEnhancementChain::apply(ImageFileRenderer::normalizedImage(path), settings);
     if (rendered.isNull())
         throw ProcessingError::unableToWrite();
+    ImageFileWriter::flattenOnWhite(rendered); // in place: no second frame for the encoder
     const QString output = m_exporter.uniqueFilePath(outputWord, QStringLiteral("jpg"));
     ImageFileWriter::write(rendered, StillImageFormat::Jpeg, exportJpegQuality, output);
     return output;

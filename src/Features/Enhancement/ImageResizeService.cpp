@@ -39,6 +39,20 @@ QImage scaledExactly(QImage& picture, const QRect& rect, int width, int height)
     cv::resize(from, to, to.size(), 0, 0, shrinks ? cv::INTER_AREA : cv::INTER_CUBIC);
     return target;
 }
+
+// The pixels of a picture reduced from `full` to `reduced` that stand for `rect` of the full
+// picture: each edge at the nearest whole reduced pixel, so a box edge inside a reduced pixel
+// gains or loses at most half of it.
+QRect reducedRect(const QRect& rect, const QSize& full, const QSize& reduced)
+{
+    const double sx = double(reduced.width()) / full.width(), sy = double(reduced.height()) / full.height();
+    const auto edge = [](double exact, int length) { return std::clamp(int(std::lround(exact)), 0, length); };
+    const int left = edge(rect.left() * sx, reduced.width());
+    const int top = edge(rect.top() * sy, reduced.height());
+    const int right = edge((rect.right() + 1) * sx, reduced.width());
+    const int bottom = edge((rect.bottom() + 1) * sy, reduced.height());
+    return right > left && bottom > top ? QRect(left, top, right - left, bottom - top) : QRect();
+}
 } // namespace
 
 ImageResizeService::ImageResizeService(FileExportService exporter) : m_exporter(std::move(exporter)) {}
@@ -61,17 +75,30 @@ QString ImageResizeService::resize(const Job& job) const
 {
     if (job.width < 1 || job.width > maximumDimension || job.height < 1 || job.height > maximumDimension)
         throw ProcessingError::invalidImageDimensions();
-    QImage upright = ImageFileRenderer::normalizedImage(job.inputPath);
     const int turns = job.rotationTurns & 3;
-    const QRect rect = sourceRect(upright.size(), turns, job.box);
-    if (rect.isEmpty())
-        throw ProcessingError::unableToWrite();
+    const bool sideways = turns == 1 || turns == 3;
+    const int width = int(sideways ? job.height : job.width), height = int(sideways ? job.width : job.height);
     // The box is carried back into the unturned picture and scaled there to the turned-back
     // size; only the small result is turned. The same pixels as turning the whole photo first,
     // without a full-size turned copy.
-    const bool sideways = turns == 1 || turns == 3;
-    const QImage scaled = scaledExactly(upright, rect, int(sideways ? job.height : job.width),
-                                        int(sideways ? job.width : job.height));
+    QImage upright;
+    QRect rect;
+    if (const std::optional<QSize> full = ImageFileRenderer::uprightPixelSize(job.inputPath)) {
+        // The photo is decoded only as large as the box needs to give the output.
+        const QRect fullRect = sourceRect(*full, turns, job.box);
+        if (fullRect.isEmpty())
+            throw ProcessingError::unableToWrite();
+        const double scale = std::max(double(width) / fullRect.width(), double(height) / fullRect.height());
+        upright = ImageFileRenderer::normalizedImageCovering(
+            job.inputPath, scale >= 1.0 ? QSize() : QSize(int(std::ceil(full->width() * scale)), int(std::ceil(full->height() * scale))));
+        rect = upright.size() == *full ? fullRect : reducedRect(fullRect, *full, upright.size());
+    } else {
+        upright = ImageFileRenderer::normalizedImage(job.inputPath);
+        rect = sourceRect(upright.size(), turns, job.box);
+    }
+    if (rect.isEmpty())
+        throw ProcessingError::unableToWrite();
+    const QImage scaled = scaledExactly(upright, rect, width, height);
     upright = QImage();
     const QImage output = rotate(scaled, turns);
     if (output.isNull())

@@ -22,8 +22,9 @@ namespace PhotoThumbnailRenderer {
 // (unreadable, truncated, not a picture or movie) or the target is empty.
 std::optional<QImage> render(const QString& path, bool isVideo, const QSize& targetSize, PhotoImageContentMode mode);
 
-// The upright size of the still picture at `path` when every thumbnail of it means decoding the
-// whole file, whatever the thumbnail's size (every format but JPEG), and it has more than
+// The upright size of the still picture at `path` when every thumbnail of it means reading the
+// whole file, whatever the thumbnail's size (every format but JPEG; a PNG is read at reduced size
+// but still read whole), and it has more than
 // SharedImageProcessingContext::largeDecodePixels; none for any other file. Reads the header only.
 std::optional<QSize> largePictureSize(const QString& path);
 

@@ -77,13 +77,51 @@ TEST(ImageFileRenderer, ImageOverThePixelCapIsRefused)
 {
     QTemporaryDir dir;
     const QString huge = dir.filePath(QStringLiteral("huge.png"));
-    ASSERT_TRUE(writePngHeaderOnly(huge, 40000, 40000));
-    EXPECT_THROW(ImageFileRenderer::normalizedImage(huge), ProcessingError);
+    ASSERT_TRUE(writePngHeaderOnly(huge, 40000, 30000));
+    // Refused by its header, with a message that names the file and its size.
+    for (const QSize& atLeast : {QSize(), QSize(100, 100)}) {
+        try {
+            ImageFileRenderer::normalizedImageCovering(huge, atLeast);
+            ADD_FAILURE() << "no error";
+        } catch (const ProcessingError& error) {
+            EXPECT_EQ(error.errorCase(), ProcessingError::Case::UnreadableFile);
+            EXPECT_EQ(error.filePath(), huge);
+            EXPECT_EQ(error.refusedPixelSize(), QSize(40000, 30000));
+            const QString message = error.errorDescription();
+            EXPECT_TRUE(message.contains(u"huge.png") && message.contains(u"40000") && message.contains(u"268"))
+                << message.toStdString();
+            ProcessingError shown = error;
+            shown.setShownFileName(QStringLiteral("Holiday.png"));
+            EXPECT_TRUE(shown.errorDescription().contains(u"Holiday.png"));
+        }
+    }
     EXPECT_FALSE(SharedImageProcessingContext::downsampledImage(huge, 1000).has_value());
     // The header alone is not refused by the metadata reader.
     const auto metadata = ImageFileRenderer::metadataWithoutOrientation(huge);
     ASSERT_TRUE(metadata.has_value());
     EXPECT_EQ(metadata->pixelWidth(), 40000);
+}
+
+// A photo decoded only as large as a smaller output needs: JPEG at a scale of its decoder, PNG in
+// blocks of whole pixels; both upright, both still covering the size asked for.
+TEST(ImageFileRenderer, DecodesAtTheSizeThatCoversTheRequest)
+{
+    QTemporaryDir dir;
+    const QString jpeg = dir.filePath(QStringLiteral("turned.jpg"));
+    ASSERT_TRUE(writeOrientedJpeg(jpeg, markedImage(1600, 800), 6));
+    const QImage quarter = ImageFileRenderer::normalizedImageCovering(jpeg, QSize(190, 390));
+    EXPECT_EQ(quarter.size(), QSize(200, 400)) << "an eighth of each side covers 190 x 390";
+    expectTurnedClockwise(quarter);
+    EXPECT_EQ(ImageFileRenderer::normalizedImageCovering(jpeg, QSize(300, 500)).size(), QSize(300, 600));
+    EXPECT_EQ(ImageFileRenderer::normalizedImageCovering(jpeg, QSize()).size(), QSize(800, 1600));
+
+    const QString png = dir.filePath(QStringLiteral("wide.png"));
+    ASSERT_TRUE(markedImage(1000, 500).save(png));
+    const QImage reduced = ImageFileRenderer::normalizedImageCovering(png, QSize(240, 100));
+    EXPECT_EQ(reduced.size(), QSize(250, 125)) << "blocks of 4 x 4";
+    EXPECT_TRUE(isMarker(reduced.pixel(2, 2)));
+    EXPECT_EQ(ImageFileRenderer::normalizedImageCovering(png, QSize(600, 100)).size(), QSize(1000, 500))
+        << "less than twice the request: full size";
 }
 
 TEST(ImageFileRenderer, AllocationLimitFitsTheCap)

@@ -8,29 +8,40 @@
 
 namespace {
 
-// The search written out step by step, one encoding per trial, nothing remembered: the
-// reference the faster search must match byte for byte.
+// The search written out step by step, one encoding per trial: the reference the search
+// must match byte for byte.
+QByteArray plainBisection(const QImage& image, double low, double high, QByteArray best, qint64 budget, bool full,
+                          double* quality = nullptr)
+{
+    for (int i = 0; i < 10; ++i) {
+        const double middle = (low + high) / 2;
+        const QByteArray trial = JpegCodec::encodeFitted(image, middle, full);
+        if (trial.size() <= budget) {
+            best = trial;
+            low = middle;
+        } else {
+            high = middle;
+        }
+    }
+    if (quality)
+        *quality = low;
+    return best;
+}
+
 QByteArray plainBudgetSearch(const QImage& source, qint64 budget)
 {
     QImage current = JpegBudgetFit::redrawn(source, source.size());
     for (;;) {
-        const QByteArray low = JpegCodec::encode(current, JpegCodec::qualityFromFraction(0.05));
-        const QByteArray high = JpegCodec::encode(current, JpegCodec::qualityFromFraction(0.98));
+        const QByteArray low = JpegCodec::encodeFitted(current, 0.05);
+        const QByteArray high = JpegCodec::encodeFitted(current, 0.98, true);
         if (high.size() <= budget)
             return high;
         if (low.size() <= budget) {
-            double lo = 0.05, hi = 0.98;
-            QByteArray best = low;
-            for (int i = 0; i < 10; ++i) {
-                const double middle = (lo + hi) / 2;
-                const QByteArray trial = JpegCodec::encode(current, JpegCodec::qualityFromFraction(middle));
-                if (trial.size() <= budget) {
-                    best = trial;
-                    lo = middle;
-                } else {
-                    hi = middle;
-                }
-            }
+            double quality = 0;
+            const QByteArray best = plainBisection(current, 0.05, 0.98, low, budget, false, &quality);
+            const QByteArray full = JpegCodec::encodeFitted(current, 0.9, true);
+            if (quality >= 0.9 && full.size() <= budget)
+                return plainBisection(current, 0.9, 0.98, full, budget, true);
             return best;
         }
         const QSize next = JpegBudgetFit::reducedSize(current.size());
@@ -40,9 +51,9 @@ QByteArray plainBudgetSearch(const QImage& source, qint64 budget)
     }
 }
 
-qint64 encodedSize(const QImage& image, double fraction)
+qint64 encodedSize(const QImage& image, double fraction, bool fullChroma = false)
 {
-    return JpegCodec::encode(image, JpegCodec::qualityFromFraction(fraction)).size();
+    return JpegCodec::encodeFitted(image, fraction, fullChroma).size();
 }
 
 } // namespace
@@ -50,22 +61,21 @@ qint64 encodedSize(const QImage& image, double fraction)
 TEST(JpegBudgetFit, MatchesThePlainSearchByteForByte)
 {
     const QImage photo = ImageTestFiles::noisyImage(320, 240);
-    const qint64 low = encodedSize(photo, 0.05), high = encodedSize(photo, 0.98);
+    const qint64 low = encodedSize(photo, 0.05), high = encodedSize(photo, 0.98, true);
     const qint64 single = encodedSize(QImage(1, 1, QImage::Format_RGB32), 0.05);
     ASSERT_LT(low, high);
-    for (const qint64 budget : {high + 1000, high, (low + high) / 2, low + 1, low, low - 1, low / 3, single + 50}) {
+    for (const qint64 budget : {high + 1000, high, (low + high) / 2, low + 1, low, low - 1, low * 2 / 3, single + 50}) {
         SCOPED_TRACE(budget);
         const JpegBudgetFit::Result fitted = JpegBudgetFit::fit(photo, budget);
         EXPECT_EQ(fitted.bytes, plainBudgetSearch(photo, budget));
         EXPECT_LE(fitted.bytes.size(), budget);
-        EXPECT_LE(fitted.encodeCount, fitted.trialCount);
     }
 }
 
 TEST(JpegBudgetFit, BudgetCases)
 {
     const QImage photo = ImageTestFiles::noisyImage(320, 240);
-    const qint64 low = encodedSize(photo, 0.05), high = encodedSize(photo, 0.98);
+    const qint64 low = encodedSize(photo, 0.05), high = encodedSize(photo, 0.98, true);
 
     // Above the best encoding: that encoding, after its two trials.
     JpegBudgetFit::Result r = JpegBudgetFit::fit(photo, high + 5000);
@@ -73,16 +83,23 @@ TEST(JpegBudgetFit, BudgetCases)
     EXPECT_EQ(r.trialCount, 2);
     EXPECT_EQ(r.pixelSize, photo.size());
 
-    // Between the ends: ten bisection trials beyond the first two, within the budget.
-    r = JpegBudgetFit::fit(photo, (low + high) / 2);
+    // Between the ends, below 0.9: ten bisection trials beyond the first two, within the budget.
+    const qint64 middle = (low + encodedSize(photo, 0.5)) / 2;
+    r = JpegBudgetFit::fit(photo, middle);
     EXPECT_EQ(r.trialCount, 12);
-    EXPECT_LE(r.bytes.size(), (low + high) / 2);
+    EXPECT_LE(r.bytes.size(), middle);
     EXPECT_GT(r.bytes.size(), low);
-    EXPECT_LT(r.encodeCount, 12) << "late bisection steps land on qualities already tried";
+
+    // Room for 4:4:4 at 0.9: a second bisection at full colour resolution.
+    const qint64 full = (encodedSize(photo, 0.9, true) + high) / 2;
+    r = JpegBudgetFit::fit(photo, full);
+    EXPECT_EQ(r.trialCount, 23);
+    EXPECT_LE(r.bytes.size(), full);
+    EXPECT_GE(r.bytes.size(), full * 9 / 10);
 
     // Below the smallest encoding: the picture shrinks by 0.85 per side until it fits.
-    r = JpegBudgetFit::fit(photo, low / 3);
-    EXPECT_LE(r.bytes.size(), low / 3);
+    r = JpegBudgetFit::fit(photo, low * 2 / 3);
+    EXPECT_LE(r.bytes.size(), low * 2 / 3);
     QSize expected = photo.size();
     while (expected.width() > r.pixelSize.width())
         expected = JpegBudgetFit::reducedSize(expected);
@@ -91,6 +108,27 @@ TEST(JpegBudgetFit, BudgetCases)
     QImage back;
     ASSERT_TRUE(back.loadFromData(r.bytes, "JPEG"));
     EXPECT_EQ(back.size(), r.pixelSize);
+}
+
+// Whole qualities and the switch from 4:2:0 to 4:4:4 at 0.9 left gaps of a fifth of the size
+// and more: a budget inside one got a file far below it. Every budget the 4:2:0 search spans, and
+// every one from 4:4:4 at 0.9 up, now gets one within a tenth of it.
+TEST(JpegBudgetFit, LandsCloseUnderEveryBudget)
+{
+    const QImage photo = ImageTestFiles::noisyImage(320, 240);
+    const qint64 low = encodedSize(photo, 0.05), top = encodedSize(photo, 0.98);
+    const qint64 fullLow = encodedSize(photo, 0.9, true), fullHigh = encodedSize(photo, 0.98, true);
+    QList<qint64> budgets;
+    for (int step = 1; step < 20; ++step)
+        budgets << low + (top - low) * step / 20;
+    for (int step = 0; step < 4; ++step)
+        budgets << fullLow + (fullHigh - fullLow) * step / 4;
+    for (const qint64 budget : budgets) {
+        SCOPED_TRACE(budget);
+        const qint64 size = JpegBudgetFit::fit(photo, budget).bytes.size();
+        EXPECT_LE(size, budget);
+        EXPECT_GE(size, budget * 9 / 10);
+    }
 }
 
 TEST(JpegBudgetFit, RefusesBudgetsNothingFits)

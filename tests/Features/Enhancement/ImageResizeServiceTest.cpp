@@ -142,6 +142,27 @@ TEST_F(ImageResizeServiceTest, ExportsTheTurnedBoxAtExactlyTheTypedSize)
     EXPECT_EQ(outputs(), QStringList{QFileInfo(output).fileName()});
 }
 
+// A photo eight times the output is decoded at an eighth (JPEG by its decoder's scale, PNG by
+// averaging blocks): the same box, turned the same way, at exactly the typed size.
+TEST_F(ImageResizeServiceTest, ALargePhotoIsDecodedOnlyAsLargeAsTheOutputNeeds)
+{
+    QImage photo(1600, 1200, QImage::Format_RGB32);
+    photo.fill(markerColor);
+    const QRect selected = ImageResizeService::sourceRect(photo.size(), 1, CropBox{});
+    QPainter(&photo).fillRect(selected, resizeInsideColor);
+    QPainter(&photo).fillRect(QRect(selected.topLeft(), QSize(160, 160)), resizeCornerColor);
+    for (const char* format : {"png", "jpg"}) {
+        SCOPED_TRACE(format);
+        const QString source = path(QStringLiteral("large.") + QLatin1String(format));
+        ASSERT_TRUE(photo.save(source, nullptr, 95));
+        const QImage result(ImageResizeService::run(exporter(), job(source, 135, 180, 1)));
+        ASSERT_EQ(result.size(), QSize(135, 180));
+        for (const QPoint p : {QPoint(3, 3), QPoint(3, 176), QPoint(70, 176), QPoint(131, 176), QPoint(131, 90)})
+            EXPECT_TRUE(near(result.pixel(p), resizeInsideColor)) << p.x() << "," << p.y();
+        EXPECT_TRUE(near(result.pixel(128, 6), resizeCornerColor));
+    }
+}
+
 TEST_F(ImageResizeServiceTest, EveryAllowedSizeComesOutExactly)
 {
     ASSERT_TRUE(markedImage(64, 48).save(path("small.png")));

@@ -1,0 +1,275 @@
+#include "Core/Services/PngCodec.h"
+
+#include <QByteArray>
+#include <QColorSpace>
+#include <QFile>
+
+#include <png.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr int kSignatureBytes = 8;
+
+// libpng reports an error by a long jump back to the function that armed it; nothing is printed.
+void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void pngWarning(png_structp, png_const_charp) {}
+
+// The open file and libpng's reading state, released however the read ends.
+struct PngFile {
+    PngFile() = default;
+    PngFile(const PngFile&) = delete;
+    PngFile& operator=(const PngFile&) = delete;
+    ~PngFile()
+    {
+        if (png)
+            png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        if (file)
+            std::fclose(file);
+    }
+    std::FILE* file = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+};
+
+// A regular file opened for reading; a FIFO or device is refused before anything is read.
+std::FILE* openRegularFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file)
+        ::close(fd);
+    return file;
+}
+
+// What the rows look like once libpng has turned every kind of PNG into 8-bit RGBA.
+struct Reduction {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    bool interlaced = false;
+    bool alpha = false;
+    png_uint_32 shrink = 1;
+    png_uint_32 outWidth = 0;
+    png_uint_32 outHeight = 0;
+};
+
+// Reads the header and asks for 8-bit RGBA rows (opaque files get a filler byte). Arms its own
+// jump: no object with a destructor lives here.
+bool readHeader(png_structp png, png_infop info, Reduction* reduction)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_info(png, info);
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colorType = 0, interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colorType, &interlace, nullptr, nullptr);
+    const bool transparentColour = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    if (colorType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    if (transparentColour)
+        png_set_tRNS_to_alpha(png);
+    if (depth == 16)
+        png_set_scale_16(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    const bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || transparentColour;
+    if (!alpha)
+        png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    // Interlace handling stays off: each pass is read as the small picture it is.
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != png_size_t(width) * 4)
+        return false;
+    reduction->width = width;
+    reduction->height = height;
+    reduction->interlaced = interlace != PNG_INTERLACE_NONE;
+    reduction->alpha = alpha;
+    return true;
+}
+
+// (x + x / 255) rounded, the premultiplied channel without a division.
+inline quint32 times255Divided(quint32 t)
+{
+    t += 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// Adds `count` pixels of one row, found at x0, x0 + step, …, to the sums of the blocks they fall
+// in (`channels` sums a block).
+template <typename Sum, bool Alpha>
+void addRow(const png_byte* row, png_uint_32 count, png_uint_32 x0, png_uint_32 step, png_uint_32 shrink, Sum* sums)
+{
+    constexpr int channels = Alpha ? 4 : 3;
+    png_uint_32 x = x0;
+    png_uint_32 block = x / shrink;
+    png_uint_32 nextEdge = (block + 1) * shrink;
+    Sum* sum = sums + size_t(block) * channels;
+    for (png_uint_32 i = 0; i < count; ++i, x += step, row += 4) {
+        while (x >= nextEdge) {
+            nextEdge += shrink;
+            sum += channels;
+        }
+        if constexpr (Alpha) {
+            const quint32 a = row[3];
+            sum[0] += Sum(times255Divided(row[0] * a));
+            sum[1] += Sum(times255Divided(row[1] * a));
+            sum[2] += Sum(times255Divided(row[2] * a));
+            sum[3] += Sum(a);
+        } else {
+            sum[0] += row[0];
+            sum[1] += row[1];
+            sum[2] += row[2];
+        }
+    }
+}
+
+// One row of reduced pixels from the sums of its blocks, `blockRows` source rows high.
+template <typename Sum, bool Alpha>
+void emitRow(const Sum* sums, png_uint_32 blockRows, const Reduction& r, QRgb* out)
+{
+    constexpr int channels = Alpha ? 4 : 3;
+    for (png_uint_32 ox = 0; ox < r.outWidth; ++ox, sums += channels) {
+        const quint64 count = quint64(blockRows) * std::min(r.shrink, r.width - ox * r.shrink);
+        const auto mean = [count](Sum s) { return int((quint64(s) + count / 2) / count); };
+        out[ox] = Alpha ? qRgba(mean(sums[0]), mean(sums[1]), mean(sums[2]), mean(sums[3]))
+                        : qRgb(mean(sums[0]), mean(sums[1]), mean(sums[2]));
+    }
+}
+
+// Reads every row into the reduced picture. `sums` holds one row of blocks for a plain file and
+// every block for an interlaced one. Arms its own jump: no object with a destructor lives here.
+template <typename Sum, bool Alpha>
+bool readRows(png_structp png, const Reduction& r, png_byte* row, Sum* sums, uchar* out, qsizetype outStride)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    constexpr int channels = Alpha ? 4 : 3;
+    const size_t rowSums = size_t(r.outWidth) * channels;
+    if (!r.interlaced) {
+        for (png_uint_32 oy = 0; oy < r.outHeight; ++oy) {
+            std::fill(sums, sums + rowSums, Sum(0));
+            const png_uint_32 blockRows = std::min(r.shrink, r.height - oy * r.shrink);
+            for (png_uint_32 i = 0; i < blockRows; ++i) {
+                png_read_row(png, row, nullptr);
+                addRow<Sum, Alpha>(row, r.width, 0, 1, r.shrink, sums);
+            }
+            emitRow<Sum, Alpha>(sums, blockRows, r, reinterpret_cast<QRgb*>(out + oy * outStride));
+        }
+        return true;
+    }
+    std::fill(sums, sums + rowSums * r.outHeight, Sum(0));
+    for (int pass = 0; pass < 7; ++pass) {
+        const png_uint_32 columns = PNG_PASS_COLS(r.width, pass);
+        const png_uint_32 rows = PNG_PASS_ROWS(r.height, pass);
+        if (columns == 0 || rows == 0)
+            continue; // libpng skips empty passes too
+        for (png_uint_32 i = 0; i < rows; ++i) {
+            png_read_row(png, row, nullptr);
+            const png_uint_32 y = PNG_PASS_START_ROW(pass) + (i << PNG_PASS_ROW_SHIFT(pass));
+            addRow<Sum, Alpha>(row, columns, PNG_PASS_START_COL(pass), png_uint_32(1) << PNG_PASS_COL_SHIFT(pass),
+                               r.shrink, sums + size_t(y / r.shrink) * rowSums);
+        }
+    }
+    for (png_uint_32 oy = 0; oy < r.outHeight; ++oy)
+        emitRow<Sum, Alpha>(sums + size_t(oy) * rowSums, std::min(r.shrink, r.height - oy * r.shrink), r,
+                            reinterpret_cast<QRgb*>(out + oy * outStride));
+    return true;
+}
+
+template <typename Sum, bool Alpha>
+bool reduceInto(png_structp png, const Reduction& r, QImage& out)
+{
+    constexpr int channels = Alpha ? 4 : 3;
+    try {
+        std::vector<png_byte> row(size_t(r.width) * 4);
+        std::vector<Sum> sums(size_t(r.outWidth) * channels * (r.interlaced ? r.outHeight : 1));
+        return readRows<Sum, Alpha>(png, r, row.data(), sums.data(), out.bits(), out.bytesPerLine());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+} // namespace
+
+namespace PngCodec {
+
+bool isPngFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(kSignatureBytes);
+    return head.size() == kSignatureBytes
+        && png_sig_cmp(reinterpret_cast<png_const_bytep>(head.constData()), 0, kSignatureBytes) == 0;
+}
+
+std::optional<QImage> decodeReduced(const QString& path, int shrink, qint64 maxPixels)
+{
+    PngFile f;
+    f.file = openRegularFile(path);
+    if (!f.file)
+        return std::nullopt;
+    png_byte signature[kSignatureBytes] = {};
+    if (std::fread(signature, 1, kSignatureBytes, f.file) != kSignatureBytes
+        || png_sig_cmp(signature, 0, kSignatureBytes) != 0)
+        return std::nullopt;
+    f.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    if (!f.png)
+        return std::nullopt;
+    f.info = png_create_info_struct(f.png);
+    if (!f.info)
+        return std::nullopt;
+    png_init_io(f.png, f.file);
+    png_set_sig_bytes(f.png, kSignatureBytes);
+
+    Reduction r;
+    if (!readHeader(f.png, f.info, &r) || r.width == 0 || r.height == 0
+        || qint64(r.width) * qint64(r.height) > maxPixels)
+        return std::nullopt;
+    r.shrink = png_uint_32(std::clamp(shrink, 1, maxShrink));
+    r.outWidth = (r.width + r.shrink - 1) / r.shrink;
+    r.outHeight = (r.height + r.shrink - 1) / r.shrink;
+
+    QImage out(int(r.outWidth), int(r.outHeight), r.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (out.isNull())
+        return std::nullopt;
+    // A block of 16 x 16 pixels sums to at most 65280: interlaced files, which keep a sum for
+    // every block, keep them in 16 bits while blocks are that small.
+    const bool narrow = r.interlaced && r.shrink <= 16;
+    const bool read = narrow ? (r.alpha ? reduceInto<quint16, true>(f.png, r, out) : reduceInto<quint16, false>(f.png, r, out))
+                             : (r.alpha ? reduceInto<quint32, true>(f.png, r, out) : reduceInto<quint32, false>(f.png, r, out));
+    if (!read)
+        return std::nullopt;
+
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 length = 0;
+    if (png_get_iCCP(f.png, f.info, &name, &compression, &profile, &length) == PNG_INFO_iCCP && profile && length > 0) {
+        const QColorSpace space = QColorSpace::fromIccProfile(QByteArray(reinterpret_cast<const char*>(profile), qsizetype(length)));
+        if (space.isValid())
+            out.setColorSpace(space);
+    } else if (png_get_valid(f.png, f.info, PNG_INFO_sRGB)) {
+        out.setColorSpace(QColorSpace::SRgb);
+    }
+    return out;
+}
+
+} // namespace PngCodec
