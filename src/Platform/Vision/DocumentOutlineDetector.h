@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Platform/Vision/RectangleObservation.h"
+#include "Platform/Vision/VisionImage.h"
+
+#include <QImage>
+#include <QList>
+
+// The stand-in for the vision framework's document-segmentation request (no model ships with
+// Debian), with OpenCV: the upright picture is split into paper and background by Otsu's
+// threshold (paper is taken to be the brighter part), closed so print and shadows do not break the
+// sheet, and the largest plausible bright region is reduced to four corners. Plausible: at least
+// 5 % of the picture, not reaching all four of the picture's sides (that is background), and
+// filling at least 85 % of its own convex outline. Deterministic; no state, so any number of
+// threads may call it at once.
+namespace DocumentOutlineDetector {
+
+// At most one outline, in the convention of RectangleObservation, with as confidence how fully
+// the region fills the outline. Empty for a null picture, a picture without a plausible sheet, or
+// an OpenCV failure (logged).
+QList<RectangleObservation> detect(const QImage& image, ImageOrientation orientation = ImageOrientation::up);
+
+} // namespace DocumentOutlineDetector
