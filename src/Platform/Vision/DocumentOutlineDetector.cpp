@@ -27,6 +27,22 @@ int sidesTouched(const cv::Rect& box, cv::Size size)
            int(box.y + box.height >= size.height - margin);
 }
 
+// Whether a side of the outline runs along the picture's border: the frame cut the region off, so
+// the outline follows the frame, not the sheet.
+bool followsTheFrame(const std::array<cv::Point2f, 4>& corners, cv::Size size)
+{
+    const float margin = float(std::max(2, std::min(size.width, size.height) / 100));
+    const auto along = [&](const cv::Point2f& a, const cv::Point2f& b) {
+        return (a.x <= margin && b.x <= margin) || (a.y <= margin && b.y <= margin) ||
+               (a.x >= size.width - margin && b.x >= size.width - margin) ||
+               (a.y >= size.height - margin && b.y >= size.height - margin);
+    };
+    for (size_t i = 0; i < 4; ++i)
+        if (along(corners[i], corners[(i + 1) % 4]))
+            return true;
+    return false;
+}
+
 // The four hull points furthest along the diagonals: an outline for a region whose hull does not
 // simplify to four corners (rounded or torn corners).
 std::array<cv::Point2f, 4> diagonalExtremes(const std::vector<cv::Point>& hull)
@@ -77,7 +93,7 @@ QList<RectangleObservation> detect(const QImage& image, ImageOrientation orienta
             const double area = cv::contourArea(contour);
             if (area < minimumShare * pictureArea || area <= bestArea)
                 continue;
-            if (sidesTouched(cv::boundingRect(contour), gray.size()) == 4)
+            if (sidesTouched(cv::boundingRect(contour), gray.size()) > 2)
                 continue;
             cv::convexHull(contour, hull);
             const double hullArea = cv::contourArea(hull);
@@ -92,6 +108,8 @@ QList<RectangleObservation> detect(const QImage& image, ImageOrientation orienta
         const std::array<cv::Point2f, 4> corners =
             VisionAnalysis::quadOfHull(bestHull).value_or(diagonalExtremes(bestHull));
         const std::array<cv::Point2f, 4> named = VisionAnalysis::namedCorners(corners);
+        if (followsTheFrame(named, gray.size()))
+            return {};
         const double quadArea = cv::contourArea(std::vector<cv::Point2f>(named.begin(), named.end()));
         if (!(quadArea > 0))
             return {};

@@ -10,8 +10,9 @@
 // Debian), with OpenCV: the upright picture is split into paper and background by Otsu's
 // threshold (paper is taken to be the brighter part), closed so print and shadows do not break the
 // sheet, and the largest plausible bright region is reduced to four corners. Plausible: at least
-// 5 % of the picture, not reaching all four of the picture's sides (that is background), and
-// filling at least 85 % of its own convex outline. Deterministic; no state, so any number of
+// 5 % of the picture, reaching at most two of the picture's sides (a region along three or four is
+// background, or a sheet cut off by the frame whose corners are not in the picture), filling at
+// least 85 % of its own convex outline, and with no side of its outline along the picture's border. Deterministic; no state, so any number of
 // threads may call it at once.
 namespace DocumentOutlineDetector {
 

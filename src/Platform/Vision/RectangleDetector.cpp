@@ -115,13 +115,15 @@ void collect(const cv::Mat& map, const cv::Mat& support, const Limits& limits, s
     }
 }
 
-bool nearlySame(const RectangleObservation& a, const RectangleObservation& b)
+// Every corner within `tolerance` pixels of the same-named corner: the inner and outer outline of
+// one border, or the two rings an edge and a threshold leave around one sheet.
+bool nearlySame(const Candidate& a, const Candidate& b, double tolerance)
 {
-    const auto close = [](const QPointF& p, const QPointF& q) {
-        return std::abs(p.x() - q.x()) < 0.02 && std::abs(p.y() - q.y()) < 0.02;
-    };
-    return close(a.topLeft, b.topLeft) && close(a.topRight, b.topRight) && close(a.bottomRight, b.bottomRight) &&
-           close(a.bottomLeft, b.bottomLeft);
+    for (size_t i = 0; i < 4; ++i) {
+        if (length(a.corners[i], b.corners[i]) > tolerance)
+            return false;
+    }
+    return true;
 }
 
 int oddAtLeast(int value, int least)
@@ -162,10 +164,10 @@ QList<RectangleObservation> detect(const QImage& image, const RectangleDetection
                               oddAtLeast(shorterSide / 20, 15), 7);
         cv::Mat thresholdMap;
         cv::dilate(binary, thresholdMap, kernel);
-        // Confidence is read on both kinds of edges, a little wider so a side one pixel off counts.
+        // Confidence is read on the edges the picture really has, two pixels either way; an outline
+        // the threshold ring suggests but no edge supports is no rectangle.
         cv::Mat support;
-        cv::bitwise_or(cannyMap, thresholdMap, support);
-        cv::dilate(support, support, kernel);
+        cv::dilate(cannyMap, support, kernel);
 
         std::vector<Candidate> candidates;
         collect(cannyMap, support, limits, candidates);
@@ -175,18 +177,22 @@ QList<RectangleObservation> detect(const QImage& image, const RectangleDetection
         });
 
         const double minimumConfidence = finiteOr(request.minimumConfidence, 0.0);
-        const int most = std::max(1, request.maximumObservations);
-        QList<RectangleObservation> results;
+        const size_t most = size_t(std::max(1, request.maximumObservations));
+        const double duplicateDistance = 0.04 * shorterSide;
+        std::vector<Candidate> kept;
         for (const Candidate& candidate : candidates) {
             if (candidate.confidence < minimumConfidence)
                 break;
-            const RectangleObservation found = VisionAnalysis::observation(candidate.corners, gray.size(), candidate.confidence);
-            if (std::any_of(results.cbegin(), results.cend(), [&](const auto& kept) { return nearlySame(kept, found); }))
+            if (std::any_of(kept.cbegin(), kept.cend(),
+                            [&](const Candidate& k) { return nearlySame(k, candidate, duplicateDistance); }))
                 continue;
-            results.append(found);
-            if (results.size() >= most)
+            kept.push_back(candidate);
+            if (kept.size() >= most)
                 break;
         }
+        QList<RectangleObservation> results;
+        for (const Candidate& candidate : kept)
+            results.append(VisionAnalysis::observation(candidate.corners, gray.size(), candidate.confidence));
         return results;
     } catch (const cv::Exception& error) {
         qWarning() << "Rectangle detection failed:" << error.what();

@@ -26,8 +26,9 @@ struct RectangleDetectionRequest {
 // copy and by an adaptive threshold, are thickened and their contours simplified to convex
 // quadrilaterals. Those whose corners, side ratio and size meet the request, and whose outline
 // matches the contour it came from, are kept. Confidence is the share of the outline that lies on
-// found edges; near-duplicates (every corner within 2 % of the picture) keep only the most
-// confident. Deterministic; no state, so any number of threads may call it at once.
+// Canny edges (every side must lie on them for at least 30 % of its length); near-duplicates (every
+// corner within 4 % of the picture's shorter side) keep only the most confident. Deterministic; no
+// state, so any number of threads may call it at once.
 namespace RectangleDetector {
 
 // The rectangles in `image` turned upright by `orientation`, most confident first (ties: larger

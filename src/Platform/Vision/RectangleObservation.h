@@ -7,8 +7,9 @@
 // (upright) picture, 0…1 on both axes, with the origin at the BOTTOM left and y pointing up.
 // The corners are named on the picture as a person sees it: walking clockwise on screen from the
 // corner nearest the upper-left diagonal (seen from the quadrilateral's centre), they are
-// `topLeft`, `topRight`, `bottomRight`, `bottomLeft`. A quadrilateral turned exactly 45° takes the
-// corner on the counter-clockwise side of that diagonal as its `topLeft`, so its naming is stable.
+// `topLeft`, `topRight`, `bottomRight`, `bottomLeft`. Two corners that lie within a degree of equally
+// near (a quadrilateral turned 45°) make the one on the counter-clockwise side `topLeft`, so the
+// naming of such a quadrilateral does not flip with the pixels' rounding.
 struct RectangleObservation {
     QPointF topLeft;
     QPointF topRight;

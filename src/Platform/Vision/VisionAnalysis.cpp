@@ -56,7 +56,9 @@ std::array<cv::Point2f, 4> namedCorners(const std::array<cv::Point2f, 4>& corner
         sorted[i] = {corners[i], std::atan2(double(corners[i].y - centre.y), double(corners[i].x - centre.x))};
     std::sort(sorted.begin(), sorted.end(), [](const Corner& a, const Corner& b) { return a.angle < b.angle; });
     // The upper-left diagonal points at −135°. The nearest corner is topLeft; on a tie (a quad
-    // turned 45°) the one on the counter-clockwise side, so the naming does not flicker.
+    // turned 45°, give or take the pixels' rounding: within a degree) the one on the
+    // counter-clockwise side, so the naming does not flicker.
+    constexpr double tie = std::numbers::pi / 180;
     constexpr double diagonal = -0.75 * std::numbers::pi;
     const auto offset = [](double angle) {
         double d = angle - diagonal;
@@ -70,7 +72,7 @@ std::array<cv::Point2f, 4> namedCorners(const std::array<cv::Point2f, 4>& corner
     for (size_t i = 1; i < 4; ++i) {
         const double best = std::abs(offset(sorted[first].angle));
         const double candidate = std::abs(offset(sorted[i].angle));
-        if (candidate < best - 1e-9 || (std::abs(candidate - best) <= 1e-9 && offset(sorted[i].angle) < 0))
+        if (candidate < best - tie || (std::abs(candidate - best) <= tie && offset(sorted[i].angle) < 0))
             first = i;
     }
     return {sorted[first].point, sorted[(first + 1) % 4].point, sorted[(first + 2) % 4].point,

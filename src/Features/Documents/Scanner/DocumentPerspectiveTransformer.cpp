@@ -218,7 +218,8 @@ QImage rotateClockwise(const QImage& image)
     QImage turned(source.height(), source.width(), source.format());
     if (turned.isNull())
         return image;
-    turned.setColorTable(source.colorTable());
+    if (source.format() == QImage::Format_Indexed8)
+        turned.setColorTable(source.colorTable());
     try {
         const cv::Mat input(source.height(), source.width(), *type, const_cast<uchar*>(source.constBits()),
                             size_t(source.bytesPerLine()));
