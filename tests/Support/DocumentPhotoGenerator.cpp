@@ -53,11 +53,17 @@ QString chineseLine(QRandomGenerator& random, int phrases)
     return line + QStringLiteral("：") + QString::number(random.bounded(10000, 99999));
 }
 
-// A soft-edged layer: drawn at an eighth of the size and scaled up smoothly.
+// The scale at which a photo's softness is made: a photo looks the same at every size, as the
+// same scene taken by a camera of more or fewer pixels would.
+constexpr double lookSide = 1600;
+
+// A soft-edged layer: drawn small (200 pixels on the longer side of a 1600-pixel photo) and scaled
+// up smoothly.
 template <typename Draw>
 void drawSoft(QPainter& painter, QSize size, Draw draw)
 {
-    const QSize small(std::max(1, size.width() / 8), std::max(1, size.height() / 8));
+    const double shrink = 8 * std::max(size.width(), size.height()) / lookSide;
+    const QSize small(std::max(1, int(size.width() / shrink)), std::max(1, int(size.height() / shrink)));
     QImage layer(small, QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     {
@@ -242,7 +248,8 @@ void photograph(QImage& image, QRandomGenerator& random)
             p.drawPolygon(shadow);
         });
     }
-    const double soften = uniform(random, 0.45, 0.75);
+    // Out of focus as a 1600-pixel photo scaled to 45…75 % and back would be.
+    const double soften = uniform(random, 0.45, 0.75) * lookSide / std::max(image.width(), image.height());
     image = image.scaled(std::max(1, int(image.width() * soften)), std::max(1, int(image.height() * soften)),
                          Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                 .scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)

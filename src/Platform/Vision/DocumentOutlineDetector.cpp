@@ -110,11 +110,17 @@ QList<RectangleObservation> detect(const QImage& image, ImageOrientation orienta
         const std::array<cv::Point2f, 4> named = VisionAnalysis::namedCorners(corners);
         if (followsTheFrame(named, gray.size()))
             return {};
+        // A sheet has edges; a bright patch where the light merely fades has none.
+        cv::Mat support;
+        cv::dilate(VisionAnalysis::thickEdges(blurred), support, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+        const std::optional<double> edges = VisionAnalysis::edgeSupport(support, named);
+        if (!edges)
+            return {};
         const double quadArea = cv::contourArea(std::vector<cv::Point2f>(named.begin(), named.end()));
         if (!(quadArea > 0))
             return {};
         const double fill = std::min(bestArea, quadArea) / std::max(bestArea, quadArea);
-        return {VisionAnalysis::observation(named, gray.size(), fill)};
+        return {VisionAnalysis::observation(named, gray.size(), fill * *edges)};
     } catch (const cv::Exception& error) {
         qWarning() << "Document outline detection failed:" << error.what();
         return {};

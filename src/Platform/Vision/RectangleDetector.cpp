@@ -15,9 +15,6 @@ namespace RectangleDetector {
 
 namespace {
 
-// Every side of a rectangle must lie on found edges for at least this share of its length: a
-// quadrilateral simplified from some blob is no rectangle the picture shows.
-constexpr double minimumSideSupport = 0.3;
 // A quadrilateral stands for its contour only when their areas agree this closely.
 constexpr double minimumOutlineFit = 0.9;
 
@@ -46,30 +43,6 @@ double largestCornerDeviation(const std::array<cv::Point2f, 4>& c)
         worst = std::max(worst, std::abs(std::acos(cosine) * 180.0 / std::numbers::pi - 90.0));
     }
     return worst;
-}
-
-// The share of each side that lies on `edges`; the mean is the confidence, and every side must
-// reach minimumSideSupport (else none).
-std::optional<double> edgeSupport(const cv::Mat& edges, const std::array<cv::Point2f, 4>& c)
-{
-    double total = 0;
-    for (size_t i = 0; i < 4; ++i) {
-        const cv::Point2f a = c[i], b = c[(i + 1) % 4];
-        const int samples = std::clamp(int(length(a, b) / 2), 8, 256);
-        int hits = 0;
-        for (int s = 0; s < samples; ++s) {
-            const float t = (s + 0.5f) / float(samples);
-            const int x = int(std::lround(a.x + (b.x - a.x) * t));
-            const int y = int(std::lround(a.y + (b.y - a.y) * t));
-            if (x >= 0 && y >= 0 && x < edges.cols && y < edges.rows && edges.at<uchar>(y, x) != 0)
-                ++hits;
-        }
-        const double share = double(hits) / samples;
-        if (share < minimumSideSupport)
-            return std::nullopt;
-        total += share;
-    }
-    return total / 4;
 }
 
 struct Limits {
@@ -108,7 +81,7 @@ void collect(const cv::Mat& map, const cv::Mat& support, const Limits& limits, s
             continue;
         if (largestCornerDeviation(named) > limits.tolerance)
             continue;
-        const std::optional<double> confidence = edgeSupport(support, named);
+        const std::optional<double> confidence = VisionAnalysis::edgeSupport(support, named);
         if (!confidence)
             continue;
         out.push_back({named, *confidence, area});
@@ -153,10 +126,7 @@ QList<RectangleObservation> detect(const QImage& image, const RectangleDetection
         cv::GaussianBlur(gray, blurred, cv::Size(5, 5), 0);
         const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3));
         // Pass one: Canny edges, thickened so a slightly broken side still closes.
-        cv::Mat edges;
-        cv::Canny(blurred, edges, 30, 90);
-        cv::Mat cannyMap;
-        cv::dilate(edges, cannyMap, kernel);
+        const cv::Mat cannyMap = VisionAnalysis::thickEdges(blurred);
         // Pass two: what is darker than its neighbourhood, which rings a pale sheet from outside even
         // where its border is too soft for Canny.
         cv::Mat binary;

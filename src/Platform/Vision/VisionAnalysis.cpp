@@ -101,6 +101,36 @@ RectangleObservation observation(const std::array<cv::Point2f, 4>& named, cv::Si
     return result;
 }
 
+cv::Mat thickEdges(const cv::Mat& blurred)
+{
+    cv::Mat edges;
+    cv::Canny(blurred, edges, 30, 90);
+    cv::dilate(edges, edges, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+    return edges;
+}
+
+std::optional<double> edgeSupport(const cv::Mat& edges, const std::array<cv::Point2f, 4>& c)
+{
+    double total = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        const cv::Point2f a = c[i], b = c[(i + 1) % 4];
+        const int samples = std::clamp(int(std::hypot(b.x - a.x, b.y - a.y) / 2), 8, 256);
+        int hits = 0;
+        for (int s = 0; s < samples; ++s) {
+            const float t = (s + 0.5f) / float(samples);
+            const int x = int(std::lround(a.x + (b.x - a.x) * t));
+            const int y = int(std::lround(a.y + (b.y - a.y) * t));
+            if (x >= 0 && y >= 0 && x < edges.cols && y < edges.rows && edges.at<uchar>(y, x) != 0)
+                ++hits;
+        }
+        const double share = double(hits) / samples;
+        if (share < minimumSideSupport)
+            return std::nullopt;
+        total += share;
+    }
+    return total / 4;
+}
+
 std::optional<std::array<cv::Point2f, 4>> quadOfHull(const std::vector<cv::Point>& hull)
 {
     if (hull.size() < 4)

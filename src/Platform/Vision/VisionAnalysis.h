@@ -30,6 +30,19 @@ std::array<cv::Point2f, 4> namedCorners(const std::array<cv::Point2f, 4>& corner
 // bottom-left-origin coordinates.
 RectangleObservation observation(const std::array<cv::Point2f, 4>& named, cv::Size size, double confidence);
 
+// Canny edges of a blurred grey picture (the thresholds both requests use), thickened by one pixel
+// either way so a broken side still closes.
+cv::Mat thickEdges(const cv::Mat& blurred);
+
+// Every side of an outline must lie on found edges for at least this share of its length: a
+// quadrilateral simplified from some blob, or a region's border where the light merely fades, is no
+// outline the picture shows.
+constexpr double minimumSideSupport = 0.3;
+
+// The mean share of the four sides (named pixel corners) that lies on non-zero pixels of `edges`;
+// none when a side falls below minimumSideSupport.
+std::optional<double> edgeSupport(const cv::Mat& edges, const std::array<cv::Point2f, 4>& corners);
+
 // Four corners that outline `hull` (a convex polygon), found by simplifying it with growing
 // tolerance; none when it does not come down to four corners.
 std::optional<std::array<cv::Point2f, 4>> quadOfHull(const std::vector<cv::Point>& hull);

@@ -140,6 +140,8 @@ TEST(TesseractTextRecognizerTest, CancellingEndsTheRecognitionAsCancelled)
     std::atomic_bool started = false;
     std::atomic_bool endedCancelled = false;
     std::thread worker([&] {
+        // This thread's engine is set up first, so the cancel meets the page itself.
+        recognizer().recognize(page({{QStringLiteral("Ready"), latin}}), {});
         started = true;
         try {
             recognizer().recognize(longPage, {}, token);

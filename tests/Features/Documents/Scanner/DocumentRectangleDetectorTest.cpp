@@ -110,7 +110,7 @@ TEST(DocumentRectangleDetectorTest, AnOpenBookInPageModeGivesOnePage)
     const double toRight = Generator::largestCornerError(cornersOf(*page), centred.rightPage);
     EXPECT_LE(std::min(toLeft, toRight), 0.03) << toLeft << " " << toRight;
     // Shifted right, the left page lies nearer the centre and is the one.
-    const Generator::BookPhoto shifted = Generator::openBook(QSize(1200, 1200), 0.1);
+    const Generator::BookPhoto shifted = Generator::openBook(QSize(1200, 1200), 0.06);
     const std::optional<DocumentQuad> left = detectDocument(shifted.image, ScanMode::page);
     ASSERT_TRUE(left.has_value());
     EXPECT_LE(Generator::largestCornerError(cornersOf(*left), shifted.leftPage), 0.03);
