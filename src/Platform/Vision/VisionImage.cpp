@@ -1,6 +1,6 @@
 #include "Platform/Vision/VisionImage.h"
 
-#include <QPainter>
+#include "Core/Services/ImageFileWriter.h"
 
 namespace VisionImage {
 
@@ -8,16 +8,9 @@ QImage paperGray(const QImage& image)
 {
     if (image.isNull())
         return {};
-    if (!image.hasAlphaChannel())
-        return image.convertToFormat(QImage::Format_Grayscale8);
-    QImage flattened(image.width(), image.height(), QImage::Format_RGB32);
-    if (flattened.isNull())
-        return {};
-    flattened.fill(Qt::white);
-    QPainter painter(&flattened);
-    painter.drawImage(flattened.rect(), image);
-    painter.end();
-    return flattened.convertToFormat(QImage::Format_Grayscale8);
+    if (image.format() == QImage::Format_Grayscale8)
+        return image;
+    return ImageFileWriter::flattenedOnWhite(image).convertToFormat(QImage::Format_Grayscale8);
 }
 
 } // namespace VisionImage

@@ -1,6 +1,7 @@
 #include "Features/Documents/Scanner/DocumentRectangleDetector.h"
 
 #include "Core/Services/ImageColorControls.h"
+#include "Core/Services/ImageFileWriter.h"
 #include "Core/Services/ImageRows.h"
 #include "Features/Documents/Scanner/BookSpreadSplit.h"
 #include "Features/Documents/Scanner/DocumentCandidateEvaluator.h"
@@ -8,7 +9,6 @@
 #include "Platform/Vision/DocumentOutlineDetector.h"
 #include "Platform/Vision/RectangleDetector.h"
 
-#include <QPainter>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -47,15 +47,9 @@ void appendConvex(const QList<RectangleObservation>& observations, QList<Documen
 
 QImage opaque(const QImage& image)
 {
-    if (!image.hasAlphaChannel())
-        return image.format() == QImage::Format_Grayscale8 ? image : image.convertToFormat(QImage::Format_RGB32);
-    QImage flattened(image.size(), QImage::Format_RGB32);
-    if (flattened.isNull())
-        return {};
-    flattened.fill(Qt::white);
-    QPainter painter(&flattened);
-    painter.drawImage(0, 0, image);
-    return flattened;
+    if (image.format() == QImage::Format_Grayscale8)
+        return image;
+    return ImageFileWriter::flattenedOnWhite(image).convertToFormat(QImage::Format_RGB32);
 }
 
 QImage turnedUpright(const QImage& image, ImageOrientation orientation)
