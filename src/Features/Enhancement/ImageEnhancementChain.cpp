@@ -1,39 +1,28 @@
 #include "Features/Enhancement/ImageEnhancementChain.h"
 
-#include <QThread>
+#include "Core/Services/ImageColorControls.h"
+#include "Core/Services/ImageRows.h"
+#include "Core/Services/ImageUnsharpMask.h"
+#include "Core/Services/Rec709Luma.h"
 
 #include <opencv2/core.hpp>
-#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <vector>
 
 namespace {
 
 constexpr float enhancementNeutralKelvin = 6500.0f;
-// Rec. 709 luma weights in 16-bit fixed point; they sum to 65536, so a grey pixel keeps its value.
-constexpr int enhancementLumaR = 13933;
-constexpr int enhancementLumaG = 46871;
-constexpr int enhancementLumaB = 4732;
 // The highlight/shadow mask is worked out on a copy whose longest side is at most this, blurred
 // by a fixed share of that side: the mask then looks the same at every picture size.
 constexpr int enhancementMaskSide = 256;
 constexpr double enhancementMaskBlurShare = 0.02;
 constexpr double enhancementSharpenSigma = 1.0;
-
-// OpenCV's pool and the program's own pool run side by side; half the cores for OpenCV keeps a
-// preview, a thumbnail batch and an export from oversubscribing a small machine.
-void configureEnhancementThreads()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { cv::setNumThreads(std::max(1, QThread::idealThreadCount() / 2)); });
-}
 
 quint8 enhancementClampByte(double value)
 {
@@ -44,72 +33,6 @@ QRgb enhancementPixel(QRgb original, int r, int g, int b)
 {
     return (original & 0xff000000u) | (QRgb(r) << 16) | (QRgb(g) << 8) | QRgb(b);
 }
-
-// The rows of a 32-bit picture, taken once so that worker threads never call into the shared
-// QImage (whose scanLine() counts detaches without a lock).
-struct EnhancementPixels {
-    uchar* bits;
-    qsizetype stride;
-    int width;
-    int height;
-
-    explicit EnhancementPixels(QImage& image)
-        : bits(image.bits()), stride(image.bytesPerLine()), width(image.width()), height(image.height())
-    {
-    }
-    QRgb* row(int y) const { return reinterpret_cast<QRgb*>(bits + stride * y); }
-};
-
-// Runs `row(y)` for every row, the rows spread over OpenCV's pool in stripes of about 64 K pixels.
-template <typename RowFunction>
-void forEachEnhancementRow(const EnhancementPixels& image, RowFunction row)
-{
-    const double stripes = std::max(1.0, double(image.width) * image.height / 65536.0);
-    cv::parallel_for_(
-        cv::Range(0, image.height),
-        [&](const cv::Range& range) {
-            for (int y = range.start; y < range.end; ++y)
-                row(y);
-        },
-        stripes);
-}
-
-// Step 1 as a per-pixel stage; `active` is false when the values change nothing.
-struct EnhancementColorStage {
-    std::array<quint8, 256> tone{};
-    int saturationFixed = 65536;
-    bool mixesLuma = false;
-    bool active = false;
-
-    explicit EnhancementColorStage(const ImageEnhancementSettings& s)
-    {
-        const double brightness = std::clamp(double(s.brightness), -2.0, 2.0);
-        const double contrast = std::clamp(double(s.contrast), 0.0, 8.0);
-        const double saturation = std::clamp(double(s.saturation), 0.0, 8.0);
-        bool toneIsIdentity = true;
-        for (int v = 0; v < 256; ++v) {
-            tone[v] = enhancementClampByte(((v / 255.0 + brightness - 0.5) * contrast + 0.5) * 255.0);
-            toneIsIdentity = toneIsIdentity && tone[v] == v;
-        }
-        saturationFixed = int(std::lround(saturation * 65536.0));
-        mixesLuma = saturationFixed != 65536;
-        active = mixesLuma || !toneIsIdentity;
-    }
-
-    void operator()(int& r, int& g, int& b) const
-    {
-        if (mixesLuma) {
-            const int l = (enhancementLumaR * r + enhancementLumaG * g + enhancementLumaB * b + 32768) >> 16;
-            // C++20 shifts negative values arithmetically, so this rounds either way.
-            r = std::clamp(l + (((r - l) * saturationFixed + 32768) >> 16), 0, 255);
-            g = std::clamp(l + (((g - l) * saturationFixed + 32768) >> 16), 0, 255);
-            b = std::clamp(l + (((b - l) * saturationFixed + 32768) >> 16), 0, 255);
-        }
-        r = tone[size_t(r)];
-        g = tone[size_t(g)];
-        b = tone[size_t(b)];
-    }
-};
 
 // --- Temperature ------------------------------------------------------------------------------
 
@@ -267,7 +190,7 @@ void enhancementToneMask(cv::Mat& mask)
 
 // Step 3 over the whole picture. `luma` holds the picture's luma on entry; on return it holds
 // the luma of the result when `keepLuma` asks for it (the next step needs it).
-void applyHighlightsShadows(const EnhancementPixels& image, float highlights, float shadows, cv::Mat& luma, bool keepLuma)
+void applyHighlightsShadows(const ImageRows& image, float highlights, float shadows, cv::Mat& luma, bool keepLuma)
 {
     // Highlights below 1 bend bright areas down; shadows above 0 bend dark areas up. Each curve
     // keeps black and white and is weighted by how bright (or dark) the neighbourhood is.
@@ -294,7 +217,7 @@ void applyHighlightsShadows(const EnhancementPixels& image, float highlights, fl
     }
 
     enhancementToneMask(luma);
-    forEachEnhancementRow(image, [&](int y) {
+    forEachImageRow(image, [&](int y) {
         QRgb* row = image.row(y);
         quint8* weights = luma.ptr<quint8>(y);
         for (int x = 0; x < image.width; ++x) {
@@ -303,33 +226,7 @@ void applyHighlightsShadows(const EnhancementPixels& image, float highlights, fl
             const int r = curve[qRed(p)], g = curve[qGreen(p)], b = curve[qBlue(p)];
             row[x] = enhancementPixel(p, r, g, b);
             if (keepLuma) // the weight of this pixel is read; its place takes the new luma
-                weights[x] = quint8((enhancementLumaR * r + enhancementLumaG * g + enhancementLumaB * b + 32768) >> 16);
-        }
-    });
-}
-
-// --- Sharpening -------------------------------------------------------------------------------
-
-// Step 4; `luma` holds the picture's luma.
-void applySharpening(const EnhancementPixels& image, float sharpness, const cv::Mat& luma)
-{
-    const double amount = std::min(double(sharpness), 4.0);
-    std::array<int, 511> delta{}; // amount × (luma − blurred luma), by the difference + 255
-    for (int d = -255; d <= 255; ++d)
-        delta[size_t(d + 255)] = int(std::lround(amount * d));
-    cv::Mat blurred;
-    cv::GaussianBlur(luma, blurred, cv::Size(), enhancementSharpenSigma, enhancementSharpenSigma, cv::BORDER_REPLICATE);
-    forEachEnhancementRow(image, [&](int y) {
-        QRgb* row = image.row(y);
-        const quint8* sharp = luma.ptr<quint8>(y);
-        const quint8* soft = blurred.ptr<quint8>(y);
-        const int width = image.width;
-        for (int x = 0; x < width; ++x) {
-            // No early exit for a zero shift: on a photo's noise that branch is a coin toss.
-            const int shift = delta[size_t(int(sharp[x]) - int(soft[x]) + 255)];
-            const QRgb p = row[x];
-            row[x] = enhancementPixel(p, std::clamp(qRed(p) + shift, 0, 255), std::clamp(qGreen(p) + shift, 0, 255),
-                                      std::clamp(qBlue(p) + shift, 0, 255));
+                weights[x] = quint8(Rec709Luma::of(r, g, b));
         }
     });
 }
@@ -355,7 +252,6 @@ QImage apply(QImage image, const ImageEnhancementSettings& settings)
 {
     if (image.isNull())
         return {};
-    configureEnhancementThreads();
     const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
     if (image.format() != format)
         image = image.convertToFormat(format);
@@ -365,10 +261,10 @@ QImage apply(QImage image, const ImageEnhancementSettings& settings)
     const QList<Step> plan = steps(s);
     const bool tones = plan.contains(Step::HighlightsShadows);
     const bool sharpens = plan.contains(Step::Sharpening);
-    const EnhancementColorStage color(s);
+    const ColorControls::Stage color = ColorControls{s.brightness, s.contrast, s.saturation}.stage();
     const std::optional<EnhancementTemperatureStage> temperature =
         plan.contains(Step::Temperature) ? std::optional<EnhancementTemperatureStage>(s.temperature) : std::nullopt;
-    const EnhancementPixels pixels(image);
+    const ImageRows pixels(image);
 
     // Steps 1 and 2 in one pass over the pixels, which also leaves the luma the later steps
     // work from: every full pass over a large photo costs about as much as the arithmetic.
@@ -376,13 +272,13 @@ QImage apply(QImage image, const ImageEnhancementSettings& settings)
     const bool needsLuma = tones || sharpens;
     if (needsLuma)
         luma.create(pixels.height, pixels.width, CV_8UC1);
-    if (color.active || temperature || needsLuma) {
-        forEachEnhancementRow(pixels, [&](int y) {
+    if (color.isActive() || temperature || needsLuma) {
+        forEachImageRow(pixels, [&](int y) {
             // Local copies: the byte stores of the luma row could otherwise alias the stages, and
             // the compiler would read their switches and tables anew for every pixel.
-            const EnhancementColorStage localColor = color;
+            const ColorControls::Stage localColor = color;
             const std::optional<EnhancementTemperatureStage> localTemperature = temperature;
-            const bool colorActive = localColor.active;
+            const bool colorActive = localColor.isActive();
             const bool adapts = localTemperature.has_value();
             QRgb* row = pixels.row(y);
             quint8* lumaRow = needsLuma ? luma.ptr<quint8>(y) : nullptr;
@@ -396,14 +292,20 @@ QImage apply(QImage image, const ImageEnhancementSettings& settings)
                     (*localTemperature)(r, g, b);
                 row[x] = enhancementPixel(p, r, g, b);
                 if (lumaRow)
-                    lumaRow[x] = quint8((enhancementLumaR * r + enhancementLumaG * g + enhancementLumaB * b + 32768) >> 16);
+                    lumaRow[x] = quint8(Rec709Luma::of(r, g, b));
             }
         });
     }
     if (tones)
         applyHighlightsShadows(pixels, s.highlights, s.shadows, luma, sharpens);
-    if (sharpens)
-        applySharpening(pixels, s.sharpness, luma);
+    if (sharpens) {
+        ImageRows lumaRows;
+        lumaRows.bits = luma.data;
+        lumaRows.stride = qsizetype(luma.step);
+        lumaRows.width = luma.cols;
+        lumaRows.height = luma.rows;
+        UnsharpMask{enhancementSharpenSigma, double(s.sharpness)}.apply(pixels, lumaRows);
+    }
     return image;
 }
 

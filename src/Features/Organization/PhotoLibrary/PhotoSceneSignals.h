@@ -13,9 +13,9 @@ struct PhotoSceneSignals {
     bool hasDocumentText = false;
 };
 
-// Barcode reading (ZXing) and fast text recognition (Tesseract, Simplified Chinese and English, no
-// dictionary correction) on one analysis thumbnail. Every function may be called from any number of
-// threads at once: each thread keeps its own text engine, made on first use and reused afterwards.
+// Barcode reading (ZXing) and fast text recognition (TesseractTextRecognizer: Simplified Chinese and
+// English, no dictionary correction) on one analysis thumbnail. Every function may be called from any
+// number of threads at once: each thread keeps its own text engine, made on first use and reused.
 namespace PhotoSceneSignalDetector {
 
 // Both signals of one image. A null image, or a barcode or text analysis that fails, gives neither
@@ -28,8 +28,8 @@ PhotoSceneSignals detect(const QImage& image);
 enum class Wanted { barcode, documentText };
 PhotoSceneSignals detect(const QImage& image, Wanted wanted);
 
-// The recognised text lines in reading order, joined with one space and lower-cased: the text the
-// keyword test reads. Empty when nothing was recognised or recognition is unavailable or failed.
+// The recognised text lines in reading order (no space between two Han characters), joined with one
+// space and lower-cased: the text the keyword test reads. Empty when nothing was recognised or recognition is unavailable or failed.
 QString recognizedText(const QImage& image);
 
 // "发票", "快递", "运单", "取件", "身份证", "收据", "订单", "invoice", "receipt", "tracking", "identity",

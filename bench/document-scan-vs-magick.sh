@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Document outlines on generated 12 MP photos with labels (wood, pale and cluttered desks, every
+# other one photographed-looking, and blank desks), detected on two cores; then straightening and
+# each page filter beside ImageMagick on the same photos and labelled quads at our output size, one
+# process per run on both sides (decode JPEG, straighten, filter, write PPM/PGM), also on two cores:
+# time ratio, and PSNR of ImageMagick's straightened page against ours (a flipped or misplaced
+# corner would drop it far below 20 dB).
+#   usage: bench/document-scan-vs-magick.sh [documents (default 48)] [build folder (default build)]
+#          [pages compared with ImageMagick (default 8)]
+# Needs imagemagick (scripts/install-deps.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+count="${1:-48}"
+build="${2:-build}"
+pages="${3:-8}"
+bench="$build/bench/tolvane_document_scan_bench"
+magick=/usr/bin/convert-im6.q16
+compare=/usr/bin/compare-im6.q16
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+for tool in "$bench" "$magick" "$compare"; do
+  [[ -x "$tool" ]] || { echo "missing $tool" >&2; exit 1; }
+done
+cores="taskset -c 0,1"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+"$bench" --generate="$work/photos" --count="$count" --blank=$((count / 4)) --width=4000 --height=3000
+
+echo "== detection, document mode, 2 cores"
+$cores "$bench" --detect="$work/photos" | tail -1
+
+echo "== straightening and filters beside ImageMagick ($pages photos, 2 cores)"
+now() { date +%s.%N; }
+declare -A ours theirs
+for filter in original enhanced blackAndWhite grayscale; do ours[$filter]=0; theirs[$filter]=0; done
+psnr_list=()
+n=0
+while IFS=$'\t' read -r name kind desk look corners; do
+  [[ "$kind" == document ]] || continue
+  (( n < pages )) || break
+  n=$((n + 1))
+  photo="$work/photos/$name.jpg"
+  read -r -a c <<<"$(tr ',' ' ' <<<"$corners")"
+  for filter in original enhanced blackAndWhite grayscale; do
+    ext=ppm; [[ $filter == blackAndWhite || $filter == grayscale ]] && ext=pgm
+    start=$(now)
+    line=$($cores "$bench" --straighten="$photo" --quad="$corners" --filter="$filter" --out="$work/ours-$filter.$ext")
+    end=$(now)
+    ours[$filter]=$(awk -v a="${ours[$filter]}" -v s="$start" -v e="$end" 'BEGIN { print a + e - s }')
+    size=$(sed -n 's/^size \([0-9]*\)x\([0-9]*\);.*/\1 \2/p' <<<"$line")
+    read -r w h <<<"$size"
+    points=$(awk -v W=4000 -v H=3000 -v w="$w" -v h="$h" -v x0="${c[0]}" -v y0="${c[1]}" -v x1="${c[2]}" -v y1="${c[3]}" \
+      -v x2="${c[4]}" -v y2="${c[5]}" -v x3="${c[6]}" -v y3="${c[7]}" 'BEGIN {
+        printf "%f,%f 0,0  %f,%f %d,0  %f,%f %d,%d  %f,%f 0,%d", x0*W, y0*H, x1*W, y1*H, w, x2*W, y2*H, w, h, x3*W, y3*H, h }')
+    case $filter in
+      original) look_args=() ;;
+      enhanced) look_args=(-brightness-contrast 4x23 -modulate 100,110 -unsharp 0x0.8+0.5+0) ;;
+      blackAndWhite) look_args=(-colorspace Gray -brightness-contrast 8x43) ;;
+      grayscale) look_args=(-colorspace Gray -sigmoidal-contrast 4x50% -brightness-contrast 0x13) ;;
+    esac
+    start=$(now)
+    $cores "$magick" "$photo" -virtual-pixel white -define distort:viewport="${w}x${h}+0+0" \
+      -distort Perspective "$points" +repage "${look_args[@]}" "$work/theirs-$filter.$ext"
+    end=$(now)
+    theirs[$filter]=$(awk -v a="${theirs[$filter]}" -v s="$start" -v e="$end" 'BEGIN { print a + e - s }')
+    if [[ $filter == original ]]; then
+      psnr=$("$compare" -metric PSNR "$work/ours-original.ppm" "$work/theirs-original.ppm" null: 2>&1 || true)
+      psnr_list+=("$psnr")
+      printf '   %-36s %5dx%-5d PSNR %s dB\n' "$name" "$w" "$h" "$psnr"
+    fi
+  done
+done <"$work/photos/labels.tsv"
+for filter in original enhanced blackAndWhite grayscale; do
+  awk -v f="$filter" -v o="${ours[$filter]}" -v t="${theirs[$filter]}" -v n="$n" 'BEGIN {
+    printf "   %-14s Tolvane %6.0f ms a page, ImageMagick %6.0f ms a page: ratio %.1fx\n", f, o * 1000 / n, t * 1000 / n, t / o }'
+done
+printf '%s\n' "${psnr_list[@]}" | awk '{ s += $1; if (min == "" || $1 < min) min = $1 } END {
+  printf "   PSNR of the straightened page against ImageMagick: mean %.1f dB, lowest %.1f dB\n", s / NR, min }'

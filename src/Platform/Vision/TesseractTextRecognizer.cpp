@@ -1,0 +1,231 @@
+#include "Platform/Vision/TesseractTextRecognizer.h"
+
+#include "Platform/Vision/VisionImage.h"
+
+#include <QDebug>
+
+#include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
+#include <tesseract/resultiterator.h>
+
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::atomic_bool warnedUnavailable = false;
+std::atomic_bool warnedPartial = false;
+
+// One Tesseract engine for one thread, level and language set: setting one up loads the language
+// models (slow), and an engine must never be used by two threads at once.
+class TextEngine {
+public:
+    TextEngine(const std::string& languages, TextRecognitionRequest::Level level)
+        : m_languages(languages)
+    {
+        // Tesseract asks OpenMP for a team of threads on every line. Callers already recognise on
+        // several worker threads, and teams on top of them oversubscribe the cores and spin, making
+        // each page many times slower on a busy machine. With dynamic teams bounded by a thread
+        // count of one, this thread's teams have one member; other threads keep their own settings.
+        omp_set_dynamic(1);
+        omp_set_num_threads(1);
+        // Tesseract's progress notes ("Estimating resolution as …", one per picture) go to one
+        // process-wide file; it is set once, before any engine of any thread recognises anything.
+        static std::once_flag quiet;
+        std::call_once(quiet, [] { tesseract::TessBaseAPI().SetVariable("debug_file", "/dev/null"); });
+        // Without the word lists the recogniser reports what it sees, with no dictionary correction.
+        std::vector<std::string> names, values;
+        if (level == TextRecognitionRequest::Level::fast) {
+            names = {"load_system_dawg", "load_freq_dawg",    "load_punc_dawg",
+                     "load_number_dawg", "load_unambig_dawg", "load_bigram_dawg"};
+            values.assign(names.size(), "0");
+        }
+        try {
+            auto api = std::make_unique<tesseract::TessBaseAPI>();
+            // The LSTM models of the Debian language packages, found at the library's own data path.
+            if (api->Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values,
+                          false) == 0) {
+                api->SetPageSegMode(tesseract::PSM_AUTO);
+                warnAboutMissingLanguages(*api);
+                m_api = std::move(api);
+            }
+        } catch (const std::exception& error) {
+            qWarning() << "Text recognition engine failed:" << error.what();
+        }
+        if (!m_api && !warnedUnavailable.exchange(true))
+            qWarning() << "Text recognition is unavailable: Tesseract could not load the languages"
+                       << languages.c_str() << "(is their tesseract-ocr language package installed?)";
+    }
+
+    ~TextEngine()
+    {
+        if (m_api)
+            m_api->End();
+    }
+
+    TextEngine(const TextEngine&) = delete;
+    TextEngine& operator=(const TextEngine&) = delete;
+
+    // The engine; throws TextRecognitionUnavailable when it could not be set up.
+    tesseract::TessBaseAPI& api() const
+    {
+        if (!m_api)
+            throw TextRecognitionUnavailable("Tesseract could not load the languages " + m_languages);
+        return *m_api;
+    }
+
+    static TextEngine& forThisThread(const std::string& languages, TextRecognitionRequest::Level level)
+    {
+        thread_local std::map<std::pair<std::string, TextRecognitionRequest::Level>, std::unique_ptr<TextEngine>> engines;
+        std::unique_ptr<TextEngine>& engine = engines[{languages, level}];
+        if (!engine)
+            engine = std::make_unique<TextEngine>(languages, level);
+        return *engine;
+    }
+
+private:
+    // Tesseract starts with whichever of the languages it found; what a missing one holds is never
+    // read, which should not go unnoticed.
+    void warnAboutMissingLanguages(const tesseract::TessBaseAPI& api) const
+    {
+        std::vector<std::string> loaded;
+        api.GetLoadedLanguagesAsVector(&loaded);
+        QStringList missing = QString::fromStdString(m_languages).split(QLatin1Char('+'));
+        for (const std::string& language : loaded)
+            missing.removeAll(QString::fromStdString(language));
+        if (!missing.isEmpty() && !warnedPartial.exchange(true))
+            qWarning() << "Text recognition runs without the languages" << missing
+                       << "(language data missing); text in them is not read";
+    }
+
+    std::string m_languages;
+    std::unique_ptr<tesseract::TessBaseAPI> m_api;
+};
+
+// "chi_sim+eng" for the request's languages, in its order, each once.
+std::string tesseractLanguages(const QStringList& tags)
+{
+    QStringList names;
+    for (const QString& tag : tags) {
+        const std::optional<QString> name = TesseractTextRecognizer::tesseractLanguage(tag);
+        if (!name)
+            throw TextRecognitionUnavailable("no text recognition for the language " + tag.toStdString());
+        if (!names.contains(*name))
+            names.append(*name);
+    }
+    if (names.isEmpty())
+        throw TextRecognitionUnavailable("no language was asked for");
+    return names.join(QLatin1Char('+')).toStdString();
+}
+
+// Asked by Tesseract between words.
+bool cancelRequested(void* token, int /*words*/)
+{
+    return static_cast<const CancellationToken*>(token)->isCancelled();
+}
+
+// Drops the picture and results when a recognition ends, however it ends, so the engine keeps no
+// pointer into the caller's pixels.
+struct ClearOnExit {
+    tesseract::TessBaseAPI& api;
+    ~ClearOnExit() { api.Clear(); }
+};
+
+bool isHan(char32_t c)
+{
+    return QChar::script(c) == QChar::Script_Han;
+}
+
+} // namespace
+
+QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image, const TextRecognitionRequest& request,
+                                                             const CancellationToken& cancellation) const
+{
+    const std::string languages = tesseractLanguages(request.languages);
+    if (image.isNull())
+        return {};
+    cancellation.throwIfCancelled();
+    tesseract::TessBaseAPI& api = TextEngine::forThisThread(languages, request.level).api();
+    const QImage gray = VisionImage::paperGray(image);
+    if (gray.isNull())
+        throw TextRecognitionFailed("the picture could not be read");
+
+    const ClearOnExit clear{api};
+    api.SetImage(gray.constBits(), gray.width(), gray.height(), 1, int(gray.bytesPerLine()));
+    tesseract::ETEXT_DESC monitor;
+    monitor.cancel = &cancelRequested;
+    monitor.cancel_this = const_cast<CancellationToken*>(&cancellation);
+    const int status = api.Recognize(&monitor);
+    cancellation.throwIfCancelled();
+    if (status != 0)
+        throw TextRecognitionFailed("Tesseract could not recognise a " + std::to_string(gray.width()) + " x " +
+                                    std::to_string(gray.height()) + " picture");
+
+    QList<RecognizedTextLine> lines;
+    const std::unique_ptr<tesseract::ResultIterator> line(api.GetIterator());
+    if (!line || line->Empty(tesseract::RIL_TEXTLINE))
+        return lines;
+    const double width = gray.width(), height = gray.height();
+    do {
+        const std::unique_ptr<char[]> utf8(line->GetUTF8Text(tesseract::RIL_TEXTLINE));
+        const QString text = utf8 ? joiningHanCharacters(QString::fromUtf8(utf8.get()).trimmed()) : QString();
+        if (text.isEmpty())
+            continue;
+        int left = 0, top = 0, right = 0, bottom = 0;
+        line->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom);
+        RecognizedTextLine found;
+        found.text = text;
+        found.boundingBox = QRectF(left / width, top / height, (right - left) / width, (bottom - top) / height);
+        found.confidence = std::clamp(double(line->Confidence(tesseract::RIL_TEXTLINE)) / 100.0, 0.0, 1.0);
+        lines.append(found);
+    } while (line->Next(tesseract::RIL_TEXTLINE));
+    return lines;
+}
+
+const TesseractTextRecognizer& TesseractTextRecognizer::shared()
+{
+    static const TesseractTextRecognizer recognizer;
+    return recognizer;
+}
+
+std::optional<QString> TesseractTextRecognizer::tesseractLanguage(const QString& tag)
+{
+    const QString lowered = tag.trimmed().toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
+    if (lowered == QLatin1String("en") || lowered.startsWith(QLatin1String("en-")))
+        return QStringLiteral("eng");
+    if (lowered == QLatin1String("zh-hans") || lowered.startsWith(QLatin1String("zh-hans-")) ||
+        lowered == QLatin1String("zh-cn") || lowered == QLatin1String("zh-sg"))
+        return QStringLiteral("chi_sim");
+    if (lowered == QLatin1String("zh-hant") || lowered.startsWith(QLatin1String("zh-hant-")) ||
+        lowered == QLatin1String("zh-tw") || lowered == QLatin1String("zh-hk") || lowered == QLatin1String("zh-mo"))
+        return QStringLiteral("chi_tra");
+    return std::nullopt;
+}
+
+QString TesseractTextRecognizer::joiningHanCharacters(const QString& text)
+{
+    const QList<uint> codes = text.toUcs4();
+    QList<uint> kept;
+    kept.reserve(codes.size());
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        if (QChar::isSpace(codes[i]) && !kept.isEmpty() && isHan(char32_t(kept.last()))) {
+            qsizetype next = i;
+            while (next < codes.size() && QChar::isSpace(codes[next]))
+                ++next;
+            if (next < codes.size() && isHan(char32_t(codes[next]))) {
+                i = next - 1;
+                continue;
+            }
+        }
+        kept.append(codes[i]);
+    }
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(kept.constData()), kept.size());
+}

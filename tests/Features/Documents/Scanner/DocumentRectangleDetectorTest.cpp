@@ -1,0 +1,141 @@
+#include "Features/Documents/Scanner/DocumentRectangleDetector.h"
+#include "Support/DocumentPhotoGenerator.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace DocumentRectangleDetectorTestCases {
+
+namespace Generator = DocumentPhotoGenerator;
+namespace Detector = DocumentRectangleDetector;
+
+Generator::Corners cornersOf(const DocumentQuad& quad)
+{
+    return {quad.topLeft, quad.topRight, quad.bottomRight, quad.bottomLeft};
+}
+
+std::optional<DocumentQuad> detectDocument(const QImage& image, ScanMode mode = ScanMode::document)
+{
+    return Detector::detect(image, Detector::defaultMaxDimension, Detector::defaultContrastLevels(),
+                            ImageOrientation::up, mode);
+}
+
+TEST(DocumentRectangleDetectorTest, PreparationReducesLargePicturesOnly)
+{
+    const struct {
+        QSize size;
+        double maxDimension;
+        QSize prepared;
+    } cases[] = {
+        {{4000, 3000}, 1400, {1400, 1050}}, {{1000, 800}, 1400, {1000, 800}}, {{1280, 720}, 1400, {1280, 720}},
+        {{1920, 1080}, 1400, {1400, 788}},  {{1, 5000}, 1400, {1, 1400}},     {{3000, 4000}, 1400, {1050, 1400}},
+    };
+    for (const auto& c : cases) {
+        QImage picture(c.size, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        const QImage prepared = Detector::preparedImage(picture, c.maxDimension);
+        EXPECT_EQ(prepared.size(), c.prepared) << c.size.width() << "x" << c.size.height();
+        if (c.prepared == c.size) {
+            EXPECT_EQ(prepared.cacheKey(), picture.cacheKey()) << "a picture no larger is used as it is";
+        }
+    }
+    // Reduced pictures are opaque: transparency becomes white paper.
+    QImage clear(2800, 100, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    const QImage prepared = Detector::preparedImage(clear, 1400);
+    EXPECT_FALSE(prepared.hasAlphaChannel());
+    EXPECT_EQ(prepared.pixel(10, 10), qRgb(255, 255, 255));
+    EXPECT_TRUE(Detector::preparedImage(QImage(), 1400).isNull());
+    EXPECT_TRUE(Detector::preparedImage(clear, 0).isNull());
+
+    EXPECT_EQ(Detector::cameraFrameOrientation(1920, 1080), ImageOrientation::right);
+    EXPECT_EQ(Detector::cameraFrameOrientation(1080, 1920), ImageOrientation::up);
+    EXPECT_EQ(Detector::cameraFrameOrientation(1000, 1000), ImageOrientation::up);
+}
+
+TEST(DocumentRectangleDetectorTest, ACentredSheetIsFoundCornerForCorner)
+{
+    const Generator::Photo photo = Generator::centredSheet(QSize(1600, 1200));
+    const std::optional<DocumentQuad> found = detectDocument(photo.image);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_LE(Generator::largestCornerError(cornersOf(*found), *photo.sheet), 0.02);
+    EXPECT_TRUE(found->isConvex());
+    for (const QPointF& p : cornersOf(*found)) {
+        EXPECT_GE(p.x(), 0);
+        EXPECT_LE(p.x(), 1);
+        EXPECT_GE(p.y(), 0);
+        EXPECT_LE(p.y(), 1);
+    }
+    // Clockwise from the upper left.
+    EXPECT_LT(found->topLeft.x(), found->topRight.x());
+    EXPECT_LT(found->topRight.y(), found->bottomRight.y());
+    EXPECT_GT(found->bottomRight.x(), found->bottomLeft.x());
+
+    // The same through the asynchronous entry, and in pixel formats other than 32-bit colour.
+    QFuture<std::optional<DocumentQuad>> later = Detector::detectAsync(photo.image, ScanMode::document);
+    EXPECT_EQ(later.result(), found);
+    for (QImage::Format format : {QImage::Format_Grayscale8, QImage::Format_RGBA64, QImage::Format_ARGB32,
+                                  QImage::Format_Indexed8}) {
+        const std::optional<DocumentQuad> other = detectDocument(photo.image.convertToFormat(format));
+        ASSERT_TRUE(other.has_value()) << format;
+        EXPECT_LE(Generator::largestCornerError(cornersOf(*other), *photo.sheet), 0.02) << format;
+    }
+}
+
+TEST(DocumentRectangleDetectorTest, BlankDesksHaveNoDocument)
+{
+    for (int i = 0; i < 3; ++i) {
+        const Generator::Photo photo = Generator::blankPhoto(11, i, QSize(1200, 900));
+        EXPECT_FALSE(detectDocument(photo.image).has_value()) << photo.name.toStdString();
+        EXPECT_FALSE(detectDocument(photo.image, ScanMode::page).has_value()) << photo.name.toStdString();
+    }
+    QImage dot(1, 1, QImage::Format_RGB32);
+    dot.fill(Qt::white);
+    QImage needle(1, 5000, QImage::Format_RGB32);
+    needle.fill(Qt::white);
+    for (const QImage& picture : {QImage(), dot, needle}) {
+        EXPECT_FALSE(detectDocument(picture).has_value());
+        EXPECT_FALSE(Detector::detectInCameraFrame(picture, ScanMode::document).has_value());
+    }
+}
+
+TEST(DocumentRectangleDetectorTest, AnOpenBookInPageModeGivesOnePage)
+{
+    // The spread is centred: either page may be the one, but it is one page, not the spread.
+    const Generator::BookPhoto centred = Generator::openBook(QSize(1200, 1200));
+    const std::optional<DocumentQuad> page = detectDocument(centred.image, ScanMode::page);
+    ASSERT_TRUE(page.has_value());
+    const double toLeft = Generator::largestCornerError(cornersOf(*page), centred.leftPage);
+    const double toRight = Generator::largestCornerError(cornersOf(*page), centred.rightPage);
+    EXPECT_LE(std::min(toLeft, toRight), 0.03) << toLeft << " " << toRight;
+    // Shifted right, the left page lies nearer the centre and is the one.
+    const Generator::BookPhoto shifted = Generator::openBook(QSize(1200, 1200), 0.06);
+    const std::optional<DocumentQuad> left = detectDocument(shifted.image, ScanMode::page);
+    ASSERT_TRUE(left.has_value());
+    EXPECT_LE(Generator::largestCornerError(cornersOf(*left), shifted.leftPage), 0.03);
+    // The document mode finds the whole spread.
+    const std::optional<DocumentQuad> spread = detectDocument(centred.image);
+    ASSERT_TRUE(spread.has_value());
+    EXPECT_LE(Generator::largestCornerError(cornersOf(*spread), centred.spread), 0.03);
+}
+
+TEST(DocumentRectangleDetectorTest, ALandscapeCameraFrameIsAnalysedAsAnUprightPortrait)
+{
+    // A portrait photo of a sheet, delivered by the sensor turned a quarter counter-clockwise
+    // (landscape); analysed turned back, the outline matches the portrait photo.
+    const Generator::Photo portrait = Generator::centredSheet(QSize(1080, 1440));
+    const QImage sensorFrame = portrait.image.transformed(QTransform().rotate(-90));
+    ASSERT_EQ(sensorFrame.size(), QSize(1440, 1080));
+    const std::optional<DocumentQuad> found = Detector::detectInCameraFrame(sensorFrame, ScanMode::document);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_LE(Generator::largestCornerError(cornersOf(*found), *portrait.sheet), 0.02);
+    // Told the frame is upright, the outline is in the frame's own coordinates.
+    const std::optional<DocumentQuad> asIs =
+        Detector::detectInCameraFrame(sensorFrame, ScanMode::document, ImageOrientation::up);
+    ASSERT_TRUE(asIs.has_value());
+    EXPECT_NEAR(asIs->topLeft.x(), found->topRight.y(), 0.02);
+    EXPECT_NEAR(asIs->topLeft.y(), 1 - found->topRight.x(), 0.02);
+}
+
+} // namespace DocumentRectangleDetectorTestCases

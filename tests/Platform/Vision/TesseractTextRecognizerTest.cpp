@@ -1,0 +1,226 @@
+#include "Platform/Vision/TesseractTextRecognizer.h"
+
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <latch>
+#include <thread>
+
+namespace TesseractTextRecognizerTestCases {
+
+const TextRecognizer& recognizer()
+{
+    return TesseractTextRecognizer::shared();
+}
+
+// Lines of print on a white page, one under another, each in its own font family.
+QImage page(const QList<std::pair<QString, QString>>& lines, QSize size = QSize(900, 120 + 90 * 3), int pixelSize = 40)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(QColor(20, 20, 20));
+    int y = 90;
+    for (const auto& [text, family] : lines) {
+        QFont font(family);
+        font.setPixelSize(pixelSize);
+        painter.setFont(font);
+        painter.drawText(QPoint(50, y), text);
+        y += pixelSize * 2;
+    }
+    return image;
+}
+
+const QString latin = QStringLiteral("DejaVu Sans");
+const QString han = QStringLiteral("Noto Sans CJK SC");
+
+TEST(TesseractTextRecognizerTest, LanguageTagsAndHanJoining)
+{
+    const struct {
+        const char* tag;
+        const char* name;
+    } languages[] = {{"zh-Hans", "chi_sim"}, {"zh-CN", "chi_sim"}, {"zh-Hant", "chi_tra"}, {"zh-TW", "chi_tra"},
+                     {"en", "eng"},          {"en-US", "eng"},     {"EN_gb", "eng"},      {"fr", nullptr},
+                     {"zh", nullptr},        {"", nullptr}};
+    for (const auto& c : languages) {
+        const std::optional<QString> name = TesseractTextRecognizer::tesseractLanguage(QString::fromLatin1(c.tag));
+        if (c.name) {
+            EXPECT_EQ(name, QString::fromLatin1(c.name)) << c.tag;
+        } else {
+            EXPECT_FALSE(name.has_value()) << c.tag;
+        }
+    }
+
+    const struct {
+        QString in;
+        QString out;
+    } joins[] = {
+        {QStringLiteral("电 子 发 票"), QStringLiteral("电子发票")},
+        {QStringLiteral("订单  号\t1234"), QStringLiteral("订单号\t1234")},
+        {QStringLiteral("Total 金额 88"), QStringLiteral("Total 金额 88")},
+        {QStringLiteral("𠀋 𠀋"), QStringLiteral("𠀋𠀋")}, // beyond the basic plane
+        {QStringLiteral("a b"), QStringLiteral("a b")},
+        {QString(), QString()},
+    };
+    for (const auto& c : joins)
+        EXPECT_EQ(TesseractTextRecognizer::joiningHanCharacters(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(TesseractTextRecognizerTest, AChineseAndEnglishPageReadsBackInLineOrder)
+{
+    const QImage picture = page({{QStringLiteral("Invoice number 2024"), latin},
+                                 {QStringLiteral("电子发票订单"), han},
+                                 {QStringLiteral("Total amount 88"), latin}});
+    for (const TextRecognitionRequest::Level level : {TextRecognitionRequest::Level::accurate, TextRecognitionRequest::Level::fast}) {
+        TextRecognitionRequest request;
+        request.level = level;
+        const QList<RecognizedTextLine> lines = recognizer().recognize(picture, request);
+        ASSERT_EQ(lines.size(), 3) << int(level);
+        EXPECT_EQ(lines[0].text, QStringLiteral("Invoice number 2024"));
+        EXPECT_EQ(lines[1].text, QStringLiteral("电子发票订单"));
+        EXPECT_EQ(lines[2].text, QStringLiteral("Total amount 88"));
+        double previousTop = -1;
+        for (const RecognizedTextLine& line : lines) {
+            EXPECT_GT(line.boundingBox.top(), previousTop) << "top-left origin, lines top to bottom";
+            previousTop = line.boundingBox.top();
+            EXPECT_GT(line.boundingBox.left(), 0.03);
+            EXPECT_LT(line.boundingBox.left(), 0.09);
+            EXPECT_GT(line.confidence, 0.5);
+            EXPECT_LE(line.confidence, 1.0);
+        }
+    }
+    // Nothing to read: no lines; no picture: no lines.
+    QImage blank(300, 200, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_TRUE(recognizer().recognize(blank, {}).isEmpty());
+    EXPECT_TRUE(recognizer().recognize(QImage(), {}).isEmpty());
+}
+
+TEST(TesseractTextRecognizerTest, TwoThreadsRecogniseAtOnce)
+{
+    const QImage picture = page({{QStringLiteral("Parcel tracking 5521"), latin}, {QStringLiteral("快递单号"), han}});
+    std::latch start(2);
+    QList<RecognizedTextLine> results[2];
+    const auto run = [&](int i) {
+        start.arrive_and_wait();
+        results[i] = recognizer().recognize(picture, {});
+    };
+    std::thread first(run, 0), second(run, 1);
+    first.join();
+    second.join();
+    ASSERT_EQ(results[0].size(), 2);
+    ASSERT_EQ(results[1].size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(results[0][i].text, results[1][i].text);
+        EXPECT_EQ(results[0][i].boundingBox, results[1][i].boundingBox);
+    }
+    EXPECT_EQ(results[0][1].text, QStringLiteral("快递单号"));
+}
+
+TEST(TesseractTextRecognizerTest, CancellingEndsTheRecognitionAsCancelled)
+{
+    // Already cancelled: nothing is read.
+    CancellationToken cancelled;
+    cancelled.cancel();
+    EXPECT_THROW(recognizer().recognize(page({{QStringLiteral("Hello"), latin}}), {}, cancelled), OperationCancelled);
+
+    // Cancelled while a long page is being read: the recogniser stops at its next word.
+    QList<std::pair<QString, QString>> lines;
+    for (int i = 0; i < 40; ++i)
+        lines.append({QStringLiteral("Line %1 of the quarterly report for the customer account").arg(i), latin});
+    const QImage longPage = page(lines, QSize(1700, 120 + 60 * 40), 30);
+    CancellationToken token;
+    std::atomic_bool started = false;
+    std::atomic_bool endedCancelled = false;
+    std::thread worker([&] {
+        // This thread's engine is set up first, so the cancel meets the page itself.
+        recognizer().recognize(page({{QStringLiteral("Ready"), latin}}), {});
+        started = true;
+        try {
+            recognizer().recognize(longPage, {}, token);
+        } catch (const OperationCancelled&) {
+            endedCancelled = true;
+        }
+    });
+    while (!started)
+        std::this_thread::yield();
+    // The page takes seconds to read; a short head start lets the recogniser get into it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    token.cancel();
+    worker.join();
+    EXPECT_TRUE(endedCancelled);
+}
+
+// Tesseract's data folder pointed elsewhere for engines that fresh threads set up meanwhile; the
+// text-recognition warnings are counted.
+class LanguageDataOverride {
+public:
+    explicit LanguageDataOverride(const QString& folder)
+        : m_hadPrefix(qEnvironmentVariableIsSet("TESSDATA_PREFIX")), m_previousPrefix(qgetenv("TESSDATA_PREFIX"))
+    {
+        qputenv("TESSDATA_PREFIX", QFile::encodeName(folder + QLatin1Char('/')));
+        s_unavailable = 0;
+        s_previousHandler = qInstallMessageHandler(count);
+    }
+    ~LanguageDataOverride()
+    {
+        qInstallMessageHandler(s_previousHandler);
+        if (m_hadPrefix)
+            qputenv("TESSDATA_PREFIX", m_previousPrefix);
+        else
+            qunsetenv("TESSDATA_PREFIX");
+    }
+    static int unavailableWarnings() { return s_unavailable; }
+
+private:
+    static void count(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type == QtWarningMsg && message.contains(QStringLiteral("Text recognition is unavailable")))
+            ++s_unavailable;
+        else if (s_previousHandler)
+            s_previousHandler(type, context, message);
+    }
+    bool m_hadPrefix;
+    QByteArray m_previousPrefix;
+    static inline std::atomic_int s_unavailable = 0;
+    static inline QtMessageHandler s_previousHandler = nullptr;
+};
+
+TEST(TesseractTextRecognizerTest, MissingLanguageDataIsAClearFailureLoggedOnce)
+{
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    const QImage picture = page({{QStringLiteral("Hello"), latin}});
+    int failures = 0;
+    {
+        const LanguageDataOverride override(empty.path());
+        const auto attempt = [&] {
+            try {
+                recognizer().recognize(picture, {});
+            } catch (const TextRecognitionUnavailable& error) {
+                if (QString::fromUtf8(error.what()).contains(QStringLiteral("chi_sim+eng")))
+                    ++failures;
+            }
+        };
+        std::thread first(attempt);
+        first.join();
+        std::thread second(attempt);
+        second.join();
+        EXPECT_EQ(LanguageDataOverride::unavailableWarnings(), 1);
+    }
+    EXPECT_EQ(failures, 2);
+    TextRecognitionRequest french;
+    french.languages = {QStringLiteral("fr")};
+    EXPECT_THROW(recognizer().recognize(picture, french), TextRecognitionUnavailable);
+    french.languages.clear();
+    EXPECT_THROW(recognizer().recognize(picture, french), TextRecognitionUnavailable);
+}
+
+} // namespace TesseractTextRecognizerTestCases
