@@ -3,11 +3,13 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Enhancement/Annotation/AnnotationCanvasPainter.h"
 #include "Features/Enhancement/Annotation/ImageAnnotationModel.h"
+#include "Shared/AppTheme.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -19,6 +21,7 @@ namespace {
 constexpr double kCanvasWheelZoomStep = 1.1;
 // One wheel notch without Ctrl scrolls this many points.
 constexpr double kCanvasWheelScrollStep = 40;
+constexpr double kCanvasCornerRadius = 16;
 } // namespace
 
 AnnotationCanvas::AnnotationCanvas(ImageAnnotationModel* screen, QWidget* parent)
@@ -98,8 +101,19 @@ void AnnotationCanvas::updateCursor()
 void AnnotationCanvas::paintEvent(QPaintEvent*)
 {
     AnnotationCanvasPainter::paint(m_frame, devicePixelRatioF(), *m_canvas, m_screen->state().preview);
+    // The canvas is a rounded card with a faint outline on the page.
     QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(viewport()->rect(), AppTheme::canvas());
+    QPainterPath card;
+    card.addRoundedRect(QRectF(viewport()->rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCanvasCornerRadius,
+                        kCanvasCornerRadius);
+    painter.setClipPath(card);
     painter.drawImage(QPointF(0, 0), m_frame);
+    painter.setClipping(false);
+    painter.setPen(QPen(AppTheme::ink(), 1));
+    painter.setOpacity(0.12);
+    painter.drawPath(card);
 }
 
 void AnnotationCanvas::resizeEvent(QResizeEvent* event)

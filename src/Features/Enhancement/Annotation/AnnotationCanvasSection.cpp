@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kCanvasCornerRadius = 16;
+constexpr int kFullScreenMinimumCanvasHeight = 120;
 
 QPushButton* annotationHeaderButton(const QString& key, const QString& symbol, const QString& objectName,
                                     QWidget* parent)
@@ -81,20 +81,15 @@ AnnotationCanvasSection::AnnotationCanvasSection(ImageAnnotationModel* model, bo
     }
     layout->addWidget(picker);
 
-    // The canvas in a rounded frame with a faint outline.
-    m_frame = new QWidget(this);
-    m_frame->setObjectName(QStringLiteral("annotation-canvas-frame"));
-    m_frame->setAttribute(Qt::WA_StyledBackground);
-    m_frame->setStyleSheet(QStringLiteral("#annotation-canvas-frame { border: 1px solid %1; border-radius: %2px;"
-                                          " background: %3; }")
-                               .arg(WidgetStyle::rgba(AppTheme::ink(), 0.12))
-                               .arg(kCanvasCornerRadius)
-                               .arg(WidgetStyle::rgba(AppTheme::canvas())));
-    auto* frameLayout = new QVBoxLayout(m_frame);
-    frameLayout->setContentsMargins(1, 1, 1, 1);
-    m_canvas = new AnnotationCanvas(m_model, m_frame);
-    frameLayout->addWidget(m_canvas);
-    layout->addWidget(m_frame);
+    m_canvas = new AnnotationCanvas(m_model, this);
+    if (fullScreen) {
+        // The full-screen editor gives the canvas whatever its tool area leaves.
+        m_canvas->setMinimumHeight(kFullScreenMinimumCanvasHeight);
+        m_canvas->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        layout->addWidget(m_canvas, 1);
+    } else {
+        layout->addWidget(m_canvas);
+    }
 
     m_hint = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), this);
     m_hint->setObjectName(QStringLiteral("annotation-hint"));
@@ -108,8 +103,8 @@ AnnotationCanvasSection::AnnotationCanvasSection(ImageAnnotationModel* model, bo
 
 void AnnotationCanvasSection::setCanvasHeight(int height)
 {
-    if (m_frame->minimumHeight() != height || m_frame->maximumHeight() != height)
-        m_frame->setFixedHeight(height);
+    if (m_canvas->minimumHeight() != height || m_canvas->maximumHeight() != height)
+        m_canvas->setFixedHeight(height);
 }
 
 void AnnotationCanvasSection::render()

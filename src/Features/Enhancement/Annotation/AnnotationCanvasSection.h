@@ -20,7 +20,8 @@ public:
     AnnotationCanvasSection(ImageAnnotationModel* model, bool fullScreen, QWidget* parent = nullptr);
 
     AnnotationCanvas* canvas() const { return m_canvas; }
-    // The canvas's height (the screen works it out from its own size).
+    // The canvas's height (the screen works it out from its own size); in the full-screen
+    // editor the canvas takes the room its window leaves instead.
     void setCanvasHeight(int height);
 
 private:
@@ -28,7 +29,6 @@ private:
 
     ImageAnnotationModel* m_model;
     QList<QPair<AnnotationCanvasMode, QPushButton*>> m_modes;
-    QWidget* m_frame = nullptr;
     AnnotationCanvas* m_canvas = nullptr;
     QLabel* m_hint = nullptr;
 };

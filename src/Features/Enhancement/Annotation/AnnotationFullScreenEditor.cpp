@@ -34,7 +34,7 @@ AnnotationFullScreenEditor::AnnotationFullScreenEditor(ImageAnnotationModel* mod
     body->setContentsMargins(12, 12, 12, 12);
     body->setSpacing(8);
     m_section = new AnnotationCanvasSection(m_model, true, this);
-    body->addWidget(m_section);
+    body->addWidget(m_section, 1);
 
     // The tool panel and the palette, as on the screen, in a scrolling area under the canvas.
     auto* tools = new QWidget;
@@ -80,10 +80,8 @@ void AnnotationFullScreenEditor::resizeEvent(QResizeEvent* event)
 
 void AnnotationFullScreenEditor::fitHeights()
 {
-    const QSizeF available(width(), height());
-    m_tools->setFixedHeight(int(ImageAnnotationModel::fullScreenToolAreaHeight(available.height())));
-    m_section->setCanvasHeight(
-        int(ImageAnnotationModel::canvasHeight(available, QSizeF(m_model->state().preview.size()), true)));
+    // The tools take at most 40 % of the height, 260 points at most; the canvas the rest.
+    m_tools->setFixedHeight(int(ImageAnnotationModel::fullScreenToolAreaHeight(height())));
 }
 
 void AnnotationFullScreenEditor::render()

@@ -1,6 +1,7 @@
 #include "Features/Enhancement/Annotation/AnnotationPalette.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Enhancement/Annotation/AnnotationControlStyle.h"
 #include "Features/Enhancement/Annotation/ImageAnnotationModel.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -8,10 +9,44 @@
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QPushButton>
+#include <QAbstractButton>
+#include <QPainter>
 
 namespace {
+
 constexpr int kSwatchSide = 26;
+
+// A filled circle of the colour, ringed in teal (3 wide) while it is the current one and in
+// faint grey (1 wide) otherwise.
+class AnnotationSwatch : public QAbstractButton {
+public:
+    AnnotationSwatch(const QColor& color, QWidget* parent) : QAbstractButton(parent), m_color(color)
+    {
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(kSwatchSide + 6, kSwatchSide + 6);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF circle(3, 3, kSwatchSide, kSwatchSide);
+        painter.setBrush(m_color);
+        painter.setPen(isChecked() ? QPen(AppTheme::teal(), 3) : QPen(QColor(128, 128, 128, 102), 1));
+        painter.drawEllipse(circle);
+        if (hasFocus()) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(AnnotationControlStyle::accent(), 1, Qt::DotLine));
+            painter.drawEllipse(circle.adjusted(-2, -2, 2, 2));
+        }
+    }
+
+private:
+    QColor m_color;
+};
+
 } // namespace
 
 AnnotationPalette::AnnotationPalette(ImageAnnotationModel* model, QWidget* parent) : QWidget(parent), m_model(model)
@@ -25,14 +60,11 @@ AnnotationPalette::AnnotationPalette(ImageAnnotationModel* model, QWidget* paren
                                              this));
     layout->addStretch(1);
     for (const AnnotationColorChoice choice : AnnotationColorChoices::allCases()) {
-        auto* swatch = new QPushButton(this);
+        auto* swatch = new AnnotationSwatch(AnnotationColorChoices::color(choice), this);
         swatch->setObjectName(QStringLiteral("annotation-color-") + AnnotationColorChoices::rawValue(choice));
         swatch->setAccessibleName(AppLocalization::string(AnnotationColorChoices::nameKey(choice)));
         swatch->setToolTip(swatch->accessibleName());
-        swatch->setCheckable(true);
-        swatch->setCursor(Qt::PointingHandCursor);
-        swatch->setFixedSize(kSwatchSide + 6, kSwatchSide + 6);
-        connect(swatch, &QPushButton::clicked, this, [this, choice] { m_model->chooseColor(choice); });
+        connect(swatch, &QAbstractButton::clicked, this, [this, choice] { m_model->chooseColor(choice); });
         layout->addWidget(swatch);
         m_swatches.append({choice, swatch});
     }
@@ -43,16 +75,7 @@ AnnotationPalette::AnnotationPalette(ImageAnnotationModel* model, QWidget* paren
 void AnnotationPalette::render()
 {
     for (const auto& [choice, swatch] : std::as_const(m_swatches)) {
-        const bool current = m_model->state().colorChoice == choice;
-        swatch->setChecked(current);
-        // A filled circle; a teal ring of 3 around the current one, a faint grey one otherwise.
-        swatch->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: %2px solid %3; border-radius: %4px;"
-                                             " margin: %5px; }")
-                                  .arg(WidgetStyle::rgba(AnnotationColorChoices::color(choice)))
-                                  .arg(current ? 3 : 1)
-                                  .arg(current ? WidgetStyle::rgba(AppTheme::teal())
-                                               : WidgetStyle::rgba(QColor(Qt::gray), 0.4))
-                                  .arg((kSwatchSide + (current ? 0 : 4)) / 2)
-                                  .arg(current ? 0 : 2));
+        swatch->setChecked(m_model->state().colorChoice == choice);
+        swatch->update();
     }
 }

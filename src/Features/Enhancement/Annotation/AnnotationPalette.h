@@ -7,7 +7,7 @@
 #include <QWidget>
 
 class ImageAnnotationModel;
-class QPushButton;
+class QAbstractButton;
 
 // The six colour swatches: a press sets the colour of new layers and recolours the selected
 // one where it has a colour.
@@ -20,5 +20,5 @@ private:
     void render();
 
     ImageAnnotationModel* m_model;
-    QList<QPair<AnnotationColorChoice, QPushButton*>> m_swatches;
+    QList<QPair<AnnotationColorChoice, QAbstractButton*>> m_swatches;
 };

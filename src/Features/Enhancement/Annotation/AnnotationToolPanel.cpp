@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
-#include <QStackedWidget>
 
 #include <cmath>
 
@@ -23,8 +22,6 @@ namespace {
 // Opacity of the accent behind the current tool chip and the current zoom chip.
 constexpr double kToolChipFill = 0.15;
 constexpr double kZoomChipFill = 0.18;
-
-enum AnnotationOptionsPage { kTextPage, kMagnifierPage, kStrokePage, kNoOptionsPage };
 
 QString annotationFactorText(double value)
 {
@@ -71,12 +68,13 @@ AnnotationToolPanel::AnnotationToolPanel(ImageAnnotationModel* model, QWidget* p
     chipRow->addStretch(1);
     layout->addWidget(WidgetStyle::sidewaysStrip(chips, QStringLiteral("annotation-tools"), this));
 
-    m_options = new QStackedWidget(this);
-    m_options->addWidget(buildTextOptions());
-    m_options->addWidget(buildMagnifierOptions());
-    m_options->addWidget(buildStrokeOptions());
-    m_options->addWidget(new QWidget(m_options));
-    layout->addWidget(m_options);
+    // The current tool's options, or none (a hidden row takes no room).
+    m_textOptions = buildTextOptions();
+    m_magnifierOptions = buildMagnifierOptions();
+    m_strokeOptions = buildStrokeOptions();
+    layout->addWidget(m_textOptions);
+    layout->addWidget(m_magnifierOptions);
+    layout->addWidget(m_strokeOptions);
     layout->addWidget(buildActions());
 
     connect(m_model, &ImageAnnotationModel::stateChanged, this, &AnnotationToolPanel::render);
@@ -192,15 +190,10 @@ void AnnotationToolPanel::render()
     m_count->setText(m_model->layerCountText());
     for (const auto& [tool, chip] : std::as_const(m_chips))
         AnnotationControlStyle::setChipCurrent(chip, s.tool == tool, kToolChipFill);
-    switch (s.tool) {
-    case AnnotationTool::Text: m_options->setCurrentIndex(kTextPage); break;
-    case AnnotationTool::Magnifier: m_options->setCurrentIndex(kMagnifierPage); break;
-    case AnnotationTool::Arrow:
-    case AnnotationTool::Rectangle:
-    case AnnotationTool::Highlight: m_options->setCurrentIndex(kStrokePage); break;
-    case AnnotationTool::Mosaic:
-    case AnnotationTool::Number: m_options->setCurrentIndex(kNoOptionsPage); break;
-    }
+    m_textOptions->setVisible(s.tool == AnnotationTool::Text);
+    m_magnifierOptions->setVisible(s.tool == AnnotationTool::Magnifier);
+    m_strokeOptions->setVisible(s.tool == AnnotationTool::Arrow || s.tool == AnnotationTool::Rectangle
+                                || s.tool == AnnotationTool::Highlight);
     // Only the user's typing reaches the model; its own changes come back here.
     if (m_textField->text() != s.text) {
         const QSignalBlocker blocker(m_textField);

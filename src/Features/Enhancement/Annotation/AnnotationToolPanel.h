@@ -10,7 +10,6 @@ class ImageAnnotationModel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 
 // The annotation tool panel: the layer count, the tool chips, the current tool's options (text
 // entry, lens zoom and size, line width) and the add, undo, redo and clear buttons.
@@ -29,7 +28,9 @@ private:
     ImageAnnotationModel* m_model;
     QLabel* m_count = nullptr;
     QList<QPair<AnnotationTool, QPushButton*>> m_chips;
-    QStackedWidget* m_options = nullptr;
+    QWidget* m_textOptions = nullptr;
+    QWidget* m_magnifierOptions = nullptr;
+    QWidget* m_strokeOptions = nullptr;
     QLineEdit* m_textField = nullptr;
     QPushButton* m_textButton = nullptr;
     QList<QPair<double, QPushButton*>> m_zoomChips;
