@@ -36,7 +36,7 @@ packages=(
   libjpeg-turbo-progs libvips-tools
   # benchmarks: the format converter beside heif-enc on the same photos
   libheif-examples
-  # benchmarks: the enhancement workbench's per-change render beside ImageMagick
+  # benchmarks: the enhancement workbench's per-change render and the annotation export beside ImageMagick
   imagemagick
   # running the window without a display (tests, screenshots)
   xvfb xauth

@@ -100,7 +100,7 @@ void AnnotationCanvas::updateCursor()
 
 void AnnotationCanvas::paintEvent(QPaintEvent*)
 {
-    AnnotationCanvasPainter::paint(m_frame, devicePixelRatioF(), *m_canvas, m_screen->state().preview);
+    m_painter.paint(m_frame, devicePixelRatioF(), *m_canvas, m_screen->state().preview);
     // The canvas is a rounded card with a faint outline on the page.
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);

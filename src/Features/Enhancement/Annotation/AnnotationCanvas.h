@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Enhancement/Annotation/AnnotationCanvasModel.h"
+#include "Features/Enhancement/Annotation/AnnotationCanvasPainter.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -40,6 +41,7 @@ private:
 
     ImageAnnotationModel* m_screen;
     AnnotationCanvasModel* m_canvas;
+    AnnotationCanvasPainter m_painter;
     QImage m_frame;
     bool m_spaceHeld = false;
     bool m_syncingBars = false;

@@ -99,6 +99,8 @@ public:
     QPointF toCanvas(const QPointF& viewportPoint) const;
     QPointF toViewport(const QPointF& canvasPoint) const;
     bool isEditing() const { return m_active.has_value(); }
+    // The layer a drag is changing, while one is.
+    std::optional<int> activeIndex() const { return m_active ? std::optional<int>(m_active->index) : std::nullopt; }
     bool showsSelection() const { return m_mode != AnnotationCanvasMode::Move; }
 
     // The topmost layer within 14 screen points of the canvas point, tested against its

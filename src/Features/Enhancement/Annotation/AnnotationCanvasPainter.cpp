@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -20,6 +21,52 @@ constexpr double kCanvasSharpZoomLimit = 3;
 constexpr double kSelectionLineWidth = 2;
 constexpr double kRotateSymbolInset = 3;
 
+QImage canvasLayerImage(const QSize& pixels, bool opaque)
+{
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    MarkupFont::makeDrawable(image);
+    image.fill(opaque ? AppTheme::canvas() : QColor(Qt::transparent));
+    return image;
+}
+
+// Makes `frame` a 72-dpi picture of `pixels` at ratio 1, reusing its memory when it fits.
+void prepareCanvasFrame(QImage& frame, const QSize& pixels)
+{
+    if (frame.size() != pixels || frame.format() != QImage::Format_ARGB32_Premultiplied)
+        frame = canvasLayerImage(pixels, true);
+    frame.setDevicePixelRatio(1);
+}
+
+// Sets the painter to picture units as the model shows them, clipped to the picture.
+void beginCanvasView(QPainter& painter, const AnnotationCanvasModel& model, qreal ratio)
+{
+    const QSizeF units = model.imageSize();
+    const double perUnit = model.fittedSize().width() / units.width() * model.zoom(); // screen points
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(ratio, ratio);
+    painter.translate(-model.contentOffset());
+    painter.scale(perUnit, perUnit);
+    painter.setClipRect(QRectF(QPointF(0, 0), units));
+}
+
+void paintCanvasPicture(QPainter& painter, const AnnotationCanvasModel& model, const AnnotationPicture& picture,
+                        qreal ratio)
+{
+    const QSizeF units = model.imageSize();
+    const AnnotationPicture::Level level = picture.levelFor(
+        model.fittedSize().width() / units.width() * std::min(model.zoom(), kCanvasSharpZoomLimit) * ratio);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(QPointF(0, 0), units), level.image);
+}
+
+void paintCanvasLayers(QPainter& painter, const AnnotationCanvasModel& model, const AnnotationPicture& picture,
+                       qsizetype from, qsizetype to)
+{
+    const QList<AnnotationLayer>& layers = model.layers();
+    if (from < to)
+        ImageAnnotationService::drawLayers(layers.mid(from, to - from), picture, painter, model.imageSize());
+}
+
 void paintCanvasSelection(QPainter& painter, const AnnotationCanvasModel& model, qreal ratio)
 {
     const QPolygonF outline = model.selectionOutline();
@@ -27,6 +74,7 @@ void paintCanvasSelection(QPainter& painter, const AnnotationCanvasModel& model,
         return;
     const auto screen = [&model, ratio](const QPointF& canvasPoint) { return model.toViewport(canvasPoint) * ratio; };
     const QColor teal = AppTheme::systemTeal();
+    painter.setRenderHint(QPainter::Antialiasing);
     QPen line(teal, kSelectionLineWidth * ratio);
     QPolygonF shown;
     for (const QPointF& corner : outline)
@@ -63,37 +111,79 @@ void paintCanvasSelection(QPainter& painter, const AnnotationCanvasModel& model,
 
 } // namespace
 
-namespace AnnotationCanvasPainter {
-
-void paint(QImage& frame, qreal devicePixelRatio, const AnnotationCanvasModel& model, const AnnotationPicture& picture)
+bool AnnotationCanvasPainter::cacheHolds(const View& view, const QList<AnnotationLayer>& layers) const
 {
-    const QSize size = (model.viewportSize() * devicePixelRatio).toSize().expandedTo(QSize(1, 1));
-    if (frame.size() != size || frame.format() != QImage::Format_ARGB32_Premultiplied)
-        frame = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    frame.setDevicePixelRatio(1);
-    MarkupFont::makeDrawable(frame);
-    frame.fill(AppTheme::canvas());
-    QPainter painter(&frame);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (model.hasImage() && !picture.isNull() && !model.fittedSize().isEmpty()) {
-        const QSizeF units = model.imageSize();
-        const double perUnit = model.fittedSize().width() / units.width() * model.zoom(); // screen points
-        painter.save();
-        painter.scale(devicePixelRatio, devicePixelRatio);
-        painter.translate(-model.contentOffset());
-        painter.scale(perUnit, perUnit);
-        const QRectF whole(QPointF(0, 0), units);
-        painter.setClipRect(whole);
-        const AnnotationPicture::Level level = picture.levelFor(
-            model.fittedSize().width() / units.width() * std::min(model.zoom(), kCanvasSharpZoomLimit) * devicePixelRatio);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(whole, level.image);
-        ImageAnnotationService::drawLayers(model.layers(), picture, painter, units);
-        painter.restore();
-        paintCanvasSelection(painter, model, devicePixelRatio);
+    if (!(view == m_view) || m_below.isNull() || layers.size() != m_layers.size())
+        return false;
+    for (qsizetype i = 0; i < layers.size(); ++i)
+        if (i != view.active && !layers[i].sharesPayloadWith(m_layers[i]))
+            return false;
+    return true;
+}
+
+void AnnotationCanvasPainter::paint(QImage& frame, qreal devicePixelRatio, const AnnotationCanvasModel& model,
+                                    const AnnotationPicture& picture)
+{
+    const QSize pixels = (model.viewportSize() * devicePixelRatio).toSize().expandedTo(QSize(1, 1));
+    const bool drawn = model.hasImage() && !picture.isNull() && !model.fittedSize().isEmpty();
+    const std::optional<int> active = model.activeIndex();
+    const QList<AnnotationLayer>& layers = model.layers();
+    if (!drawn || !active) {
+        // Not dragging: everything afresh, nothing kept.
+        m_below = m_above = QImage();
+        m_layers.clear();
+        prepareCanvasFrame(frame, pixels);
+        frame.fill(AppTheme::canvas());
+        QPainter painter(&frame);
+        if (drawn) {
+            painter.save();
+            beginCanvasView(painter, model, devicePixelRatio);
+            paintCanvasPicture(painter, model, picture, devicePixelRatio);
+            paintCanvasLayers(painter, model, picture, 0, layers.size());
+            painter.restore();
+            paintCanvasSelection(painter, model, devicePixelRatio);
+        }
+        painter.end();
+        frame.setDevicePixelRatio(devicePixelRatio);
+        return;
     }
+
+    const View view{pixels,
+                    devicePixelRatio,
+                    model.zoom(),
+                    model.contentOffset(),
+                    model.fittedSize(),
+                    picture.size(),
+                    picture.image().constBits(),
+                    *active};
+    if (!cacheHolds(view, layers)) {
+        m_view = view;
+        m_layers = layers;
+        m_below = canvasLayerImage(pixels, true);
+        QPainter below(&m_below);
+        beginCanvasView(below, model, devicePixelRatio);
+        paintCanvasPicture(below, model, picture, devicePixelRatio);
+        paintCanvasLayers(below, model, picture, 0, *active);
+        below.end();
+        m_above = QImage();
+        if (*active + 1 < layers.size()) {
+            m_above = canvasLayerImage(pixels, false);
+            QPainter above(&m_above);
+            beginCanvasView(above, model, devicePixelRatio);
+            paintCanvasLayers(above, model, picture, *active + 1, layers.size());
+        }
+    }
+    // The kept pictures in their own pixels, the dragged layer between them.
+    prepareCanvasFrame(frame, pixels);
+    std::memcpy(frame.bits(), m_below.constBits(), size_t(m_below.sizeInBytes()));
+    QPainter painter(&frame);
+    painter.save();
+    beginCanvasView(painter, model, devicePixelRatio);
+    paintCanvasLayers(painter, model, picture, *active, *active + 1);
+    painter.restore();
+    if (!m_above.isNull())
+        painter.drawImage(QPoint(0, 0), m_above);
+    paintCanvasSelection(painter, model, devicePixelRatio);
     painter.end();
     frame.setDevicePixelRatio(devicePixelRatio);
 }
-
-} // namespace AnnotationCanvasPainter

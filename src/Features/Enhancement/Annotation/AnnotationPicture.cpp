@@ -11,7 +11,9 @@
 
 namespace {
 
-constexpr QImage::Format kPictureFormat = QImage::Format_ARGB32_Premultiplied;
+// Opaque 32-bit pixels: what decoded photos already are, what QPainter draws on fastest, and
+// the same bytes as premultiplied ARGB with full alpha.
+constexpr QImage::Format kPictureFormat = QImage::Format_RGB32;
 // Grids made for the screen are dropped together once there are this many.
 constexpr std::size_t kMaximumCachedGrids = 256;
 // Strength of the lens shadow.
@@ -60,11 +62,14 @@ struct AnnotationPicture::Data {
 
 AnnotationPicture::AnnotationPicture(QImage upright) : d(std::make_shared<Data>())
 {
-    const bool transparent = upright.hasAlphaChannel();
-    if (upright.format() != kPictureFormat)
-        upright.convertTo(kPictureFormat);
-    if (transparent)
+    if (upright.hasAlphaChannel()) {
+        upright.convertTo(QImage::Format_ARGB32_Premultiplied);
         flattenOnWhite(upright);
+        // Every alpha is full now: the same bytes read as opaque pixels.
+        upright.reinterpretAsFormat(kPictureFormat);
+    } else if (upright.format() != kPictureFormat) {
+        upright.convertTo(kPictureFormat);
+    }
     d->size = upright.size();
     d->full = std::move(upright);
 }
@@ -178,7 +183,7 @@ QImage AnnotationPicture::shadowMask(double radius, double sigma) const
                int(std::lround(radius * (1 << shift))), cv::Scalar(255), cv::FILLED, cv::LINE_AA, shift);
     if (sigma > 0)
         cv::GaussianBlur(disc, disc, cv::Size(0, 0), sigma);
-    QImage mask(side, side, kPictureFormat);
+    QImage mask(side, side, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < side; ++y) {
         const uchar* from = disc.ptr<uchar>(y);
         auto* to = reinterpret_cast<QRgb*>(mask.scanLine(y));

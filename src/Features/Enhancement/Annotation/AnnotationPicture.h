@@ -7,8 +7,8 @@
 #include <memory>
 
 // The upright picture layers lie on, as the renderer reads it: the pixels lenses and mosaics
-// show. Kept as 32-bit premultiplied pixels at full size, made opaque on white (the JPEG the
-// layers end in has no transparency, and so the screen shows what the export will hold). For the screen it also keeps halved
+// show. Kept as opaque 32-bit pixels at full size, transparency composed on white (the JPEG the
+// layers end in has none, and so the screen shows what the export will hold). For the screen it also keeps halved
 // copies, the mosaic grids it has made and lens shadows, so a redraw reads no more pixels than
 // it shows. For an export, `keep` copies the few pixels the lenses and mosaics need and lets go
 // of the full picture, so the layers can be drawn into that very picture without a second
@@ -28,8 +28,8 @@ public:
     };
 
     AnnotationPicture() = default;
-    // `upright` is converted to premultiplied ARGB and flattened on white, in place when the
-    // caller keeps no other reference to it.
+    // `upright` is composed on white and converted to opaque 32-bit pixels, in place when the
+    // caller keeps no other reference to it (a decoded photo needs neither step).
     explicit AnnotationPicture(QImage upright);
 
     bool isNull() const;

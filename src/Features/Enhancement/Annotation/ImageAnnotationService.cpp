@@ -8,6 +8,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QPolygonF>
 
 #include <cmath>
@@ -22,6 +23,7 @@ constexpr double kLensShadowOffset = 4;
 constexpr double kLensShadowBlur = 10;
 // The text outline: a share of the font size, in black at 40 %.
 constexpr double kTextOutlineShare = 0.02;
+constexpr double kTextOutlineOpacity = 0.4;
 constexpr double kHighlightOpacity = 0.45;
 
 QPointF annotationPoint(const QPointF& point, const QSizeF& size)
@@ -170,6 +172,35 @@ void annotationDrawLens(const AnnotationLensShape& lens, const AnnotationPicture
     painter.drawEllipse(circle.adjusted(ring, ring, -ring, -ring));
 }
 
+// Fills `shape` in `color` at `opacity` as one translucent coat. The shape is first filled
+// opaque into a picture of its own at the device's resolution, then laid over at that
+// opacity: the same pixels as a translucent fill, at a fraction of the cost for the many
+// overlapping pieces of a stroked outline.
+void annotationFillTranslucent(QPainter& painter, const QPainterPath& shape, const QColor& color, double opacity)
+{
+    const QTransform device = painter.deviceTransform();
+    const QRect reach(QPoint(0, 0), QSize(painter.device()->width(), painter.device()->height()));
+    const QRect box = device.map(shape).boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1).intersected(reach);
+    if (box.isEmpty())
+        return;
+    QImage coat(box.size(), QImage::Format_ARGB32_Premultiplied);
+    if (coat.isNull())
+        return;
+    coat.fill(Qt::transparent);
+    QPainter coatPainter(&coat);
+    coatPainter.setRenderHint(QPainter::Antialiasing);
+    coatPainter.setTransform(device * QTransform::fromTranslate(-box.x(), -box.y()));
+    QColor opaque = color;
+    opaque.setAlpha(255);
+    coatPainter.fillPath(shape, opaque);
+    coatPainter.end();
+    painter.save();
+    painter.resetTransform();
+    painter.setOpacity(painter.opacity() * opacity);
+    painter.drawImage(box.topLeft(), coat);
+    painter.restore();
+}
+
 QPen annotationOutlinePen(const QColor& color, double width, Qt::PenCapStyle cap)
 {
     QPen pen(color, width, Qt::SolidLine, cap, Qt::MiterJoin);
@@ -213,14 +244,13 @@ void annotationDrawLayer(const AnnotationLayer& layer, const AnnotationPicture& 
         const auto& h = *layer.as<AnnotationLayer::Highlight>();
         if (h.points.isEmpty())
             return;
-        QColor color = h.color;
-        color.setAlphaF(float(kHighlightOpacity));
         // One path stroked once, so the stroke's own overlaps are not darkened twice.
         QPainterPath path(annotationPoint(h.points.first(), size));
         for (qsizetype i = 1; i < h.points.size(); ++i)
             path.lineTo(annotationPoint(h.points[i], size));
-        painter.strokePath(path,
-                           annotationOutlinePen(color, AnnotationSizes::highlightLineWidth(width, h.strokeScale), Qt::RoundCap));
+        QPainterPathStroker stroker(
+            annotationOutlinePen(h.color, AnnotationSizes::highlightLineWidth(width, h.strokeScale), Qt::RoundCap));
+        annotationFillTranslucent(painter, stroker.createStroke(path), h.color, kHighlightOpacity);
         return;
     }
     case AnnotationLayer::Kind::Text: {
@@ -230,8 +260,10 @@ void annotationDrawLayer(const AnnotationLayer& layer, const AnnotationPicture& 
         // Filled glyphs, then their outline in translucent black.
         painter.setPen(t.color);
         MarkupFont::drawLines(painter, t.string, topLeft, fontSize);
-        painter.strokePath(MarkupFont::outline(t.string, topLeft, fontSize),
-                           QPen(QColor(0, 0, 0, 102), kTextOutlineShare * fontSize));
+        QPainterPathStroker stroker;
+        stroker.setWidth(kTextOutlineShare * fontSize);
+        annotationFillTranslucent(painter, stroker.createStroke(MarkupFont::outline(t.string, topLeft, fontSize)),
+                                  Qt::black, kTextOutlineOpacity);
         return;
     }
     case AnnotationLayer::Kind::Mosaic:
@@ -347,8 +379,6 @@ QString ImageAnnotationService::render(const QString& path, const QList<Annotati
         drawLayers(layers, picture, painter, size);
         painter.end();
     }
-    // Opaque premultiplied pixels are RGB32 pixels: the encoder reads them as they lie.
-    image.reinterpretAsFormat(QImage::Format_RGB32);
     const QString output = m_exporter.uniqueFilePath(outputWord, QStringLiteral("jpg"));
     ImageFileWriter::write(image, StillImageFormat::Jpeg, jpegQuality, output);
     return output;
