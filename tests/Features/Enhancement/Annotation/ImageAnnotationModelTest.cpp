@@ -441,7 +441,7 @@ TEST_F(ImageAnnotationModelTest, AFailedLoadKeepsThePictureAndLayers)
     }
     QByteArray cut = annotationPngBytes(noisyImage(300, 200));
     cut.truncate(cut.size() / 3);
-    for (const QByteArray& bad : {QByteArray("no picture"), QByteArray(), huge}) {
+    for (const QByteArray& bad : {QByteArray("no picture"), QByteArray(), huge, cut}) {
         loadAndWait(bad);
         EXPECT_EQ(s().error, ProcessingError::mediaNotAvailable());
         EXPECT_EQ(s().inputPath, input);

@@ -146,6 +146,24 @@ TEST(ImageAnnotationServiceTest, TextInkFillsItsMeasuredBounds)
     EXPECT_GT(ink.height(), 0.6 * bounds.height());
 }
 
+TEST(ImageAnnotationServiceTest, ALongTextWithBreaksAndEmojiStaysInItsBounds)
+{
+    QString words;
+    while (words.size() < 10000)
+        words += QStringLiteral("标注 text 🙂 注意\n");
+    words.truncate(10000);
+    const QImage white = solidPicture(800, 600, Qt::white);
+    const AnnotationLayer text = AnnotationLayer::text(words, {0.05, 0.05}, kAnnotationRed);
+    const QRectF bounds = text.pixelBounds(white.size());
+    EXPECT_GT(bounds.height(), 100 * 42); // hundreds of lines
+    const QImage out = ImageAnnotationService::renderImage(white, {text});
+    const QRect ink = nonWhiteInk(out);
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_GE(ink.left(), bounds.left() - 2);
+    EXPECT_LE(ink.right(), bounds.right() + 2);
+    EXPECT_GE(ink.bottom(), 560); // the text runs off the bottom of the picture
+}
+
 TEST(ImageAnnotationServiceTest, BadgeOnAWidePicture)
 {
     // 3,000 wide: radius 100, a white ring of 2, a white label of size 110 in the middle.
