@@ -101,11 +101,21 @@ TEST_F(PhotoLibraryAssetLoaderTest, QualityInputsWalkImagesNewestFirstWithSmallT
 
     const auto requests = m_library->requests();
     ASSERT_EQ(requests.size(), 3);
+    // One rendering a photo, fitted for the sharpness measure and read once; the small
+    // thumbnail and the sharpness reading both come from it.
     for (const auto& request : requests) {
-        EXPECT_EQ(request.targetSize, QSize(96, 96));
-        EXPECT_EQ(request.contentMode, PhotoImageContentMode::aspectFill);
+        EXPECT_EQ(request.targetSize, QSize(1024, 1024));
+        EXPECT_EQ(request.contentMode, PhotoImageContentMode::aspectFit);
+        EXPECT_FALSE(request.options.keepsRendering);
         EXPECT_FALSE(request.options.networkAccessAllowed);
         EXPECT_EQ(request.options.deliveryMode, PhotoImageDeliveryMode::highQualityFormat);
+    }
+    for (const PhotoQualityInput& input : inputs) {
+        EXPECT_TRUE(input.sharpness.has_value());
+        EXPECT_LE(std::max(input.thumbnail.width(), input.thumbnail.height()), 1024);
+        EXPECT_GE(std::min(input.thumbnail.width(), input.thumbnail.height()),
+                  std::min(96, std::min(m_library->entry(input.assetID).image.width(),
+                                        m_library->entry(input.assetID).image.height())));
     }
 
     // The last window is short; past the end nothing is even requested.
