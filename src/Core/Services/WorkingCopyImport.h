@@ -51,14 +51,27 @@ public:
     bool start(QObject* receiver, const QString& path, const QString& word, const QString& extension, Inspect inspect,
                Finish finish)
     {
+        return startCopy<Result>(
+            receiver,
+            [path, word, extension](const WorkingCopyFolder& folder) { return folder.copyIn(path, word, extension); },
+            ProcessingError::unreadableFile(path), std::move(inspect), std::move(finish));
+    }
+
+    // The same for a pick that is no file of its own (a photo from the library): `copyIn(folder)`
+    // makes the copy on the worker and returns its path, or an empty one, with nothing left
+    // behind, when there is none; the pick is then refused with `refusal`.
+    template <typename Result, typename CopyIn, typename Inspect, typename Finish>
+    bool startCopy(QObject* receiver, CopyIn copyIn, const ProcessingError& refusal, Inspect inspect, Finish finish)
+    {
         if (!ensureFolder())
             return false;
         const quint64 generation = ++m_generation;
-        deliverResult(QtConcurrent::run([path, word, extension, folder = m_folder, inspect = std::move(inspect)] {
+        deliverResult(QtConcurrent::run([folder = m_folder, copyIn = std::move(copyIn), refusal,
+                                         inspect = std::move(inspect)] {
                           Result outcome;
-                          outcome.copy = folder->copyIn(path, word, extension);
+                          outcome.copy = copyIn(*folder);
                           if (outcome.copy.isEmpty()) {
-                              outcome.error = ProcessingError::unreadableFile(path);
+                              outcome.error = refusal;
                               return outcome;
                           }
                           inspect(outcome.copy, outcome);

@@ -1,5 +1,7 @@
 #include "Core/Services/MarkupFont.h"
 
+#include "Core/Services/ImageTestFiles.h"
+
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
@@ -9,24 +11,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// The box of the pixels darker than mid grey.
-QRect markupInk(const QImage& image)
-{
-    int left = image.width(), top = image.height(), right = -1, bottom = -1;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 128) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
-} // namespace
 
 TEST(MarkupFontTest, IsThePinnedBoldCjkFace)
 {
@@ -56,7 +40,7 @@ TEST(MarkupFontTest, DrawnTextFillsItsMeasuredBox)
         painter.setPen(Qt::black);
         MarkupFont::drawLines(painter, text, QPointF(20, 20), size);
         painter.end();
-        const QRect ink = markupInk(image);
+        const QRect ink = ImageTestFiles::inkBounds(image, 128);
         const QRectF box(QPointF(20, 20), measured);
         SCOPED_TRACE(size);
         // Glyphs start just inside the box, end near its right edge and never leave it.

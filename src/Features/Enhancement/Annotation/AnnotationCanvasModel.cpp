@@ -67,8 +67,10 @@ QPointF AnnotationCanvasModel::maximumOffset() const
 void AnnotationCanvasModel::update(const Inputs& inputs)
 {
     const quint64 imageID = inputs.imageSize.isEmpty() ? 0 : inputs.imageID;
+    bool different = false;
     if (imageID == 0 || imageID != m_imageID) {
         // A new picture object: fitted again at zoom 1.
+        different = imageID != m_imageID;
         finishEditing();
         m_imageID = imageID;
         m_imageSize = imageID ? inputs.imageSize : QSizeF();
@@ -76,11 +78,15 @@ void AnnotationCanvasModel::update(const Inputs& inputs)
         m_zoom = 1;
         layout();
     }
+    different = different || !AnnotationLayer::sameLayers(inputs.layers, m_layers) || inputs.selected != m_selected;
     m_layers = inputs.layers;
     m_selected = inputs.selected;
-    if (inputs.mode != m_mode && inputs.mode == AnnotationCanvasMode::Move)
-        finishEditing(); // the edit drag is off in move mode
-    m_mode = inputs.mode;
+    if (inputs.mode != m_mode) {
+        if (inputs.mode == AnnotationCanvasMode::Move)
+            finishEditing(); // the edit drag is off in move mode
+        m_mode = inputs.mode;
+        different = true;
+    }
     if (inputs.resetID != m_resetID) {
         m_resetID = inputs.resetID;
         if (m_zoom != 1)
@@ -88,8 +94,12 @@ void AnnotationCanvasModel::update(const Inputs& inputs)
         m_zoom = 1;
         centerCanvas();
         m_offset = minimumOffset();
+        different = true;
     }
-    emit changed();
+    // The screen updates for every change of its own (a typed letter too): only what the
+    // canvas shows asks for a redraw.
+    if (different)
+        emit changed();
 }
 
 void AnnotationCanvasModel::setViewportSize(const QSizeF& size)

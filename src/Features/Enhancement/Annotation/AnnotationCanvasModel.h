@@ -82,6 +82,7 @@ public:
 
     bool hasImage() const { return m_imageID != 0 && !m_imageSize.isEmpty(); }
     QSizeF imageSize() const { return m_imageSize; }
+    quint64 imageID() const { return m_imageID; }
     const QList<AnnotationLayer>& layers() const { return m_layers; }
     std::optional<int> selected() const { return m_selected; }
     AnnotationCanvasMode mode() const { return m_mode; }

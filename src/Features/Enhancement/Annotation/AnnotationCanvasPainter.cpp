@@ -113,12 +113,8 @@ void paintCanvasSelection(QPainter& painter, const AnnotationCanvasModel& model,
 
 bool AnnotationCanvasPainter::cacheHolds(const View& view, const QList<AnnotationLayer>& layers) const
 {
-    if (!(view == m_view) || m_below.isNull() || layers.size() != m_layers.size())
-        return false;
-    for (qsizetype i = 0; i < layers.size(); ++i)
-        if (i != view.active && !layers[i].sharesPayloadWith(m_layers[i]))
-            return false;
-    return true;
+    const bool kept = view.active < 0 ? !m_whole.isNull() : !m_below.isNull();
+    return kept && view == m_view && AnnotationLayer::sameLayers(layers, m_layers, view.active);
 }
 
 void AnnotationCanvasPainter::paint(QImage& frame, qreal devicePixelRatio, const AnnotationCanvasModel& model,
@@ -128,10 +124,15 @@ void AnnotationCanvasPainter::paint(QImage& frame, qreal devicePixelRatio, const
     const bool drawn = model.hasImage() && !picture.isNull() && !model.fittedSize().isEmpty();
     const std::optional<int> active = model.activeIndex();
     const QList<AnnotationLayer>& layers = model.layers();
+    View view{pixels,           devicePixelRatio, model.zoom(), model.contentOffset(), model.fittedSize(),
+              model.imageID(), -1,              model.selected(), model.showsSelection()};
     if (!drawn || !active) {
-        // Not dragging: everything afresh, nothing kept.
+        // Not dragging: the last frame again when nothing it shows changed, else all afresh.
+        if (drawn && cacheHolds(view, layers)) {
+            frame = m_whole;
+            return;
+        }
         m_below = m_above = QImage();
-        m_layers.clear();
         prepareCanvasFrame(frame, pixels);
         frame.fill(AppTheme::canvas());
         QPainter painter(&frame);
@@ -145,18 +146,18 @@ void AnnotationCanvasPainter::paint(QImage& frame, qreal devicePixelRatio, const
         }
         painter.end();
         frame.setDevicePixelRatio(devicePixelRatio);
+        m_view = view;
+        m_layers = layers;
+        m_whole = drawn ? frame : QImage();
         return;
     }
 
-    const View view{pixels,
-                    devicePixelRatio,
-                    model.zoom(),
-                    model.contentOffset(),
-                    model.fittedSize(),
-                    picture.size(),
-                    picture.image().constBits(),
-                    *active};
+    // The kept pictures hold no selection; it is drawn over every frame.
+    view.active = *active;
+    view.selected.reset();
+    view.selection = false;
     if (!cacheHolds(view, layers)) {
+        m_whole = QImage();
         m_view = view;
         m_layers = layers;
         m_below = canvasLayerImage(pixels, true);

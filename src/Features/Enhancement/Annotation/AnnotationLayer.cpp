@@ -75,6 +75,16 @@ bool AnnotationLayer::sharesPayloadWith(const AnnotationLayer& other) const
     }, m_payload);
 }
 
+bool AnnotationLayer::sameLayers(const QList<AnnotationLayer>& a, const QList<AnnotationLayer>& b, qsizetype except)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (i != except && !a[i].sharesPayloadWith(b[i]))
+            return false;
+    return true;
+}
+
 AnnotationLayer AnnotationLayer::baseLayer() const
 {
     const AnnotationLayer* layer = this;

@@ -93,6 +93,8 @@ public:
     }
     // Whether two layers share the same payload (one is a copy of the other).
     bool sharesPayloadWith(const AnnotationLayer& other) const;
+    // Whether two lists hold the very same layers in order, the one at `except` aside.
+    static bool sameLayers(const QList<AnnotationLayer>& a, const QList<AnnotationLayer>& b, qsizetype except = -1);
 
     // The layer with every `transformed` wrapper removed.
     AnnotationLayer baseLayer() const;

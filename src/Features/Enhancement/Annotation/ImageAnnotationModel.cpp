@@ -5,7 +5,6 @@
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/OutputRun.h"
-#include "Core/Services/WorkingCopyFolder.h"
 #include "Features/Enhancement/Annotation/ImageAnnotationService.h"
 
 #include <QCoreApplication>
@@ -36,10 +35,8 @@ AnnotationPicture annotationPictureOf(const QString& path)
 
 } // namespace
 
-struct ImageAnnotationModel::LoadOutcome {
-    QString copy;
+struct ImageAnnotationModel::LoadOutcome : WorkingCopyImport::Outcome {
     AnnotationPicture picture;
-    std::optional<ProcessingError> error;
 };
 
 const QList<double>& ImageAnnotationModel::magnifierZooms()
@@ -70,7 +67,10 @@ ImageAnnotationModel::Environment ImageAnnotationModel::Environment::live()
 
 ImageAnnotationModel::ImageAnnotationModel(std::shared_ptr<PhotoPicker> picker, Environment environment,
                                            const QString& inputPath, QObject* parent)
-    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment))
+    : QObject(parent)
+    , m_picker(std::move(picker))
+    , m_environment(std::move(environment))
+    , m_import(m_environment.workingRoot)
 {
     if (!m_environment.exporter)
         m_environment.exporter = &FileExportService::live;
@@ -86,25 +86,21 @@ ImageAnnotationModel::~ImageAnnotationModel() = default;
 
 QString ImageAnnotationModel::workingFolderPath() const
 {
-    return m_workingFolder ? m_workingFolder->path() : QString();
+    return m_import.folderPath();
 }
 
 void ImageAnnotationModel::decodeGivenFile(const QString& path)
 {
     const quint64 generation = ++m_loadGeneration;
     m_state.isLoading = true;
-    deliverResult(QtConcurrent::run([path] {
-                      LoadOutcome outcome;
-                      outcome.picture = annotationPictureOf(path);
-                      return outcome;
-                  }),
-                  this, [this, generation](const LoadOutcome& outcome) {
+    deliverResult(QtConcurrent::run([path] { return annotationPictureOf(path); }), this,
+                  [this, generation](const AnnotationPicture& picture) {
                       if (generation != m_loadGeneration)
                           return;
                       m_state.isLoading = false;
                       // A file that is no picture shows nothing and says nothing.
-                      if (!outcome.picture.isNull()) {
-                          m_state.preview = outcome.picture;
+                      if (!picture.isNull()) {
+                          m_state.preview = picture;
                           m_state.previewID = ++m_pictureCount;
                       }
                       changed();
@@ -141,49 +137,38 @@ void ImageAnnotationModel::load(const PhotoPickerItemPtr& item)
     // An export reads the working copy that a load would replace.
     if (!item || m_state.isExporting)
         return;
-    if (!m_workingFolder) {
-        try {
-            m_workingFolder = std::make_shared<WorkingCopyFolder>(m_environment.workingRoot);
-        } catch (const std::exception&) {
-            m_state.error = ProcessingError::unableToWrite();
-            changed();
-            return;
-        }
+    const bool started = m_import.startCopy<LoadOutcome>(
+        this,
+        [item](const WorkingCopyFolder& folder) {
+            // The photo's bytes as they are; the name always ends in ".png".
+            const QString copy = folder.newFilePath(QStringLiteral("annotation-input"), QStringLiteral("png"));
+            const std::optional<qint64> bytes = item->copyTo(copy);
+            if (!bytes || *bytes <= 0) {
+                QFile::remove(copy);
+                return QString();
+            }
+            return copy;
+        },
+        ProcessingError::mediaNotAvailable(),
+        [](const QString& copy, LoadOutcome& outcome) {
+            outcome.picture = annotationPictureOf(copy);
+            if (outcome.picture.isNull())
+                outcome.error = ProcessingError::mediaNotAvailable();
+        },
+        [this](const LoadOutcome& outcome) { finishLoad(outcome); });
+    if (!started) {
+        m_state.error = ProcessingError::unableToWrite();
+        changed();
+        return;
     }
-    const quint64 generation = ++m_loadGeneration;
+    ++m_loadGeneration; // a file handed in and still being read no longer lands
     m_state.error.reset();
     m_state.isLoading = true;
     changed();
-    deliverResult(QtConcurrent::run([item, folder = m_workingFolder] {
-                      LoadOutcome outcome;
-                      // The photo's bytes as they are; the name always ends in ".png".
-                      const QString copy = folder->newFilePath(QStringLiteral("annotation-input"), QStringLiteral("png"));
-                      const std::optional<qint64> bytes = item->copyTo(copy);
-                      if (!bytes || *bytes <= 0) {
-                          QFile::remove(copy);
-                          outcome.error = ProcessingError::mediaNotAvailable();
-                          return outcome;
-                      }
-                      outcome.picture = annotationPictureOf(copy);
-                      if (outcome.picture.isNull()) {
-                          QFile::remove(copy);
-                          outcome.error = ProcessingError::mediaNotAvailable();
-                          return outcome;
-                      }
-                      outcome.copy = copy;
-                      return outcome;
-                  }),
-                  this, [this, generation](const LoadOutcome& outcome) { finishLoad(generation, outcome); });
 }
 
-void ImageAnnotationModel::finishLoad(quint64 generation, const LoadOutcome& outcome)
+void ImageAnnotationModel::finishLoad(const LoadOutcome& outcome)
 {
-    if (generation != m_loadGeneration) {
-        // A newer pick owns the screen; this copy is nobody's.
-        if (!outcome.copy.isEmpty())
-            QFile::remove(outcome.copy);
-        return;
-    }
     m_state.isLoading = false;
     if (outcome.error) {
         m_state.error = outcome.error;
@@ -207,7 +192,7 @@ void ImageAnnotationModel::finishLoad(quint64 generation, const LoadOutcome& out
 void ImageAnnotationModel::releaseWorkingCopy(const QString& path)
 {
     // Only copies of this screen's own folder go; a file handed in is the caller's.
-    if (path.isEmpty() || !m_workingFolder || QFileInfo(path).absolutePath() != m_workingFolder->path())
+    if (path.isEmpty() || m_import.folderPath().isEmpty() || QFileInfo(path).absolutePath() != m_import.folderPath())
         return;
     QFile::remove(path);
 }
@@ -246,7 +231,7 @@ void ImageAnnotationModel::exportImage()
     QPointer<ImageAnnotationModel> self(this);
     // The job holds the working folder and ends on the application, so it records its file
     // even when the screen is gone.
-    deliverResult(QtConcurrent::run([layers, input, exporter = m_environment.exporter, folder = m_workingFolder] {
+    deliverResult(QtConcurrent::run([layers, input, exporter = m_environment.exporter, folder = m_import.folder()] {
                       return OutputRun::perform(
                           [&] { return ImageAnnotationService(exporter()).render(input, layers); });
                   }),

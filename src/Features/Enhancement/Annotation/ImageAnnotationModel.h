@@ -2,6 +2,7 @@
 
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/WorkingCopyImport.h"
 #include "Features/Enhancement/Annotation/AnnotationChoices.h"
 #include "Features/Enhancement/Annotation/AnnotationLayer.h"
 #include "Features/Enhancement/Annotation/AnnotationPicture.h"
@@ -18,7 +19,6 @@
 #include <optional>
 
 class HistoryContext;
-class WorkingCopyFolder;
 
 // The annotation screen without its widgets: the picture (a picked photo copied into a private
 // working folder that goes with the screen, or a file handed in), the layers with their undo
@@ -143,7 +143,7 @@ private:
     struct LoadOutcome;
     void changed() { emit stateChanged(); }
     void decodeGivenFile(const QString& path);
-    void finishLoad(quint64 generation, const LoadOutcome& outcome);
+    void finishLoad(const LoadOutcome& outcome);
     void setSelectedLayerIndex(std::optional<int> index);
     void syncSelectedControls();
     void setLayers(AnnotationHistory history);
@@ -156,8 +156,8 @@ private:
 
     std::shared_ptr<PhotoPicker> m_picker;
     Environment m_environment;
-    std::shared_ptr<WorkingCopyFolder> m_workingFolder;
+    WorkingCopyImport m_import;
     State m_state;
-    quint64 m_loadGeneration = 0;
+    quint64 m_loadGeneration = 0; // of a file handed in, which any pick overtakes
     quint64 m_pictureCount = 0;
 };

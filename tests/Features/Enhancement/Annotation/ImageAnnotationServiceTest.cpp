@@ -70,20 +70,6 @@ bool isUniform(const QImage& image, const QRect& rect)
     return true;
 }
 
-QRect nonWhiteInk(const QImage& image)
-{
-    int left = image.width(), top = image.height(), right = -1, bottom = -1;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 200) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
 } // namespace
 
 TEST(ImageAnnotationServiceTest, ArrowShaftScalesWithTheStrokeButTheHeadDoesNot)
@@ -135,7 +121,7 @@ TEST(ImageAnnotationServiceTest, TextInkFillsItsMeasuredBounds)
         AnnotationLayer::text(QStringLiteral("注意此处\nAnnotation 标注 🙂"), {0.1, 0.2}, kAnnotationBlue);
     const QImage out = ImageAnnotationService::renderImage(white, {text});
     const QRectF bounds = text.pixelBounds(white.size());
-    const QRect ink = nonWhiteInk(out);
+    const QRect ink = inkBounds(out, 200);
     ASSERT_FALSE(ink.isNull());
     // Inside the box but for the outline's half width, and spanning most of it.
     EXPECT_GE(ink.left(), bounds.left() - 2);
@@ -157,7 +143,7 @@ TEST(ImageAnnotationServiceTest, ALongTextWithBreaksAndEmojiStaysInItsBounds)
     const QRectF bounds = text.pixelBounds(white.size());
     EXPECT_GT(bounds.height(), 100 * 42); // hundreds of lines
     const QImage out = ImageAnnotationService::renderImage(white, {text});
-    const QRect ink = nonWhiteInk(out);
+    const QRect ink = inkBounds(out, 200);
     ASSERT_FALSE(ink.isNull());
     EXPECT_GE(ink.left(), bounds.left() - 2);
     EXPECT_LE(ink.right(), bounds.right() + 2);
