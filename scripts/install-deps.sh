@@ -42,8 +42,8 @@ packages=(
   libjpeg-turbo-progs libvips-tools
   # benchmarks: the format converter beside heif-enc on the same photos
   libheif-examples
-  # benchmarks: the enhancement workbench's per-change render, and document straightening and page
-  # filters, beside ImageMagick
+  # benchmarks: the enhancement workbench's per-change render, document straightening and page
+  # filters, and the annotation export, beside ImageMagick
   imagemagick
   # running the window without a display (tests, screenshots)
   xvfb xauth

@@ -13,6 +13,7 @@
 #include "Features/Conversion/TextDiff/TextDiffView.h"
 #include "Features/Conversion/TextEncoding/TextEncodingConverterView.h"
 #include "Features/Conversion/VideoToAudioView.h"
+#include "Features/Enhancement/Annotation/ImageAnnotationView.h"
 #include "Features/Enhancement/ImageEnhancementView.h"
 #include "Features/Enhancement/ImageResizeView.h"
 #include "Features/Documents/ImageToPDFView.h"
@@ -87,7 +88,7 @@ const QList<Row>& table()
         {QStringLiteral("background-replacement"), {}},
         {QStringLiteral("grid-slice"), {}},
         {QStringLiteral("privacy-redaction"), {}},
-        {QStringLiteral("image-annotation"), {}},
+        {QStringLiteral("image-annotation"), [](QWidget* p) -> QWidget* { return new ImageAnnotationView(QString(), p); }},
         {QStringLiteral("smart-erase"), {}},
         {QStringLiteral("collage"), {}},
         {QStringLiteral("video-slimming"), [](QWidget* p) -> QWidget* { return new VideoSlimmingView(p); }},

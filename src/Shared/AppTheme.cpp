@@ -19,6 +19,7 @@ QColor systemBlue() { return QColor(0, 122, 255); }
 QColor systemOrange() { return QColor(255, 149, 0); }
 QColor systemRed() { return QColor(255, 59, 48); }
 QColor systemGreen() { return QColor(52, 199, 89); }
+QColor systemYellow() { return QColor(255, 204, 0); }
 QColor systemGray() { return QColor(142, 142, 147); }
 
 QColor accent(ToolCategory category)

@@ -31,6 +31,7 @@ QColor systemBlue();
 QColor systemOrange();
 QColor systemRed();
 QColor systemGreen();
+QColor systemYellow();
 QColor systemGray();
 
 QColor accent(ToolCategory category);

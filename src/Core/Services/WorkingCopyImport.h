@@ -53,20 +53,35 @@ public:
     bool start(QObject* receiver, const QString& path, const QString& word, const QString& extension, Inspect inspect,
                Finish finish)
     {
+        return startCopy<Result>(
+            receiver, path, QFileInfo(path).fileName(),
+            [path, word, extension](const WorkingCopyFolder& folder) { return folder.copyIn(path, word, extension); },
+            ProcessingError::unreadableFile(path), std::move(inspect), std::move(finish));
+    }
+
+    // The same for a pick that is no file of its own (a photo from the library): `copyIn(folder)`
+    // makes the copy on the worker and returns its path, or an empty one, with nothing left
+    // behind, when there is none; the pick is then refused with `refusal`. `pickedName` is what
+    // screens show; `pickedPath`, when the pick is a file, is what its refusals name.
+    template <typename Result, typename CopyIn, typename Inspect, typename Finish>
+    bool startCopy(QObject* receiver, const QString& pickedPath, const QString& pickedName, CopyIn copyIn,
+                   const ProcessingError& refusal, Inspect inspect, Finish finish)
+    {
         if (!ensureFolder())
             return false;
         const quint64 generation = ++m_generation;
-        deliverResult(QtConcurrent::run([path, word, extension, folder = m_folder, inspect = std::move(inspect)] {
+        deliverResult(QtConcurrent::run([folder = m_folder, copyIn = std::move(copyIn), refusal, pickedPath, pickedName,
+                                         inspect = std::move(inspect)] {
                           Result outcome;
-                          outcome.name = QFileInfo(path).fileName();
-                          outcome.copy = folder->copyIn(path, word, extension);
+                          outcome.name = pickedName;
+                          outcome.copy = copyIn(*folder);
                           if (outcome.copy.isEmpty()) {
-                              outcome.error = ProcessingError::unreadableFile(path);
+                              outcome.error = refusal;
                               return outcome;
                           }
                           inspect(outcome.copy, outcome);
-                          if (outcome.error && ProcessingError::namesFile(outcome.error->errorCase()))
-                              outcome.error = outcome.error->aboutFile(path); // the picked file, not its copy
+                          if (outcome.error && !pickedPath.isEmpty() && ProcessingError::namesFile(outcome.error->errorCase()))
+                              outcome.error = outcome.error->aboutFile(pickedPath); // the picked file, not its copy
                           if (outcome.error) {
                               QFile::remove(outcome.copy);
                               outcome.copy.clear();

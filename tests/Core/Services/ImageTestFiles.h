@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QtEndian>
@@ -16,6 +17,7 @@
 
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -34,6 +36,21 @@ inline QImage markedImage(int width, int height)
     const int side = qMax(1, qMin(width, height) / 4);
     painter.fillRect(0, 0, side, side, markerColor);
     return image;
+}
+
+// The box of the pixels darker than `gray` (none when there are none).
+inline QRect inkBounds(const QImage& image, int gray)
+{
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < gray) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 inline bool isMarker(QRgb c) { return qRed(c) > 160 && qBlue(c) < 100; }

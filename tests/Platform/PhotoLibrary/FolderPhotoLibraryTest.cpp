@@ -290,7 +290,7 @@ TEST_F(FolderPhotoLibraryTest, FilesThatDoNotDecodeAreNeitherPhotosNorVideos)
         {QStringLiteral("Screen Recording ") + stamp + QStringLiteral(".MOV"), noise},
     };
     for (const auto& [name, bytes] : broken)
-        ASSERT_TRUE(writeBytes(m_folder + u'/' + name, bytes)) << name.toStdString();
+        ASSERT_TRUE(ImageTestFiles::writeText(m_folder + u'/' + name, bytes)) << name.toStdString();
     m_library->refresh();
     EXPECT_EQ(counts(), before);
 

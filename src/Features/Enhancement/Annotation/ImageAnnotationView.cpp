@@ -1,0 +1,165 @@
+#include "Features/Enhancement/Annotation/ImageAnnotationView.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Features/Enhancement/Annotation/AnnotationCanvasSection.h"
+#include "Features/Enhancement/Annotation/AnnotationControlStyle.h"
+#include "Features/Enhancement/Annotation/AnnotationFullScreenEditor.h"
+#include "Features/Enhancement/Annotation/AnnotationPalette.h"
+#include "Features/Enhancement/Annotation/AnnotationToolPanel.h"
+#include "Features/Enhancement/Annotation/ImageAnnotationModel.h"
+#include "Shared/AppTheme.h"
+#include "Shared/Components/FileDialogPhotoPicker.h"
+#include "Shared/Components/PhotoPickerCard.h"
+#include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/ProcessingErrorView.h"
+#include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/ToolScreenHero.h"
+#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/WidgetStyle.h"
+
+#include <QBoxLayout>
+
+ImageAnnotationView::ImageAnnotationView(const QString& inputPath, QWidget* parent)
+    : QWidget(parent)
+    , m_model(new ImageAnnotationModel(std::make_shared<FileDialogPhotoPicker>(this),
+                                       ImageAnnotationModel::Environment::live(), inputPath, this))
+{
+    build();
+}
+
+ImageAnnotationView::ImageAnnotationView(ImageAnnotationModel* model, QWidget* parent)
+    : QWidget(parent), m_model(model)
+{
+    m_model->setParent(this);
+    build();
+}
+
+AnnotationFullScreenEditor* ImageAnnotationView::fullScreenEditor() const
+{
+    return m_editor;
+}
+
+void ImageAnnotationView::build()
+{
+    setObjectName(QStringLiteral("image-annotation-view"));
+    setWindowTitle(AppLocalization::string(QStringLiteral("图片标注")));
+    QWidget* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("image-annotation-scroll"));
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(20, 20, 20, 120);
+    m_column->setSpacing(16);
+    m_column->addWidget(new ToolScreenHero(QStringLiteral("图片标注"),
+                                           QStringLiteral("添加箭头、方框、文字、马赛克或编号，实时所见即所得导出新图片。"),
+                                           QStringLiteral("pencil.and.outline"), ToolCategory::Enhancement,
+                                           std::nullopt, ImageAnnotationModel::toolID, content));
+    m_picker = new PhotoPickerCard(QStringLiteral("选择图片"), QStringLiteral("原图不会被修改，完全在本地处理"),
+                                   AppTheme::teal(), content);
+    m_picker->setObjectName(QStringLiteral("annotation-picker"));
+    connect(m_picker, &QAbstractButton::clicked, m_model, &ImageAnnotationModel::pickPhoto);
+    m_picker->acceptFileDrops([this](const QStringList& paths) { m_model->dropFiles(paths); },
+                              [this] { return !m_model->state().isExporting; });
+    m_column->addWidget(m_picker);
+
+    m_editing = new QWidget(content);
+    auto* editing = new QVBoxLayout(m_editing);
+    editing->setContentsMargins(0, 0, 0, 0);
+    editing->setSpacing(16);
+    m_section = new AnnotationCanvasSection(m_model, false, m_editing);
+    editing->addWidget(m_section);
+    m_toolPanel = new QWidget(m_editing);
+    m_toolPanel->setObjectName(QStringLiteral("annotation-tool-card"));
+    ToolSurface::apply(m_toolPanel, AnnotationControlStyle::accent());
+    auto* panelLayout = new QVBoxLayout(m_toolPanel);
+    panelLayout->setContentsMargins(16, 16, 16, 16);
+    panelLayout->addWidget(new AnnotationToolPanel(m_model, m_toolPanel));
+    editing->addWidget(m_toolPanel);
+    m_palette = new QWidget(m_editing);
+    m_palette->setObjectName(QStringLiteral("annotation-palette-card"));
+    ToolSurface::apply(m_palette, AnnotationControlStyle::accent());
+    auto* paletteLayout = new QVBoxLayout(m_palette);
+    paletteLayout->setContentsMargins(12, 12, 12, 12);
+    paletteLayout->addWidget(new AnnotationPalette(m_model, m_palette));
+    editing->addWidget(m_palette);
+    m_column->addWidget(m_editing);
+
+    m_export = new PrimaryToolActionButton(QStringLiteral("annotation.export"), QStringLiteral("square.and.arrow.up"),
+                                           AppTheme::teal(), content);
+    m_export->setObjectName(QStringLiteral("annotation-export"));
+    m_export->setAction([this] { m_model->exportImage(); });
+    m_column->addWidget(m_export);
+
+    m_results = new QWidget(content);
+    m_results->setObjectName(QStringLiteral("annotation-results"));
+    m_resultsLayout = new QVBoxLayout(m_results);
+    m_resultsLayout->setContentsMargins(0, 0, 0, 0);
+    m_column->addWidget(m_results);
+    m_column->addStretch(1);
+
+    connect(m_model, &ImageAnnotationModel::stateChanged, this, &ImageAnnotationView::render);
+    render();
+}
+
+void ImageAnnotationView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitCanvasHeight();
+}
+
+void ImageAnnotationView::fitCanvasHeight()
+{
+    if (!m_model->hasPreview())
+        return;
+    m_section->setCanvasHeight(int(ImageAnnotationModel::canvasHeight(
+        QSizeF(width(), height()), QSizeF(m_model->state().preview.size()), false)));
+}
+
+void ImageAnnotationView::presentFullScreen()
+{
+    m_editor = new AnnotationFullScreenEditor(m_model, this);
+    m_editor->setAttribute(Qt::WA_DeleteOnClose);
+    m_editor->setWindowState(m_editor->windowState() | Qt::WindowMaximized);
+    m_editor->open();
+}
+
+void ImageAnnotationView::render()
+{
+    const ImageAnnotationModel::State& s = m_model->state();
+    const bool busy = s.isExporting || s.isLoading;
+    m_picker->setTexts(m_model->pickerTitle(),
+                       AppLocalization::string(QStringLiteral("原图不会被修改，完全在本地处理")));
+    m_picker->setEnabled(!busy);
+    const bool editing = m_model->hasPreview();
+    if (m_editing->isVisibleTo(this) != editing) {
+        m_editing->setVisible(editing);
+        fitCanvasHeight();
+    }
+    m_section->setEnabled(!busy);
+    m_toolPanel->setEnabled(!busy);
+    m_palette->setEnabled(!busy);
+    m_export->setVisible(editing && !s.history.layers.isEmpty());
+    m_export->setTitleText(m_model->exportTitle());
+    m_export->setActionDisabled(busy);
+
+    m_results->setVisible(!s.resultPath.isEmpty());
+    if (s.resultPath != m_shownResult) {
+        m_shownResult = s.resultPath;
+        delete m_resultCard;
+        m_resultCard = nullptr;
+        if (!s.resultPath.isEmpty()) {
+            m_resultCard = new ProcessingResultCard({s.resultPath}, QStringLiteral("标注图片已生成"), s.resultInputPath,
+                                                    [model = QPointer<ImageAnnotationModel>(m_model)] {
+                                                        if (model)
+                                                            model->exportImage();
+                                                    },
+                                                    m_results);
+            m_resultsLayout->addWidget(m_resultCard);
+        }
+    }
+    if (s.isFullScreen && !m_editor && editing)
+        presentFullScreen();
+    if (s.error && !m_errorView) {
+        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<ImageAnnotationModel>(m_model)] {
+            if (model)
+                model->dismissError();
+        });
+    }
+}
