@@ -24,6 +24,11 @@ cores="taskset -c 0,1"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# Qt warns on every start without a runtime folder; one private folder keeps the figures readable.
+if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+fi
 "$bench" --generate="$work/photos" --count="$count" --blank=$((count / 4)) --width=4000 --height=3000
 
 echo "== detection, document mode, 2 cores"

@@ -318,6 +318,15 @@ QImage blankDesk(QSize size)
     return image;
 }
 
+// "doc-0007-wood-photographed".
+QString photoName(const QString& kind, int index, const Photo& photo)
+{
+    return QStringLiteral("%1-%2-%3%4")
+        .arg(kind)
+        .arg(index, 4, 10, QLatin1Char('0'))
+        .arg(deskName(photo.desk), photo.photographed ? QStringLiteral("-photographed") : QString());
+}
+
 Desk deskOf(int index)
 {
     return Desk(index % 3);
@@ -438,9 +447,7 @@ Photo documentPhoto(quint32 seed, int index, QSize size)
     if (photo.photographed)
         photograph(photo.image, random);
     photo.sheet = normalised(sheet, size);
-    photo.name = QStringLiteral("doc-%1-%2%3")
-                     .arg(index, 4, 10, QLatin1Char('0'))
-                     .arg(deskName(photo.desk), photo.photographed ? QStringLiteral("-photographed") : QString());
+    photo.name = photoName(QStringLiteral("doc"), index, photo);
     return photo;
 }
 
@@ -454,9 +461,7 @@ Photo blankPhoto(quint32 seed, int index, QSize size)
     paintDesk(photo.image, photo.desk, random, QPolygonF());
     if (photo.photographed)
         photograph(photo.image, random);
-    photo.name = QStringLiteral("blank-%1-%2%3")
-                     .arg(index, 4, 10, QLatin1Char('0'))
-                     .arg(deskName(photo.desk), photo.photographed ? QStringLiteral("-photographed") : QString());
+    photo.name = photoName(QStringLiteral("blank"), index, photo);
     return photo;
 }
 

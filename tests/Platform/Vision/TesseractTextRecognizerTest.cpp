@@ -1,4 +1,5 @@
 #include "Platform/Vision/TesseractTextRecognizer.h"
+#include "Support/LanguageDataOverride.h"
 
 #include <QFile>
 #include <QFont>
@@ -157,41 +158,6 @@ TEST(TesseractTextRecognizerTest, CancellingEndsTheRecognitionAsCancelled)
     worker.join();
     EXPECT_TRUE(endedCancelled);
 }
-
-// Tesseract's data folder pointed elsewhere for engines that fresh threads set up meanwhile; the
-// text-recognition warnings are counted.
-class LanguageDataOverride {
-public:
-    explicit LanguageDataOverride(const QString& folder)
-        : m_hadPrefix(qEnvironmentVariableIsSet("TESSDATA_PREFIX")), m_previousPrefix(qgetenv("TESSDATA_PREFIX"))
-    {
-        qputenv("TESSDATA_PREFIX", QFile::encodeName(folder + QLatin1Char('/')));
-        s_unavailable = 0;
-        s_previousHandler = qInstallMessageHandler(count);
-    }
-    ~LanguageDataOverride()
-    {
-        qInstallMessageHandler(s_previousHandler);
-        if (m_hadPrefix)
-            qputenv("TESSDATA_PREFIX", m_previousPrefix);
-        else
-            qunsetenv("TESSDATA_PREFIX");
-    }
-    static int unavailableWarnings() { return s_unavailable; }
-
-private:
-    static void count(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        if (type == QtWarningMsg && message.contains(QStringLiteral("Text recognition is unavailable")))
-            ++s_unavailable;
-        else if (s_previousHandler)
-            s_previousHandler(type, context, message);
-    }
-    bool m_hadPrefix;
-    QByteArray m_previousPrefix;
-    static inline std::atomic_int s_unavailable = 0;
-    static inline QtMessageHandler s_previousHandler = nullptr;
-};
 
 TEST(TesseractTextRecognizerTest, MissingLanguageDataIsAClearFailureLoggedOnce)
 {

@@ -1,4 +1,5 @@
 #include "Features/Documents/Scanner/BookSpreadSplit.h"
+#include "Features/Documents/Scanner/DocumentQuadExpectations.h"
 
 #include <QImage>
 #include <QRandomGenerator>
@@ -35,17 +36,6 @@ QImage noiseWithCalmBand(double x0, double x1, double y0 = 0, double y1 = 1)
 }
 
 const DocumentQuad spread = rect(0.125, 0.25, 0.875, 0.75);
-
-void expectQuadNear(const std::optional<DocumentQuad>& found, const DocumentQuad& expected, const char* what)
-{
-    ASSERT_TRUE(found.has_value()) << what;
-    const QPointF a[] = {found->topLeft, found->topRight, found->bottomRight, found->bottomLeft};
-    const QPointF b[] = {expected.topLeft, expected.topRight, expected.bottomRight, expected.bottomLeft};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_NEAR(a[i].x(), b[i].x(), 1e-9) << what << " corner " << i;
-        EXPECT_NEAR(a[i].y(), b[i].y(), 1e-9) << what << " corner " << i;
-    }
-}
 
 TEST(BookSpreadSplitTest, FoldsComeFromGapsBetweenTextLines)
 {

@@ -1,5 +1,6 @@
 #include "Features/Documents/Scanner/DocumentFilterMode.h"
 #include "Features/Documents/Scanner/DocumentQuad.h"
+#include "Features/Documents/Scanner/DocumentQuadExpectations.h"
 #include "Features/Documents/Scanner/ScannedDocumentPage.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Platform/Vision/RectangleObservation.h"
@@ -18,16 +19,6 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 DocumentQuad quad(QPointF tl, QPointF tr, QPointF br, QPointF bl)
 {
     return {tl, tr, br, bl};
-}
-
-void expectNear(const DocumentQuad& a, const DocumentQuad& b, const char* what)
-{
-    const QPointF as[] = {a.topLeft, a.topRight, a.bottomRight, a.bottomLeft};
-    const QPointF bs[] = {b.topLeft, b.topRight, b.bottomRight, b.bottomLeft};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_NEAR(as[i].x(), bs[i].x(), 1e-12) << what << " corner " << i;
-        EXPECT_NEAR(as[i].y(), bs[i].y(), 1e-12) << what << " corner " << i;
-    }
 }
 
 TEST(DocumentQuadTest, InsetsClampAndVisionFlip)
@@ -132,7 +123,7 @@ TEST(DocumentQuadTest, PageTurnsMoveImagesAndOutlineTogether)
     ScannedDocumentPage turned = edited;
     for (int i = 0; i < 4; ++i)
         turned = turned.rotatedClockwise();
-    expectNear(turned.quad, edited.quad, "four turns");
+    expectQuadNear(turned.quad, edited.quad, "four turns", 1e-12);
     EXPECT_EQ(turned.id, edited.id);
     EXPECT_EQ(turned.rawImage, photo);
 
