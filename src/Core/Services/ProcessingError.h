@@ -51,7 +51,8 @@ public:
     ProcessingError aboutFile(const QString& filePath) const
     {
         ProcessingError error = *this;
-        error.m_filePath = filePath;
+        if (namesFile(m_case))
+            error.m_filePath = filePath;
         return error;
     }
 
