@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
@@ -131,11 +130,13 @@ int main(int argc, char** argv)
             std::printf("tolvane first strip paint (%lld pages, visible cells rendered): %.3f s, peak %.0f MB\n",
                         static_cast<long long>(pages), timer.nsecsElapsed() / 1e9, pdfBenchPeakMegabytes());
             timer.restart();
-            QPdfDocument document;
-            document.load(path);
-            for (int i = 0; i < document.pageCount(); ++i)
-                (void)PDFPageRenderer::render(document, i, QSize(128, 172));
-            std::printf("tolvane every page at strip size (%d pages): %.3f s, peak %.0f MB\n", document.pageCount(),
+            PDFPageRenderer renderer(QSize(128, 172));
+            renderer.setDocument(path);
+            for (qint64 i = 0; i < pages; ++i) {
+                (void)renderer.page(i);
+                benchWaitFor([&] { return renderer.pendingCount() == 0; }, 60000);
+            }
+            std::printf("tolvane every page at strip size (%lld pages): %.3f s, peak %.0f MB\n", static_cast<long long>(pages),
                         timer.nsecsElapsed() / 1e9, pdfBenchPeakMegabytes());
         } else {
             std::fprintf(stderr, "usage: see the comment at the top of PDFBench.cpp\n");

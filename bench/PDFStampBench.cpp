@@ -8,8 +8,10 @@
 //   --make-stamp=FILE              writes the one-page stamp the service lays over Letter pages
 //                                  (watermark and signature), for qpdf --overlay
 //   --stamp=FILE                   stamps every page with watermark and signature
-//   --preview=FILE                 time until the preview shows its first picture
-//   --render=FILE --width=N        QtPdf alone: load and render the first page N pixels wide
+//   --preview=FILE                 time until the preview shows its first picture, and until
+//                                  that picture is the whole page
+//   --render=FILE --width=N        the page renderer alone: the first page N pixels wide
+//   --render-qtpdf=FILE --width=N  the same with QtPdf (minutes on the heavy pages)
 // Each measuring run prints: what ran, wall time, output bytes, peak resident memory.
 #include "Features/Documents/PDFPageRenderer.h"
 #include "Features/Documents/PDFStampService.h"
@@ -196,18 +198,34 @@ int main(int argc, char** argv)
             return 1;
         }
         preview.repaint();
-        std::printf("tolvane first preview picture: %.3f s, peak %.0f MB\n", timer.nsecsElapsed() / 1e9, stampBenchPeakMegabytes());
+        const double first = timer.nsecsElapsed() / 1e9;
+        const PDFPageRenderer* renderer = preview.findChild<PDFPageRenderer*>();
+        if (!renderer || !QTest::qWaitFor([&] { return renderer->pendingCount() == 0; }, 60000)) {
+            std::fprintf(stderr, "the picture was never finished\n");
+            return 1;
+        }
+        preview.repaint();
+        std::printf("tolvane preview: first picture %.3f s, whole page %.3f s, peak %.0f MB\n", first,
+                    timer.nsecsElapsed() / 1e9, stampBenchPeakMegabytes());
         return 0;
     }
     if (const QString path = stampBenchOption(argc, argv, "--render"); !path.isEmpty()) {
         const int width = stampBenchOption(argc, argv, "--width").toInt();
         timer.start();
+        const std::optional<QImage> picture = PDFPageRenderer::render(path, 0, QSize(width, width * 4));
+        std::printf("page renderer at %d px wide: %.3f s, %s, peak %.0f MB\n", width, timer.nsecsElapsed() / 1e9,
+                    picture ? "ok" : "failed", stampBenchPeakMegabytes());
+        return 0;
+    }
+    if (const QString path = stampBenchOption(argc, argv, "--render-qtpdf"); !path.isEmpty()) {
+        const int width = stampBenchOption(argc, argv, "--width").toInt();
+        timer.start();
         QPdfDocument document;
         document.load(path);
         const double loaded = timer.nsecsElapsed() / 1e9;
-        const std::optional<QImage> picture = PDFPageRenderer::render(document, 0, QSize(width, width * 4));
+        const QImage picture = document.render(0, PDFPageRenderer::fittedSize(document.pagePointSize(0), QSize(width, width * 4)));
         std::printf("QtPdf render at %d px wide: %.3f s (load %.3f s), %s\n", width, timer.nsecsElapsed() / 1e9, loaded,
-                    picture ? "ok" : "failed");
+                    picture.isNull() ? "failed" : "ok");
         return 0;
     }
     std::fprintf(stderr, "usage: see the head of PDFStampBench.cpp\n");

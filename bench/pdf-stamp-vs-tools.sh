@@ -4,7 +4,8 @@
 #     qpdf --overlay stamp.pdf --repeat=1 with the same stamp: time per page, output bytes,
 #     peak resident memory, and whether pdftotext reads the same text from both outputs;
 #  2. the live preview's first picture of a heavy vector page (as QPdfWriter writes it, with an
-#     ICC-based colour per stroke, and in plain DeviceRGB) beside pdftoppm -scale-to 500.
+#     ICC-based colour per stroke, and in plain DeviceRGB): the first picture (drawn so far) and
+#     the whole page, beside pdftoppm -scale-to 1000 (the preview's size).
 #   usage: bench/pdf-stamp-vs-tools.sh [build folder (default build)]
 # Needs qpdf and poppler-utils (scripts/install-deps.sh).
 set -euo pipefail
@@ -41,7 +42,8 @@ for heavy in heavy heavy-rgb; do
   echo "== first preview picture of a heavy vector page ($heavy: 40,000 strokes)"
   "$bench" --preview="$work/$heavy.pdf"
   "$bench" --render="$work/$heavy.pdf" --width=1000
-  /usr/bin/time -f "%e %M" -o "$work/ppm.time" pdftoppm -png -scale-to 500 -f 1 -l 1 "$work/$heavy.pdf" "$work/$heavy"
+  # The preview renders pages fitted into 1000 × 1000 pixels (sharp on a 2× screen).
+  /usr/bin/time -f "%e %M" -o "$work/ppm.time" pdftoppm -png -scale-to 1000 -f 1 -l 1 "$work/$heavy.pdf" "$work/$heavy"
   read -r seconds kilobytes < "$work/ppm.time"
-  echo "pdftoppm -scale-to 500: $seconds s, peak $((kilobytes / 1024)) MB"
+  echo "pdftoppm -scale-to 1000: $seconds s, peak $((kilobytes / 1024)) MB"
 done

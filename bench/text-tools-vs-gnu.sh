@@ -19,6 +19,9 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/out"
 peak() { grep "Maximum resident" "$1" | awk '{ printf "%.0f MB", $6 / 1024 }'; }
+# GNU time's "%e %M" line; the line before it says when the command exited non-zero (diff does
+# whenever the files differ).
+timed() { tail -n 1 "$1"; }
 
 echo "== $megabytes MB of GB 18030 to UTF-8"
 "$bench" --generate-gb18030="$work/in.txt" --megabytes="$megabytes"
@@ -39,8 +42,8 @@ for lines in 10000 100000 200000; do
     echo "== $lines lines, $changed % changed"
     ours=$(/usr/bin/time -f "%e %M" -o "$work/ours.time" "$bench" --diff="$work/a.txt" --other="$work/b.txt")
     /usr/bin/time -f "%e %M" -o "$work/diff.time" diff "$work/a.txt" "$work/b.txt" >/dev/null || true
-    read -r s k < "$work/ours.time"; echo "tolvane (process): $s s, peak $((k / 1024)) MB"
-    read -r s k < "$work/diff.time"; echo "GNU diff: $s s, peak $((k / 1024)) MB"
+    read -r s k < <(timed "$work/ours.time"); echo "tolvane (process): $s s, peak $((k / 1024)) MB"
+    read -r s k < <(timed "$work/diff.time"); echo "GNU diff: $s s, peak $((k / 1024)) MB"
     echo "inputs: $(( ($(stat -c %s "$work/a.txt") + $(stat -c %s "$work/b.txt")) / 1024 )) KB"
     start=$(date +%s.%N)
     minimal=$(diff --minimal "$work/a.txt" "$work/b.txt" | awk '/^</ { d++ } /^>/ { a++ } END { printf "added %d deleted %d", a, d }' || true)
@@ -56,6 +59,6 @@ for megabytes in 1 8; do
   echo "== one line of $megabytes MB, changed near its end"
   /usr/bin/time -f "%e %M" -o "$work/ours.time" "$bench" --diff="$work/a.txt" --other="$work/b.txt" >/dev/null
   /usr/bin/time -f "%e %M" -o "$work/diff.time" diff "$work/a.txt" "$work/b.txt" >/dev/null || true
-  read -r s k < "$work/ours.time"; echo "tolvane (process): $s s, peak $((k / 1024)) MB"
-  read -r s k < "$work/diff.time"; echo "GNU diff: $s s, peak $((k / 1024)) MB"
+  read -r s k < <(timed "$work/ours.time"); echo "tolvane (process): $s s, peak $((k / 1024)) MB"
+  read -r s k < <(timed "$work/diff.time"); echo "GNU diff: $s s, peak $((k / 1024)) MB"
 done

@@ -70,6 +70,9 @@ packages=(
   # PDF engine: merging, splitting and images to PDF in-process (qpdf); the PDF benchmarks run
   # the qpdf and img2pdf programs and pdftoppm beside it on the same files
   libqpdf-dev qpdf img2pdf poppler-utils
+  # PDF page pictures for strips, thumbnails and the live stamp preview: poppler draws pages of
+  # tens of thousands of vector strokes in about a second, where QtPdf takes minutes
+  libpoppler-qt6-dev
   # App uninstaller: Flatpak installations listed and uninstalled through libflatpak; pkexec
   # runs the fixed removal helper for items outside home the user may not change
   libflatpak-dev pkexec

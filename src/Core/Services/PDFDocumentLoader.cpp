@@ -9,33 +9,47 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <memory>
+#include <optional>
 
-QPdfDocument::Error PDFDocumentLoader::load(QPdfDocument& document, const QString& path)
+bool PDFDocumentLoader::openFlat(const QString& path, const std::function<void(const QString& renderable)>& open)
 {
     auto pdf = std::make_unique<QPDF>();
     pdf->setSuppressWarnings(true);
     try {
         pdf->processFile(QFile::encodeName(path).constData());
     } catch (const std::exception&) {
-        return document.load(path);
+        open(path);
+        return true;
     }
+    std::optional<WorkingCopyFolder> folder;
+    QString copy;
     try {
-        if (PDFPageTree::isSound(PDFPageTree::inspect(*pdf)))
-            return document.load(path);
-        PDFPageTree::flatten(*pdf);
-        const WorkingCopyFolder folder;
-        const QString copy = folder.newFilePath(QStringLiteral("flat"), QStringLiteral("pdf"));
-        {
-            // The writer reads its file name again when it writes.
-            const QByteArray name = QFile::encodeName(copy);
-            QPDFWriter writer(*pdf, name.constData());
-            writer.setPreserveEncryption(false);
-            writer.setDecodeLevel(qpdf_dl_none);
-            writer.write();
+        if (PDFPageTree::isSound(PDFPageTree::inspect(*pdf))) {
+            pdf.reset();
+            open(path);
+            return true;
         }
-        return document.load(copy);
+        PDFPageTree::flatten(*pdf);
+        folder.emplace();
+        copy = folder->newFilePath(QStringLiteral("flat"), QStringLiteral("pdf"));
+        // The writer reads its file name again when it writes.
+        const QByteArray name = QFile::encodeName(copy);
+        QPDFWriter writer(*pdf, name.constData());
+        writer.setPreserveEncryption(false);
+        writer.setDecodeLevel(qpdf_dl_none);
+        writer.write();
     } catch (const std::exception&) {
         // A tree that contains itself, or no room for the copy: nothing safe to hand over.
-        return QPdfDocument::Error::InvalidFileFormat;
+        return false;
     }
+    pdf.reset();
+    open(copy);
+    return true;
+}
+
+QPdfDocument::Error PDFDocumentLoader::load(QPdfDocument& document, const QString& path)
+{
+    QPdfDocument::Error error = QPdfDocument::Error::InvalidFileFormat;
+    openFlat(path, [&](const QString& renderable) { error = document.load(renderable); });
+    return error;
 }

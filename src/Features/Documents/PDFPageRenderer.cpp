@@ -3,23 +3,112 @@
 #include "Core/Services/PDFDocumentLoader.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
-#include <QPdfDocument>
-#include <QPdfDocumentRenderOptions>
 #include <QPointer>
 #include <QThreadPool>
+#include <QVariant>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <poppler-qt6.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 
 namespace {
 
 constexpr int kMaxQueuedPages = 48;
 constexpr qsizetype kPageCacheBytes = 64 * 1024 * 1024;
+// A page still drawing shows its progress first after this long, then at this pace.
+constexpr qint64 kFirstPartialMs = 300;
+constexpr qint64 kPartialIntervalMs = 500;
+
+std::unique_ptr<Poppler::Document> openRenderable(const QString& path)
+{
+    std::unique_ptr<Poppler::Document> document;
+    PDFDocumentLoader::openFlat(path, [&](const QString& renderable) { document = Poppler::Document::load(renderable); });
+    if (!document || document->isLocked())
+        return nullptr;
+    document->setRenderHint(Poppler::Document::Antialiasing);
+    document->setRenderHint(Poppler::Document::TextAntialiasing);
+    return document;
+}
+
+QImage onPaper(const QImage& page, const QSize& size)
+{
+    // Pages are transparent where nothing is drawn; a preview shows paper.
+    QImage paper(size, QImage::Format_ARGB32_Premultiplied);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, page);
+    painter.end();
+    return paper;
+}
+
+// What a render in progress reports through poppler's callbacks, which take plain functions.
+struct RenderProgress {
+    QElapsedTimer clock;
+    qint64 lastShown = -1;
+    QSize size;
+    std::function<bool()> abandoned;
+    std::function<void(const QImage&)> show;
+};
+
+RenderProgress& progressOf(const QVariant& payload)
+{
+    return *static_cast<RenderProgress*>(payload.value<void*>());
+}
+
+// The page fitted into `box`; `progress` (if any) sees it drawn and may stop it.
+std::optional<QImage> renderPage(const Poppler::Document& document, qint64 index, const QSize& box,
+                                 int extraQuarterTurns, RenderProgress* progress)
+{
+    if (index < 0 || index >= document.numPages() || index > std::numeric_limits<int>::max())
+        return std::nullopt;
+    const std::unique_ptr<Poppler::Page> page = document.page(int(index));
+    if (!page)
+        return std::nullopt;
+    const int turns = ((extraQuarterTurns % 4) + 4) % 4;
+    QSizeF points = page->pageSizeF();
+    if (turns % 2 == 1)
+        points.transpose();
+    const QSize size = PDFPageRenderer::fittedSize(points, box);
+    if (size.isEmpty())
+        return std::nullopt;
+    const double dpi = 72.0 * std::min(size.width() / points.width(), size.height() / points.height());
+    const auto rotation = Poppler::Page::Rotation(turns);
+    QImage picture;
+    if (progress) {
+        progress->size = size;
+        progress->clock.start();
+        picture = page->renderToImage(
+            dpi, dpi, 0, 0, size.width(), size.height(), rotation,
+            [](const QImage& partial, const QVariant& payload) {
+                RenderProgress& state = progressOf(payload);
+                state.lastShown = state.clock.elapsed();
+                state.show(onPaper(partial, state.size));
+            },
+            [](const QVariant& payload) {
+                const RenderProgress& state = progressOf(payload);
+                const qint64 now = state.clock.elapsed();
+                return state.lastShown < 0 ? now >= kFirstPartialMs : now - state.lastShown >= kPartialIntervalMs;
+            },
+            [](const QVariant& payload) { return progressOf(payload).abandoned(); },
+            QVariant::fromValue(static_cast<void*>(progress)));
+        if (progress->abandoned())
+            return std::nullopt;
+    } else {
+        picture = page->renderToImage(dpi, dpi, 0, 0, size.width(), size.height(), rotation);
+    }
+    if (picture.isNull())
+        return std::nullopt;
+    return onPaper(picture, size);
+}
 
 } // namespace
 
@@ -28,7 +117,7 @@ struct PDFPageRenderer::Worker {
     QThreadPool pool;
     QMutex mutex;
     QString openedPath;
-    std::unique_ptr<QPdfDocument> document;
+    std::unique_ptr<Poppler::Document> document;
     bool opened = false;
 
     Worker() { pool.setMaxThreadCount(1); }
@@ -40,19 +129,20 @@ struct PDFPageRenderer::Worker {
         pool.waitForDone();
     }
 
-    QPdfDocument* documentFor(const QString& path)
+    const Poppler::Document* documentFor(const QString& path)
     {
-        if (!document || openedPath != path) {
-            document = std::make_unique<QPdfDocument>();
+        if (!opened || openedPath != path) {
+            document = openRenderable(path);
             openedPath = path;
-            opened = PDFDocumentLoader::load(*document, path) == QPdfDocument::Error::None;
+            opened = true;
         }
-        return opened ? document.get() : nullptr;
+        return document.get();
     }
 };
 
 PDFPageRenderer::PDFPageRenderer(const QSize& box, QObject* parent)
-    : QObject(parent), m_box(box), m_worker(std::make_unique<Worker>()), m_alive(std::make_shared<bool>(true))
+    : QObject(parent), m_box(box), m_worker(std::make_unique<Worker>()),
+      m_wanted(std::make_shared<std::atomic<quint64>>(0)), m_alive(std::make_shared<bool>(true))
 {
     m_cache.setMaxCost(kPageCacheBytes);
 }
@@ -61,16 +151,19 @@ PDFPageRenderer::~PDFPageRenderer()
 {
     *m_alive = false;
     m_queue.clear();
-    // Waits for a render under way (one page at most); jobs never own the worker, so it is
-    // never torn down on its own thread.
+    // A render under way stops at its next check; jobs never own the worker, so it is never
+    // torn down on its own thread.
+    m_wanted->store(std::numeric_limits<quint64>::max());
     m_worker.reset();
 }
 
 void PDFPageRenderer::setDocument(const QString& path)
 {
     ++m_generation;
+    m_wanted->store(m_generation);
     m_path = path;
     m_cache.clear();
+    m_partial.clear();
     m_failed.clear();
     m_inFlight.clear();
     m_queue.clear();
@@ -84,29 +177,12 @@ QSize PDFPageRenderer::fittedSize(const QSizeF& points, const QSize& box)
     return {std::max(1, int(std::lround(points.width() * scale))), std::max(1, int(std::lround(points.height() * scale)))};
 }
 
-std::optional<QImage> PDFPageRenderer::render(QPdfDocument& document, qint64 index, const QSize& box, int extraQuarterTurns)
+std::optional<QImage> PDFPageRenderer::render(const QString& path, qint64 index, const QSize& box, int extraQuarterTurns)
 {
-    if (index < 0 || index >= document.pageCount())
+    const std::unique_ptr<Poppler::Document> document = openRenderable(path);
+    if (!document)
         return std::nullopt;
-    const int turns = ((extraQuarterTurns % 4) + 4) % 4;
-    QSizeF points = document.pagePointSize(int(index));
-    if (turns % 2 == 1)
-        points.transpose();
-    const QSize size = fittedSize(points, box);
-    if (size.isEmpty())
-        return std::nullopt;
-    QPdfDocumentRenderOptions options;
-    options.setRotation(QPdfDocumentRenderOptions::Rotation(turns));
-    const QImage page = document.render(int(index), size, options);
-    if (page.isNull())
-        return std::nullopt;
-    // Pages are transparent where nothing is drawn; a preview shows paper.
-    QImage paper(page.size(), QImage::Format_ARGB32_Premultiplied);
-    paper.fill(Qt::white);
-    QPainter painter(&paper);
-    painter.drawImage(0, 0, page);
-    painter.end();
-    return paper;
+    return renderPage(*document, index, box, extraQuarterTurns, nullptr);
 }
 
 std::optional<QImage> PDFPageRenderer::page(qint64 index, int extraQuarterTurns)
@@ -116,8 +192,13 @@ std::optional<QImage> PDFPageRenderer::page(qint64 index, int extraQuarterTurns)
     const qint64 key = cacheKey(index, extraQuarterTurns);
     if (const QImage* image = m_cache.object(key))
         return *image;
-    if (m_failed.contains(key) || m_inFlight.contains(key))
+    if (m_failed.contains(key))
         return std::nullopt;
+    if (m_inFlight.contains(key)) {
+        if (const auto partial = m_partial.constFind(key); partial != m_partial.constEnd())
+            return *partial;
+        return std::nullopt;
+    }
     m_queue.removeIf([&](const Job& job) { return cacheKey(job.index, job.turns) == key; });
     m_queue.append({index, extraQuarterTurns});
     if (m_queue.size() > kMaxQueuedPages)
@@ -131,6 +212,14 @@ bool PDFPageRenderer::hasFailed(qint64 index, int extraQuarterTurns) const
     return m_failed.contains(cacheKey(index, extraQuarterTurns));
 }
 
+void PDFPageRenderer::showPartial(quint64 generation, qint64 key, qint64 index, const QImage& image)
+{
+    if (generation != m_generation || !m_inFlight.contains(key))
+        return;
+    m_partial.insert(key, image);
+    emit ready(index);
+}
+
 void PDFPageRenderer::startNext()
 {
     // One page at a time: the worker has one thread, and keeping the queue here lets the newest
@@ -142,13 +231,25 @@ void PDFPageRenderer::startNext()
     m_inFlight.insert(key);
     ++m_running;
     QPointer<PDFPageRenderer> self(this);
-    (void)QtConcurrent::run(&m_worker->pool, [self, alive = m_alive, worker = m_worker.get(), path = m_path, box = m_box,
-                                              generation = m_generation, job, key] {
+    (void)QtConcurrent::run(&m_worker->pool, [self, alive = m_alive, wanted = m_wanted, worker = m_worker.get(),
+                                              path = m_path, box = m_box, generation = m_generation, job, key] {
         std::optional<QImage> image;
         {
             QMutexLocker lock(&worker->mutex);
-            if (QPdfDocument* document = worker->documentFor(path))
-                image = render(*document, job.index, box, job.turns);
+            RenderProgress progress;
+            progress.abandoned = [&] { return wanted->load() != generation; };
+            progress.show = [&](const QImage& partial) {
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [self, alive, generation, key, index = job.index, partial] {
+                        if (*alive && self)
+                            self->showPartial(generation, key, index, partial);
+                    },
+                    Qt::QueuedConnection);
+            };
+            if (!progress.abandoned())
+                if (const Poppler::Document* document = worker->documentFor(path))
+                    image = renderPage(*document, job.index, box, job.turns, &progress);
         }
         QMetaObject::invokeMethod(
             qApp,
@@ -158,6 +259,7 @@ void PDFPageRenderer::startNext()
                 --self->m_running;
                 if (generation == self->m_generation) {
                     self->m_inFlight.remove(key);
+                    self->m_partial.remove(key);
                     if (image && !image->isNull())
                         self->m_cache.insert(key, new QImage(*image), std::max<qsizetype>(1, image->sizeInBytes()));
                     else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCache>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -8,15 +9,17 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
-class QPdfDocument;
-
-// Page pictures of one PDF for strips and previews, rendered by QtPdf on a worker of their own
-// (one document opened once there) and cached per page within a memory budget. Requests are
-// served newest first and the queue is bounded, so a strip scrolled quickly past thousands of
-// pages renders only what is still on screen. Results arrive on the GUI thread via `ready`.
+// Page pictures of one PDF for strips and previews, rendered by poppler (the engine of the usual
+// Linux viewers: a page of tens of thousands of vector strokes takes it a second where QtPdf
+// takes minutes) on a worker of its own (one document opened once there) and cached per page
+// within a memory budget. Requests are served newest first and the queue is bounded, so a strip
+// scrolled quickly past thousands of pages renders only what is still on screen. A page slow to
+// draw shows what is drawn so far, refined about twice a second; a render no longer wanted (another
+// file, the renderer gone) stops early. Results arrive on the GUI thread via `ready`.
 class PDFPageRenderer : public QObject {
     Q_OBJECT
 public:
@@ -29,8 +32,8 @@ public:
     const QString& documentPath() const { return m_path; }
     QSize box() const { return m_box; }
 
-    // The picture when it is cached; otherwise none, and a render is queued (unless the page
-    // is known not to render).
+    // The picture when it is cached, or the part drawn so far while a slow page renders;
+    // otherwise none, and a render is queued (unless the page is known not to render).
     std::optional<QImage> page(qint64 index, int extraQuarterTurns = 0);
     // Whether the page was tried and gave no picture (no such page, or the file does not open).
     bool hasFailed(qint64 index, int extraQuarterTurns = 0) const;
@@ -38,10 +41,10 @@ public:
     // Bytes of the cached pictures.
     qint64 cachedBytes() const { return m_cache.totalCost(); }
 
-    // The page fitted into `box` on white, its /Rotate and `extraQuarterTurns` (clockwise)
-    // applied; none when there is no such page. Any thread; the document is the caller's.
-    static std::optional<QImage> render(QPdfDocument& document, qint64 index, const QSize& box,
-                                        int extraQuarterTurns = 0);
+    // The page of the file at `path` fitted into `box` on white, its /Rotate and
+    // `extraQuarterTurns` (clockwise) applied; none when the file does not open or there is no
+    // such page. Any thread.
+    static std::optional<QImage> render(const QString& path, qint64 index, const QSize& box, int extraQuarterTurns = 0);
     // The size a page of `points` (already turned) takes when fitted into `box`.
     static QSize fittedSize(const QSizeF& points, const QSize& box);
 
@@ -55,13 +58,18 @@ private:
     };
     static qint64 cacheKey(qint64 index, int turns) { return index * 4 + ((turns % 4) + 4) % 4; }
     void startNext();
+    void showPartial(quint64 generation, qint64 key, qint64 index, const QImage& image);
 
     struct Worker;
     QSize m_box;
     QString m_path;
     quint64 m_generation = 0;
     std::unique_ptr<Worker> m_worker;
+    // Bumped with every new file and when the renderer goes: a render of another generation
+    // stops at its next check.
+    std::shared_ptr<std::atomic<quint64>> m_wanted;
     QCache<qint64, QImage> m_cache;
+    QHash<qint64, QImage> m_partial;
     QSet<qint64> m_failed;
     QSet<qint64> m_inFlight;
     QList<Job> m_queue;

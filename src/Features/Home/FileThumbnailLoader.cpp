@@ -1,14 +1,12 @@
 #include "Features/Home/FileThumbnailLoader.h"
 
 #include "Core/Services/ImageFileRenderer.h"
-#include "Core/Services/PDFDocumentLoader.h"
 #include "Features/Documents/PDFPageRenderer.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPainter>
 #include <QMetaObject>
-#include <QPdfDocument>
 #include <QPointer>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -47,12 +45,8 @@ bool isImageExtension(const QString& extension)
 
 std::optional<QImage> renderPdfFirstPage(const QString& path)
 {
-    // A document of its own: QPdfDocument is not shared between threads.
-    QPdfDocument document;
-    if (PDFDocumentLoader::load(document, path) != QPdfDocument::Error::None)
-        return std::nullopt;
     const int side = FileThumbnailLoader::kMaxPixelSize;
-    return PDFPageRenderer::render(document, 0, QSize(side, side));
+    return PDFPageRenderer::render(path, 0, QSize(side, side));
 }
 
 } // namespace

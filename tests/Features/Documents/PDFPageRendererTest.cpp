@@ -3,8 +3,8 @@
 #include "Support/PDFTestFiles.h"
 
 #include <QFile>
-#include <QPdfDocument>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -26,8 +26,6 @@ TEST(PDFPageRenderer, PagesAreFittedWithTheirOwnAndExtraTurns)
         pages[0].rotatePage(90, false);
         PDFTestFiles::save(pdf, turned);
     }
-    QPdfDocument document;
-    ASSERT_EQ(document.load(turned), QPdfDocument::Error::None);
     const QSize strip(128, 172);
     const struct {
         qint64 page;
@@ -40,11 +38,41 @@ TEST(PDFPageRenderer, PagesAreFittedWithTheirOwnAndExtraTurns)
         {1, -1, {86, 172}},
     };
     for (const auto& row : rows) {
-        const std::optional<QImage> image = PDFPageRenderer::render(document, row.page, strip, row.turns);
+        const std::optional<QImage> image = PDFPageRenderer::render(turned, row.page, strip, row.turns);
         ASSERT_TRUE(image) << row.page;
         EXPECT_EQ(image->size(), row.size) << row.page << " " << row.turns;
         EXPECT_EQ(image->pixelColor(image->width() / 2, image->height() / 2), QColor(Qt::white)); // paper, not transparency
     }
-    EXPECT_FALSE(PDFPageRenderer::render(document, 2, strip));
-    EXPECT_FALSE(PDFPageRenderer::render(document, -1, strip));
+    EXPECT_FALSE(PDFPageRenderer::render(turned, 2, strip));
+    EXPECT_FALSE(PDFPageRenderer::render(turned, -1, strip));
+}
+
+TEST(PDFPageRenderer, HostileTreesAndLockedFilesOnTheWorker)
+{
+    // The deep tree would hang a renderer and the lying one shows pages that are not there;
+    // both reach it flat. A locked file gives no picture, and no hang.
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
+    PDFTestFiles::writeDrawn(plain, 3);
+    PDFTestFiles::writeDeepTree(plain, dir.filePath(QStringLiteral("deep.pdf")), 5000);
+    PDFTestFiles::writeLyingCount(plain, dir.filePath(QStringLiteral("lying.pdf")), 50);
+    PDFTestFiles::writeEncrypted(plain, dir.filePath(QStringLiteral("locked.pdf")), "user", "owner");
+    PDFPageRenderer renderer(QSize(100, 100));
+    for (const char* name : {"deep.pdf", "lying.pdf"}) {
+        SCOPED_TRACE(name);
+        renderer.setDocument(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_FALSE(renderer.page(2)) << "queued";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.pendingCount() == 0; }, 60000));
+        const std::optional<QImage> page = renderer.page(2);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->size(), QSize(71, 100)); // A5 upright
+        EXPECT_NE(page->pixelColor(page->width() / 2, 8), QColor(Qt::white)) << "the drawn band";
+        EXPECT_FALSE(renderer.page(3));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.pendingCount() == 0; }, 60000));
+        EXPECT_TRUE(renderer.hasFailed(3)) << "no fourth page";
+    }
+    renderer.setDocument(dir.filePath(QStringLiteral("locked.pdf")));
+    EXPECT_FALSE(renderer.page(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.pendingCount() == 0; }, 60000));
+    EXPECT_TRUE(renderer.hasFailed(0));
 }

@@ -75,7 +75,7 @@ QImage renderedPage(const QString& path, int index)
     if (document.load(path) != QPdfDocument::Error::None)
         return {};
     const QSizeF points = document.pagePointSize(index);
-    return PDFPageRenderer::render(document, index, points.toSize()).value_or(QImage()).convertToFormat(QImage::Format_RGB32);
+    return PDFPageRenderer::render(path, index, points.toSize()).value_or(QImage()).convertToFormat(QImage::Format_RGB32);
 }
 
 int countPixels(const QImage& image, const QRect& region, const std::function<bool(QColor)>& test)
