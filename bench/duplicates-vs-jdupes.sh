@@ -25,9 +25,11 @@ export QT_QPA_PLATFORM=offscreen
 
 "$bench" --generate-media="$tree" --files="$files" --megabytes="$megabytes"
 echo "tree: $(find "$tree" -type f | wc -l) files, $(du -sh "$tree" | cut -f1)"
-cat $(find "$tree" -type f) >/dev/null
+find "$tree" -type f -exec cat {} + >/dev/null
 
 seconds() { grep "Elapsed (wall" "$1" | awk '{ n = split($NF, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s }'; }
+# Processor seconds (user + system): steadier than wall time on a shared, busy machine.
+cpu() { awk -F': ' '/User time|System time/ { s += $2 } END { printf "%.2f\n", s }' "$1"; }
 peak() { grep "Maximum resident" "$1" | awk '{ printf "%.0f MB", $6 / 1024 }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 # Groups as sorted sets of (device, inode), one per line.
@@ -55,13 +57,20 @@ for ((round = 1; round <= rounds; round++)); do
       baseline) command=("$baseline/bench/tolvane_disk_tools_bench" --duplicates="$tree") ;;
       jdupes) command=(jdupes -r -1 -A -X size+=:1024 "$tree") ;;
     esac
-    /usr/bin/time -v -o "$work/$name.$round.time" "${command[@]}" >"$work/$name.out" 2>/dev/null
+    /usr/bin/time -v -o "$work/$name.$round.time" "${command[@]}" >"$work/$name.out" 2>"$work/$name.err"
     seconds "$work/$name.$round.time" >>"$work/$name.seconds"
+    cpu "$work/$name.$round.time" >>"$work/$name.cpu"
+    # The scan alone, without loading the program's libraries (paid once when the program starts).
+    if [[ $name != jdupes ]]; then
+      sed -n 's/^tolvane duplicates: \([0-9]*\) ms.*/\1/p' "$work/$name.err" | awk '{ printf "%.3f\n", $1 / 1000 }' >>"$work/$name.scan"
+    fi
   done
 done
 for name in "${names[@]}"; do
-  printf "%-9s median %6.2f s of %d rounds (%s), peak %s\n" "$name" "$(median <"$work/$name.seconds")" "$rounds" \
-    "$(tr '\n' ' ' <"$work/$name.seconds" | sed 's/ $//')" "$(peak "$work/$name.1.time")"
+  printf "%-9s median %6.2f s of %d rounds (%s), processor %.2f s, peak %s" "$name" "$(median <"$work/$name.seconds")" "$rounds" \
+    "$(tr '\n' ' ' <"$work/$name.seconds" | sed 's/ $//')" "$(median <"$work/$name.cpu")" "$(peak "$work/$name.1.time")"
+  [[ -f "$work/$name.scan" ]] && printf "; the scan alone %.2f s (%s)" "$(median <"$work/$name.scan")" "$(tr '\n' ' ' <"$work/$name.scan" | sed 's/ $//')"
+  printf "\n"
 done
 normalize tabs "$work/tolvane.out" >"$work/groups.tolvane"
 normalize blocks "$work/jdupes.out" >"$work/groups.jdupes"
@@ -73,5 +82,6 @@ fi
 jd=$(median <"$work/jdupes.seconds")
 for name in "${names[@]}"; do
   [[ $name == jdupes ]] && continue
-  awk -v a="$(median <"$work/$name.seconds")" -v b="$jd" -v n="$name" 'BEGIN { if (b > 0) printf "time ratio %s / jdupes: %.2f\n", n, a / b }'
+  awk -v a="$(median <"$work/$name.seconds")" -v s="$(median <"$work/$name.scan")" -v b="$jd" -v n="$name" \
+    'BEGIN { if (b > 0) printf "time ratio %s / jdupes: %.2f (the scan alone: %.2f)\n", n, a / b, s / b }'
 done

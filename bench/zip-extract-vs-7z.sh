@@ -27,6 +27,8 @@ rm -rf "$work/src"
 cat "$work/mixed.zip" >/dev/null
 
 seconds() { grep "Elapsed (wall" "$1" | awk '{ n = split($NF, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s }'; }
+# Processor seconds (user + system): steadier than wall time on a shared, busy machine.
+cpu() { awk -F': ' '/User time|System time/ { s += $2 } END { printf "%.2f\n", s }' "$1"; }
 peak() { grep "Maximum resident" "$1" | awk '{ printf "%.0f MB", $6 / 1024 }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
@@ -42,17 +44,19 @@ for ((round = 1; round <= rounds; round++)); do
     esac
     /usr/bin/time -v -o "$work/$name.$round.time" "${command[@]}" >/dev/null
     seconds "$work/$name.$round.time" >>"$work/$name.seconds"
+    cpu "$work/$name.$round.time" >>"$work/$name.cpu"
     if ((round < rounds)); then rm -rf "$work/out-$name"; fi
   done
 done
 for name in "${names[@]}"; do
-  printf "%-9s median %6.2f s of %d rounds (%s), peak %s\n" "$name" "$(median <"$work/$name.seconds")" "$rounds" \
-    "$(tr '\n' ' ' <"$work/$name.seconds" | sed 's/ $//')" "$(peak "$work/$name.1.time")"
+  printf "%-9s median %6.2f s of %d rounds (%s), processor %.2f s, peak %s\n" "$name" "$(median <"$work/$name.seconds")" "$rounds" \
+    "$(tr '\n' ' ' <"$work/$name.seconds" | sed 's/ $//')" "$(median <"$work/$name.cpu")" "$(peak "$work/$name.1.time")"
 done
 ours=$(find "$work/out-tolvane" -mindepth 1 -maxdepth 1 -type d -name 'extracted-*')
 diff -r "$ours/mixed" "$work/out-7z/mixed" >/dev/null && echo "extracted trees equal (diff -r)" || echo "EXTRACTED TREES DIFFER"
 theirs=$(median <"$work/7z.seconds")
 for name in "${names[@]}"; do
   [[ $name == 7z ]] && continue
-  awk -v a="$(median <"$work/$name.seconds")" -v b="$theirs" -v n="$name" 'BEGIN { if (b > 0) printf "time ratio %s / 7z x: %.2f\n", n, a / b }'
+  awk -v a="$(median <"$work/$name.seconds")" -v b="$theirs" -v c="$(median <"$work/$name.cpu")" -v d="$(median <"$work/7z.cpu")" -v n="$name" \
+    'BEGIN { if (b > 0 && d > 0) printf "time ratio %s / 7z x: %.2f (processor time: %.2f)\n", n, a / b, c / d }'
 done

@@ -4,6 +4,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultCard.h"
@@ -39,18 +40,6 @@ QLabel* renameNote(const QString& key, QWidget* parent)
     return note;
 }
 
-// The local files of a drop, in the order they came.
-QStringList renameDroppedFiles(const QMimeData* mime)
-{
-    QStringList paths;
-    if (!mime || !mime->hasUrls())
-        return paths;
-    for (const QUrl& url : mime->urls())
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    return paths;
-}
-
 } // namespace
 
 BatchRenameView::BatchRenameView(QWidget* parent)
@@ -72,13 +61,13 @@ BatchRenameView::BatchRenameView(BatchRenameModel* model, QWidget* parent)
 
 void BatchRenameView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!m_model->state().isProcessing && !renameDroppedFiles(event->mimeData()).isEmpty())
+    if (!m_model->state().isProcessing && !PhotoPickerCard::droppedLocalFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void BatchRenameView::dropEvent(QDropEvent* event)
 {
-    const QStringList paths = renameDroppedFiles(event->mimeData());
+    const QStringList paths = PhotoPickerCard::droppedLocalFiles(event->mimeData());
     if (paths.isEmpty() || m_model->state().isProcessing)
         return;
     event->acceptProposedAction();

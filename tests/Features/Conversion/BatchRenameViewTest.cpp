@@ -19,16 +19,37 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// A rename screen writing into "out" of a temporary folder, with its own history.
+struct RenameScreen {
+    QTemporaryDir dir;
+    HistoryContainer history{dir.filePath(QStringLiteral("history.sqlite"))};
+    BatchRenameView view{new BatchRenameModel(environment())};
+
+    RenameScreen()
+    {
+        view.resize(820, 1500);
+        view.show();
+    }
+
+    BatchRenameModel::Environment environment()
+    {
+        BatchRenameModel::Environment environment;
+        environment.exporter = [out = dir.filePath(QStringLiteral("out"))] { return FileExportService(out); };
+        environment.history = [this] { return &history.mainContext(); };
+        return environment;
+    }
+};
+
+} // namespace
+
 TEST(BatchRenameView, PreviewFollowsTheRuleAndTheRunWritesIt)
 {
-    QTemporaryDir dir;
-    HistoryContainer history(dir.filePath(QStringLiteral("history.sqlite")));
-    BatchRenameModel::Environment environment;
-    environment.exporter = [out = dir.filePath(QStringLiteral("out"))] { return FileExportService(out); };
-    environment.history = [&history] { return &history.mainContext(); };
-    BatchRenameView view(new BatchRenameModel(environment));
-    view.resize(820, 1500);
-    view.show();
+    RenameScreen screen;
+    QTemporaryDir& dir = screen.dir;
+    HistoryContainer& history = screen.history;
+    BatchRenameView& view = screen.view;
     EXPECT_FALSE(view.findChild<QWidget*>("batch-rename-files")->isVisibleTo(&view));
 
     QStringList paths;
@@ -60,14 +81,9 @@ TEST(BatchRenameView, PreviewFollowsTheRuleAndTheRunWritesIt)
 // list; the run shows its progress row while it goes.
 TEST(BatchRenameView, FlagsNamesTheBatchWouldShareAndTakesDrops)
 {
-    QTemporaryDir dir;
-    HistoryContainer history(dir.filePath(QStringLiteral("history.sqlite")));
-    BatchRenameModel::Environment environment;
-    environment.exporter = [out = dir.filePath(QStringLiteral("out"))] { return FileExportService(out); };
-    environment.history = [&history] { return &history.mainContext(); };
-    BatchRenameView view(new BatchRenameModel(environment));
-    view.resize(820, 1500);
-    view.show();
+    RenameScreen screen;
+    QTemporaryDir& dir = screen.dir;
+    BatchRenameView& view = screen.view;
     QStringList paths;
     for (const char* name : {"1.txt", "2.txt", "3.txt"}) {
         QFile file(dir.filePath(name));

@@ -21,7 +21,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <deque>
+#include <numeric>
 #include <map>
 #include <vector>
 
@@ -59,6 +61,23 @@ bool readFully(int fd, char* buffer, qint64 length, qint64 offset)
     return true;
 }
 
+// Reads up to `length` bytes; fewer only at the end of the file; -1 on an error.
+qint64 readScannedChunk(int fd, char* buffer, qint64 length)
+{
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t got = ::read(fd, buffer + done, size_t(length - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
 // XXH3 of the first and last 4 KiB, or of the whole file up to 16 KiB (as cheap to read, and
 // it spares most small same-size files the full digest); nullopt when the file cannot be read
 // as scanned.
@@ -91,17 +110,31 @@ QThreadPool* duplicateHashPool()
     return pool;
 }
 
-// Runs `work` over `items` on the digest pool, a bounded number at a time, and hands each result
-// to `take` on the calling thread in the items' order, so reports stay in order and memory stays
-// flat. Throws OperationCancelled once `cancel` is set, after the running work has ended.
-template <typename Result, typename Work, typename Take>
-void duplicateOrderedParallel(const QList<DiskFileItem>& items, Work work, Take take, const CancellationToken& cancel)
+// What the walk keeps of a file of a size seen before: the bytes of its path and what lstat
+// said. The record the screen shows is made only for files that end up in a group.
+struct WalkedDuplicateFile {
+    QByteArray path;
+    qsizetype nameAt = 0;
+    struct stat info {};
+    ScannedFileIdentity identity() const { return ScannedFileIdentity::fromStat(path, info); }
+    qint64 modifiedMs() const { return qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000; }
+    DiskFileItem item() const { return DiskFileItem::fromScan(path, path.mid(nameAt), info); }
+};
+
+// Runs `work` over `items` on the digest pool and hands each result to `take` on the calling
+// thread in the items' order, so reports stay in order. Items go out in runs of about
+// `batchBytes` (by `weight`), so thousands of small files cost few hand-overs, and only a few
+// runs are out at once, so memory stays flat. Throws OperationCancelled once `cancel` is set,
+// after the running work has ended.
+template <typename Result, typename Item, typename Weight, typename Work, typename Take>
+void duplicateOrderedParallel(const QList<Item>& items, Weight weight, qint64 batchBytes, Work work, Take take,
+                              const CancellationToken& cancel)
 {
-    const qsizetype window = qsizetype(duplicateHashPool()->maxThreadCount()) * 4;
-    std::deque<QFuture<Result>> running;
+    const qsizetype window = qsizetype(duplicateHashPool()->maxThreadCount()) * 3;
+    std::deque<QFuture<QList<Result>>> running;
     qsizetype next = 0;
     const auto drain = [&running] {
-        for (QFuture<Result>& future : running)
+        for (QFuture<QList<Result>>& future : running)
             future.waitForFinished();
         running.clear();
     };
@@ -111,13 +144,25 @@ void duplicateOrderedParallel(const QList<DiskFileItem>& items, Work work, Take 
             throw OperationCancelled();
         }
         while (next < items.size() && qsizetype(running.size()) < window) {
-            running.push_back(QtConcurrent::run(duplicateHashPool(), [work, item = items.at(next)] { return work(item); }));
-            ++next;
+            qsizetype end = next;
+            for (qint64 bytes = 0; end < items.size() && bytes < batchBytes && end - next < 256; ++end)
+                bytes += weight(items.at(end));
+            running.push_back(QtConcurrent::run(duplicateHashPool(), [work, batch = items.mid(next, end - next)] {
+                QList<Result> results;
+                results.reserve(batch.size());
+                for (const Item& item : batch)
+                    results.append(work(item));
+                return results;
+            }));
+            next = end;
         }
-        QFuture<Result> first = std::move(running.front());
+        QFuture<QList<Result>> first = std::move(running.front());
         running.pop_front();
-        take(first.result());
+        for (const Result& result : first.result())
+            take(result);
     }
+    // Work that saw the cancel midway handed back nothing whole.
+    cancel.throwIfCancelled();
 }
 
 } // namespace
@@ -129,31 +174,95 @@ QString DiskDuplicateFinderService::computeFileHash(const ScannedFileIdentity& f
 
 QString DiskDuplicateFinderService::computeFileHash(const ScannedFileIdentity& file, const CancellationToken& cancel)
 {
-    FileDescriptor fd = openScannedFile(file);
-    if (!fd.isOpen())
-        return {};
-    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    FileDigest hash(FileDigest::Algorithm::sha256);
-    // One buffer per hashing thread, not one allocation per file.
-    thread_local std::vector<char> buffer(kDuplicateReadChunk);
-    qint64 total = 0;
-    for (;;) {
-        if (cancel.isCancelled())
-            return {};
-        const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
+    return digestEqualFiles({file}, cancel).value(0);
+}
+
+QStringList DiskDuplicateFinderService::digestEqualFiles(const QList<ScannedFileIdentity>& files, const CancellationToken& cancel)
+{
+    QStringList digests(files.size());
+    // Rounds: the first file still open leads, the others are compared with it chunk by chunk.
+    QList<qsizetype> pending(files.size());
+    std::iota(pending.begin(), pending.end(), 0);
+    // One buffer pair per digesting thread, not one allocation per file.
+    thread_local std::vector<char> leadChunk(kDuplicateReadChunk);
+    thread_local std::vector<char> otherChunk(kDuplicateReadChunk);
+    while (!pending.isEmpty() && !cancel.isCancelled()) {
+        const qsizetype lead = pending.takeFirst();
+        FileDescriptor leadFile = openScannedFile(files.at(lead));
+        if (!leadFile.isOpen())
             continue;
-        if (got < 0)
-            return {};
-        if (got == 0)
-            break;
-        hash.add(QByteArrayView(buffer.data(), got));
-        total += got;
+        ::posix_fadvise(leadFile.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+        // The followers of this round (a bounded number open at once); the rest wait.
+        struct Follower {
+            qsizetype index;
+            FileDescriptor file;
+        };
+        std::vector<Follower> followers;
+        QList<qsizetype> later;
+        for (const qsizetype index : std::as_const(pending)) {
+            if (followers.size() >= 32) {
+                later.append(index);
+                continue;
+            }
+            FileDescriptor file = openScannedFile(files.at(index));
+            if (file.isOpen()) {
+                ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+                followers.push_back({index, std::move(file)});
+            }
+        }
+        FileDigest hash(FileDigest::Algorithm::sha256);
+        qint64 total = 0;
+        bool leadFailed = false;
+        for (;;) {
+            if (cancel.isCancelled())
+                return {};
+            const qint64 got = readScannedChunk(leadFile.get(), leadChunk.data(), qint64(leadChunk.size()));
+            if (got < 0) {
+                leadFailed = true;
+                break;
+            }
+            if (got == 0)
+                break;
+            hash.add(QByteArrayView(leadChunk.data(), got));
+            total += got;
+            // A follower whose bytes differ, or that cannot be read, leaves this round for the next.
+            for (auto it = followers.begin(); it != followers.end();) {
+                const qint64 other = readScannedChunk(it->file.get(), otherChunk.data(), got);
+                if (other != got || std::memcmp(otherChunk.data(), leadChunk.data(), size_t(got)) != 0) {
+                    later.append(it->index);
+                    it = followers.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        // A follower that goes on past the lead's end grew since the scan: it is not a copy.
+        for (auto it = followers.begin(); it != followers.end();) {
+            char extra = 0;
+            if (!leadFailed && readScannedChunk(it->file.get(), &extra, 1) != 0) {
+                later.append(it->index);
+                it = followers.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        // A file that grew or shrank while it was read is not the file the scan measured.
+        if (!leadFailed && total == files.at(lead).size) {
+            const QString digest = hash.hex();
+            digests[lead] = digest;
+            // Byte for byte the same as the lead, so the same SHA-256.
+            for (const Follower& follower : followers)
+                digests[follower.index] = digest;
+        } else {
+            for (const Follower& follower : followers)
+                later.append(follower.index);
+        }
+        std::sort(later.begin(), later.end());
+        pending = later;
     }
-    // A file that grew or shrank while it was read is not the file the scan measured.
-    if (total != file.size)
+    if (cancel.isCancelled())
         return {};
-    return hash.hex();
+    return digests;
 }
 
 DuplicateScan DiskDuplicateFinderService::scanFolder(const QString& folder, const Options& options,
@@ -161,7 +270,7 @@ DuplicateScan DiskDuplicateFinderService::scanFolder(const QString& folder, cons
 {
     DuplicateScan scan;
     // Size buckets in order of size, so equal inputs give equal results.
-    std::map<qint64, QList<DiskFileItem>> buckets;
+    std::map<qint64, QList<WalkedDuplicateFile>> buckets;
     QSet<QPair<quint64, quint64>> seenFiles;
     qint64 accepted = 0;
     bool cancelled = false;
@@ -179,7 +288,7 @@ DuplicateScan DiskDuplicateFinderService::scanFolder(const QString& folder, cons
             if (seenFiles.contains(key))
                 return;
             seenFiles.insert(key);
-            buckets[qint64(info.st_size)].append(DiskFileItem::fromScan(path, name, info));
+            buckets[qint64(info.st_size)].append({path, path.size() - name.size(), info});
             ++accepted;
             if (progress && accepted % 100 == 0)
                 progress(0.1, AppLocalization::formatCount(accepted, QStringLiteral("duplicate.walked.one"),
@@ -192,7 +301,7 @@ DuplicateScan DiskDuplicateFinderService::scanFolder(const QString& folder, cons
     if (cancelled)
         throw OperationCancelled();
 
-    QList<QList<DiskFileItem>> sameSize;
+    QList<QList<WalkedDuplicateFile>> sameSize;
     qint64 total = 0;
     for (const auto& [size, files] : buckets)
         if (files.size() > 1) {
@@ -210,21 +319,22 @@ DuplicateScan DiskDuplicateFinderService::scanFolder(const QString& folder, cons
     };
 
     // Same-size files split further by their edges; a file alone in its part cannot have a copy.
-    QList<QList<DiskFileItem>> parts;
+    QList<QList<WalkedDuplicateFile>> parts;
     if (options.prefilter) {
-        QList<DiskFileItem> candidates;
-        for (const QList<DiskFileItem>& files : std::as_const(sameSize))
+        QList<WalkedDuplicateFile> candidates;
+        for (const QList<WalkedDuplicateFile>& files : std::as_const(sameSize))
             candidates.append(files);
         QList<std::optional<quint64>> edges;
         edges.reserve(candidates.size());
         duplicateOrderedParallel<std::optional<quint64>>(
-            candidates, [](const DiskFileItem& file) { return edgeDigest(file.identity); },
+            candidates, [](const WalkedDuplicateFile&) { return 2 * kDuplicateEdgeBytes; }, 1 << 20,
+            [](const WalkedDuplicateFile& file) { return edgeDigest(file.identity()); },
             [&](std::optional<quint64> digest) { edges.append(digest); }, cancel);
         qsizetype at = 0;
-        for (const QList<DiskFileItem>& files : std::as_const(sameSize)) {
+        for (const QList<WalkedDuplicateFile>& files : std::as_const(sameSize)) {
             QList<quint64> order;
-            QHash<quint64, QList<DiskFileItem>> byEdge;
-            for (const DiskFileItem& file : files) {
+            QHash<quint64, QList<WalkedDuplicateFile>> byEdge;
+            for (const WalkedDuplicateFile& file : files) {
                 const std::optional<quint64> digest = edges.at(at++);
                 if (!digest) {
                     report();
@@ -246,44 +356,52 @@ DuplicateScan DiskDuplicateFinderService::scanFolder(const QString& folder, cons
     }
     sameSize.clear();
 
-    // SHA-256 of every file that may still have a copy, several files at once: the digest, not
-    // the reading, is what takes the time with a warm cache.
-    QList<DiskFileItem> hashed;
-    for (const QList<DiskFileItem>& part : std::as_const(parts))
-        hashed.append(part);
-    QStringList hashes;
-    hashes.reserve(hashed.size());
-    duplicateOrderedParallel<QString>(
-        hashed, [cancel](const DiskFileItem& file) { return computeFileHash(file.identity, cancel); },
-        [&](const QString& hash) {
-            hashes.append(hash);
-            report();
+    // SHA-256 settles every part, several parts at once: in each part the first file is digested
+    // and the others compared with it byte for byte as they are read, so copies cost a read and
+    // a comparison, not another digest. The digest, not the reading, is what takes the time.
+    QList<QStringList> partDigests;
+    partDigests.reserve(parts.size());
+    duplicateOrderedParallel<QStringList>(
+        parts,
+        [](const QList<WalkedDuplicateFile>& part) { return qint64(part.first().info.st_size) * part.size(); }, 4 << 20,
+        [cancel](const QList<WalkedDuplicateFile>& part) {
+            QList<ScannedFileIdentity> identities;
+            for (const WalkedDuplicateFile& file : part)
+                identities.append(file.identity());
+            return digestEqualFiles(identities, cancel);
+        },
+        [&](const QStringList& digests) {
+            partDigests.append(digests);
+            for (qsizetype i = 0; i < digests.size(); ++i)
+                report();
         },
         cancel);
 
-    qsizetype at = 0;
-    for (const QList<DiskFileItem>& part : std::as_const(parts)) {
+    for (qsizetype p = 0; p < parts.size(); ++p) {
+        const QList<WalkedDuplicateFile>& part = parts.at(p);
+        const QStringList& digests = partDigests.at(p);
         QStringList hashOrder;
-        QHash<QString, QList<DiskFileItem>> byHash;
-        for (const DiskFileItem& file : part) {
-            const QString& hash = hashes.at(at++);
+        QHash<QString, QList<WalkedDuplicateFile>> byHash;
+        for (qsizetype i = 0; i < part.size(); ++i) {
+            const QString& hash = digests.value(i);
             if (hash.isEmpty())
                 continue;
             if (!byHash.contains(hash))
                 hashOrder.append(hash);
-            byHash[hash].append(file);
+            byHash[hash].append(part.at(i));
         }
         for (const QString& hash : std::as_const(hashOrder)) {
-            QList<DiskFileItem> equal = byHash.value(hash);
+            QList<WalkedDuplicateFile> equal = byHash.value(hash);
             if (equal.size() < 2)
                 continue;
-            std::stable_sort(equal.begin(), equal.end(), [](const DiskFileItem& a, const DiskFileItem& b) {
-                return a.modificationDate < b.modificationDate;
+            std::stable_sort(equal.begin(), equal.end(), [](const WalkedDuplicateFile& a, const WalkedDuplicateFile& b) {
+                return a.modifiedMs() < b.modifiedMs();
             });
             DuplicateGroup group;
             group.hash = hash;
-            group.fileSize = equal.first().size;
-            group.files = equal;
+            for (const WalkedDuplicateFile& file : std::as_const(equal))
+                group.files.append(file.item());
+            group.fileSize = group.files.first().size;
             scan.groups.append(group);
         }
     }

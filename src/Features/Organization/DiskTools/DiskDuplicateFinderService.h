@@ -16,8 +16,8 @@ class TrashMover;
 // Finds files of equal contents below a folder and moves chosen copies to the Trash. Files are
 // bucketed by exact size; paths of one (device, inode) count once; same-size files are first
 // compared by an XXH3 digest (of their first and last 4 KiB over 16 KiB, else of the whole
-// file), and only the survivors are read whole for SHA-256, several files at once on a small
-// pool of digest threads. Files are opened without following links or blocking and checked to
+// file), and only the survivors are read whole: the first of each set digested with SHA-256 and
+// the others compared with it byte for byte, several sets at once on a small pool of threads. Files are opened without following links or blocking and checked to
 // still be what the walk saw. Stateless; every call runs on the caller's thread (digests aside),
 // and progress is reported from it, in order.
 class DiskDuplicateFinderService {
@@ -41,6 +41,10 @@ public:
     // the scanned file, or changes while it is read (or `cancel` is set meanwhile).
     static QString computeFileHash(const ScannedFileIdentity& file);
     static QString computeFileHash(const ScannedFileIdentity& file, const CancellationToken& cancel);
+    // The SHA-256 of each of files of one size, as lower-case hex; empty for a file that cannot
+    // be read as scanned. Files equal byte for byte to one digested are compared, not digested
+    // again, so a set of copies costs one digest. Empty when cancelled.
+    static QStringList digestEqualFiles(const QList<ScannedFileIdentity>& files, const CancellationToken& cancel);
 
     struct TrashReport {
         struct Problem {

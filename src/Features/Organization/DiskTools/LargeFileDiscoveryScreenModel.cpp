@@ -91,7 +91,12 @@ void LargeFileDiscoveryScreenModel::startScan(const QString& folder)
     // Posted after every batch of the walk, so it arrives after them.
     watchJunkJob(
         future, this, [this, generation](int error) { finishScan(generation, error); },
-        [this, generation](const QString&) { finishScan(generation, 0); });
+        [this, generation](const QString& message) {
+            finishScan(generation, 0);
+            // A scan that failed says why, unless it was only stopped.
+            if (generation == m_scanGeneration && !m_scanCancel.isCancelled())
+                handlePickerError(message);
+        });
 }
 
 void LargeFileDiscoveryScreenModel::applyBatch(int generation, const QList<FileSpaceItem>& batch, int found)

@@ -3,6 +3,7 @@
 #include "Features/Organization/DiskTools/DiskDuplicateFinderService.h"
 #include "Core/Services/TrashMover.h"
 
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QList>
 #include <QPair>
@@ -120,6 +121,35 @@ TEST(DiskDuplicateFinderServiceTest, DecoysDifferingInOneByteAreNotCopiesWithOrW
         EXPECT_DOUBLE_EQ(progress.last().first, 1.0) << prefilter;
         EXPECT_EQ(progress.size(), 5) << prefilter;
     }
+}
+
+TEST(DiskDuplicateFinderServiceTest, SetsOfCopiesEachGetTheirOwnSha256)
+{
+    // Two interleaved sets of copies, a file that differs only in its last byte, and one that
+    // went away since the scan: each copy gets the digest of its own bytes, the lost one none.
+    const qint64 size = 300 * 1024;
+    QByteArray last = patterned(size, 1);
+    last[size - 1] = char(last.at(size - 1) ^ 1);
+    const QList<QPair<QByteArray, QByteArray>> files = {
+        {"a1", patterned(size, 1)}, {"b1", patterned(size, 2)}, {"a2", patterned(size, 1)},
+        {"last", last},             {"b2", patterned(size, 2)}, {"gone", patterned(size, 1)},
+    };
+    DiskFixture fixture;
+    QList<ScannedFileIdentity> identities;
+    for (const auto& [name, contents] : files) {
+        fixture.write(name, contents);
+        struct stat info {};
+        ASSERT_EQ(::lstat(fixture.native(name).constData(), &info), 0);
+        identities.append(ScannedFileIdentity::fromStat(fixture.native(name), info));
+    }
+    ASSERT_EQ(::unlink(fixture.native("gone").constData()), 0);
+
+    const QStringList digests = DiskDuplicateFinderService::digestEqualFiles(identities, CancellationToken());
+    ASSERT_EQ(digests.size(), files.size());
+    for (qsizetype i = 0; i + 1 < files.size(); ++i)
+        EXPECT_EQ(digests.at(i), QString::fromLatin1(QCryptographicHash::hash(files.at(i).second, QCryptographicHash::Sha256).toHex()))
+            << files.at(i).first.constData();
+    EXPECT_TRUE(digests.last().isEmpty());
 }
 
 TEST(DiskDuplicateFinderServiceTest, LeavesOutHiddenLinkedSecondNamesAndOtherDevices)
