@@ -25,6 +25,9 @@ const QString kDenied = QStringLiteral("denied");
 
 // How long a listing of the folder is trusted before a fetch walks the folder again.
 constexpr qint64 kListingLifetimeMs = 3000;
+// An open screen's checks wait this many times as long as the last walk took, so a large
+// library is not walked over and over while a screen merely stands open.
+constexpr qint64 kWalkIdleFactor = 10;
 
 std::mutex& promptMutex()
 {
@@ -228,6 +231,8 @@ void FolderPhotoLibrary::refresh()
 void FolderPhotoLibrary::refreshLocked() const
 {
     const quint64 changesAtStart = m_changes.load();
+    QElapsedTimer walk;
+    walk.start();
     auto next = std::make_shared<Snapshot>();
     next->folder = libraryFolder();
     if (hasAccess()) {
@@ -238,6 +243,7 @@ void FolderPhotoLibrary::refreshLocked() const
         for (qsizetype i = 0; i < next->assets.size(); ++i)
             next->byId.insert(next->assets[i].id, i);
     }
+    m_lastWalkMs.store(walk.elapsed());
     bool changed = false;
     {
         std::lock_guard lock(m_snapshotMutex);
@@ -261,8 +267,9 @@ void FolderPhotoLibrary::checkForChanges()
         return;
     {
         std::lock_guard lock(m_snapshotMutex);
+        const qint64 wait = std::max(kListingLifetimeMs, kWalkIdleFactor * m_lastWalkMs.load());
         if (m_snapshot && m_snapshot->folder == libraryFolder() && m_refreshedAt.isValid()
-            && m_refreshedAt.elapsed() < kListingLifetimeMs)
+            && m_refreshedAt.elapsed() < wait)
             return;
     }
     refreshInBackground();

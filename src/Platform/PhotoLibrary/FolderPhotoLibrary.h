@@ -114,6 +114,7 @@ private:
     mutable QElapsedTimer m_refreshedAt;
     mutable QThreadPool m_refresher;          // background re-reads, one at a time
     mutable std::atomic_bool m_refreshing{false};
+    mutable std::atomic<qint64> m_lastWalkMs{0}; // how long the last folder walk took
     // Counts the program's own changes, so a walk that began before one is not installed over it.
     mutable std::atomic<quint64> m_changes{0};
 

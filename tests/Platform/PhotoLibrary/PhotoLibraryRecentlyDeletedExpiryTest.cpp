@@ -4,6 +4,7 @@
 #include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeleted.h"
 #include "Core/Services/SettingsStore.h"
 #include "Support/FakePhotoLibrary.h"
+#include "Support/FolderLibraryFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,12 +47,7 @@ TEST(PhotoLibraryRecentlyDeletedExpiryTest, RemovesWhatIsDueAtStartAndKeepsRunni
     ASSERT_TRUE(writeFile(files.manifestPath(), QJsonDocument(object).toJson()));
 
     SettingsStore settings(dir.filePath(QStringLiteral("settings.ini")));
-    settings.setString(QStringLiteral("photo-library.access"), QStringLiteral("authorized"));
-    FolderPhotoLibrary::Options options;
-    options.libraryFolder = folder;
-    options.databasePath = dir.filePath(QStringLiteral("index.sqlite"));
-    options.thumbnailCacheFolder = dir.filePath(QStringLiteral("cache"));
-    options.settings = &settings;
+    const FolderPhotoLibrary::Options options = FolderLibraryFixture::granted(folder, QDir(dir.path()), &settings);
     PhotoLibrary::setShared(std::make_shared<FolderPhotoLibrary>(options));
 
     PhotoLibraryRecentlyDeletedExpiry expiry;

@@ -6,6 +6,7 @@
 
 #include "Core/Services/SettingsStore.h"
 #include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
+#include "Support/FolderLibraryFixture.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -31,12 +32,7 @@ TEST(PhotoLibraryChanges, AFileAddedAfterAListingReachesAnOpenScreensCount)
     const QDateTime now = QDateTime::currentDateTime();
     ASSERT_TRUE(writeScreenshot(folder, now.addDays(-2)));
     SettingsStore settings(dir.filePath(QStringLiteral("settings.ini")));
-    settings.setString(QStringLiteral("photo-library.access"), QStringLiteral("authorized"));
-    FolderPhotoLibrary::Options options;
-    options.libraryFolder = folder;
-    options.databasePath = dir.filePath(QStringLiteral("index.sqlite"));
-    options.thumbnailCacheFolder = dir.filePath(QStringLiteral("cache"));
-    options.settings = &settings;
+    const FolderPhotoLibrary::Options options = FolderLibraryFixture::granted(folder, QDir(dir.path()), &settings);
     auto library = std::make_shared<FolderPhotoLibrary>(options);
 
     auto* model = new ScreenshotReviewModel(library, &settings);

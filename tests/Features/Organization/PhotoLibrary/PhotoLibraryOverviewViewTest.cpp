@@ -9,6 +9,7 @@
 #include "Support/FakePhotoLibrary.h"
 #include "Support/Screenshot.h"
 #include "Support/VideoTestFiles.h"
+#include "Support/FolderLibraryFixture.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -305,12 +306,7 @@ TEST_F(PhotoLibraryOverviewViewTest, OverviewOfAFolderLibraryScreenshot) {
     ASSERT_TRUE(VideoTestFiles::writeVideo(folder + QStringLiteral("/Screencast 2024-05-02.mp4"), clip));
 
     SettingsStore settings(dir.filePath(QStringLiteral("settings.ini")));
-    settings.setString(QStringLiteral("photo-library.access"), QStringLiteral("authorized"));
-    FolderPhotoLibrary::Options options;
-    options.libraryFolder = folder;
-    options.databasePath = dir.filePath(QStringLiteral("index.sqlite"));
-    options.thumbnailCacheFolder = dir.filePath(QStringLiteral("thumbnails"));
-    options.settings = &settings;
+    const FolderPhotoLibrary::Options options = FolderLibraryFixture::granted(folder, QDir(dir.path()), &settings);
     PhotoLibrary::setShared(std::make_shared<FolderPhotoLibrary>(options));
 
     open();

@@ -10,6 +10,7 @@
 #include "Core/Services/SettingsStore.h"
 #include "Shared/AppTheme.h"
 #include "Support/Screenshot.h"
+#include "Support/FolderLibraryFixture.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -46,12 +47,7 @@ TEST(PhotoLibraryReviewListTest, AReviewListWithASelectionScreenshot)
     for (int i = 0; i < 8; ++i)
         ASSERT_TRUE(scene(i).save(folder + QStringLiteral("/IMG_%1.jpg").arg(1000 + i), "JPEG", 85));
     SettingsStore settings(dir.filePath(QStringLiteral("settings.ini")));
-    settings.setString(QStringLiteral("photo-library.access"), QStringLiteral("authorized"));
-    FolderPhotoLibrary::Options options;
-    options.libraryFolder = folder;
-    options.databasePath = dir.filePath(QStringLiteral("index.sqlite"));
-    options.thumbnailCacheFolder = dir.filePath(QStringLiteral("cache"));
-    options.settings = &settings;
+    const FolderPhotoLibrary::Options options = FolderLibraryFixture::granted(folder, QDir(dir.path()), &settings);
     auto library = std::make_shared<FolderPhotoLibrary>(options);
     PhotoLibrary::setShared(library);
 
