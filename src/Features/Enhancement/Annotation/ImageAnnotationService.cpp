@@ -16,7 +16,7 @@
 
 namespace {
 
-// CoreGraphics-style defaults for outlines: square joins up to ten line widths.
+// Outlines keep sharp mitred corners up to ten line widths long, then bevel them.
 constexpr double kAnnotationMiterLimit = 10;
 // The lens shadow: offset down and blur, in picture units.
 constexpr double kLensShadowOffset = 4;

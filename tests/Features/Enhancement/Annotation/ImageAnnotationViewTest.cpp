@@ -259,6 +259,9 @@ TEST_F(ImageAnnotationViewTest, ExportShowsTheResultCard)
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->paths(), QStringList{model()->state().resultPath});
     EXPECT_EQ(QImage(model()->state().resultPath).size(), QSize(1600, 1000));
+    // Tall enough to show the card under the canvas and the tools.
+    m_view->resize(900, 1900);
+    QCoreApplication::processEvents();
     saveScreenshot(m_view.get(), QStringLiteral("image-annotation-result"));
     // Removing the last layers hides the card and the export button.
     model()->clearLayers();
