@@ -39,6 +39,10 @@ constexpr unsigned int kChrominanceTable[64] = {
     99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
     99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 
+// Optimised Huffman tables keep every coefficient of the picture until the end (three bytes a
+// pixel at 4:2:0, six at 4:4:4): worth it for a camera photo, not for a huge picture.
+constexpr qint64 kOptimizedCodingPixels = 24'000'000;
+
 struct JpegErrorJump {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
@@ -74,7 +78,7 @@ bool compressFitted(jpeg_compress_struct* info, JpegErrorJump* error, const QIma
     if (fullChroma && !grey)
         info->comp_info[0].h_samp_factor = info->comp_info[0].v_samp_factor = 1;
     info->dct_method = JDCT_ISLOW;
-    info->optimize_coding = TRUE;
+    info->optimize_coding = qint64(image->width()) * image->height() <= kOptimizedCodingPixels ? TRUE : FALSE;
     jpeg_add_quant_table(info, 0, tables, 100, TRUE);
     jpeg_add_quant_table(info, 1, tables + 64, 100, TRUE);
     jpeg_start_compress(info, TRUE);

@@ -19,8 +19,9 @@ int qualityFromFraction(double fraction);
 // The JPEG bytes of an opaque picture at a fractional quality 0…1 for a search of the file size:
 // the standard tables scaled as the encoder's whole qualities scale them, but by the fraction
 // itself, so the size follows the quality without steps; 4:2:0, or 4:4:4 with `fullChroma`, at
-// any quality (no jump at 0.9); accurate transform and optimised Huffman tables (the smallest
-// file for its quality). Grayscale8 pictures are written grey, others as RGB32. Empty when the
+// any quality (no jump at 0.9); accurate transform and, up to 24 megapixels, optimised Huffman
+// tables (the smallest file for its quality; beyond that their whole-picture buffer costs more
+// memory than the picture). Grayscale8 pictures are written grey, others as RGB32. Empty when the
 // encoder fails.
 QByteArray encodeFitted(const QImage& image, double fraction, bool fullChroma = false);
 
