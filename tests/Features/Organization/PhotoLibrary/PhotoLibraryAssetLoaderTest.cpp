@@ -473,7 +473,8 @@ QImage screenshot(int lines)
 TEST_F(PhotoLibraryLoaderOverFolderTest, PhotosCopiedInTogetherAreNotTakenTogether)
 {
     // Four scenes and a second copy of the first, written within a second: copied in together
-    // without capture dates, or taken a second apart by a camera.
+    // without capture dates, or taken a second apart by a camera. The file times never make
+    // rapid shots, but the two copies of one scene are alike by content either way.
     const QDateTime copiedAt = QDateTime::currentDateTime().addSecs(-3600);
     const struct {
         const char* name;
@@ -481,7 +482,7 @@ TEST_F(PhotoLibraryLoaderOverFolderTest, PhotosCopiedInTogetherAreNotTakenTogeth
         qsizetype rapidShotGroups;
         qsizetype similarGroups;
     } cases[] = {
-        {"copied", false, 0, 0},
+        {"copied", false, 0, 1},
         {"taken", true, 1, 1},
     };
     for (const auto& c : cases) {

@@ -96,8 +96,9 @@ TEST(PhotoSharpnessTest, LabelledPhotographsMeetPrecisionAndRecall)
             ++falsePositives;
             wrong << QStringLiteral("flagged ") + picture.name;
         }
-        if (picture.label == BlurPhotoFixture::Label::flat)
+        if (picture.label == BlurPhotoFixture::Label::flat) {
             EXPECT_FALSE(flagged) << picture.name.toStdString();
+        }
     }
     ASSERT_GE(photos, 20) << "the photographs of mate-backgrounds, lomiri-wallpapers-16.04 and ukui-wallpapers are "
                              "missing (scripts/install-deps.sh)";
