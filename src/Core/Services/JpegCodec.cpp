@@ -79,7 +79,7 @@ bool compressFitted(jpeg_compress_struct* info, JpegErrorJump* error, const QIma
         info->comp_info[0].h_samp_factor = chromaBlock.width();
         info->comp_info[0].v_samp_factor = chromaBlock.height();
     }
-    info->dct_method = JDCT_ISLOW;
+    info->dct_method = JDCT_FLOAT;
     info->optimize_coding = qint64(image->width()) * image->height() <= kOptimizedCodingPixels ? TRUE : FALSE;
     jpeg_add_quant_table(info, 0, tables, 100, TRUE);
     jpeg_add_quant_table(info, 1, tables + 64, 100, TRUE);
