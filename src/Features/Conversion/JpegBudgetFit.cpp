@@ -32,8 +32,10 @@ public:
     // The two ends of the range, encoded side by side on two threads.
     std::pair<QByteArray, QByteArray> ends(double low, QSize lowChroma, double high, QSize highChroma)
     {
+        // The task reads this object's picture (waited for below) rather than keep a copy that
+        // could outlive the wait on the pool's thread.
         QFuture<QByteArray> highFuture = QtConcurrent::run(
-            [image = m_image, high, highChroma] { return JpegCodec::encodeFitted(image, high, highChroma); });
+            [this, high, highChroma] { return JpegCodec::encodeFitted(m_image, high, highChroma); });
         QByteArray lowBytes = at(low, lowChroma);
         ++m_counts.trialCount;
         QByteArray highBytes = highFuture.result();
@@ -92,25 +94,30 @@ JpegBudgetFit::Result JpegBudgetFit::fit(QImage source, qint64 budget, std::opti
     Result result;
     QImage current = source;
     for (;;) {
-        BudgetFitEncodings encodings(current, result);
-        const QSize searched = chromaBlock.value_or(JpegCodec::halfChroma);
-        const auto [lowest, highest] = encodings.ends(0.05, searched, 0.98, chromaBlock.value_or(JpegCodec::fullChroma));
-        if (highest.size() <= budget) {
-            result.bytes = highest;
-            break;
-        }
-        if (lowest.size() <= budget) {
-            auto [best, quality] = encodings.bisect(0.05, 0.98, lowest, budget, searched);
-            // From 0.9 up the colour keeps its full resolution, as whole-quality encodings do,
-            // when the budget still allows 0.9 that way; a photo's own sampling is kept.
-            if (!chromaBlock && quality >= fullChromaQuality) {
-                QByteArray full = encodings.at(fullChromaQuality, JpegCodec::fullChroma);
-                if (full.size() <= budget)
-                    best = encodings.bisect(fullChromaQuality, 0.98, std::move(full), budget, JpegCodec::fullChroma).first;
+        {
+            BudgetFitEncodings encodings(current, result);
+            const QSize searched = chromaBlock.value_or(JpegCodec::halfChroma);
+            const auto [lowest, highest] =
+                encodings.ends(0.05, searched, 0.98, chromaBlock.value_or(JpegCodec::fullChroma));
+            if (highest.size() <= budget) {
+                result.bytes = highest;
+                break;
             }
-            result.bytes = best;
-            break;
-        }
+            if (lowest.size() <= budget) {
+                auto [best, quality] = encodings.bisect(0.05, 0.98, lowest, budget, searched);
+                // From 0.9 up the colour keeps its full resolution, as whole-quality encodings do,
+                // when the budget still allows 0.9 that way; a photo's own sampling is kept.
+                if (!chromaBlock && quality >= fullChromaQuality) {
+                    QByteArray full = encodings.at(fullChromaQuality, JpegCodec::fullChroma);
+                    if (full.size() <= budget)
+                        best = encodings
+                                   .bisect(fullChromaQuality, 0.98, std::move(full), budget, JpegCodec::fullChroma)
+                                   .first;
+                }
+                result.bytes = best;
+                break;
+            }
+        } // the trials and their hold on this size go before a smaller one is drawn
         const QSize next = reducedSize(current.size());
         if (next == current.size())
             throw ProcessingError::unableToWrite();
