@@ -2,9 +2,10 @@
 // (16000 x 16000 by default) beside a few ordinary photos: the loader's quality inputs
 // (96 px), similar-photo fingerprints (72 px), document-scene thumbnails (720 px) and the
 // best-photo pick of a group holding the PNG (512 px), one after the other as separate scans
-// would run them, then the quality and scene scans at the same time. Each figure comes from a
-// fresh library with an empty thumbnail cache. First, the huge picture's own 96-pixel thumbnail. Peak memory is the process's VmHWM, reset
-// before the analyses (the PNG is written by a child process, so its making does not count).
+// would run them, then the quality and scene scans at the same time; first, the huge picture's
+// own 96-pixel thumbnail. Each figure comes from a fresh library with an empty thumbnail cache.
+// Peak memory is the process's VmHWM, reset before the analyses (the PNG is written by a child
+// process, so its making does not count).
 //
 //   tolvane_huge_picture_bench --tool=NAME --png=FILE
 //     runs one image tool's service on FILE (fit to 500 KB, compress, convert-jpeg, convert-png,

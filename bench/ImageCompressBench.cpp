@@ -99,7 +99,8 @@ int main(int argc, char** argv)
         const QString written = ImageConversionService(FileExportService(out.path())).compress(file, budget);
         const double seconds = timer.nsecsElapsed() / 1e9;
         const double peak = peakMegabytes();
-        const JpegBudgetFit::Result counts = JpegBudgetFit::fit(ImageFileRenderer::normalizedImage(file), budget);
+        const JpegBudgetFit::Result counts = JpegBudgetFit::fit(ImageFileRenderer::normalizedImage(file), budget,
+                                                                   ImageFileRenderer::uprightChromaSampling(file));
         const qint64 size = QFileInfo(written).size();
         if (const QString copy = benchOption(argc, argv, "--out"); !copy.isEmpty() && !QFile::copy(written, copy))
             std::fprintf(stderr, "cannot copy the result to %s\n", qPrintable(copy));

@@ -45,15 +45,11 @@ done
 echo
 echo "== the PNG's 96-pixel thumbnail beside vipsthumbnail -s 96 (medians of $rounds rounds)"
 for kind in interlaced plain; do
-  awk -v k="$kind" '
+  awk -v k="$kind" -f bench/median.awk -f /dev/stdin "$work/figures" <<'EOF'
     $1 == k { t[$2] = t[$2] " " $3; m[$2] = m[$2] " " $4 }
-    function median(list,   a, n, i, j, x) {
-      n = split(list, a, " ")
-      for (i = 2; i <= n; i++) { x = a[i]; for (j = i - 1; j >= 1 && a[j] > x; j--) a[j + 1] = a[j]; a[j + 1] = x }
-      return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-    }
     END {
       ot = median(t["ours"]); vt = median(t["vips"]); om = median(m["ours"]); vm = median(m["vips"])
       printf "%-10s tolvane %.2f s, %d MB; vipsthumbnail %.2f s, %d MB; time %.2fx, memory %.2fx\n", k, ot, om, vt, vm, ot / vt, om / vm
-    }' "$work/figures"
+    }
+EOF
 done

@@ -36,14 +36,10 @@ for round in $(seq "$rounds"); do
   echo "vips $seconds $peak" >>"$work/figures"
 done
 
-awk '
+awk -f bench/median.awk -f /dev/stdin "$work/figures" <<'EOF'
   { t[$1] = t[$1] " " $2; m[$1] = m[$1] " " $3 }
-  function median(list,   a, n, i, j, x) {
-    n = split(list, a, " ")
-    for (i = 2; i <= n; i++) { x = a[i]; for (j = i - 1; j >= 1 && a[j] > x; j--) a[j + 1] = a[j]; a[j + 1] = x }
-    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-  }
   END {
     ot = median(t["ours"]); vt = median(t["vips"]); om = median(m["ours"]); vm = median(m["vips"])
     printf "== medians: tolvane %.2f s, %d MB; vipsthumbnail %.2f s, %d MB; time %.2fx, memory %.2fx\n", ot, om, vt, vm, ot / vt, om / vm
-  }' "$work/figures"
+  }
+EOF

@@ -231,6 +231,20 @@ std::optional<QSize> uprightPixelSize(const QString& path)
     return size;
 }
 
+std::optional<QSize> uprightChromaSampling(const QString& path)
+{
+    if (!QFileInfo(path).isFile() || !JpegCodec::isJpegFile(path))
+        return std::nullopt;
+    std::optional<QSize> sampling = JpegCodec::chromaSampling(path);
+    if (!sampling)
+        return std::nullopt;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        sampling->transpose();
+    return sampling;
+}
+
 std::optional<ImageMetadata> metadataWithoutOrientation(const QString& path)
 {
     if (!QFileInfo(path).isFile())

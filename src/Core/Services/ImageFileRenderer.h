@@ -49,6 +49,9 @@ QImage normalizedImageCovering(const QString& path, const QSize& atLeast);
 // The pixel size the file is shown at (a quarter turn of its orientation applied), read from
 // its header; none when the file is no image that says its size.
 std::optional<QSize> uprightPixelSize(const QString& path);
+// A JPEG's colour sampling (JpegCodec::chromaSampling) as the picture is shown: a quarter turn
+// swaps across and down. None for other files and where the JPEG's header does not say.
+std::optional<QSize> uprightChromaSampling(const QString& path);
 // The file's metadata with the orientation removed; none when it cannot be read.
 std::optional<ImageMetadata> metadataWithoutOrientation(const QString& path);
 // Writes `metadata` into an existing image file, orientation set to upright. Returns false

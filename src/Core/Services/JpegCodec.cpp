@@ -39,6 +39,10 @@ constexpr unsigned int kChrominanceTable[64] = {
     99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
     99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 
+// Optimised Huffman tables keep every coefficient of the picture until the end (three bytes a
+// pixel at 4:2:0, six at 4:4:4): worth it for a camera photo, not for a huge picture.
+constexpr qint64 kOptimizedCodingPixels = 24'000'000;
+
 struct JpegErrorJump {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
@@ -56,7 +60,7 @@ struct JpegMemory {
 // Compresses `image` (RGB32 or Grayscale8) into `memory`. Arms its own jump: no object with a
 // destructor lives here.
 bool compressFitted(jpeg_compress_struct* info, JpegErrorJump* error, const QImage* image,
-                    const unsigned int* tables, bool fullChroma, JpegMemory* memory)
+                    const unsigned int* tables, QSize chromaBlock, JpegMemory* memory)
 {
     if (setjmp(error->jump)) {
         jpeg_destroy_compress(info);
@@ -71,10 +75,12 @@ bool compressFitted(jpeg_compress_struct* info, JpegErrorJump* error, const QIma
     info->in_color_space =
         grey ? JCS_GRAYSCALE : (QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB);
     jpeg_set_defaults(info); // YCbCr with 2 x 2 luminance samples to each colour sample
-    if (fullChroma && !grey)
-        info->comp_info[0].h_samp_factor = info->comp_info[0].v_samp_factor = 1;
-    info->dct_method = JDCT_ISLOW;
-    info->optimize_coding = TRUE;
+    if (!grey) {
+        info->comp_info[0].h_samp_factor = chromaBlock.width();
+        info->comp_info[0].v_samp_factor = chromaBlock.height();
+    }
+    info->dct_method = JDCT_FLOAT;
+    info->optimize_coding = qint64(image->width()) * image->height() <= kOptimizedCodingPixels ? TRUE : FALSE;
     jpeg_add_quant_table(info, 0, tables, 100, TRUE);
     jpeg_add_quant_table(info, 1, tables + 64, 100, TRUE);
     jpeg_start_compress(info, TRUE);
@@ -91,8 +97,10 @@ bool compressFitted(jpeg_compress_struct* info, JpegErrorJump* error, const QIma
 
 namespace JpegCodec {
 
-QByteArray encodeFitted(const QImage& source, double fraction, bool fullChroma)
+QByteArray encodeFitted(const QImage& source, double fraction, QSize chromaBlock)
 {
+    if (chromaBlock.width() < 1 || chromaBlock.width() > 4 || chromaBlock.height() < 1 || chromaBlock.height() > 4)
+        chromaBlock = halfChroma;
     if (source.isNull())
         return {};
     QImage image = source;
@@ -116,7 +124,7 @@ QByteArray encodeFitted(const QImage& source, double fraction, bool fullChroma)
     error.manager.emit_message = ignoreJpegMessage;
     JpegMemory memory;
     QByteArray bytes;
-    if (compressFitted(&info, &error, &image, tables, fullChroma, &memory) && memory.bytes && memory.size > 0)
+    if (compressFitted(&info, &error, &image, tables, chromaBlock, &memory) && memory.bytes && memory.size > 0)
         bytes = QByteArray(reinterpret_cast<const char*>(memory.bytes), qsizetype(memory.size));
     std::free(memory.bytes);
     return bytes;
@@ -162,6 +170,24 @@ QByteArray encode(const QImage& source, int quality)
         bytes = QByteArray(reinterpret_cast<const char*>(buffer), qsizetype(size));
     tjFree(buffer);
     return bytes;
+}
+
+std::optional<QSize> chromaSampling(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // The frame header sits before the scans; tables and metadata rarely pass 256 KB.
+    const QByteArray head = file.read(256 * 1024);
+    TurboHandle handle(tjInitDecompress());
+    int width = 0, height = 0, subsampling = -1, colorspace = 0;
+    if (!handle || head.isEmpty()
+        || tjDecompressHeader3(handle.get(), reinterpret_cast<const unsigned char*>(head.constData()),
+                               static_cast<unsigned long>(head.size()), &width, &height, &subsampling, &colorspace)
+            != 0
+        || subsampling < 0 || subsampling >= TJ_NUMSAMP || subsampling == TJSAMP_GRAY || colorspace != TJCS_YCbCr)
+        return std::nullopt;
+    return QSize(tjMCUWidth[subsampling] / 8, tjMCUHeight[subsampling] / 8);
 }
 
 bool isJpegFile(const QString& path)

@@ -16,13 +16,23 @@ QByteArray encode(const QImage& image, int quality);
 // The quality of a fraction 0…1 as the encoder takes it: round(fraction × 100), within 1…100.
 int qualityFromFraction(double fraction);
 
+// Luminance samples to one colour sample, across and down: 4:2:0 is 2 x 2, 4:2:2 is 2 x 1,
+// 4:4:4 is 1 x 1.
+inline constexpr QSize halfChroma(2, 2);
+inline constexpr QSize fullChroma(1, 1);
+
 // The JPEG bytes of an opaque picture at a fractional quality 0…1 for a search of the file size:
 // the standard tables scaled as the encoder's whole qualities scale them, but by the fraction
-// itself, so the size follows the quality without steps; 4:2:0, or 4:4:4 with `fullChroma`, at
-// any quality (no jump at 0.9); accurate transform and optimised Huffman tables (the smallest
-// file for its quality). Grayscale8 pictures are written grey, others as RGB32. Empty when the
-// encoder fails.
-QByteArray encodeFitted(const QImage& image, double fraction, bool fullChroma = false);
+// itself, so the size follows the quality without steps; colour sampled by `chromaBlock` (1 to 4
+// each way; others give 4:2:0) at any quality (no jump at 0.9); the floating-point transform
+// (the closest to the picture, and SIMD-fast in this library) and, up to 24 megapixels,
+// optimised Huffman tables (the smallest file for its quality; beyond that their whole-picture
+// buffer costs more memory than the picture). Grayscale8 pictures are written grey, others as
+// RGB32. Empty when the encoder fails.
+QByteArray encodeFitted(const QImage& image, double fraction, QSize chromaBlock = halfChroma);
+// The colour sampling of a JPEG file as encodeFitted takes it (stored orientation), read from
+// its header; none for other files, grey JPEGs and samplings TurboJPEG does not name.
+std::optional<QSize> chromaSampling(const QString& path);
 
 // The JPEG file decoded as RGB32 (stored orientation, no turn applied). None when the file is
 // no JPEG TurboJPEG reads to RGB (CMYK files among them), is truncated or damaged, or has

@@ -101,7 +101,9 @@ QString ImageConversionService::compress(const QString& path, qint64 targetByteC
     QByteArray bytes;
     {
         // The decoded picture and every trial encoding go before the file is written.
-        bytes = JpegBudgetFit::fit(ImageFileRenderer::normalizedImage(path), targetByteCount).bytes;
+        bytes = JpegBudgetFit::fit(ImageFileRenderer::normalizedImage(path), targetByteCount,
+                                   ImageFileRenderer::uprightChromaSampling(path))
+                    .bytes;
     }
     const QString output = outputPath(QStringLiteral("compressed"), QStringLiteral("jpg"));
     ImageFileWriter::writeBytes(output, bytes);

@@ -249,6 +249,7 @@ void ImageFormatConversionModel::convert()
                     step.outputPath = service->convert(job->inputs[i].path, format);
                 } catch (const ProcessingError& e) {
                     step.error = e;
+                    step.error->setShownFileName(job->inputs[i].name); // not the working copy's
                 } catch (const std::exception&) {
                     // Reported with the generic failure text.
                 }

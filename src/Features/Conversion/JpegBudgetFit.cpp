@@ -20,22 +20,23 @@ public:
     {
     }
 
-    QByteArray at(double fraction, bool fullChroma = false)
+    QByteArray at(double fraction, QSize chromaBlock)
     {
         ++m_counts.trialCount;
-        QByteArray bytes = JpegCodec::encodeFitted(m_image, fraction, fullChroma);
+        QByteArray bytes = JpegCodec::encodeFitted(m_image, fraction, chromaBlock);
         if (bytes.isEmpty())
             throw ProcessingError::unableToWrite();
         return bytes;
     }
 
-    // The two ends of the range, encoded side by side on two threads: the lowest quality at
-    // 4:2:0, the highest at 4:4:4.
-    std::pair<QByteArray, QByteArray> ends(double low, double high)
+    // The two ends of the range, encoded side by side on two threads.
+    std::pair<QByteArray, QByteArray> ends(double low, QSize lowChroma, double high, QSize highChroma)
     {
-        QFuture<QByteArray> highFuture =
-            QtConcurrent::run([image = m_image, high] { return JpegCodec::encodeFitted(image, high, true); });
-        QByteArray lowBytes = at(low);
+        // The task reads this object's picture (waited for below) rather than keep a copy that
+        // could outlive the wait on the pool's thread.
+        QFuture<QByteArray> highFuture = QtConcurrent::run(
+            [this, high, highChroma] { return JpegCodec::encodeFitted(m_image, high, highChroma); });
+        QByteArray lowBytes = at(low, lowChroma);
         ++m_counts.trialCount;
         QByteArray highBytes = highFuture.result();
         if (highBytes.isEmpty())
@@ -45,11 +46,11 @@ public:
 
     // Ten bisection steps between `low` (whose encoding `atLow` fits) and `high`: the encoding
     // at the highest quality that fitted, and that quality.
-    std::pair<QByteArray, double> bisect(double low, double high, QByteArray atLow, qint64 budget, bool fullChroma)
+    std::pair<QByteArray, double> bisect(double low, double high, QByteArray atLow, qint64 budget, QSize chromaBlock)
     {
         for (int step = 0; step < 10; ++step) {
             const double middle = (low + high) / 2;
-            QByteArray trial = at(middle, fullChroma);
+            QByteArray trial = at(middle, chromaBlock);
             if (trial.size() <= budget) {
                 atLow = std::move(trial);
                 low = middle;
@@ -79,7 +80,7 @@ QSize JpegBudgetFit::reducedSize(const QSize& size)
     return QSize(qMax(int(std::floor(size.width() * 0.85)), 1), qMax(int(std::floor(size.height() * 0.85)), 1));
 }
 
-JpegBudgetFit::Result JpegBudgetFit::fit(QImage source, qint64 budget)
+JpegBudgetFit::Result JpegBudgetFit::fit(QImage source, qint64 budget, std::optional<QSize> chromaBlock)
 {
     if (budget < 1)
         throw ProcessingError::invalidImageDimensions();
@@ -93,24 +94,30 @@ JpegBudgetFit::Result JpegBudgetFit::fit(QImage source, qint64 budget)
     Result result;
     QImage current = source;
     for (;;) {
-        BudgetFitEncodings encodings(current, result);
-        const auto [lowest, highest] = encodings.ends(0.05, 0.98);
-        if (highest.size() <= budget) {
-            result.bytes = highest;
-            break;
-        }
-        if (lowest.size() <= budget) {
-            auto [best, quality] = encodings.bisect(0.05, 0.98, lowest, budget, false);
-            // From 0.9 up the colour keeps its full resolution, as whole-quality encodings do,
-            // when the budget still allows 0.9 that way.
-            if (quality >= fullChromaQuality) {
-                QByteArray full = encodings.at(fullChromaQuality, true);
-                if (full.size() <= budget)
-                    best = encodings.bisect(fullChromaQuality, 0.98, std::move(full), budget, true).first;
+        {
+            BudgetFitEncodings encodings(current, result);
+            const QSize searched = chromaBlock.value_or(JpegCodec::halfChroma);
+            const auto [lowest, highest] =
+                encodings.ends(0.05, searched, 0.98, chromaBlock.value_or(JpegCodec::fullChroma));
+            if (highest.size() <= budget) {
+                result.bytes = highest;
+                break;
             }
-            result.bytes = best;
-            break;
-        }
+            if (lowest.size() <= budget) {
+                auto [best, quality] = encodings.bisect(0.05, 0.98, lowest, budget, searched);
+                // From 0.9 up the colour keeps its full resolution, as whole-quality encodings do,
+                // when the budget still allows 0.9 that way; a photo's own sampling is kept.
+                if (!chromaBlock && quality >= fullChromaQuality) {
+                    QByteArray full = encodings.at(fullChromaQuality, JpegCodec::fullChroma);
+                    if (full.size() <= budget)
+                        best = encodings
+                                   .bisect(fullChromaQuality, 0.98, std::move(full), budget, JpegCodec::fullChroma)
+                                   .first;
+                }
+                result.bytes = best;
+                break;
+            }
+        } // the trials and their hold on this size go before a smaller one is drawn
         const QSize next = reducedSize(current.size());
         if (next == current.size())
             throw ProcessingError::unableToWrite();

@@ -1,6 +1,7 @@
 #include "Core/Services/ImageFileRenderer.h"
 
 #include "Core/Services/ImageTestFiles.h"
+#include "Core/Services/JpegCodec.h"
 #include "Core/Services/ProcessingError.h"
 
 #include <QFileInfo>
@@ -278,4 +279,29 @@ TEST(ImageFileRenderer, TruncatedJpegIsUnreadable)
     ASSERT_TRUE(noisyImage(200, 150).save(path, "JPEG", 90));
     ASSERT_TRUE(truncateFile(path, QFileInfo(path).size() * 2 / 3));
     EXPECT_THROW(ImageFileRenderer::normalizedImage(path), ProcessingError);
+}
+
+// The colour sampling a JPEG was stored with, turned as the picture is shown; none for a PNG.
+TEST(ImageFileRenderer, ChromaSamplingFollowsTheTurn)
+{
+    QTemporaryDir dir;
+    const QString jpeg = dir.filePath(QStringLiteral("wide-chroma.jpg"));
+    const QImage picture = markedImage(64, 48);
+    struct Case {
+        QSize stored;
+        int orientation;
+        QSize upright;
+    };
+    for (const Case c : {Case{QSize(2, 1), 1, QSize(2, 1)}, Case{QSize(2, 1), 6, QSize(1, 2)},
+                         Case{QSize(2, 2), 8, QSize(2, 2)}, Case{QSize(1, 1), 3, QSize(1, 1)}}) {
+        SCOPED_TRACE(c.orientation);
+        ASSERT_TRUE(writeText(jpeg, JpegCodec::encodeFitted(picture, 0.8, c.stored)));
+        ASSERT_TRUE(setExifOrientation(jpeg, c.orientation));
+        EXPECT_EQ(JpegCodec::chromaSampling(jpeg), c.stored);
+        EXPECT_EQ(ImageFileRenderer::uprightChromaSampling(jpeg), c.upright);
+    }
+    const QString png = dir.filePath(QStringLiteral("picture.png"));
+    ASSERT_TRUE(picture.save(png));
+    EXPECT_EQ(ImageFileRenderer::uprightChromaSampling(png), std::nullopt);
+    EXPECT_EQ(ImageFileRenderer::uprightChromaSampling(dir.filePath(QStringLiteral("missing.jpg"))), std::nullopt);
 }

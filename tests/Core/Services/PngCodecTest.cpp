@@ -18,6 +18,32 @@ namespace {
 
 enum class Kind { Rgb, Rgba, Grey, PaletteWithClear, Rgb16 };
 
+// libpng reports errors by a long jump: nothing here changes after it is armed.
+bool writePngRows(std::FILE* file, png_bytep* rows, QSize size, int depth, int colorType, bool interlaced,
+                  const std::vector<png_color>* palette)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(size.width()), png_uint_32(size.height()), depth, colorType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (palette) {
+        png_set_PLTE(png, info, palette->data(), int(palette->size()));
+        png_byte clear = 0;
+        png_set_tRNS(png, info, &clear, 1, nullptr);
+    }
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
 // Writes `image` (ARGB32) as a PNG of `kind` with libpng, which Qt cannot do for interlaced,
 // palette-with-transparency or 16-bit files.
 bool writePng(const QString& path, const QImage& source, Kind kind, bool interlaced)
@@ -70,27 +96,9 @@ bool writePng(const QString& path, const QImage& source, Kind kind, bool interla
     std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!file)
         return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), depth, colorType,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    if (kind == Kind::PaletteWithClear) {
-        png_set_PLTE(png, info, palette.data(), int(palette.size()));
-        png_byte clear = 0;
-        png_set_tRNS(png, info, &clear, 1, nullptr);
-    }
-    png_write_info(png, info);
-    png_write_image(png, pointers.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    const bool written = writePngRows(file, pointers.data(), QSize(w, h), depth, colorType, interlaced,
+                                      kind == Kind::PaletteWithClear ? &palette : nullptr);
+    return std::fclose(file) == 0 && written;
 }
 
 // Four bands of colour, a diagonal and a clear corner: blocks mix colours and transparency.

@@ -197,6 +197,9 @@ TEST_F(ImageFormatConversionModelTest, BadInputFailsItsOwnRowOrIsLeftOutOfTheImp
         ASSERT_TRUE(state().results[i].outputPath) << i << ": " << state().results[i].errorMessage.value_or(QString()).toStdString();
     EXPECT_FALSE(state().results[4].outputPath);
     EXPECT_FALSE(state().results[5].outputPath);
+    // The refusal of a picture over the limit names the picked file and its size.
+    const QString refusal = state().results[5].errorMessage.value_or(QString());
+    EXPECT_TRUE(refusal.contains(QStringLiteral("huge.png")) && refusal.contains(QStringLiteral("60000"))) << refusal.toStdString();
 
     const QImage fromCmyk(*state().results[0].outputPath);
     EXPECT_TRUE(isMarker(fromCmyk.pixel(1, 1)));

@@ -4,18 +4,20 @@
 #include "Core/Services/JpegCodec.h"
 #include "Core/Services/ProcessingError.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
 
 // The search written out step by step, one encoding per trial: the reference the search
 // must match byte for byte.
-QByteArray plainBisection(const QImage& image, double low, double high, QByteArray best, qint64 budget, bool full,
+QByteArray plainBisection(const QImage& image, double low, double high, QByteArray best, qint64 budget, QSize chroma,
                           double* quality = nullptr)
 {
     for (int i = 0; i < 10; ++i) {
         const double middle = (low + high) / 2;
-        const QByteArray trial = JpegCodec::encodeFitted(image, middle, full);
+        const QByteArray trial = JpegCodec::encodeFitted(image, middle, chroma);
         if (trial.size() <= budget) {
             best = trial;
             low = middle;
@@ -32,16 +34,16 @@ QByteArray plainBudgetSearch(const QImage& source, qint64 budget)
 {
     QImage current = JpegBudgetFit::redrawn(source, source.size());
     for (;;) {
-        const QByteArray low = JpegCodec::encodeFitted(current, 0.05);
-        const QByteArray high = JpegCodec::encodeFitted(current, 0.98, true);
+        const QByteArray low = JpegCodec::encodeFitted(current, 0.05, JpegCodec::halfChroma);
+        const QByteArray high = JpegCodec::encodeFitted(current, 0.98, JpegCodec::fullChroma);
         if (high.size() <= budget)
             return high;
         if (low.size() <= budget) {
             double quality = 0;
-            const QByteArray best = plainBisection(current, 0.05, 0.98, low, budget, false, &quality);
-            const QByteArray full = JpegCodec::encodeFitted(current, 0.9, true);
+            const QByteArray best = plainBisection(current, 0.05, 0.98, low, budget, JpegCodec::halfChroma, &quality);
+            const QByteArray full = JpegCodec::encodeFitted(current, 0.9, JpegCodec::fullChroma);
             if (quality >= 0.9 && full.size() <= budget)
-                return plainBisection(current, 0.9, 0.98, full, budget, true);
+                return plainBisection(current, 0.9, 0.98, full, budget, JpegCodec::fullChroma);
             return best;
         }
         const QSize next = JpegBudgetFit::reducedSize(current.size());
@@ -53,7 +55,7 @@ QByteArray plainBudgetSearch(const QImage& source, qint64 budget)
 
 qint64 encodedSize(const QImage& image, double fraction, bool fullChroma = false)
 {
-    return JpegCodec::encodeFitted(image, fraction, fullChroma).size();
+    return JpegCodec::encodeFitted(image, fraction, fullChroma ? JpegCodec::fullChroma : JpegCodec::halfChroma).size();
 }
 
 } // namespace
@@ -162,4 +164,26 @@ TEST(JpegBudgetFit, TransparencyBecomesWhite)
     QImage back;
     ASSERT_TRUE(back.loadFromData(r.bytes, "JPEG"));
     EXPECT_GT(qGray(back.pixel(10, 10)), 245);
+}
+
+// A JPEG photo's colour has its own resolution: the fit keeps that sampling at every quality (no
+// 4:4:4 spent on colour the photo never had, no 4:2:0 dropping what it has) and still lands
+// close under the budget.
+TEST(JpegBudgetFit, KeepsThePhotosOwnColourSampling)
+{
+    const QImage photo = ImageTestFiles::noisyImage(320, 240);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fitted.jpg"));
+    for (const QSize chroma : {QSize(2, 1), QSize(1, 2), JpegCodec::fullChroma, JpegCodec::halfChroma}) {
+        const qint64 low = JpegCodec::encodeFitted(photo, 0.05, chroma).size();
+        const qint64 high = JpegCodec::encodeFitted(photo, 0.98, chroma).size();
+        for (const qint64 budget : {(low + high) / 2, high - (high - low) / 20}) {
+            SCOPED_TRACE(QStringLiteral("%1x%2 at %3").arg(chroma.width()).arg(chroma.height()).arg(budget).toStdString());
+            const QByteArray bytes = JpegBudgetFit::fit(photo, budget, chroma).bytes;
+            EXPECT_LE(bytes.size(), budget);
+            EXPECT_GE(bytes.size(), budget * 9 / 10);
+            ASSERT_TRUE(ImageTestFiles::writeText(path, bytes));
+            EXPECT_EQ(JpegCodec::chromaSampling(path), chroma);
+        }
+    }
 }
