@@ -436,7 +436,7 @@ std::optional<SystemProbe::PowerReading> LinuxSystemProbe::battery() const
     return reading;
 }
 
-std::optional<SystemProbe::DiskSpace> LinuxSystemProbe::diskSpace(const QString& folder) const
+std::optional<SystemProbe::DiskSpace> LinuxSystemProbe::diskUsage(const QString& folder) const
 {
     struct statvfs info {};
     if (::statvfs(QFile::encodeName(folder).constData(), &info) != 0)
@@ -444,6 +444,15 @@ std::optional<SystemProbe::DiskSpace> LinuxSystemProbe::diskSpace(const QString&
     DiskSpace space;
     space.total = qint64(info.f_blocks) * qint64(info.f_frsize);
     space.available = qint64(info.f_bavail) * qint64(info.f_frsize);
+    return space;
+}
+
+std::optional<SystemProbe::DiskSpace> LinuxSystemProbe::diskSpace(const QString& folder) const
+{
+    std::optional<DiskSpace> usage = diskUsage(folder);
+    if (!usage)
+        return std::nullopt;
+    DiskSpace space = *usage;
     // The file-system type of the longest mount point that holds the folder.
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     qsizetype bestLength = -1;

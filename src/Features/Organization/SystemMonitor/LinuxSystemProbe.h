@@ -24,6 +24,7 @@ public:
     ThermalState thermalState() const override;
     std::optional<PowerReading> battery() const override;
     std::optional<DiskSpace> diskSpace(const QString& path) const override;
+    std::optional<DiskSpace> diskUsage(const QString& path) const override;
     HardwareReading hardware() const override;
     QList<ProcessReading> processes() const override;
     std::optional<DesktopApplication> desktopApplication(const QString& applicationId) const override;
