@@ -3,6 +3,16 @@
 //                          code, two codes, a blurred code) and DIR/expected.tsv
 //   --decode=DIR           reads every picture of the set as the scanner does; prints the time
 //                          and whether exactly the expected payloads came back
+//   --write-hard-set=DIR [--per-group=N]
+//                          writes the labelled hard set (clean, rotated, perspective, low
+//                          contrast, inverted, blurred, noisy, none; N of each, 10 by default)
+//                          as DIR/<name>.png with its payload bytes in DIR/<name>.payload and
+//                          the list in DIR/expected.tsv (name, group)
+//   --decode-hard=DIR [--single-pass]
+//                          reads every picture of the hard set with the program's reader (or,
+//                          with --single-pass, with one default pass of the library as the
+//                          reader did before) and prints one line per group: exact reads, wrong
+//                          or extra payloads, time
 //   --generate=DIR --count=N
 //                          writes N codes of the payloads of DIR/payloads.txt (one a line) and
 //                          prints the time per code; the paths go to DIR/outputs.txt
@@ -12,7 +22,9 @@
 #include "Core/Services/ImageBytesReader.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ImageFileWriter.h"
+#include "Features/Conversion/QRCode/QRCodeHardSet.h"
 #include "Features/Conversion/QRCode/QRCodeService.h"
+#include "Platform/Vision/BarcodeReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,6 +37,10 @@
 #include <QTransform>
 
 #include <cstdio>
+#include <map>
+
+#define ZX_USE_UTF8
+#include <ZXing/ReadBarcode.h>
 
 namespace {
 
@@ -140,6 +156,88 @@ int decodeSet(const QString& folder)
     return 0;
 }
 
+int writeHardSet(const QString& folder, int perGroup)
+{
+    QDir().mkpath(folder);
+    QFile expected(QDir(folder).filePath(QStringLiteral("expected.tsv")));
+    if (!expected.open(QIODevice::WriteOnly))
+        return 1;
+    for (const QRCodeHardPicture& picture : QRCodeHardSet::make(perGroup)) {
+        if (!picture.image.save(QDir(folder).filePath(picture.name), "PNG"))
+            return 1;
+        QFile payload(QDir(folder).filePath(picture.name + QStringLiteral(".payload")));
+        if (!payload.open(QIODevice::WriteOnly) || payload.write(picture.payload) != picture.payload.size())
+            return 1;
+        expected.write((picture.name + u'\t' + picture.group + u'\n').toUtf8());
+    }
+    return 0;
+}
+
+// One pass of the library with the hints the reader used before it retried.
+QList<QByteArray> singlePass(const QImage& gray)
+{
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    hints.setTryHarder(true);
+    hints.setTryRotate(true);
+    hints.setTryDownscale(true);
+    QList<QByteArray> found;
+    for (const ZXing::Result& result : ZXing::ReadBarcodes(
+             ZXing::ImageView(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum, int(gray.bytesPerLine())),
+             hints))
+        if (result.isValid())
+            found << QByteArray(reinterpret_cast<const char*>(result.bytes().data()), qsizetype(result.bytes().size()));
+    return found;
+}
+
+int decodeHardSet(const QString& folder, bool single)
+{
+    QFile expected(QDir(folder).filePath(QStringLiteral("expected.tsv")));
+    if (!expected.open(QIODevice::ReadOnly))
+        return 1;
+    struct Tally {
+        int pictures = 0;
+        int exact = 0;
+        int wrong = 0; // a payload that is not the picture's, or any payload where there is no code
+        double ms = 0;
+    };
+    std::map<QString, Tally> tallies;
+    QStringList order;
+    while (!expected.atEnd()) {
+        const QStringList fields = QString::fromUtf8(expected.readLine()).trimmed().split(u'\t');
+        if (fields.size() != 2)
+            continue;
+        QFile payloadFile(QDir(folder).filePath(fields[0] + QStringLiteral(".payload")));
+        if (!payloadFile.open(QIODevice::ReadOnly))
+            return 1;
+        const QByteArray wanted = payloadFile.readAll();
+        QElapsedTimer timer;
+        timer.start();
+        const QImage gray = QImage(QDir(folder).filePath(fields[0])).convertToFormat(QImage::Format_Grayscale8);
+        QList<QByteArray> found;
+        if (single) {
+            found = singlePass(gray);
+        } else {
+            for (const BarcodeReader::Reading& reading : BarcodeReader::read(gray, BarcodeReader::Symbologies::qrCode))
+                found << reading.bytes;
+        }
+        if (!tallies.count(fields[1]))
+            order << fields[1];
+        Tally& tally = tallies[fields[1]];
+        tally.ms += timer.nsecsElapsed() / 1e6;
+        ++tally.pictures;
+        if (!wanted.isEmpty() && found == QList<QByteArray>{wanted})
+            ++tally.exact;
+        else if (!found.isEmpty())
+            ++tally.wrong;
+    }
+    for (const QString& group : order) {
+        const Tally& t = tallies[group];
+        std::printf("%-13s %2d / %2d read  %d wrong  %7.1f ms\n", qPrintable(group), t.exact, t.pictures, t.wrong, t.ms);
+    }
+    return 0;
+}
+
 int generate(const QString& folder, int count)
 {
     QFile list(QDir(folder).filePath(QStringLiteral("payloads.txt")));
@@ -215,6 +313,12 @@ int main(int argc, char** argv)
         return writeSet(folder);
     if (const QString folder = optionValue(arguments, QStringLiteral("--decode")); !folder.isEmpty())
         return decodeSet(folder);
+    if (const QString folder = optionValue(arguments, QStringLiteral("--write-hard-set")); !folder.isEmpty()) {
+        const int perGroup = optionValue(arguments, QStringLiteral("--per-group")).toInt();
+        return writeHardSet(folder, perGroup > 0 ? perGroup : 10);
+    }
+    if (const QString folder = optionValue(arguments, QStringLiteral("--decode-hard")); !folder.isEmpty())
+        return decodeHardSet(folder, arguments.contains(QStringLiteral("--single-pass")));
     if (const QString folder = optionValue(arguments, QStringLiteral("--generate")); !folder.isEmpty())
         return generate(folder, std::max(1, optionValue(arguments, QStringLiteral("--count")).toInt()));
     if (arguments.contains(QStringLiteral("--worst-case")))

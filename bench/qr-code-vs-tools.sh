@@ -2,6 +2,9 @@
 # QR codes beside their command-line peers on the same generated inputs:
 #   - decoding a set (12 MP photo with a small code, a rotated code, two codes, a blurred code):
 #     time and hit rate of the program's reader beside zbarimg, on the same payload bytes;
+#   - the labelled hard set (clean, rotated, perspective, low contrast, inverted, blurred, noisy,
+#     no code; 10 of each): per group, exact reads and wrong payloads of the program's reader, of
+#     one default library pass (the reader before it retried) and of zbarimg;
 #   - generating codes beside `qrencode -o` (8-bit mode, level M), with zbarimg reading every
 #     PNG of ours back to exactly its payload bytes;
 #   - the worst case of generation (version 40, level H, centre picture) on the GUI thread.
@@ -45,6 +48,33 @@ while IFS=$'\t' read -r name wanted; do
   awk -v s="$start" -v e="$end" -v n="$name" -v v="$verdict" 'BEGIN { printf "%-28s %8.1f ms  %s\n", n, (e - s) * 1000, v }'
 done <"$work/set/expected.tsv"
 echo "hit rate $hits / $total"
+
+echo "== the labelled hard set (exact payload bytes; wrong = another payload, or one where there is no code)"
+"$bench" --write-hard-set="$work/hard"
+echo "-- tolvane (ZXing, retried with the global binarizer, a stretched and an inverted copy)"
+"$bench" --decode-hard="$work/hard"
+echo "-- one default ZXing pass (before)"
+"$bench" --decode-hard="$work/hard" --single-pass
+echo "-- zbarimg"
+declare -A exact wrong pictures elapsed
+groups=()
+while IFS=$'\t' read -r name group; do
+  [[ -v "pictures[$group]" ]] || { groups+=("$group"); pictures[$group]=0; exact[$group]=0; wrong[$group]=0; elapsed[$group]=0; }
+  pictures[$group]=$((pictures[$group] + 1))
+  start=$(date +%s%N)
+  zbarimg -q --raw -Sbinary "$work/hard/$name" >"$work/hard/found" 2>/dev/null || true
+  end=$(date +%s%N)
+  elapsed[$group]=$((elapsed[$group] + (end - start) / 1000))
+  if [[ -s "$work/hard/$name.payload" ]] && cmp -s "$work/hard/found" "$work/hard/$name.payload"; then
+    exact[$group]=$((exact[$group] + 1))
+  elif [[ -s "$work/hard/found" ]]; then
+    wrong[$group]=$((wrong[$group] + 1))
+  fi
+done <"$work/hard/expected.tsv"
+for group in "${groups[@]}"; do
+  printf '%-13s %2d / %2d read  %d wrong  %7.1f ms (a process each)\n' "$group" "${exact[$group]}" "${pictures[$group]}" \
+    "${wrong[$group]}" "$(awk -v us="${elapsed[$group]}" 'BEGIN { print us / 1000 }')"
+done
 
 echo "== generating $count codes"
 mkdir -p "$work/gen/qrencode"

@@ -68,6 +68,9 @@ packages=(
   libavfilter-dev libgif-dev ffmpeg
   # PDF compression benchmark: Ghostscript's pdfwrite is the peer of the page-picture engine
   ghostscript
+  # blurry-photo tests and benchmark: real photographs (and drawn wallpapers with crisp edges)
+  # to plant blur in; packages other than the face benchmark's
+  mate-backgrounds lomiri-wallpapers-16.04 ukui-wallpapers
 )
 
 SUDO=""

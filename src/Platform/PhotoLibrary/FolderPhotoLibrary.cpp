@@ -365,7 +365,7 @@ void FolderPhotoLibrary::deliver(const std::shared_ptr<ImageRequest>& request, c
 
 PhotoImageRequestID FolderPhotoLibrary::requestImage(const PhotoAsset& asset, const QSize& targetSize,
                                                      PhotoImageContentMode contentMode,
-                                                     const PhotoImageRequestOptions&,
+                                                     const PhotoImageRequestOptions& options,
                                                      std::function<void(const PhotoImageResult&)> handler)
 {
     auto request = std::make_shared<ImageRequest>();
@@ -384,7 +384,7 @@ PhotoImageRequestID FolderPhotoLibrary::requestImage(const PhotoAsset& asset, co
     std::optional<PhotoLibraryAsset> entry = found ? std::optional(*found) : std::nullopt;
     const QString path = entry ? listing->absolute(entry->relativePath) : QString();
 
-    m_decoders.start([this, id, request, entry, path, targetSize, contentMode] {
+    m_decoders.start([this, id, request, entry, path, targetSize, contentMode, keep = options.keepsRendering] {
         PhotoImageResult result;
         if (request->cancelled.load()) {
             result.isCancelled = true;
@@ -393,7 +393,7 @@ PhotoImageRequestID FolderPhotoLibrary::requestImage(const PhotoAsset& asset, co
         } else {
             const PhotoThumbnailKey key{entry->id, targetSize, contentMode, entry->modifiedMs, entry->byteSize};
             const std::optional<QImage> image =
-                m_cache->thumbnail(key, path, entry->kind == PhotoMediaKind::video);
+                m_cache->thumbnail(key, path, entry->kind == PhotoMediaKind::video, keep);
             if (image)
                 result.image = *image;
             else

@@ -94,6 +94,9 @@ struct PhotoImageRequestOptions {
     PhotoImageDeliveryMode deliveryMode = PhotoImageDeliveryMode::opportunistic;
     PhotoImageResizeMode resizeMode = PhotoImageResizeMode::fast;
     bool networkAccessAllowed = false;
+    // False for a rendering read once and dropped (an analysis): it is not kept among the
+    // thumbnails, so a scan of the whole library does not push out the ones screens show.
+    bool keepsRendering = true;
 };
 
 // One delivery of an image request. A request may deliver degraded images before its final

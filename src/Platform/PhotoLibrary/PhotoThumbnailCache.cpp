@@ -250,7 +250,8 @@ qint64 PhotoThumbnailCache::writeFile(const PhotoThumbnailKey& key, const QImage
     return -1;
 }
 
-std::optional<QImage> PhotoThumbnailCache::thumbnail(const PhotoThumbnailKey& key, const QString& path, bool isVideo)
+std::optional<QImage> PhotoThumbnailCache::thumbnail(const PhotoThumbnailKey& key, const QString& path, bool isVideo,
+                                                     bool store)
 {
     if (auto cached = find(key))
         return cached;
@@ -259,7 +260,7 @@ std::optional<QImage> PhotoThumbnailCache::thumbnail(const PhotoThumbnailKey& ke
         rendered = renderLargePicture(key, path, *large);
     else
         rendered = PhotoThumbnailRenderer::render(path, isVideo, key.targetSize, key.contentMode);
-    if (rendered)
+    if (rendered && store)
         insert(key, *rendered);
     return rendered;
 }

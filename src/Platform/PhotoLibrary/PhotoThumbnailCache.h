@@ -70,8 +70,10 @@ public:
     // whose every thumbnail means decoding the whole file (PhotoThumbnailRenderer::
     // largePictureSize) is decoded once: its thumbnails are made from one cached rendering of
     // sourceSide pixels (made one at a time, so two requests for the same picture never decode
-    // it twice), and only sizes larger than that rendering decode the file again.
-    std::optional<QImage> thumbnail(const PhotoThumbnailKey& key, const QString& path, bool isVideo);
+    // it twice), and only sizes larger than that rendering decode the file again. With `store`
+    // false a rendered thumbnail is handed back without being kept (the large picture's shared
+    // rendering still is).
+    std::optional<QImage> thumbnail(const PhotoThumbnailKey& key, const QString& path, bool isVideo, bool store = true);
 
     // The longest side of the rendering a large picture's thumbnails are made from: the largest
     // thumbnail the program asks for.

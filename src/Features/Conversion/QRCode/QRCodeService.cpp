@@ -4,23 +4,17 @@
 #include "Core/Services/ImageFileWriter.h"
 #include "Core/Services/ProcessingError.h"
 #include "Features/Conversion/QRCode/QRCodePayload.h"
+#include "Platform/Vision/BarcodeReader.h"
 
 #include <QPainter>
 #include <QBrush>
 #include <QTransform>
 #include <QStringDecoder>
 
-#include <opencv2/core.hpp>
-#include <opencv2/objdetect.hpp>
 #include <qrencode.h>
-// Opts in to the library's UTF-8 result text now, which also silences its transition notice.
-#define ZX_USE_UTF8
-#include <ZXing/ReadBarcode.h>
 
 #include <algorithm>
 #include <memory>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -30,47 +24,6 @@ QString qrPayloadText(const QByteArray& bytes, const QString& fallback)
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
     return decoder.hasError() ? fallback : text;
-}
-
-QString qrReaderText(const std::string& text) { return QString::fromStdString(text); }
-[[maybe_unused]] QString qrReaderText(const std::wstring& text) { return QString::fromStdWString(text); }
-
-QStringList zxingQRPayloads(const QImage& gray)
-{
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    hints.setTryHarder(true);
-    hints.setTryRotate(true);
-    hints.setTryDownscale(true);
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                                int(gray.bytesPerLine()));
-    QStringList payloads;
-    for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints)) {
-        if (!result.isValid())
-            continue;
-        const ZXing::ByteArray& bytes = result.bytes();
-        payloads << qrPayloadText(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())),
-                                  qrReaderText(result.text()));
-    }
-    return payloads;
-}
-
-QStringList openCVQRPayloads(const QImage& gray)
-{
-    const cv::Mat mat(gray.height(), gray.width(), CV_8UC1, const_cast<uchar*>(gray.constBits()),
-                      size_t(gray.bytesPerLine()));
-    std::vector<std::string> decoded;
-    cv::QRCodeDetector detector;
-    if (!detector.detectAndDecodeMulti(mat, decoded))
-        return {};
-    QStringList payloads;
-    for (const std::string& text : decoded) {
-        if (text.empty())
-            continue; // found, but not read
-        const QByteArray bytes(text.data(), qsizetype(text.size()));
-        payloads << qrPayloadText(bytes, QString::fromLatin1(bytes));
-    }
-    return payloads;
 }
 
 } // namespace
@@ -223,27 +176,8 @@ QString QRCodeService::generate(const QString& text, QRCodePalette palette, cons
 
 QStringList QRCodeService::decode(const QImage& image)
 {
-    if (image.isNull())
-        return {};
-    QImage gray;
-    try {
-        gray = ImageFileWriter::flattenedOnWhite(image).convertToFormat(QImage::Format_Grayscale8);
-    } catch (...) {
-        return {};
-    }
-    if (gray.isNull())
-        return {};
-    // A reader that fails (cv::Exception, std::bad_alloc…) has found nothing.
     QStringList payloads;
-    try {
-        payloads = zxingQRPayloads(gray);
-    } catch (...) {
-    }
-    if (!payloads.isEmpty())
-        return payloads;
-    try {
-        return openCVQRPayloads(gray);
-    } catch (...) {
-        return {};
-    }
+    for (const BarcodeReader::Reading& reading : BarcodeReader::read(image, BarcodeReader::Symbologies::qrCode))
+        payloads << qrPayloadText(reading.bytes, reading.text);
+    return payloads;
 }

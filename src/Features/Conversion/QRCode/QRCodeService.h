@@ -57,9 +57,9 @@ public:
     // `devicePixelRatio` pixels a point.
     static QImage embedLogo(const QImage& logo, const QImage& code, qreal devicePixelRatio);
 
-    // The payloads of the QR codes in `image`, in the reader's order with duplicates kept;
-    // a second reader is asked only when the first finds nothing. Never throws: any failure
-    // is an empty list. A payload is its bytes read as UTF-8 when they are valid UTF-8.
+    // The payloads of the QR codes in `image`, in the reader's order with duplicates kept
+    // (faint and inverted codes too, see BarcodeReader). Never throws: any failure is an empty
+    // list. A payload is its bytes read as UTF-8 when they are valid UTF-8.
     static QStringList decode(const QImage& image);
 
 private:

@@ -45,18 +45,23 @@ QList<SimilarPhotoGroup> similarGroups(const QList<PhotoLibraryCandidate>& candi
     // Likewise the usual 8-byte fingerprints as one word, compared with one population count.
     struct Entry {
         const PhotoLibraryCandidate* candidate;
-        std::optional<qint64> ms;
+        std::optional<qint64> ms; // the capture instant; none for undated and file-time photos
+        qint64 fileMs;            // orders photos without a capture date among themselves
         std::optional<quint64> word;
     };
     QList<Entry> sorted;
     sorted.reserve(candidates.size());
     for (const PhotoLibraryCandidate& candidate : candidates) {
-        // Photos copied in together share their file times; that makes them no near-duplicates.
-        if (candidate.creationDate && !PhotoDateSources::isCaptureDate(candidate.dateSource))
-            continue;
-        Entry entry{&candidate, std::nullopt, std::nullopt};
-        if (candidate.creationDate)
-            entry.ms = candidate.creationDate->toMSecsSinceEpoch();
+        Entry entry{&candidate, std::nullopt, std::numeric_limits<qint64>::min(), std::nullopt};
+        if (candidate.creationDate) {
+            // Photos copied in together share their file times; that makes them no
+            // near-duplicates, so such a date opens no time window: the photo is compared by
+            // its content alone, as an undated one is.
+            if (PhotoDateSources::isCaptureDate(candidate.dateSource))
+                entry.ms = candidate.creationDate->toMSecsSinceEpoch();
+            else
+                entry.fileMs = candidate.creationDate->toMSecsSinceEpoch();
+        }
         if (candidate.fingerprint && candidate.fingerprint->size() == 8) {
             quint64 word = 0;
             std::memcpy(&word, candidate.fingerprint->constData(), 8);
@@ -64,10 +69,11 @@ QList<SimilarPhotoGroup> similarGroups(const QList<PhotoLibraryCandidate>& candi
         }
         sorted.append(entry);
     }
-    // Undated photos count as taken in the distant past, so they sort before every dated one.
+    // Photos without a capture date count as taken in the distant past, so they sort before every
+    // dated one (among themselves by file time) and, as seeds, reach every photo.
     std::stable_sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) {
         if (!a.ms || !b.ms)
-            return !a.ms && b.ms;
+            return (!a.ms && b.ms) || (!a.ms && !b.ms && a.fileMs < b.fileMs);
         return *a.ms < *b.ms;
     });
     if (sorted.size() < 2)

@@ -17,10 +17,11 @@ qint64 totalBytes(const QList<PhotoLibraryCandidate>& candidates);
 
 // Groups photos whose fingerprints differ in at most maximumDistance bits from a seed taken
 // at most maximumTimeInterval seconds before them (both limits inclusive). Candidates without
-// a fingerprint never join, and neither do candidates dated only by their file time: that
-// date says when the file was copied, so it cannot place the photo in anyone's window.
-// Within a group the seed (the oldest) comes first. Groups with the most reclaimable bytes
-// come first; equal ones stay oldest seed first.
+// a fingerprint never join. A photo without a capture date (undated, or dated only by its file
+// time, which says when the file was copied) opens no time window: it is compared by its
+// fingerprint alone, with every other photo, and sorts before the dated ones (among such
+// photos, by file time). Within a group the seed (the oldest) comes first. Groups with the
+// most reclaimable bytes come first; equal ones stay oldest seed first.
 QList<SimilarPhotoGroup> similarGroups(const QList<PhotoLibraryCandidate>& candidates, qint64 maximumDistance,
                                        double maximumTimeInterval);
 

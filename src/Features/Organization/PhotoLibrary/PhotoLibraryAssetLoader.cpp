@@ -3,6 +3,7 @@
 #include "Features/Organization/PhotoLibrary/ImagePerceptualHash.h"
 #include "Features/Organization/PhotoLibrary/PhotoImageRequestState.h"
 #include "Features/Organization/PhotoLibrary/PhotoQualityAnalysisService.h"
+#include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"
 
 #include <QHash>
 #include <QScopeGuard>
@@ -97,7 +98,8 @@ struct PhotoLibraryAssetLoader::PendingThumbnail {
 };
 
 PhotoLibraryAssetLoader::PendingThumbnail PhotoLibraryAssetLoader::requestThumbnail(
-    const std::shared_ptr<PhotoLibrary>& lib, const PhotoAsset& asset, int size, const CancellationToken& token) const
+    const std::shared_ptr<PhotoLibrary>& lib, const PhotoAsset& asset, const ThumbnailShape& shape,
+    const CancellationToken& token) const
 {
     auto state = std::make_shared<PhotoImageRequestState>();
     // Registered before the request, so a cancellation at any moment ends the wait; the
@@ -110,8 +112,9 @@ PhotoLibraryAssetLoader::PendingThumbnail PhotoLibraryAssetLoader::requestThumbn
     options.deliveryMode = PhotoImageDeliveryMode::highQualityFormat;
     options.resizeMode = PhotoImageResizeMode::fast;
     options.networkAccessAllowed = false;
+    options.keepsRendering = shape.keep;
     const PhotoImageRequestID requestID =
-        lib->requestImage(asset, QSize(size, size), PhotoImageContentMode::aspectFill, options,
+        lib->requestImage(asset, QSize(shape.size, shape.size), shape.mode, options,
                           [state](const PhotoImageResult& result) {
                               // A degraded preview never ends the wait.
                               if (result.isDegraded)
@@ -126,13 +129,13 @@ PhotoLibraryAssetLoader::PendingThumbnail PhotoLibraryAssetLoader::requestThumbn
 std::optional<QImage> PhotoLibraryAssetLoader::thumbnail(const PhotoAsset& asset, int size,
                                                          const CancellationToken& token) const
 {
-    PendingThumbnail pending = requestThumbnail(library(), asset, size, token);
+    PendingThumbnail pending = requestThumbnail(library(), asset, {size}, token);
     std::optional<QImage> image = pending.state->wait();
     pending.registration.reset();
     return image;
 }
 
-void PhotoLibraryAssetLoader::forEachThumbnail(const QList<PhotoAsset>& assets, int size,
+void PhotoLibraryAssetLoader::forEachThumbnail(const QList<PhotoAsset>& assets, const ThumbnailShape& shape,
                                                const CancellationToken& token,
                                                const std::function<void(qsizetype, std::optional<QImage>)>& use) const
 {
@@ -155,7 +158,7 @@ void PhotoLibraryAssetLoader::forEachThumbnail(const QList<PhotoAsset>& assets, 
         if (token.isCancelled())
             return;
         while (next < assets.size() && next < i + kInFlight)
-            inFlight.push_back(requestThumbnail(lib, assets[next++], size, token));
+            inFlight.push_back(requestThumbnail(lib, assets[next++], shape, token));
         PendingThumbnail current = std::move(inFlight.front());
         inFlight.pop_front();
         std::optional<QImage> image = current.state->wait();
@@ -186,14 +189,23 @@ QList<PhotoQualityInput> PhotoLibraryAssetLoader::qualityInputsOf(const QList<Ph
                                                                   const CancellationToken& token) const
 {
     QList<PhotoQualityInput> inputs;
-    forEachThumbnail(assets, qualityThumbnailSize, token, [&](qsizetype i, std::optional<QImage> image) {
-        if (!image)
+    // One rendering a photo, decoded at reduced size: sharpness is measured on it at once (only
+    // the reading is kept, so a window of photos holds small thumbnails, not renderings), and
+    // the small thumbnail for exposure and faces is made from it.
+    const ThumbnailShape rendering{PhotoSharpness::renderingSide, PhotoImageContentMode::aspectFit, false};
+    forEachThumbnail(assets, rendering, token, [&](qsizetype i, std::optional<QImage> image) {
+        if (!image || image->isNull())
             return;
         token.throwIfCancelled();
         const PhotoAsset& asset = assets[i];
         PhotoQualityInput input;
         input.assetID = asset.localIdentifier;
-        input.thumbnail = std::move(*image);
+        input.sharpness = PhotoSharpness::measure(*image);
+        const QSize small = PhotoThumbnailRenderer::scaledSize(
+            image->size(), QSize(qualityThumbnailSize, qualityThumbnailSize), PhotoImageContentMode::aspectFill);
+        input.thumbnail = small.isValid() && small != image->size()
+            ? image->scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            : std::move(*image);
         input.pixelSize = QSizeF(asset.pixelWidth, asset.pixelHeight);
         input.creationDate = asset.creationDate;
         input.dateSource = asset.creationDateSource;
@@ -275,7 +287,7 @@ QList<PhotoLibraryCandidate> PhotoLibraryAssetLoader::candidatesOf(const QList<P
                                                                    const CancellationToken& token) const
 {
     QList<PhotoLibraryCandidate> candidates;
-    forEachThumbnail(assets, fingerprintThumbnailSize, token, [&](qsizetype i, std::optional<QImage> image) {
+    forEachThumbnail(assets, {fingerprintThumbnailSize}, token, [&](qsizetype i, std::optional<QImage> image) {
         PhotoLibraryCandidate candidate;
         candidate.id = assets[i].localIdentifier;
         candidate.creationDate = assets[i].creationDate;
@@ -310,7 +322,7 @@ QSet<QString> PhotoLibraryAssetLoader::recommendedSimilarPhotoIDs(const QList<Si
         // A cancelled token stops the thumbnails at once, so a cancelled pick ends quickly
         // with the groups' first photos.
         QList<PhotoQualityInput> inputs;
-        forEachThumbnail(assets, bestPhotoThumbnailSize, token, [&](qsizetype i, std::optional<QImage> image) {
+        forEachThumbnail(assets, {bestPhotoThumbnailSize}, token, [&](qsizetype i, std::optional<QImage> image) {
             if (!image)
                 return;
             PhotoQualityInput input;
@@ -405,7 +417,7 @@ QList<AlbumSceneAsset> PhotoLibraryAssetLoader::sceneHitsOf(AlbumSceneFilter sce
     };
     // Only the two image scenes look at pixels.
     if (scene == AlbumSceneFilter::qrCodes || scene == AlbumSceneFilter::documents) {
-        forEachThumbnail(assets, sceneThumbnailSize, token,
+        forEachThumbnail(assets, {sceneThumbnailSize}, token,
                          [&](qsizetype i, std::optional<QImage> image) { consider(assets[i], image); });
     } else {
         for (const PhotoAsset& asset : assets) {

@@ -33,7 +33,9 @@ public:
     // lower = min(count, max(0, start)), upper = min(lower + max(1, limit), count), without overflow.
     static Window window(qint64 count, qint64 start, qint64 limit);
 
-    // Square thumbnail sizes, in pixels, by purpose.
+    // Square thumbnail sizes, in pixels, by purpose. The quality thumbnail (exposure, faces) is
+    // made from the photo's rendering for sharpness (PhotoSharpness::renderingSide, fitted), which
+    // is read once and not kept.
     static constexpr int qualityThumbnailSize = 96;
     static constexpr int fingerprintThumbnailSize = 72;
     static constexpr int bestPhotoThumbnailSize = 512;
@@ -95,11 +97,18 @@ public:
 
 private:
     struct PendingThumbnail;
-    PendingThumbnail requestThumbnail(const std::shared_ptr<PhotoLibrary>& lib, const PhotoAsset& asset, int size,
-                                      const CancellationToken& token) const;
+    // What a scan asks the library for: a square target, filled (the default) or fitted, kept
+    // among the thumbnails or read once.
+    struct ThumbnailShape {
+        int size = 0;
+        PhotoImageContentMode mode = PhotoImageContentMode::aspectFill;
+        bool keep = true;
+    };
+    PendingThumbnail requestThumbnail(const std::shared_ptr<PhotoLibrary>& lib, const PhotoAsset& asset,
+                                      const ThumbnailShape& shape, const CancellationToken& token) const;
     // The thumbnails of `assets` in order, with a few requests in flight; stops quietly before
     // the next photo once the token is cancelled (a wait it cancels hands over no image).
-    void forEachThumbnail(const QList<PhotoAsset>& assets, int size, const CancellationToken& token,
+    void forEachThumbnail(const QList<PhotoAsset>& assets, const ThumbnailShape& shape, const CancellationToken& token,
                           const std::function<void(qsizetype, std::optional<QImage>)>& use) const;
     std::shared_ptr<PhotoLibrary> library() const;
     QList<PhotoAsset> images() const;

@@ -3,11 +3,42 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <array>
+#include <mutex>
+
+namespace {
+// The scans whose saved findings depend on what is measured: the blur suggestions and the
+// burst groups (their keepers) on the sharpness score, the QR-code scene on the code reader.
+constexpr std::array kMeasuredTasks{PhotoLibraryScanTask::blurryPhotos, PhotoLibraryScanTask::allBurstPhotos,
+                                    PhotoLibraryScanTask::nativeBurstPhotos, PhotoLibraryScanTask::rapidBurstPhotos,
+                                    PhotoLibraryScanTask::qrCodes};
+} // namespace
 
 PhotoLibraryScanProgressStore::PhotoLibraryScanProgressStore(SettingsStore& defaults)
     : m_defaults(defaults)
     , m_keyPrefix(QStringLiteral("photo-library-scan-progress."))
 {
+    dropOutdatedFindings();
+}
+
+QString PhotoLibraryScanProgressStore::measureVersionKey() const
+{
+    return m_keyPrefix + QStringLiteral("measure-version");
+}
+
+void PhotoLibraryScanProgressStore::dropOutdatedFindings()
+{
+    // Stores are made on several threads at once; only one of them may drop and mark.
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
+    const QString key = measureVersionKey();
+    bool ok = false;
+    const qint64 stored = m_defaults.value(key).toLongLong(&ok);
+    if (ok && stored >= kMeasureVersion)
+        return;
+    for (PhotoLibraryScanTask task : kMeasuredTasks)
+        reset(task);
+    m_defaults.setInteger(key, kMeasureVersion);
 }
 
 QString PhotoLibraryScanProgressStore::progressKey(PhotoLibraryScanTask task) const

@@ -14,8 +14,15 @@
 // interrupted scan resumes and a finished one shows its result at once. Holds no state of
 // its own: any number of stores over the same settings see the same data. Unreadable
 // values count as nothing saved and are left in place until the next save replaces them.
+//
+// Findings measured by an older rule (sharpness scores, burst keepers chosen by them, QR-code
+// hits of an older reader) are dropped once, the first time a store is made over settings
+// that hold them, so those scans run again under the current rule.
 class PhotoLibraryScanProgressStore {
 public:
+    // Raised whenever what a scan measures changes; see kMeasuredTasks in the source.
+    static constexpr int kMeasureVersion = 2;
+
     explicit PhotoLibraryScanProgressStore(SettingsStore& defaults = SettingsStore::shared());
 
     // Always carries `totalCount` (at least 0). A library that shrank since a save of the counts
@@ -59,8 +66,12 @@ public:
 
     QString progressKey(PhotoLibraryScanTask task) const;
     QString resultKey(PhotoLibraryScanTask task) const;
+    // "photo-library-scan-progress.measure-version": the rule the saved findings were measured by.
+    QString measureVersionKey() const;
 
 private:
+    void dropOutdatedFindings();
+
     SettingsStore& m_defaults;
     const QString m_keyPrefix;
 };

@@ -21,8 +21,20 @@ constexpr double kWhiteMean = 248;
 
 // A face smaller than this share of the image counts against a photo.
 constexpr double kGoodFaceArea = 0.08;
-// Sharpness from which a photo no longer counts against its problem key.
-constexpr double kGoodSharpness = 0.12;
+// Sharpness from which a photo no longer counts against its problem key: a typical sharp photo.
+constexpr double kGoodSharpness = 0.6;
+
+// Review thresholds, set on a labelled set of real photographs with planted Gaussian (sigma 2 to
+// 8 pixels at 1600 pixels) and motion blur, untouched copies and flat sharp pictures
+// (bench/blur-photos-vs-labels.sh): sharp photos measure from about 0.34 up, photos blurred
+// with sigma 3 or more up to about 0.33.
+constexpr double kBlurThreshold = 0.335;
+// A clipped photo, or one with a face too small to prove anything, is suggested a little sooner.
+constexpr double kRaisedBlurThreshold = 0.38;
+// A face the detector could find shows the photo keeps some structure: only a softer photo is
+// suggested.
+constexpr double kFaceBlurThreshold = 0.22;
+constexpr double kClippedFaceBlurThreshold = 0.26;
 
 double facePenalty(const PhotoQualityScore& score)
 {
@@ -66,7 +78,7 @@ PhotoQualityAnalysisService::reviewCandidates(const QList<PhotoQualityCandidate>
 {
     QList<PhotoQualityCandidate> passing;
     for (const PhotoQualityCandidate& candidate : candidates) {
-        if (candidate.score.sharpness < reviewThreshold(candidate.score))
+        if (isSuggested(candidate.score))
             passing.append(candidate);
     }
     sortWorstFirst(passing);
@@ -102,10 +114,11 @@ std::optional<QString> PhotoQualityAnalysisService::recommendedAssetID(const QLi
 
 PhotoQualityCandidate PhotoQualityAnalysisService::score(const PhotoQualityInput& input) const
 {
-    // Sharpness and exposure are both read from the same rendering; drawing it once is enough.
     const PhotoGrayRaster raster = grayscalePixels(input.thumbnail);
+    const PhotoSharpness measured = input.sharpness ? *input.sharpness : PhotoSharpness::measure(input.thumbnail);
     PhotoQualityScore score;
-    score.sharpness = sharpness(raster) * resolutionFactor(input.pixelSize);
+    score.judged = measured.judged;
+    score.sharpness = measured.judged ? measured.value * resolutionFactor(input.pixelSize) : 0;
     score.exposure = clippedExposure(raster);
     score.faceQuality = faceQuality(input.thumbnail);
     return {input.assetID, score, input.creationDate, input.byteCount};
@@ -119,31 +132,11 @@ PhotoGrayRaster PhotoQualityAnalysisService::grayscalePixels(const QImage& image
     return std::move(*raster);
 }
 
-double PhotoQualityAnalysisService::sharpness(const QImage& image)
+PhotoSharpness PhotoQualityAnalysisService::sharpness(const QImage& image)
 {
-    return sharpness(grayscalePixels(image));
-}
-
-double PhotoQualityAnalysisService::sharpness(const PhotoGrayRaster& raster)
-{
-    if (raster.width < 2 || raster.height < 2)
-        return 0;
-    qint64 sum = 0;
-    qint64 pairs = 0;
-    for (int y = 0; y < raster.height; ++y) {
-        for (int x = 0; x < raster.width; ++x) {
-            const int value = raster.at(x, y);
-            if (x + 1 < raster.width) {
-                sum += std::abs(value - raster.at(x + 1, y));
-                ++pairs;
-            }
-            if (y + 1 < raster.height) {
-                sum += std::abs(value - raster.at(x, y + 1));
-                ++pairs;
-            }
-        }
-    }
-    return pairs == 0 ? 0.0 : double(sum) / (double(pairs) * 255.0);
+    if (image.isNull())
+        throw PhotoQualityAnalysisError::unreadableImage();
+    return PhotoSharpness::measure(image);
 }
 
 double PhotoQualityAnalysisService::resolutionFactor(const QSizeF& pixelSize)
@@ -195,10 +188,19 @@ double PhotoQualityAnalysisService::reviewThreshold(const PhotoQualityScore& sco
     // A face the detector could find shows the photo keeps some structure, so only a softer
     // photo is suggested; a tiny face proves nothing. Badly clipped photos are suggested sooner.
     if (!score.faceQuality)
-        return score.exposure >= 0.35 ? 0.035 : 0.025;
+        return score.exposure >= 0.35 ? kRaisedBlurThreshold : kBlurThreshold;
     if (*score.faceQuality < 0.01)
-        return 0.035;
-    return score.exposure >= 0.45 ? 0.02 : 0.015;
+        return kRaisedBlurThreshold;
+    return score.exposure >= 0.45 ? kClippedFaceBlurThreshold : kFaceBlurThreshold;
+}
+
+bool PhotoQualityAnalysisService::isSuggested(const PhotoQualityScore& score)
+{
+    // A picture too flat to judge is never called blurry; only one that is nearly all black or
+    // all white (a pocket shot, a flash into fog) is still worth a look.
+    if (!score.judged)
+        return score.exposure >= 1.0;
+    return score.sharpness < reviewThreshold(score);
 }
 
 double PhotoQualityAnalysisService::bestPhotoValue(const PhotoQualityScore& score)

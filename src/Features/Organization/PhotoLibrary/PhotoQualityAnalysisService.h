@@ -35,13 +35,14 @@ private:
     Case m_case;
 };
 
-// Scores library photos from their small thumbnails, picks the ones that look blurry, very
-// dark or blown out, and picks the best of a set. It only suggests: nothing is changed or
+// Scores library photos (sharpness on a larger gray rendering, exposure and faces on a small
+// thumbnail), picks the ones that look blurry, very dark or blown out, and picks the best of a
+// set. It only suggests: nothing is changed or
 // deleted. Holds no state between calls besides its face detector; copies behave the same
 // and may be used from any thread.
 class PhotoQualityAnalysisService {
 public:
-    // The side of the square gray raster every measurement is taken on.
+    // The side of the square gray raster exposure is measured on.
     static constexpr int rasterSide = 64;
 
     // Tests hand in a detector with fixed answers; a null one finds no faces.
@@ -52,7 +53,7 @@ public:
     // scored are left out.
     QFuture<QList<PhotoQualityCandidate>> reviewCandidatesInBackground(const QList<PhotoQualityInput>& inputs) const;
     // The candidates whose sharpness is below the threshold their face and exposure call for,
-    // worst first.
+    // and those too flat to judge that are nearly all black or white; worst first.
     static QList<PhotoQualityCandidate> reviewCandidates(const QList<PhotoQualityCandidate>& candidates);
     // One candidate per input that can be scored, worst first; the others are left out.
     QList<PhotoQualityCandidate> rankQualityCandidates(const QList<PhotoQualityInput>& inputs) const;
@@ -72,9 +73,8 @@ public:
     PhotoQualityCandidate score(const PhotoQualityInput& input) const;
     // The whole image stretched to a 64 x 64 gray raster. Throws PhotoQualityAnalysisError.
     static PhotoGrayRaster grayscalePixels(const QImage& image);
-    // Mean difference between neighbouring pixels, from 0 (flat) to 1. Throws PhotoQualityAnalysisError.
-    static double sharpness(const QImage& image);
-    static double sharpness(const PhotoGrayRaster& raster);
+    // PhotoSharpness of the image. Throws PhotoQualityAnalysisError for an image without pixels.
+    static PhotoSharpness sharpness(const QImage& image);
     // Photos below 512 x 512 pixels count their sharpness less, by the square root of the area ratio.
     static double resolutionFactor(const QSizeF& pixelSize);
     // Share of clipped pixels (5 or less, 250 or more); 1 for a nearly all black or white
@@ -88,8 +88,10 @@ public:
 
     // Larger is worse: missing sharpness, clipped exposure and a small face add up.
     static double problemKey(const PhotoQualityScore& score);
-    // The sharpness a photo must stay below to be worth reviewing.
+    // The sharpness a judged photo must stay below to be worth reviewing.
     static double reviewThreshold(const PhotoQualityScore& score);
+    // Whether the review rule suggests the photo.
+    static bool isSuggested(const PhotoQualityScore& score);
     // Larger is better: sharpness less exposure less the small-face penalty.
     static double bestPhotoValue(const PhotoQualityScore& score);
     // Index of the best candidate; the first of equals wins. Absent for an empty list.

@@ -8,6 +8,7 @@ namespace {
 const QString qualityKeySharpness = QStringLiteral("sharpness");
 const QString qualityKeyExposure = QStringLiteral("exposure");
 const QString qualityKeyFaceQuality = QStringLiteral("faceQuality");
+const QString qualityKeyJudged = QStringLiteral("judged");
 const QString qualityKeyRecommendation = QStringLiteral("recommendation");
 const QString qualityKeyAssetID = QStringLiteral("assetID");
 const QString qualityKeyScore = QStringLiteral("score");
@@ -50,6 +51,8 @@ QJsonObject PhotoQualityScore::toJson() const
     if (faceQuality)
         object.insert(qualityKeyFaceQuality, *faceQuality);
     object.insert(qualityKeyRecommendation, PhotoQualityRecommendations::rawValue(recommendation));
+    if (!judged)
+        object.insert(qualityKeyJudged, false);
     return object;
 }
 
@@ -71,6 +74,12 @@ std::optional<PhotoQualityScore> PhotoQualityScore::fromJson(const QJsonValue& v
         score.faceQuality = readDouble(object.value(qualityKeyFaceQuality));
         if (!score.faceQuality)
             return std::nullopt;
+    }
+    if (!isAbsent(object, qualityKeyJudged)) {
+        const QJsonValue judged = object.value(qualityKeyJudged);
+        if (!judged.isBool())
+            return std::nullopt;
+        score.judged = judged.toBool();
     }
     return score;
 }

@@ -20,12 +20,15 @@ QString rawValue(PhotoQualityRecommendation recommendation);
 std::optional<PhotoQualityRecommendation> fromRawValue(QStringView raw);
 } // namespace PhotoQualityRecommendations
 
-// The measurements of one photo, taken from its thumbnail.
+// The measurements of one photo.
 struct PhotoQualityScore {
-    double sharpness = 0;              // resolution-weighted, 0 for a flat image, at most 1
+    double sharpness = 0;              // resolution-weighted, 0 for a flat image, at most 1 (PhotoSharpness)
     double exposure = 0;               // share of clipped pixels; 1 for a nearly all black or white image
     std::optional<double> faceQuality; // largest face as a fraction of the image; absent without a face
     PhotoQualityRecommendation recommendation = PhotoQualityRecommendation::checkSuggested;
+    // False for a picture with too little texture to judge its focus (its sharpness is then 0).
+    // Stored as "judged": false only then, so older records read as judged.
+    bool judged = true;
 
     QJsonObject toJson() const;
     // Nothing when a required key is missing or any value has the wrong form.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Organization/PhotoLibrary/PhotoSharpness.h"
 #include "Platform/PhotoLibrary/PhotoDateSource.h"
 
 #include <QDateTime>
@@ -12,7 +13,10 @@
 // One photo handed to the quality analysis. Never persisted.
 struct PhotoQualityInput {
     QString assetID;
-    QImage thumbnail;  // every measurement is taken from it
+    QImage thumbnail;  // exposure and faces are measured on it
+    // Measured by whoever had the photo's larger rendering (PhotoSharpness::renderingSide);
+    // absent: measured on the thumbnail.
+    std::optional<PhotoSharpness> sharpness;
     QSizeF pixelSize;  // the full photo's pixel size
     std::optional<QDateTime> creationDate;
     PhotoDateSource dateSource = PhotoDateSource::metadata;

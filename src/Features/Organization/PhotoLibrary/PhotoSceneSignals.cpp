@@ -1,14 +1,12 @@
 #include "Features/Organization/PhotoLibrary/PhotoSceneSignals.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Platform/Vision/BarcodeReader.h"
 
 #include <QDebug>
 #include <QImage>
 #include <QPainter>
 
-// Opts in to the library's UTF-8 result text now, which also silences its transition notice.
-#define ZX_USE_UTF8
-#include <ZXing/ReadBarcode.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -42,20 +40,15 @@ QImage luminance(const QImage& image)
     return flattened.convertToFormat(QImage::Format_Grayscale8);
 }
 
-// Whether any barcode of any symbology is in the image; absent when reading failed.
+// Whether any barcode of any symbology is in the image; absent when reading failed. The
+// photo scene and the QR tool share one reader, so faint and inverted codes count here too.
 std::optional<bool> readsBarcode(const QImage& gray)
 {
-    try {
-        const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                                    int(gray.bytesPerLine()));
-        // The default hints search every format the library knows, rotated and downscaled too.
-        return !ZXing::ReadBarcodes(view).empty();
-    } catch (const std::exception& error) {
-        qWarning() << "Barcode reading failed:" << error.what();
-    } catch (...) {
-        qWarning() << "Barcode reading failed";
-    }
-    return std::nullopt;
+    const std::optional<QList<BarcodeReader::Reading>> found =
+        BarcodeReader::readGray(gray, BarcodeReader::Symbologies::any);
+    if (!found)
+        return std::nullopt;
+    return !found->isEmpty();
 }
 
 // One Tesseract engine per thread: setting one up loads the language models (slow), and an engine

@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 const QString groupKeyCandidates = QStringLiteral("candidates");
 } // namespace
@@ -22,6 +24,13 @@ qint64 SimilarPhotoGroup::reclaimableBytes() const
     if (candidates.size() < 2)
         return 0;
     return PhotoLibraryAnalysisService::totalBytes(candidates.mid(1));
+}
+
+qsizetype SimilarPhotoGroup::withoutCaptureDateCount() const
+{
+    return std::count_if(candidates.begin(), candidates.end(), [](const PhotoLibraryCandidate& candidate) {
+        return !candidate.creationDate || !PhotoDateSources::isCaptureDate(candidate.dateSource);
+    });
 }
 
 QJsonObject SimilarPhotoGroup::toJson() const

@@ -16,6 +16,9 @@ struct SimilarPhotoGroup {
     QString id() const;
     // Bytes freed when the seed stays and the rest go.
     qint64 reclaimableBytes() const;
+    // Members without a capture date (undated, or dated by their file time only): grouped by
+    // their content alone.
+    qsizetype withoutCaptureDateCount() const;
 
     QJsonObject toJson() const;
     static std::optional<SimilarPhotoGroup> fromJson(const QJsonValue& value);

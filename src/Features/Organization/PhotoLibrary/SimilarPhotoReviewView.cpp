@@ -211,6 +211,17 @@ QWidget* SimilarPhotoReviewView::makeCard(const SimilarPhotoGroup& group, Card& 
             [this, id = group.id()] { m_similarModel->requestGroupDelete(id); });
     header->addWidget(card.deleteButton);
     column->addLayout(header);
+    // Such photos were grouped by what they show alone, with no time to go by: say so.
+    if (const qsizetype undated = group.withoutCaptureDateCount(); undated > 0) {
+        const QString text = undated == group.candidates.size()
+            ? AppLocalization::string(QStringLiteral("similar-photo.undated-group"))
+            : AppLocalization::formatCount(undated, QStringLiteral("similar-photo.undated-members.one"),
+                                           QStringLiteral("similar-photo.undated-members.other"), {qlonglong(undated)});
+        auto* note = WidgetStyle::textLabel(text, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), widget);
+        note->setObjectName(QStringLiteral("similar-group-undated-note"));
+        note->setWordWrap(true);
+        column->addWidget(note);
+    }
 
     card.rowsWidget = new QWidget(widget);
     auto* rows = new QVBoxLayout(card.rowsWidget);

@@ -6,7 +6,7 @@
 
 namespace {
 
-using PhotoReviewFixture::flatPicture;
+using PhotoReviewFixture::blurryPicture;
 using PhotoReviewFixture::sharpPicture;
 
 class BlurPhotoReviewModelTest : public PhotoReviewFixture::Library {
@@ -17,7 +17,7 @@ protected:
         Library::SetUp();
         for (int i = 0; i < 120; ++i) {
             const QString id = QStringLiteral("p%1").arg(i);
-            const QImage picture = i % 12 == 3 ? flatPicture(128) : i % 12 == 7 ? flatPicture(2) : sharpPicture(i);
+            const QImage picture = i % 12 == 3 ? blurryPicture(128) : i % 12 == 7 ? blurryPicture(2) : sharpPicture(i);
             photo(id, picture, -i * 60, 1000 + i);
             if (i % 12 == 3 || i % 12 == 7)
                 m_expected.insert(id);
@@ -76,7 +76,7 @@ TEST_F(BlurPhotoReviewModelTest, FindsBlurryAndDarkPhotosAndResumesAfterPauseAnd
 
     // The library grows: only the new photos are analysed, and the new blurry one joins.
     const qsizetype requestsBefore = m_library->requests().size();
-    photo(QStringLiteral("new-blurry"), flatPicture(120), 600);
+    photo(QStringLiteral("new-blurry"), blurryPicture(120), 600);
     photo(QStringLiteral("new-sharp"), sharpPicture(999), 660);
     restore(reopened);
     EXPECT_EQ(reopened.review().scanProgress.totalCount, 122);
@@ -199,7 +199,7 @@ TEST_F(BlurPhotoReviewModelTest, ALibraryThatCannotBeReadMidScanStopsWithTheErro
 TEST_F(BlurPhotoReviewModelTest, PagesRescanAndSelectAll)
 {
     for (int i = 0; i < 120; ++i)
-        photo(QStringLiteral("soft%1").arg(i), flatPicture(100 + i % 50), 1000 + i);
+        photo(QStringLiteral("soft%1").arg(i), blurryPicture(100 + i % 50), 1000 + i);
     BlurPhotoReviewModel model;
     restore(model);
     ASSERT_TRUE(scanToEnd(model));

@@ -17,15 +17,16 @@ const QDateTime kBurstStart = QDateTime(QDate(2024, 5, 1), QTime(9, 0), Qt::UTC)
 
 enum class Look { plain, sharp, unreadable };
 
-// Plain is flat gray (best-photo value 0); sharp is an evenly lit fine checker (about 0.5).
+// Plain is flat gray (not judged: best-photo value 0); sharp is evenly lit blocks of 8 pixels
+// with crisp edges (about 0.5).
 QImage thumbnail(Look look)
 {
     if (look == Look::unreadable)
         return {};
-    QImage image(64, 64, QImage::Format_RGB32);
-    for (int y = 0; y < 64; ++y) {
-        for (int x = 0; x < 64; ++x) {
-            const int level = look == Look::plain ? 128 : (x + y) % 2 ? 190 : 60;
+    QImage image(256, 256, QImage::Format_RGB32);
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            const int level = look == Look::plain ? 128 : 60 + ((x / 8) * 7 + (y / 8) * 13) % 5 * 30;
             image.setPixel(x, y, qRgb(level, level, level));
         }
     }
@@ -165,7 +166,7 @@ TEST(BurstGroupingTest, MembersAreTheServicesOwnScores)
               (BurstPhotoGroup{
                   {service.score(plain), service.score(sharp)}, "s", BurstPhotoGroupSource::nativeBurst, "native-B"}));
     EXPECT_EQ(found.first().candidates.last().byteCount, 777);
-    EXPECT_GT(found.first().candidates.last().score.sharpness, 0.5);
+    EXPECT_GT(found.first().candidates.last().score.sharpness, 0.4);
 }
 
 TEST(BurstGroupingTest, TheSameChainSeenLongerIsAnotherGroup)

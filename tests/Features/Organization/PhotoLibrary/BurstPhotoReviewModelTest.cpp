@@ -4,7 +4,7 @@
 
 namespace {
 
-using PhotoReviewFixture::flatPicture;
+using PhotoReviewFixture::blurryPicture;
 using PhotoReviewFixture::sharpPicture;
 
 PhotoQualityCandidate burstMember(const char* id, double sharpness)
@@ -37,13 +37,13 @@ protected:
         // A camera burst of four (b1-2 the sharpest), one of two, three shots a second apart,
         // and single photos minutes apart.
         for (int i = 0; i < 4; ++i)
-            photo(QStringLiteral("b1-%1").arg(i), i == 2 ? sharpPicture(50) : flatPicture(90 + i * 20), i, 100 + i)
+            photo(QStringLiteral("b1-%1").arg(i), i == 2 ? sharpPicture(50) : blurryPicture(90 + i * 20), i, 100 + i)
                 .asset.burstIdentifier = QStringLiteral("B1");
         for (int i = 0; i < 2; ++i)
             photo(QStringLiteral("b2-%1").arg(i), sharpPicture(60 + i), 500 + i, 200 + i).asset.burstIdentifier =
                 QStringLiteral("B2");
         for (int i = 0; i < 3; ++i)
-            photo(QStringLiteral("r-%1").arg(i), i == 1 ? sharpPicture(70) : flatPicture(100 + i), 1000 + i, 300 + i);
+            photo(QStringLiteral("r-%1").arg(i), i == 1 ? sharpPicture(70) : blurryPicture(100 + i), 1000 + i, 300 + i);
         for (int i = 0; i < 5; ++i)
             photo(QStringLiteral("single-%1").arg(i), sharpPicture(80 + i), 2000 + i * 300);
     }

@@ -101,11 +101,21 @@ TEST_F(PhotoLibraryAssetLoaderTest, QualityInputsWalkImagesNewestFirstWithSmallT
 
     const auto requests = m_library->requests();
     ASSERT_EQ(requests.size(), 3);
+    // One rendering a photo, fitted for the sharpness measure and read once; the small
+    // thumbnail and the sharpness reading both come from it.
     for (const auto& request : requests) {
-        EXPECT_EQ(request.targetSize, QSize(96, 96));
-        EXPECT_EQ(request.contentMode, PhotoImageContentMode::aspectFill);
+        EXPECT_EQ(request.targetSize, QSize(1024, 1024));
+        EXPECT_EQ(request.contentMode, PhotoImageContentMode::aspectFit);
+        EXPECT_FALSE(request.options.keepsRendering);
         EXPECT_FALSE(request.options.networkAccessAllowed);
         EXPECT_EQ(request.options.deliveryMode, PhotoImageDeliveryMode::highQualityFormat);
+    }
+    for (const PhotoQualityInput& input : inputs) {
+        EXPECT_TRUE(input.sharpness.has_value());
+        EXPECT_LE(std::max(input.thumbnail.width(), input.thumbnail.height()), 1024);
+        EXPECT_GE(std::min(input.thumbnail.width(), input.thumbnail.height()),
+                  std::min(96, std::min(m_library->entry(input.assetID).image.width(),
+                                        m_library->entry(input.assetID).image.height())));
     }
 
     // The last window is short; past the end nothing is even requested.
@@ -463,7 +473,8 @@ QImage screenshot(int lines)
 TEST_F(PhotoLibraryLoaderOverFolderTest, PhotosCopiedInTogetherAreNotTakenTogether)
 {
     // Four scenes and a second copy of the first, written within a second: copied in together
-    // without capture dates, or taken a second apart by a camera.
+    // without capture dates, or taken a second apart by a camera. The file times never make
+    // rapid shots, but the two copies of one scene are alike by content either way.
     const QDateTime copiedAt = QDateTime::currentDateTime().addSecs(-3600);
     const struct {
         const char* name;
@@ -471,7 +482,7 @@ TEST_F(PhotoLibraryLoaderOverFolderTest, PhotosCopiedInTogetherAreNotTakenTogeth
         qsizetype rapidShotGroups;
         qsizetype similarGroups;
     } cases[] = {
-        {"copied", false, 0, 0},
+        {"copied", false, 0, 1},
         {"taken", true, 1, 1},
     };
     for (const auto& c : cases) {

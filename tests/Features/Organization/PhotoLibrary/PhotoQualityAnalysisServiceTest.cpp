@@ -49,16 +49,15 @@ QImage flat(int level, int width = 96, int height = 96)
     return image;
 }
 
-// At the raster's own size nothing is resampled, so the measurements can be worked out by hand.
-QImage checker(int dark, int light)
+// Blocks of 8 pixels in mid tones with crisp edges: sharp in every direction, nothing clipped.
+QImage blocks(int side = 256)
 {
-    QImage image(64, 64, QImage::Format_RGB32);
-    for (int y = 0; y < 64; ++y) {
-        for (int x = 0; x < 64; ++x) {
-            const int level = (x + y) % 2 ? light : dark;
+    QImage image(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int level = 60 + ((x / 8) * 7 + (y / 8) * 13) % 5 * 30;
             image.setPixel(x, y, qRgb(level, level, level));
         }
-    }
     return image;
 }
 
@@ -96,9 +95,8 @@ protected:
     PhotoQualityAnalysisService m_service{m_detector};
 };
 
-// Sharp and evenly lit: every neighbour differs by 130 and nothing is clipped.
-const QImage kSharp = checker(60, 190);
-const double kSharpness = 130.0 / 255.0;
+const QImage kSharp = blocks();
+const double kSharpness = PhotoSharpness::measure(kSharp).value;
 
 TEST_F(PhotoQualityAnalysisServiceTest, GrayRasterIsTheWholeThumbnailAtSixtyFourSquare)
 {
@@ -111,28 +109,11 @@ TEST_F(PhotoQualityAnalysisServiceTest, GrayRasterIsTheWholeThumbnailAtSixtyFour
     EXPECT_THROW(PhotoQualityAnalysisService::clippedExposure(QImage()), PhotoQualityAnalysisError);
 }
 
-TEST_F(PhotoQualityAnalysisServiceTest, SharpnessIsTheMeanNeighbourDifference)
+TEST_F(PhotoQualityAnalysisServiceTest, SharpnessIsMeasuredOnTheWholePicture)
 {
-    QByteArray stripes;
-    for (int i = 0; i < 4096; ++i)
-        stripes.append(i % 2 ? char(255) : char(0));
-    const struct {
-        const char* name;
-        PhotoGrayRaster raster;
-        double sharpness;
-    } cases[] = {
-        {"flat", raster(64, 64, QByteArray(4096, char(140))), 0},
-        {"upright stripes: only the row pairs differ", raster(64, 64, stripes), 0.5},
-        {"two by two, one bright corner", raster(2, 2, QByteArray::fromHex("00ff0000")), 0.5},
-        {"a single row", raster(5, 1, QByteArray::fromHex("00ff00ff00")), 0},
-        {"a single column", raster(1, 5, QByteArray::fromHex("00ff00ff00")), 0},
-        {"empty", raster(0, 0, {}), 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(PhotoQualityAnalysisService::sharpness(c.raster), c.sharpness) << c.name;
-    EXPECT_DOUBLE_EQ(PhotoQualityAnalysisService::sharpness(checker(0, 255)), 1.0);
-    EXPECT_DOUBLE_EQ(PhotoQualityAnalysisService::sharpness(kSharp), kSharpness);
-    EXPECT_EQ(PhotoQualityAnalysisService::sharpness(flat(90, 500, 120)), 0);
+    EXPECT_GT(kSharpness, 0.4);
+    EXPECT_EQ(PhotoQualityAnalysisService::sharpness(kSharp), PhotoSharpness::measure(kSharp));
+    EXPECT_EQ(PhotoQualityAnalysisService::sharpness(flat(90, 500, 120)), PhotoSharpness{});
 }
 
 TEST_F(PhotoQualityAnalysisServiceTest, ExposureCountsClippedPixelsUnlessTheWholeImageIsLost)
@@ -194,9 +175,17 @@ TEST_F(PhotoQualityAnalysisServiceTest, ScoreWeighsSharpnessAndCopiesTheInput)
     EXPECT_EQ(scored,
               (PhotoQualityCandidate{QStringLiteral("A/1"), {kSharpness * 0.5, 0, 0.25}, in.creationDate, 4321}));
     // Faces are looked for on the thumbnail itself, not on the small raster.
-    EXPECT_EQ(detector->sizes(), QList{QSize(64, 64)});
+    EXPECT_EQ(detector->sizes(), QList{QSize(256, 256)});
     PhotoQualityAnalysisService(detector).score(input(QStringLiteral("x"), flat(128, 300, 200)));
     EXPECT_EQ(detector->sizes().last(), QSize(300, 200));
+    // A reading taken by the loader on the larger rendering wins over the thumbnail's; one too
+    // flat to judge scores 0 and says so.
+    in.sharpness = PhotoSharpness{0.5, true};
+    EXPECT_DOUBLE_EQ(PhotoQualityAnalysisService(detector).score(in).score.sharpness, 0.25);
+    in.sharpness = PhotoSharpness{};
+    const PhotoQualityScore unjudged = PhotoQualityAnalysisService(detector).score(in).score;
+    EXPECT_FALSE(unjudged.judged);
+    EXPECT_EQ(unjudged.sharpness, 0);
 }
 
 TEST_F(PhotoQualityAnalysisServiceTest, ReviewThresholdsAtTheirEdges)
@@ -206,17 +195,17 @@ TEST_F(PhotoQualityAnalysisServiceTest, ReviewThresholdsAtTheirEdges)
         double exposure;
         double threshold;
     } cases[] = {
-        {std::nullopt, 0.35, 0.035},
-        {std::nullopt, 0.3499, 0.025},
-        {std::nullopt, 1.0, 0.035},
-        {std::nullopt, 0, 0.025},
-        {0.005, 0, 0.035},
-        {0.005, 0.9, 0.035},
-        {0.0099, 0.2, 0.035},
-        {0.01, 0.45, 0.02},
-        {0.01, 0.4499, 0.015},
-        {0.5, 1.0, 0.02},
-        {0.5, 0, 0.015},
+        {std::nullopt, 0.35, 0.38},
+        {std::nullopt, 0.3499, 0.335},
+        {std::nullopt, 1.0, 0.38},
+        {std::nullopt, 0, 0.335},
+        {0.005, 0, 0.38},
+        {0.005, 0.9, 0.38},
+        {0.0099, 0.2, 0.38},
+        {0.01, 0.45, 0.26},
+        {0.01, 0.4499, 0.22},
+        {0.5, 1.0, 0.26},
+        {0.5, 0, 0.22},
     };
     for (const auto& c : cases) {
         const std::string name = "face " + (c.face ? std::to_string(*c.face) : std::string("absent")) + ", exposure " +
@@ -232,18 +221,25 @@ TEST_F(PhotoQualityAnalysisServiceTest, ReviewThresholdsAtTheirEdges)
     }
 }
 
-TEST_F(PhotoQualityAnalysisServiceTest, WithoutSharpnessEveryPhotoIsWorthReviewing)
+TEST_F(PhotoQualityAnalysisServiceTest, FlatPicturesAreNotJudgedButLostOnesAreStillSuggested)
 {
-    // A flat thumbnail, or a sharp one of a photo without pixels, ends with sharpness 0.
+    // A flat picture says nothing about focus: never blurry, unless it is nearly all black or
+    // white. A sharp picture of a photo without pixels ends with sharpness 0.
     const QList<PhotoQualityInput> inputs{input(QStringLiteral("flat"), flat(128)),
+                                          input(QStringLiteral("black"), flat(3)),
+                                          input(QStringLiteral("white"), flat(252)),
                                           input(QStringLiteral("sized 0"), kSharp, {0, 0}),
                                           input(QStringLiteral("sharp"), kSharp)};
     for (std::optional<double> face :
          {std::optional<double>(), std::optional<double>(0.005), std::optional<double>(0.5)}) {
         const PhotoQualityAnalysisService service(std::make_shared<FixedFaceDetector>(face));
         const auto reviewed = PhotoQualityAnalysisService::reviewCandidates(service.rankQualityCandidates(inputs));
-        EXPECT_EQ(ids(reviewed), (QStringList{QStringLiteral("flat"), QStringLiteral("sized 0")})) << face.value_or(-1);
+        EXPECT_EQ(ids(reviewed), (QStringList{QStringLiteral("black"), QStringLiteral("white"), QStringLiteral("sized 0")}))
+            << face.value_or(-1);
     }
+    PhotoQualityScore unjudged{0, 0.99, std::nullopt};
+    unjudged.judged = false;
+    EXPECT_FALSE(PhotoQualityAnalysisService::isSuggested(unjudged));
 }
 
 TEST_F(PhotoQualityAnalysisServiceTest, ProblemKeyOrdersWorstFirstAndKeepsTiesInOrder)
@@ -253,9 +249,9 @@ TEST_F(PhotoQualityAnalysisServiceTest, ProblemKeyOrdersWorstFirstAndKeepsTiesIn
         double key;
         double value;
     } rules[] = {
-        {{0.2, 0, std::nullopt}, 0, 0.2}, {{0.02, 0.3, std::nullopt}, 0.4, -0.28},
-        {{0.2, 0, 0.2}, 0, 0.2},          {{0.2, 0, 0.05}, 0.03, 0.17},
-        {{0, 1, 0}, 1.2, -1.08},
+        {{0.7, 0, std::nullopt}, 0, 0.7}, {{0.02, 0.3, std::nullopt}, 0.88, -0.28},
+        {{0.6, 0, 0.2}, 0, 0.6},          {{0.6, 0, 0.05}, 0.03, 0.57},
+        {{0, 1, 0}, 1.68, -1.08},
     };
     for (const auto& r : rules) {
         EXPECT_NEAR(PhotoQualityAnalysisService::problemKey(r.score), r.key, 1e-12) << r.score.sharpness;
@@ -270,7 +266,7 @@ TEST_F(PhotoQualityAnalysisServiceTest, ProblemKeyOrdersWorstFirstAndKeepsTiesIn
               (QStringList{"black", "flat 1", "flat 2", "sharp 1", "sharp 2"}));
 
     const QList<PhotoQualityCandidate> stored{candidate("a", 0.01, 0), candidate("b", 0.001, 0.5),
-                                              candidate("c", 0.01, 0), candidate("d", 0.2, 0)};
+                                              candidate("c", 0.01, 0), candidate("d", 0.5, 0)};
     EXPECT_EQ(ids(PhotoQualityAnalysisService::reviewCandidates(stored)), (QStringList{"b", "a", "c"}));
     EXPECT_TRUE(PhotoQualityAnalysisService::reviewCandidates({}).isEmpty());
 }
@@ -323,14 +319,14 @@ TEST_F(PhotoQualityAnalysisServiceTest, BackgroundReviewDeliversTheResultOnAWork
     const QSet<QThread*> scoringThreads = m_detector->threads();
     EXPECT_EQ(scoringThreads.size(), 1);
     EXPECT_FALSE(scoringThreads.contains(QThread::currentThread()));
-    EXPECT_EQ(ids(reviewed), (QStringList{"black", "flat", "small"}));
+    EXPECT_EQ(ids(reviewed), (QStringList{"black", "small"}));
     EXPECT_EQ(reviewed, PhotoQualityAnalysisService::reviewCandidates(m_service.rankQualityCandidates(inputs)));
 
     EXPECT_TRUE(m_service.reviewCandidatesInBackground({}).result().isEmpty());
 
     const QList<PhotoQualityCandidate> skipping =
-        m_service.reviewCandidatesInBackground({input("unreadable", QImage()), input("flat", flat(128))}).result();
-    EXPECT_EQ(ids(skipping), QStringList{"flat"});
+        m_service.reviewCandidatesInBackground({input("unreadable", QImage()), input("black", flat(0))}).result();
+    EXPECT_EQ(ids(skipping), QStringList{"black"});
 }
 
 } // namespace

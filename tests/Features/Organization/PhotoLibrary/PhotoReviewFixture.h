@@ -9,6 +9,8 @@
 #include "Support/FakePhotoLibrary.h"
 
 #include <QDateTime>
+
+#include <algorithm>
 #include <QPainter>
 #include <QTest>
 #include <QTimeZone>
@@ -17,25 +19,35 @@
 
 namespace PhotoReviewFixture {
 
-// Fine stripes in mid tones, their width set by `seed`: sharp, not clipped, and quick for the
-// face detector to pass over (noise would keep it busy).
+// Blocks of 8 pixels in mid tones with crisp edges, their levels set by `seed`: sharp every
+// way, not clipped, and quick for the face detector to pass over (noise would keep it busy).
 inline QImage sharpPicture(int seed)
 {
-    QImage image(96, 72, QImage::Format_RGB32);
-    const int width = 2 + seed % 3;
+    QImage image(192, 144, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
-            const int v = ((x / width) % 2) ? 190 : 70 + (seed * 7) % 40;
+            const int v = 70 + ((x / 8) * (7 + seed % 3) + (y / 8) * 13 + seed) % 5 * 28;
             image.setPixel(x, y, qRgb(v, v, v));
         }
     return image;
 }
 
-inline QImage flatPicture(int gray)
+// Out of focus around the gray level `gray` (soft blobs of ±40 levels), in `tint` when given;
+// a level of 8 or less is a nearly black, featureless frame.
+inline QImage blurryPicture(int gray, const QColor& tint = QColor())
 {
-    QImage image(96, 72, QImage::Format_RGB32);
-    image.fill(QColor(gray, gray, gray));
-    return image;
+    QImage image(192, 144, QImage::Format_RGB32);
+    if (gray <= 8) {
+        image.fill(QColor(gray, gray, gray));
+        return image;
+    }
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int v = std::clamp(gray + ((x / 48 + y / 48) % 2 ? 40 : -40), 0, 255);
+            image.setPixel(x, y, tint.isValid() ? QColor::fromHsv(tint.hsvHue(), tint.hsvSaturation(), v).rgb() : qRgb(v, v, v));
+        }
+    return image.scaled(12, 9, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .scaled(192, 144, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 // A landscape whose layout depends on `n`: the same `n` gives a near-duplicate; `blurred`

@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QMap>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -22,16 +23,14 @@
 
 namespace {
 
-using PhotoReviewFixture::flatPicture;
+using PhotoReviewFixture::blurryPicture;
 using PhotoReviewFixture::scenePicture;
 using PhotoReviewFixture::sharpPicture;
 
-// A flat picture in a colour: blurry, and easy to tell apart in a screenshot.
+// A blurry picture in a colour, easy to tell apart in a screenshot.
 QImage tintedFlat(int n, int value)
 {
-    QImage image(96, 72, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv((n * 47) % 360, 120, value));
-    return image;
+    return PhotoReviewFixture::blurryPicture(value, QColor::fromHsv((n * 47) % 360, 120, value));
 }
 
 class PhotoReviewScreensTest : public PhotoReviewFixture::Library {
@@ -180,6 +179,35 @@ TEST_F(PhotoReviewScreensTest, SimilarScreenAsksForAccessThenGroupsScreenshot)
     EXPECT_EQ(view->model()->review().selectedIDs.size(), 3);
     waitForThumbnails(view.get());
     saveScreenshot(view.get(), QStringLiteral("similar-photos-keep-first"));
+}
+
+// Pictures saved from elsewhere carry no capture date, only the time they were copied in (days
+// apart here): they are grouped by what they show, and the card says why.
+TEST_F(PhotoReviewScreensTest, PhotosWithoutACaptureDateGroupByContentAndTheCardSaysSo)
+{
+    photo(QStringLiteral("saved-a"), scenePicture(4), 0).asset.creationDateSource = PhotoDateSource::fileTime;
+    photo(QStringLiteral("saved-b"), scenePicture(4, true), 5 * 86400).asset.creationDateSource = PhotoDateSource::fileTime;
+    photo(QStringLiteral("taken-a"), scenePicture(5), 10);
+    photo(QStringLiteral("taken-b"), scenePicture(5), 20);
+    photo(QStringLiteral("taken-late"), scenePicture(6), 30);
+    photo(QStringLiteral("saved-c"), scenePicture(6), 9 * 86400).asset.creationDateSource = PhotoDateSource::fileTime;
+    auto view = open<SimilarPhotoReviewView>(QStringLiteral("similar-photos"));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(scanToEnd(*view->model()));
+    const auto cards = view->findChildren<QWidget*>(QStringLiteral("similar-group-card"));
+    ASSERT_EQ(cards.size(), 3);
+    QMap<QString, QString> notes; // group id → note, empty without one
+    for (QWidget* card : cards) {
+        auto* note = card->findChild<QLabel*>(QStringLiteral("similar-group-undated-note"));
+        notes[card->property("groupID").toString()] = note ? note->text() : QString();
+    }
+    EXPECT_EQ(notes.value(QStringLiteral("saved-a-saved-b")),
+              AppLocalization::string(QStringLiteral("similar-photo.undated-group")));
+    EXPECT_EQ(notes.value(QStringLiteral("saved-c-taken-late")),
+              AppLocalization::formatCount(1, QStringLiteral("similar-photo.undated-members.one"),
+                                           QStringLiteral("similar-photo.undated-members.other"), {1LL}));
+    EXPECT_EQ(notes.value(QStringLiteral("taken-a-taken-b"), QStringLiteral("missing")), QString());
+    saveScreenshot(view.get(), QStringLiteral("similar-photos-without-capture-date"));
 }
 
 TEST_F(PhotoReviewScreensTest, GroupCardsComeAPageAtATimeAndSurviveASelectionChange)
