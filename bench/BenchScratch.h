@@ -5,23 +5,29 @@
 // program (and every temporary file of a peer tool it starts) lands inside it. A watcher
 // process waits for the benchmark to end (normally, by Ctrl-C, by a signal, even SIGKILL: the
 // pipe closes in every case) and then removes the folder.
+//
+// A driver program given no arguments runs its small default case through runDefaultCase():
+// the steps a script would run, on small generated inputs inside the scratch folder.
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 class BenchScratch {
 public:
-    BenchScratch()
+    // In $TMPDIR, or `fallbackBase` when that is not set.
+    explicit BenchScratch(const char* fallbackBase = "/tmp")
     {
         const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/tolvane-bench-XXXXXX";
+        std::string pattern = std::string(base && *base ? base : fallbackBase) + "/tolvane-bench-XXXXXX";
         if (!::mkdtemp(pattern.data())) {
             std::perror("benchmark scratch folder");
             std::exit(1);
@@ -66,6 +72,71 @@ public:
 
     const std::string& path() const { return m_path; }
 
+    // One step of a default case: the program (this one: "self"; a sibling benchmark in the
+    // same folder: its "tolvane_…" name; anything else from $PATH) and its arguments, "{}"
+    // standing for the scratch folder. A step with quiet set has its output dropped.
+    struct Step {
+        std::vector<std::string> words;
+        bool quiet = false;
+    };
+
+    // Runs the steps in order, each announced on standard output; stops at the first that fails.
+    int runDefaultCase(const std::vector<Step>& steps) const
+    {
+        std::printf("no arguments: the small default case\n");
+        std::fflush(stdout);
+        const std::string self = selfPath();
+        const std::string folder = self.substr(0, self.rfind('/') + 1);
+        for (const Step& step : steps) {
+            std::vector<std::string> words;
+            for (std::string word : step.words) {
+                for (std::size_t at = word.find("{}"); at != std::string::npos; at = word.find("{}", at + m_path.size()))
+                    word.replace(at, 2, m_path);
+                words.push_back(word);
+            }
+            const std::string& program = words.front();
+            const std::string file = program == "self"                 ? self
+                                     : program.rfind("tolvane_", 0) == 0 ? folder + program
+                                                                         : program;
+            std::string line = "$";
+            for (const std::string& word : words)
+                line += " " + word;
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+            std::vector<char*> argv;
+            for (std::string& word : words)
+                argv.push_back(word.data());
+            argv.push_back(nullptr);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                if (step.quiet) {
+                    const int null = ::open("/dev/null", O_WRONLY);
+                    if (null >= 0)
+                        ::dup2(null, STDOUT_FILENO);
+                }
+                ::execvp(file.c_str(), argv.data());
+                std::perror(file.c_str());
+                ::_exit(127);
+            }
+            int status = 0;
+            if (child < 0 || ::waitpid(child, &status, 0) != child)
+                return 1;
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                std::fprintf(stderr, "step failed: %s\n", line.c_str());
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+            }
+        }
+        return 0;
+    }
+
 private:
+    static std::string selfPath()
+    {
+        std::string path(4096, '\0');
+        const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+        path.resize(length > 0 ? std::size_t(length) : 0);
+        return path;
+    }
+
     std::string m_path;
 };

@@ -4,6 +4,7 @@
 //   --fit=FILE --budget=BYTES              fits FILE under the budget as the screen does
 //   --level=DIR [--level-name=standard]    compresses every JPEG in DIR at a level, one batch
 // Each prints one line: what ran, wall time, encodes, output bytes, peak resident memory.
+#include "BenchScratch.h"
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ImageFileWriter.h"
@@ -75,6 +76,12 @@ QImage cameraLikePicture(int width, int height)
 
 int main(int argc, char** argv)
 {
+    BenchScratch benchScratch;
+    if (argc == 1)
+        return benchScratch.runDefaultCase({
+            {{"self", "--generate={}/photo.jpg", "--width=2000", "--height=1500"}},
+            {{"self", "--fit={}/photo.jpg", "--budget=300000"}},
+        });
     QGuiApplication app(argc, argv);
     SharedImageProcessingContext::installImageAllocationLimit();
     QTemporaryDir out;

@@ -11,6 +11,7 @@
 //   --preview=FILE                 time until the preview shows its first picture
 //   --render=FILE --width=N        QtPdf alone: load and render the first page N pixels wide
 // Each measuring run prints: what ran, wall time, output bytes, peak resident memory.
+#include "BenchScratch.h"
 #include "Features/Documents/PDFPageRenderer.h"
 #include "Features/Documents/PDFStampService.h"
 #include "Features/Documents/PDFWatermarkLivePreview.h"
@@ -92,6 +93,13 @@ void writeLetterDocument(const QString& path, int pages, const std::function<voi
 
 int main(int argc, char** argv)
 {
+    BenchScratch benchScratch;
+    if (argc == 1)
+        return benchScratch.runDefaultCase({
+            {{"self", "--make-pdf={}/text.pdf", "--pages=20"}},
+            {{"self", "--stamp={}/text.pdf", "--output={}/stamped.pdf"}},
+            {{"self", "--preview={}/text.pdf"}},
+        });
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QTemporaryDir out;
