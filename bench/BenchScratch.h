@@ -74,7 +74,8 @@ public:
 
     // One step of a default case: the program (this one: "self"; a sibling benchmark in the
     // same folder: its "tolvane_…" name; anything else from $PATH) and its arguments, "{}"
-    // standing for the scratch folder. A step with quiet set has its output dropped.
+    // standing for the scratch folder and "{self}" for this program (for a step through sh).
+    // A step with quiet set has its output dropped.
     struct Step {
         std::vector<std::string> words;
         bool quiet = false;
@@ -90,6 +91,8 @@ public:
         for (const Step& step : steps) {
             std::vector<std::string> words;
             for (std::string word : step.words) {
+                for (std::size_t at = word.find("{self}"); at != std::string::npos; at = word.find("{self}", at + self.size()))
+                    word.replace(at, 6, self);
                 for (std::size_t at = word.find("{}"); at != std::string::npos; at = word.find("{}", at + m_path.size()))
                     word.replace(at, 2, m_path);
                 words.push_back(word);

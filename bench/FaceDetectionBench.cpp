@@ -10,6 +10,7 @@
 //     scripts/install-deps.sh installs); DIR is put before every path (default: none, the
 //     installed files); --list names the photos each detector got wrong.
 //     bench/face-detection-vs-labels.sh checks the packages are installed and runs this.
+#include "BenchScratch.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Features/Organization/PhotoLibrary/PhotoFaceDetector.h"
 #include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"
@@ -100,6 +101,7 @@ void evaluate(const Variant& variant, const std::vector<Photo>& photos, bool lis
 
 int main(int argc, char** argv)
 {
+    BenchScratch scratch;
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);

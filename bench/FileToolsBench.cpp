@@ -81,7 +81,8 @@ int main(int argc, char** argv)
             {{"self", "--generate={}/big.bin", "--megabytes=64"}},
             {{"self", "--hash={}/big.bin"}},
             {{"self", "--split={}/big.bin", "--part=16777216", "--out={}/parts"}},
-            {{"self", "--merge={}/parts", "--out={}/joined"}},
+            // The parts land in a folder of their own inside --out.
+            {{"sh", "-c", "parts=$(echo {}/parts/split-*); exec '{self}' --merge=\"$parts\" --out={}/joined"}},
             {{"self", "--zip={}/big.bin", "--out={}/zip"}},
         });
     QCoreApplication app(argc, argv);

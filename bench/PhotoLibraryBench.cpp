@@ -15,7 +15,7 @@
 //   tolvane_photo_library_bench --summarize --library=DIR --ours=PREFIX --findimagedupes=FILE
 //                               --findimagedupes-seconds=S --vips-seconds=S --vips-count=N
 //     prints the comparison table of bench/photo-library-vs-tools.sh.
-//   Given no arguments: a 200-photo library, within a minute.
+//   Given no arguments: a 100-photo library, within a minute.
 #include "BenchScratch.h"
 #include "PhotoLibraryGenerator.h"
 
@@ -786,7 +786,7 @@ int main(int argc, char** argv)
     PhotoLibraryGenerator::Options generation;
     // Given no arguments: a small library, done within a minute.
     if (argc == 1)
-        generation.photoCount = 200;
+        generation.photoCount = 100;
     if (const QString count = option(argc, argv, "--count"); !count.isEmpty())
         generation.photoCount = count.toInt();
     if (const QString seed = option(argc, argv, "--seed"); !seed.isEmpty())

@@ -103,7 +103,7 @@ int main(int argc, char** argv)
     BenchScratch benchScratch;
     if (argc == 1)
         return benchScratch.runDefaultCase({
-            {{"tolvane_photo_library_bench", "--generate-only={}/library", "--count=200"}},
+            {{"tolvane_photo_library_bench", "--generate-only={}/library", "--count=100"}},
             {{"self", "--library={}/library", "--work={}"}},
         });
     const QString library = benchOption(argc, argv, "--library");

@@ -315,7 +315,6 @@ int main(int argc, char** argv)
             {{"self", "--decode={}/set"}},
             {{"self", "--write-hard-set={}/hard", "--per-group=2"}},
             {{"self", "--decode-hard={}/hard"}},
-            {{"self", "--worst-case"}},
         });
     QGuiApplication app(argc, argv); // fonts and painting as in the program
     const QStringList arguments = app.arguments();

@@ -193,7 +193,7 @@ int main(int argc, char** argv)
     BenchScratch benchScratch;
     if (argc == 1)
         return benchScratch.runDefaultCase({
-            {{"self", "--generate={}/library", "--count=100"}},
+            {{"self", "--generate={}/library", "--count=60"}},
             {{"self", "--library={}/library", "--work={}/ours", "--scene=qrCodes"}},
             {{"self", "--library={}/library", "--work={}/ours", "--scene=documents"}},
         });
