@@ -2,6 +2,7 @@
 // in the data, cache, config and state folders), with the leftover sizes checked against
 // `du -sb --apparent-size` on the same folders; and the package lookup for the system's
 // launchers, one dpkg-query call for the folder against one call per file.
+#include "BenchScratch.h"
 #include "Features/Organization/AppUninstaller/AppUninstallEngine.h"
 #include "Platform/Desktop/PackageOwnership.h"
 
@@ -135,6 +136,7 @@ BENCHMARK(BM_PackageLookupOneCallPerFile)->Unit(benchmark::kMillisecond)->Iterat
 
 int main(int argc, char** argv)
 {
+    BenchScratch scratch;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,15 +1,18 @@
 // Precision and recall of the blurry-photo rule on the labelled set of the tests
 // (tests/Features/Organization/PhotoLibrary/BlurPhotoFixture.h: real photographs from Debian
 // packages with planted Gaussian and motion blur, their untouched copies, flat sharp pictures),
-// every photo with all six planted blurs. Side by side:
+// every photo with all six planted blurs (--all; by default one of them in turn). Side by side:
 //   before: the earlier measure, the mean neighbour difference of a 64 x 64 gray raster of the
 //           96-pixel thumbnail, with its thresholds (0.025, 0.035 for clipped photos);
 //   after:  PhotoSharpness on the 1024-pixel rendering of the file (a JPEG at quality 92, as a
 //           library holds it) and the review rule of PhotoQualityAnalysisService.
 // No faces are looked for (none of the photographs shows one).
 //
-//   tolvane_blur_photo_bench [--list]
-//     --list names every picture each rule got wrong.
+//   tolvane_blur_photo_bench [--all] [--list]
+//     --all plants all six blurs in every photo (the figures quoted; a few minutes); without it
+//     each photo gets one of them in turn, within a minute. --list names every picture each
+//     rule got wrong.
+#include "BenchScratch.h"
 #include "BlurPhotoFixture.h"
 
 #include "Core/Services/ImageFileWriter.h"
@@ -64,11 +67,13 @@ struct Tally {
 
 int main(int argc, char** argv)
 {
+    BenchScratch scratch;
     QGuiApplication app(argc, argv); // fonts for the made pictures
     const bool list = app.arguments().contains(QStringLiteral("--list"));
+    const bool everyVariant = app.arguments().contains(QStringLiteral("--all"));
     QElapsedTimer timer;
     timer.start();
-    const QList<BlurPhotoFixture::Picture> set = BlurPhotoFixture::make(true);
+    const QList<BlurPhotoFixture::Picture> set = BlurPhotoFixture::make(everyVariant);
     std::printf("labelled set: %lld pictures, made in %.1f s\n", qlonglong(set.size()), timer.nsecsElapsed() / 1e9);
 
     QMap<QString, Tally> byVariant;

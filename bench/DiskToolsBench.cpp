@@ -10,6 +10,7 @@
 //   --stall-duplicates=DIR, --stall-large=DIR
 //                                   run the screen's model on the GUI thread's event loop and print
 //                                   the longest time that loop went without turning
+#include "BenchScratch.h"
 #include "Features/Organization/DiskTools/DiskDuplicateFinderScreenModel.h"
 #include "Features/Organization/DiskTools/DiskDuplicateFinderService.h"
 #include "Features/Organization/DiskTools/LargeFileDiscoveryScreenModel.h"
@@ -229,6 +230,15 @@ int measureStall(const char* what, Start start, Busy busy)
 
 int main(int argc, char** argv)
 {
+    BenchScratch benchScratch;
+    if (argc == 1)
+        return benchScratch.runDefaultCase({
+            {{"self", "--generate={}/tree", "--files=5000"}},
+            {{"self", "--duplicates={}/tree"}, true},
+            {{"self", "--large={}/tree"}, true},
+            {{"self", "--stall-duplicates={}/tree"}},
+            {{"self", "--stall-large={}/tree"}},
+        });
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption generate(QStringLiteral("generate"), {}, QStringLiteral("dir"));

@@ -4,11 +4,13 @@
 // confirmation) and with each of its two checks alone. "TP" counts photos with a face in which
 // a face was found, "FP" photos without one in which a face was found.
 //
-//   tolvane_face_detection_bench --labels=FILE [--root=DIR] [--list]
-//     FILE: lines "package<TAB>path<TAB>yes|no" (a face or none; '#' starts a comment);
-//     DIR is put before every path (where the packages were unpacked; default: none, the
+//   tolvane_face_detection_bench [--labels=FILE] [--root=DIR] [--list]
+//     FILE: lines "package<TAB>path<TAB>yes|no" (a face or none; '#' starts a comment;
+//     default: bench/face-photos.tsv of the source tree, whose photos come from packages that
+//     scripts/install-deps.sh installs); DIR is put before every path (default: none, the
 //     installed files); --list names the photos each detector got wrong.
-//     bench/face-detection-vs-labels.sh fetches the packages and runs this.
+//     bench/face-detection-vs-labels.sh checks the packages are installed and runs this.
+#include "BenchScratch.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Features/Organization/PhotoLibrary/PhotoFaceDetector.h"
 #include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"
@@ -99,6 +101,7 @@ void evaluate(const Variant& variant, const std::vector<Photo>& photos, bool lis
 
 int main(int argc, char** argv)
 {
+    BenchScratch scratch;
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
@@ -114,14 +117,12 @@ int main(int argc, char** argv)
         else if (argument == u"--list")
             listMistakes = true;
         else {
-            std::fprintf(stderr, "usage: %s --labels=FILE [--root=DIR] [--list]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--labels=FILE] [--root=DIR] [--list]\n", argv[0]);
             return 2;
         }
     }
-    if (labels.isEmpty()) {
-        std::fprintf(stderr, "usage: %s --labels=FILE [--root=DIR] [--list]\n", argv[0]);
-        return 2;
-    }
+    if (labels.isEmpty())
+        labels = QStringLiteral(TOLVANE_SOURCE_DIR "/bench/face-photos.tsv");
     std::optional<std::vector<Photo>> photos = readLabels(labels, root);
     if (!photos)
         return 1;

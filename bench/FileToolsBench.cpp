@@ -11,6 +11,7 @@
 //   --merge=DIR --out=DIR              joins every file of DIR
 //   --zip=PATH --out=DIR               packs PATH (a file or a folder)
 //   --unzip=FILE --out=DIR
+#include "BenchScratch.h"
 #include "Core/Services/FileExportService.h"
 #include "Features/Conversion/ArchiveService.h"
 #include "Features/Conversion/FileHashService.h"
@@ -137,6 +138,17 @@ void evict(const QString& path)
 
 int main(int argc, char** argv)
 {
+    BenchScratch benchScratch;
+    if (argc == 1)
+        return benchScratch.runDefaultCase({
+            {{"mkdir", "-p", "{}/parts", "{}/joined", "{}/zip", "{}/unzip"}},
+            {{"self", "--generate={}/big.bin", "--megabytes=64"}},
+            {{"self", "--hash={}/big.bin"}},
+            {{"self", "--split={}/big.bin", "--part=16777216", "--out={}/parts"}},
+            // The parts land in a folder of their own inside --out.
+            {{"sh", "-c", "parts=$(echo {}/parts/split-*); exec '{self}' --merge=\"$parts\" --out={}/joined"}},
+            {{"self", "--zip={}/big.bin", "--out={}/zip"}},
+        });
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     for (const char* name : {"generate", "megabytes", "generate-tree", "generate-mixed", "small", "hash", "split", "part",

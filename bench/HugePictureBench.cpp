@@ -1,5 +1,5 @@
 // Peak memory and time of the photo analyses over a library that holds one huge PNG
-// (16000 x 16000 by default) beside a few ordinary photos: the loader's quality inputs
+// (4000 x 4000 by default, small enough for a minute; the figures quoted use --side=16000) beside a few ordinary photos: the loader's quality inputs
 // (96 px), similar-photo fingerprints (72 px), document-scene thumbnails (720 px) and the
 // best-photo pick of a group holding the PNG (512 px), one after the other as separate scans
 // would run them, then the quality and scene scans at the same time; first, the huge picture's
@@ -14,6 +14,7 @@
 //     works in a new folder in $TMPDIR, removed at the end unless --keep is given. The PNG is
 //     interlaced unless --plain is given; --png takes an existing PNG (copied into the library)
 //     instead of writing one; --no-huge leaves the PNG out (the ordinary photos alone).
+#include "BenchScratch.h"
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ProcessingError.h"
@@ -45,6 +46,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -224,6 +226,10 @@ int runTool(const QString& tool, const QString& file)
 
 int main(int argc, char** argv)
 {
+    // --keep leaves the work folder for a look.
+    std::optional<BenchScratch> scratch;
+    if (std::none_of(argv + 1, argv + argc, [](const char* a) { return qstrcmp(a, "--keep") == 0; }))
+        scratch.emplace();
     // The child that writes the PNG, so its gigabyte does not count in the parent's peak.
     if (argc == 5 && qstrcmp(argv[1], "--write-png") == 0) {
         QCoreApplication app(argc, argv);
@@ -237,7 +243,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     SharedImageProcessingContext::installImageAllocationLimit();
-    int side = 16000;
+    int side = 4000; // small by default; the figures quoted use --side=16000
     QString givenPng;
     QString tool;
     bool keep = false;

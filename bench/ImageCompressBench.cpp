@@ -5,6 +5,7 @@
 //                                          copies the result to COPY)
 //   --level=DIR [--level-name=standard]    compresses every JPEG in DIR at a level, one batch
 // Each prints one line: what ran, wall time, trials, output bytes, peak resident memory.
+#include "BenchScratch.h"
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ImageFileWriter.h"
@@ -77,6 +78,12 @@ QImage cameraLikePicture(int width, int height)
 
 int main(int argc, char** argv)
 {
+    BenchScratch benchScratch;
+    if (argc == 1)
+        return benchScratch.runDefaultCase({
+            {{"self", "--generate={}/photo.jpg", "--width=2000", "--height=1500"}},
+            {{"self", "--fit={}/photo.jpg", "--budget=300000"}},
+        });
     QGuiApplication app(argc, argv);
     SharedImageProcessingContext::installImageAllocationLimit();
     QTemporaryDir out;

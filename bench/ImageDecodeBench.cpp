@@ -1,5 +1,6 @@
 // Reading large results: a 50-megapixel JPEG downsampled to a 1200-pixel preview, its header
 // summary, and the summary of a 500-page PDF. The files are made once in a temporary folder.
+#include "BenchScratch.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Models/ProcessingResultKind.h"
 
@@ -104,6 +105,7 @@ BENCHMARK(BM_PdfSummary500Pages)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    BenchScratch scratch;
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);

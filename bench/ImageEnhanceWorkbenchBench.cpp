@@ -8,6 +8,7 @@
 //       heartbeat's longest gap, and the longest model call); then the chain's time for one
 //       render of the 1080-px base with the drag's last values, written to --base-out for the
 //       side-by-side run.
+#include "BenchScratch.h"
 #include "BenchTimedApplication.h"
 #include "BenchWait.h"
 #include "Core/Services/ImageFileRenderer.h"
@@ -138,6 +139,12 @@ int dragBench(const QString& file, const QString& baseOut)
 
 int main(int argc, char** argv)
 {
+    BenchScratch benchScratch;
+    if (argc == 1)
+        return benchScratch.runDefaultCase({
+            {{"self", "--generate={}/photo.jpg", "--width=2000", "--height=1500"}},
+            {{"self", "--drag={}/photo.jpg"}},
+        });
     BenchTimedApplication app(argc, argv);
     SharedImageProcessingContext::installImageAllocationLimit();
     try {

@@ -5,6 +5,7 @@
 //   --export=FILE [--preset=胶片]                  one full-size export as the workbench does
 //   --convert=DIR --format=jpeg|png|heic           every file of DIR converted one by one
 // Each prints what ran, wall time and peak resident memory.
+#include "BenchScratch.h"
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Features/Conversion/ImageConversionService.h"
@@ -122,6 +123,13 @@ int convertBench(const QString& folder, const QString& formatRaw)
 
 int main(int argc, char** argv)
 {
+    BenchScratch benchScratch;
+    if (argc == 1)
+        return benchScratch.runDefaultCase({
+            {{"tolvane_image_compress_bench", "--generate={}/photo.jpg", "--width=2000", "--height=1500"}},
+            {{"self", "--preview={}/photo.jpg", "--rounds=5"}},
+            {{"self", "--export={}/photo.jpg"}},
+        });
     QGuiApplication app(argc, argv);
     SharedImageProcessingContext::installImageAllocationLimit();
     try {

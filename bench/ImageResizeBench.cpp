@@ -7,6 +7,7 @@
 //   --stall=FILE                                    the crop screen loads FILE, turns it once
 //                                                   and loads it again
 // Each prints one line.
+#include "BenchScratch.h"
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ImageFileWriter.h"
@@ -128,6 +129,13 @@ ResizeBenchGap longestGapWhile(const std::function<bool()>& done) {
 } // namespace
 
 int main(int argc, char** argv) {
+    BenchScratch benchScratch;
+    if (argc == 1)
+        return benchScratch.runDefaultCase({
+            {{"self", "--generate={}/photo.jpg", "--width=4000", "--height=3000"}},
+            {{"self", "--export={}/photo.jpg", "--width=1080", "--height=810"}},
+            {{"self", "--stall={}/photo.jpg"}},
+        });
     QApplication app(argc, argv);
     SharedImageProcessingContext::installImageAllocationLimit();
     QTemporaryDir out;

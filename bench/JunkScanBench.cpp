@@ -1,5 +1,8 @@
-// Whole-home junk scan of a generated 200,000-file home, and the folder measurement beside
-// `du -s -B1` on the same tree.
+// Whole-home junk scan of a generated home, and the folder measurement beside `du -s -B1`,
+// both over the whole tree (the scan's peer walks what the scan walks).
+//   [--files=N]   files in the generated home (default 20,000; the figures quoted use 200,000)
+// Google Benchmark's own flags follow as usual.
+#include "BenchScratch.h"
 #include "Core/Services/DirectorySize.h"
 #include "Features/Organization/JunkCleaner/JunkLocationTable.h"
 #include "Features/Organization/JunkCleaner/JunkScanner.h"
@@ -15,10 +18,14 @@
 
 #include <sys/stat.h>
 
-namespace {
-constexpr int fileCount = 200000;
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
-// 200,000 small files spread over caches, logs, developer caches and downloads.
+namespace {
+int fileCount = 20000;
+
+// Small files spread over caches, logs, developer caches and downloads.
 const QTemporaryDir& generatedHome()
 {
     static QTemporaryDir dir;
@@ -57,15 +64,16 @@ void BM_CalculateDirectorySize(benchmark::State& state)
     const QString home = generatedHome().path();
     qint64 bytes = 0;
     for (auto _ : state)
-        bytes = DirectorySize::calculateDirectorySize(home + QStringLiteral("/.cache"));
+        bytes = DirectorySize::calculateDirectorySize(home);
     state.counters["bytes"] = double(bytes);
 }
 BENCHMARK(BM_CalculateDirectorySize)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// du counts the folders' own blocks too; they are added to our figure to compare totals.
+// du over the same whole tree. It counts the folders' own blocks too; they are added to our
+// figure to compare totals.
 void BM_DuSide(benchmark::State& state)
 {
-    const QString folder = generatedHome().path() + QStringLiteral("/.cache");
+    const QString folder = generatedHome().path();
     qint64 du = 0;
     for (auto _ : state) {
         QProcess process;
@@ -93,6 +101,16 @@ BENCHMARK(BM_DuSide)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
+    BenchScratch scratch;
+    // Our own option, taken out before Google Benchmark reads the rest.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--files=", 8) == 0)
+            fileCount = std::max(1, std::atoi(argv[i] + 8));
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -6,6 +6,7 @@
 // Prints one line: what, seconds, output bytes, peak resident memory. Outputs go to --out
 // (default: a temporary folder that is removed).
 
+#include "BenchScratch.h"
 #include "Core/Services/FileExportService.h"
 #include "Features/Conversion/AudioExtractionService.h"
 #include "Features/Enhancement/VideoBatchSlimmer.h"
@@ -47,6 +48,14 @@ long peakMegabytes()
 
 int main(int argc, char** argv)
 {
+    BenchScratch benchScratch;
+    if (argc == 1)
+        return benchScratch.runDefaultCase({
+            {{"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "4", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", "{}/clip.mp4"}},
+            {{"self", "--slim={}/clip.mp4", "--quality=standard"}},
+            {{"self", "--gif={}/clip.mp4", "--start=0", "--duration=2", "--fps=10", "--max-pixel=320"}},
+            {{"self", "--audio={}/clip.mp4", "--format=m4a"}},
+        });
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     QTemporaryDir scratch;

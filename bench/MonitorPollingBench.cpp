@@ -1,13 +1,19 @@
 // The monitor page's own processor use while it polls the live machine for about 10 s:
-// process CPU time over wall time, in percent of one core (target: under 2 %). The page is
-// shown offscreen; the first sample only takes baselines and is left out.
+// process CPU time over wall time, in percent of one core (target: under 2 % with 2,000
+// processes, which the machine is made to hold first: sleeping children of this program). The
+// page is shown offscreen; the first sample only takes baselines and is left out.
+//   [--processes=N]   processes on the machine during the run (default 2000)
+#include "BenchProcesses.h"
 #include "Features/Organization/SystemMonitor/SystemMonitorView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -28,6 +34,11 @@ double guiThreadCpuSeconds()
 
 int main(int argc, char** argv)
 {
+    int processes = 2000;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--processes=", 12) == 0)
+            processes = std::max(1, std::atoi(argv[i] + 12));
+    BenchProcesses crowd(processes);
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     QApplication app(argc, argv);
     SystemMonitorView view;
@@ -45,6 +56,7 @@ int main(int argc, char** argv)
     const double cpu = processCpuSeconds() - cpuStart;
     const double gui = guiThreadCpuSeconds() - guiStart;
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
+    std::printf("machine: %d processes in /proc\n", BenchProcesses::running());
     std::printf("monitor page polling: %.3f s CPU over %.2f s wall = %.2f %% of one core\n", cpu, seconds,
                 100.0 * cpu / seconds);
     std::printf("of which the GUI thread (render and paint): %.3f s = %.2f %% of one core\n", gui,

@@ -9,6 +9,7 @@
 //   --strip=FILE                                   time to the first painted page strip, and to
 //                                                  render all pages at strip size
 // Each prints one line: what ran, wall time, output bytes, peak resident memory.
+#include "BenchScratch.h"
 #include "BenchWait.h"
 #include "Features/Documents/PDFPageRenderer.h"
 #include "Features/Documents/PDFPageStrip.h"
@@ -80,6 +81,15 @@ void makeDocument(const QString& path, int pages)
 
 int main(int argc, char** argv)
 {
+    BenchScratch benchScratch;
+    if (argc == 1)
+        return benchScratch.runDefaultCase({
+            {{"self", "--make-pdf={}/a.pdf", "--pages=100"}},
+            {{"self", "--make-pdf={}/b.pdf", "--pages=100"}},
+            {{"self", "--merge={}/a.pdf,{}/b.pdf"}},
+            {{"self", "--split={}/a.pdf", "--ranges=1-50, 51-100"}},
+            {{"self", "--strip={}/a.pdf"}},
+        });
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QTemporaryDir out;

@@ -8,6 +8,7 @@
 //   --protect=FILE --password=P --out=DIR
 //   --unlock=FILE --password=P --out=DIR
 // Each run prints one line: what ran, wall time, output bytes, peak resident memory.
+#include "BenchScratch.h"
 #include "Core/Services/ImageFileWriter.h"
 #include "Features/Documents/PDFCompressionService.h"
 #include "Features/Documents/PDFPasswordService.h"
@@ -131,6 +132,14 @@ void makeImagePages(const QString& path, int pages, const QSizeF& points, const 
 
 int main(int argc, char** argv)
 {
+    BenchScratch benchScratch;
+    if (argc == 1)
+        return benchScratch.runDefaultCase({
+            {{"mkdir", "-p", "{}/out"}},
+            {{"self", "--make-mixed={}/mixed.pdf", "--pages=10"}},
+            {{"self", "--compress={}/mixed.pdf", "--level=standard", "--out={}/out"}},
+            {{"self", "--protect={}/mixed.pdf", "--password=u", "--out={}/out"}},
+        });
     QGuiApplication app(argc, argv);
     const QString out = compressBenchOption(argc, argv, "--out");
     const QString password = compressBenchOption(argc, argv, "--password");

@@ -6,6 +6,7 @@
 //   --export=FILE --copies=K    every page K times in a row, the n-th copy turned n quarter
 //                               turns (so duplicates and turns), exported as one document
 // Each prints one line.
+#include "BenchScratch.h"
 #include "BenchWait.h"
 #include "Features/Documents/OrganizerModel.h"
 #include "Features/Documents/PDFPageOrganizerList.h"
@@ -54,6 +55,13 @@ QList<int> visiblePages(PDFPageOrganizerList* list)
 
 int main(int argc, char** argv)
 {
+    BenchScratch benchScratch;
+    if (argc == 1)
+        return benchScratch.runDefaultCase({
+            {{"tolvane_pdf_bench", "--make-pdf={}/doc.pdf", "--pages=50"}},
+            {{"self", "--open={}/doc.pdf"}},
+            {{"self", "--export={}/doc.pdf", "--copies=2"}},
+        });
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QTemporaryDir out;

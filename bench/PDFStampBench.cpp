@@ -13,6 +13,7 @@
 //   --render=FILE --width=N        the page renderer alone: the first page N pixels wide
 //   --render-qtpdf=FILE --width=N  the same with QtPdf (minutes on the heavy pages)
 // Each measuring run prints: what ran, wall time, output bytes, peak resident memory.
+#include "BenchScratch.h"
 #include "Features/Documents/PDFPageRenderer.h"
 #include "Features/Documents/PDFStampService.h"
 #include "Features/Documents/PDFWatermarkLivePreview.h"
@@ -94,6 +95,13 @@ void writeLetterDocument(const QString& path, int pages, const std::function<voi
 
 int main(int argc, char** argv)
 {
+    BenchScratch benchScratch;
+    if (argc == 1)
+        return benchScratch.runDefaultCase({
+            {{"self", "--make-pdf={}/text.pdf", "--pages=20"}},
+            {{"self", "--stamp={}/text.pdf", "--output={}/stamped.pdf"}},
+            {{"self", "--preview={}/text.pdf"}},
+        });
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QTemporaryDir out;

@@ -15,6 +15,8 @@
 //   tolvane_photo_library_bench --summarize --library=DIR --ours=PREFIX --findimagedupes=FILE
 //                               --findimagedupes-seconds=S --vips-seconds=S --vips-count=N
 //     prints the comparison table of bench/photo-library-vs-tools.sh.
+//   Given no arguments: a 100-photo library, within a minute.
+#include "BenchScratch.h"
 #include "PhotoLibraryGenerator.h"
 
 #include "Core/Services/ImageFileRenderer.h"
@@ -47,6 +49,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 #include <fcntl.h>
@@ -766,6 +769,10 @@ void printLibrary(const PhotoLibraryGenerator::Result& result, const QString& fo
 
 int main(int argc, char** argv)
 {
+    // /tmp may be memory; a 3 GB library belongs on disk. --keep leaves the work folder.
+    std::optional<BenchScratch> scratch;
+    if (!flag(argc, argv, "--keep"))
+        scratch.emplace("/var/tmp");
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
@@ -777,6 +784,9 @@ int main(int argc, char** argv)
         return summarize(argc, argv);
 
     PhotoLibraryGenerator::Options generation;
+    // Given no arguments: a small library, done within a minute.
+    if (argc == 1)
+        generation.photoCount = 100;
     if (const QString count = option(argc, argv, "--count"); !count.isEmpty())
         generation.photoCount = count.toInt();
     if (const QString seed = option(argc, argv, "--seed"); !seed.isEmpty())

@@ -8,6 +8,7 @@
 //
 //   tolvane_photo_review_scan_bench --library=DIR [--work=DIR]
 //     DIR is made with: tolvane_photo_library_bench --generate-only=DIR --count=10000
+#include "BenchScratch.h"
 #include "Features/Organization/PhotoLibrary/BlurPhotoReviewModel.h"
 #include "Features/Organization/PhotoLibrary/SimilarPhotoReviewModel.h"
 #include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
@@ -99,6 +100,12 @@ void printFigures(const char* name, const ScanFigures& f)
 
 int main(int argc, char** argv)
 {
+    BenchScratch benchScratch;
+    if (argc == 1)
+        return benchScratch.runDefaultCase({
+            {{"tolvane_photo_library_bench", "--generate-only={}/library", "--count=100"}},
+            {{"self", "--library={}/library", "--work={}"}},
+        });
     const QString library = benchOption(argc, argv, "--library");
     if (library.isEmpty() || !QDir(library).exists()) {
         std::fprintf(stderr, "usage: %s --library=DIR [--work=DIR]\n", argv[0]);

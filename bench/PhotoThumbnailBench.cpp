@@ -3,6 +3,7 @@
 // photos). Two extra modes serve bench/photo-thumbnails-vs-vips.sh:
 //   --generate=DIR [--count=N]        writes N camera-sized JPEGs into DIR
 //   --render=DIR [--size=S] [--fit]   renders every JPEG in DIR once and prints the rate
+#include "BenchScratch.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"
 
@@ -156,6 +157,7 @@ bool flag(int argc, char** argv, const char* name)
 
 int main(int argc, char** argv)
 {
+    BenchScratch scratch;
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);

@@ -18,6 +18,7 @@
 //                          prints the time per code; the paths go to DIR/outputs.txt
 //   --worst-case           a version 40 code at level H with a centre picture, on this (the
 //                          GUI) thread: milliseconds per code over ten runs
+#include "BenchScratch.h"
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ImageBytesReader.h"
 #include "Core/Services/ImageFileRenderer.h"
@@ -307,6 +308,14 @@ int worstCase()
 
 int main(int argc, char** argv)
 {
+    BenchScratch benchScratch;
+    if (argc == 1)
+        return benchScratch.runDefaultCase({
+            {{"self", "--write-set={}/set"}},
+            {{"self", "--decode={}/set"}},
+            {{"self", "--write-hard-set={}/hard", "--per-group=2"}},
+            {{"self", "--decode-hard={}/hard"}},
+        });
     QGuiApplication app(argc, argv); // fonts and painting as in the program
     const QStringList arguments = app.arguments();
     if (const QString folder = optionValue(arguments, QStringLiteral("--write-set")); !folder.isEmpty())

@@ -1,5 +1,6 @@
 // The cost of a language switch: the settings write, the new window content and its first
 // render, as the user sees it.
+#include "BenchScratch.h"
 #include "TolvaneApp.h"
 
 #include "Core/Services/SettingsStore.h"
@@ -49,6 +50,7 @@ BENCHMARK(languageSwitchOnAllTools)->Unit(benchmark::kMillisecond)->MinTime(2.0)
 
 int main(int argc, char** argv)
 {
+    BenchScratch scratch;
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
     qputenv("XDG_DATA_HOME", home.path().toUtf8());

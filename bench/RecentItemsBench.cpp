@@ -1,5 +1,6 @@
 // Showing the history screen over 10,000 records: opening it, switching the filter, and
 // the clean-up of records whose file is gone.
+#include "BenchScratch.h"
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ProcessingHistoryStore.h"
@@ -92,6 +93,7 @@ BENCHMARK(BM_PruneNothingMissing)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    BenchScratch scratch;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);

@@ -1,5 +1,6 @@
 // How fast the result card appears for large results, and how long until their previews
 // arrive: a 50-megapixel JPEG and a 500-page PDF.
+#include "BenchScratch.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Shared/Components/PDFPreview.h"
 #include "Shared/Components/ProcessingResultCard.h"
@@ -125,6 +126,7 @@ BENCHMARK(pdfPreviewDocumentOpen500Pages)->Unit(benchmark::kMillisecond)->UseRea
 
 int main(int argc, char** argv)
 {
+    BenchScratch scratch;
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
     qputenv("XDG_DATA_HOME", home.path().toUtf8());

@@ -9,6 +9,7 @@
 // pictures it found. Thumbnails are cached in the work folder, one cache per scene, so neither
 // scan profits from the other.
 
+#include "BenchScratch.h"
 #include "Features/Organization/PhotoLibrary/AlbumSceneScanRunner.h"
 #include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
 #include "Core/Services/SettingsStore.h"
@@ -189,6 +190,13 @@ int scan(const QString& libraryFolder, const QString& work, const QString& scene
 
 int main(int argc, char** argv)
 {
+    BenchScratch benchScratch;
+    if (argc == 1)
+        return benchScratch.runDefaultCase({
+            {{"self", "--generate={}/library", "--count=60"}},
+            {{"self", "--library={}/library", "--work={}/ours", "--scene=qrCodes"}},
+            {{"self", "--library={}/library", "--work={}/ours", "--scene=documents"}},
+        });
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     const QStringList arguments = app.arguments();

@@ -1,4 +1,5 @@
 // Prints the milliseconds from process start to the first paint of the window's content.
+#include "BenchScratch.h"
 #include "TolvaneApp.h"
 
 #include <QApplication>
@@ -48,6 +49,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    BenchScratch scratch;
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());

@@ -1,5 +1,6 @@
 // Scan of 2,000 generated autostart entries (every fifth hidden), beside
 // `grep -rl '^Hidden=true'` on the same folder; both must find the same hidden entries.
+#include "BenchScratch.h"
 #include "Features/Organization/StartupItems/StartupItemScanner.h"
 
 #include <QCoreApplication>
@@ -84,6 +85,7 @@ BENCHMARK(BM_GrepHiddenSide)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
+    BenchScratch scratch;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,7 @@
 // The system tweaks' appear-time read-back (one gsettings process per key) beside one
 // `gsettings list-recursively` per schema, on schemas compiled into a private folder and a
 // key-file store of the benchmark's own.
+#include "BenchScratch.h"
 #include "Features/Organization/SystemTweaks/SystemTweaksService.h"
 #include "Platform/Desktop/CommandRunner.h"
 
@@ -43,6 +44,7 @@ double medianMs(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
+    BenchScratch scratch;
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 10;
     QTemporaryDir root;

@@ -5,6 +5,7 @@
 //   --convert=<path> --out=<folder>            GB 18030 to UTF-8; prints the output path
 //   --generate-long-line=<a> --other=<b> --megabytes=N   one line of N MB each, differing near its end
 //   --diff=<a> --other=<b>                     prints "added N deleted N unchanged N"
+#include "BenchScratch.h"
 #include "Core/Services/FileExportService.h"
 #include "Features/Conversion/TextDiff/TextDiffService.h"
 #include "Features/Conversion/TextEncoding/StrictTextCodec.h"
@@ -40,6 +41,15 @@ QString readUtf8(const QString& path)
 
 int main(int argc, char** argv)
 {
+    BenchScratch benchScratch;
+    if (argc == 1)
+        return benchScratch.runDefaultCase({
+            {{"mkdir", "-p", "{}/out"}},
+            {{"self", "--generate-gb18030={}/in.txt", "--megabytes=4"}},
+            {{"self", "--convert={}/in.txt", "--out={}/out"}},
+            {{"self", "--generate-lines={}/a.txt", "--other={}/b.txt", "--lines=20000", "--changed=5"}},
+            {{"self", "--diff={}/a.txt", "--other={}/b.txt"}},
+        });
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     QTextStream out(stdout);

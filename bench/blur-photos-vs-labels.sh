@@ -19,4 +19,4 @@ for package in mate-backgrounds lomiri-wallpapers-16.04 ukui-wallpapers; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
     { echo "missing $package (scripts/install-deps.sh)" >&2; exit 1; }
 done
-"$bench" "$@"
+"$bench" --all "$@"

@@ -3,7 +3,7 @@
 # ship, labelled by hand in bench/face-photos.tsv (a face: a real human face, both eyes in view,
 # of about a hundredth of the picture or more; no face: none at all, including animals,
 # paintings and people seen from behind; pictures in between are left out). The packages are
-# fetched with apt-get download and unpacked into a temporary folder; nothing is installed.
+# the ones scripts/install-deps.sh installs; the photos are read where they are installed.
 #   usage: bench/face-detection-vs-labels.sh [build folder (default build)] [--list]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,15 +17,9 @@ if [[ ! -x "$bench" ]]; then
   echo "missing $bench: configure with -DTOLVANE_BUILD_BENCH=ON and build tolvane_face_detection_bench" >&2
   exit 1
 fi
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/debs" "$work/root"
-packages=$(grep -v '^#' "$labels" | cut -f1 | sort -u)
-echo "== fetching $(echo $packages)"
-(cd "$work/debs" && apt-get download $packages >/dev/null)
-for deb in "$work"/debs/*.deb; do
-  dpkg-deb -x "$deb" "$work/root"
+for package in $(grep -v '^#' "$labels" | cut -f1 | sort -u); do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    { echo "missing $package (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
-"$bench" --labels="$labels" --root="$work/root" "$@"
+"$bench" --labels="$labels" "$@"

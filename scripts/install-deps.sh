@@ -84,6 +84,8 @@ packages=(
   # blurry-photo tests and benchmark: real photographs (and drawn wallpapers with crisp edges)
   # to plant blur in; packages other than the face benchmark's
   mate-backgrounds lomiri-wallpapers-16.04 ukui-wallpapers
+  # face-detection benchmark: the labelled real photographs of bench/face-photos.tsv (data only)
+  opencv-doc plasma-workspace-wallpapers python-matplotlib-data ruby-rmagick-doc
 )
 
 SUDO=""

@@ -3,12 +3,15 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Home/HomeDashboardView.h"
 #include "Features/Home/LanguageSwitcherMenu.h"
+#include "Features/Home/SidebarItemButton.h"
 #include "Features/Home/SidebarView.h"
 #include "Features/Home/ToolGalleryView.h"
 #include "Features/Home/ToolPageView.h"
 #include "Features/ToolDestinationRouter.h"
 #include "Platform/Notifications/NotificationHub.h"
 #include "Shared/AppTheme.h"
+
+#include <QShowEvent>
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -104,6 +107,18 @@ DesktopRootView::DesktopRootView(QWidget* parent) : QWidget(parent), m_selected(
 
     m_sidebar->setSelectedDestination(m_selected);
     showPage();
+}
+
+void DesktopRootView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The window opens with the keyboard on the chosen destination, not in the search field,
+    // whose blinking cursor would repaint the idle window twice a second (Ctrl+F goes there).
+    if (!m_focusPlaced && !event->spontaneous()) {
+        m_focusPlaced = true;
+        if (SidebarItemButton* row = m_sidebar->row(m_selected))
+            row->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void DesktopRootView::selectDestination(const SidebarDestination& destination)

@@ -48,6 +48,9 @@ public Q_SLOTS:
     void closeTool();
     void setSearchText(const QString& text);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void handleNotification(const QString& name, const QVariant& object);
     void showPage();
@@ -63,4 +66,5 @@ private:
     QPointer<QWidget> m_page;
     QPointer<ToolGalleryView> m_gallery;
     QShortcut* m_escape = nullptr;
+    bool m_focusPlaced = false;
 };

@@ -33,6 +33,7 @@ struct Banner {
     QString title;
     QString detail;
     QString buttonText; // empty: no button
+    friend bool operator==(const Banner&, const Banner&) = default;
 };
 // Disk above 85 % wins over memory above 75 %; a figure that was not measured never raises
 // or clears a warning, so the page says it could not read it instead of calling it healthy.

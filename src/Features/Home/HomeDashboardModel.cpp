@@ -27,6 +27,8 @@ HomeDashboardModel::HomeDashboardModel(JunkCleanerJobs jobs, MonitorDataSource m
     , m_monitor(monitor)
     , m_poller(new MonitorPoller(std::move(monitor), this))
 {
+    // The folded pulse card shows no processes: its samples need not read them.
+    m_poller->setProcessesWanted(m_state.isExpanded);
     connect(m_poller, &MonitorPoller::hardwareInfoArrived, this, [this](const SystemHardwareInfo& info) {
         m_state.hardwareInfo = info;
         changed();
@@ -202,5 +204,6 @@ void HomeDashboardModel::triggerTurboBoost()
 void HomeDashboardModel::toggleExpanded()
 {
     m_state.isExpanded = !m_state.isExpanded;
+    m_poller->setProcessesWanted(m_state.isExpanded);
     changed();
 }

@@ -38,6 +38,8 @@ struct HomeHealthScanState {
     QStringList failures;                     // one line per item left in place, with the reason
     std::optional<QString> cleanError;        // the removal job itself failed
     std::optional<qint64> memoryDropBytes;    // measured drop in used memory after the boost
+
+    friend bool operator==(const HomeHealthScanState&, const HomeHealthScanState&) = default;
 };
 
 // The home page without its widgets: the polled monitor sample and hardware description,

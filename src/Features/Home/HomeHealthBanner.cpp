@@ -75,6 +75,9 @@ HomeHealthBanner::HomeHealthBanner(QWidget* parent)
 void HomeHealthBanner::setSnapshot(const SystemResourceSnapshot& snapshot)
 {
     const HomeDashboardDisplay::Banner banner = HomeDashboardDisplay::banner(snapshot);
+    if (m_shown == banner)
+        return;
+    m_shown = banner;
     m_kind = banner.kind;
     const QColor color = bannerColor(banner.kind);
     const bool alert = banner.kind == BannerKind::disk || banner.kind == BannerKind::memory;

@@ -3,6 +3,8 @@
 #include "Features/Home/HomeCardStyle.h"
 #include "Features/Home/HomeDashboardDisplay.h"
 
+#include <optional>
+
 class QLabel;
 class QPushButton;
 
@@ -22,6 +24,8 @@ Q_SIGNALS:
 
 private:
     HomeDashboardDisplay::Banner::Kind m_kind = HomeDashboardDisplay::Banner::Kind::healthy;
+    // What is shown, so that a sample that changes nothing restyles nothing.
+    std::optional<HomeDashboardDisplay::Banner> m_shown;
     QLabel* m_symbol;
     QLabel* m_title;
     QLabel* m_detail;

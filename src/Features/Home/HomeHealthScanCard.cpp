@@ -186,6 +186,9 @@ void HomeHealthScanCard::requestClean()
 void HomeHealthScanCard::render()
 {
     const HomeHealthScanState& s = m_model->state().scan;
+    if (m_shown == s)
+        return;
+    m_shown = s;
     m_badge->setVisible(s.phase == ScanCardPhase::idle);
     m_check->setVisible(s.phase == ScanCardPhase::cleaned);
     m_amount->setVisible(s.phase == ScanCardPhase::scanned || s.phase == ScanCardPhase::cleaned);

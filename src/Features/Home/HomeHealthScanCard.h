@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Features/Home/HomeCardStyle.h"
+#include "Features/Home/HomeDashboardModel.h"
 
 #include <QPointer>
 
-class HomeDashboardModel;
+#include <optional>
+
 class JunkCleanConfirmationDialog;
 class QLabel;
 class QProgressBar;
@@ -43,4 +45,6 @@ private:
     QLabel* m_memoryChip;
     QLabel* m_report;
     QPointer<JunkCleanConfirmationDialog> m_dialog;
+    // The scan state shown: monitor samples arrive every 1.5 s and change none of it.
+    std::optional<HomeHealthScanState> m_shown;
 };

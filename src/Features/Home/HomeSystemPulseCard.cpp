@@ -143,6 +143,8 @@ HomeSystemPulseCard::HomeSystemPulseCard(HomeDashboardModel* model, QWidget* par
         mono.setStyleHint(QFont::Monospace);
         mono.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
         text->setFont(mono);
+        text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        holdSize(text, QStringLiteral("8888.8 MB/s"));
         row->addWidget(text);
         speeds->addLayout(row);
         return text;
@@ -184,6 +186,14 @@ HomeSystemPulseCard::HomeSystemPulseCard(HomeDashboardModel* model, QWidget* par
     render();
 }
 
+void HomeSystemPulseCard::holdSize(QLabel* label, const QString& widest)
+{
+    // A figure that changes with every sample keeps one size, so its new text repaints the
+    // label alone instead of laying out the whole page again.
+    const QFontMetrics metrics(label->font());
+    label->setFixedSize(metrics.horizontalAdvance(widest) + 2, metrics.height());
+}
+
 HomeSystemPulseCard::Gauge HomeSystemPulseCard::addGauge(QLayout* row, const QString& name, const QString& titleKey)
 {
     auto* box = new QWidget(m_gauges);
@@ -199,6 +209,7 @@ HomeSystemPulseCard::Gauge HomeSystemPulseCard::addGauge(QLayout* row, const QSt
     texts->addWidget(WidgetStyle::textLabel(AppLocalization::string(titleKey), AppFont::font(10), AppTheme::mutedInk(), box));
     gauge.value = WidgetStyle::textLabel({}, AppFont::font(14, QFont::Bold), AppTheme::ink(), box);
     gauge.value->setObjectName(name + QStringLiteral("-value"));
+    holdSize(gauge.value, QStringLiteral("100%"));
     texts->addWidget(gauge.value);
     layout->addLayout(texts);
     row->addWidget(box);
@@ -304,13 +315,17 @@ void HomeSystemPulseCard::render()
     m_boost->setEnabled(!s.isBoosting);
     if (s.isBoosting && m_spin->state() != QAbstractAnimation::Running) {
         m_spin->start();
-    } else if (!s.isBoosting) {
+    } else if (!s.isBoosting && m_shownBoosting != false) {
         m_spin->stop();
         setBoostSymbol(QStringLiteral("bolt.fill"), 0);
     }
+    m_shownBoosting = s.isBoosting;
 
-    m_expand->setIcon(SymbolImage::icon(s.isExpanded ? QStringLiteral("chevron.up.circle.fill") : QStringLiteral("chevron.down.circle.fill"),
-                                        AppTheme::systemTeal()));
+    if (m_shownExpanded != s.isExpanded)
+        m_expand->setIcon(SymbolImage::icon(s.isExpanded ? QStringLiteral("chevron.up.circle.fill")
+                                                         : QStringLiteral("chevron.down.circle.fill"),
+                                            AppTheme::systemTeal()));
+    m_shownExpanded = s.isExpanded;
     const QString expandName = AppLocalization::string(s.isExpanded ? QStringLiteral("收起监控详情") : QStringLiteral("展开监控详情"));
     m_expand->setAccessibleName(expandName);
     m_expand->setToolTip(expandName);

@@ -6,6 +6,8 @@
 
 #include <QList>
 
+#include <optional>
+
 class GaugeRingView;
 class HomeDashboardModel;
 class NetworkWaveView;
@@ -39,6 +41,7 @@ private:
     QWidget* buildDetails();
     void renderProcesses(const QList<ProcessMemoryInfo>& top);
     void setBoostSymbol(const QString& symbol, double degrees);
+    static void holdSize(QLabel* label, const QString& widest);
 
     HomeDashboardModel* m_model;
     QWidget* m_loading;
@@ -52,6 +55,9 @@ private:
     QLabel* m_download;
     QLabel* m_upload;
     QToolButton* m_expand;
+    // The boost and expansion states the symbols were last drawn for (samples change neither).
+    std::optional<bool> m_shownBoosting;
+    std::optional<bool> m_shownExpanded;
     QWidget* m_details;
     NetworkWaveView* m_wave;
     QVBoxLayout* m_processRows;

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
@@ -25,6 +26,21 @@ const QHash<QString, QString>& table()
 }
 
 const QString kUnknownIcon = QStringLiteral("question-square");
+
+// Drawn pictures by name, pixel size and colour: screens redraw the same few symbols on every
+// change, and parsing and drawing an SVG each time cost more than the rest of the redraw.
+// QImage is shared on copy, so a hit costs no pixels. Bounded; any thread.
+struct SymbolImageCache {
+    QMutex lock;
+    QHash<QString, QImage> images;
+    static constexpr qsizetype limit = 512;
+};
+
+SymbolImageCache& symbolImageCache()
+{
+    static SymbolImageCache cache;
+    return cache;
+}
 } // namespace
 
 bool SymbolImage::hasMapping(const QString& name) { return table().contains(name); }
@@ -42,6 +58,19 @@ QString SymbolImage::resourcePath(const QString& name)
 QImage SymbolImage::image(const QString& name, QSize size, const QColor& color, qreal devicePixelRatio)
 {
     const QSize pixels = size * devicePixelRatio;
+    const QString key = QStringLiteral("%1|%2x%3|%4|%5")
+                            .arg(name)
+                            .arg(pixels.width())
+                            .arg(pixels.height())
+                            .arg(color.rgba64().toArgb32(), 0, 16)
+                            .arg(devicePixelRatio);
+    SymbolImageCache& cache = symbolImageCache();
+    {
+        QMutexLocker guard(&cache.lock);
+        const auto found = cache.images.constFind(key);
+        if (found != cache.images.constEnd())
+            return *found;
+    }
     QImage img(pixels, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QSvgRenderer renderer(resourcePath(name));
@@ -58,6 +87,10 @@ QImage SymbolImage::image(const QString& name, QSize size, const QColor& color, 
         p.fillRect(img.rect(), color);
     }
     img.setDevicePixelRatio(devicePixelRatio);
+    QMutexLocker guard(&cache.lock);
+    if (cache.images.size() >= SymbolImageCache::limit)
+        cache.images.clear();
+    cache.images.insert(key, img);
     return img;
 }
 

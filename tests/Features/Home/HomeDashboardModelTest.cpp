@@ -1,6 +1,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Home/HomeDashboardDisplay.h"
 #include "Features/Home/HomeDashboardModel.h"
+#include "Features/Organization/SystemMonitor/MonitorPoller.h"
 #include "Features/Organization/JunkCleaner/JunkFixtureHome.h"
 #include "Core/Services/RemovalGuard.h"
 #include "Features/Organization/JunkCleaner/JunkCleanerService.h"
@@ -66,6 +67,8 @@ struct HomeFakes {
     qint64 boostDrop = 0;
     QList<QList<JunkItem>> cleanedLists;
     int boosts = 0;
+    int fullSamples = 0;
+    int summaries = 0;
 
     JunkCleanerJobs jobs()
     {
@@ -80,7 +83,14 @@ struct HomeFakes {
     MonitorDataSource monitor()
     {
         MonitorDataSource m;
-        m.fetchSnapshot = [this] { return homeReady(sample); };
+        m.fetchSnapshot = [this] {
+            ++fullSamples;
+            return homeReady(sample);
+        };
+        m.fetchSummary = [this] {
+            ++summaries;
+            return homeReady(sample);
+        };
         m.fetchHardwareInfo = [] { return homeReady(SystemHardwareInfo()); };
         m.executeTurboMemoryBoost = [this] {
             ++boosts;
@@ -441,4 +451,19 @@ TEST(HomeDashboardModelTest, AScanThatOutlivesThePageWritesNowhere)
     gate.reportFinished();
     QTest::qWait(20);
     EXPECT_EQ(fakes.boosts, 0);
+}
+
+TEST(HomeDashboardModelTest, TheFoldedPulseCardPollsWithoutProcessesAndAHiddenPageNotAtAll)
+{
+    HomeFakes fakes;
+    auto model = fakes.model();
+    model->appear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fakes.summaries >= 1; }, 10000));
+    EXPECT_EQ(fakes.fullSamples, 0) << "the folded card shows no processes";
+    model->toggleExpanded();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fakes.fullSamples >= 1; }, 10000));
+    model->disappear();
+    const int asked = fakes.fullSamples + fakes.summaries;
+    QTest::qWait(2 * MonitorPoller::kIntervalMs);
+    EXPECT_EQ(fakes.fullSamples + fakes.summaries, asked);
 }

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMainWindow>
 #include <QClipboard>
 #include <QFutureInterface>
 #include <QLabel>
@@ -298,6 +299,32 @@ TEST(HomeDashboardInWindowTest, TilesAndCategoriesOpenTheirPages)
     root.currentPage()->findChild<QPushButton*>(QStringLiteral("home-view-monitor"))->click();
     EXPECT_EQ(root.selectedDestination(), DashDest::systemMonitor());
     EXPECT_FALSE(root.activeToolID()) << "the monitor is a destination, never a tool page";
+}
+
+TEST(HomeDashboardInWindowTest, AMinimisedOrHiddenWindowDoesNotPoll)
+{
+    SettingsStore::shared().setString(DashDest::settingsKey, DashDest::homeDashboard().rawString());
+    QMainWindow window;
+    auto* root = new DesktopRootView;
+    window.setCentralWidget(root);
+    window.resize(1200, 900);
+    window.show();
+    QApplication::processEvents();
+    auto* home = root->currentPage()->findChild<HomeDashboardView*>();
+    ASSERT_TRUE(home);
+    EXPECT_TRUE(home->model()->isPolling());
+    // The window opens with the keyboard on the chosen destination, not in a blinking field.
+    EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
+              QStringLiteral("sidebar-row-homeDashboard"));
+    window.showMinimized();
+    QApplication::processEvents();
+    EXPECT_FALSE(home->model()->isPolling());
+    window.showNormal();
+    QApplication::processEvents();
+    EXPECT_TRUE(home->model()->isPolling());
+    window.hide();
+    QApplication::processEvents();
+    EXPECT_FALSE(home->model()->isPolling());
 }
 
 TEST(HomeRecentItemsSectionTest, NewestThreeCardsWithRevealCopyAndShare)

@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 constexpr int kSide = 48;
 constexpr double kLineWidth = 4.5;
@@ -26,13 +28,15 @@ GaugeRingView::GaugeRingView(int side, double lineWidth, int iconSide, QWidget* 
 
 void GaugeRingView::setRing(double ratio, const QColor& color, const QString& icon, bool measured)
 {
-    if (ratio == m_ratio && color == m_color && icon == m_icon && measured == m_measured)
-        return;
+    // A change below half a degree of the ring shows nothing: no repaint for it.
+    const auto step = [](double r) { return std::isfinite(r) ? std::llround(r * 720.0) : -1LL; };
+    const bool visible = step(ratio) != step(m_ratio) || color != m_color || icon != m_icon || measured != m_measured;
     m_ratio = ratio;
     m_measured = measured;
     m_color = color;
     m_icon = icon;
-    update();
+    if (visible)
+        update();
 }
 
 void GaugeRingView::paintEvent(QPaintEvent*)

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -436,7 +437,7 @@ std::optional<SystemProbe::PowerReading> LinuxSystemProbe::battery() const
     return reading;
 }
 
-std::optional<SystemProbe::DiskSpace> LinuxSystemProbe::diskSpace(const QString& folder) const
+std::optional<SystemProbe::DiskSpace> LinuxSystemProbe::diskUsage(const QString& folder) const
 {
     struct statvfs info {};
     if (::statvfs(QFile::encodeName(folder).constData(), &info) != 0)
@@ -444,6 +445,15 @@ std::optional<SystemProbe::DiskSpace> LinuxSystemProbe::diskSpace(const QString&
     DiskSpace space;
     space.total = qint64(info.f_blocks) * qint64(info.f_frsize);
     space.available = qint64(info.f_bavail) * qint64(info.f_frsize);
+    return space;
+}
+
+std::optional<SystemProbe::DiskSpace> LinuxSystemProbe::diskSpace(const QString& folder) const
+{
+    std::optional<DiskSpace> usage = diskUsage(folder);
+    if (!usage)
+        return std::nullopt;
+    DiskSpace space = *usage;
     // The file-system type of the longest mount point that holds the folder.
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     qsizetype bestLength = -1;
@@ -566,6 +576,13 @@ QList<SystemProbe::ProcessReading> LinuxSystemProbe::processes() const
     QList<ProcessReading> result;
     const QByteArray procDir = QFile::encodeName(path(QStringLiteral("/proc")));
     const QList<qint32> pids = probeProcessIds(procDir);
+    constexpr qint64 extrasLifetimeMs = 30000;
+    const qint64 nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
+    QMutexLocker guard(&m_extrasLock);
+    QHash<qint32, ProcessExtras> extras;
+    extras.reserve(pids.size());
 
     result.reserve(pids.size());
     for (const qint32 pid : pids) {
@@ -587,17 +604,28 @@ QList<SystemProbe::ProcessReading> LinuxSystemProbe::processes() const
                                            std::numeric_limits<quint64>::max());
         reading.residentBytes =
             qint64(boundedProduct(quint64(std::max<qint64>(0, fields.at(21).toLongLong())), quint64(m_pageSize)));
-        if (reading.name.size() == 15) {
-            // The kernel cuts names at 15 bytes; the program path holds the whole name.
-            QByteArray command = readSmallFile(base + "cmdline", 4096);
-            command.truncate(command.indexOf('\0') >= 0 ? command.indexOf('\0') : command.size());
-            const QString program = QString::fromUtf8(command.mid(command.lastIndexOf('/') + 1));
-            if (program.startsWith(reading.name))
-                reading.name = program;
+        const QByteArray& startTime = fields.at(19);
+        const auto known = m_extras.constFind(pid);
+        if (known != m_extras.constEnd() && known->startTime == startTime && nowMs - known->readAtMs < extrasLifetimeMs
+            && known->name.startsWith(reading.name)) {
+            reading.name = known->name;
+            reading.applicationId = known->applicationId;
+            extras.insert(pid, *known);
+        } else {
+            if (reading.name.size() == 15) {
+                // The kernel cuts names at 15 bytes; the program path holds the whole name.
+                QByteArray command = readSmallFile(base + "cmdline", 4096);
+                command.truncate(command.indexOf('\0') >= 0 ? command.indexOf('\0') : command.size());
+                const QString program = QString::fromUtf8(command.mid(command.lastIndexOf('/') + 1));
+                if (program.startsWith(reading.name))
+                    reading.name = program;
+            }
+            reading.applicationId = applicationIdFromCgroup(readSmallFile(base + "cgroup", 4096));
+            extras.insert(pid, {startTime, reading.name, reading.applicationId, nowMs});
         }
-        reading.applicationId = applicationIdFromCgroup(readSmallFile(base + "cgroup", 4096));
         result.append(reading);
     }
+    m_extras = std::move(extras); // processes that went are forgotten
     return result;
 }
 

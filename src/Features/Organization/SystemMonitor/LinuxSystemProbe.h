@@ -2,6 +2,8 @@
 
 #include "Features/Organization/SystemMonitor/SystemProbe.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QStringList>
 
 #include <sys/types.h>
@@ -24,6 +26,7 @@ public:
     ThermalState thermalState() const override;
     std::optional<PowerReading> battery() const override;
     std::optional<DiskSpace> diskSpace(const QString& path) const override;
+    std::optional<DiskSpace> diskUsage(const QString& path) const override;
     HardwareReading hardware() const override;
     QList<ProcessReading> processes() const override;
     std::optional<DesktopApplication> desktopApplication(const QString& applicationId) const override;
@@ -48,6 +51,19 @@ public:
 
 private:
     QString path(const QString& relative) const;
+
+    // What a process's name and application need beyond its stat line (the program path of a
+    // cut name, the cgroup), kept per process so a sample of thousands of processes reads one
+    // file each: refreshed when the identifier is reused (another start time) and after a while
+    // (a launcher moves a new process into its application's scope).
+    struct ProcessExtras {
+        QByteArray startTime;
+        QString name;
+        QString applicationId;
+        qint64 readAtMs = 0;
+    };
+    mutable QMutex m_extrasLock;
+    mutable QHash<qint32, ProcessExtras> m_extras;
 
     QString m_root;
     QStringList m_applicationDirs;

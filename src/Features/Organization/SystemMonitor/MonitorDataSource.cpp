@@ -6,6 +6,7 @@ MonitorDataSource MonitorDataSource::forService(SystemMonitorService& service)
 {
     MonitorDataSource source;
     source.fetchSnapshot = [&service] { return service.fetchSnapshot(); };
+    source.fetchSummary = [&service] { return service.fetchSummary(); };
     source.fetchHardwareInfo = [&service] { return service.fetchHardwareInfo(); };
     source.executeTurboMemoryBoost = [&service] { return service.executeTurboMemoryBoost(); };
     return source;

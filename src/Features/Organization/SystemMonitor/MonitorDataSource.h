@@ -12,6 +12,10 @@ class SystemMonitorService;
 // the service, so a test can hand it figures of its own and count the calls.
 struct MonitorDataSource {
     std::function<QFuture<SystemResourceSnapshot>()> fetchSnapshot;
+    // The figures a summary page shows (processor, memory, disk, network speeds) without the
+    // process list, battery, temperature, uptime and address (left empty): reading every
+    // process is most of a sample's cost. Empty: such pages take fetchSnapshot.
+    std::function<QFuture<SystemResourceSnapshot>()> fetchSummary;
     std::function<QFuture<SystemHardwareInfo>()> fetchHardwareInfo;
     std::function<QFuture<qint64>()> executeTurboMemoryBoost;
 

@@ -37,7 +37,8 @@ void MonitorPoller::fetchSnapshot()
     if (!m_active)
         return;
     const quint64 generation = m_generation;
-    deliverResult(m_source.fetchSnapshot(), this, [this, generation](const SystemResourceSnapshot& snapshot) {
+    const bool summary = !m_processesWanted && m_source.fetchSummary;
+    deliverResult(summary ? m_source.fetchSummary() : m_source.fetchSnapshot(), this, [this, generation](const SystemResourceSnapshot& snapshot) {
         if (generation != m_generation)
             return;
         Q_EMIT snapshotArrived(snapshot);

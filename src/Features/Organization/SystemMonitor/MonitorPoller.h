@@ -20,6 +20,9 @@ public:
     void start();
     void stop();
     bool isActive() const { return m_active; }
+    // Whether the page shows processes now; without them the samples skip the process list
+    // (when the source offers that). On by default.
+    void setProcessesWanted(bool wanted) { m_processesWanted = wanted; }
 
 Q_SIGNALS:
     void hardwareInfoArrived(const SystemHardwareInfo& info);
@@ -31,6 +34,7 @@ private:
     MonitorDataSource m_source;
     QTimer m_timer;
     bool m_active = false;
+    bool m_processesWanted = true;
     // Bumped by every start and stop; a reply of an older generation is stale.
     quint64 m_generation = 0;
 };

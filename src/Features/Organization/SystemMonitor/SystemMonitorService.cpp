@@ -102,6 +102,11 @@ QFuture<SystemResourceSnapshot> SystemMonitorService::fetchSnapshot()
     return onExecutor([this] { return snapshot(); });
 }
 
+QFuture<SystemResourceSnapshot> SystemMonitorService::fetchSummary()
+{
+    return onExecutor([this] { return snapshot(false); });
+}
+
 QFuture<SystemHardwareInfo> SystemMonitorService::fetchHardwareInfo()
 {
     return onExecutor([this] { return HardwareInfo::collect(*m_probe, m_homePath, physicalMemory()); });
@@ -178,7 +183,7 @@ SystemMonitorService::MemoryStats SystemMonitorService::memoryStats()
 
 SystemMonitorService::DiskStats SystemMonitorService::diskStats() const
 {
-    const auto space = m_probe->diskSpace(m_homePath);
+    const auto space = m_probe->diskUsage(m_homePath);
     if (!space)
         return {500000000000, 350000000000, 150000000000, 0.7, false};
     const qint64 total = std::max<qint64>(space->total, 0);
@@ -214,21 +219,19 @@ double SystemMonitorService::cpuUsage()
     return clampRatio((user + system + nice) / total, 0.01);
 }
 
-std::pair<quint64, quint64> SystemMonitorService::totalNetworkBytes() const
+std::pair<quint64, quint64> SystemMonitorService::totalNetworkBytes(const QList<SystemProbe::InterfaceCounters>& counters)
 {
     quint64 in = 0;
     quint64 out = 0;
-    for (const auto& counters : m_probe->interfaceCounters().value_or(QList<SystemProbe::InterfaceCounters>())) {
-        in += counters.receivedBytes;
-        out += counters.sentBytes;
+    for (const auto& interface : counters) {
+        in += interface.receivedBytes;
+        out += interface.sentBytes;
     }
     return {in, out};
 }
 
-std::pair<double, double> SystemMonitorService::networkSpeed()
+std::pair<double, double> SystemMonitorService::networkSpeed(const QList<SystemProbe::InterfaceCounters>& counters)
 {
-    const QList<SystemProbe::InterfaceCounters> counters =
-        m_probe->interfaceCounters().value_or(QList<SystemProbe::InterfaceCounters>());
     const qint64 now = m_wallClockMs();
     QHash<QString, InterfaceBaseline> current;
     quint64 in = 0;
@@ -333,23 +336,18 @@ QList<ProcessMemoryInfo> SystemMonitorService::topProcesses()
                                 });
 }
 
-SystemResourceSnapshot SystemMonitorService::snapshot()
+SystemResourceSnapshot SystemMonitorService::snapshot(bool full)
 {
     const MemoryStats memory = memoryStats();
     const DiskStats disk = diskStats();
     const double cpu = cpuUsage();
-    const auto [download, upload] = networkSpeed();
-    const auto [totalIn, totalOut] = totalNetworkBytes();
-    const auto [ip, interfaceLabel] = localNetworkInfo();
-    const std::optional<double> uptime = m_probe->uptimeSeconds();
-    // A reading outside any real uptime (from another probe) never reaches the conversion.
-    const double seconds = uptime && std::isfinite(*uptime) ? std::clamp(*uptime, 0.0, 1e12) : bootClockSeconds();
-    const QString uptimeText = SystemMonitorText::uptime(qint64(seconds));
-    const QString thermalText = SystemMonitorText::thermal(m_probe->thermalState());
-    const std::optional<BatteryPowerInfo> battery = batteryInfo();
+    // One reading of the counters serves the speeds and the totals.
+    const QList<SystemProbe::InterfaceCounters> counters =
+        m_probe->interfaceCounters().value_or(QList<SystemProbe::InterfaceCounters>());
+    const auto [download, upload] = networkSpeed(counters);
+    const auto [totalIn, totalOut] = totalNetworkBytes(counters);
     appendBounded(m_downloadSpeedHistory, download);
     appendBounded(m_uploadSpeedHistory, upload);
-    QList<ProcessMemoryInfo> processes = topProcesses();
 
     SystemResourceSnapshot result;
     result.memoryTotalBytes = memory.total;
@@ -370,14 +368,21 @@ SystemResourceSnapshot SystemMonitorService::snapshot()
     result.uploadSpeedHistory = m_uploadSpeedHistory;
     result.totalInBytes = totalIn;
     result.totalOutBytes = totalOut;
-    result.localIP = ip;
-    result.primaryInterface = interfaceLabel;
-    result.battery = battery;
-    result.uptimeString = uptimeText;
-    result.thermalStateText = thermalText;
-    result.topProcesses = std::move(processes);
     result.memoryMeasured = memory.measured;
     result.diskMeasured = disk.measured;
     result.cpuMeasured = m_lastCpuMeasured;
+    if (!full)
+        return result;
+
+    const auto [ip, interfaceLabel] = localNetworkInfo();
+    const std::optional<double> uptime = m_probe->uptimeSeconds();
+    // A reading outside any real uptime (from another probe) never reaches the conversion.
+    const double seconds = uptime && std::isfinite(*uptime) ? std::clamp(*uptime, 0.0, 1e12) : bootClockSeconds();
+    result.localIP = ip;
+    result.primaryInterface = interfaceLabel;
+    result.battery = batteryInfo();
+    result.uptimeString = SystemMonitorText::uptime(qint64(seconds));
+    result.thermalStateText = SystemMonitorText::thermal(m_probe->thermalState());
+    result.topProcesses = topProcesses();
     return result;
 }

@@ -57,6 +57,9 @@ public:
 
     // One full sample; the steps run in one turn of the executor, so a snapshot is consistent.
     QFuture<SystemResourceSnapshot> fetchSnapshot();
+    // Processor, memory, disk and network speeds only: no processes, battery, temperature,
+    // uptime or address (those fields stay empty).
+    QFuture<SystemResourceSnapshot> fetchSummary();
     QFuture<SystemHardwareInfo> fetchHardwareInfo();
     // One memory sample (replaces the last breakdown).
     QFuture<MemoryStats> fetchMemoryStats();
@@ -79,12 +82,13 @@ private:
     MemoryStats memoryStats();
     DiskStats diskStats() const;
     double cpuUsage();
-    std::pair<double, double> networkSpeed();
-    std::pair<quint64, quint64> totalNetworkBytes() const;
+    std::pair<double, double> networkSpeed(const QList<SystemProbe::InterfaceCounters>& counters);
+    static std::pair<quint64, quint64> totalNetworkBytes(const QList<SystemProbe::InterfaceCounters>& counters);
     std::pair<std::optional<QString>, QString> localNetworkInfo() const;
     std::optional<BatteryPowerInfo> batteryInfo() const;
     QList<ProcessMemoryInfo> topProcesses();
-    SystemResourceSnapshot snapshot();
+    // Everything, or (not `full`) what fetchSummary() names.
+    SystemResourceSnapshot snapshot(bool full = true);
     quint64 physicalMemory() const;
 
     std::shared_ptr<const SystemProbe> m_probe;

@@ -103,6 +103,9 @@ public:
     virtual ThermalState thermalState() const = 0;
     virtual std::optional<PowerReading> battery() const = 0;
     virtual std::optional<DiskSpace> diskSpace(const QString& path) const = 0;
+    // The same sizes without the file-system type (which takes the mount table): what every
+    // sample needs.
+    virtual std::optional<DiskSpace> diskUsage(const QString& path) const { return diskSpace(path); }
     virtual HardwareReading hardware() const = 0;
     // Every readable process, in ascending identifier order.
     virtual QList<ProcessReading> processes() const = 0;

@@ -135,7 +135,7 @@ TEST(AppCatalogueTest, FindsAppImagesWithTheirLaunchersAndFlatpaks)
     fixture.home.text(QStringLiteral("Applications/Plain.AppImage"), QByteArray("\x7f" "ELF") + QByteArray(60, '\0'));
     fixture.flatpaks->apps.append({QStringLiteral("org.example.Chat"), QStringLiteral("Chat"), QStringLiteral("3.2"),
                                    QStringLiteral("app/org.example.Chat/x86_64/stable"),
-                                   fixture.home.path(QStringLiteral("flatpak/app/org.example.Chat")), 5000, true});
+                                   fixture.home.path(QStringLiteral("flatpak/app/org.example.Chat")), 5000, true, {}});
     fixture.entry(QStringLiteral("usr/share"), QStringLiteral("org.example.Chat"),
                   "Name=Chat\nName[zh_CN]=聊天\nX-Flatpak=org.example.Chat\n");
 

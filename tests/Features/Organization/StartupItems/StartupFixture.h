@@ -31,7 +31,7 @@ public:
 
     StartupItemRoots roots() const
     {
-        return {userAutostart(), {systemAutostart(1), systemAutostart(2)}, userUnits()};
+        return {userAutostart(), {systemAutostart(1), systemAutostart(2)}, userUnits(), {}};
     }
 
     static void write(const QString& file, const QByteArray& data)

@@ -95,6 +95,33 @@ TEST(LinuxSystemProbeTest, ProcessStatNameMayHoldParenthesesAndSpaces)
     EXPECT_TRUE(processes.at(0).applicationId.isEmpty());
 }
 
+// Thousands of processes are sampled every 1.5 s: a known process's cgroup is not read again,
+// but an identifier reused by a new process (another start time) is.
+TEST(LinuxSystemProbeTest, AProcessCgroupIsReadOnceAndAgainForAReusedIdentifier)
+{
+    FixtureTree tree;
+    const LinuxSystemProbe probe(tree.root());
+    const auto stat = [](const char* startTime) {
+        return QByteArray("42 (editor) S 1 1 1 0 -1 0 0 0 0 0 1 1 0 0 20 0 1 0 ") + startTime + " 4096 10 0 0 0\n";
+    };
+    const auto scope = [](const char* app) {
+        return QByteArray("0::/user.slice/user-1000.slice/user@1000.service/app.slice/app-gnome-") + app + "-7.scope\n";
+    };
+    tree.write(QStringLiteral("/proc/42/stat"), stat("100"));
+    tree.write(QStringLiteral("/proc/42/cgroup"), scope("gedit"));
+    ASSERT_EQ(probe.processes().size(), 1);
+    ASSERT_TRUE(QFile::remove(tree.root() + QStringLiteral("/proc/42/cgroup")));
+    QList<SystemProbe::ProcessReading> readings = probe.processes();
+    ASSERT_EQ(readings.size(), 1);
+    EXPECT_EQ(readings.first().applicationId, QStringLiteral("gedit"));
+
+    tree.write(QStringLiteral("/proc/42/stat"), stat("900"));
+    tree.write(QStringLiteral("/proc/42/cgroup"), scope("vlc"));
+    readings = probe.processes();
+    ASSERT_EQ(readings.size(), 1);
+    EXPECT_EQ(readings.first().applicationId, QStringLiteral("vlc"));
+}
+
 TEST(LinuxSystemProbeTest, HostileNumbersAreBoundedNeverWrapped)
 {
     FixtureTree tree;

@@ -305,3 +305,26 @@ TEST(SystemMonitorServiceTest, HardwareInfoOfThisMachine)
 }
 
 } // namespace
+
+TEST(SystemMonitorServiceTest, ASummaryReadsNoProcessesAndLeavesTheDetailsEmpty)
+{
+    Harness h;
+    h.probe->processList = {{42, QStringLiteral("editor"), 50000000, 1000, {}}};
+    SystemProbe::PowerReading battery;
+    battery.status = QStringLiteral("Charging");
+    h.probe->power = battery;
+    h.probe->uptime = 3600;
+    const SystemResourceSnapshot full = h.snapshot();
+    ASSERT_EQ(full.topProcesses.size(), 1);
+    EXPECT_TRUE(full.battery.has_value());
+    EXPECT_FALSE(full.uptimeString.isEmpty());
+
+    const SystemResourceSnapshot summary = h.service->fetchSummary().result();
+    EXPECT_TRUE(summary.topProcesses.isEmpty());
+    EXPECT_FALSE(summary.battery.has_value());
+    EXPECT_TRUE(summary.uptimeString.isEmpty());
+    EXPECT_EQ(summary.memoryTotalBytes, full.memoryTotalBytes);
+    EXPECT_EQ(summary.memoryMeasured, full.memoryMeasured);
+    EXPECT_EQ(summary.diskTotalBytes, full.diskTotalBytes);
+    EXPECT_EQ(summary.downloadSpeedHistory.size(), full.downloadSpeedHistory.size() + 1);
+}
