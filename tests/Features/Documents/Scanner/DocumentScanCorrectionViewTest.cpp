@@ -49,8 +49,12 @@ protected:
         for (const QString& path : paths)
             urls << QUrl::fromLocalFile(path);
         mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(card, &enter);
+        EXPECT_TRUE(m_view->model()->state().isDropTargeted);
         QDropEvent event(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(card, &event);
+        EXPECT_FALSE(m_view->model()->state().isDropTargeted);
     }
 
     QTemporaryDir m_dir;
