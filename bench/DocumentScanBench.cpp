@@ -13,21 +13,36 @@
 //                               [--filter=original|enhanced|blackAndWhite|grayscale] --out=<file>
 //       one process per run, as a command-line tool runs: decode, straighten, filter, write (PPM for
 //       colour, PGM for grey). Prints the output size and the milliseconds of each step.
+//   tolvane_document_scan_bench --batch=<folder> --out=<folder> [--lanes=2] [--filter=enhanced]
+//                               [--quads=<file>]
+//       the batch straightening run of the screen (every photo of the folder in lanes, detection,
+//       straightening, filter and PNG written in the lanes) with a 10 ms GUI-thread heartbeat beside
+//       it; prints files per minute, the longest heartbeat gap and the share of PNG encoding in the
+//       lanes' time (the outputs encoded again once), and writes the outline each photo was
+//       straightened to (name, corners) for the peer run.
 //
-// bench/document-scan-vs-magick.sh drives all three beside ImageMagick.
+// bench/document-scan-vs-magick.sh drives the first three beside ImageMagick, and
+// bench/scan-correct-vs-magick.sh the batch run.
 
 #include "Core/Services/ImageFileRenderer.h"
+#include "Core/Services/ImageFileWriter.h"
+#include "Features/Documents/Scanner/DocumentScanBatchEngine.h"
+#include "Features/Documents/Scanner/DocumentScanCorrectionJob.h"
 #include "Features/Documents/Scanner/DocumentPerspectiveTransformer.h"
 #include "Features/Documents/Scanner/DocumentRectangleDetector.h"
 #include "Support/DocumentPhotoGenerator.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QPainter>
+#include <QImageReader>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -231,6 +246,76 @@ int straighten(const QString& photo, const QString& quadText, const QString& fil
     return 0;
 }
 
+int batch(const QString& folder, const QString& out, int lanes, const QString& filterName, const QString& quadsPath)
+{
+    const std::optional<DocumentFilterMode> filter =
+        DocumentFilterModes::fromRawValue(filterName.isEmpty() ? QStringLiteral("enhanced") : filterName);
+    if (!filter || out.isEmpty()) {
+        std::fprintf(stderr, "bad --filter or no --out\n");
+        return 2;
+    }
+    QStringList inputs;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
+        inputs << QDir(folder).filePath(name);
+    DocumentScanCorrectionJob::Settings settings{inputs, *filter, lanes, out};
+    QElapsedTimer wall;
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(10);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    QList<DocumentScanBatchEngine::ItemResult> results;
+    QEventLoop loop;
+    wall.start();
+    sinceTick.start();
+    heartbeat.start();
+    auto* job = new DocumentScanCorrectionJob(settings, nullptr);
+    QObject::connect(job, &DocumentScanCorrectionJob::finished, &loop,
+                     [&](const QList<DocumentScanBatchEngine::ItemResult>& finished) {
+                         results = finished;
+                         loop.quit();
+                     });
+    loop.exec();
+    const double seconds = wall.nsecsElapsed() / 1e9;
+    heartbeat.stop();
+    const DocumentScanBatchEngine::Summary total = DocumentScanBatchEngine::summary(results);
+    // The PNG share: every output encoded once more on one thread, against the lanes' summed time.
+    QElapsedTimer encode;
+    qint64 encodeNs = 0;
+    for (const auto& result : std::as_const(results)) {
+        if (!result.output)
+            continue;
+        const QImage image = QImageReader(*result.output).read();
+        encode.start();
+        ImageFileWriter::encode(image, StillImageFormat::Png);
+        encodeNs += encode.nsecsElapsed();
+    }
+    if (!quadsPath.isEmpty()) {
+        QFile quads(quadsPath);
+        if (quads.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            QTextStream stream(&quads);
+            for (const QString& input : std::as_const(inputs)) {
+                const std::optional<DocumentQuad> quad =
+                    DocumentRectangleDetector::detect(ImageFileRenderer::normalizedImage(input),
+                                                      DocumentRectangleDetector::defaultMaxDimension,
+                                                      DocumentRectangleDetector::defaultContrastLevels(),
+                                                      ImageOrientation::up, ScanMode::document);
+                stream << QFileInfo(input).completeBaseName() << '\t'
+                       << (quad ? cornersText(Generator::Corners{quad->topLeft, quad->topRight, quad->bottomRight, quad->bottomLeft})
+                                : QStringLiteral("none"))
+                       << '\n';
+            }
+        }
+    }
+    const double laneSeconds = seconds * std::min<qsizetype>(std::max(1, lanes), std::max<qsizetype>(1, inputs.size()));
+    std::printf("lanes %d: %d files (%d straightened, %d failed) in %.1f s: %.1f files a minute; longest GUI stall "
+                "%lld ms; PNG encoding %.0f %% of the lanes' time\n",
+                lanes, int(results.size()), total.detectedCount, total.failedCount, seconds,
+                results.size() * 60.0 / std::max(seconds, 1e-9), qlonglong(longestGap),
+                100.0 * encodeNs / 1e9 / std::max(laneSeconds, 1e-9));
+    return total.failedCount == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -249,6 +334,10 @@ int main(int argc, char** argv)
     if (const QString photo = option(arguments, QStringLiteral("straighten")); !photo.isEmpty())
         return straighten(photo, option(arguments, QStringLiteral("quad")), option(arguments, QStringLiteral("filter")),
                           option(arguments, QStringLiteral("out")));
+    if (const QString folder = option(arguments, QStringLiteral("batch")); !folder.isEmpty())
+        return batch(folder, option(arguments, QStringLiteral("out")),
+                     option(arguments, QStringLiteral("lanes"), QStringLiteral("2")).toInt(),
+                     option(arguments, QStringLiteral("filter")), option(arguments, QStringLiteral("quads")));
     std::fprintf(stderr, "usage: see the head of bench/DocumentScanBench.cpp\n");
     return 2;
 }

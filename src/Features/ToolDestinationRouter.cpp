@@ -22,6 +22,7 @@
 #include "Features/Documents/PDFCompressionView.h"
 #include "Features/Documents/PDFMergeSplitView.h"
 #include "Features/Documents/PDFPasswordView.h"
+#include "Features/Documents/Scanner/DocumentScanCorrectionView.h"
 #include "Features/Enhancement/VideoSlimmingView.h"
 #include "Features/Enhancement/VideoToGIFView.h"
 #include "Features/Home/AppSettingsView.h"
@@ -67,7 +68,7 @@ const QList<Row>& table()
         {QStringLiteral("pdf-signature-watermark"), [](QWidget* p) -> QWidget* { return new PDFSignatureWatermarkView(p); }},
         {QStringLiteral("pdf-password"), [](QWidget* p) -> QWidget* { return new PDFPasswordView(p); }},
         {QStringLiteral("scan-ocr"), {}},
-        {QStringLiteral("scan-correct"), {}},
+        {QStringLiteral("scan-correct"), [](QWidget* p) -> QWidget* { return new DocumentScanCorrectionView(p); }},
         {QStringLiteral("image-enhance"), [](QWidget* p) -> QWidget* { return new ImageEnhancementView(p); }},
         {QStringLiteral("image-resize"), [](QWidget* p) -> QWidget* { return new ImageResizeView(p); }},
         {QStringLiteral("photo-library-overview"), [](QWidget* p) -> QWidget* { return new PhotoLibraryOverviewView(p); }},

@@ -235,6 +235,5 @@ int VideoSlimmingModel::savedPercent(qint64 inputBytes, qint64 outputBytes)
 
 QString VideoSlimmingModel::percentText(double fraction)
 {
-    const double clamped = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
-    return QString::number(int(clamped * 100.0)) + u'%';
+    return BatchLaneRunner::percentText(fraction);
 }

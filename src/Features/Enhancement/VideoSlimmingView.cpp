@@ -4,7 +4,7 @@
 #include "Platform/Desktop/FileManagerReveal.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
-#include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/BatchQueueCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ToolSurfaceCard.h"
 #include "Shared/Components/WidgetStyle.h"
@@ -13,21 +13,12 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
-#include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
-
-#include <algorithm>
 
 namespace {
 
@@ -35,70 +26,6 @@ QString slimmingKey(const char* key)
 {
     return AppLocalization::string(QString::fromUtf8(key));
 }
-
-QStringList slimmingDroppedFiles(const QMimeData* mime)
-{
-    QStringList paths;
-    if (!mime || !mime->hasUrls())
-        return paths;
-    for (const QUrl& url : mime->urls())
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    return paths;
-}
-
-// The drop zone at the top of the queue card: a dashed outline around a symbol and a line of
-// text; a press opens the file dialog.
-class SlimmingDropZone : public QAbstractButton {
-public:
-    explicit SlimmingDropZone(QWidget* parent) : QAbstractButton(parent)
-    {
-        setCursor(Qt::PointingHandCursor);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(12, 26, 12, 26);
-        column->setSpacing(8);
-        m_symbol = WidgetStyle::symbolLabel(QStringLiteral("arrow.down.doc.on.clipboard"), 26, AppTheme::teal(), this);
-        column->addWidget(m_symbol, 0, Qt::AlignHCenter);
-        m_text = WidgetStyle::textLabel({}, AppFont::font(16, QFont::Medium), AppTheme::ink(), this);
-        m_text->setAlignment(Qt::AlignCenter);
-        m_text->setWordWrap(true);
-        column->addWidget(m_text);
-    }
-
-    void setState(const QString& text, bool targeted)
-    {
-        m_text->setText(text);
-        setAccessibleName(text);
-        if (m_targeted != targeted) {
-            m_targeted = targeted;
-            update();
-        }
-    }
-
-    QSize sizeHint() const override { return layout()->sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor stroke = m_targeted ? AppTheme::teal() : AppTheme::mutedInk();
-        if (!m_targeted)
-            stroke.setAlphaF(0.35);
-        QPen pen(stroke, 1.5, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
-        pen.setDashPattern({6 / 1.5, 4 / 1.5});
-        pen.setMiterLimit(10);
-        painter.setPen(pen);
-        QPainterPath outline;
-        outline.addRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
-        painter.drawPath(outline);
-    }
-
-private:
-    QLabel* m_symbol = nullptr;
-    QLabel* m_text = nullptr;
-    bool m_targeted = false;
-};
 
 } // namespace
 
@@ -211,28 +138,13 @@ QWidget* VideoSlimmingView::buildControlCard(QWidget* parent)
 
 QWidget* VideoSlimmingView::buildQueueCard(QWidget* parent)
 {
-    auto* card = new ToolSurfaceCard(AppTheme::teal(), nullptr, parent);
-    card->setObjectName(QStringLiteral("video-slimming-queue"));
-    card->setAcceptDrops(true);
-    card->installEventFilter(this);
-    m_queueCard = card;
-    QVBoxLayout* column = card->contentLayout();
-    column->setSpacing(12);
-
-    auto* dropZone = new SlimmingDropZone(card);
-    dropZone->setObjectName(QStringLiteral("video-slimming-drop"));
-    connect(dropZone, &QAbstractButton::clicked, this, &VideoSlimmingView::importFiles);
-    m_dropZone = dropZone;
-    column->addWidget(dropZone);
-
-    m_emptyQueue = WidgetStyle::textLabel(slimmingKey("mac-batch.queue.empty"), AppFont::font(AppFont::kFootnote),
-                                          AppTheme::mutedInk(), card);
-    m_emptyQueue->setObjectName(QStringLiteral("video-slimming-queue-empty"));
-    column->addWidget(m_emptyQueue);
-    m_rowsLayout = new QVBoxLayout;
-    m_rowsLayout->setSpacing(0);
-    column->addLayout(m_rowsLayout);
-    return card;
+    m_queueCard = new BatchQueueCard(QStringLiteral("video-slimming"), QStringLiteral("arrow.down.doc.on.clipboard"),
+                                     QStringLiteral("saved"), 150, parent);
+    connect(m_queueCard, &BatchQueueCard::importRequested, this, &VideoSlimmingView::importFiles);
+    connect(m_queueCard, &BatchQueueCard::dropTargetedChanged, m_model, &VideoSlimmingModel::setDropTargeted);
+    // Drops stay possible during a batch; the new rows wait for the next one.
+    connect(m_queueCard, &BatchQueueCard::filesDropped, m_model, &VideoSlimmingModel::enqueue);
+    return m_queueCard;
 }
 
 QWidget* VideoSlimmingView::buildRunArea(QWidget* parent)
@@ -307,36 +219,6 @@ void VideoSlimmingView::importFiles()
     m_model->enqueue(dialog.selectedFiles());
 }
 
-bool VideoSlimmingView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_queueCard) {
-        switch (event->type()) {
-        case QEvent::DragEnter: {
-            auto* drag = static_cast<QDragEnterEvent*>(event);
-            if (!slimmingDroppedFiles(drag->mimeData()).isEmpty()) {
-                drag->acceptProposedAction();
-                m_model->setDropTargeted(true);
-            }
-            return true;
-        }
-        case QEvent::DragLeave:
-            m_model->setDropTargeted(false);
-            return true;
-        case QEvent::Drop: {
-            auto* drop = static_cast<QDropEvent*>(event);
-            m_model->setDropTargeted(false);
-            // Drops stay possible during a batch; the new rows wait for the next one.
-            m_model->enqueue(slimmingDroppedFiles(drop->mimeData()));
-            drop->acceptProposedAction();
-            return true;
-        }
-        default:
-            break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void VideoSlimmingView::render()
 {
     const VideoSlimmingModel::State& s = m_model->state();
@@ -359,11 +241,12 @@ void VideoSlimmingView::render()
     if (auto* field = m_lanes->findChild<QLineEdit*>())
         field->setAccessibleName(m_model->lanesText());
 
-    static_cast<SlimmingDropZone*>(m_dropZone)
-        ->setState(slimmingKey(s.isDropTargeted ? "mac-batch.drop.release" : "mac-videoslim.drop.idle"), s.isDropTargeted);
-    m_dropZone->setEnabled(!s.isRunning);
-    m_emptyQueue->setVisible(s.queue.isEmpty());
-    renderRows();
+    m_queueCard->setDropZone(slimmingKey(s.isDropTargeted ? "mac-batch.drop.release" : "mac-videoslim.drop.idle"),
+                             s.isDropTargeted, !s.isRunning);
+    QList<BatchQueueCard::Row> rows;
+    for (const auto& video : s.queue)
+        rows << BatchQueueCard::Row{video.id, video.path, video.size, video.progress, video.status, video.savedText};
+    m_queueCard->setRows(rows);
 
     m_running->setVisible(s.isRunning);
     m_action->setVisible(!s.isRunning);
@@ -376,79 +259,4 @@ void VideoSlimmingView::render()
 
     m_errorLine->setVisible(s.errorMessage.has_value());
     m_errorText->setText(s.errorMessage.value_or(QString()));
-}
-
-void VideoSlimmingView::renderRows()
-{
-    const VideoSlimmingModel::State& s = m_model->state();
-    QList<QUuid> ids;
-    for (const auto& row : s.queue)
-        ids << row.id;
-    if (ids != m_shownRows) {
-        m_shownRows = ids;
-        m_rowWidgets.clear();
-        WidgetStyle::clearLayout(m_rowsLayout);
-        QWidget* card = m_queueCard;
-        for (int i = 0; i < s.queue.size(); ++i) {
-            const auto& video = s.queue[i];
-            auto* rowWidget = new QWidget(card);
-            rowWidget->setObjectName(QStringLiteral("video-slimming-row-%1").arg(i));
-            auto* row = new QHBoxLayout(rowWidget);
-            row->setContentsMargins(0, 2, 0, 2);
-            row->setSpacing(12);
-            auto* name = new QWidget(rowWidget);
-            name->setFixedWidth(240);
-            auto* nameColumn = new QVBoxLayout(name);
-            nameColumn->setContentsMargins(0, 0, 0, 0);
-            nameColumn->setSpacing(3);
-            auto* fileName = WidgetStyle::textLabel(QFileInfo(video.path).fileName(), AppFont::font(16, QFont::Medium),
-                                                    AppTheme::ink(), name);
-            fileName->setTextFormat(Qt::PlainText);
-            fileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            fileName->setToolTip(video.path);
-            nameColumn->addWidget(fileName);
-            nameColumn->addWidget(WidgetStyle::textLabel(ByteCountFormatter::fileString(video.size),
-                                                         AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), name));
-            row->addWidget(name);
-            RowWidgets widgets;
-            widgets.bar = new QProgressBar(rowWidget);
-            widgets.bar->setObjectName(QStringLiteral("video-slimming-row-progress-%1").arg(i));
-            widgets.bar->setRange(0, 1000);
-            widgets.bar->setTextVisible(false);
-            widgets.bar->setAccessibleName(QFileInfo(video.path).fileName());
-            row->addWidget(widgets.bar, 1);
-            auto* statusColumn = new QVBoxLayout;
-            statusColumn->setSpacing(3);
-            widgets.status = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), rowWidget);
-            widgets.status->setObjectName(QStringLiteral("video-slimming-row-status-%1").arg(i));
-            widgets.status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            widgets.status->setFixedWidth(150);
-            widgets.status->setWordWrap(true);
-            statusColumn->addWidget(widgets.status);
-            widgets.saved = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption, QFont::DemiBold), AppTheme::teal(),
-                                                   rowWidget);
-            widgets.saved->setObjectName(QStringLiteral("video-slimming-row-saved-%1").arg(i));
-            widgets.saved->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            widgets.saved->setFixedWidth(150);
-            statusColumn->addWidget(widgets.saved);
-            row->addLayout(statusColumn);
-            m_rowsLayout->addWidget(rowWidget);
-            auto* divider = new QFrame(card);
-            divider->setFrameShape(QFrame::HLine);
-            divider->setFrameShadow(QFrame::Plain);
-            divider->setStyleSheet(QStringLiteral("color: %1;").arg(WidgetStyle::rgba(AppTheme::mutedInk(), 0.25)));
-            m_rowsLayout->addWidget(divider);
-            m_rowWidgets.insert(video.id, widgets);
-        }
-    }
-    for (const auto& video : s.queue) {
-        const RowWidgets widgets = m_rowWidgets.value(video.id);
-        if (!widgets.bar)
-            continue;
-        widgets.bar->setValue(int(std::clamp(video.progress, 0.0, 1.0) * 1000));
-        widgets.status->setText(video.status);
-        WidgetStyle::setTextColor(widgets.status, video.savedText ? AppTheme::teal() : AppTheme::mutedInk());
-        widgets.saved->setVisible(video.savedText.has_value());
-        widgets.saved->setText(video.savedText.value_or(QString()));
-    }
 }

@@ -6,6 +6,7 @@
 #include <QUuid>
 #include <QWidget>
 
+class BatchQueueCard;
 class PrimaryToolActionButton;
 class QAbstractButton;
 class QButtonGroup;
@@ -28,16 +29,7 @@ public:
 
     VideoSlimmingModel* model() const { return m_model; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    struct RowWidgets {
-        QProgressBar* bar = nullptr;
-        QLabel* status = nullptr;
-        QLabel* saved = nullptr;
-    };
-
     void build();
     QWidget* buildControlCard(QWidget* parent);
     QWidget* buildQueueCard(QWidget* parent);
@@ -45,19 +37,13 @@ private:
     QWidget* buildSummaryCard(QWidget* parent);
     void importFiles();
     void render();
-    void renderRows();
 
     VideoSlimmingModel* m_model;
     QButtonGroup* m_qualityGroup = nullptr;
     QCheckBox* m_mute = nullptr;
     QLabel* m_lanesLabel = nullptr;
     QSpinBox* m_lanes = nullptr;
-    QWidget* m_queueCard = nullptr;
-    QAbstractButton* m_dropZone = nullptr;
-    QLabel* m_emptyQueue = nullptr;
-    QVBoxLayout* m_rowsLayout = nullptr;
-    QList<QUuid> m_shownRows;
-    QHash<QUuid, RowWidgets> m_rowWidgets;
+    BatchQueueCard* m_queueCard = nullptr;
     QWidget* m_running = nullptr;
     PrimaryToolActionButton* m_action = nullptr;
     QWidget* m_summary = nullptr;

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Features/Documents/Scanner/DocumentScanCorrectionModel.h"
+
+#include <QWidget>
+
+class BatchQueueCard;
+class PrimaryToolActionButton;
+class QAbstractButton;
+class QButtonGroup;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+
+// The screen of the "scan-correct" tool: a queue of photos (dropped or chosen), one page filter,
+// lanes and an output folder, a run with per-row progress and cancel, and a summary that reveals
+// the first output. A thin view over DocumentScanCorrectionModel; it redraws whenever the model
+// changes.
+class DocumentScanCorrectionView : public QWidget {
+    Q_OBJECT
+public:
+    explicit DocumentScanCorrectionView(QWidget* parent = nullptr);
+    // A model of the caller's (tests); the view takes ownership.
+    explicit DocumentScanCorrectionView(DocumentScanCorrectionModel* model, QWidget* parent = nullptr);
+
+    DocumentScanCorrectionModel* model() const { return m_model; }
+
+    // The name filter of the image chooser: the eight accepted extensions in both cases.
+    static QString imageNameFilter();
+
+private:
+    void build();
+    QWidget* buildControlCard(QWidget* parent);
+    QWidget* buildRunArea(QWidget* parent);
+    QWidget* buildSummaryCard(QWidget* parent);
+    void chooseImages();
+    void chooseOutputDirectory();
+    void render();
+
+    DocumentScanCorrectionModel* m_model;
+    QButtonGroup* m_filterGroup = nullptr;
+    QLabel* m_lanesLabel = nullptr;
+    QSpinBox* m_lanes = nullptr;
+    QPushButton* m_outputButton = nullptr;
+    BatchQueueCard* m_queueCard = nullptr;
+    QWidget* m_running = nullptr;
+    PrimaryToolActionButton* m_action = nullptr;
+    QWidget* m_summary = nullptr;
+    QLabel* m_summaryText = nullptr;
+    QPushButton* m_reveal = nullptr;
+    QWidget* m_errorLine = nullptr;
+    QLabel* m_errorText = nullptr;
+};
