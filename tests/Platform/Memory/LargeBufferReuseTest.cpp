@@ -39,6 +39,9 @@ unsigned char onePage(std::size_t bytes, unsigned char value)
 // fresh memory in: ten pages of two 8 MiB pictures each cost less than one picture of faults.
 TEST(LargeBufferReuse, BuffersMadeAgainReuseTheFreedPages)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer has its own allocator, which the C library's limits do not reach";
+#endif
     constexpr std::size_t bytes = std::size_t(8) * 1024 * 1024;
     const long pagesPerRound = long(bytes / 4096);
     unsigned sum = onePage(bytes, 1); // the first page may fault its pages in
