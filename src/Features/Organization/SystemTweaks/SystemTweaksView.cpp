@@ -308,9 +308,9 @@ SystemTweaksView::SwitchRow SystemTweaksView::tweakRow(QWidget* parent, QVBoxLay
     if (action) {
         // The switch shows only what the service reports: a flip asks, the answer moves it.
         QCheckBox* toggle = row.toggle;
-        connect(toggle, &QCheckBox::clicked, this, [this, toggle, action](bool) {
+        connect(toggle, &QCheckBox::clicked, this, [service = m_service, toggle, action](bool) {
             toggle->setChecked(!toggle->isChecked());
-            (m_service->*action)();
+            (service->*action)();
         });
     }
     return row;
