@@ -86,6 +86,9 @@ packages=(
   mate-backgrounds lomiri-wallpapers-16.04 ukui-wallpapers
   # face-detection benchmark: the labelled real photographs of bench/face-photos.tsv (data only)
   opencv-doc plasma-workspace-wallpapers python-matplotlib-data ruby-rmagick-doc
+  # LAN transfer: headless Chromium takes the transfer page's screenshots; nginx (WebDAV PUT)
+  # is the transfer benchmark's peer server beside python3's http.server
+  chromium nginx
 )
 
 SUDO=""

@@ -8,6 +8,7 @@
 #include "Features/Conversion/FileSplitterMergerView.h"
 #include "Features/Conversion/ImageCompressionView.h"
 #include "Features/Conversion/ImageFormatConversionView.h"
+#include "Features/Conversion/LocalTransfer/LocalTransferView.h"
 #include "Features/Conversion/QRCode/BarcodeGeneratorView.h"
 #include "Features/Conversion/QRCode/QRCodeView.h"
 #include "Features/Conversion/TextDiff/TextDiffView.h"
@@ -99,7 +100,7 @@ const QList<Row>& table()
         {QStringLiteral("video-to-audio"), [](QWidget* p) -> QWidget* { return new VideoToAudioView(p); }},
         {QStringLiteral("barcode-generator"), [](QWidget* p) -> QWidget* { return new BarcodeGeneratorView(p); }},
         {QStringLiteral("file-splitter-merger"), [](QWidget* p) -> QWidget* { return new FileSplitterMergerView(p); }},
-        {QStringLiteral("local-transfer"), {}},
+        {QStringLiteral("local-transfer"), [](QWidget* p) -> QWidget* { return new LocalTransferView(p); }},
         {QStringLiteral("video-to-gif"), [](QWidget* p) -> QWidget* { return new VideoToGIFView(p); }},
         {QStringLiteral("mac-junk-cleaner"), [](QWidget* parent) -> QWidget* { return new JunkCleanerView(parent); }},
         {QStringLiteral("mac-system-monitor"), [](QWidget* parent) -> QWidget* { return new SystemMonitorView(parent); }},

@@ -11,11 +11,22 @@ void FileDialogPhotoPicker::pick(int maximum, std::function<void(const PhotoPick
                                    PhotoLibrarySaver::libraryFolder());
     dialog->setObjectName(QStringLiteral("photo-picker-dialog"));
     dialog->setFileMode(QFileDialog::ExistingFiles);
-    const bool videos = m_media == Media::Videos;
-    dialog->setNameFilter(AppLocalization::string(videos ? QStringLiteral("photo-picker.videos")
-                                                         : QStringLiteral("photo-picker.images"))
-                          + QStringLiteral(" (")
-                          + (videos ? PhotoPicker::videoNameFilters() : PhotoPicker::imageNameFilters()).join(u' ') + u')');
+    const QString images = AppLocalization::string(QStringLiteral("photo-picker.images")) + QStringLiteral(" (")
+                           + PhotoPicker::imageNameFilters().join(u' ') + u')';
+    const QString videos = AppLocalization::string(QStringLiteral("photo-picker.videos")) + QStringLiteral(" (")
+                           + PhotoPicker::videoNameFilters().join(u' ') + u')';
+    switch (m_media) {
+    case Media::Images:
+        dialog->setNameFilter(images);
+        break;
+    case Media::Videos:
+        dialog->setNameFilter(videos);
+        break;
+    case Media::ImagesAndVideos:
+        dialog->setNameFilter(AppLocalization::string(QStringLiteral("photo-picker.images-and-videos")) + QStringLiteral(" (")
+                              + (PhotoPicker::imageNameFilters() + PhotoPicker::videoNameFilters()).join(u' ') + u')');
+        break;
+    }
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, maximum, done = std::move(done)](int code) {

@@ -6,10 +6,10 @@
 #include <QWidget>
 
 // Photos chosen in a file dialog that opens in the photo library's folder and shows images
-// only, or videos only.
+// only, videos only, or both.
 class FileDialogPhotoPicker : public PhotoPicker {
 public:
-    enum class Media { Images, Videos };
+    enum class Media { Images, Videos, ImagesAndVideos };
     explicit FileDialogPhotoPicker(QWidget* parent, Media media = Media::Images) : m_parent(parent), m_media(media) {}
     void pick(int maximum, std::function<void(const PhotoPickerResult&)> done) override;
 

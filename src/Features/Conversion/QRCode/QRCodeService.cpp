@@ -95,6 +95,12 @@ QRCodeService::QRCodeService(FileExportService exporter, qreal devicePixelRatio)
 
 QImage QRCodeService::render(const QByteArray& payload, QRCodePalette palette, bool highCorrection)
 {
+    return render(payload, palette, highCorrection, kModulePixels, kMarginModules);
+}
+
+QImage QRCodeService::render(const QByteArray& payload, QRCodePalette palette, bool highCorrection, int modulePixels,
+                             int marginModules)
+{
     // Encoded as data, so the code carries exactly these bytes in 8-bit mode with no ECI header.
     std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
         QRcode_encodeData(int(payload.size()), reinterpret_cast<const unsigned char*>(payload.constData()), 0,
@@ -103,7 +109,7 @@ QImage QRCodeService::render(const QByteArray& payload, QRCodePalette palette, b
     if (!code || code->width <= 0)
         throw ProcessingError::unableToWrite(); // too long for the level, or out of memory
     const int modules = code->width;
-    const int side = (modules + 2 * kMarginModules) * kModulePixels;
+    const int side = (modules + 2 * marginModules) * modulePixels;
     QImage image(side, side, QImage::Format_RGB32);
     if (image.isNull())
         throw ProcessingError::unableToWrite();
@@ -113,11 +119,11 @@ QImage QRCodeService::render(const QByteArray& payload, QRCodePalette palette, b
         for (int x = 0; x < modules; ++x) {
             if (!(code->data[y * modules + x] & 1))
                 continue;
-            const int left = (x + kMarginModules) * kModulePixels;
-            const int top = (y + kMarginModules) * kModulePixels;
-            for (int row = top; row < top + kModulePixels; ++row) {
+            const int left = (x + marginModules) * modulePixels;
+            const int top = (y + marginModules) * modulePixels;
+            for (int row = top; row < top + modulePixels; ++row) {
                 auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
-                std::fill(line + left, line + left + kModulePixels, dark);
+                std::fill(line + left, line + left + modulePixels, dark);
             }
         }
     }

@@ -53,6 +53,9 @@ public:
     // The code alone: 16 pixels a module in the palette colour on white with a 4-module
     // margin. Throws ProcessingError::unableToWrite when the bytes do not fit the level.
     static QImage render(const QByteArray& payload, QRCodePalette palette, bool highCorrection);
+    // The same at `modulePixels` pixels a module with a margin of `marginModules`.
+    static QImage render(const QByteArray& payload, QRCodePalette palette, bool highCorrection, int modulePixels,
+                         int marginModules);
     // The code with `logo` stretched into its centre on a rounded white plate, drawn at
     // `devicePixelRatio` pixels a point.
     static QImage embedLogo(const QImage& logo, const QImage& code, qreal devicePixelRatio);

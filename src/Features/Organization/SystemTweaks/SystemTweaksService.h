@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Features/Organization/SystemTweaks/GSettingsClient.h"
-#include "Features/Organization/SystemTweaks/PowerInhibitor.h"
+#include "Platform/Desktop/PowerInhibitor.h"
 #include "Features/Organization/SystemTweaks/SystemRescueServices.h"
 #include "Features/Organization/SystemTweaks/SystemTweaksState.h"
 #include "Platform/Desktop/CommandRunner.h"

@@ -2,7 +2,8 @@
 
 #include "Features/Organization/SystemTweaks/GSettingsClient.h"
 #include "Features/Organization/SystemTweaks/SystemTweaksService.h"
-#include "Features/Organization/SystemTweaks/PowerInhibitor.h"
+#include "Platform/Desktop/PowerInhibitor.h"
+#include "Support/FakePowerInhibitor.h"
 #include "Features/Organization/SystemTweaks/SystemRescueServices.h"
 #include "Platform/Desktop/CommandRunner.h"
 
@@ -122,31 +123,6 @@ public:
     QStringList calls;
 };
 
-class FakePowerInhibitor : public PowerInhibitor {
-public:
-    bool grants = true;
-    int acquired = 0;
-    int released = 0;
-    bool acquire() override
-    {
-        release();
-        if (!grants)
-            return false;
-        ++acquired;
-        m_held = true;
-        return true;
-    }
-    void release() override
-    {
-        if (m_held)
-            ++released;
-        m_held = false;
-    }
-    bool isHeld() const override { return m_held; }
-
-private:
-    bool m_held = false;
-};
 
 struct TweaksFixture {
     std::shared_ptr<FakeGSettingsRunner> runner = std::make_shared<FakeGSettingsRunner>();

@@ -19,6 +19,8 @@ public:
 // dies) plus a screen-saver cookie where the session bus offers one. Either one counts as held.
 class DBusPowerInhibitor : public PowerInhibitor {
 public:
+    // `reason` is what the desktop shows beside the hold.
+    explicit DBusPowerInhibitor(QString reason = defaultReason()) : m_reason(std::move(reason)) {}
     ~DBusPowerInhibitor() override;
     bool acquire() override;
     void release() override;
@@ -26,9 +28,11 @@ public:
 
     // What the hold is called where the desktop lists it.
     static QString holderName() { return QStringLiteral("Tolvane"); }
-    static QString holdReason() { return QStringLiteral("Tolvane Caffeine Mode Active"); }
+    static QString defaultReason() { return QStringLiteral("Tolvane Caffeine Mode Active"); }
+    const QString& holdReason() const { return m_reason; }
 
 private:
+    QString m_reason;
     int m_loginDescriptor = -1;
     std::optional<uint> m_screenSaverCookie;
 };

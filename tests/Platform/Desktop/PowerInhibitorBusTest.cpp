@@ -1,7 +1,7 @@
 // The keep-awake hold against stand-in login and screen-saver services on a private bus that
 // serves as both system and session bus. Runs only under its own CTest entry
 // (TOLVANE_PRIVATE_BUS): it must never claim these names on a real machine.
-#include "Features/Organization/SystemTweaks/PowerInhibitor.h"
+#include "Platform/Desktop/PowerInhibitor.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,4 +1,4 @@
-#include "Features/Organization/SystemTweaks/PowerInhibitor.h"
+#include "Platform/Desktop/PowerInhibitor.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QTcpSocket>
+
+#include <optional>
+
+// A bare HTTP client for the transfer server's tests: sends bytes, reads until the server
+// closes, bounded by short deadlines so a hang fails instead of stalling.
+namespace LocalTransferTestClient {
+
+struct Reply {
+    QByteArray head;     // up to and without the blank line
+    QByteArray body;     // kept unless digested
+    QByteArray digest;   // SHA-256 of the body when asked for
+    qint64 bodyBytes = 0;
+    bool closed = false; // the server ended the connection
+    int status() const { return head.size() > 12 ? head.mid(9, 3).toInt() : 0; }
+};
+
+inline Reply exchange(quint16 port, const QByteArray& request, bool digestBody = false, int deadlineMs = 10000)
+{
+    Reply reply;
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForConnected(deadlineMs))
+        return reply;
+    socket.write(request);
+    socket.waitForBytesWritten(deadlineMs);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray pending;
+    bool inBody = false;
+    for (;;) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(deadlineMs)) {
+            reply.closed = socket.state() != QAbstractSocket::ConnectedState;
+            break;
+        }
+        QByteArray chunk = socket.readAll();
+        if (!inBody) {
+            pending += chunk;
+            const qsizetype end = pending.indexOf("\r\n\r\n");
+            if (end < 0)
+                continue;
+            reply.head = pending.left(end);
+            chunk = pending.mid(end + 4);
+            inBody = true;
+        }
+        reply.bodyBytes += chunk.size();
+        if (digestBody)
+            hash.addData(chunk);
+        else
+            reply.body += chunk;
+    }
+    if (digestBody)
+        reply.digest = hash.result();
+    return reply;
+}
+
+inline QByteArray multipart(const QByteArray& fileName, const QByteArray& data, const QByteArray& boundary = "----TolvaneForm7")
+{
+    return "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + fileName
+           + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + data + "\r\n--" + boundary + "--\r\n";
+}
+
+} // namespace LocalTransferTestClient
