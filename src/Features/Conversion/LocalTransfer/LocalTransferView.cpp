@@ -3,6 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FileExportService.h"
 #include "Features/Conversion/LocalTransfer/LocalTransferModel.h"
+#include "Features/Conversion/LocalTransfer/LocalTransferService.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
@@ -206,7 +207,11 @@ void LocalTransferView::build()
     auto* addressRow = new QHBoxLayout(addressBox);
     addressRow->setContentsMargins(14, 8, 14, 8);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(AppFont::font(AppFont::kHeadline).pointSizeF());
+    const QFont headline = AppFont::font(AppFont::kHeadline);
+    if (headline.pixelSize() > 0)
+        mono.setPixelSize(headline.pixelSize());
+    else
+        mono.setPointSizeF(headline.pointSizeF());
     mono.setWeight(QFont::DemiBold);
     m_address = WidgetStyle::textLabel({}, mono, AppTheme::teal(), addressBox);
     m_address->setObjectName(QStringLiteral("lan-address"));

@@ -176,7 +176,7 @@ TEST_F(LocalTransferModelTest, AddsAndImportsTakeFreeNamesAndReportFailures)
     EXPECT_FALSE(model->state().errorMessage);
 
     QStringList progress;
-    connect(model.get(), &LocalTransferModel::stateChanged, [&] {
+    QObject::connect(model.get(), &LocalTransferModel::stateChanged, [&] {
         if (!model->state().importProgressText.isEmpty() && !progress.contains(model->state().importProgressText))
             progress << model->state().importProgressText;
     });

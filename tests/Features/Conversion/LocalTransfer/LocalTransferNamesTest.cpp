@@ -95,7 +95,7 @@ TEST(LocalTransferNamesTest, PageListsEscapedNamesWithTokenLinks)
     EXPECT_TRUE(page.contains("href=\"/tok/download?name=我的%20文件%2Epdf\" download class=\"btn-download\">下载</a>"));
     EXPECT_TRUE(page.contains("data-base=\"/tok/\""));
     EXPECT_FALSE(page.contains("iPhone"));
-    EXPECT_FALSE(page.contains("empty-tip"));
+    EXPECT_FALSE(page.contains("<li class='empty-tip'>"));
     const QByteArray empty = LocalTransferPage::html({}, QStringLiteral("/tok/"));
     EXPECT_TRUE(empty.contains("<li class='empty-tip'>电脑暂存区暂无文件</li>"));
     EXPECT_TRUE(empty.contains("<title>Tolvane - 局域网极速互传</title>"));

@@ -93,7 +93,8 @@ TEST_F(LocalTransferServerTest, PageAndDownloadsServeOnlyVisibleRegularFiles)
     EXPECT_TRUE(page.closed);
     EXPECT_TRUE(page.body.contains("a&amp;b &lt;c&gt;.txt"));
     EXPECT_TRUE(page.body.contains("empty.bin"));
-    for (const char* absent : {"hidden", "folder", "link.txt", "inner-link", "pipe"})
+    EXPECT_EQ(page.body.count("class=\"file-item\""), 2);
+    for (const char* absent : {"name=%2Ehidden", "name=folder", "name=link%2Etxt", "name=inner%2Dlink%2Ebin", "name=pipe"})
         EXPECT_FALSE(page.body.contains(absent)) << absent;
     EXPECT_EQ(exchange(port(), get("/index.html")).body, page.body);
 
