@@ -53,6 +53,7 @@ pyport=$(grep -o 'port [0-9]*' "$work/python.log" | head -1 | cut -d' ' -f2)
 
 ngport=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 cat >"$work/nginx.conf" <<CONF
+user root;
 worker_processes 1;
 pid $work/nginx.pid;
 error_log $work/nginx/error.log;

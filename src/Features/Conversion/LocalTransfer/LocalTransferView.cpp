@@ -7,6 +7,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/ButtonText.h"
 #include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Shared/Components/QuickLookPreview.h"
 #include "Shared/Components/ShareSheet.h"
@@ -69,7 +70,7 @@ QPushButton* circleButton(const QString& symbol, const QColor& color, double bac
 
 QPushButton* borderedButton(const QString& text, bool prominent, const QString& objectName, QWidget* parent)
 {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new QPushButton(ButtonText::escaped(text), parent);
     button->setObjectName(objectName);
     button->setAccessibleName(text);
     button->setCursor(Qt::PointingHandCursor);
@@ -253,7 +254,7 @@ void LocalTransferView::build()
     m_shareTitle = WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), accent, m_shareCard);
     m_shareTitle->setObjectName(QStringLiteral("lan-share-title"));
     QHBoxLayout* shareHeader = sectionHeader(QStringLiteral("tray.full.fill"), m_shareTitle);
-    m_clear = new QPushButton(AppLocalization::string(QStringLiteral("清空")), m_shareCard);
+    m_clear = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("清空"))), m_shareCard);
     m_clear->setObjectName(QStringLiteral("lan-clear"));
     m_clear->setAccessibleName(AppLocalization::string(QStringLiteral("清空")));
     m_clear->setFont(AppFont::font(AppFont::kCaption));
@@ -338,16 +339,16 @@ void LocalTransferView::render()
                                                     : AppLocalization::string(QStringLiteral("传输服务运行中")));
         WidgetStyle::setTextColor(m_statusTitle, AppTheme::teal());
         m_statusDetail->setText(AppLocalization::string(QStringLiteral("手机与电脑连接同一 Wi-Fi 即可访问")));
-        m_toggle->setText(AppLocalization::string(QStringLiteral("停止服务")));
+        m_toggle->setText(ButtonText::escaped(AppLocalization::string(QStringLiteral("停止服务"))));
     } else {
         m_statusTitle->setText(state.starting ? AppLocalization::string(QStringLiteral("lan.starting"))
                                                 : AppLocalization::string(QStringLiteral("传输服务已关闭")));
         WidgetStyle::setTextColor(m_statusTitle, AppTheme::ink());
         m_statusDetail->setText(AppLocalization::string(QStringLiteral("点击按钮开启局域网网页互传服务")));
-        m_toggle->setText(state.starting ? AppLocalization::string(QStringLiteral("停止服务"))
-                                           : AppLocalization::string(QStringLiteral("开启服务")));
+        m_toggle->setText(ButtonText::escaped(state.starting ? AppLocalization::string(QStringLiteral("停止服务"))
+                                                             : AppLocalization::string(QStringLiteral("开启服务"))));
     }
-    m_toggle->setAccessibleName(m_toggle->text());
+    m_toggle->setAccessibleName(ButtonText::shown(m_toggle->text()));
     m_addressChoice->setCurrentIndex(state.chosenAddress);
 
     m_accessCard->setVisible(running);
