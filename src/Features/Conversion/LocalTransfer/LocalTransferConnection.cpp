@@ -46,7 +46,7 @@ LocalTransferConnection::~LocalTransferConnection()
         ::close(m_downloadFd);
     if (m_reserved > 0)
         m_server->releaseUpload(m_reserved, m_stored);
-    m_server->connectionClosed();
+    releaseSlot();
     m_socket->disconnect(this);
     m_socket->abort();
 }
@@ -70,7 +70,8 @@ void LocalTransferConnection::readAvailable()
         case Phase::download:
         case Phase::answering:
         case Phase::lingering:
-            break; // the request is decided: what else comes is dropped
+            m_inputLeft = true; // the request is decided: what else comes is dropped
+            break;
         }
     }
 }
@@ -80,11 +81,9 @@ void LocalTransferConnection::written()
     if (m_phase == Phase::lingering)
         return;
     m_idle->start();
-    if (m_socket->bytesToWrite() > 0)
-        return;
     if (m_phase == Phase::download)
         pumpDownload();
-    else if (m_phase == Phase::answering)
+    else if (m_phase == Phase::answering && m_socket->bytesToWrite() == 0)
         endAfterAnswer();
 }
 
@@ -173,34 +172,41 @@ void LocalTransferConnection::startDownload(const QByteArray& target)
     m_downloadRemaining = info.st_size;
     m_phase = Phase::download;
     m_socket->write(LocalTransferAnswers::downloadHead(*name, info.st_size));
+    pumpDownload();
 }
 
 void LocalTransferConnection::pumpDownload()
 {
-    if (m_downloadRemaining == 0) {
+    // A few chunks stay queued so the socket never waits for a read; each new read waits for
+    // the socket to take what is queued, so memory stays at the window whatever the file's size.
+    while (m_downloadRemaining > 0 && m_socket->bytesToWrite() < kDownloadWindow) {
+        QByteArray chunk(qsizetype(std::min(kChunkBytes, m_downloadRemaining)), Qt::Uninitialized);
+        ssize_t got;
+        do {
+            got = ::read(m_downloadFd, chunk.data(), size_t(chunk.size()));
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) {
+            // The file shrank or cannot be read: the client sees a short body.
+            m_phase = Phase::lingering;
+            deleteLater();
+            return;
+        }
+        chunk.truncate(got);
+        m_downloadRemaining -= got;
+        m_socket->write(chunk);
+    }
+    if (m_downloadRemaining == 0 && m_socket->bytesToWrite() == 0) {
         ::close(m_downloadFd);
         m_downloadFd = -1;
         m_phase = Phase::answering;
         endAfterAnswer();
-        return;
     }
-    QByteArray chunk(qsizetype(std::min(kChunkBytes, m_downloadRemaining)), Qt::Uninitialized);
-    ssize_t got;
-    do {
-        got = ::read(m_downloadFd, chunk.data(), size_t(chunk.size()));
-    } while (got < 0 && errno == EINTR);
-    if (got <= 0) {
-        // The file shrank or cannot be read: the client sees a short body.
-        deleteLater();
-        return;
-    }
-    chunk.truncate(got);
-    m_downloadRemaining -= got;
-    m_socket->write(chunk);
 }
 
 void LocalTransferConnection::startUpload(const LocalTransferRequestReader::Decision& decision)
 {
+    // Until the whole body is read, an answer leaves bytes on their way.
+    m_inputLeft = decision.contentLength > decision.body.size();
     if (decision.body.size() > decision.contentLength) {
         answer(LocalTransferAnswers::badRequest());
         return;
@@ -278,6 +284,7 @@ bool LocalTransferConnection::writeToStaging(QByteArrayView bytes)
 
 void LocalTransferConnection::finishUpload()
 {
+    m_inputLeft = false;
     const int fd = m_stagingFd;
     m_stagingFd = -1;
     if (::close(fd) != 0) {
@@ -317,11 +324,26 @@ void LocalTransferConnection::answer(const QByteArray& bytes)
 
 void LocalTransferConnection::endAfterAnswer()
 {
+    m_phase = Phase::lingering;
+    // An answered connection no longer counts against the limit: it only closes.
+    releaseSlot();
+    if (!m_inputLeft && m_socket->bytesAvailable() == 0) {
+        m_socket->disconnectFromHost();
+        m_idle->start(m_server->limits().lingerMs);
+        return;
+    }
     // Closing with unread bytes would reset the connection and could take the answer with it,
     // so our side is shut first and whatever still arrives is read and dropped for a moment.
-    m_phase = Phase::lingering;
     m_socket->flush();
     ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
     m_idle->start(m_server->limits().lingerMs);
     readAvailable();
+}
+
+void LocalTransferConnection::releaseSlot()
+{
+    if (m_holdsSlot) {
+        m_holdsSlot = false;
+        m_server->connectionClosed();
+    }
 }

@@ -17,11 +17,13 @@ class QTimer;
 // One accepted client: reads its request, answers it and closes. A child of the server on
 // the server's thread. Uploads stream into a hidden staging file in the share box that is
 // moved to a free name when the closing delimiter matched, and removed on every other way
-// out; downloads are read 64 KiB at a time, each read waiting until the last chunk left.
+// out; downloads are read 64 KiB at a time, paced by what the socket has taken.
 class LocalTransferConnection : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 kChunkBytes = 65536;
+    // The most a download keeps queued on its socket.
+    static constexpr qint64 kDownloadWindow = 4 * kChunkBytes;
 
     LocalTransferConnection(QTcpSocket* socket, LocalTransferServer* server);
     ~LocalTransferConnection() override;
@@ -46,6 +48,7 @@ private:
     void endAfterAnswer();
     void finish();
     void removeStaging();
+    void releaseSlot();
 
     LocalTransferServer* m_server;
     QTcpSocket* m_socket;
@@ -62,4 +65,6 @@ private:
     int m_downloadFd = -1;
     qint64 m_downloadRemaining = 0;
     bool m_closing = false;
+    bool m_inputLeft = false; // bytes came, or are still coming, that no one will read
+    bool m_holdsSlot = true;
 };
