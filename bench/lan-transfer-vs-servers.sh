@@ -46,7 +46,8 @@ for _ in $(seq 100); do [[ -s "$work/ours.url" ]] && break; sleep 0.1; done
 url=$(head -1 "$work/ours.url")
 echo "ours at $url"
 
-python3 -m http.server 0 --bind 127.0.0.1 --directory "$work/plain" >"$work/python.log" 2>&1 &
+# Neither peer may hold our pipe open (fd 3), or ours would never see it close.
+python3 -m http.server 0 --bind 127.0.0.1 --directory "$work/plain" >"$work/python.log" 2>&1 3>&- &
 pids+=($!)
 for _ in $(seq 100); do grep -q "port" "$work/python.log" && break; sleep 0.1; done
 pyport=$(grep -o 'port [0-9]*' "$work/python.log" | head -1 | cut -d' ' -f2)
@@ -71,7 +72,7 @@ http {
   }
 }
 CONF
-nginx -c "$work/nginx.conf" -p "$work/nginx"
+nginx -c "$work/nginx.conf" -p "$work/nginx" 3>&-
 for _ in $(seq 50); do [[ -s "$work/nginx.pid" ]] && break; sleep 0.1; done
 
 echo "== download $mib MiB with curl"
@@ -104,12 +105,12 @@ echo "== 20 concurrent clients x 10 page requests (ours)"
 start=$(date +%s.%N)
 clients=()
 for c in $(seq 20); do
-  (for r in $(seq 10); do curl -s -o /dev/null -w '%{http_code}\n' "$url"; done) >"$work/client.$c" &
+  (for r in $(seq 10); do curl -s -o /dev/null -w '%{http_code}\n' "$url"; done) >"$work/client.$c" 3>&- &
   clients+=($!)
 done
 wait "${clients[@]}"
 end=$(date +%s.%N)
-echo "$(cat "$work"/client.* | grep -c '^200$') of 200 answered 200 in $(seconds "$start" "$end")s"
+echo "$(cat "$work"/client.* | grep -c '^200$') of 200 answered 200 in $(seconds "$start" "$end")s (mostly the cost of starting 200 curl processes)"
 
 exec 3>&-
 wait "${pids[0]}" 2>/dev/null || true
