@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTest>
 
 #include <algorithm>
@@ -52,7 +54,11 @@ int main(int argc, char** argv)
     const double guiStart = guiThreadCpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    QTest::qWait(10000);
+    // A plain event loop that sleeps between events, as the program's own does (QTest::qWait
+    // would wake every 10 ms and bill the page for its own polling).
+    QEventLoop loop;
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
     const double cpu = processCpuSeconds() - cpuStart;
     const double gui = guiThreadCpuSeconds() - guiStart;
     const double seconds = double(wall.nsecsElapsed()) / 1e9;

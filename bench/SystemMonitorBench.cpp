@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -35,6 +36,17 @@ double milliseconds(const std::function<void()>& work)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// Processor time of the whole process (the sample runs on a pool thread while this one waits).
+double processorMilliseconds(const std::function<void()>& work)
+{
+    timespec start{};
+    timespec end{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+    work();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+    return double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -52,11 +64,13 @@ int main(int argc, char** argv)
     SystemMonitorService service;
     service.fetchSnapshot().waitForFinished(); // the first sample only takes baselines
     std::vector<double> ours;
+    std::vector<double> oursProcessor;
     std::vector<double> summary;
     std::vector<double> top;
     int listed = 0;
     for (int round = 0; round < rounds; ++round) {
         ours.push_back(milliseconds([&] { service.fetchSnapshot().waitForFinished(); }));
+        oursProcessor.push_back(processorMilliseconds([&] { service.fetchSnapshot().waitForFinished(); }));
         summary.push_back(milliseconds([&] { service.fetchSummary().waitForFinished(); }));
         top.push_back(milliseconds([&] {
             QProcess peer;
@@ -67,6 +81,7 @@ int main(int argc, char** argv)
     }
     std::printf("machine: %d processes in /proc (top listed %d lines)\n", BenchProcesses::running(), listed);
     std::printf("full sample (monitor page):   median %.1f ms\n", median(ours));
+    std::printf("  its processor time:         median %.1f ms\n", median(oursProcessor));
     std::printf("summary sample (Home folded): median %.1f ms\n", median(summary));
     std::printf("top -b -n 1:                  median %.1f ms\n", median(top));
     std::printf("ratio full sample / top: %.2f x, %d rounds interleaved\n", median(ours) / median(top), rounds);

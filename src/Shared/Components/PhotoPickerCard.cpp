@@ -3,7 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
-#include "Shared/Components/SurfaceEffect.h"
+#include "Shared/Components/SurfaceDecoration.h"
 
 #include <QBoxLayout>
 #include <QDropEvent>
@@ -72,14 +72,14 @@ PhotoPickerCard::PhotoPickerCard(const QString& title, const QString& subtitle, 
     row->addWidget(symbolLabel(QStringLiteral("chevron.right"), int(std::lround(AppFont::scaled(17))),
                                int(std::lround(AppFont::scaled(15))), 0.92, dpr, this));
 
-    SurfaceEffect::Style style;
+    SurfaceDecoration::Style style;
     style.cornerRadius = kPickerCorner;
     QColor shadow = tint;
     shadow.setAlphaF(0.22f);
     style.shadow = shadow;
     style.shadowRadius = 10;
     style.shadowOffset = QPointF(0, 5);
-    setGraphicsEffect(new SurfaceEffect(style, this));
+    SurfaceDecoration::apply(this, style);
 }
 
 void PhotoPickerCard::setTexts(const QString& title, const QString& subtitle)

@@ -1,7 +1,7 @@
 #include "Shared/Components/ToolSurface.h"
 
 #include "Shared/AppTheme.h"
-#include "Shared/Components/SurfaceEffect.h"
+#include "Shared/Components/SurfaceDecoration.h"
 
 #include <QVariant>
 #include <QWidget>
@@ -10,21 +10,19 @@ namespace {
 const char* const kTintProperty = "toolSurfaceTint";
 }
 
-SurfaceEffect* ToolSurface::apply(QWidget* widget, const QColor& tint)
+SurfaceDecoration* ToolSurface::apply(QWidget* widget, const QColor& tint)
 {
     if (!widget)
         return nullptr;
-    SurfaceEffect::Style style;
+    SurfaceDecoration::Style style;
     style.cornerRadius = kCornerRadius;
     style.fill = AppTheme::srgb(1, 1, 1);
     style.outline = AppTheme::srgb(0, 0, 0, 0.06);
     style.shadow = AppTheme::srgb(0, 0, 0, 0.04);
     style.shadowRadius = 6;
     style.shadowOffset = QPointF(0, 2);
-    auto* effect = new SurfaceEffect(style, widget);
-    widget->setGraphicsEffect(effect);
     widget->setProperty(kTintProperty, tint);
-    return effect;
+    return SurfaceDecoration::apply(widget, style);
 }
 
 QColor ToolSurface::tint(const QWidget* widget)

@@ -3,7 +3,7 @@
 #include <QColor>
 
 class QWidget;
-class SurfaceEffect;
+class SurfaceDecoration;
 
 // The white card look of tool screens: a rounded rectangle (radius 14) on white, outlined
 // in black at 6% and lifted by a faint shadow. It adds no padding: the surface takes the
@@ -12,9 +12,9 @@ class ToolSurface {
 public:
     static constexpr qreal kCornerRadius = 14;
 
-    // Gives `widget` the surface look (replacing any graphics effect it had). The tint is
+    // Gives `widget` the surface look (replacing any surface it had). The tint is
     // accepted like every caller passes one, but every tint draws the same surface.
-    static SurfaceEffect* apply(QWidget* widget, const QColor& tint = {});
+    static SurfaceDecoration* apply(QWidget* widget, const QColor& tint = {});
     // The tint last given to `apply` for this widget.
     static QColor tint(const QWidget* widget);
 };

@@ -4,6 +4,7 @@
 #include "Support/Screenshot.h"
 
 #include <QLabel>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -103,4 +104,78 @@ TEST(ToolSurface, OutlineStaysVisibleOverEdgeToEdgeContent)
     EXPECT_EQ(edge.red(), 0) << "the content reaches the edge";
     EXPECT_LT(edge.blue(), 250) << "and the outline is drawn over it";
     EXPECT_EQ(image.pixelColor(box.left() + 2, box.center().y()), QColor(0, 0, 255));
+}
+
+namespace {
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+} // namespace
+
+// A figure that changes inside a surface repaints itself, not every other widget of the surface
+// (a card re-rendered whole on each change cost the monitor page a tenth of a core).
+TEST(ToolSurface, ChangedLabelRepaintsOnlyItself)
+{
+    Page page;
+    auto* card = new QWidget;
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(16, 16, 16, 16);
+    auto* figure = content(QStringLiteral("12 %"));
+    auto* neighbour = content(QStringLiteral("Processor"));
+    layout->addWidget(neighbour);
+    layout->addWidget(figure);
+    ToolSurface::apply(card, QColor(0, 170, 160));
+    page.layout->addWidget(card);
+    page.layout->addStretch();
+    page.widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.widget));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(card->graphicsEffect(), nullptr);
+    PaintCounter counter;
+    neighbour->installEventFilter(&counter);
+    figure->setText(QStringLiteral("13 %"));
+    figure->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+}
+
+// The shadow reaches below the surface, and goes with it when the surface is hidden or moves.
+TEST(ToolSurface, ShadowFollowsTheSurface)
+{
+    Page page;
+    page.widget.resize(300, 300);
+    page.layout->setContentsMargins(0, 0, 0, 0);
+    auto* card = new QWidget(&page.widget);
+    ToolSurface::apply(card, QColor(0, 170, 160));
+    card->setGeometry(40, 40, 200, 100);
+    const QColor grey(242, 242, 247);
+    page.widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.widget));
+    // What the window shows, stale pixels included: a grab would paint everything afresh.
+    const auto shown = [&page] {
+        QCoreApplication::processEvents();
+        return page.widget.screen()->grabWindow(page.widget.winId()).toImage();
+    };
+    QImage image = shown();
+    const QPoint below(140, 143);
+    EXPECT_EQ(image.pixelColor(140, 90), QColor(Qt::white));
+    EXPECT_LT(image.pixelColor(below).red(), grey.red()) << "shadow under the bottom edge";
+
+    card->move(40, 160);
+    image = shown();
+    EXPECT_EQ(image.pixelColor(below), grey) << "no shadow left where the surface was";
+    EXPECT_EQ(image.pixelColor(140, 210), QColor(Qt::white));
+
+    card->hide();
+    image = shown();
+    EXPECT_EQ(image.pixelColor(140, 263), grey);
+    EXPECT_EQ(image.pixelColor(140, 210), grey);
 }

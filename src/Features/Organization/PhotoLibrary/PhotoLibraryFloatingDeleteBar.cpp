@@ -5,7 +5,7 @@
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
 #include "Shared/Components/ButtonText.h"
-#include "Shared/Components/SurfaceEffect.h"
+#include "Shared/Components/SurfaceDecoration.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QHBoxLayout>
@@ -37,14 +37,14 @@ PhotoLibraryFloatingDeleteBar::PhotoLibraryFloatingDeleteBar(QWidget* parent) : 
     // readable over any photo.
     auto* card = new QWidget(this);
     card->setObjectName(QStringLiteral("delete-bar-card"));
-    SurfaceEffect::Style style;
+    SurfaceDecoration::Style style;
     style.cornerRadius = kCardCorner;
     style.fill = AppTheme::srgb(1, 1, 1, 0.94);
     style.outline = AppTheme::srgb(0, 0, 0, 0.05);
     style.shadow = AppTheme::srgb(0, 0, 0, 0.12);
     style.shadowRadius = 12;
     style.shadowOffset = QPointF(0, 4);
-    card->setGraphicsEffect(new SurfaceEffect(style, card));
+    SurfaceDecoration::apply(card, style);
     outer->addWidget(card);
 
     auto* row = new QHBoxLayout(card);

@@ -18,7 +18,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cstdio>
+#include <string_view>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -571,11 +575,58 @@ QString LinuxSystemProbe::applicationIdFromCgroup(const QByteArray& cgroupText)
     return {};
 }
 
+namespace {
+// Reads a process's stat line relative to an open /proc folder into `buffer`: one open, one
+// read, one close (the line is far shorter than the buffer and comes whole from the first
+// read). Thousands of processes are read each sample, so no path or buffer is allocated.
+// The length read, or 0 when the process has gone.
+qsizetype readProcessStat(int procFd, qint32 pid, char* buffer, qsizetype size)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%d/stat", int(pid));
+    const int fd = ::openat(procFd, name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    ssize_t count = -1;
+    do
+        count = ::read(fd, buffer, size_t(size - 1));
+    while (count < 0 && errno == EINTR);
+    ::close(fd);
+    return count > 0 ? qsizetype(count) : 0;
+}
+
+// The fields after the name in a stat line, split in place at single spaces: `fields[i]` is
+// field i + 3 of proc(5). Returns how many were found (at most `capacity`).
+int statFields(char* text, qsizetype length, std::string_view* fields, int capacity)
+{
+    int count = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= length && count < capacity; ++i) {
+        if (i == length || text[i] == ' ' || text[i] == '\n') {
+            fields[count++] = std::string_view(text + start, size_t(i - start));
+            start = i + 1;
+        }
+    }
+    return count;
+}
+
+template <typename Number>
+Number statNumber(std::string_view field)
+{
+    Number value = 0;
+    std::from_chars(field.data(), field.data() + field.size(), value);
+    return value;
+}
+} // namespace
+
 QList<SystemProbe::ProcessReading> LinuxSystemProbe::processes() const
 {
     QList<ProcessReading> result;
     const QByteArray procDir = QFile::encodeName(path(QStringLiteral("/proc")));
     const QList<qint32> pids = probeProcessIds(procDir);
+    const int procFd = ::open(procDir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (procFd < 0)
+        return result;
     constexpr qint64 extrasLifetimeMs = 30000;
     const qint64 nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::steady_clock::now().time_since_epoch())
@@ -585,33 +636,38 @@ QList<SystemProbe::ProcessReading> LinuxSystemProbe::processes() const
     extras.reserve(pids.size());
 
     result.reserve(pids.size());
+    char stat[4096];
     for (const qint32 pid : pids) {
-        const QByteArray base = procDir + '/' + QByteArray::number(pid) + '/';
-        const QByteArray stat = readSmallFile(base + "stat", 4096);
+        const qsizetype length = readProcessStat(procFd, pid, stat, qsizetype(sizeof stat));
+        const std::string_view line(stat, size_t(length));
         // The name may itself hold ") " and spaces, so it ends at the last ')'.
-        const qsizetype open = stat.indexOf('(');
-        const qsizetype close = stat.lastIndexOf(')');
-        if (open < 0 || close < open)
+        const size_t open = line.find('(');
+        const size_t close = line.rfind(')');
+        if (open == std::string_view::npos || close == std::string_view::npos || close < open
+            || close + 2 > line.size())
             continue;
-        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-        if (fields.size() < 22)
+        std::string_view fields[24];
+        if (statFields(stat + close + 2, length - qsizetype(close + 2), fields, 24) < 22)
             continue;
         ProcessReading reading;
         reading.pid = pid;
-        reading.name = QString::fromUtf8(stat.mid(open + 1, close - open - 1));
-        const quint64 ticks = boundedSum(fields.at(11).toULongLong(), fields.at(12).toULongLong());
+        const QByteArrayView rawName(stat + open + 1, qsizetype(close - open - 1));
+        const quint64 ticks = boundedSum(statNumber<quint64>(fields[11]), statNumber<quint64>(fields[12]));
         reading.cpuTimeNs = boundedProduct(ticks, 1000000000ULL / quint64(m_clockTicksPerSecond),
                                            std::numeric_limits<quint64>::max());
         reading.residentBytes =
-            qint64(boundedProduct(quint64(std::max<qint64>(0, fields.at(21).toLongLong())), quint64(m_pageSize)));
-        const QByteArray& startTime = fields.at(19);
+            qint64(boundedProduct(quint64(std::max<qint64>(0, statNumber<qint64>(fields[21]))), quint64(m_pageSize)));
+        const QByteArrayView startTime(fields[19].data(), qsizetype(fields[19].size()));
         const auto known = m_extras.constFind(pid);
         if (known != m_extras.constEnd() && known->startTime == startTime && nowMs - known->readAtMs < extrasLifetimeMs
-            && known->name.startsWith(reading.name)) {
+            && known->rawName == rawName) {
+            // Names and identities are shared, not copied, while the process stays the same.
             reading.name = known->name;
             reading.applicationId = known->applicationId;
             extras.insert(pid, *known);
         } else {
+            reading.name = QString::fromUtf8(rawName);
+            const QByteArray base = procDir + '/' + QByteArray::number(pid) + '/';
             if (reading.name.size() == 15) {
                 // The kernel cuts names at 15 bytes; the program path holds the whole name.
                 QByteArray command = readSmallFile(base + "cmdline", 4096);
@@ -621,10 +677,11 @@ QList<SystemProbe::ProcessReading> LinuxSystemProbe::processes() const
                     reading.name = program;
             }
             reading.applicationId = applicationIdFromCgroup(readSmallFile(base + "cgroup", 4096));
-            extras.insert(pid, {startTime, reading.name, reading.applicationId, nowMs});
+            extras.insert(pid, {startTime.toByteArray(), rawName.toByteArray(), reading.name, reading.applicationId, nowMs});
         }
         result.append(reading);
     }
+    ::close(procFd);
     m_extras = std::move(extras); // processes that went are forgotten
     return result;
 }

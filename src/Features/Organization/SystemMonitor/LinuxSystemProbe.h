@@ -58,6 +58,7 @@ private:
     // (a launcher moves a new process into its application's scope).
     struct ProcessExtras {
         QByteArray startTime;
+        QByteArray rawName; // as the stat line gives it
         QString name;
         QString applicationId;
         qint64 readAtMs = 0;

@@ -110,6 +110,12 @@ bool helperMatches(const QString& key, const ProcessRanking::RawRecord& record)
     return !record.rawName.isEmpty() && record.rawName.contains(key);
 }
 
+// How far the keys were tried for one (application id, name): the first that matched, if any.
+struct HelperSearch {
+    qsizetype match = -1;
+    qsizetype checked = 0;
+};
+
 } // namespace
 
 QList<ProcessMemoryInfo> ProcessRanking::rank(const QList<RawRecord>& records, int logicalProcessors,
@@ -119,6 +125,7 @@ QList<ProcessMemoryInfo> ProcessRanking::rank(const QList<RawRecord>& records, i
     QList<QString> keys;
     QList<Aggregate> aggregates;
     QHash<QString, qsizetype> indexOf;
+    QHash<QString, HelperSearch> searches;
 
     for (const RawRecord& record : records) {
         if (!record.isRegular)
@@ -138,13 +145,19 @@ QList<ProcessMemoryInfo> ProcessRanking::rank(const QList<RawRecord>& records, i
     for (const RawRecord& record : records) {
         if (record.isRegular)
             continue;
-        qsizetype target = -1;
-        for (qsizetype i = 0; i < keys.size(); ++i) {
-            if (helperMatches(keys.at(i), record)) {
-                target = i;
-                break;
+        // Helpers of one program share their name: the keys a name was already tried against
+        // need not be tried again (thousands of processes against hundreds of keys each sample).
+        HelperSearch& search = searches[record.bundleId + QChar(0) + record.rawName];
+        if (search.match < 0) {
+            for (qsizetype i = search.checked; i < keys.size(); ++i) {
+                if (helperMatches(keys.at(i), record)) {
+                    search.match = i;
+                    break;
+                }
             }
+            search.checked = keys.size();
         }
+        qsizetype target = search.match;
         if (target < 0) {
             QString ownKey = record.bundleId;
             if (ownKey.isEmpty())

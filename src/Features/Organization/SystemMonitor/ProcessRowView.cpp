@@ -7,6 +7,7 @@
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
 #include "Shared/Components/ButtonText.h"
+#include "Shared/Components/FigureLabel.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
@@ -19,9 +20,10 @@ namespace {
 
 using WidgetStyle::rgba;
 
-QLabel* makeLabel(const QFont& font, const QColor& color, QWidget* parent)
+template <typename Label = QLabel>
+Label* makeLabel(const QFont& font, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new Label(parent);
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(rgba(color)));
     return label;
@@ -82,7 +84,8 @@ ProcessRowView::ProcessRowView(QWidget* parent)
 
     auto* figures = new QVBoxLayout;
     figures->setSpacing(2);
-    m_memory = makeLabel(AppFont::font(15, QFont::Bold), AppTheme::ink(), m_header);
+    // The two figures change every sample: they keep their box so the list is not laid out again.
+    m_memory = makeLabel<FigureLabel>(AppFont::font(15, QFont::Bold), AppTheme::ink(), m_header);
     m_memory->setObjectName(QStringLiteral("monitor-process-memory"));
     m_memory->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     figures->addWidget(m_memory, 0, Qt::AlignRight);
@@ -90,8 +93,9 @@ ProcessRowView::ProcessRowView(QWidget* parent)
     cpuRow->setSpacing(3);
     m_cpuCaption = makeLabel(AppFont::font(9, QFont::DemiBold), AppTheme::mutedInk(), m_header);
     m_cpuCaption->setText(QStringLiteral("CPU"));
-    m_cpu = makeLabel(AppFont::font(11, QFont::Bold), AppTheme::mutedInk(), m_header);
+    m_cpu = makeLabel<FigureLabel>(AppFont::font(11, QFont::Bold), AppTheme::mutedInk(), m_header);
     m_cpu->setObjectName(QStringLiteral("monitor-process-cpu"));
+    m_cpu->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cpuRow->addStretch(1);
     cpuRow->addWidget(m_cpuCaption);
     cpuRow->addWidget(m_cpu);
@@ -201,7 +205,7 @@ void ProcessRowView::setProcess(const ProcessMemoryInfo& process, bool expanded,
     if (m_insight->text() != process.aiInsight)
         m_insight->setText(process.aiInsight);
     m_insight->setVisible(!process.aiInsight.isEmpty());
-    m_memory->setText(ByteCountFormatter::memoryString(process.residentBytes));
+    m_memory->setFigure(ByteCountFormatter::memoryString(process.residentBytes));
     const QColor cpuColor = MonitorDisplay::isProcessorHeavy(process.cpuPercent) ? MonitorDisplay::orange()
                                                                                  : AppTheme::mutedInk();
     // Style sheets and rowSymbol renders are costly at one update per sample: redo them only on change.
@@ -209,7 +213,7 @@ void ProcessRowView::setProcess(const ProcessMemoryInfo& process, bool expanded,
         setColor(m_cpuCaption, cpuColor);
         setColor(m_cpu, cpuColor);
     }
-    m_cpu->setText(MonitorDisplay::cpuPercentText(process.cpuPercent));
+    m_cpu->setFigure(MonitorDisplay::cpuPercentText(process.cpuPercent));
     if (expansionChanged)
         m_chevron->setPixmap(rowSymbol(expanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), 11,
                                        AppTheme::mutedInk(), devicePixelRatioF()));

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class FigureLabel;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -41,9 +42,9 @@ private:
     QLabel* m_name;
     QLabel* m_category;
     QLabel* m_insight;
-    QLabel* m_memory;
+    FigureLabel* m_memory;
     QLabel* m_cpuCaption;
-    QLabel* m_cpu;
+    FigureLabel* m_cpu;
     QLabel* m_chevron;
     QWidget* m_divider;
     QWidget* m_detail;

@@ -19,6 +19,7 @@
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
 #include "Shared/Components/ButtonText.h"
+#include "Shared/Components/FigureLabel.h"
 #include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
 
@@ -45,6 +46,15 @@ void styleLabel(QLabel* label, const QColor& color, const QString& extra = {})
 QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr)
 {
     auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    styleLabel(label, color);
+    return label;
+}
+
+// A label for a figure that changes every sample (see FigureLabel).
+QLabel* makeFigure(const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* label = new FigureLabel(parent);
     label->setFont(font);
     styleLabel(label, color);
     return label;
@@ -110,7 +120,9 @@ QString capsuleStyle(const QColor& text, const QColor& fill, double fillOpacity,
 
 void setIfChanged(QLabel* label, const QString& text)
 {
-    if (label->text() != text)
+    if (auto* figure = qobject_cast<FigureLabel*>(label))
+        figure->setFigure(text);
+    else if (label->text() != text)
         label->setText(text);
 }
 
@@ -312,7 +324,7 @@ QWidget* SystemMonitorView::buildStatusBar()
     uptime->setContentsMargins(10, 5, 10, 5);
     uptime->setSpacing(4);
     uptime->addWidget(symbolLabel(QStringLiteral("clock.arrow.circlepath"), 11, AppTheme::mutedInk(), uptimePill));
-    m_uptime = makeLabel({}, AppFont::font(kCaption2, QFont::Medium), AppTheme::ink(), uptimePill);
+    m_uptime = makeFigure(AppFont::font(kCaption2, QFont::Medium), AppTheme::ink(), uptimePill);
     m_uptime->setObjectName(QStringLiteral("monitor-uptime"));
     uptime->addWidget(m_uptime);
     row->addWidget(uptimePill);
@@ -357,7 +369,7 @@ QWidget* SystemMonitorView::buildRingCard(RingCardWidgets& widgets, const QStrin
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     widgets.title = makeLabel({}, AppFont::font(kCaption, QFont::Medium), AppTheme::mutedInk(), card);
-    widgets.value = makeLabel({}, monoDigits(kTitle2, QFont::Bold), AppTheme::ink(), card);
+    widgets.value = makeFigure(monoDigits(kTitle2, QFont::Bold), AppTheme::ink(), card);
     widgets.value->setObjectName(QStringLiteral("monitor-ring-value"));
     widgets.subtitle = makeLabel({}, AppFont::font(10), AppTheme::mutedInk(), card);
     widgets.subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -416,7 +428,7 @@ QWidget* SystemMonitorView::buildNetworkCard()
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
         texts->addWidget(makeLabel(caption, AppFont::font(9), AppTheme::mutedInk(), card));
-        value = makeLabel({}, monoDigits(kSubheadline, QFont::Bold), AppTheme::ink(), card);
+        value = makeFigure(monoDigits(kSubheadline, QFont::Bold), AppTheme::ink(), card);
         value->setObjectName(name);
         texts->addWidget(value);
         block->addLayout(texts);
@@ -446,10 +458,10 @@ QWidget* SystemMonitorView::buildNetworkCard()
         auto* captionLabel = makeLabel(caption, AppFont::font(9), AppTheme::mutedInk(), card);
         captionLabel->setAlignment(alignment);
         texts->addWidget(captionLabel);
-        value = makeLabel({}, monoDigits(kCaption2, QFont::DemiBold), AppTheme::ink(), card);
+        value = makeFigure(monoDigits(kCaption2, QFont::DemiBold), AppTheme::ink(), card);
         value->setObjectName(name);
         value->setAlignment(alignment);
-        texts->addWidget(value);
+        texts->addWidget(value, 0, alignment);
         return texts;
     };
     footer->addLayout(footerColumn(AppLocalization::string(QStringLiteral("本地内网 IP")), m_localIP, Qt::AlignLeft,
@@ -515,7 +527,7 @@ QWidget* SystemMonitorView::buildMemoryCard()
         dot->setFixedSize(6, 6);
         dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(rgba(color)));
         item->addWidget(dot);
-        text = makeLabel({}, AppFont::font(10), AppTheme::mutedInk(), card);
+        text = makeFigure(AppFont::font(10), AppTheme::mutedInk(), card);
         item->addWidget(text);
         return item;
     };
