@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 
@@ -65,6 +66,20 @@ QList<ChoiceGroupSeen> choiceGroups(QWidget* screen)
         groups << group;
     }
     return groups;
+}
+
+// Lets a screen finish its first work (scans that fill it): waits, bounded, until its Tab stops
+// have stopped changing.
+void settleTabStops(QWidget* screen)
+{
+    QList<QWidget*> last;
+    int unchanged = 0;
+    for (int round = 0; round < 100 && unchanged < 4; ++round) {
+        QTest::qWait(25);
+        const QList<QWidget*> now = KeyboardDriver::tabStops(screen);
+        unchanged = now == last ? unchanged + 1 : 0;
+        last = now;
+    }
 }
 
 class ToolKeyboard : public ::testing::TestWithParam<QString> {
@@ -127,8 +142,11 @@ TEST_P(ToolKeyboard, IsReachedRunAndLeftWithoutAMouse)
     ASSERT_TRUE(page);
     QWidget* screen = page->screen();
     QWidget* first = QApplication::focusWidget();
+    settleTabStops(screen);
+    if (QApplication::focusWidget() != first) // the screen rebuilt what held the keyboard
+        first = QApplication::focusWidget();
     ASSERT_TRUE(first);
-    EXPECT_TRUE(screen->isAncestorOf(first) || first == page->backButton())
+    EXPECT_TRUE(screen->isAncestorOf(first) || first == static_cast<QWidget*>(page->backButton()))
         << "the keyboard is on " << describe(first).toStdString() << ", not in the tool";
 
     // Tab goes round the whole window and comes back: nothing keeps it, every control is met.
@@ -202,8 +220,10 @@ TEST_P(ToolKeyboard, IsReachedRunAndLeftWithoutAMouse)
 INSTANTIATE_TEST_SUITE_P(Tools, ToolKeyboard,
                          ::testing::ValuesIn([] {
                              std::vector<QString> ids;
+                             // The monitor is a page of the sidebar, not a tool page; its row is tested there.
                              for (const ToolDefinition& tool : DesktopRootView::allTools())
-                                 ids.push_back(tool.id);
+                                 if (tool.id != u"mac-system-monitor")
+                                     ids.push_back(tool.id);
                              return ids;
                          }()),
                          [](const ::testing::TestParamInfo<QString>& info) {

@@ -39,14 +39,24 @@ public:
     }
 };
 
+bool isChoiceGroup(const QWidget* widget)
+{
+    return widget->property(AccessibleRoles::kChoiceGroupProperty).toBool();
+}
+
+bool isNamedComboBox(const QWidget* widget)
+{
+    return qobject_cast<const QComboBox*>(widget) && !widget->accessibleName().isEmpty();
+}
+
 QAccessibleInterface* factory(const QString& className, QObject* object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
-    if (className == u"QWidget" && widget->property(AccessibleRoles::kChoiceGroupProperty).toBool())
+    if (className == u"QWidget" && isChoiceGroup(widget))
         return new QAccessibleWidget(widget, QAccessible::Grouping);
-    if (className == u"QComboBox" && !widget->accessibleName().isEmpty())
+    if (className == u"QComboBox" && isNamedComboBox(widget))
         return new NamedComboBox(static_cast<QComboBox*>(widget));
     return nullptr;
 }
@@ -59,6 +69,18 @@ void install()
 {
     static std::once_flag once;
     std::call_once(once, [] { QAccessible::installFactory(&factory); });
+}
+
+void refresh(QWidget* widget)
+{
+    install();
+    QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(widget);
+    if (!reading)
+        return;
+    const bool stale = (isChoiceGroup(widget) && reading->role() != QAccessible::Grouping)
+                       || (isNamedComboBox(widget) && !dynamic_cast<NamedComboBox*>(reading));
+    if (stale)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(reading));
 }
 
 } // namespace AccessibleRoles

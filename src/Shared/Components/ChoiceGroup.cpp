@@ -33,6 +33,7 @@ void nameGroup(QWidget* container, const QString& name)
     container->setProperty(AccessibleRoles::kChoiceGroupProperty, true);
     if (!name.isEmpty())
         container->setAccessibleName(name);
+    AccessibleRoles::refresh(container);
 }
 
 void presentButtons(const QList<QAbstractButton*>& buttons, QObject* owner)

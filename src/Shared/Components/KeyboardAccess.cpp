@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -154,6 +155,8 @@ bool KeyboardAccess::eventFilter(QObject* watched, QEvent* event)
         // A scrolling page is no stop of its own: Tab goes to its controls, which scroll into view.
         if (auto* scroll = qobject_cast<QScrollArea*>(watched); scroll && (scroll->focusPolicy() & Qt::TabFocus))
             scroll->setFocusPolicy(Qt::NoFocus);
+        if (auto* box = qobject_cast<QComboBox*>(watched); box && !box->accessibleName().isEmpty())
+            AccessibleRoles::refresh(box);
         if (auto* button = qobject_cast<QAbstractButton*>(watched); button && button->isCheckable()) {
             if (QButtonGroup* group = button->group(); group && group->exclusive())
                 ChoiceGroup::present(group);
