@@ -42,8 +42,11 @@ void insertTab(QObject* box)
 
 KeyboardAccess::KeyboardAccess(QObject* parent) : QObject(parent)
 {
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         m_focus = now;
+        if (now != m_parkedAt)
+            m_parkedFrom.clear();
+        keepFocusInScreen(old, now);
         placeRing();
     });
 }
@@ -76,6 +79,27 @@ bool KeyboardAccess::focusFirstControl(QWidget* root)
         return false;
     first->setFocus(Qt::OtherFocusReason);
     return true;
+}
+
+void KeyboardAccess::keepFocusInScreen(QWidget* old, QWidget* now)
+{
+    if (!old || !now || (old->isEnabled() && old->isVisible()) || old->window() != now->window())
+        return;
+    QScrollArea* screen = nullptr;
+    for (QWidget* w = old->parentWidget(); w && !screen; w = w->parentWidget())
+        screen = qobject_cast<QScrollArea*>(w);
+    if (!screen || !screen->isVisible() || screen->isAncestorOf(now))
+        return;
+    if (QWidget* next = firstTabStop(screen)) {
+        next->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // Nothing to move to while the work runs: the keyboard waits on the screen and goes back
+    // to the control once it is enabled again.
+    m_parkedAt = screen;
+    screen->setFocus(Qt::OtherFocusReason);
+    if (old->isVisible())
+        m_parkedFrom = old;
 }
 
 bool KeyboardAccess::ringShownAround(const QWidget* widget)
@@ -131,6 +155,14 @@ bool KeyboardAccess::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     }
+    case QEvent::EnabledChange:
+        if (watched == m_parkedFrom && m_parkedFrom->isEnabled() && m_parkedFrom->isVisible()
+            && QApplication::focusWidget() == m_parkedAt) {
+            QWidget* back = m_parkedFrom;
+            m_parkedFrom.clear();
+            back->setFocus(Qt::OtherFocusReason);
+        }
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         if (m_keyboardInUse && watched->isWidgetType()) {

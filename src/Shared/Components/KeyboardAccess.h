@@ -34,9 +34,15 @@ protected:
 private:
     explicit KeyboardAccess(QObject* parent);
     void placeRing();
+    // Keeps the keyboard in a screen whose focused control was just disabled or hidden (a run
+    // started), where Qt would move it on to the next control of the window, often the sidebar.
+    void keepFocusInScreen(QWidget* old, QWidget* now);
     bool wantsRing(const QWidget* widget) const;
 
     bool m_keyboardInUse = false;
     QPointer<QWidget> m_focus;
     QPointer<FocusRing> m_ring;
+    // The control the keyboard left because it was disabled, and where it waits meanwhile.
+    QPointer<QWidget> m_parkedFrom;
+    QPointer<QWidget> m_parkedAt;
 };
