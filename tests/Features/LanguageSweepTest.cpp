@@ -47,6 +47,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QSet>
 #include <QTemporaryDir>
@@ -500,6 +501,10 @@ void checkKeyboardReach(SweepChecker& checker, const QString& page, QWidget* sho
         QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(stop);
         if (!reading || reading->text(QAccessible::Name).trimmed().isEmpty())
             checker.report(page, QStringLiteral("Tab stop without a name: ") + KeyboardDriver::describe(stop));
+        // Scrolled into view first, as Tab would scroll it.
+        for (QWidget* w = stop->parentWidget(); w; w = w->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(w))
+                scroll->ensureWidgetVisible(stop, 8, 8);
         QWidget* window = stop->window();
         const QRect area = QRect(stop->mapTo(window, QPoint(0, 0)), stop->size()).adjusted(-4, -4, 4, 4) & window->rect();
         if (area.isEmpty())

@@ -6,13 +6,16 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Home/DesktopRootView.h"
+#include "Features/Home/SidebarItemButton.h"
 #include "Features/Home/SidebarView.h"
 #include "Features/Home/ToolGalleryFilter.h"
+#include "Features/Home/ToolGalleryView.h"
 #include "Features/Home/ToolPageView.h"
 #include "Shared/Components/AccessibleRoles.h"
 #include "Shared/Components/KeyboardAccess.h"
 #include "Support/KeyboardDriver.h"
 #include "Support/ScreenFixtureWorld.h"
+#include "Support/Screenshot.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -82,9 +85,10 @@ void settleTabStops(QWidget* screen)
     }
 }
 
-class ToolKeyboard : public ::testing::TestWithParam<QString> {
+// The window as a keyboard user finds it: shown, active, on the all-tools gallery.
+class KeyboardWindow {
 protected:
-    void SetUp() override
+    void openWindow()
     {
         KeyboardAccess::install();
         m_root = std::make_unique<DesktopRootView>();
@@ -94,7 +98,7 @@ protected:
         m_root->selectDestination(SidebarDestination::allTools());
         QApplication::processEvents();
     }
-    void TearDown() override
+    void closeWindow()
     {
         m_root.reset();
         QApplication::processEvents();
@@ -129,6 +133,18 @@ protected:
     std::unique_ptr<DesktopRootView> m_root;
 };
 
+class ToolKeyboard : public ::testing::TestWithParam<QString>, protected KeyboardWindow {
+protected:
+    void SetUp() override { openWindow(); }
+    void TearDown() override { closeWindow(); }
+};
+
+class WindowKeyboard : public ::testing::Test, protected KeyboardWindow {
+protected:
+    void SetUp() override { openWindow(); }
+    void TearDown() override { closeWindow(); }
+};
+
 } // namespace
 
 TEST_P(ToolKeyboard, IsReachedRunAndLeftWithoutAMouse)
@@ -148,6 +164,8 @@ TEST_P(ToolKeyboard, IsReachedRunAndLeftWithoutAMouse)
     ASSERT_TRUE(first);
     EXPECT_TRUE(screen->isAncestorOf(first) || first == static_cast<QWidget*>(page->backButton()))
         << "the keyboard is on " << describe(first).toStdString() << ", not in the tool";
+
+    saveScreenshot(m_root.get(), QStringLiteral("keyboard-open-") + id);
 
     // Tab goes round the whole window and comes back: nothing keeps it, every control is met.
     QHash<QWidget*, QString> boxTexts;
@@ -215,6 +233,80 @@ TEST_P(ToolKeyboard, IsReachedRunAndLeftWithoutAMouse)
     back = QApplication::focusWidget();
     EXPECT_TRUE(back && (back == origin || back->objectName() == origin->objectName()))
         << "Back left the keyboard on " << describe(back).toStdString();
+}
+
+// The search field's keys: Return opens the first match, Down moves into the results, Escape
+// clears the text first and leaves the field where it is.
+TEST_F(WindowKeyboard, SearchFieldOpensMovesAndClears)
+{
+    press(Qt::Key_F, Qt::ControlModifier);
+    QLineEdit* search = m_root->sidebar()->searchField();
+    ASSERT_EQ(QApplication::focusWidget(), search);
+    const QString title = ToolDefinition::lookup(QStringLiteral("text-diff"))->title();
+    KeyboardDriver::type(title);
+    press(Qt::Key_Down);
+    QWidget* card = QApplication::focusWidget();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->objectName(), QStringLiteral("tool-card-") + ToolGalleryFilter::filteredTools(DesktopRootView::allTools(), title).first().id);
+    search->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    press(Qt::Key_Return); // nothing typed: nothing opens
+    EXPECT_FALSE(m_root->activeToolID().has_value());
+}
+
+// Up and Down in the gallery keep the column; Left and Right step through the cards.
+TEST_F(WindowKeyboard, GalleryArrowsMoveByRows)
+{
+    const QList<ToolDefinition> tools = DesktopRootView::allTools();
+    auto* first = m_root->currentPage()->findChild<QWidget*>(QStringLiteral("tool-card-") + tools.at(0).id);
+    ASSERT_TRUE(first);
+    ToolGalleryView* gallery = nullptr;
+    for (QWidget* w = first->parentWidget(); w && !gallery; w = w->parentWidget())
+        gallery = qobject_cast<ToolGalleryView*>(w);
+    ASSERT_TRUE(gallery);
+    const int columns = gallery->columnCount();
+    ASSERT_GE(columns, 2) << "the window is wide enough for two columns";
+    first->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    QWidget* below = QApplication::focusWidget();
+    ASSERT_TRUE(below && below != first);
+    EXPECT_EQ(below->x(), first->x()) << "Down left the column";
+    EXPECT_GT(below->y(), first->y());
+    EXPECT_EQ(below->objectName(), QStringLiteral("tool-card-") + tools.at(columns).id);
+    press(Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), first);
+    press(Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("tool-card-") + tools.at(1).id);
+    press(Qt::Key_Up); // the top row: stays
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("tool-card-") + tools.at(1).id);
+}
+
+// The sidebar's rows: the shown page's row reads as checked and is the sidebar's Tab stop;
+// Return on a row opens its page.
+TEST_F(WindowKeyboard, SidebarRowsSayWhichPageIsShownAndOpenWithReturn)
+{
+    SidebarView* sidebar = m_root->sidebar();
+    auto* shown = qobject_cast<QAbstractButton*>(sidebar->row(SidebarDestination::allTools()));
+    auto* recent = qobject_cast<QAbstractButton*>(sidebar->row(SidebarDestination::recent()));
+    ASSERT_TRUE(shown && recent);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(shown)->state().checked);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(recent)->state().checked);
+    EXPECT_TRUE(shown->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(recent->focusPolicy() & Qt::TabFocus);
+    recent->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    EXPECT_EQ(m_root->selectedDestination(), SidebarDestination::recent());
+    saveScreenshot(m_root.get(), QStringLiteral("keyboard-sidebar-row"));
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(recent)->state().checked);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(shown)->state().checked);
+    EXPECT_TRUE(recent->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(shown->focusPolicy() & Qt::TabFocus);
+    // The pane around the rows is no Tab stop of its own.
+    auto* rows = sidebar->findChild<QWidget*>(QStringLiteral("sidebar-rows"));
+    ASSERT_TRUE(rows);
+    EXPECT_FALSE(rows->focusPolicy() & Qt::TabFocus);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, ToolKeyboard,
