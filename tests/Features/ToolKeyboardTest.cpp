@@ -6,11 +6,13 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Home/DesktopRootView.h"
+#include "Features/Organization/AppUninstaller/AppUninstallerCard.h"
 #include "Features/Home/SidebarItemButton.h"
 #include "Features/Home/SidebarView.h"
 #include "Features/Home/ToolGalleryFilter.h"
 #include "Features/Home/ToolGalleryView.h"
 #include "Features/Home/ToolPageView.h"
+#include "Shared/ByteCountFormatter.h"
 #include "Shared/Components/AccessibleRoles.h"
 #include "Shared/Components/KeyboardAccess.h"
 #include "Support/KeyboardDriver.h"
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 
@@ -307,6 +310,50 @@ TEST_F(WindowKeyboard, SidebarRowsSayWhichPageIsShownAndOpenWithReturn)
     auto* rows = sidebar->findChild<QWidget*>(QStringLiteral("sidebar-rows"));
     ASSERT_TRUE(rows);
     EXPECT_FALSE(rows->focusPolicy() & Qt::TabFocus);
+}
+
+// An app of the uninstaller is a row the keyboard reaches: it reads as the app's name, size and
+// protection, Return opens its leftovers, and the leftovers are check boxes Tab reaches.
+TEST(AppUninstallerKeyboard, AnAppIsARowWithReachableLeftovers)
+{
+    KeyboardAccess::install();
+    InstalledAppItem app;
+    app.id = QStringLiteral("org.example.Editor");
+    app.name = QStringLiteral("Editor");
+    app.mainSize = 4 << 20;
+    app.isSystemApp = true;
+    AppResidualItem cache;
+    cache.id = QStringLiteral("cache");
+    cache.path = QStringLiteral("/home/user/.cache/editor");
+    cache.size = 1 << 20;
+    app.residuals = {cache};
+    AppUninstallerCard::Display display;
+    display.expanded = true;
+    display.ticked = {cache.id};
+    AppUninstallerCard card(app, display);
+    card.resize(640, 240);
+    card.show();
+    QApplication::setActiveWindow(&card);
+
+    auto* row = card.findChild<QAbstractButton*>(QStringLiteral("app-card-row"));
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->focusPolicy() & Qt::TabFocus);
+    const QString name = QAccessible::queryAccessibleInterface(row)->text(QAccessible::Name);
+    EXPECT_TRUE(name.contains(app.name) && name.contains(ByteCountFormatter::fileString(app.totalSize()))
+                && name.contains(AppLocalization::string(QStringLiteral("app-uninstaller.system-protected"))))
+        << name.toStdString();
+    QSignalSpy expand(&card, &AppUninstallerCard::expandToggled);
+    row->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    EXPECT_EQ(expand.count(), 1);
+
+    auto* tick = card.findChild<QAbstractButton*>(QStringLiteral("app-residual-tick"));
+    ASSERT_TRUE(tick);
+    const QList<QWidget*> visited = KeyboardDriver::tabCycle();
+    EXPECT_TRUE(visited.contains(tick)) << describeAll(visited).join(u", ").toStdString();
+    QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(tick);
+    EXPECT_EQ(reading->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(reading->state().checked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, ToolKeyboard,
