@@ -506,6 +506,8 @@ void checkKeyboardReach(SweepChecker& checker, const QString& page, QWidget* sho
             if (auto* scroll = qobject_cast<QScrollArea*>(w))
                 scroll->ensureWidgetVisible(stop, 8, 8);
         QWidget* window = stop->window();
+        // A window that is not active takes no focus (a file dialog may have been the last).
+        QApplication::setActiveWindow(window);
         const QRect area = QRect(stop->mapTo(window, QPoint(0, 0)), stop->size()).adjusted(-4, -4, 4, 4) & window->rect();
         if (area.isEmpty())
             continue;
