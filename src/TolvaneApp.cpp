@@ -13,6 +13,7 @@
 #include "Core/Services/SettingsStore.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ButtonText.h"
+#include "Shared/Components/KeyboardAccess.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -101,6 +102,7 @@ void TolvaneApp::show()
 
 void TolvaneApp::buildWindow()
 {
+    KeyboardAccess::install();
     m_window = new QMainWindow();
     m_window->setObjectName(QStringLiteral("tolvane-window"));
     m_window->setWindowTitle(QStringLiteral("Tolvane"));

@@ -23,16 +23,20 @@
 #include "Core/Services/SettingsStore.h"
 #include "Support/FakePhotoLibrary.h"
 #include "Support/FileDialogAnswer.h"
+#include "Support/KeyboardDriver.h"
 #include "Support/PDFTestFiles.h"
+#include "Support/ScreenFixtureWorld.h"
 #include "Support/ScreenReading.h"
 #include "Support/SimplifiedChineseCheck.h"
 #include "Support/TestEnvironment.h"
 #include "Support/VideoTestFiles.h"
 
+#include "Shared/Components/KeyboardAccess.h"
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDateTime>
 #include <QFileDialog>
@@ -43,6 +47,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QSet>
 #include <QTemporaryDir>
@@ -185,111 +190,6 @@ private:
     static inline LookupLog* s_current = nullptr;
     QtMessageHandler m_previous = nullptr;
     QStringList m_lines;
-};
-
-// The machine the screens see: a history with a few results, a photo library, a monitor
-// probe with processes, and a home folder with some junk.
-class FixtureWorld {
-public:
-    FixtureWorld()
-    {
-        m_output = FileExportService::live().directoryPath();
-        m_history = std::make_unique<HistoryContainer>(m_dir.filePath(QStringLiteral("history.sqlite")));
-        HistoryContainer::setShared(m_history.get());
-        const struct {
-            QString name;
-            QString tool;
-        } results[] = {{QStringLiteral("report.pdf"), QStringLiteral("pdf-compress")},
-                       {kChineseFileName, QStringLiteral("no-such-tool")},
-                       {QStringLiteral("holiday.jpg"), QStringLiteral("image-format")},
-                       {QStringLiteral("clip.mov"), QStringLiteral("video-slimming")},
-                       {QStringLiteral("notes.txt"), QStringLiteral("no-such-tool")}};
-        for (const auto& result : results) {
-            const QString path = QDir(m_output).filePath(result.name);
-            QFile f(path);
-            if (f.open(QIODevice::WriteOnly))
-                f.write(QByteArray(4096, 'x'));
-            m_files << path;
-            ProcessingHistoryStore(m_history->mainContext()).record({path}, result.tool);
-        }
-
-        qputenv("TOLVANE_PHOTO_LIBRARY", QFile::encodeName(m_dir.filePath(QStringLiteral("Pictures"))));
-        auto photos = std::make_shared<FakePhotoLibrary>();
-        const QDateTime day(QDate(2024, 5, 1), QTime(10, 0));
-        photos->addPhoto(QStringLiteral("p1"), day);
-        photos->addPhoto(QStringLiteral("p2"), day.addDays(1));
-        photos->addVideo(QStringLiteral("v1"), day.addDays(2), 12.0);
-        PhotoLibrary::setShared(photos);
-
-        auto probe = std::make_shared<FakeSystemProbe>();
-        probe->memoryReadings = {SystemProbe::MemoryReading{.total = 16ull << 30,
-                                                            .free = 2ull << 30,
-                                                            .available = 8ull << 30,
-                                                            .buffers = 1ull << 29,
-                                                            .cached = 3ull << 30,
-                                                            .reclaimableSlab = 1ull << 28,
-                                                            .unreclaimableSlab = 1ull << 27,
-                                                            .kernelStack = 1ull << 24,
-                                                            .pageTables = 1ull << 25,
-                                                            .compressed = 1ull << 28,
-                                                            .inactive = 2ull << 30}};
-        probe->ticks = SystemProbe::CpuTicks{1000, 500, 8000, 10};
-        probe->counters = QList<SystemProbe::InterfaceCounters>{{QStringLiteral("eth0"), 1000000, 200000}};
-        probe->routeInterface = QStringLiteral("eth0");
-        probe->addresses = QList<SystemProbe::InterfaceAddress>{{QStringLiteral("eth0"), QStringLiteral("192.168.1.20"), false}};
-        probe->uptime = 2700.0;
-        probe->thermal = SystemProbe::ThermalState::Nominal;
-        probe->power = SystemProbe::PowerReading{.capacity = 80,
-                                                 .status = QStringLiteral("Discharging"),
-                                                 .health = QStringLiteral("Good"),
-                                                 .wearRatio = 0.92,
-                                                 .externalPowerOnline = false};
-        probe->disk = SystemProbe::DiskSpace{512ll << 30, 200ll << 30, QStringLiteral("ext4")};
-        probe->hardwareReading = {.vendor = QStringLiteral("Framework"),
-                                  .productName = QStringLiteral("Laptop 13"),
-                                  .cpuBrand = QStringLiteral("AMD Ryzen 7 7840U"),
-                                  .logicalProcessors = 16,
-                                  .physicalCores = 8,
-                                  .osPrettyName = QStringLiteral("Debian GNU/Linux 12"),
-                                  .kernelRelease = QStringLiteral("6.1.0-18-amd64")};
-        probe->processList = {{101, QStringLiteral("firefox"), 900ll << 20, 5'000'000'000ull, QString()},
-                              {102, QStringLiteral("code"), 700ll << 20, 3'000'000'000ull, QString()},
-                              {103, QStringLiteral("tolvane"), 200ll << 20, 1'000'000'000ull, QString()},
-                              {104, QStringLiteral("gimp"), 300ll << 20, 800'000'000ull, QStringLiteral("org.gimp.GIMP")},
-                              {105, QStringLiteral("backup-daemon"), 50ll << 20, 100'000'000ull, QString()}};
-        probe->desktopFiles.insert(QStringLiteral("org.gimp.GIMP"), {QStringLiteral("GNU Image Manipulation Program"), true});
-        m_monitor = std::make_unique<SystemMonitorService>(probe, m_dir.path());
-        SystemMonitorService::setShared(m_monitor.get());
-
-        m_junk.file(QStringLiteral(".cache/thumbnails/large/a1.png"), 420000);
-        m_junk.file(QStringLiteral(".cache/editor/swap.tmp"), 2000);
-        m_junk.file(QStringLiteral(".local/state/app/app.log"), 64000);
-        m_junk.file(QStringLiteral("Downloads/installer.iso"), 300000);
-        m_junk.file(QStringLiteral(".local/share/Trash/files/old.txt"), 1200);
-        m_junk.file(QStringLiteral(".local/share/Trash/info/old.txt.trashinfo"), 60);
-        JunkCleanerService::setDefaultEnvironment([env = m_junk.environment()] { return env; });
-    }
-
-    ~FixtureWorld()
-    {
-        JunkCleanerService::setDefaultEnvironment([] { return JunkEnvironment::forHome(TestEnvironment::home()); });
-        SystemMonitorService::setShared(nullptr);
-        m_monitor.reset();
-        PhotoLibrary::setShared(nullptr);
-        qunsetenv("TOLVANE_PHOTO_LIBRARY");
-        HistoryContainer::setShared(nullptr);
-        m_history.reset();
-        for (const QString& file : std::as_const(m_files))
-            QFile::remove(file);
-    }
-
-private:
-    QTemporaryDir m_dir{TestEnvironment::home() + QStringLiteral("/sweep-XXXXXX")};
-    QString m_output;
-    QStringList m_files;
-    std::unique_ptr<HistoryContainer> m_history;
-    std::unique_ptr<SystemMonitorService> m_monitor;
-    JunkFixtureHome m_junk;
 };
 
 // The small files the sweep picks on the file screens, made once per sweep.
@@ -593,6 +493,35 @@ private:
     std::map<size_t, QStringList> m_knownIssuesSeen; // entry → what it let pass
 };
 
+// What a keyboard user meets on a page: every Tab stop has a name a screen reader speaks and
+// looks different when it holds the focus (the pixels around it change).
+void checkKeyboardReach(SweepChecker& checker, const QString& page, QWidget* shown)
+{
+    for (QWidget* stop : KeyboardDriver::tabStops(shown)) {
+        QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(stop);
+        if (!reading || reading->text(QAccessible::Name).trimmed().isEmpty())
+            checker.report(page, QStringLiteral("Tab stop without a name: ") + KeyboardDriver::describe(stop));
+        // Scrolled into view first, as Tab would scroll it.
+        for (QWidget* w = stop->parentWidget(); w; w = w->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(w))
+                scroll->ensureWidgetVisible(stop, 8, 8);
+        QWidget* window = stop->window();
+        // A window that is not active takes no focus (a file dialog may have been the last).
+        QApplication::setActiveWindow(window);
+        const QRect area = QRect(stop->mapTo(window, QPoint(0, 0)), stop->size()).adjusted(-4, -4, 4, 4) & window->rect();
+        if (area.isEmpty())
+            continue;
+        if (QWidget* focus = QApplication::focusWidget())
+            focus->clearFocus();
+        QApplication::processEvents();
+        const QImage unfocused = window->grab(area).toImage();
+        stop->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        if (window->grab(area).toImage() == unfocused)
+            checker.report(page, QStringLiteral("focusable control without a visible focus style: ") + KeyboardDriver::describe(stop));
+    }
+}
+
 // Reads a screen as it stands after a pick through its own dialog, and again after its work
 // ran when `run` names the control that starts it.
 void sweepPick(SweepChecker& checker, KeyRecorder& keys, LookupLog& log, QWidget* root, QWidget* screen,
@@ -636,7 +565,7 @@ TEST_P(LanguageSweep, EveryPageSpeaksTheChosenLanguage)
     checker.useScriptCheck(std::move(scripts));
     SettingsStore::shared().setString(AppLanguages::settingsKey, language());
 
-    FixtureWorld world;
+    ScreenFixtureWorld world(kChineseFileName);
     const PickFixtures files;
     KeyRecorder keys;
     LookupLog log;
@@ -644,10 +573,13 @@ TEST_P(LanguageSweep, EveryPageSpeaksTheChosenLanguage)
     root->resize(1280, 860);
     root->show();
     QApplication::setActiveWindow(root.get());
+    KeyboardAccess::install();
 
     // The window's own parts (sidebar, toolbar, language menu) with its first page.
     settle(root.get());
     checker.check(QStringLiteral("window"), ScreenReading::read(root.get()), keys.take(), log.take());
+    if (language() == u"en")
+        checkKeyboardReach(checker, QStringLiteral("window"), root.get());
 
     QStringList swept;
     for (const Page& page : pages()) {
@@ -668,6 +600,9 @@ TEST_P(LanguageSweep, EveryPageSpeaksTheChosenLanguage)
         QWidget* shown = root->currentPage();
         settle(shown);
         checker.check(page.name, readWithWindows(shown, root.get(), windowsBefore), keys.take(), log.take());
+        // Names and focus styles do not change with the language; English reads them once.
+        if (language() == u"en")
+            checkKeyboardReach(checker, page.name, shown);
         if (page.pick)
             sweepPick(checker, keys, log, root.get(), shown, page.name, QString::fromLatin1(page.pick->control),
                       files.path(page.pick->file), page.pick->run);
@@ -748,6 +683,35 @@ TEST(LanguageSweepSelfTest, FindsAMissingKeyLookedUpAfterAPick)
         << problems.toStdString();
     EXPECT_TRUE(problems.contains(u"planted after a pick: missing text logged: No text for \"sweep.planted.key-after-pick\""))
         << problems.toStdString();
+}
+
+// The keyboard reading fails where a keyboard user is lost: a control that claims to draw its
+// own focus ring and draws none, and a Tab stop with nothing to speak.
+TEST(LanguageSweepSelfTest, FindsAnUnmarkedFocusAndAnUnnamedTabStop)
+{
+    KeyboardAccess::install();
+    SweepChecker checker(QStringLiteral("en"));
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    auto* named = new QPushButton(QStringLiteral("Start"), &page);
+    named->setAccessibleName(QStringLiteral("Start"));
+    auto* ringless = new QPushButton(QStringLiteral("Quiet"), &page);
+    ringless->setObjectName(QStringLiteral("planted-ringless"));
+    ringless->setAccessibleName(QStringLiteral("Quiet"));
+    ringless->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    ringless->setProperty(KeyboardAccess::kOwnFocusRing, true);
+    auto* unnamed = new QPushButton(&page);
+    unnamed->setObjectName(QStringLiteral("planted-unnamed"));
+    layout->addWidget(named);
+    layout->addWidget(ringless);
+    layout->addWidget(unnamed);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    checkKeyboardReach(checker, QStringLiteral("planted"), &page);
+    const QString problems = checker.problems().join(u'\n');
+    EXPECT_EQ(checker.problems().size(), 2) << problems.toStdString();
+    EXPECT_TRUE(problems.contains(u"without a visible focus style: planted-ringless")) << problems.toStdString();
+    EXPECT_TRUE(problems.contains(u"Tab stop without a name: planted-unnamed")) << problems.toStdString();
 }
 
 // The script check itself: Simplified-only characters are found, characters both scripts

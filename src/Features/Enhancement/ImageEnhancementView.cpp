@@ -2,6 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Enhancement/EnhancementPreviewCanvas.h"
+#include "Shared/Components/ChoiceGroup.h"
 #include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
@@ -311,6 +312,10 @@ QWidget* ImageEnhancementView::buildTabBar(QWidget* parent)
         m_tabs.append({tab, button});
         layout->addWidget(button);
     }
+    QList<QPushButton*> tabButtons;
+    for (const auto& entry : std::as_const(m_tabs))
+        tabButtons << entry.second;
+    ChoiceGroup::present(row, tabButtons, AppLocalization::string(QStringLiteral("image-enhance.tabs")));
     layout->addStretch(1);
     return WidgetStyle::sidewaysStrip(row, QStringLiteral("image-enhance-tabs"), parent);
 }

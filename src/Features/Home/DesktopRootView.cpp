@@ -5,12 +5,15 @@
 #include "Features/Home/LanguageSwitcherMenu.h"
 #include "Features/Home/SidebarItemButton.h"
 #include "Features/Home/SidebarView.h"
+#include "Features/Home/ToolGalleryFilter.h"
 #include "Features/Home/ToolGalleryView.h"
 #include "Features/Home/ToolPageView.h"
 #include "Features/ToolDestinationRouter.h"
 #include "Platform/Notifications/NotificationHub.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/KeyboardAccess.h"
 
+#include <QApplication>
 #include <QShowEvent>
 
 #include <QHBoxLayout>
@@ -98,6 +101,8 @@ DesktopRootView::DesktopRootView(QWidget* parent) : QWidget(parent), m_selected(
 
     connect(m_sidebar, &SidebarView::destinationChosen, this, &DesktopRootView::selectDestination);
     connect(m_sidebar, &SidebarView::searchTextChanged, this, &DesktopRootView::setSearchText);
+    connect(m_sidebar, &SidebarView::searchSubmitted, this, &DesktopRootView::openFirstMatch);
+    connect(m_sidebar, &SidebarView::searchLeftDownwards, this, &DesktopRootView::focusFirstMatch);
     connect(&NotificationHub::shared(), &NotificationHub::posted, this, &DesktopRootView::handleNotification);
 
     m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -141,16 +146,62 @@ void DesktopRootView::openToolByRule(const QString& toolID)
 
 void DesktopRootView::openTool(const QString& toolID)
 {
+    QWidget* focus = QApplication::focusWidget();
+    m_openedFrom.clear();
+    m_openedFromName.clear();
+    if (focus && m_page && m_page->isAncestorOf(focus) && !m_activeToolID)
+        m_openedFromName = focus->objectName();
+    else if (focus && isAncestorOf(focus) && !(m_page && m_page->isAncestorOf(focus)))
+        m_openedFrom = focus;
     m_activeToolID = toolID;
     showPage();
+    // The keyboard starts on the tool's first control, not back in the sidebar.
+    if (auto* toolPage = qobject_cast<ToolPageView*>(m_page.data()); toolPage && isVisible())
+        if (!KeyboardAccess::focusFirstControl(toolPage->screen()))
+            toolPage->backButton()->setFocus(Qt::OtherFocusReason);
 }
 
 void DesktopRootView::closeTool()
+{
+    leaveTool(true);
+}
+
+void DesktopRootView::leaveTool(bool restoreFocus)
 {
     if (!m_activeToolID)
         return;
     m_activeToolID.reset();
     showPage();
+    if (!restoreFocus || !isVisible())
+        return;
+    // Back to the card or row the tool was opened from.
+    QWidget* target = m_openedFrom;
+    if (!target && !m_openedFromName.isEmpty() && m_page)
+        target = m_page->findChild<QWidget*>(m_openedFromName);
+    if (!target || !target->isVisible() || !target->isEnabled())
+        target = m_sidebar->row(m_selected);
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+QList<ToolDefinition> DesktopRootView::searchMatches() const
+{
+    return m_gallery ? m_gallery->shownTools() : ToolGalleryFilter::filteredTools(allTools(), m_searchText);
+}
+
+void DesktopRootView::openFirstMatch()
+{
+    if (m_searchText.trimmed().isEmpty())
+        return;
+    const QList<ToolDefinition> matches = searchMatches();
+    if (!matches.isEmpty())
+        openToolByRule(matches.first().id);
+}
+
+void DesktopRootView::focusFirstMatch()
+{
+    if (m_gallery)
+        m_gallery->focusFirstCard();
 }
 
 void DesktopRootView::setSearchText(const QString& text)
@@ -162,7 +213,7 @@ void DesktopRootView::setSearchText(const QString& text)
         m_sidebar->searchField()->setText(text);
     // Typing brings the page, and with it a filtered gallery, back into view.
     if (!text.isEmpty() && m_activeToolID) {
-        closeTool();
+        leaveTool(false);
         return;
     }
     if (m_gallery)
@@ -251,4 +302,7 @@ void DesktopRootView::showPage()
     }
     m_page = page;
     m_pageHost->addWidget(page);
+    // Shown now rather than by the layout's queued show, so its controls can take the keyboard.
+    if (isVisible())
+        page->show();
 }

@@ -52,6 +52,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Closes the open tool; `restoreFocus` gives the keyboard back to where the tool was opened.
+    void leaveTool(bool restoreFocus);
+    // The tools the search text finds, in the order the page shows them.
+    QList<ToolDefinition> searchMatches() const;
+    // Opens the first tool the search text finds (Return in the search field).
+    void openFirstMatch();
+    // Moves the keyboard from the search field to the first tool it found (Down).
+    void focusFirstMatch();
     void handleNotification(const QString& name, const QVariant& object);
     void showPage();
     QWidget* makeDestinationPage();
@@ -67,4 +75,8 @@ private:
     QPointer<ToolGalleryView> m_gallery;
     QShortcut* m_escape = nullptr;
     bool m_focusPlaced = false;
+    // Where the keyboard was when the open tool was opened: a widget that outlives the page
+    // (the sidebar's), or the object name of a control of the page, which is built anew.
+    QPointer<QWidget> m_openedFrom;
+    QString m_openedFromName;
 };

@@ -47,6 +47,8 @@ void HomeDashboardView::build(const QList<ToolDefinition>& catalogue, HistoryCon
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("home-scroll"));
+    // The cards are the stops, not the page that scrolls them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     // Every section fits the narrowest window; larger text may need more, and then scrolls.

@@ -205,6 +205,7 @@ QWidget* RecentItemsView::buildMainPage()
     m_listOrEmpty = new QStackedWidget(m_listPage);
     m_list = new QListView(m_listOrEmpty);
     m_list->setObjectName(QStringLiteral("recent-list"));
+    m_list->setAccessibleName(AppLocalization::string(QStringLiteral("recent.title")));
     m_list->setModel(m_model);
     m_rowDelegate = new RecentFileRow(m_controller, m_list);
     m_list->setItemDelegate(m_rowDelegate);

@@ -19,6 +19,10 @@ SidebarItemButton::SidebarItemButton(const QString& title, const QString& system
                                                 shortcut.toString(QKeySequence::NativeText) + u')');
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    // The rows are one radio group: the shown page's row is the checked one and the group's
+    // Tab stop, the arrow keys move between pages.
+    setCheckable(true);
+    setAutoExclusive(true);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -28,6 +32,7 @@ void SidebarItemButton::setSelected(bool selected)
     if (m_selected == selected)
         return;
     m_selected = selected;
+    setChecked(selected);
     update();
 }
 
@@ -35,6 +40,11 @@ QSize SidebarItemButton::sizeHint() const
 {
     const QFontMetrics fm(AppFont::font(13));
     return QSize(200, std::max(int(AppFont::scaled(22)), fm.height()) + 10);
+}
+
+void SidebarItemButton::nextCheckState()
+{
+    // A press asks for the page; the sidebar checks the row once the page is shown.
 }
 
 void SidebarItemButton::enterEvent(QEnterEvent* event)
@@ -113,11 +123,6 @@ void SidebarItemButton::paintEvent(QPaintEvent*)
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, int(255 * 0.06)));
         p.drawRoundedRect(r, 7, 7);
-    }
-    if (hasFocus() && !m_selected) {
-        p.setPen(QPen(AppTheme::teal(), 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 7, 7);
     }
 
     const Parts parts = this->parts();

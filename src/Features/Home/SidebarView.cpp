@@ -5,9 +5,11 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/ChoiceGroup.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -86,6 +88,8 @@ SidebarView::SidebarView(const QList<ToolDefinition>& availableTools, QWidget* p
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+    // The rows are the stops, not the pane that holds them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* rows = new QWidget(scroll);
     rows->setAutoFillBackground(false);
     auto* list = new QVBoxLayout(rows);
@@ -103,6 +107,10 @@ SidebarView::SidebarView(const QList<ToolDefinition>& availableTools, QWidget* p
     list->addWidget(makeRow(SidebarDestination::recent(), availableTools));
     list->addWidget(makeRow(SidebarDestination::settings(), availableTools));
     list->addStretch(1);
+    QList<QAbstractButton*> buttons;
+    for (SidebarItemButton* button : std::as_const(m_rows))
+        buttons << button;
+    ChoiceGroup::present(rows, buttons, AppLocalization::string(QStringLiteral("sidebar.pages")));
     scroll->setWidget(rows);
     column->addWidget(scroll, 1);
     column->addWidget(divider(this));
@@ -151,6 +159,7 @@ QWidget* SidebarView::makeSearchField(int toolCount)
     m_search->setPlaceholderText(placeholder);
     // Screen readers announce the field by what its placeholder says, also once text is typed.
     m_search->setAccessibleName(placeholder);
+    m_search->installEventFilter(this);
     row->addWidget(m_search, 1);
 
     m_clear = new QToolButton(field);
@@ -223,6 +232,35 @@ void SidebarView::setSelectedDestination(const SidebarDestination& destination)
 {
     for (auto it = m_rows.begin(); it != m_rows.end(); ++it)
         it.value()->setSelected(it.key() == destination);
+}
+
+bool SidebarView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_search)
+        return QWidget::eventFilter(watched, event);
+    const auto plainKey = [event]() -> int {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        return (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier ? key->key() : 0;
+    };
+    // Escape clears a search before it can close the open tool.
+    if (event->type() == QEvent::ShortcutOverride && plainKey() == Qt::Key_Escape && !m_search->text().isEmpty()) {
+        event->accept();
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    switch (plainKey()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: Q_EMIT searchSubmitted(); return true;
+    case Qt::Key_Down: Q_EMIT searchLeftDownwards(); return true;
+    case Qt::Key_Escape:
+        if (m_search->text().isEmpty())
+            break;
+        m_search->clear();
+        return true;
+    default: break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SidebarView::paintEvent(QPaintEvent*)

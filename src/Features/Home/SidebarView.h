@@ -25,8 +25,13 @@ public:
 Q_SIGNALS:
     void destinationChosen(const SidebarDestination& destination);
     void searchTextChanged(const QString& text);
+    // Return in the search field: open what it found.
+    void searchSubmitted();
+    // Down in the search field: move to what it found.
+    void searchLeftDownwards();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -4,6 +4,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/KeyboardAccess.h"
 #include "Shared/Components/ToolArtworkView.h"
 
 #include <QEnterEvent>
@@ -258,6 +259,7 @@ ToolCard::ToolCard(const ToolDefinition& tool, bool isNew, std::function<void()>
     setObjectName(QStringLiteral("tool-card-") + tool.id);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::TabFocus);
+    setProperty(KeyboardAccess::kOwnFocusRing, true);
     setMouseTracking(true);
     // No setText: an "&" in a title would become a keyboard mnemonic.
     setAccessibleName(m_title);
@@ -561,7 +563,8 @@ void ToolCard::hideEvent(QHideEvent* event)
 
 void ToolCard::focusInEvent(QFocusEvent* event)
 {
-    m_focusRing = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    // A click gives no ring; the keyboard (Tab, arrows, Escape back from a tool) does.
+    m_focusRing = event->reason() != Qt::MouseFocusReason;
     QAbstractButton::focusInEvent(event);
 }
 

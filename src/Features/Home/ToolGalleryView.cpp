@@ -10,6 +10,7 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -113,6 +114,7 @@ ToolGalleryView::ToolGalleryView(const QString& title, const QString& subtitle,
             },
             m_grid);
         card->hide();
+        card->installEventFilter(this);
         m_cards.insert(tool.id, card);
     }
 
@@ -269,5 +271,40 @@ bool ToolGalleryView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_grid && event->type() == QEvent::Resize)
         layoutCards();
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const qsizetype index = m_shownCards.indexOf(static_cast<ToolCard*>(watched));
+        if (index >= 0 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (const auto target = arrowTarget(index, key->key())) {
+                if (*target >= 0 && *target < m_shownCards.size()) {
+                    ToolCard* card = m_shownCards.at(*target);
+                    card->setFocus(Qt::OtherFocusReason);
+                    ensureWidgetVisible(card);
+                }
+                return true;
+            }
+        }
+    }
     return QScrollArea::eventFilter(watched, event);
+}
+
+std::optional<qsizetype> ToolGalleryView::arrowTarget(qsizetype index, int key) const
+{
+    // The grid reads in rows: Up and Down keep the column, Left and Right step through the order.
+    switch (key) {
+    case Qt::Key_Left: return index - 1;
+    case Qt::Key_Right: return index + 1;
+    case Qt::Key_Up: return index - m_columnCount;
+    case Qt::Key_Down: return index + m_columnCount;
+    default: return std::nullopt;
+    }
+}
+
+bool ToolGalleryView::focusFirstCard()
+{
+    if (m_shownCards.isEmpty())
+        return false;
+    m_shownCards.first()->setFocus(Qt::OtherFocusReason);
+    ensureWidgetVisible(m_shownCards.first());
+    return true;
 }

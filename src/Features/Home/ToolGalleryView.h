@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class ToolCard;
 class QLabel;
@@ -38,6 +39,8 @@ public:
     ~ToolGalleryView() override;
 
     QString searchText() const { return m_state.searchText; }
+    // Gives the keyboard to the first card shown; false when the search left none.
+    bool focusFirstCard();
     // Refilters in place (the window calls it as the user types).
     void setSearchText(const QString& text);
 
@@ -65,6 +68,9 @@ private:
     QWidget* makeEmptyState();
     void render();
     void layoutCards();
+    // The index an arrow key moves the keyboard to from the card at `index` (out of range at an
+    // edge of the grid); none for other keys.
+    std::optional<qsizetype> arrowTarget(qsizetype index, int key) const;
 
     QList<ToolDefinition> m_tools;
     std::function<void(QString)> m_onSelectTool;

@@ -11,6 +11,7 @@
 #include "Shared/Components/AdaptiveGridLayout.h"
 #include "Shared/Components/AudioResultPreview.h"
 #include "Shared/Components/ButtonText.h"
+#include "Shared/Components/KeyboardAccess.h"
 #include "Shared/Components/PDFPreview.h"
 #include "Shared/Components/PDFPreviewSheet.h"
 #include "Shared/Components/ResultActionButtonStyle.h"
@@ -22,7 +23,10 @@
 #include "Shared/ResultPreviewLayout.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QShowEvent>
+#include <QTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
@@ -631,6 +635,22 @@ void ProcessingResultCard::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // The card may have been placed into its scrolling page after it was made.
     watchScrolling();
+    // A finished run hands the keyboard to its result, unless the user is typing elsewhere.
+    if (!m_focusPlaced && !event->spontaneous()) {
+        m_focusPlaced = true;
+        QTimer::singleShot(0, this, [this] {
+            // Typing counts only within the card's own screen (the scrolling page it sits in).
+            QWidget* scope = this;
+            while (scope->parentWidget() && !qobject_cast<QAbstractScrollArea*>(scope->parentWidget()))
+                scope = scope->parentWidget();
+            QWidget* focus = QApplication::focusWidget();
+            const bool typing = focus && scope->isAncestorOf(focus)
+                                && (focus->inherits("QLineEdit") || focus->inherits("QAbstractSpinBox")
+                                    || focus->inherits("QPlainTextEdit") || focus->inherits("QTextEdit"));
+            if (!typing && isVisible() && isActiveWindow())
+                KeyboardAccess::focusFirstControl(this);
+        });
+    }
 }
 
 int ProcessingResultCard::builtTileCount() const

@@ -116,5 +116,6 @@ private:
     QPointer<QWidget> m_grid;
     AdaptiveGridLayout* m_gridLayout = nullptr;
     int m_tilesBuilt = 0;
+    bool m_focusPlaced = false;
     QPointer<QAbstractScrollArea> m_watchedScroll;
 };

@@ -3,6 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/ChoiceGroup.h"
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
@@ -181,6 +182,7 @@ QWidget* BarcodeGeneratorView::buildSettingsSection(QWidget* parent)
         segmentRow->addWidget(button, 1);
         m_paletteButtons << button;
     }
+    ChoiceGroup::present(segments, m_paletteButtons, colourCaption);
     colours->addWidget(segments);
     layout->addLayout(colours);
     return card;

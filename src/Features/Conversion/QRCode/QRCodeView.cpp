@@ -2,6 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Conversion/QRCode/QRCodeCameraScannerSheet.h"
+#include "Shared/Components/ChoiceGroup.h"
 #include "Shared/Components/ShareSheet.h"
 #include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Shared/AppFont.h"
@@ -176,6 +177,7 @@ QWidget* QRCodeView::buildGeneratorCard(QWidget* parent)
         segmentRow->addWidget(button, 1);
         m_paletteButtons << button;
     }
+    ChoiceGroup::present(segments, m_paletteButtons, colourCaption);
     colourRow->addWidget(segments, 1);
     layout->addLayout(colourRow);
     layout->addWidget(qrNote(qrText(QStringLiteral("为确保大多数相机都能稳定扫描，二维码始终使用白色背景与高对比前景色。")),

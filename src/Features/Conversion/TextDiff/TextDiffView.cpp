@@ -6,6 +6,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/ChoiceGroup.h"
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ToolScreenHero.h"
@@ -255,6 +256,8 @@ QWidget* TextDiffView::buildSummaryCard()
         segments->addWidget(button, 1);
         m_modeButtons[mode == DiffViewMode::Unified ? 0 : 1] = button;
     }
+    ChoiceGroup::present(picker, QList<QPushButton*>{m_modeButtons[0], m_modeButtons[1]},
+                         AppLocalization::string(QStringLiteral("视图模式")));
     row->addWidget(picker);
     card->contentLayout()->addLayout(row);
     return card;

@@ -5,6 +5,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/ChoiceGroup.h"
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
@@ -223,6 +224,7 @@ QWidget* TextEncodingConverterView::buildControlsCard()
         segmentRow->addWidget(button, 1);
         m_targetButtons.append(button);
     }
+    ChoiceGroup::present(segments, m_targetButtons, QString());
     target->addWidget(segments);
     card->contentLayout()->addLayout(target);
     return card;

@@ -9,6 +9,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 
 #include <QBoxLayout>
+#include <QAbstractButton>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHash>
@@ -97,6 +98,17 @@ void AppIconThumbnailView::paintEvent(QPaintEvent*)
     painter.drawText(rect(), Qt::AlignCenter, m_fallback);
 }
 
+namespace {
+// A row that holds the card's header parts and acts as one button; the card paints the background.
+class AppCardRow : public QAbstractButton {
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+} // namespace
+
 AppUninstallerCard::AppUninstallerCard(const InstalledAppItem& app, const Display& display, QWidget* parent)
     : QWidget(parent)
 {
@@ -108,7 +120,21 @@ AppUninstallerCard::AppUninstallerCard(const InstalledAppItem& app, const Displa
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QWidget(this);
+    m_appID = app.id;
+    // The header is the app's row for the keyboard and screen readers: it reads as the app's
+    // name, size and protection, and Space or Return opens its leftovers.
+    auto* header = new AppCardRow(this);
+    header->setObjectName(QStringLiteral("app-card-row"));
+    QString rowName = app.name + QStringLiteral(", ") + ByteCountFormatter::fileString(app.totalSize());
+    if (app.isSystemApp)
+        rowName += QStringLiteral(", ") + AppLocalization::string(QStringLiteral("app-uninstaller.system-protected"));
+    header->setAccessibleName(rowName);
+    if (!app.residuals.isEmpty()) {
+        const QString key = display.expanded ? QStringLiteral("app-uninstaller.collapse-details") : QStringLiteral("app-uninstaller.view-residuals");
+        header->setAccessibleDescription(AppLocalization::string(key));
+        const QString id = app.id;
+        connect(header, &QAbstractButton::clicked, this, [this, id] { emit expandToggled(id); });
+    }
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);

@@ -40,6 +40,7 @@ public:
 
     AppUninstallerCard(const InstalledAppItem& app, const Display& display, QWidget* parent = nullptr);
 
+    const QString& appID() const { return m_appID; }
     QPushButton* uninstallButton() const { return m_uninstall; }
     QPushButton* expandButton() const { return m_expand; }
 
@@ -51,6 +52,7 @@ signals:
 private:
     QWidget* buildLeftovers(const InstalledAppItem& app, const QSet<QString>& ticked);
 
+    QString m_appID;
     QPushButton* m_uninstall = nullptr;
     QPushButton* m_expand = nullptr;
 };

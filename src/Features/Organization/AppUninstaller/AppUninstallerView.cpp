@@ -14,6 +14,7 @@
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/WidgetStyle.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -181,7 +182,10 @@ void AppUninstallerView::render()
     m_flatpakNote->setVisible(m_model->flatpakAbsent());
     const QString sortKey = m_model->sortDescendingSize() ? QStringLiteral("app-uninstaller.sort-by-size") : QStringLiteral("app-uninstaller.sort-by-name");
     m_sort->setText(ButtonText::escaped(AppLocalization::string(sortKey)));
-    m_sort->setAccessibleName(AppLocalization::string(sortKey));
+    // Spoken as the order in force and what a press does, since the text alone changes meaning.
+    m_sort->setAccessibleName(AppLocalization::string(m_model->sortDescendingSize()
+                                                          ? QStringLiteral("app-uninstaller.sort-by-size.switch")
+                                                          : QStringLiteral("app-uninstaller.sort-by-name.switch")));
     m_sort->setIcon(SymbolImage::icon(m_model->sortDescendingSize() ? QStringLiteral("arrow.down") : QStringLiteral("arrow.up"), AppTheme::ink()));
     if (m_search->text() != m_model->searchText())
         m_search->setText(m_model->searchText());
@@ -226,6 +230,20 @@ void AppUninstallerView::renderList()
     if (signature == m_listSignature)
         return;
     m_listSignature = signature;
+    // The keyboard stays on the same control of the same app across the rebuild.
+    QString focusApp;
+    QString focusName;
+    qsizetype focusIndex = -1;
+    if (QWidget* focus = QApplication::focusWidget(); focus && m_list->isAncestorOf(focus)) {
+        for (QWidget* w = focus; w && w != m_list; w = w->parentWidget()) {
+            if (auto* card = qobject_cast<AppUninstallerCard*>(w)) {
+                focusApp = card->appID();
+                focusName = focus->objectName();
+                focusIndex = card->findChildren<QWidget*>(focusName).indexOf(focus);
+                break;
+            }
+        }
+    }
     WidgetStyle::clearLayout(m_listLayout);
     for (const InstalledAppItem& app : apps) {
         AppUninstallerCard::Display display;
@@ -238,6 +256,12 @@ void AppUninstallerView::renderList()
         connect(card, &AppUninstallerCard::expandToggled, m_model, &AppUninstallerScreenModel::toggleExpanded);
         connect(card, &AppUninstallerCard::residualToggled, m_model, &AppUninstallerScreenModel::toggleResidualSelection);
         m_listLayout->addWidget(card);
+        if (app.id == focusApp && !focusName.isEmpty()) {
+            card->show();
+            const QList<QWidget*> same = card->findChildren<QWidget*>(focusName);
+            if (focusIndex >= 0 && focusIndex < same.size())
+                same.at(focusIndex)->setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 

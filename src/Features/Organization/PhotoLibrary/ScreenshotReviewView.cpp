@@ -14,6 +14,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/ChoiceGroup.h"
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
@@ -311,6 +312,7 @@ QWidget* ScreenshotReviewView::buildListCard(QWidget* parent)
         segments->addWidget(segment, 1);
         m_filterButtons.append(segment);
     }
+    ChoiceGroup::present(picker, m_filterButtons, QString());
     column->addWidget(picker);
 
     m_bulk = new PhotoLibraryBulkSelectionControls(card);

@@ -7,6 +7,7 @@
 #include "Features/Organization/StartupItems/StartupItemsScreenModel.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/ChoiceGroup.h"
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/WidgetStyle.h"
@@ -182,6 +183,7 @@ QWidget* StartupItemsView::buildFilterBar(QWidget* parent)
         m_filters->addButton(button, int(filter));
         row->addWidget(button);
     }
+    ChoiceGroup::present(m_filters, filterTitle);
     connect(m_filters, &QButtonGroup::idClicked, this,
             [this](int id) { m_model->setFilter(StartupItemsScreenModel::Filter(id)); });
     row->addStretch(1);

@@ -7,6 +7,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/ChoiceGroup.h"
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/WidgetStyle.h"
@@ -254,6 +255,7 @@ QWidget* SystemTweaksView::buildTabs(QWidget* parent)
         layout->addWidget(tab);
     }
     layout->addStretch(1);
+    ChoiceGroup::present(m_tabs, AppLocalization::string(QStringLiteral("system-tweaks.sections")));
     connect(m_tabs, &QButtonGroup::idClicked, this, &SystemTweaksView::setSelectedTab);
     return row;
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class FocusRing;
+class QWidget;
+
+// The program's keyboard rules, kept in one place for every screen: Return presses the focused
+// button, Tab leaves a text box (Ctrl+Tab types a tab in it), the choices of a segmented
+// control read and move as one radio group, and the control with the keyboard focus shows a
+// ring in the window's tint while the keyboard is in use (a click hides it again).
+class KeyboardAccess : public QObject {
+    Q_OBJECT
+public:
+    // Installs the rules on the application; later calls do nothing.
+    static void install();
+
+    // Set to true on a control that draws its own focus ring: the shared ring leaves it alone.
+    static constexpr const char* kOwnFocusRing = "drawsOwnFocusRing";
+
+    // The first control below `root` that Tab would reach (visible, enabled, a Tab stop), in
+    // the window's Tab order; nullptr when there is none.
+    static QWidget* firstTabStop(QWidget* root);
+    // Gives the keyboard to the first control below `root`; false when it has none.
+    static bool focusFirstControl(QWidget* root);
+
+    // Whether the shared ring shows around `widget` now.
+    static bool ringShownAround(const QWidget* widget);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit KeyboardAccess(QObject* parent);
+    void placeRing();
+    // Keeps the keyboard in a screen whose focused control was just disabled or hidden (a run
+    // started), where Qt would move it on to the next control of the window, often the sidebar.
+    void keepFocusInScreen(QWidget* old, QWidget* now);
+    bool wantsRing(const QWidget* widget) const;
+
+    bool m_keyboardInUse = false;
+    QPointer<QWidget> m_focus;
+    QPointer<FocusRing> m_ring;
+    // The control the keyboard left because it was disabled, and where it waits meanwhile.
+    QPointer<QWidget> m_parkedFrom;
+    QPointer<QWidget> m_parkedAt;
+};

@@ -1,0 +1,370 @@
+// Every tool of the window walked with the keyboard alone, the way a keyboard-only user and a
+// screen reader meet it: the tool is found with Ctrl+F and opened with Return, the keyboard
+// lands in the tool, Tab visits every control and leaves every text box, each segmented
+// control is one radio group whose Tab stop is its selected choice, Escape and the Back button
+// (pressed with Return) give the keyboard back to where the tool was opened.
+
+#include "Core/Localization/AppLocalization.h"
+#include "Features/Home/DesktopRootView.h"
+#include "Features/Organization/AppUninstaller/AppUninstallerCard.h"
+#include "Features/Home/SidebarItemButton.h"
+#include "Features/Home/SidebarView.h"
+#include "Features/Home/ToolGalleryFilter.h"
+#include "Features/Home/ToolGalleryView.h"
+#include "Features/Home/ToolPageView.h"
+#include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/AccessibleRoles.h"
+#include "Shared/Components/KeyboardAccess.h"
+#include "Support/KeyboardDriver.h"
+#include "Support/ScreenFixtureWorld.h"
+#include "Support/Screenshot.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using KeyboardDriver::describe;
+using KeyboardDriver::press;
+
+QStringList describeAll(const QList<QWidget*>& widgets)
+{
+    QStringList names;
+    for (const QWidget* w : widgets)
+        names << describe(w);
+    return names;
+}
+
+QString textOf(const QWidget* box)
+{
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(box))
+        return plain->toPlainText();
+    if (auto* rich = qobject_cast<const QTextEdit*>(box))
+        return rich->toPlainText();
+    return {};
+}
+
+// The segmented controls of a screen: their containers and their choices.
+struct ChoiceGroupSeen {
+    QWidget* container;
+    QList<QAbstractButton*> choices;
+};
+
+QList<ChoiceGroupSeen> choiceGroups(QWidget* screen)
+{
+    QList<ChoiceGroupSeen> groups;
+    for (QWidget* container : screen->findChildren<QWidget*>()) {
+        if (!container->isVisible() || !container->property(AccessibleRoles::kChoiceGroupProperty).toBool())
+            continue;
+        ChoiceGroupSeen group{container, {}};
+        for (QAbstractButton* choice : container->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+            if (choice->isVisible() && choice->isCheckable())
+                group.choices << choice;
+        groups << group;
+    }
+    return groups;
+}
+
+// Lets a screen finish its first work (scans that fill it): waits, bounded, until its Tab stops
+// have stopped changing.
+void settleTabStops(QWidget* screen)
+{
+    QList<QWidget*> last;
+    int unchanged = 0;
+    for (int round = 0; round < 100 && unchanged < 4; ++round) {
+        QTest::qWait(25);
+        const QList<QWidget*> now = KeyboardDriver::tabStops(screen);
+        unchanged = now == last ? unchanged + 1 : 0;
+        last = now;
+    }
+}
+
+// The window as a keyboard user finds it: shown, active, on the all-tools gallery.
+class KeyboardWindow {
+protected:
+    void openWindow()
+    {
+        KeyboardAccess::install();
+        m_root = std::make_unique<DesktopRootView>();
+        m_root->resize(1280, 860);
+        m_root->show();
+        QApplication::setActiveWindow(m_root.get());
+        m_root->selectDestination(SidebarDestination::allTools());
+        QApplication::processEvents();
+    }
+    void closeWindow()
+    {
+        m_root.reset();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Opens the tool from the search field (Ctrl+F, its title, Return) when the search finds
+    // it first, else from its card (Return on the focused card). Returns where it was opened.
+    QWidget* openByKeyboard(const QString& id)
+    {
+        press(Qt::Key_F, Qt::ControlModifier);
+        QLineEdit* search = m_root->sidebar()->searchField();
+        EXPECT_EQ(QApplication::focusWidget(), search) << "Ctrl+F does not reach the search field";
+        const QString title = ToolDefinition::lookup(id)->title();
+        KeyboardDriver::type(title);
+        const QList<ToolDefinition> found = ToolGalleryFilter::filteredTools(DesktopRootView::allTools(), title);
+        if (found.isEmpty() || found.first().id != id) {
+            press(Qt::Key_Escape); // clears the search, the gallery shows every card again
+            auto* card = m_root->currentPage()->findChild<QWidget*>(QStringLiteral("tool-card-") + id);
+            if (!card)
+                return nullptr;
+            card->setFocus(Qt::TabFocusReason);
+        }
+        QWidget* origin = QApplication::focusWidget();
+        press(Qt::Key_Return);
+        QTest::qWait(20);
+        return origin;
+    }
+
+    ToolPageView* toolPage() const { return qobject_cast<ToolPageView*>(m_root->currentPage()); }
+
+    std::unique_ptr<DesktopRootView> m_root;
+};
+
+class ToolKeyboard : public ::testing::TestWithParam<QString>, protected KeyboardWindow {
+protected:
+    void SetUp() override { openWindow(); }
+    void TearDown() override { closeWindow(); }
+};
+
+class WindowKeyboard : public ::testing::Test, protected KeyboardWindow {
+protected:
+    void SetUp() override { openWindow(); }
+    void TearDown() override { closeWindow(); }
+};
+
+} // namespace
+
+TEST_P(ToolKeyboard, IsReachedRunAndLeftWithoutAMouse)
+{
+    const QString id = GetParam();
+    ScreenFixtureWorld world(QStringLiteral("notes.pdf"));
+    QWidget* origin = openByKeyboard(id);
+    ASSERT_TRUE(origin) << "no card to open " << id.toStdString();
+    ASSERT_EQ(m_root->activeToolID().value_or(QString()), id) << "Return did not open the tool";
+    ToolPageView* page = toolPage();
+    ASSERT_TRUE(page);
+    QWidget* screen = page->screen();
+    QWidget* first = QApplication::focusWidget();
+    settleTabStops(screen);
+    if (QApplication::focusWidget() != first) // the screen rebuilt what held the keyboard
+        first = QApplication::focusWidget();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(screen->isAncestorOf(first) || first == static_cast<QWidget*>(page->backButton()))
+        << "the keyboard is on " << describe(first).toStdString() << ", not in the tool";
+
+    saveScreenshot(m_root.get(), QStringLiteral("keyboard-open-") + id);
+
+    // Tab goes round the whole window and comes back: nothing keeps it, every control is met.
+    QHash<QWidget*, QString> boxTexts;
+    for (QWidget* stop : KeyboardDriver::tabStops(screen))
+        if (KeyboardDriver::isTextBox(stop))
+            boxTexts.insert(stop, textOf(stop));
+    const QList<QWidget*> visited = KeyboardDriver::tabCycle();
+    ASSERT_FALSE(visited.isEmpty());
+    EXPECT_EQ(visited.last(), first) << "Tab is kept at " << describe(visited.last()).toStdString();
+    QList<QWidget*> missed;
+    for (QWidget* stop : KeyboardDriver::tabStops(screen))
+        if (!visited.contains(stop))
+            missed << stop;
+    EXPECT_TRUE(missed.isEmpty()) << "Tab never reaches: " << describeAll(missed).join(u", ").toStdString();
+    for (auto it = boxTexts.begin(); it != boxTexts.end(); ++it)
+        EXPECT_EQ(textOf(it.key()), it.value()) << describe(it.key()).toStdString() << " took Tab as text";
+
+    // Each segmented control: one Tab stop, on its selected choice, spoken as a checked radio
+    // button in a named group; the arrow keys move the selection along.
+    for (const ChoiceGroupSeen& group : choiceGroups(screen)) {
+        QAccessibleInterface* container = QAccessible::queryAccessibleInterface(group.container);
+        ASSERT_TRUE(container);
+        EXPECT_EQ(container->role(), QAccessible::Grouping) << describe(group.container).toStdString();
+        EXPECT_FALSE(container->text(QAccessible::Name).isEmpty()) << describe(group.container).toStdString();
+        QList<QWidget*> stops;
+        for (QAbstractButton* choice : group.choices) {
+            QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(choice);
+            EXPECT_EQ(reading->role(), QAccessible::RadioButton) << describe(choice).toStdString();
+            EXPECT_EQ(bool(reading->state().checked), choice->isChecked()) << describe(choice).toStdString();
+            if (visited.contains(choice))
+                stops << choice;
+        }
+        const auto checked = std::find_if(group.choices.begin(), group.choices.end(),
+                                          [](QAbstractButton* choice) { return choice->isChecked(); });
+        if (checked == group.choices.end() || !(*checked)->isEnabled())
+            continue;
+        EXPECT_EQ(stops, QList<QWidget*>{*checked}) << describe(group.container).toStdString()
+                                                    << ": Tab stops " << describeAll(stops).join(u", ").toStdString();
+        const qsizetype at = group.choices.indexOf(*checked);
+        if (at + 1 < group.choices.size() && group.choices.at(at + 1)->isEnabled()) {
+            (*checked)->setFocus(Qt::TabFocusReason);
+            press(group.choices.at(at + 1)->x() > (*checked)->x() ? Qt::Key_Right : Qt::Key_Down);
+            EXPECT_TRUE(group.choices.at(at + 1)->isChecked()) << describe(group.container).toStdString();
+            EXPECT_EQ(QApplication::focusWidget(), group.choices.at(at + 1)) << describe(group.container).toStdString();
+            EXPECT_TRUE(group.choices.at(at + 1)->focusPolicy() & Qt::TabFocus);
+            EXPECT_FALSE((*checked)->focusPolicy() & Qt::TabFocus);
+        }
+    }
+
+    // Escape returns to where the tool was opened; Return there opens it again, and Return on
+    // the Back button (one Shift+Tab before the tool) leaves it for the same place.
+    first->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(m_root->activeToolID().has_value()) << "Escape did not close the tool";
+    QWidget* back = QApplication::focusWidget();
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back == origin || back->objectName() == origin->objectName())
+        << "Escape left the keyboard on " << describe(back).toStdString() << ", opened from " << describe(origin).toStdString();
+    press(Qt::Key_Return);
+    ASSERT_EQ(m_root->activeToolID().value_or(QString()), id);
+    page = toolPage();
+    page->backButton()->setFocus(Qt::BacktabFocusReason);
+    press(Qt::Key_Return);
+    EXPECT_FALSE(m_root->activeToolID().has_value()) << "Return on Back did not close the tool";
+    back = QApplication::focusWidget();
+    EXPECT_TRUE(back && (back == origin || back->objectName() == origin->objectName()))
+        << "Back left the keyboard on " << describe(back).toStdString();
+}
+
+// The search field's keys: Return opens the first match, Down moves into the results, Escape
+// clears the text first and leaves the field where it is.
+TEST_F(WindowKeyboard, SearchFieldOpensMovesAndClears)
+{
+    press(Qt::Key_F, Qt::ControlModifier);
+    QLineEdit* search = m_root->sidebar()->searchField();
+    ASSERT_EQ(QApplication::focusWidget(), search);
+    const QString title = ToolDefinition::lookup(QStringLiteral("text-diff"))->title();
+    KeyboardDriver::type(title);
+    press(Qt::Key_Down);
+    QWidget* card = QApplication::focusWidget();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->objectName(), QStringLiteral("tool-card-") + ToolGalleryFilter::filteredTools(DesktopRootView::allTools(), title).first().id);
+    search->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    press(Qt::Key_Return); // nothing typed: nothing opens
+    EXPECT_FALSE(m_root->activeToolID().has_value());
+}
+
+// Up and Down in the gallery keep the column; Left and Right step through the cards.
+TEST_F(WindowKeyboard, GalleryArrowsMoveByRows)
+{
+    const QList<ToolDefinition> tools = DesktopRootView::allTools();
+    auto* first = m_root->currentPage()->findChild<QWidget*>(QStringLiteral("tool-card-") + tools.at(0).id);
+    ASSERT_TRUE(first);
+    ToolGalleryView* gallery = nullptr;
+    for (QWidget* w = first->parentWidget(); w && !gallery; w = w->parentWidget())
+        gallery = qobject_cast<ToolGalleryView*>(w);
+    ASSERT_TRUE(gallery);
+    const int columns = gallery->columnCount();
+    ASSERT_GE(columns, 2) << "the window is wide enough for two columns";
+    first->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    QWidget* below = QApplication::focusWidget();
+    ASSERT_TRUE(below && below != first);
+    EXPECT_EQ(below->x(), first->x()) << "Down left the column";
+    EXPECT_GT(below->y(), first->y());
+    EXPECT_EQ(below->objectName(), QStringLiteral("tool-card-") + tools.at(columns).id);
+    press(Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), first);
+    press(Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("tool-card-") + tools.at(1).id);
+    press(Qt::Key_Up); // the top row: stays
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("tool-card-") + tools.at(1).id);
+}
+
+// The sidebar's rows: the shown page's row reads as checked and is the sidebar's Tab stop;
+// Return on a row opens its page.
+TEST_F(WindowKeyboard, SidebarRowsSayWhichPageIsShownAndOpenWithReturn)
+{
+    SidebarView* sidebar = m_root->sidebar();
+    auto* shown = qobject_cast<QAbstractButton*>(sidebar->row(SidebarDestination::allTools()));
+    auto* recent = qobject_cast<QAbstractButton*>(sidebar->row(SidebarDestination::recent()));
+    ASSERT_TRUE(shown && recent);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(shown)->state().checked);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(recent)->state().checked);
+    EXPECT_TRUE(shown->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(recent->focusPolicy() & Qt::TabFocus);
+    recent->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    EXPECT_EQ(m_root->selectedDestination(), SidebarDestination::recent());
+    saveScreenshot(m_root.get(), QStringLiteral("keyboard-sidebar-row"));
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(recent)->state().checked);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(shown)->state().checked);
+    EXPECT_TRUE(recent->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(shown->focusPolicy() & Qt::TabFocus);
+    // The pane around the rows is no Tab stop of its own.
+    auto* rows = sidebar->findChild<QWidget*>(QStringLiteral("sidebar-rows"));
+    ASSERT_TRUE(rows);
+    EXPECT_FALSE(rows->focusPolicy() & Qt::TabFocus);
+}
+
+// An app of the uninstaller is a row the keyboard reaches: it reads as the app's name, size and
+// protection, Return opens its leftovers, and the leftovers are check boxes Tab reaches.
+TEST(AppUninstallerKeyboard, AnAppIsARowWithReachableLeftovers)
+{
+    KeyboardAccess::install();
+    InstalledAppItem app;
+    app.id = QStringLiteral("org.example.Editor");
+    app.name = QStringLiteral("Editor");
+    app.mainSize = 4 << 20;
+    app.isSystemApp = true;
+    AppResidualItem cache;
+    cache.id = QStringLiteral("cache");
+    cache.path = QStringLiteral("/home/user/.cache/editor");
+    cache.size = 1 << 20;
+    app.residuals = {cache};
+    AppUninstallerCard::Display display;
+    display.expanded = true;
+    display.ticked = {cache.id};
+    AppUninstallerCard card(app, display);
+    card.resize(640, 240);
+    card.show();
+    QApplication::setActiveWindow(&card);
+
+    auto* row = card.findChild<QAbstractButton*>(QStringLiteral("app-card-row"));
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->focusPolicy() & Qt::TabFocus);
+    const QString name = QAccessible::queryAccessibleInterface(row)->text(QAccessible::Name);
+    EXPECT_TRUE(name.contains(app.name) && name.contains(ByteCountFormatter::fileString(app.totalSize()))
+                && name.contains(AppLocalization::string(QStringLiteral("app-uninstaller.system-protected"))))
+        << name.toStdString();
+    QSignalSpy expand(&card, &AppUninstallerCard::expandToggled);
+    row->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    EXPECT_EQ(expand.count(), 1);
+
+    auto* tick = card.findChild<QAbstractButton*>(QStringLiteral("app-residual-tick"));
+    ASSERT_TRUE(tick);
+    const QList<QWidget*> visited = KeyboardDriver::tabCycle();
+    EXPECT_TRUE(visited.contains(tick)) << describeAll(visited).join(u", ").toStdString();
+    QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(tick);
+    EXPECT_EQ(reading->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(reading->state().checked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, ToolKeyboard,
+                         ::testing::ValuesIn([] {
+                             std::vector<QString> ids;
+                             // The monitor is a page of the sidebar, not a tool page; its row is tested there.
+                             for (const ToolDefinition& tool : DesktopRootView::allTools())
+                                 if (tool.id != u"mac-system-monitor")
+                                     ids.push_back(tool.id);
+                             return ids;
+                         }()),
+                         [](const ::testing::TestParamInfo<QString>& info) {
+                             return QString(info.param).replace(u'-', u'_').toStdString();
+                         });
