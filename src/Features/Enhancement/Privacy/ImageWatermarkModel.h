@@ -90,6 +90,8 @@ public:
     QString watermarkContent() const;
     ImageWatermarkStyle currentStyle() const;
     bool isPresetSelected(const QString& preset) const { return m_state.selectedPreset == preset; }
+    // Whether the preview shows the current settings (no render is running or waiting).
+    bool isPreviewCurrent() const { return !m_previewRunning && !m_previewPending; }
 
     void setSource(WatermarkContentSource source);
     // Takes the preset's text and switches to the tiled placement.

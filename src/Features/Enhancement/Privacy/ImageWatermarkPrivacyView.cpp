@@ -215,6 +215,9 @@ QWidget* ImageWatermarkPrivacyView::buildControls(QWidget* parent)
     auto* presetRow = new QHBoxLayout(m_presetRow);
     presetRow->setContentsMargins(0, 0, 0, 0);
     presetRow->setSpacing(8);
+    presetRow->addStretch(1);
+    // The strip takes the chips' height, so they are there before it is made.
+    fillPresetChips();
     presets->addWidget(WidgetStyle::sidewaysStrip(m_presetRow, QStringLiteral("image-watermark-presets"), m_presetSection));
     contentSection->addWidget(m_presetSection);
 
@@ -270,7 +273,6 @@ QWidget* ImageWatermarkPrivacyView::buildControls(QWidget* parent)
     m_densitySlider = new QSlider(Qt::Horizontal, m_densitySection);
     m_densitySlider->setObjectName(QStringLiteral("image-watermark-density"));
     m_densitySlider->setRange(watermarkSliderValue(0.5), watermarkSliderValue(2.0));
-    m_densitySlider->setAccessibleName(AppLocalization::string(QStringLiteral("image-watermark.density.hint.standard")));
     connect(m_densitySlider, &QSlider::valueChanged, this, [this](int value) { m_model->setDensity(value * kWatermarkSliderStep); });
     densityRow->addWidget(m_densitySlider, 1);
     densityRow->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("image-watermark.density.dense")),
@@ -322,6 +324,26 @@ QWidget* ImageWatermarkPrivacyView::buildControls(QWidget* parent)
     return card;
 }
 
+void ImageWatermarkPrivacyView::fillPresetChips()
+{
+    const QStringList presets = ImageWatermarkModel::antiTheftPresets();
+    if (presets == m_shownPresets)
+        return;
+    // The texts follow the language; the chips are made anew when it changes.
+    qDeleteAll(m_presetChips);
+    m_presetChips.clear();
+    m_shownPresets = presets;
+    auto* row = static_cast<QHBoxLayout*>(m_presetRow->layout());
+    for (int i = 0; i < presets.size(); ++i) {
+        QPushButton* button = chip(presets[i], QStringLiteral("image-watermark-preset-%1").arg(i), m_presetRow);
+        button->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
+        button->setStyleSheet(watermarkChipStyle(false));
+        connect(button, &QPushButton::clicked, this, [this, text = presets[i]] { m_model->choosePreset(text); });
+        row->insertWidget(i, button);
+        m_presetChips << button;
+    }
+}
+
 void ImageWatermarkPrivacyView::render()
 {
     const ImageWatermarkModel::State& s = m_model->state();
@@ -343,21 +365,7 @@ void ImageWatermarkPrivacyView::render()
     for (QAbstractButton* button : m_sourceGroup->buttons())
         button->setStyleSheet(watermarkChipStyle(button->isChecked()));
     m_presetSection->setVisible(s.source == WatermarkContentSource::presets);
-    const QStringList presets = ImageWatermarkModel::antiTheftPresets();
-    if (presets != m_shownPresets) {
-        // The texts follow the language; the chips are made anew when it changes.
-        qDeleteAll(m_presetChips);
-        m_presetChips.clear();
-        m_shownPresets = presets;
-        auto* row = static_cast<QHBoxLayout*>(m_presetRow->layout());
-        for (int i = 0; i < presets.size(); ++i) {
-            QPushButton* button = chip(presets[i], QStringLiteral("image-watermark-preset-%1").arg(i), m_presetRow);
-            button->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
-            connect(button, &QPushButton::clicked, this, [this, text = presets[i]] { m_model->choosePreset(text); });
-            row->insertWidget(i, button);
-            m_presetChips << button;
-        }
-    }
+    fillPresetChips();
     for (QPushButton* button : std::as_const(m_presetChips))
         button->setStyleSheet(watermarkChipStyle(m_model->isPresetSelected(button->text())));
     m_customField->setVisible(s.source == WatermarkContentSource::custom);
@@ -371,6 +379,7 @@ void ImageWatermarkPrivacyView::render()
         m_cornerChips[i]->setStyleSheet(watermarkChipStyle(ImageWatermarkCorners::allCases()[i] == s.corner));
     m_densitySection->setVisible(s.corner == ImageWatermarkCorner::tiled);
     m_densityText->setText(m_model->densityText());
+    m_densitySlider->setAccessibleName(m_model->densityText());
     m_densityHint->setText(m_model->densityHint());
     {
         const QSignalBlocker block(m_densitySlider);
@@ -384,6 +393,7 @@ void ImageWatermarkPrivacyView::render()
                 .arg(WidgetStyle::rgba(watermarkAccent(), selected ? 0.12 : 0.0), WidgetStyle::rgba(watermarkAccent())));
     }
     m_opacityText->setText(m_model->opacityText());
+    m_opacitySlider->setAccessibleName(m_model->opacityText());
     {
         const QSignalBlocker block(m_opacitySlider);
         m_opacitySlider->setValue(watermarkSliderValue(s.opacity));

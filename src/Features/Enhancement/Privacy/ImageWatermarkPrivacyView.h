@@ -37,6 +37,7 @@ private:
     QWidget* buildPreview(QWidget* parent);
     QWidget* buildControls(QWidget* parent);
     QPushButton* chip(const QString& text, const QString& objectName, QWidget* parent);
+    void fillPresetChips();
     void render();
 
     ImageWatermarkModel* m_model;

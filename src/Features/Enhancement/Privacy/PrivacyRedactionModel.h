@@ -75,6 +75,8 @@ public:
     QString workingFolderPath() const { return m_import.folderPath(); }
     int confirmedCount() const;
     bool hasPicture() const { return !m_state.picture.isNull(); }
+    // Whether the covered preview shows the current boxes (no render is running or waiting).
+    bool isPreviewCurrent() const { return !m_previewRunning && !m_previewPending; }
 
     // The screen came into view: detects in a handed-in picture while it has no boxes.
     void appear();

@@ -1,5 +1,6 @@
 #include "Features/Enhancement/Privacy/ImageWatermarkService.h"
 
+#include "Core/Services/ImageTestFiles.h"
 #include "Core/Services/MarkupFont.h"
 #include "Core/Services/ProcessingError.h"
 #include "PrivacyTestImages.h"
@@ -289,4 +290,47 @@ TEST_F(ImageWatermarkServiceTest, ABatchIsAllOrNothing)
     ASSERT_EQ(outputs.size(), 2);
     EXPECT_NE(outputs[0], outputs[1]);
     EXPECT_EQ(written().size(), 2);
+}
+
+// Pictures of every kind the tools meet come out upright at their own size; a header that
+// promises 60000 × 60000 pixels is refused before anything is decoded or written.
+TEST_F(ImageWatermarkServiceTest, ReadsEveryKindOfPictureAndRefusesAHugeHeader)
+{
+    const QImage source = PrivacyTestImages::halves(90, 60);
+    struct Case {
+        QString name;
+        std::function<bool(const QString&)> write;
+    };
+    QList<Case> cases{
+        {QStringLiteral("cmyk.jpg"), [&](const QString& path) { return ImageTestFiles::writeCmykJpeg(path, source); }},
+        {QStringLiteral("deep.png"), [&](const QString& path) { return source.convertToFormat(QImage::Format_RGBA64).save(path); }},
+        {QStringLiteral("alpha.png"),
+         [&](const QString& path) {
+             QImage alpha = source.convertToFormat(QImage::Format_ARGB32);
+             alpha.setPixel(0, 0, qRgba(0, 0, 0, 0));
+             return alpha.save(path);
+         }},
+        {QStringLiteral("turned.jpg"), [&](const QString& path) { return ImageTestFiles::writeOrientedJpeg(path, source, 8); }},
+    };
+    if (ImageTestFiles::canEncodeHeic())
+        cases.append({QStringLiteral("phone.jpg"), [&](const QString& path) {
+                          return ImageTestFiles::writeHeic(path, source, heif_orientation_normal);
+                      }});
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(c.name);
+        ASSERT_TRUE(c.write(path)) << c.name.toStdString();
+        const QString out = service().exportFile(path, styleWith(QStringLiteral("Mark"), ImageWatermarkCorner::tiled));
+        const QSize expected = c.name == u"turned.jpg" ? QSize(60, 90) : QSize(90, 60);
+        EXPECT_EQ(QImage(out).size(), expected) << c.name.toStdString();
+    }
+    const QString huge = dir.filePath(QStringLiteral("huge.png"));
+    ASSERT_TRUE(ImageTestFiles::writePngHeaderOnly(huge, 60000, 60000));
+    const qsizetype before = written().size();
+    try {
+        service().exportFile(huge, styleWith(QStringLiteral("Mark"), ImageWatermarkCorner::tiled));
+        FAIL() << "no error";
+    } catch (const ProcessingError& e) {
+        EXPECT_EQ(e.filePath(), huge);
+    }
+    EXPECT_EQ(written().size(), before);
 }

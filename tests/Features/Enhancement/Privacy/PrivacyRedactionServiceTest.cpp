@@ -116,8 +116,9 @@ TEST(PrivacyRedactionRender, BlurIsSmoothAndOpaqueToItsEdge)
             // neighbours differ by little, where the squares alternated between 0 and 255.
             ASSERT_EQ(qAlpha(pixel), 255) << x << "," << y;
             ASSERT_NEAR(qGray(pixel), 128, 40) << x << "," << y;
-            if (area.contains(x + 1, y))
+            if (area.contains(x + 1, y)) {
                 ASSERT_LE(std::abs(qGray(pixel) - qGray(covered.pixel(x + 1, y))), 8) << x << "," << y;
+            }
         }
 }
 
