@@ -45,6 +45,14 @@ QString watermarkChipStyle(bool selected)
              WidgetStyle::rgba(watermarkAccent()));
 }
 
+// Style sheets are parsed again on every set: only a real change is applied, so a dragged
+// slider does not restyle every chip.
+void restyleWatermarkChip(QWidget* widget, const QString& sheet)
+{
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+
 QIcon watermarkColorDot(const QColor& color)
 {
     QPixmap dot(28, 28);
@@ -363,11 +371,11 @@ void ImageWatermarkPrivacyView::render()
 
     m_sourceGroup->button(int(WatermarkContentSources::allCases().indexOf(s.source)))->setChecked(true);
     for (QAbstractButton* button : m_sourceGroup->buttons())
-        button->setStyleSheet(watermarkChipStyle(button->isChecked()));
+        restyleWatermarkChip(button, watermarkChipStyle(button->isChecked()));
     m_presetSection->setVisible(s.source == WatermarkContentSource::presets);
     fillPresetChips();
     for (QPushButton* button : std::as_const(m_presetChips))
-        button->setStyleSheet(watermarkChipStyle(m_model->isPresetSelected(button->text())));
+        restyleWatermarkChip(button, watermarkChipStyle(m_model->isPresetSelected(button->text())));
     m_customField->setVisible(s.source == WatermarkContentSource::custom);
     if (m_customField->text() != s.customText)
         m_customField->setText(s.customText);
@@ -376,7 +384,7 @@ void ImageWatermarkPrivacyView::render()
         m_dateText->setText(AppLocalization::format(QStringLiteral("image-watermark.today.format"), {m_model->todayText()}));
 
     for (int i = 0; i < m_cornerChips.size(); ++i)
-        m_cornerChips[i]->setStyleSheet(watermarkChipStyle(ImageWatermarkCorners::allCases()[i] == s.corner));
+        restyleWatermarkChip(m_cornerChips[i], watermarkChipStyle(ImageWatermarkCorners::allCases()[i] == s.corner));
     m_densitySection->setVisible(s.corner == ImageWatermarkCorner::tiled);
     m_densityText->setText(m_model->densityText());
     m_densitySlider->setAccessibleName(m_model->densityText());
@@ -387,7 +395,7 @@ void ImageWatermarkPrivacyView::render()
     }
     for (int i = 0; i < m_colorButtons.size(); ++i) {
         const bool selected = ImageWatermarkColors::allCases()[i] == s.color;
-        m_colorButtons[i]->setStyleSheet(
+        restyleWatermarkChip(m_colorButtons[i],
             QStringLiteral("QPushButton { padding: 4px 8px; border-radius: 11px; border: none; background: %1; }"
                            "QPushButton:focus { border: 2px solid %2; }")
                 .arg(WidgetStyle::rgba(watermarkAccent(), selected ? 0.12 : 0.0), WidgetStyle::rgba(watermarkAccent())));
