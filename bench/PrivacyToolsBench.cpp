@@ -3,7 +3,7 @@
 //   --screenshot=FILE                         writes a 1080 × 2340 phone screenshot (PNG) with a phone,
 //       an e-mail, an ID and a card line, a QR code and a face
 //   --watermark=FOLDER --out=FOLDER           marks every JPEG of FOLDER, tiled, through the tool's batch
-//   --magick-args=FILE --photo=PHOTO --out=JPG
+//   --magick-args=FILE --photo=PHOTO --out=JPG --font=FONTFILE
 //       writes, one per line, the ImageMagick arguments that draw the same tiled mark on PHOTO with
 //       -annotate (one per copy, the same font, size, turn and colour) and save it at quality 90
 //   --detect=FILE --detector=text|faces|codes the detector on the decoded picture (decode not timed)
@@ -32,7 +32,6 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QRawFont>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -101,7 +100,7 @@ int watermarkBench(const QString& folder, const QString& out)
     return written.size() == inputs.size() ? 0 : 1;
 }
 
-int writeMagickArguments(const QString& file, const QString& photo, const QString& out)
+int writeMagickArguments(const QString& file, const QString& photo, const QString& out, const QString& fontFile)
 {
     const std::optional<QSize> size = ImageFileRenderer::uprightPixelSize(photo);
     if (!size)
@@ -111,14 +110,13 @@ int writeMagickArguments(const QString& file, const QString& photo, const QStrin
     const double fontSize = ImageWatermarkService::fontSize(size->width(), style.corner);
     const QSizeF textSize = MarkupFont::textSize(text, fontSize);
     const double ascent = QFontMetricsF(MarkupFont::font(fontSize)).ascent();
-    const QString fontFile = QRawFont::fromFont(MarkupFont::font(fontSize)).familyName();
     QTransform turn;
     turn.rotate(ImageWatermarkService::rotationDegrees);
     QFile f(file);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
         return 1;
     QTextStream args(&f);
-    args << photo << "\n-font\n" << fontFile << "\n-weight\nBold\n-pointsize\n" << fontSize << "\n-fill\n"
+    args << photo << "\n-font\n" << fontFile << "\n-pointsize\n" << fontSize << "\n-fill\n"
          << "rgba(255,255,255,0.85)\n";
     const QRectF picture(QPointF(0, 0), QSizeF(*size));
     for (const QPointF& origin :
@@ -267,7 +265,8 @@ int main(int argc, char** argv)
         if (const QString folder = benchOption(argc, argv, "--watermark"); !folder.isEmpty())
             return watermarkBench(folder, benchOption(argc, argv, "--out"));
         if (const QString file = benchOption(argc, argv, "--magick-args"); !file.isEmpty())
-            return writeMagickArguments(file, benchOption(argc, argv, "--photo"), benchOption(argc, argv, "--out"));
+            return writeMagickArguments(file, benchOption(argc, argv, "--photo"), benchOption(argc, argv, "--out"),
+                                        benchOption(argc, argv, "--font"));
         if (const QString file = benchOption(argc, argv, "--detect"); !file.isEmpty())
             return detectBench(file, benchOption(argc, argv, "--detector"));
         if (const QString file = benchOption(argc, argv, "--redact"); !file.isEmpty())

@@ -28,7 +28,8 @@ ms() { awk -v s="$1" 'BEGIN{printf "%.0f", s*1000}'; }
 echo "== watermark: 30 × 12 MP, tiled"
 /usr/bin/time -f "%e %M" -o "$work/t" "$bench" --watermark="$work/photos" --out="$work/out" >/dev/null
 read -r s kb < "$work/t"; echo "   Tolvane      $(ms "$s") ms, peak $((kb / 1024)) MiB"
-"$bench" --magick-args="$work/magick.args" --photo="$work/photos/p00.jpg" --out="$work/magick/OUT.jpg"
+font="$(fc-match -f '%{file}' 'Noto Sans CJK SC:style=Bold')"
+"$bench" --magick-args="$work/magick.args" --photo="$work/photos/p00.jpg" --out="$work/magick/OUT.jpg" --font="$font"
 mapfile -t args < "$work/magick.args"
 echo "   ($(grep -c '^-annotate' "$work/magick.args") copies of the text a photo)"
 start=$(date +%s.%N); peak=0

@@ -6,6 +6,7 @@
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/OutputRun.h"
 #include "Core/Services/WorkingCopyFolder.h"
+#include "Core/Services/WorkingCopyImport.h"
 #include "Features/Enhancement/Privacy/ImageWatermarkService.h"
 
 #include <QCoreApplication>
@@ -242,32 +243,23 @@ void ImageWatermarkModel::startPreview()
 
 void ImageWatermarkModel::pickPhotos()
 {
-    if (!m_picker || m_state.isProcessing)
-        return;
-    QPointer<ImageWatermarkModel> self(this);
-    m_picker->pick(maximumPhotoCount, [self](const PhotoPickerResult& result) {
-        if (!self)
-            return;
-        if (result.refusal) {
-            self->m_state.pickerNotice = result.refusal;
-            self->changed();
-            return;
-        }
-        self->load(result.items);
-    });
+    if (!m_state.isProcessing)
+        PhotoPicker::pickFor(m_picker.get(), this, maximumPhotoCount, pickerHandlers());
 }
 
 void ImageWatermarkModel::dropFiles(const QStringList& paths)
 {
-    if (m_state.isProcessing || paths.isEmpty())
-        return;
-    const PhotoPickerResult result = PhotoPicker::itemsFromPaths(paths, maximumPhotoCount);
-    if (result.refusal) {
-        m_state.pickerNotice = result.refusal;
-        changed();
-        return;
-    }
-    load(result.items);
+    if (!m_state.isProcessing)
+        PhotoPicker::dropFor(paths, maximumPhotoCount, pickerHandlers());
+}
+
+PhotoPickerHandlers ImageWatermarkModel::pickerHandlers()
+{
+    return {[this](const QList<PhotoPickerItemPtr>& items) { load(items); },
+            [this](const QString& refusal) {
+                m_state.pickerNotice = refusal;
+                changed();
+            }};
 }
 
 void ImageWatermarkModel::load(const QList<PhotoPickerItemPtr>& items)
@@ -293,12 +285,10 @@ void ImageWatermarkModel::load(const QList<PhotoPickerItemPtr>& items)
     deliverResult(QtConcurrent::run([items, folder = m_workingFolder] {
                       LoadOutcome outcome;
                       for (const PhotoPickerItemPtr& item : items) {
-                          const QString copy = folder->newFilePath(QStringLiteral("watermark-input"), QStringLiteral("jpg"));
-                          const std::optional<qint64> bytes = item ? item->copyTo(copy) : std::nullopt;
-                          if (!bytes || *bytes <= 0) {
-                              QFile::remove(copy);
-                              continue;
-                          }
+                          const QString copy = WorkingCopyImport::copyPhoto(*folder, item, QStringLiteral("watermark-input"),
+                                                                            QStringLiteral("jpg"));
+                          if (copy.isEmpty())
+                              continue; // a photo that cannot be had is skipped
                           outcome.paths.append(copy);
                           outcome.names.append(item->displayName());
                           if (!outcome.previewSource.isNull())

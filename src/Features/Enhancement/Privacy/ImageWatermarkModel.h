@@ -135,6 +135,7 @@ private:
     struct RunOutcome;
     void changed() { emit stateChanged(); }
     void settingsChanged();
+    PhotoPickerHandlers pickerHandlers();
     void startPreview();
     void finishLoad(quint64 generation, const LoadOutcome& outcome);
     void finishRun(const RunOutcome& outcome, const QStringList& inputs);

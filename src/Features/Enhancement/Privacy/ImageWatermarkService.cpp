@@ -167,19 +167,26 @@ QPointF ImageWatermarkService::singleOrigin(ImageWatermarkCorner corner, const Q
     return {(w - tw) / 2, (h - th) / 2};
 }
 
-QImage ImageWatermarkService::render(const QImage& image, const ImageWatermarkStyle& style)
+QImage ImageWatermarkService::render(QImage image, const ImageWatermarkStyle& style)
 {
-    return renderPreview(image, QSizeF(image.size()), style);
+    const QSizeF fullSize(image.size());
+    return renderPreview(std::move(image), fullSize, style);
 }
 
-QImage ImageWatermarkService::renderPreview(const QImage& picture, const QSizeF& fullSize, const ImageWatermarkStyle& style)
+QImage ImageWatermarkService::renderPreview(QImage canvas, const QSizeF& fullSize, const ImageWatermarkStyle& style)
 {
     const QString text = markText(style.content);
-    if (text.isEmpty() || picture.isNull() || fullSize.isEmpty())
-        return picture;
-    QImage canvas = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (text.isEmpty() || canvas.isNull() || fullSize.isEmpty())
+        return canvas;
+    const int dotsX = canvas.dotsPerMeterX(), dotsY = canvas.dotsPerMeterY();
+    // Drawn in place when the caller hands the picture over; an opaque picture stays opaque, so
+    // the JPEG encoder needs no flattened copy of it.
+    const QImage::Format format = canvas.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (canvas.format() != format)
+        canvas.convertTo(format);
+    canvas.detach();
     if (canvas.isNull())
-        return picture; // no memory for the copy
+        return canvas; // no memory for the copy
     MarkupFont::makeDrawable(canvas);
     const double size = fontSize(fullSize.width(), style.corner);
     const QSizeF textSize = MarkupFont::textSize(text, size);
@@ -197,8 +204,8 @@ QImage ImageWatermarkService::renderPreview(const QImage& picture, const QSizeF&
     drawWatermarkCopies(painter, text, size, placement);
     painter.end();
     // Pictures are handed on at the density they came in.
-    canvas.setDotsPerMeterX(picture.dotsPerMeterX());
-    canvas.setDotsPerMeterY(picture.dotsPerMeterY());
+    canvas.setDotsPerMeterX(dotsX);
+    canvas.setDotsPerMeterY(dotsY);
     return canvas;
 }
 

@@ -28,10 +28,10 @@ public:
 
     // A new picture of the image's size with the mark drawn; the image itself when the trimmed
     // text is empty. Never fails.
-    static QImage render(const QImage& image, const ImageWatermarkStyle& style);
+    static QImage render(QImage image, const ImageWatermarkStyle& style);
     // The mark of a picture of `fullSize` drawn onto a smaller copy of it: the same geometry,
     // scaled, so the preview shows what the export writes.
-    static QImage renderPreview(const QImage& picture, const QSizeF& fullSize, const ImageWatermarkStyle& style);
+    static QImage renderPreview(QImage picture, const QSizeF& fullSize, const ImageWatermarkStyle& style);
 
     // Reads the file upright, marks it and writes a new JPEG (quality 90). Keeps the source's
     // metadata without its orientation and without its embedded preview picture unless the style
