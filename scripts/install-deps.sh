@@ -45,6 +45,8 @@ packages=(
   # benchmarks: the enhancement workbench's per-change render, document straightening and page
   # filters, and the annotation export, beside ImageMagick
   imagemagick
+  # benchmarks: the redaction detectors beside the tesseract command on the same pictures
+  tesseract-ocr
   # running the window without a display (tests, screenshots)
   xvfb xauth
   # tests: chattr makes a file that even root cannot remove

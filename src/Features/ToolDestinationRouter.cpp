@@ -17,6 +17,8 @@
 #include "Features/Enhancement/Annotation/ImageAnnotationView.h"
 #include "Features/Enhancement/ImageEnhancementView.h"
 #include "Features/Enhancement/ImageResizeView.h"
+#include "Features/Enhancement/Privacy/ImageWatermarkPrivacyView.h"
+#include "Features/Enhancement/Privacy/PrivacyRedactionView.h"
 #include "Features/Documents/ImageToPDFView.h"
 #include "Features/Documents/PDFSignatureWatermarkView.h"
 #include "Features/Documents/PDFPageOrganizerView.h"
@@ -81,7 +83,7 @@ const QList<Row>& table()
         {QStringLiteral("image-compress"), [](QWidget* p) -> QWidget* { return new ImageCompressionView(p); }},
         {QStringLiteral("image-format"), [](QWidget* p) -> QWidget* { return new ImageFormatConversionView(p); }},
         {QStringLiteral("long-image"), {}},
-        {QStringLiteral("image-watermark-privacy"), {}},
+        {QStringLiteral("image-watermark-privacy"), [](QWidget* p) -> QWidget* { return new ImageWatermarkPrivacyView(p); }},
         {QStringLiteral("qr-code"), [](QWidget* p) -> QWidget* { return new QRCodeView(p); }},
         {QStringLiteral("batch-rename"), [](QWidget* p) -> QWidget* { return new BatchRenameView(p); }},
         {QStringLiteral("zip-tool"), [](QWidget* p) -> QWidget* { return new ArchiveView(p); }},
@@ -89,7 +91,7 @@ const QList<Row>& table()
         {QStringLiteral("image-background-removal"), {}},
         {QStringLiteral("background-replacement"), {}},
         {QStringLiteral("grid-slice"), {}},
-        {QStringLiteral("privacy-redaction"), {}},
+        {QStringLiteral("privacy-redaction"), [](QWidget* p) -> QWidget* { return new PrivacyRedactionView(QString(), p); }},
         {QStringLiteral("image-annotation"), [](QWidget* p) -> QWidget* { return new ImageAnnotationView(QString(), p); }},
         {QStringLiteral("smart-erase"), {}},
         {QStringLiteral("collage"), {}},

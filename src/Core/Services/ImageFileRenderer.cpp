@@ -100,6 +100,23 @@ int ImageMetadata::pixelHeight() const { return d->pixelHeight; }
 
 int ImageMetadata::exifCount() const { return int(d->exif.count()); }
 
+void ImageMetadata::removeThumbnail()
+{
+    try {
+        Exiv2::ExifThumb(d->exif).erase();
+    } catch (...) {
+    }
+}
+
+bool ImageMetadata::hasThumbnail() const
+{
+    try {
+        return !std::string(Exiv2::ExifThumbC(d->exif).mimeType()).empty();
+    } catch (...) {
+        return false;
+    }
+}
+
 QString ImageMetadata::value(const QString& key) const
 {
     try {

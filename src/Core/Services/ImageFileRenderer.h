@@ -24,6 +24,10 @@ public:
     int exifCount() const;
     // A value by exiv2 key ("Exif.Photo.DateTimeOriginal"), empty when absent.
     QString value(const QString& key) const;
+    // Drops the embedded EXIF preview picture, which shows the photo as it was before an edit.
+    void removeThumbnail();
+    // Whether an EXIF preview picture is embedded.
+    bool hasThumbnail() const;
 
     struct Data;
     std::unique_ptr<Data> d;

@@ -100,6 +100,36 @@ public:
         return true;
     }
 
+    // Copies a picked photo (anything with `copyTo(path)` giving its byte count, or none) into
+    // `folder` as "<word>-<UUID>.<extension>"; the copy's path and its size, or an empty path,
+    // with nothing left behind, when the photo could not be had or was empty.
+    template <typename Item>
+    static QString copyPhoto(const WorkingCopyFolder& folder, const Item& item, const QString& word,
+                             const QString& extension, qint64* bytes = nullptr)
+    {
+        const QString copy = folder.newFilePath(word, extension);
+        const std::optional<qint64> written = item ? item->copyTo(copy) : std::nullopt;
+        if (!written || *written <= 0) {
+            QFile::remove(copy);
+            return {};
+        }
+        if (bytes)
+            *bytes = *written;
+        return copy;
+    }
+
+    // start() for a picked photo: its bytes are copied as they are (copyPhoto), and a photo
+    // that cannot be had is refused as ProcessingError::mediaNotAvailable.
+    template <typename Result, typename Item, typename Inspect, typename Finish>
+    bool startPhoto(QObject* receiver, const Item& item, const QString& word, const QString& extension, Inspect inspect,
+                    Finish finish)
+    {
+        return startCopy<Result>(
+            receiver, QString(), item->displayName(),
+            [item, word, extension](const WorkingCopyFolder& folder) { return copyPhoto(folder, item, word, extension); },
+            ProcessingError::mediaNotAvailable(), std::move(inspect), std::move(finish));
+    }
+
 private:
     QString m_root;
     std::shared_ptr<WorkingCopyFolder> m_folder;

@@ -6,6 +6,7 @@
 #include "Core/Services/ProcessingHistoryStore.h"
 #include "Core/Services/ReviewRequestService.h"
 #include "Core/Services/WorkingCopyFolder.h"
+#include "Core/Services/WorkingCopyImport.h"
 #include "Features/Conversion/ImageConversionService.h"
 #include "Shared/ByteCountFormatter.h"
 
@@ -156,32 +157,23 @@ std::optional<qint64> ImageCompressionModel::parsedTargetByteCount() const
 
 void ImageCompressionModel::pickPhotos()
 {
-    if (isPickerDisabled() || !m_picker)
-        return;
-    QPointer<ImageCompressionModel> self(this);
-    m_picker->pick(maximumPhotoCount, [self](const PhotoPickerResult& result) {
-        if (!self)
-            return;
-        if (result.refusal) {
-            self->m_state.pickerNotice = result.refusal;
-            self->changed();
-            return;
-        }
-        self->load(result.items);
-    });
+    if (!isPickerDisabled())
+        PhotoPicker::pickFor(m_picker.get(), this, maximumPhotoCount, pickerHandlers());
 }
 
 void ImageCompressionModel::dropFiles(const QStringList& paths)
 {
-    if (isPickerDisabled() || paths.isEmpty())
-        return;
-    const PhotoPickerResult result = PhotoPicker::itemsFromPaths(paths, maximumPhotoCount);
-    if (result.refusal) {
-        m_state.pickerNotice = result.refusal;
-        changed();
-        return;
-    }
-    load(result.items);
+    if (!isPickerDisabled())
+        PhotoPicker::dropFor(paths, maximumPhotoCount, pickerHandlers());
+}
+
+PhotoPickerHandlers ImageCompressionModel::pickerHandlers()
+{
+    return {[this](const QList<PhotoPickerItemPtr>& items) { load(items); },
+            [this](const QString& refusal) {
+                m_state.pickerNotice = refusal;
+                changed();
+            }};
 }
 
 void ImageCompressionModel::load(const QList<PhotoPickerItemPtr>& items)
@@ -206,15 +198,14 @@ void ImageCompressionModel::load(const QList<PhotoPickerItemPtr>& items)
     deliverResult(QtConcurrent::run([items, folder = m_workingFolder] {
                       LoadOutcome outcome;
                       for (const PhotoPickerItemPtr& item : items) {
-                          const QString copy = folder->newFilePath(QStringLiteral("compress-input"), QStringLiteral("jpg"));
-                          const std::optional<qint64> bytes = item ? item->copyTo(copy) : std::nullopt;
-                          if (!bytes || *bytes <= 0) {
-                              QFile::remove(copy);
+                          qint64 bytes = 0;
+                          const QString copy = WorkingCopyImport::copyPhoto(*folder, item, QStringLiteral("compress-input"),
+                                                                            QStringLiteral("jpg"), &bytes);
+                          if (copy.isEmpty())
                               continue;
-                          }
                           outcome.paths.append(copy);
                           outcome.names.append(item->displayName());
-                          outcome.totalBytes += *bytes;
+                          outcome.totalBytes += bytes;
                       }
                       return outcome;
                   }),

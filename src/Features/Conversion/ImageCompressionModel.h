@@ -132,6 +132,7 @@ private:
     struct LoadOutcome;
     struct RunOutcome;
     void finishLoad(quint64 generation, const LoadOutcome& outcome);
+    PhotoPickerHandlers pickerHandlers();
     void finishRun(const RunOutcome& outcome, const QStringList& inputs);
     void removeWorkingCopies(const QStringList& paths, const QStringList& keep = {});
     void changed();

@@ -32,12 +32,6 @@ ImageConversionService::PDFMaker currentPDFMaker()
     return installedPDFMaker();
 }
 
-void removeBatchOutputs(const QStringList& paths)
-{
-    for (const QString& path : paths)
-        QFile::remove(path);
-}
-
 } // namespace
 
 ImageConversionService::ImageConversionService(FileExportService exporter)
@@ -52,33 +46,12 @@ QString ImageConversionService::outputPath(const QString& word, const QString& e
     return m_exporter.uniqueFilePath(safeWord, extension);
 }
 
-template <typename EncodeOne>
-QStringList ImageConversionService::runBatch(const QStringList& paths, const BatchControl& control,
-                                             EncodeOne encodeOne) const
-{
-    QStringList written;
-    try {
-        for (int i = 0; i < paths.size(); ++i) {
-            control.cancel.throwIfCancelled();
-            if (control.progress)
-                control.progress(i + 1, int(paths.size()));
-            written.append(encodeOne(paths[i]));
-        }
-    } catch (...) {
-        // The batch is all or nothing: what it wrote would otherwise lie in the output folder
-        // with no record pointing at it.
-        removeBatchOutputs(written);
-        throw;
-    }
-    return written;
-}
-
 QStringList ImageConversionService::compress(const QStringList& paths, CompressionLevel level,
                                              const BatchControl& control) const
 {
     const int quality = JpegCodec::qualityFromFraction(CompressionLevels::quality(level));
     QImage spare; // the previous photo's pixels, lent to the next one of its size
-    return runBatch(paths, control, [&](const QString& path) {
+    return OutputBatch::run(paths, control, [&](const QString& path) {
         QImage image = ImageFileRenderer::normalizedImage(path, &spare);
         ImageFileWriter::flattenOnWhite(image); // in place: no second frame for the encoder
         const QString output = outputPath(QStringLiteral("compressed"), QStringLiteral("jpg"));
@@ -91,7 +64,7 @@ QStringList ImageConversionService::compress(const QStringList& paths, Compressi
 QStringList ImageConversionService::compress(const QStringList& paths, qint64 targetByteCount,
                                              const BatchControl& control) const
 {
-    return runBatch(paths, control, [&](const QString& path) { return compress(path, targetByteCount); });
+    return OutputBatch::run(paths, control, [&](const QString& path) { return compress(path, targetByteCount); });
 }
 
 QString ImageConversionService::compress(const QString& path, qint64 targetByteCount) const

@@ -3,6 +3,7 @@
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ImagePDFLayout.h"
+#include "Core/Services/OutputBatch.h"
 #include "Features/Conversion/ImageEncodingOptions.h"
 
 #include <QString>
@@ -17,12 +18,8 @@
 // upright first and carry no metadata of their source. Errors are ProcessingError.
 class ImageConversionService {
 public:
-    // How a batch reports and stops: `progress(n, total)` runs before photo n (1-based) is
-    // started, on the worker's thread; `cancel` is checked between photos.
-    struct BatchControl {
-        CancellationToken cancel;
-        std::function<void(int number, int total)> progress;
-    };
+    // How a batch reports and stops (see OutputBatch).
+    using BatchControl = OutputBatch::Control;
 
     // Makes a PDF of images in the exporter's folder and returns its path; throws as the PDF
     // engine does.
@@ -60,8 +57,5 @@ public:
     QString outputPath(const QString& word, const QString& extension) const;
 
 private:
-    template <typename EncodeOne>
-    QStringList runBatch(const QStringList& paths, const BatchControl& control, EncodeOne encodeOne) const;
-
     FileExportService m_exporter;
 };

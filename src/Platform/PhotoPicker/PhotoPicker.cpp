@@ -3,6 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -16,6 +17,37 @@ PhotoPickerResult PhotoPicker::itemsFromPaths(const QStringList& paths, int maxi
     for (const QString& path : paths)
         result.items.append(std::make_shared<FilePhotoPickerItem>(path));
     return result;
+}
+
+namespace {
+
+void answerHandlers(const PhotoPickerResult& result, const PhotoPickerHandlers& handlers)
+{
+    if (result.refusal) {
+        if (handlers.refuse)
+            handlers.refuse(*result.refusal);
+        return;
+    }
+    if (!result.items.isEmpty() && handlers.load)
+        handlers.load(result.items);
+}
+
+} // namespace
+
+void PhotoPicker::pickFor(PhotoPicker* picker, QObject* receiver, int maximum, PhotoPickerHandlers handlers)
+{
+    if (!picker)
+        return;
+    picker->pick(maximum, [guard = QPointer<QObject>(receiver), handlers = std::move(handlers)](const PhotoPickerResult& result) {
+        if (guard)
+            answerHandlers(result, handlers);
+    });
+}
+
+void PhotoPicker::dropFor(const QStringList& paths, int maximum, const PhotoPickerHandlers& handlers)
+{
+    if (!paths.isEmpty())
+        answerHandlers(itemsFromPaths(paths, maximum), handlers);
 }
 
 QStringList PhotoPicker::imageNameFilters()

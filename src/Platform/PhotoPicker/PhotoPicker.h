@@ -29,6 +29,15 @@ struct PhotoPickerResult {
     std::optional<QString> refusal;
 };
 
+// What a screen does with an answer: load the items, or show the refusal. An answer without
+// items or refusal (the user picked nothing) reaches neither.
+struct PhotoPickerHandlers {
+    std::function<void(const QList<PhotoPickerItemPtr>&)> load;
+    std::function<void(const QString&)> refuse;
+};
+
+class QObject;
+
 // Lets the user choose photos from the photo library. The answer arrives on the GUI thread.
 class PhotoPicker {
 public:
@@ -39,6 +48,11 @@ public:
     // Items for files chosen or dropped: a list longer than `maximum` is refused as a whole
     // with the "photo-picker.too-many" message.
     static PhotoPickerResult itemsFromPaths(const QStringList& paths, int maximum);
+    // Asks `picker` (none: nothing happens) for up to `maximum` images; the answer reaches
+    // `handlers` only while `receiver` exists.
+    static void pickFor(PhotoPicker* picker, QObject* receiver, int maximum, PhotoPickerHandlers handlers);
+    // Files dropped, under the same rules as picked ones (itemsFromPaths).
+    static void dropFor(const QStringList& paths, int maximum, const PhotoPickerHandlers& handlers);
     // The file-name filters of the dialog: every image format the program reads.
     static QStringList imageNameFilters();
     // The file-name filters of a dialog for videos: the movie containers the media tools read.

@@ -20,7 +20,21 @@ namespace {
 QString readerText(const std::string& text) { return QString::fromStdString(text); }
 [[maybe_unused]] QString readerText(const std::wstring& text) { return QString::fromStdWString(text); }
 
-QList<Reading> onePass(const QImage& gray, Symbologies symbologies, ZXing::Binarizer binarizer)
+// The box around a code's corners, scaled by `scale` into the pixels of the picture asked about.
+QRectF boxOf(const ZXing::Position& position, double scale)
+{
+    double left = position[0].x, right = left, top = position[0].y, bottom = top;
+    for (int i = 1; i < 4; ++i) {
+        left = std::min(left, double(position[i].x));
+        right = std::max(right, double(position[i].x));
+        top = std::min(top, double(position[i].y));
+        bottom = std::max(bottom, double(position[i].y));
+    }
+    // Corner points name pixels: the box takes in the last one whole.
+    return QRectF(QPointF(left, top) * scale, QPointF(right + 1, bottom + 1) * scale);
+}
+
+QList<Reading> onePass(const QImage& gray, Symbologies symbologies, ZXing::Binarizer binarizer, double scale = 1)
 {
     ZXing::DecodeHints hints;
     if (symbologies == Symbologies::qrCode)
@@ -37,7 +51,7 @@ QList<Reading> onePass(const QImage& gray, Symbologies symbologies, ZXing::Binar
             continue;
         const ZXing::ByteArray& bytes = result.bytes();
         readings.append({QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())),
-                         readerText(result.text())});
+                         readerText(result.text()), boxOf(result.position(), scale)});
     }
     return readings;
 }
@@ -98,7 +112,7 @@ std::optional<QList<Reading>> readGray(const QImage& gray, Symbologies symbologi
         // Grainy pictures (a dim room, a screen photographed) read once the grain is averaged out.
         const QImage smoothed = gray.scaled(std::max(1, gray.width() / 2), std::max(1, gray.height() / 2),
                                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        found = onePass(smoothed, symbologies, ZXing::Binarizer::LocalAverage);
+        found = onePass(smoothed, symbologies, ZXing::Binarizer::LocalAverage, double(gray.width()) / smoothed.width());
         if (!found.isEmpty())
             return found;
         const QImage stretched = contrastStretched(gray);

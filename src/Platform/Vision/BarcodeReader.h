@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QRectF>
 #include <QString>
 
 #include <optional>
@@ -19,6 +20,7 @@ enum class Symbologies { qrCode, any };
 struct Reading {
     QByteArray bytes; // the payload exactly as encoded
     QString text;     // the reader's own text for those bytes
+    QRectF box;       // where the code stands: the box around its corners, in the picture's pixels
 
     bool operator==(const Reading&) const = default;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 
 namespace {
 
@@ -83,4 +84,26 @@ TEST(BarcodeReaderTest, NullAndNonGrayInputReadNothing)
     EXPECT_TRUE(BarcodeReader::read(QImage(), BarcodeReader::Symbologies::any).isEmpty());
     const QImage rgb = QRCodeHardSet::codePicture("x", 8, 0, 255).convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(BarcodeReader::readGray(rgb, BarcodeReader::Symbologies::any), QList<BarcodeReader::Reading>());
+}
+
+// Where a code stands is its modules' box in the picture's pixels, also when only the
+// half-size retry reads it.
+TEST(BarcodeReaderTest, ReadingsSayWhereTheCodeStands)
+{
+    const QImage code = QRCodeHardSet::codePicture("where am I", 6, 0, 255);
+    QImage page(500, 400, QImage::Format_Grayscale8);
+    page.fill(255);
+    QPainter(&page).drawImage(QPoint(170, 90), code);
+    QRect dark;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (page.constScanLine(y)[x] < 128)
+                dark |= QRect(x, y, 1, 1);
+    const QList<BarcodeReader::Reading> readings = BarcodeReader::read(page, BarcodeReader::Symbologies::any);
+    ASSERT_EQ(readings.size(), 1);
+    const QRectF box = readings.first().box;
+    EXPECT_NEAR(box.left(), dark.left(), 3);
+    EXPECT_NEAR(box.top(), dark.top(), 3);
+    EXPECT_NEAR(box.right(), dark.right() + 1, 3);
+    EXPECT_NEAR(box.bottom(), dark.bottom() + 1, 3);
 }

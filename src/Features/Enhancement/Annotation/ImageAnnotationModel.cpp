@@ -109,27 +109,20 @@ void ImageAnnotationModel::decodeGivenFile(const QString& path)
 
 void ImageAnnotationModel::pickPhoto()
 {
-    if (!m_picker || m_state.isExporting)
-        return;
-    QPointer<ImageAnnotationModel> self(this);
-    m_picker->pick(1, [self](const PhotoPickerResult& result) {
-        if (self && !result.items.isEmpty())
-            self->load(result.items.first());
-    });
+    if (!m_state.isExporting)
+        PhotoPicker::pickFor(m_picker.get(), this, 1, {[this](const QList<PhotoPickerItemPtr>& items) { load(items.first()); }, {}});
 }
 
 void ImageAnnotationModel::dropFiles(const QStringList& paths)
 {
     if (m_state.isExporting)
         return;
-    const PhotoPickerResult result = PhotoPicker::itemsFromPaths(paths, 1);
-    if (result.refusal) {
-        m_state.error = ProcessingError::mediaNotAvailable();
-        changed();
-        return;
-    }
-    if (!result.items.isEmpty())
-        load(result.items.first());
+    PhotoPicker::dropFor(paths, 1,
+                         {[this](const QList<PhotoPickerItemPtr>& items) { load(items.first()); },
+                          [this](const QString&) {
+                              m_state.error = ProcessingError::mediaNotAvailable();
+                              changed();
+                          }});
 }
 
 void ImageAnnotationModel::load(const PhotoPickerItemPtr& item)
@@ -137,19 +130,9 @@ void ImageAnnotationModel::load(const PhotoPickerItemPtr& item)
     // An export reads the working copy that a load would replace.
     if (!item || m_state.isExporting)
         return;
-    const bool started = m_import.startCopy<LoadOutcome>(
-        this, QString(), item->displayName(),
-        [item](const WorkingCopyFolder& folder) {
-            // The photo's bytes as they are; the name always ends in ".png".
-            const QString copy = folder.newFilePath(QStringLiteral("annotation-input"), QStringLiteral("png"));
-            const std::optional<qint64> bytes = item->copyTo(copy);
-            if (!bytes || *bytes <= 0) {
-                QFile::remove(copy);
-                return QString();
-            }
-            return copy;
-        },
-        ProcessingError::mediaNotAvailable(),
+    // The photo's bytes as they are; the name always ends in ".png".
+    const bool started = m_import.startPhoto<LoadOutcome>(
+        this, item, QStringLiteral("annotation-input"), QStringLiteral("png"),
         [](const QString& copy, LoadOutcome& outcome) {
             outcome.picture = annotationPictureOf(copy);
             if (outcome.picture.isNull())

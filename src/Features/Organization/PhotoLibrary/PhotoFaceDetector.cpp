@@ -94,20 +94,63 @@ OpenCvPhotoFaceDetector::OpenCvPhotoFaceDetector() : OpenCvPhotoFaceDetector(Opt
 
 OpenCvPhotoFaceDetector::OpenCvPhotoFaceDetector(Options options) : m_options(std::move(options)) {}
 
-std::optional<double> OpenCvPhotoFaceDetector::largestFaceArea(const QImage& image) const
+bool OpenCvPhotoFaceDetector::cascades(cv::CascadeClassifier*& faces, cv::CascadeClassifier*& eyes) const
 {
-    if (image.isNull())
-        return std::nullopt;
     const bool confirming = !m_options.eyeCascadePath.isEmpty();
-    cv::CascadeClassifier* faces = cascadeFor(m_options.faceCascadePath);
-    cv::CascadeClassifier* eyes = confirming ? cascadeFor(m_options.eyeCascadePath) : nullptr;
+    faces = cascadeFor(m_options.faceCascadePath);
+    eyes = confirming ? cascadeFor(m_options.eyeCascadePath) : nullptr;
     if (!faces || (confirming && !eyes)) {
         std::call_once(m_missingCascadeWarning, [this, faces] {
             qWarning("Face detection is off: the cascade %s cannot be loaded",
                      qPrintable(faces ? m_options.eyeCascadePath : m_options.faceCascadePath));
         });
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+QList<QRectF> OpenCvPhotoFaceDetector::faceBoxes(const QImage& image) const
+{
+    if (image.isNull())
+        return {};
+    cv::CascadeClassifier* faces = nullptr;
+    cv::CascadeClassifier* eyes = nullptr;
+    if (!cascades(faces, eyes))
+        return {};
+    const double scale = std::min(1.0, double(maximumSearchSide) / std::max(image.width(), image.height()));
+    const int width = std::max(1, int(std::lround(image.width() * scale)));
+    const int height = std::max(1, int(std::lround(image.height() * scale)));
+    std::optional<PhotoGrayRaster> gray = PhotoGrayRaster::render(image, width, height);
+    if (!gray)
+        return {};
+    QList<QRectF> found;
+    try {
+        const cv::Mat pixels(gray->height, gray->width, CV_8UC1, gray->pixels.data());
+        std::vector<cv::Rect> boxes;
+        faces->detectMultiScale(pixels, boxes, 1.1, m_options.minimumNeighbours);
+        std::sort(boxes.begin(), boxes.end(),
+                  [](const cv::Rect& a, const cv::Rect& b) { return std::pair(a.y, a.x) < std::pair(b.y, b.x); });
+        for (const cv::Rect& box : boxes) {
+            if (eyes && !hasAnEye(pixels, box, *eyes))
+                continue;
+            found.append(QRectF(double(box.x) / gray->width, double(box.y) / gray->height,
+                                double(box.width) / gray->width, double(box.height) / gray->height));
+        }
+    } catch (const std::exception& error) {
+        qWarning("Face detection failed: %s", error.what());
+        return {};
+    }
+    return found;
+}
+
+std::optional<double> OpenCvPhotoFaceDetector::largestFaceArea(const QImage& image) const
+{
+    if (image.isNull())
+        return std::nullopt;
+    cv::CascadeClassifier* faces = nullptr;
+    cv::CascadeClassifier* eyes = nullptr;
+    if (!cascades(faces, eyes))
+        return std::nullopt;
 
     const double imageSide = std::sqrt(double(image.width()) * image.height());
     const double smallestFaceSide = std::sqrt(kSmallestRuledFaceArea) * imageSide;

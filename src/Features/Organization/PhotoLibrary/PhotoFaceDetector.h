@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QRectF>
 #include <QString>
 
 #include <memory>
@@ -7,6 +9,9 @@
 #include <optional>
 
 class QImage;
+namespace cv {
+class CascadeClassifier;
+}
 
 // Finds faces on a photo's thumbnail for the quality analysis.
 class PhotoFaceDetector {
@@ -16,6 +21,17 @@ public:
     // Area of the largest face box as a fraction of the image's area (0 to 1); absent when no
     // face was found or the detection could not run. Never throws. Safe to call from any thread.
     virtual std::optional<double> largestFaceArea(const QImage& image) const = 0;
+
+    // Every face box, normalised 0…1 to the image with the origin at the top left, top to
+    // bottom, then left to right; none when no face was found or the detection could not run.
+    // Large images are searched on a copy of at most `maximumSearchSide` pixels. Never throws.
+    // Safe to call from any thread.
+    static constexpr int maximumSearchSide = 1600;
+    virtual QList<QRectF> faceBoxes(const QImage& image) const
+    {
+        (void)image;
+        return {};
+    }
 
     // The detector of this process: the OpenCV one over the installed cascades.
     static std::shared_ptr<const PhotoFaceDetector> standard();
@@ -44,10 +60,14 @@ public:
     explicit OpenCvPhotoFaceDetector(Options options);
 
     std::optional<double> largestFaceArea(const QImage& image) const override;
+    QList<QRectF> faceBoxes(const QImage& image) const override;
 
     const Options& options() const { return m_options; }
 
 private:
+    // The face and eye cascades of this thread; null, with the warning given once, when one is missing.
+    bool cascades(cv::CascadeClassifier*& faces, cv::CascadeClassifier*& eyes) const;
+
     Options m_options;
     mutable std::once_flag m_missingCascadeWarning;
 };

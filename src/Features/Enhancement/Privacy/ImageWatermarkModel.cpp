@@ -1,0 +1,502 @@
+#include "Features/Enhancement/Privacy/ImageWatermarkModel.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Core/Services/FutureDelivery.h"
+#include "Core/Services/HistoryContainer.h"
+#include "Core/Services/ImageFileRenderer.h"
+#include "Core/Services/OutputRun.h"
+#include "Core/Services/WorkingCopyFolder.h"
+#include "Core/Services/WorkingCopyImport.h"
+#include "Features/Enhancement/Privacy/ImageWatermarkService.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <cmath>
+#include <memory>
+
+namespace WatermarkContentSources {
+
+const QList<WatermarkContentSource>& allCases()
+{
+    static const QList<WatermarkContentSource> cases{WatermarkContentSource::presets, WatermarkContentSource::custom,
+                                                     WatermarkContentSource::date};
+    return cases;
+}
+
+QString rawValue(WatermarkContentSource source)
+{
+    switch (source) {
+    case WatermarkContentSource::presets:
+        return QStringLiteral("presets");
+    case WatermarkContentSource::custom:
+        return QStringLiteral("custom");
+    case WatermarkContentSource::date:
+        break;
+    }
+    return QStringLiteral("date");
+}
+
+QString titleKey(WatermarkContentSource source) { return QStringLiteral("image-watermark.source.") + rawValue(source); }
+
+} // namespace WatermarkContentSources
+
+struct ImageWatermarkModel::LoadOutcome {
+    QStringList paths;
+    QStringList names;
+    QImage previewSource;
+    QSize previewFullSize;
+};
+
+struct ImageWatermarkModel::RunOutcome {
+    QStringList outputs;
+    std::optional<ProcessingError> error;
+    bool cancelled = false;
+};
+
+ImageWatermarkModel::Environment ImageWatermarkModel::Environment::live()
+{
+    Environment environment;
+    environment.exporter = &FileExportService::live;
+    environment.history = &HistoryContainer::sharedMainContext;
+    environment.today = &QDate::currentDate;
+    return environment;
+}
+
+ImageWatermarkModel::ImageWatermarkModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
+    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment))
+{
+    if (!m_environment.exporter)
+        m_environment.exporter = &FileExportService::live;
+    if (!m_environment.today)
+        m_environment.today = &QDate::currentDate;
+}
+
+ImageWatermarkModel::~ImageWatermarkModel()
+{
+    // A run still going stops at its next photo and takes its outputs back; the working folder
+    // goes when the last job holding it ends.
+    m_runCancel.cancel();
+}
+
+QString ImageWatermarkModel::workingFolderPath() const { return m_workingFolder ? m_workingFolder->path() : QString(); }
+
+QStringList ImageWatermarkModel::antiTheftPresets()
+{
+    return {AppLocalization::string(QStringLiteral("image-watermark.preset.identity")),
+            AppLocalization::string(QStringLiteral("image-watermark.preset.review")),
+            AppLocalization::string(QStringLiteral("image-watermark.preset.rental")),
+            AppLocalization::string(QStringLiteral("image-watermark.preset.job"))};
+}
+
+QString ImageWatermarkModel::dateText(const QDate& date)
+{
+    if (!date.isValid())
+        return {};
+    // The system's locale as ICU reads it from the environment, whatever language the program shows.
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icu::Locale::getDefault()));
+    if (!format)
+        return date.toString(Qt::ISODate);
+    const UDate when = double(QDateTime(date, QTime(12, 0)).toMSecsSinceEpoch());
+    icu::UnicodeString text;
+    format->format(when, text);
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+QString ImageWatermarkModel::watermarkContent() const
+{
+    switch (m_state.source) {
+    case WatermarkContentSource::presets:
+        return m_state.selectedPreset.isEmpty() ? antiTheftPresets().constFirst() : m_state.selectedPreset;
+    case WatermarkContentSource::custom:
+        return m_state.customText.isEmpty() ? AppLocalization::string(QStringLiteral("image-watermark.custom.fallback"))
+                                            : m_state.customText;
+    case WatermarkContentSource::date:
+        break;
+    }
+    return todayText();
+}
+
+QString ImageWatermarkModel::todayText() const { return dateText(m_environment.today()); }
+
+ImageWatermarkStyle ImageWatermarkModel::currentStyle() const
+{
+    ImageWatermarkStyle style;
+    style.content = watermarkContent();
+    style.corner = m_state.corner;
+    style.opacity = m_state.opacity;
+    style.removesMetadata = m_state.removesMetadata;
+    style.color = m_state.color;
+    style.density = m_state.density;
+    return style;
+}
+
+void ImageWatermarkModel::setSource(WatermarkContentSource source)
+{
+    if (m_state.source == source)
+        return;
+    m_state.source = source;
+    settingsChanged();
+}
+
+void ImageWatermarkModel::choosePreset(const QString& preset)
+{
+    m_state.selectedPreset = preset;
+    m_state.corner = ImageWatermarkCorner::tiled;
+    settingsChanged();
+}
+
+void ImageWatermarkModel::setCustomText(const QString& text)
+{
+    if (m_state.customText == text)
+        return;
+    m_state.customText = text;
+    settingsChanged();
+}
+
+void ImageWatermarkModel::setCorner(ImageWatermarkCorner corner)
+{
+    if (m_state.corner == corner)
+        return;
+    m_state.corner = corner;
+    settingsChanged();
+}
+
+void ImageWatermarkModel::setColor(ImageWatermarkColor color)
+{
+    if (m_state.color == color)
+        return;
+    m_state.color = color;
+    settingsChanged();
+}
+
+void ImageWatermarkModel::setOpacity(double opacity)
+{
+    if (m_state.opacity == opacity)
+        return;
+    m_state.opacity = opacity;
+    settingsChanged();
+}
+
+void ImageWatermarkModel::setDensity(double density)
+{
+    if (m_state.density == density)
+        return;
+    m_state.density = density;
+    settingsChanged();
+}
+
+void ImageWatermarkModel::setRemovesMetadata(bool removes)
+{
+    if (m_state.removesMetadata == removes)
+        return;
+    m_state.removesMetadata = removes;
+    changed(); // the preview does not show metadata
+}
+
+void ImageWatermarkModel::settingsChanged()
+{
+    startPreview();
+    changed();
+}
+
+void ImageWatermarkModel::startPreview()
+{
+    if (m_state.previewSource.isNull()) {
+        m_state.preview = QImage();
+        return;
+    }
+    ++m_previewGeneration;
+    // One render at a time: a setting changed meanwhile is drawn when it ends, so a dragged
+    // slider never queues renders the user will not see.
+    if (m_previewRunning) {
+        m_previewPending = true;
+        return;
+    }
+    m_previewRunning = true;
+    m_previewPending = false;
+    const quint64 generation = m_previewGeneration;
+    deliverResult(QtConcurrent::run([source = m_state.previewSource, full = m_state.previewFullSize,
+                                     style = currentStyle()] {
+                      return ImageWatermarkService::renderPreview(source, QSizeF(full), style);
+                  }),
+                  this, [this, generation](const QImage& preview) {
+                      m_previewRunning = false;
+                      // A render of an earlier picture is of no use; one of earlier settings is
+                      // still nearer than what shows until the newest one ends.
+                      if (generation == m_previewGeneration || m_previewPending)
+                          m_state.preview = preview;
+                      if (m_previewPending)
+                          startPreview();
+                      changed();
+                  });
+}
+
+void ImageWatermarkModel::pickPhotos()
+{
+    if (!m_state.isProcessing)
+        PhotoPicker::pickFor(m_picker.get(), this, maximumPhotoCount, pickerHandlers());
+}
+
+void ImageWatermarkModel::dropFiles(const QStringList& paths)
+{
+    if (!m_state.isProcessing)
+        PhotoPicker::dropFor(paths, maximumPhotoCount, pickerHandlers());
+}
+
+PhotoPickerHandlers ImageWatermarkModel::pickerHandlers()
+{
+    return {[this](const QList<PhotoPickerItemPtr>& items) { load(items); },
+            [this](const QString& refusal) {
+                m_state.pickerNotice = refusal;
+                changed();
+            }};
+}
+
+void ImageWatermarkModel::load(const QList<PhotoPickerItemPtr>& items)
+{
+    // An export reads the working copies that a load would replace.
+    if (items.isEmpty() || m_state.isProcessing)
+        return;
+    if (!m_workingFolder) {
+        try {
+            m_workingFolder = std::make_shared<WorkingCopyFolder>(m_environment.workingRoot);
+        } catch (const std::exception&) {
+            m_state.error = ProcessingError::unableToWrite();
+            changed();
+            return;
+        }
+    }
+    m_state.error.reset();
+    m_state.pickerNotice.reset();
+    const quint64 generation = ++m_loadGeneration;
+    m_state.isLoading = true;
+    changed();
+    // The job holds the folder, so a screen closed meanwhile removes it only after the job.
+    deliverResult(QtConcurrent::run([items, folder = m_workingFolder] {
+                      LoadOutcome outcome;
+                      for (const PhotoPickerItemPtr& item : items) {
+                          const QString copy = WorkingCopyImport::copyPhoto(*folder, item, QStringLiteral("watermark-input"),
+                                                                            QStringLiteral("jpg"));
+                          if (copy.isEmpty())
+                              continue; // a photo that cannot be had is skipped
+                          outcome.paths.append(copy);
+                          outcome.names.append(item->displayName());
+                          if (!outcome.previewSource.isNull())
+                              continue;
+                          const std::optional<QSize> full = ImageFileRenderer::uprightPixelSize(copy);
+                          std::optional<QImage> preview =
+                              SharedImageProcessingContext::downsampledImage(copy, ImageWatermarkModel::previewMaxSide);
+                          if (full && !full->isEmpty() && preview && !preview->isNull()) {
+                              outcome.previewSource = std::move(*preview);
+                              outcome.previewFullSize = *full;
+                          }
+                      }
+                      return outcome;
+                  }),
+                  this, [this, generation](const LoadOutcome& outcome) { finishLoad(generation, outcome); });
+}
+
+void ImageWatermarkModel::finishLoad(quint64 generation, const LoadOutcome& outcome)
+{
+    if (generation != m_loadGeneration) {
+        // A newer pick replaced this one: its copies are nobody's.
+        removeWorkingCopies(outcome.paths);
+        return;
+    }
+    m_state.isLoading = false;
+    // Photos that could not be had are skipped; a pick of which none could be had says so.
+    if (outcome.paths.isEmpty())
+        m_state.error = ProcessingError::mediaNotAvailable();
+    removeWorkingCopies(m_state.inputPaths, outcome.paths);
+    m_state.inputPaths = outcome.paths;
+    m_inputNames = outcome.names;
+    m_state.previewSource = outcome.previewSource;
+    m_state.previewFullSize = outcome.previewFullSize;
+    m_state.preview = QImage();
+    m_state.resultPaths.clear();
+    m_state.resultInputPath.clear();
+    startPreview();
+    changed();
+}
+
+void ImageWatermarkModel::removeWorkingCopies(const QStringList& paths, const QStringList& keep)
+{
+    for (const QString& path : paths)
+        if (!keep.contains(path))
+            QFile::remove(path);
+}
+
+void ImageWatermarkModel::exportAll()
+{
+    if (m_state.inputPaths.isEmpty() || m_state.isProcessing || m_state.isLoading)
+        return;
+    const QStringList inputs = m_state.inputPaths;
+    const ImageWatermarkStyle style = currentStyle();
+    m_state.isProcessing = true;
+    m_state.progressNumber = 0;
+    m_state.progressTotal = int(inputs.size());
+    m_runCancel = CancellationToken();
+    changed();
+
+    // The watcher lives on the application, so a run that outlives the screen still records
+    // what it wrote.
+    auto* watcher = new QFutureWatcher<RunOutcome>(qApp);
+    QPointer<ImageWatermarkModel> self(this);
+    connect(watcher, &QFutureWatcherBase::progressValueChanged, this, [this](int number) {
+        if (!m_state.isProcessing)
+            return;
+        m_state.progressNumber = number;
+        changed();
+    });
+    connect(watcher, &QFutureWatcherBase::finished, qApp,
+            [self, watcher, inputs, history = m_environment.history] {
+                watcher->deleteLater();
+                if (watcher->future().resultCount() == 0)
+                    return;
+                const RunOutcome outcome = watcher->result();
+                if (!self) {
+                    if (!outcome.error && !outcome.cancelled && !outcome.outputs.isEmpty())
+                        OutputRun::recordOutputs(outcome.outputs, history, toolID);
+                    return;
+                }
+                self->finishRun(outcome, inputs);
+            });
+    watcher->setFuture(QtConcurrent::run([inputs, style, cancel = m_runCancel, exporter = m_environment.exporter,
+                                          folder = m_workingFolder](QPromise<RunOutcome>& promise) {
+        RunOutcome outcome;
+        try {
+            const ImageWatermarkService service(exporter());
+            OutputBatch::Control control;
+            control.cancel = cancel;
+            promise.setProgressRange(0, int(inputs.size()));
+            control.progress = [&promise](int number, int) { promise.setProgressValue(number); };
+            outcome.outputs = service.exportFiles(inputs, style, control);
+            if (cancel.isCancelled()) {
+                // Stopped after the last photo: the batch is taken back all the same.
+                for (const QString& path : std::as_const(outcome.outputs))
+                    QFile::remove(path);
+                outcome.outputs.clear();
+                outcome.cancelled = true;
+            }
+        } catch (const ProcessingError& e) {
+            outcome.error = e;
+        } catch (const OperationCancelled&) {
+            outcome.cancelled = true;
+        } catch (const std::exception&) {
+            outcome.error = ProcessingError::unableToWrite();
+        }
+        promise.addResult(outcome);
+    }));
+}
+
+void ImageWatermarkModel::finishRun(const RunOutcome& outcome, const QStringList& inputs)
+{
+    m_state.isProcessing = false;
+    m_state.progressNumber = 0;
+    m_state.progressTotal = 0;
+    if (outcome.cancelled) {
+        changed();
+        return;
+    }
+    if (outcome.error) {
+        m_state.error = outcome.error;
+        // The message names the photo the user picked, not its working copy.
+        if (const qsizetype index = inputs.indexOf(outcome.error->filePath()); index >= 0 && index < m_inputNames.size())
+            m_state.error->setShownFileName(m_inputNames.at(index));
+        changed();
+        return;
+    }
+    // A history that refuses the records changes nothing for the user: the results still show.
+    OutputRun::recordOutputs(outcome.outputs, m_environment.history, toolID);
+    m_state.resultPaths = outcome.outputs;
+    m_state.resultInputPath = inputs.value(0);
+    changed();
+}
+
+void ImageWatermarkModel::cancel()
+{
+    if (m_state.isProcessing)
+        m_runCancel.cancel();
+}
+
+void ImageWatermarkModel::dismissError()
+{
+    if (!m_state.error)
+        return;
+    m_state.error.reset();
+    changed();
+}
+
+void ImageWatermarkModel::dismissPickerNotice()
+{
+    if (!m_state.pickerNotice)
+        return;
+    m_state.pickerNotice.reset();
+    changed();
+}
+
+QString ImageWatermarkModel::pickerTitle() const
+{
+    const qsizetype n = m_state.inputPaths.size();
+    return n == 0 ? AppLocalization::string(QStringLiteral("image-watermark.picker.idle"))
+                  : AppLocalization::format(QStringLiteral("image-watermark.picker.reselect.format"), {qlonglong(n)});
+}
+
+QString ImageWatermarkModel::densityHint() const
+{
+    if (m_state.density < 0.75)
+        return AppLocalization::string(QStringLiteral("image-watermark.density.hint.sparse"));
+    if (m_state.density > 1.35)
+        return AppLocalization::string(QStringLiteral("image-watermark.density.hint.dense"));
+    return AppLocalization::string(QStringLiteral("image-watermark.density.hint.standard"));
+}
+
+QString ImageWatermarkModel::densityText() const
+{
+    return AppLocalization::format(QStringLiteral("image-watermark.density.format"),
+                                   {qlonglong(std::trunc(m_state.density * 100))});
+}
+
+QString ImageWatermarkModel::opacityText() const
+{
+    return AppLocalization::format(QStringLiteral("image-watermark.opacity.format"),
+                                   {qlonglong(std::trunc(m_state.opacity * 100))});
+}
+
+QString ImageWatermarkModel::previewCountText() const
+{
+    const qsizetype n = m_state.inputPaths.size();
+    return n < 2 ? QString() : AppLocalization::format(QStringLiteral("image-watermark.preview.count.format"), {qlonglong(n)});
+}
+
+QString ImageWatermarkModel::exportTitle() const
+{
+    if (m_state.isProcessing)
+        return AppLocalization::string(QStringLiteral("image-watermark.export.processing"));
+    const qsizetype n = m_state.inputPaths.size();
+    return n >= 2 ? AppLocalization::format(QStringLiteral("image-watermark.export.batch.format"), {qlonglong(n)})
+                  : AppLocalization::string(QStringLiteral("image-watermark.export.single"));
+}
+
+QString ImageWatermarkModel::resultTitle() const
+{
+    return AppLocalization::string(m_state.removesMetadata ? QStringLiteral("image-watermark.result.cleaned")
+                                                           : QStringLiteral("image-watermark.result.standard"));
+}
+
+QString ImageWatermarkModel::progressText() const
+{
+    if (!m_state.isProcessing)
+        return {};
+    return QStringLiteral("%1 / %2").arg(qMax(1, m_state.progressNumber)).arg(m_state.progressTotal);
+}

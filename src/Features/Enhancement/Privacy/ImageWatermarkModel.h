@@ -1,0 +1,154 @@
+#pragma once
+
+#include "Core/Services/CancellationToken.h"
+#include "Core/Services/FileExportService.h"
+#include "Core/Services/ProcessingError.h"
+#include "Features/Enhancement/Privacy/ImageWatermarkStyle.h"
+#include "Platform/PhotoPicker/PhotoPicker.h"
+
+#include <QDate>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class HistoryContext;
+class WorkingCopyFolder;
+
+// Where the mark's text comes from.
+enum class WatermarkContentSource { presets, custom, date };
+
+namespace WatermarkContentSources {
+const QList<WatermarkContentSource>& allCases();
+QString rawValue(WatermarkContentSource source);
+QString titleKey(WatermarkContentSource source); // "image-watermark.source.<raw>"
+} // namespace WatermarkContentSources
+
+// The watermark screen without its widgets: up to 30 picked photos (copied into a private working
+// folder that goes with the screen), the mark's text, placement, colour, opacity and density, a
+// live preview of the first photo, and the batch export with its "n / N" progress, cancel and
+// history records. Loads, previews and the export run off the GUI thread; the newest pick and
+// the newest setting win. Lives on the GUI thread; every change ends with stateChanged().
+class ImageWatermarkModel : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int maximumPhotoCount = 30;
+    // The longest side of the preview's picture, in pixels.
+    static constexpr double previewMaxSide = 1400;
+    inline static const QString toolID = QStringLiteral("image-watermark-privacy");
+
+    struct State {
+        QStringList inputPaths; // working copies, in pick order
+        QImage previewSource;   // the first photo that decodes, at preview size
+        QSize previewFullSize;  // that photo's own upright size
+        QImage preview;         // previewSource with the current mark
+        WatermarkContentSource source = WatermarkContentSource::presets;
+        QString selectedPreset; // the text of the chip tapped last, not its key
+        QString customText;
+        ImageWatermarkCorner corner = ImageWatermarkCorner::tiled;
+        ImageWatermarkColor color = ImageWatermarkColor::white;
+        double opacity = 0.85;
+        double density = 1.0;
+        bool removesMetadata = true;
+        QStringList resultPaths;
+        QString resultInputPath;
+        bool isLoading = false;
+        bool isProcessing = false;
+        int progressNumber = 0; // the photo being marked, 1-based; 0 before the first
+        int progressTotal = 0;
+        std::optional<ProcessingError> error;
+        std::optional<QString> pickerNotice; // a refused pick
+    };
+
+    // Where runs write and record; the defaults are the live output folder, the window's history,
+    // the private temporary root and the system clock.
+    struct Environment {
+        std::function<FileExportService()> exporter;
+        // Looked up when an export ends, so one that outlives the screen still records.
+        std::function<HistoryContext*()> history;
+        QString workingRoot;
+        std::function<QDate()> today;
+        static Environment live();
+    };
+
+    ImageWatermarkModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent = nullptr);
+    ~ImageWatermarkModel() override;
+
+    const State& state() const { return m_state; }
+    QString workingFolderPath() const;
+
+    // The preset texts, looked up anew at each call.
+    static QStringList antiTheftPresets();
+    // Today's date in the system locale's medium style (not the program's language).
+    static QString dateText(const QDate& date);
+    QString watermarkContent() const;
+    ImageWatermarkStyle currentStyle() const;
+    bool isPresetSelected(const QString& preset) const { return m_state.selectedPreset == preset; }
+    // Whether the preview shows the current settings (no render is running or waiting).
+    bool isPreviewCurrent() const { return !m_previewRunning && !m_previewPending; }
+
+    void setSource(WatermarkContentSource source);
+    // Takes the preset's text and switches to the tiled placement.
+    void choosePreset(const QString& preset);
+    void setCustomText(const QString& text);
+    void setCorner(ImageWatermarkCorner corner);
+    void setColor(ImageWatermarkColor color);
+    void setOpacity(double opacity);
+    void setDensity(double density);
+    void setRemovesMetadata(bool removes);
+
+    // Picking: ignored while an export runs; the newest load wins. Empty: nothing changes.
+    void pickPhotos();
+    void dropFiles(const QStringList& paths);
+    void load(const QList<PhotoPickerItemPtr>& items);
+
+    // Marks every photo; ignored without photos, while loading and while a run goes (the result
+    // card's run-again included).
+    void exportAll();
+    // Stops the run between photos; it then leaves no output and no record.
+    void cancel();
+    void dismissError();
+    void dismissPickerNotice();
+
+    // Texts, already looked up.
+    QString pickerTitle() const;
+    QString densityHint() const;
+    QString densityText() const;
+    QString opacityText() const;
+    QString previewCountText() const; // empty below two photos
+    QString exportTitle() const;
+    QString resultTitle() const;
+    QString todayText() const;
+    QString progressText() const; // "n / N"
+
+signals:
+    void stateChanged();
+
+private:
+    struct LoadOutcome;
+    struct RunOutcome;
+    void changed() { emit stateChanged(); }
+    void settingsChanged();
+    PhotoPickerHandlers pickerHandlers();
+    void startPreview();
+    void finishLoad(quint64 generation, const LoadOutcome& outcome);
+    void finishRun(const RunOutcome& outcome, const QStringList& inputs);
+    void removeWorkingCopies(const QStringList& paths, const QStringList& keep = {});
+
+    std::shared_ptr<PhotoPicker> m_picker;
+    Environment m_environment;
+    std::shared_ptr<WorkingCopyFolder> m_workingFolder;
+    State m_state;
+    QStringList m_inputNames; // the picked files' own names, entry i for m_state.inputPaths[i]
+    quint64 m_loadGeneration = 0;
+    quint64 m_previewGeneration = 0;
+    bool m_previewRunning = false;
+    bool m_previewPending = false;
+    CancellationToken m_runCancel;
+};

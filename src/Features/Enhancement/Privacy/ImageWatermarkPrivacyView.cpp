@@ -1,0 +1,444 @@
+#include "Features/Enhancement/Privacy/ImageWatermarkPrivacyView.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Features/Enhancement/Privacy/FittedImageView.h"
+#include "Platform/Symbols/SymbolImage.h"
+#include "Shared/AppFont.h"
+#include "Shared/AppTheme.h"
+#include "Shared/Components/FileDialogPhotoPicker.h"
+#include "Shared/Components/PhotoPickerCard.h"
+#include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/ProcessingErrorView.h"
+#include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/ToolScreenHero.h"
+#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/WidgetStyle.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include <cmath>
+
+namespace {
+
+QColor watermarkAccent() { return AppTheme::accent(ToolCategory::Enhancement); }
+
+// Sliders move in steps of 0.05.
+constexpr double kWatermarkSliderStep = 0.05;
+int watermarkSliderValue(double value) { return int(std::lround(value / kWatermarkSliderStep)); }
+
+QString watermarkChipStyle(bool selected)
+{
+    const QColor tint = selected ? watermarkAccent() : AppTheme::mutedInk();
+    return QStringLiteral("QPushButton { padding: 5px 10px; border-radius: 8px; border: 1px solid %1; color: %2;"
+                          " background: %3; }"
+                          "QPushButton:focus { border: 2px solid %4; }")
+        .arg(WidgetStyle::rgba(tint, 0.5), WidgetStyle::rgba(tint), WidgetStyle::rgba(tint, selected ? 0.1 : 0.0),
+             WidgetStyle::rgba(watermarkAccent()));
+}
+
+// Style sheets are parsed again on every set: only a real change is applied, so a dragged
+// slider does not restyle every chip.
+void restyleWatermarkChip(QWidget* widget, const QString& sheet)
+{
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+
+QIcon watermarkColorDot(const QColor& color)
+{
+    QPixmap dot(28, 28);
+    dot.fill(Qt::transparent);
+    QPainter painter(&dot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(color);
+    QColor outline = AppTheme::systemGray();
+    outline.setAlphaF(0.3f);
+    painter.setPen(QPen(outline, 2));
+    painter.drawEllipse(QRectF(1, 1, 26, 26));
+    painter.end();
+    dot.setDevicePixelRatio(2);
+    return QIcon(dot);
+}
+
+QLabel* watermarkHeading(const QString& key, QWidget* parent)
+{
+    return WidgetStyle::textLabel(AppLocalization::string(key), AppFont::font(AppFont::kSubheadline, QFont::DemiBold),
+                                  AppTheme::ink(), parent);
+}
+
+} // namespace
+
+ImageWatermarkPrivacyView::ImageWatermarkPrivacyView(QWidget* parent) : ImageWatermarkPrivacyView(nullptr, parent) {}
+
+ImageWatermarkPrivacyView::ImageWatermarkPrivacyView(ImageWatermarkModel* model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model ? model
+                    : new ImageWatermarkModel(std::make_shared<FileDialogPhotoPicker>(this),
+                                              ImageWatermarkModel::Environment::live(), this))
+{
+    m_model->setParent(this);
+    setObjectName(QStringLiteral("image-watermark-privacy-view"));
+    setWindowTitle(AppLocalization::string(QStringLiteral("image-watermark.nav.title")));
+    build();
+    connect(m_model, &ImageWatermarkModel::stateChanged, this, &ImageWatermarkPrivacyView::render);
+    render();
+}
+
+void ImageWatermarkPrivacyView::build()
+{
+    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("image-watermark-scroll"));
+    content->setObjectName(QStringLiteral("image-watermark-content"));
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(20, 20, 20, 100);
+    m_column->setSpacing(20);
+
+    m_column->addWidget(new ToolScreenHero(QStringLiteral("tool.image-watermark-privacy.title"),
+                                           QStringLiteral("image-watermark.hero.subtitle"), QStringLiteral("eye.slash"),
+                                           ToolCategory::Enhancement, std::nullopt, ImageWatermarkModel::toolID, content));
+
+    m_picker = new PhotoPickerCard(QStringLiteral("image-watermark.picker.idle"),
+                                   QStringLiteral("image-watermark.picker.subtitle"), AppTheme::teal(), content);
+    m_picker->setObjectName(QStringLiteral("image-watermark-picker"));
+    m_picker->acceptFileDrops([this](const QStringList& paths) { m_model->dropFiles(paths); },
+                              [this] { return !m_model->state().isProcessing; });
+    connect(m_picker, &QAbstractButton::clicked, m_model, &ImageWatermarkModel::pickPhotos);
+    m_column->addWidget(m_picker);
+    m_pickerNotice = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), content);
+    m_pickerNotice->setObjectName(QStringLiteral("image-watermark-picker-notice"));
+    m_pickerNotice->setWordWrap(true);
+    m_column->addWidget(m_pickerNotice);
+
+    m_previewSection = buildPreview(content);
+    m_column->addWidget(m_previewSection);
+    m_controls = buildControls(content);
+    m_column->addWidget(m_controls);
+
+    m_action = new PrimaryToolActionButton(QStringLiteral("image-watermark.export.single"), QStringLiteral("eye.slash"),
+                                           AppTheme::teal(), content);
+    m_action->setObjectName(QStringLiteral("image-watermark-export"));
+    m_action->setAction([this] { m_model->exportAll(); });
+    m_column->addWidget(m_action);
+
+    m_progressRow = new QWidget(content);
+    m_progressRow->setObjectName(QStringLiteral("image-watermark-progress"));
+    auto* progress = new QHBoxLayout(m_progressRow);
+    progress->setContentsMargins(0, 0, 0, 0);
+    m_progressText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(),
+                                            m_progressRow);
+    m_progressText->setObjectName(QStringLiteral("image-watermark-progress-text"));
+    progress->addWidget(m_progressText);
+    progress->addStretch(1);
+    auto* cancel = new QPushButton(AppLocalization::string(QStringLiteral("common.cancel")), m_progressRow);
+    cancel->setObjectName(QStringLiteral("image-watermark-cancel"));
+    cancel->setAccessibleName(cancel->text());
+    connect(cancel, &QPushButton::clicked, m_model, &ImageWatermarkModel::cancel);
+    progress->addWidget(cancel);
+    m_column->addWidget(m_progressRow);
+
+    m_resultSlot = new QWidget(content);
+    m_resultLayout = new QVBoxLayout(m_resultSlot);
+    m_resultLayout->setContentsMargins(0, 0, 0, 0);
+    m_column->addWidget(m_resultSlot);
+    m_column->addStretch(1);
+}
+
+QWidget* ImageWatermarkPrivacyView::buildPreview(QWidget* parent)
+{
+    auto* section = new QWidget(parent);
+    section->setObjectName(QStringLiteral("image-watermark-preview-section"));
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(4);
+    header->addWidget(WidgetStyle::symbolLabel(QStringLiteral("sparkles"), 12, watermarkAccent(), section));
+    header->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("image-watermark.preview.title")),
+                                             AppFont::font(AppFont::kCaption, QFont::DemiBold), watermarkAccent(), section));
+    header->addStretch(1);
+    m_previewCount = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), section);
+    m_previewCount->setObjectName(QStringLiteral("image-watermark-preview-count"));
+    header->addWidget(m_previewCount);
+    column->addLayout(header);
+    m_preview = new FittedImageView(260, 16, section);
+    m_preview->setObjectName(QStringLiteral("image-watermark-preview"));
+    m_preview->setAccessibleName(AppLocalization::string(QStringLiteral("image-watermark.preview.title")));
+    column->addWidget(m_preview);
+    return section;
+}
+
+QPushButton* ImageWatermarkPrivacyView::chip(const QString& text, const QString& objectName, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setAccessibleName(text);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QWidget* ImageWatermarkPrivacyView::buildControls(QWidget* parent)
+{
+    auto* card = new QWidget(parent);
+    card->setObjectName(QStringLiteral("image-watermark-controls"));
+    ToolSurface::apply(card, watermarkAccent());
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(16);
+
+    // Content: presets, an own text or today's date.
+    auto* contentSection = new QVBoxLayout;
+    contentSection->setSpacing(8);
+    contentSection->addWidget(watermarkHeading(QStringLiteral("image-watermark.section.content"), card));
+    m_sourceGroup = new QButtonGroup(card);
+    auto* sources = new QHBoxLayout;
+    sources->setSpacing(0);
+    const QList<WatermarkContentSource>& sourceCases = WatermarkContentSources::allCases();
+    for (int i = 0; i < sourceCases.size(); ++i) {
+        const QString title = AppLocalization::string(WatermarkContentSources::titleKey(sourceCases[i]));
+        QPushButton* segment = chip(title, QStringLiteral("image-watermark-source-%1").arg(WatermarkContentSources::rawValue(sourceCases[i])), card);
+        segment->setCheckable(true);
+        segment->setAccessibleDescription(AppLocalization::string(QStringLiteral("image-watermark.picker.type")));
+        m_sourceGroup->addButton(segment, i);
+        sources->addWidget(segment, 1);
+    }
+    connect(m_sourceGroup, &QButtonGroup::idClicked, this,
+            [this](int id) { m_model->setSource(WatermarkContentSources::allCases().value(id)); });
+    contentSection->addLayout(sources);
+
+    m_presetSection = new QWidget(card);
+    auto* presets = new QVBoxLayout(m_presetSection);
+    presets->setContentsMargins(0, 0, 0, 0);
+    presets->setSpacing(6);
+    presets->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("image-watermark.presets.quickpick")),
+                                              AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_presetSection));
+    m_presetRow = new QWidget(m_presetSection);
+    auto* presetRow = new QHBoxLayout(m_presetRow);
+    presetRow->setContentsMargins(0, 0, 0, 0);
+    presetRow->setSpacing(8);
+    presetRow->addStretch(1);
+    // The strip takes the chips' height, so they are there before it is made.
+    fillPresetChips();
+    presets->addWidget(WidgetStyle::sidewaysStrip(m_presetRow, QStringLiteral("image-watermark-presets"), m_presetSection));
+    contentSection->addWidget(m_presetSection);
+
+    m_customField = new QLineEdit(card);
+    m_customField->setObjectName(QStringLiteral("image-watermark-custom-text"));
+    m_customField->setPlaceholderText(AppLocalization::string(QStringLiteral("image-watermark.custom.placeholder")));
+    m_customField->setAccessibleName(AppLocalization::string(QStringLiteral("image-watermark.custom.placeholder")));
+    connect(m_customField, &QLineEdit::textEdited, m_model, &ImageWatermarkModel::setCustomText);
+    contentSection->addWidget(m_customField);
+    m_dateText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card);
+    m_dateText->setObjectName(QStringLiteral("image-watermark-date"));
+    contentSection->addWidget(m_dateText);
+    column->addLayout(contentSection);
+
+    // Placement.
+    auto* layoutSection = new QVBoxLayout;
+    layoutSection->setSpacing(8);
+    layoutSection->addWidget(watermarkHeading(QStringLiteral("image-watermark.section.layout"), card));
+    auto* cornerRow = new QWidget(card);
+    auto* corners = new QHBoxLayout(cornerRow);
+    corners->setContentsMargins(0, 0, 0, 0);
+    corners->setSpacing(8);
+    for (const ImageWatermarkCorner corner : ImageWatermarkCorners::allCases()) {
+        QPushButton* button = chip(ImageWatermarkCorners::title(corner),
+                                   QStringLiteral("image-watermark-corner-%1").arg(ImageWatermarkCorners::rawValue(corner)), cornerRow);
+        button->setFont(AppFont::font(AppFont::kCaption, QFont::DemiBold));
+        connect(button, &QPushButton::clicked, this, [this, corner] { m_model->setCorner(corner); });
+        corners->addWidget(button);
+        m_cornerChips << button;
+    }
+    corners->addStretch(1);
+    layoutSection->addWidget(WidgetStyle::sidewaysStrip(cornerRow, QStringLiteral("image-watermark-corners"), card));
+    column->addLayout(layoutSection);
+
+    // Density, for the tiled placement only.
+    m_densitySection = new QWidget(card);
+    auto* density = new QVBoxLayout(m_densitySection);
+    density->setContentsMargins(0, 0, 0, 0);
+    density->setSpacing(6);
+    auto* densityHead = new QHBoxLayout;
+    m_densityText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::Medium), AppTheme::ink(), m_densitySection);
+    m_densityText->setObjectName(QStringLiteral("image-watermark-density-text"));
+    densityHead->addWidget(m_densityText);
+    densityHead->addStretch(1);
+    m_densityHint = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_densitySection);
+    m_densityHint->setObjectName(QStringLiteral("image-watermark-density-hint"));
+    densityHead->addWidget(m_densityHint);
+    density->addLayout(densityHead);
+    auto* densityRow = new QHBoxLayout;
+    densityRow->setSpacing(8);
+    densityRow->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("image-watermark.density.sparse")),
+                                                 AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_densitySection));
+    m_densitySlider = new QSlider(Qt::Horizontal, m_densitySection);
+    m_densitySlider->setObjectName(QStringLiteral("image-watermark-density"));
+    m_densitySlider->setRange(watermarkSliderValue(0.5), watermarkSliderValue(2.0));
+    connect(m_densitySlider, &QSlider::valueChanged, this, [this](int value) { m_model->setDensity(value * kWatermarkSliderStep); });
+    densityRow->addWidget(m_densitySlider, 1);
+    densityRow->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("image-watermark.density.dense")),
+                                                 AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_densitySection));
+    density->addLayout(densityRow);
+    column->addWidget(m_densitySection);
+
+    // Colour.
+    auto* colorRow = new QHBoxLayout;
+    colorRow->setSpacing(4);
+    colorRow->addWidget(watermarkHeading(QStringLiteral("image-watermark.section.color"), card));
+    colorRow->addStretch(1);
+    for (const ImageWatermarkColor color : ImageWatermarkColors::allCases()) {
+        QPushButton* button = chip(ImageWatermarkColors::title(color),
+                                   QStringLiteral("image-watermark-color-%1").arg(ImageWatermarkColors::rawValue(color)), card);
+        button->setIcon(watermarkColorDot(ImageWatermarkColors::textColor(color)));
+        button->setIconSize(QSize(14, 14));
+        button->setFont(AppFont::font(AppFont::kCaption));
+        button->setFlat(true);
+        connect(button, &QPushButton::clicked, this, [this, color] { m_model->setColor(color); });
+        colorRow->addWidget(button);
+        m_colorButtons << button;
+    }
+    column->addLayout(colorRow);
+
+    // Opacity.
+    auto* opacity = new QVBoxLayout;
+    opacity->setSpacing(6);
+    m_opacityText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::Medium), AppTheme::ink(), card);
+    m_opacityText->setObjectName(QStringLiteral("image-watermark-opacity-text"));
+    opacity->addWidget(m_opacityText);
+    m_opacitySlider = new QSlider(Qt::Horizontal, card);
+    m_opacitySlider->setObjectName(QStringLiteral("image-watermark-opacity"));
+    m_opacitySlider->setRange(watermarkSliderValue(0.15), watermarkSliderValue(1.0));
+    connect(m_opacitySlider, &QSlider::valueChanged, this, [this](int value) { m_model->setOpacity(value * kWatermarkSliderStep); });
+    opacity->addWidget(m_opacitySlider);
+    column->addLayout(opacity);
+
+    // Metadata.
+    m_metadataSwitch = new QCheckBox(AppLocalization::string(QStringLiteral("image-watermark.exif.toggle")), card);
+    m_metadataSwitch->setObjectName(QStringLiteral("image-watermark-exif-toggle"));
+    m_metadataSwitch->setAccessibleName(m_metadataSwitch->text());
+    connect(m_metadataSwitch, &QCheckBox::toggled, m_model, &ImageWatermarkModel::setRemovesMetadata);
+    column->addWidget(m_metadataSwitch);
+    m_metadataNote = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card);
+    m_metadataNote->setObjectName(QStringLiteral("image-watermark-exif-note"));
+    m_metadataNote->setWordWrap(true);
+    column->addWidget(m_metadataNote);
+    return card;
+}
+
+void ImageWatermarkPrivacyView::fillPresetChips()
+{
+    const QStringList presets = ImageWatermarkModel::antiTheftPresets();
+    if (presets == m_shownPresets)
+        return;
+    // The texts follow the language; the chips are made anew when it changes.
+    qDeleteAll(m_presetChips);
+    m_presetChips.clear();
+    m_shownPresets = presets;
+    auto* row = static_cast<QHBoxLayout*>(m_presetRow->layout());
+    for (int i = 0; i < presets.size(); ++i) {
+        QPushButton* button = chip(presets[i], QStringLiteral("image-watermark-preset-%1").arg(i), m_presetRow);
+        button->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
+        button->setStyleSheet(watermarkChipStyle(false));
+        connect(button, &QPushButton::clicked, this, [this, text = presets[i]] { m_model->choosePreset(text); });
+        row->insertWidget(i, button);
+        m_presetChips << button;
+    }
+}
+
+void ImageWatermarkPrivacyView::render()
+{
+    const ImageWatermarkModel::State& s = m_model->state();
+    const bool hasInputs = !s.inputPaths.isEmpty();
+
+    m_picker->setTexts(m_model->pickerTitle(), AppLocalization::string(QStringLiteral("image-watermark.picker.subtitle")));
+    m_picker->setEnabled(!s.isProcessing && !s.isLoading);
+    m_pickerNotice->setVisible(s.pickerNotice.has_value());
+    m_pickerNotice->setText(s.pickerNotice.value_or(QString()));
+
+    m_previewSection->setVisible(hasInputs && !s.previewSource.isNull());
+    m_previewCount->setText(m_model->previewCountText());
+    m_previewCount->setVisible(s.inputPaths.size() >= 2);
+    m_preview->setImage(s.preview.isNull() ? s.previewSource : s.preview);
+    m_controls->setVisible(hasInputs);
+    m_action->setVisible(hasInputs);
+
+    m_sourceGroup->button(int(WatermarkContentSources::allCases().indexOf(s.source)))->setChecked(true);
+    for (QAbstractButton* button : m_sourceGroup->buttons())
+        restyleWatermarkChip(button, watermarkChipStyle(button->isChecked()));
+    m_presetSection->setVisible(s.source == WatermarkContentSource::presets);
+    fillPresetChips();
+    for (QPushButton* button : std::as_const(m_presetChips))
+        restyleWatermarkChip(button, watermarkChipStyle(m_model->isPresetSelected(button->text())));
+    m_customField->setVisible(s.source == WatermarkContentSource::custom);
+    if (m_customField->text() != s.customText)
+        m_customField->setText(s.customText);
+    m_dateText->setVisible(s.source == WatermarkContentSource::date);
+    if (s.source == WatermarkContentSource::date)
+        m_dateText->setText(AppLocalization::format(QStringLiteral("image-watermark.today.format"), {m_model->todayText()}));
+
+    for (int i = 0; i < m_cornerChips.size(); ++i)
+        restyleWatermarkChip(m_cornerChips[i], watermarkChipStyle(ImageWatermarkCorners::allCases()[i] == s.corner));
+    m_densitySection->setVisible(s.corner == ImageWatermarkCorner::tiled);
+    m_densityText->setText(m_model->densityText());
+    m_densitySlider->setAccessibleName(m_model->densityText());
+    m_densityHint->setText(m_model->densityHint());
+    {
+        const QSignalBlocker block(m_densitySlider);
+        m_densitySlider->setValue(watermarkSliderValue(s.density));
+    }
+    for (int i = 0; i < m_colorButtons.size(); ++i) {
+        const bool selected = ImageWatermarkColors::allCases()[i] == s.color;
+        restyleWatermarkChip(m_colorButtons[i],
+            QStringLiteral("QPushButton { padding: 4px 8px; border-radius: 11px; border: none; background: %1; }"
+                           "QPushButton:focus { border: 2px solid %2; }")
+                .arg(WidgetStyle::rgba(watermarkAccent(), selected ? 0.12 : 0.0), WidgetStyle::rgba(watermarkAccent())));
+    }
+    m_opacityText->setText(m_model->opacityText());
+    m_opacitySlider->setAccessibleName(m_model->opacityText());
+    {
+        const QSignalBlocker block(m_opacitySlider);
+        m_opacitySlider->setValue(watermarkSliderValue(s.opacity));
+    }
+    {
+        const QSignalBlocker block(m_metadataSwitch);
+        m_metadataSwitch->setChecked(s.removesMetadata);
+    }
+    m_metadataNote->setText(AppLocalization::string(s.removesMetadata ? QStringLiteral("image-watermark.exif.on")
+                                                                      : QStringLiteral("image-watermark.exif.off")));
+
+    m_action->setTitleText(m_model->exportTitle());
+    m_action->setActionDisabled(s.isProcessing || s.isLoading);
+    m_progressRow->setVisible(s.isProcessing);
+    m_progressText->setText(m_model->progressText());
+
+    // The card's title follows the metadata switch as it stands now.
+    if (s.resultPaths != m_shownResults || m_model->resultTitle() != m_shownResultTitle) {
+        m_shownResults = s.resultPaths;
+        m_shownResultTitle = m_model->resultTitle();
+        delete m_resultCard;
+        m_resultCard = nullptr;
+        if (!s.resultPaths.isEmpty()) {
+            m_resultCard = new ProcessingResultCard(s.resultPaths, m_model->resultTitle(), s.resultInputPath,
+                                                    [model = QPointer<ImageWatermarkModel>(m_model)] {
+                                                        if (model)
+                                                            model->exportAll();
+                                                    },
+                                                    m_resultSlot);
+            m_resultCard->setObjectName(QStringLiteral("image-watermark-result"));
+            m_resultLayout->addWidget(m_resultCard);
+        }
+    }
+    if (s.error && !m_errorView) {
+        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<ImageWatermarkModel>(m_model)] {
+            if (model)
+                model->dismissError();
+        });
+    }
+}

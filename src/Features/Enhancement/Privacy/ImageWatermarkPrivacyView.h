@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Features/Enhancement/Privacy/ImageWatermarkModel.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class FittedImageView;
+class PhotoPickerCard;
+class PrimaryToolActionButton;
+class ProcessingErrorView;
+class ProcessingResultCard;
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QVBoxLayout;
+
+// The screen of the "image-watermark-privacy" tool: pick up to 30 photos, choose the mark's
+// text, placement, density, colour and opacity, see it on the first photo, and mark them all. A
+// thin view over ImageWatermarkModel; it owns the model and redraws whenever the model changes.
+class ImageWatermarkPrivacyView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ImageWatermarkPrivacyView(QWidget* parent = nullptr);
+    // A model of the caller's (tests); the view takes ownership.
+    explicit ImageWatermarkPrivacyView(ImageWatermarkModel* model, QWidget* parent = nullptr);
+
+    ImageWatermarkModel* model() const { return m_model; }
+    ProcessingResultCard* resultCard() const { return m_resultCard; }
+
+private:
+    void build();
+    QWidget* buildPreview(QWidget* parent);
+    QWidget* buildControls(QWidget* parent);
+    QPushButton* chip(const QString& text, const QString& objectName, QWidget* parent);
+    void fillPresetChips();
+    void render();
+
+    ImageWatermarkModel* m_model;
+    QVBoxLayout* m_column = nullptr;
+    PhotoPickerCard* m_picker = nullptr;
+    QLabel* m_pickerNotice = nullptr;
+    QWidget* m_previewSection = nullptr;
+    QLabel* m_previewCount = nullptr;
+    FittedImageView* m_preview = nullptr;
+    QWidget* m_controls = nullptr;
+    QButtonGroup* m_sourceGroup = nullptr;
+    QWidget* m_presetSection = nullptr;
+    QWidget* m_presetRow = nullptr;
+    QList<QPushButton*> m_presetChips;
+    QStringList m_shownPresets;
+    QLineEdit* m_customField = nullptr;
+    QLabel* m_dateText = nullptr;
+    QList<QPushButton*> m_cornerChips;
+    QWidget* m_densitySection = nullptr;
+    QLabel* m_densityText = nullptr;
+    QLabel* m_densityHint = nullptr;
+    QSlider* m_densitySlider = nullptr;
+    QList<QPushButton*> m_colorButtons;
+    QLabel* m_opacityText = nullptr;
+    QSlider* m_opacitySlider = nullptr;
+    QCheckBox* m_metadataSwitch = nullptr;
+    QLabel* m_metadataNote = nullptr;
+    PrimaryToolActionButton* m_action = nullptr;
+    QWidget* m_progressRow = nullptr;
+    QLabel* m_progressText = nullptr;
+    QWidget* m_resultSlot = nullptr;
+    QVBoxLayout* m_resultLayout = nullptr;
+    ProcessingResultCard* m_resultCard = nullptr;
+    QStringList m_shownResults;
+    QString m_shownResultTitle;
+    QPointer<ProcessingErrorView> m_errorView;
+};

@@ -1,0 +1,423 @@
+#include "Features/Enhancement/Privacy/PrivacyRedactionModel.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Core/Services/FutureDelivery.h"
+#include "Core/Services/HistoryContainer.h"
+#include "Core/Services/ImageFileRenderer.h"
+#include "Core/Services/OutputRun.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+struct RedactionPictures {
+    QImage picture;
+    QImage display;
+};
+
+// The file upright at full size and a copy for the canvas; none when it is no readable picture.
+RedactionPictures redactionPicturesOf(const QString& path)
+{
+    RedactionPictures pictures;
+    try {
+        pictures.picture = ImageFileRenderer::normalizedImage(path);
+    } catch (const std::exception&) {
+        return {};
+    }
+    const QSize size = pictures.picture.size();
+    if (std::max(size.width(), size.height()) > PrivacyRedactionModel::previewMaxSide)
+        pictures.display = pictures.picture.scaled(QSize(PrivacyRedactionModel::previewMaxSide, PrivacyRedactionModel::previewMaxSide),
+                                                   Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    else
+        pictures.display = pictures.picture;
+    return pictures;
+}
+
+} // namespace
+
+struct PrivacyRedactionModel::LoadOutcome : WorkingCopyImport::Outcome {
+    RedactionPictures pictures;
+};
+
+struct PrivacyRedactionModel::DetectOutcome {
+    RedactionDetection detection;
+    std::optional<ProcessingError> error;
+};
+
+PrivacyRedactionModel::Environment PrivacyRedactionModel::Environment::live()
+{
+    Environment environment;
+    environment.exporter = &FileExportService::live;
+    environment.history = &HistoryContainer::sharedMainContext;
+    environment.detectors = RedactionDetectors::standard();
+    return environment;
+}
+
+PrivacyRedactionModel::PrivacyRedactionModel(std::shared_ptr<PhotoPicker> picker, Environment environment,
+                                             const QString& inputPath, QObject* parent)
+    : QObject(parent)
+    , m_picker(std::move(picker))
+    , m_environment(std::move(environment))
+    , m_import(m_environment.workingRoot)
+{
+    if (!m_environment.exporter)
+        m_environment.exporter = &FileExportService::live;
+    if (inputPath.isEmpty())
+        return;
+    m_state.inputPath = inputPath;
+    m_state.inputName = QFileInfo(inputPath).fileName();
+    m_handedIn = true;
+    const quint64 generation = ++m_loadGeneration;
+    m_state.isLoading = true;
+    deliverResult(QtConcurrent::run([inputPath] { return redactionPicturesOf(inputPath); }), this,
+                  [this, generation](const RedactionPictures& pictures) {
+                      if (generation != m_loadGeneration)
+                          return;
+                      m_state.isLoading = false;
+                      // A file that is no picture shows no canvas and says nothing until export.
+                      if (!pictures.picture.isNull())
+                          showPicture(pictures.picture, pictures.display);
+                      if (m_handedIn && m_appeared)
+                          appear();
+                      changed();
+                  });
+}
+
+// Running jobs hold the working folder; it goes with the last of them.
+PrivacyRedactionModel::~PrivacyRedactionModel() = default;
+
+int PrivacyRedactionModel::confirmedCount() const
+{
+    return int(std::count_if(m_state.candidates.cbegin(), m_state.candidates.cend(),
+                             [](const RedactionCandidate& c) { return c.isConfirmed; }));
+}
+
+void PrivacyRedactionModel::appear()
+{
+    m_appeared = true;
+    if (m_state.inputPath.isEmpty() || !m_state.candidates.isEmpty() || m_state.picture.isNull() || m_state.isDetecting)
+        return;
+    startDetection();
+    changed();
+}
+
+void PrivacyRedactionModel::pickPhoto()
+{
+    if (!m_state.isExporting)
+        PhotoPicker::pickFor(m_picker.get(), this, 1, {[this](const QList<PhotoPickerItemPtr>& items) { load(items.first()); }, {}});
+}
+
+void PrivacyRedactionModel::dropFiles(const QStringList& paths)
+{
+    if (m_state.isExporting)
+        return;
+    PhotoPicker::dropFor(paths, 1,
+                         {[this](const QList<PhotoPickerItemPtr>& items) { load(items.first()); },
+                          [this](const QString&) {
+                              m_state.error = ProcessingError::mediaNotAvailable();
+                              changed();
+                          }});
+}
+
+void PrivacyRedactionModel::load(const PhotoPickerItemPtr& item)
+{
+    // An export reads the working copy that a load would replace.
+    if (!item || m_state.isExporting)
+        return;
+    // The photo's bytes as they are; the name always ends in ".jpg".
+    const bool started = m_import.startPhoto<LoadOutcome>(
+        this, item, QStringLiteral("redaction-input"), QStringLiteral("jpg"),
+        [](const QString& copy, LoadOutcome& outcome) {
+            outcome.pictures = redactionPicturesOf(copy);
+            if (outcome.pictures.picture.isNull())
+                outcome.error = ProcessingError::mediaNotAvailable();
+        },
+        [this](const LoadOutcome& outcome) { finishLoad(outcome); });
+    if (!started) {
+        m_state.error = ProcessingError::unableToWrite();
+        changed();
+        return;
+    }
+    ++m_loadGeneration; // a file handed in and still being read no longer lands
+    m_handedIn = false;
+    m_state.error.reset();
+    m_state.isLoading = true;
+    changed();
+}
+
+void PrivacyRedactionModel::finishLoad(const LoadOutcome& outcome)
+{
+    m_state.isLoading = false;
+    if (outcome.error) {
+        m_state.error = outcome.error;
+        changed();
+        return;
+    }
+    releaseWorkingCopy(m_state.inputPath);
+    m_state.inputPath = outcome.copy;
+    m_state.inputName = outcome.name;
+    m_state.resultPath.clear();
+    showPicture(outcome.pictures.picture, outcome.pictures.display);
+    startDetection();
+    changed();
+}
+
+void PrivacyRedactionModel::showPicture(QImage picture, QImage display)
+{
+    m_state.picture = std::move(picture);
+    m_state.display = std::move(display);
+    ++m_state.pictureID;
+    // The boxes of the earlier picture mean nothing on this one, whatever detection says.
+    m_state.candidates.clear();
+    m_state.textSearched = true;
+    boxesChanged();
+}
+
+void PrivacyRedactionModel::releaseWorkingCopy(const QString& path)
+{
+    // Only copies of this screen's own folder go; a file handed in is the caller's.
+    if (path.isEmpty() || m_import.folderPath().isEmpty() || QFileInfo(path).absolutePath() != m_import.folderPath())
+        return;
+    QFile::remove(path);
+}
+
+void PrivacyRedactionModel::startDetection()
+{
+    const quint64 generation = ++m_detectGeneration;
+    m_state.isDetecting = true;
+    deliverResult(QtConcurrent::run([picture = m_state.picture, input = m_state.inputPath,
+                                     detectors = m_environment.detectors] {
+                      DetectOutcome outcome;
+                      try {
+                          outcome.detection = PrivacyRedactionService::detect(picture, detectors);
+                      } catch (const ProcessingError& e) {
+                          outcome.error = e;
+                      } catch (const std::exception&) {
+                          outcome.error = ProcessingError::unreadableFile(input);
+                      }
+                      return outcome;
+                  }),
+                  this, [this, generation](const DetectOutcome& outcome) {
+                      if (generation != m_detectGeneration)
+                          return; // found in a picture no longer shown
+                      m_state.isDetecting = false;
+                      if (outcome.error) {
+                          m_state.error = outcome.error;
+                          if (m_state.error->errorCase() == ProcessingError::Case::UnreadableFile)
+                              m_state.error->setShownFileName(m_state.inputName);
+                      } else {
+                          m_state.candidates = outcome.detection.candidates;
+                          m_state.textSearched = outcome.detection.textSearched;
+                          boxesChanged();
+                      }
+                      changed();
+                  });
+}
+
+void PrivacyRedactionModel::setStyle(RedactionStyle style)
+{
+    if (m_state.style == style)
+        return;
+    m_state.style = style;
+    boxesChanged();
+    changed();
+}
+
+void PrivacyRedactionModel::setConfirmed(const QUuid& id, bool confirmed)
+{
+    for (RedactionCandidate& candidate : m_state.candidates) {
+        if (candidate.id == id && candidate.isConfirmed != confirmed) {
+            candidate.isConfirmed = confirmed;
+            boxesChanged();
+            changed();
+            return;
+        }
+    }
+}
+
+void PrivacyRedactionModel::addManualArea()
+{
+    m_state.candidates.append({QUuid::createUuid(), manualArea, RedactionKind::manual, true});
+    boxesChanged();
+    changed();
+}
+
+void PrivacyRedactionModel::confirmAll()
+{
+    for (RedactionCandidate& candidate : m_state.candidates)
+        candidate.isConfirmed = true;
+    boxesChanged();
+    changed();
+}
+
+void PrivacyRedactionModel::clearSelection()
+{
+    for (RedactionCandidate& candidate : m_state.candidates)
+        candidate.isConfirmed = false;
+    boxesChanged();
+    changed();
+}
+
+QRectF PrivacyRedactionModel::movedRect(const QRectF& rect, const QPointF& pointer)
+{
+    const double w = std::min(1.0, rect.width());
+    const double h = std::min(1.0, rect.height());
+    const double x = std::min(1 - w, std::max(0.0, pointer.x() - w / 2));
+    const double y = std::min(1 - h, std::max(0.0, pointer.y() - h / 2));
+    return {x, y, w, h};
+}
+
+QRectF PrivacyRedactionModel::resizedRect(const QRectF& rect, const QPointF& pointer)
+{
+    const double x0 = std::min(rect.left(), rect.right());
+    const double y0 = std::min(rect.top(), rect.bottom());
+    const double w = std::min(1 - x0, std::max(minimumSide, pointer.x() - x0));
+    const double h = std::min(1 - y0, std::max(minimumSide, pointer.y() - y0));
+    return {x0, y0, w, h};
+}
+
+void PrivacyRedactionModel::replaceRect(const QUuid& id, const std::function<QRectF(const QRectF&)>& change)
+{
+    for (RedactionCandidate& candidate : m_state.candidates) {
+        if (candidate.id != id)
+            continue;
+        const QRectF rect = change(candidate.rect);
+        if (!std::isfinite(rect.x()) || !std::isfinite(rect.y()) || rect == candidate.rect)
+            return;
+        candidate.rect = rect;
+        boxesChanged();
+        changed();
+        return;
+    }
+}
+
+void PrivacyRedactionModel::move(const QUuid& id, const QPointF& pointer, const QSizeF& canvasSize)
+{
+    if (canvasSize.isEmpty())
+        return;
+    const QPointF at(pointer.x() / canvasSize.width(), pointer.y() / canvasSize.height());
+    replaceRect(id, [at](const QRectF& rect) { return movedRect(rect, at); });
+}
+
+void PrivacyRedactionModel::resize(const QUuid& id, const QPointF& pointer, const QSizeF& canvasSize)
+{
+    if (canvasSize.isEmpty())
+        return;
+    const QPointF at(pointer.x() / canvasSize.width(), pointer.y() / canvasSize.height());
+    replaceRect(id, [at](const QRectF& rect) { return resizedRect(rect, at); });
+}
+
+void PrivacyRedactionModel::boxesChanged()
+{
+    startPreview();
+}
+
+void PrivacyRedactionModel::startPreview()
+{
+    QList<RedactionCandidate> confirmed;
+    for (const RedactionCandidate& candidate : std::as_const(m_state.candidates))
+        if (candidate.isConfirmed)
+            confirmed.append(candidate);
+    ++m_previewGeneration;
+    if (confirmed.isEmpty() || m_state.picture.isNull()) {
+        m_state.covered = QImage();
+        return;
+    }
+    // One render at a time: boxes changed meanwhile are drawn when it ends, so a drag never
+    // queues renders the user will not see.
+    if (m_previewRunning) {
+        m_previewPending = true;
+        return;
+    }
+    m_previewRunning = true;
+    m_previewPending = false;
+    const quint64 generation = m_previewGeneration;
+    const quint64 pictureID = m_state.pictureID;
+    deliverResult(QtConcurrent::run([display = m_state.display, picture = m_state.picture, confirmed,
+                                     style = m_state.style] {
+                      return PrivacyRedactionService::renderPreview(display, picture, confirmed, style);
+                  }),
+                  this, [this, generation, pictureID](const QImage& covered) {
+                      m_previewRunning = false;
+                      // Boxes of a moment ago are nearer than what shows, unless none is
+                      // confirmed any more or the picture changed.
+                      if (pictureID == m_state.pictureID && (generation == m_previewGeneration || m_previewPending))
+                          m_state.covered = covered;
+                      if (m_previewPending)
+                          startPreview();
+                      changed();
+                  });
+}
+
+void PrivacyRedactionModel::exportImage()
+{
+    if (m_state.inputPath.isEmpty() || m_state.isExporting || m_state.isLoading)
+        return;
+    m_state.isExporting = true;
+    changed();
+    const QString input = m_state.inputPath;
+    const QString inputName = m_state.inputName;
+    const QList<RedactionCandidate> candidates = m_state.candidates;
+    const RedactionStyle style = m_state.style;
+    QPointer<PrivacyRedactionModel> self(this);
+    // The job holds the working folder and ends on the application, so it records its file even
+    // when the screen is gone.
+    deliverResult(QtConcurrent::run([input, candidates, style, exporter = m_environment.exporter, folder = m_import.folder()] {
+                      return OutputRun::perform(
+                          [&] { return PrivacyRedactionService(exporter()).exportFile(input, candidates, style); });
+                  }),
+                  qApp, [self, inputName, history = m_environment.history](const OutputRun::Outcome& outcome) {
+                      // A history that refuses the record changes nothing for the user: the
+                      // result still shows, only the review count waits.
+                      if (!outcome.error && !outcome.output.isEmpty())
+                          OutputRun::recordOutputs({outcome.output}, history, toolID);
+                      if (!self)
+                          return;
+                      self->m_state.isExporting = false;
+                      if (outcome.error) {
+                          self->m_state.error = outcome.error;
+                          if (ProcessingError::namesFile(outcome.error->errorCase()))
+                              self->m_state.error->setShownFileName(inputName);
+                      } else if (!outcome.output.isEmpty()) {
+                          self->m_state.resultPath = outcome.output;
+                      }
+                      self->changed();
+                  });
+}
+
+void PrivacyRedactionModel::dismissError()
+{
+    if (!m_state.error)
+        return;
+    m_state.error.reset();
+    changed();
+}
+
+QString PrivacyRedactionModel::pickerTitle() const
+{
+    return AppLocalization::string(m_state.inputPath.isEmpty() ? QStringLiteral("选择截图") : QStringLiteral("更换截图"));
+}
+
+QString PrivacyRedactionModel::listTitle() const
+{
+    return AppLocalization::string(m_state.candidates.isEmpty() ? QStringLiteral("未自动识别到候选信息，可点击下方手动添加。")
+                                                                : QStringLiteral("识别到的敏感区域"));
+}
+
+QString PrivacyRedactionModel::selectedCountText() const
+{
+    return AppLocalization::format(QStringLiteral("已选 %lld 项"), {qlonglong(confirmedCount())});
+}
+
+QString PrivacyRedactionModel::exportTitle() const
+{
+    return AppLocalization::string(m_state.isExporting ? QStringLiteral("正在导出…") : QStringLiteral("导出打码图片"));
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "Core/Services/FileExportService.h"
+#include "Core/Services/ProcessingError.h"
+#include "Core/Services/WorkingCopyImport.h"
+#include "Features/Enhancement/Privacy/PrivacyRedactionService.h"
+#include "Features/Enhancement/Privacy/RedactionCandidate.h"
+#include "Platform/PhotoPicker/PhotoPicker.h"
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class HistoryContext;
+
+// The redaction screen without its widgets: one picture (a picked photo copied into a private
+// working folder that goes with the screen, or a file handed in), the boxes that detection found
+// or the user added, their covering style, a live covered preview, and the export with its
+// history record. Loads, detection, previews and the export run off the GUI thread; the newest
+// pick wins and a detection of an earlier picture never lands. Lives on the GUI thread; every
+// change ends with stateChanged().
+class PrivacyRedactionModel : public QObject {
+    Q_OBJECT
+public:
+    inline static const QString toolID = QStringLiteral("privacy-redaction");
+    // The longest side of the picture the canvas shows, in pixels.
+    static constexpr int previewMaxSide = 1400;
+    // The manual box's place, and the smallest side a resize leaves.
+    static constexpr QRectF manualArea{0.25, 0.25, 0.5, 0.16};
+    static constexpr double minimumSide = 0.05;
+
+    struct State {
+        QString inputPath;  // what detection and export read
+        QString inputName;  // the user's own name for it
+        QImage picture;     // upright, full size: what the coverings are made from
+        QImage display;     // the same, at most previewMaxSide: what the canvas shows
+        QImage covered;     // `display` with the confirmed boxes covered (null: none confirmed)
+        quint64 pictureID = 0;
+        QList<RedactionCandidate> candidates;
+        RedactionStyle style = RedactionStyle::mosaic;
+        QString resultPath;
+        bool isLoading = false;
+        bool isDetecting = false;
+        bool isExporting = false;
+        bool textSearched = true; // false when the last detection could not read text
+        std::optional<ProcessingError> error;
+    };
+
+    // Where exports write and record, where working copies go and what detects; the defaults are
+    // the live output folder, the window's history, the private temporary root and the standard
+    // detectors.
+    struct Environment {
+        std::function<FileExportService()> exporter;
+        std::function<HistoryContext*()> history;
+        QString workingRoot;
+        RedactionDetectors detectors;
+        static Environment live();
+    };
+
+    // With `inputPath`, the file is read off the GUI thread and detected in when the screen first
+    // shows (appear()); a file that is no picture shows no canvas and detects nothing.
+    PrivacyRedactionModel(std::shared_ptr<PhotoPicker> picker, Environment environment, const QString& inputPath = {},
+                          QObject* parent = nullptr);
+    ~PrivacyRedactionModel() override;
+
+    const State& state() const { return m_state; }
+    QString workingFolderPath() const { return m_import.folderPath(); }
+    int confirmedCount() const;
+    bool hasPicture() const { return !m_state.picture.isNull(); }
+    // Whether the covered preview shows the current boxes (no render is running or waiting).
+    bool isPreviewCurrent() const { return !m_previewRunning && !m_previewPending; }
+
+    // The screen came into view: detects in a handed-in picture while it has no boxes.
+    void appear();
+    // Picking: ignored while an export runs; the newest pick wins; a refused one keeps the
+    // earlier picture and boxes.
+    void pickPhoto();
+    void dropFiles(const QStringList& paths);
+    void load(const PhotoPickerItemPtr& item);
+
+    void setStyle(RedactionStyle style);
+    void setConfirmed(const QUuid& id, bool confirmed);
+    void addManualArea();
+    void confirmAll();
+    void clearSelection();
+    // The box editor: the pointer in canvas points on a canvas of `canvasSize` points. A box
+    // keeps its id, place, kind and confirmation; an unknown id changes nothing.
+    void move(const QUuid& id, const QPointF& pointer, const QSizeF& canvasSize);
+    void resize(const QUuid& id, const QPointF& pointer, const QSizeF& canvasSize);
+
+    // Exports the confirmed boxes; ignored without an input and while an export runs (the result
+    // card's run-again included).
+    void exportImage();
+    void dismissError();
+
+    // The box arithmetic, in normalised coordinates.
+    // Centres the box on the pointer, kept inside the picture, sides at most 1.
+    static QRectF movedRect(const QRectF& rect, const QPointF& pointer);
+    // The bottom-right corner follows the pointer; sides at least minimumSide, never past the
+    // picture's edge (which wins over the minimum).
+    static QRectF resizedRect(const QRectF& rect, const QPointF& pointer);
+
+    // Texts, already looked up.
+    QString pickerTitle() const;
+    QString listTitle() const;
+    QString selectedCountText() const;
+    QString exportTitle() const;
+
+signals:
+    void stateChanged();
+
+private:
+    struct LoadOutcome;
+    struct DetectOutcome;
+    void changed() { emit stateChanged(); }
+    void finishLoad(const LoadOutcome& outcome);
+    void showPicture(QImage picture, QImage display);
+    void startDetection();
+    void boxesChanged();
+    void startPreview();
+    void replaceRect(const QUuid& id, const std::function<QRectF(const QRectF&)>& change);
+    void releaseWorkingCopy(const QString& path);
+
+    std::shared_ptr<PhotoPicker> m_picker;
+    Environment m_environment;
+    WorkingCopyImport m_import;
+    State m_state;
+    quint64 m_loadGeneration = 0;   // of a file handed in, which any pick overtakes
+    quint64 m_detectGeneration = 0; // of the picture detected in
+    quint64 m_previewGeneration = 0;
+    bool m_previewRunning = false;
+    bool m_previewPending = false;
+    bool m_handedIn = false;
+    bool m_appeared = false;
+};

@@ -1,0 +1,313 @@
+#include "Features/Enhancement/Privacy/PrivacyRedactionView.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Features/Enhancement/Privacy/RedactionCanvas.h"
+#include "Features/Organization/JunkCleaner/JunkActivitySpinner.h"
+#include "Shared/AppFont.h"
+#include "Shared/AppTheme.h"
+#include "Shared/Components/FileDialogPhotoPicker.h"
+#include "Shared/Components/PhotoPickerCard.h"
+#include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/ProcessingErrorView.h"
+#include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/ToolScreenHero.h"
+#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/WidgetStyle.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+QColor redactionAccent() { return AppTheme::accent(ToolCategory::Enhancement); }
+
+QWidget* redactionCard(const QString& name, QWidget* parent)
+{
+    auto* widget = new QWidget(parent);
+    widget->setObjectName(name);
+    ToolSurface::apply(widget, redactionAccent());
+    return widget;
+}
+
+QPushButton* redactionButton(const QString& key, const QString& objectName, QWidget* parent)
+{
+    auto* button = new QPushButton(AppLocalization::string(key), parent);
+    button->setObjectName(objectName);
+    button->setAccessibleName(button->text());
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+PrivacyRedactionView::PrivacyRedactionView(const QString& inputPath, QWidget* parent)
+    : QWidget(parent)
+    , m_model(new PrivacyRedactionModel(std::make_shared<FileDialogPhotoPicker>(this),
+                                        PrivacyRedactionModel::Environment::live(), inputPath, this))
+{
+    setObjectName(QStringLiteral("privacy-redaction-view"));
+    setWindowTitle(AppLocalization::string(QStringLiteral("截图隐私打码")));
+    build();
+    connect(m_model, &PrivacyRedactionModel::stateChanged, this, &PrivacyRedactionView::render);
+    render();
+}
+
+PrivacyRedactionView::PrivacyRedactionView(PrivacyRedactionModel* model, QWidget* parent)
+    : QWidget(parent), m_model(model)
+{
+    m_model->setParent(this);
+    setObjectName(QStringLiteral("privacy-redaction-view"));
+    setWindowTitle(AppLocalization::string(QStringLiteral("截图隐私打码")));
+    build();
+    connect(m_model, &PrivacyRedactionModel::stateChanged, this, &PrivacyRedactionView::render);
+    render();
+}
+
+void PrivacyRedactionView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_model->appear();
+}
+
+void PrivacyRedactionView::build()
+{
+    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("privacy-redaction-scroll"));
+    content->setObjectName(QStringLiteral("privacy-redaction-content"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 100);
+    column->setSpacing(20);
+
+    column->addWidget(new ToolScreenHero(QStringLiteral("截图隐私打码"),
+                                         QStringLiteral("自动识别敏感文字、号码与人脸，支持马赛克、高斯模糊与黑色遮盖条。"),
+                                         QStringLiteral("eye.slash"), ToolCategory::Enhancement, std::nullopt,
+                                         PrivacyRedactionModel::toolID, content));
+    m_picker = new PhotoPickerCard(QStringLiteral("选择截图"), QStringLiteral("不会上传截图，也不会修改原图，全部在本地安全处理"),
+                                   AppTheme::teal(), content);
+    m_picker->setObjectName(QStringLiteral("privacy-redaction-picker"));
+    m_picker->acceptFileDrops([this](const QStringList& paths) { m_model->dropFiles(paths); },
+                              [this] { return !m_model->state().isExporting; });
+    connect(m_picker, &QAbstractButton::clicked, m_model, &PrivacyRedactionModel::pickPhoto);
+    column->addWidget(m_picker);
+
+    m_editing = new QWidget(content);
+    m_editing->setObjectName(QStringLiteral("privacy-redaction-editing"));
+    auto* editing = new QVBoxLayout(m_editing);
+    editing->setContentsMargins(0, 0, 0, 0);
+    editing->setSpacing(20);
+    m_canvasSection = buildCanvasSection(m_editing);
+    editing->addWidget(m_canvasSection);
+    editing->addWidget(buildStyleCard(m_editing));
+
+    m_detectingRow = redactionCard(QStringLiteral("privacy-redaction-detecting"), m_editing);
+    auto* detecting = new QHBoxLayout(m_detectingRow);
+    detecting->setContentsMargins(14, 14, 14, 14);
+    detecting->setSpacing(10);
+    detecting->addWidget(new JunkActivitySpinner(16, redactionAccent(), m_detectingRow));
+    QLabel* detectingText = WidgetStyle::textLabel(
+        AppLocalization::string(QStringLiteral("正在智能识别敏感信息（手机号/身份证/卡号/人脸）…")),
+        AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_detectingRow);
+    detectingText->setWordWrap(true);
+    detecting->addWidget(detectingText, 1);
+    editing->addWidget(m_detectingRow);
+
+    m_textNotice = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("未安装文字识别语言数据，本次只查找了人脸和二维码/条码，没有查找文字。")),
+                                          AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), m_editing);
+    m_textNotice->setObjectName(QStringLiteral("privacy-redaction-text-notice"));
+    m_textNotice->setWordWrap(true);
+    editing->addWidget(m_textNotice);
+
+    editing->addWidget(buildListCard(m_editing));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    QPushButton* add = redactionButton(QStringLiteral("手动添加打码框"), QStringLiteral("privacy-redaction-add"), m_editing);
+    add->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("plus.rectangle.on.rectangle"), 14, 4, AppTheme::ink(),
+                                            devicePixelRatioF()));
+    connect(add, &QPushButton::clicked, m_model, &PrivacyRedactionModel::addManualArea);
+    buttons->addWidget(add);
+    m_selectAll = redactionButton(QStringLiteral("全选"), QStringLiteral("privacy-redaction-select-all"), m_editing);
+    connect(m_selectAll, &QPushButton::clicked, m_model, &PrivacyRedactionModel::confirmAll);
+    buttons->addWidget(m_selectAll);
+    m_clearSelection = redactionButton(QStringLiteral("清空选择"), QStringLiteral("privacy-redaction-clear"), m_editing);
+    connect(m_clearSelection, &QPushButton::clicked, m_model, &PrivacyRedactionModel::clearSelection);
+    buttons->addWidget(m_clearSelection);
+    buttons->addStretch(1);
+    editing->addLayout(buttons);
+
+    m_action = new PrimaryToolActionButton(QStringLiteral("导出打码图片"), QStringLiteral("eye.slash"), AppTheme::teal(), m_editing);
+    m_action->setObjectName(QStringLiteral("privacy-redaction-export"));
+    m_action->setAction([this] { m_model->exportImage(); });
+    editing->addWidget(m_action);
+    m_exportHint = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("请至少勾选一个打码区域，或手动添加打码框后再导出。")),
+                                          AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_editing);
+    m_exportHint->setObjectName(QStringLiteral("privacy-redaction-export-hint"));
+    m_exportHint->setWordWrap(true);
+    editing->addWidget(m_exportHint);
+    column->addWidget(m_editing);
+
+    m_resultSlot = new QWidget(content);
+    m_resultLayout = new QVBoxLayout(m_resultSlot);
+    m_resultLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_resultSlot);
+    column->addStretch(1);
+}
+
+QWidget* PrivacyRedactionView::buildCanvasSection(QWidget* parent)
+{
+    auto* section = new QWidget(parent);
+    section->setObjectName(QStringLiteral("privacy-redaction-canvas-section"));
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(4);
+    header->addWidget(WidgetStyle::symbolLabel(QStringLiteral("eye.slash.fill"), 12, redactionAccent(), section));
+    QLabel* title = WidgetStyle::textLabel(
+        AppLocalization::string(QStringLiteral("打码实时预览（拖动圆点调节大小，拖动方框调整位置）")),
+        AppFont::font(AppFont::kCaption, QFont::DemiBold), redactionAccent(), section);
+    title->setWordWrap(true);
+    header->addWidget(title, 1);
+    column->addLayout(header);
+    m_canvas = new RedactionCanvas(section);
+    m_canvas->setAccessibleName(title->text());
+    m_canvas->setDragHandler([this](const QUuid& id, RedactionCanvas::Part part, const QPointF& pointer, const QSizeF& size) {
+        if (part == RedactionCanvas::Part::outline)
+            m_model->move(id, pointer, size);
+        else
+            m_model->resize(id, pointer, size);
+    });
+    column->addWidget(m_canvas);
+    return section;
+}
+
+QWidget* PrivacyRedactionView::buildStyleCard(QWidget* parent)
+{
+    QWidget* styleCard = redactionCard(QStringLiteral("privacy-redaction-style"), parent);
+    auto* column = new QVBoxLayout(styleCard);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(8);
+    column->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("遮盖样式")),
+                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), styleCard));
+    auto* segments = new QHBoxLayout;
+    segments->setSpacing(0);
+    m_styleGroup = new QButtonGroup(styleCard);
+    const QList<RedactionStyle>& styles = RedactionStyles::allCases();
+    for (int i = 0; i < styles.size(); ++i) {
+        auto* segment = new QPushButton(AppLocalization::string(RedactionStyles::rawValue(styles[i])), styleCard);
+        segment->setObjectName(QStringLiteral("privacy-redaction-style-%1").arg(i));
+        segment->setAccessibleName(segment->text());
+        segment->setAccessibleDescription(AppLocalization::string(QStringLiteral("遮盖样式")));
+        segment->setCheckable(true);
+        segment->setStyleSheet(QStringLiteral("QPushButton { background: rgba(118,118,128,0.12); border: none; padding: 6px 10px; }"
+                                              "QPushButton:checked { background: white; font-weight: 600; border-radius: 6px; }"
+                                              "QPushButton:focus { border: 2px solid %1; border-radius: 6px; }")
+                                   .arg(WidgetStyle::rgba(redactionAccent())));
+        m_styleGroup->addButton(segment, i);
+        segments->addWidget(segment, 1);
+    }
+    connect(m_styleGroup, &QButtonGroup::idClicked, this,
+            [this](int id) { m_model->setStyle(RedactionStyles::allCases().value(id)); });
+    column->addLayout(segments);
+    return styleCard;
+}
+
+QWidget* PrivacyRedactionView::buildListCard(QWidget* parent)
+{
+    QWidget* listCard = redactionCard(QStringLiteral("privacy-redaction-list"), parent);
+    auto* column = new QVBoxLayout(listCard);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    auto* header = new QHBoxLayout;
+    m_listTitle = WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), listCard);
+    m_listTitle->setObjectName(QStringLiteral("privacy-redaction-list-title"));
+    m_listTitle->setWordWrap(true);
+    header->addWidget(m_listTitle, 1);
+    m_listCount = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), listCard);
+    m_listCount->setObjectName(QStringLiteral("privacy-redaction-list-count"));
+    header->addWidget(m_listCount);
+    column->addLayout(header);
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(6);
+    column->addLayout(m_rows);
+    return listCard;
+}
+
+void PrivacyRedactionView::renderRows()
+{
+    const QList<RedactionCandidate>& candidates = m_model->state().candidates;
+    // Rows are made anew only when boxes come or go; a toggle or a drag keeps them.
+    bool same = candidates.size() == m_shownRows.size();
+    for (qsizetype i = 0; same && i < candidates.size(); ++i)
+        same = candidates[i].id == m_shownRows[i].id && candidates[i].kind == m_shownRows[i].kind;
+    if (!same) {
+        WidgetStyle::clearLayout(m_rows);
+        for (qsizetype i = 0; i < candidates.size(); ++i) {
+            const RedactionCandidate& candidate = candidates[i];
+            auto* toggle = new QCheckBox(RedactionKinds::title(candidate.kind), m_rows->parentWidget());
+            toggle->setObjectName(QStringLiteral("privacy-redaction-row-%1").arg(i));
+            toggle->setAccessibleName(toggle->text());
+            toggle->setIcon(WidgetStyle::symbolWithGap(RedactionKinds::symbolName(candidate.kind), 16, 4, AppTheme::ink(),
+                                                       devicePixelRatioF()));
+            connect(toggle, &QCheckBox::toggled, this,
+                    [this, id = candidate.id](bool on) { m_model->setConfirmed(id, on); });
+            m_rows->addWidget(toggle);
+        }
+    }
+    m_shownRows = candidates;
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        auto* toggle = qobject_cast<QCheckBox*>(m_rows->itemAt(int(i))->widget());
+        const QSignalBlocker block(toggle);
+        toggle->setChecked(candidates[i].isConfirmed);
+    }
+}
+
+void PrivacyRedactionView::render()
+{
+    const PrivacyRedactionModel::State& s = m_model->state();
+    m_picker->setTexts(m_model->pickerTitle(),
+                       AppLocalization::string(QStringLiteral("不会上传截图，也不会修改原图，全部在本地安全处理")));
+    m_picker->setEnabled(!s.isExporting);
+
+    m_editing->setVisible(!s.inputPath.isEmpty());
+    m_canvasSection->setVisible(!s.display.isNull());
+    m_canvas->setImage(s.covered.isNull() ? s.display : s.covered);
+    m_canvas->setCandidates(s.candidates);
+    m_styleGroup->button(int(RedactionStyles::allCases().indexOf(s.style)))->setChecked(true);
+    m_detectingRow->setVisible(s.isDetecting);
+    m_textNotice->setVisible(!s.isDetecting && !s.textSearched);
+    m_listTitle->setText(m_model->listTitle());
+    m_listCount->setText(m_model->selectedCountText());
+    renderRows();
+    m_selectAll->setVisible(!s.candidates.isEmpty());
+    m_clearSelection->setVisible(!s.candidates.isEmpty());
+    const bool anyConfirmed = m_model->confirmedCount() > 0;
+    m_action->setVisible(anyConfirmed);
+    m_action->setTitleText(m_model->exportTitle());
+    m_action->setActionDisabled(s.isExporting || s.isLoading);
+    m_exportHint->setVisible(!anyConfirmed);
+
+    if (s.resultPath != m_shownResult) {
+        m_shownResult = s.resultPath;
+        delete m_resultCard;
+        m_resultCard = nullptr;
+        if (!s.resultPath.isEmpty()) {
+            m_resultCard = new ProcessingResultCard({s.resultPath}, QStringLiteral("打码图片已生成"), s.inputPath,
+                                                    [model = QPointer<PrivacyRedactionModel>(m_model)] {
+                                                        if (model)
+                                                            model->exportImage();
+                                                    },
+                                                    m_resultSlot);
+            m_resultCard->setObjectName(QStringLiteral("privacy-redaction-result"));
+            m_resultLayout->addWidget(m_resultCard);
+        }
+    }
+    if (s.error && !m_errorView) {
+        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<PrivacyRedactionModel>(m_model)] {
+            if (model)
+                model->dismissError();
+        });
+    }
+}
