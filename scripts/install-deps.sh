@@ -45,6 +45,9 @@ packages=(
   # benchmarks: the enhancement workbench's per-change render, document straightening and page
   # filters, and the annotation export, beside ImageMagick
   imagemagick
+  # benchmarks: the long image, collage, grid tiles and icon package beside ImageMagick, and
+  # the icon file checked with icotool
+  icoutils
   # running the window without a display (tests, screenshots)
   xvfb xauth
   # tests: chattr makes a file that even root cannot remove

@@ -50,6 +50,8 @@ QProgressBar* scanProgressBar(const QString& name, QWidget* parent)
 
 } // namespace
 
+JunkCleanConfirmationDialog* HomeHealthScanCard::confirmation() const { return m_dialog; }
+
 HomeHealthScanCard::HomeHealthScanCard(HomeDashboardModel* model, QWidget* parent)
     : HomeCardFrame(HomeCardStyle::cardFill(), scanCardOutline(), 1.5, 14, parent)
     , m_model(model)

@@ -22,7 +22,7 @@ public:
 
     void render();
     // The open confirmation of a clean, if any.
-    JunkCleanConfirmationDialog* confirmation() const { return m_dialog; }
+    JunkCleanConfirmationDialog* confirmation() const;
 
 private:
     void requestClean();
