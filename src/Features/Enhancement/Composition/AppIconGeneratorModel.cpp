@@ -6,6 +6,7 @@
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/HistoryContainer.h"
+#include "Features/Enhancement/Composition/PickedPhotoCopies.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ReviewRequestService.h"
 
@@ -15,12 +16,12 @@
 
 namespace {
 
-struct LoadOutcome {
+struct IconLoadOutcome {
     QImage image;
     QString name;
 };
 
-struct PackageOutcome {
+struct IconPackageOutcome {
     QString folder;
     qint64 bytes = 0;
     QString failure; // the system's message
@@ -31,10 +32,7 @@ struct PackageOutcome {
 AppIconGeneratorModel::Environment AppIconGeneratorModel::Environment::live()
 {
     Environment environment;
-    environment.history = []() -> HistoryContext* {
-        HistoryContainer* container = HistoryContainer::shared();
-        return container ? &container->mainContext() : nullptr;
-    };
+    environment.history = CompositionEnvironment::live().history;
     return environment;
 }
 
@@ -57,7 +55,7 @@ void AppIconGeneratorModel::loadImage(const QString& path)
     m_loading = true;
     changed();
     deliverResult(QtConcurrent::run([path] {
-                      LoadOutcome outcome;
+                      IconLoadOutcome outcome;
                       outcome.name = QFileInfo(path).fileName();
                       try {
                           outcome.image = ImageFileRenderer::storedImage(path);
@@ -65,7 +63,7 @@ void AppIconGeneratorModel::loadImage(const QString& path)
                       }
                       return outcome;
                   }),
-                  this, [this, generation](const LoadOutcome& outcome) {
+                  this, [this, generation](const IconLoadOutcome& outcome) {
                       if (generation != m_loadGeneration)
                           return; // a newer pick replaced this one
                       m_loading = false;
@@ -108,7 +106,7 @@ void AppIconGeneratorModel::generateIcons()
     const QString parent = m_environment.packageFolder.isEmpty() ? FileExportService::temporaryRoot()
                                                                  : m_environment.packageFolder;
     deliverResult(QtConcurrent::run([image = m_state.sourceImage, options = m_state.options, parent] {
-                      PackageOutcome outcome;
+                      IconPackageOutcome outcome;
                       try {
                           outcome.folder = AppIconGeneratorService::generateIconPackage(image, options, parent);
                           outcome.bytes = DirectorySize::calculateDirectorySize(outcome.folder);
@@ -117,7 +115,7 @@ void AppIconGeneratorModel::generateIcons()
                       }
                       return outcome;
                   }),
-                  this, [this](const PackageOutcome& outcome) {
+                  this, [this](const IconPackageOutcome& outcome) {
                       m_state.isProcessing = false;
                       if (outcome.folder.isEmpty()) {
                           m_state.errorMessage = AppLocalization::string(QStringLiteral("生成失败：")) + outcome.failure;

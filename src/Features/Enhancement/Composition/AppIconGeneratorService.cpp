@@ -147,14 +147,14 @@ bool AppIconGeneratorService::isPackageName(const QString& name)
 
 namespace {
 
-void throwIfFailed(int error, const QString& path)
+void throwIconWriteError(int error, const QString& path)
 {
     if (error != 0)
         throw FileSystemError::fromErrno(error, path);
 }
 
 // Writes one rendition as `name` in `folder`; a size that cannot be rendered is left out.
-void writeIcon(const DirectoryHandle& folder, const QString& name, const QImage& source, int size)
+void writeIconFile(const DirectoryHandle& folder, const QString& name, const QImage& source, int size)
 {
     const std::optional<QImage> icon = AppIconGeneratorService::resize(source, size, size);
     if (!icon)
@@ -162,10 +162,10 @@ void writeIcon(const DirectoryHandle& folder, const QString& name, const QImage&
     const std::optional<QByteArray> png = AppIconGeneratorService::pngData(*icon);
     if (!png)
         return;
-    throwIfFailed(folder.writeFile(name, *png, 0644), QDir(folder.path()).filePath(name));
+    throwIconWriteError(folder.writeFile(name, *png, 0644), QDir(folder.path()).filePath(name));
 }
 
-DirectoryHandle makeFolder(const DirectoryHandle& parent, const QString& name)
+DirectoryHandle makeIconFolder(const DirectoryHandle& parent, const QString& name)
 {
     bool created = false;
     DirectoryHandle folder = parent.folderOrCreate(name, 0755, &created);
@@ -174,7 +174,7 @@ DirectoryHandle makeFolder(const DirectoryHandle& parent, const QString& name)
     return folder;
 }
 
-void writePackage(const DirectoryHandle& root, const QImage& source, const IconGenerationOptions& options)
+void writeIconPackage(const DirectoryHandle& root, const QImage& source, const IconGenerationOptions& options)
 {
     using S = AppIconGeneratorService;
     if (options.generateFavicon) {
@@ -186,26 +186,26 @@ void writePackage(const DirectoryHandle& root, const QImage& source, const IconG
                 entries.append({size, size, *png});
         }
         if (!entries.isEmpty())
-            throwIfFailed(root.writeFile(S::iconFileName, S::createICOData(entries), 0644),
+            throwIconWriteError(root.writeFile(S::iconFileName, S::createICOData(entries), 0644),
                           QDir(root.path()).filePath(S::iconFileName));
         for (const S::NamedSize& icon : S::webIcons())
-            writeIcon(root, icon.name, source, icon.size);
+            writeIconFile(root, icon.name, source, icon.size);
     }
     if (options.generateIOS) {
-        const DirectoryHandle set = makeFolder(root, QStringLiteral("AppIcon.appiconset"));
+        const DirectoryHandle set = makeIconFolder(root, QStringLiteral("AppIcon.appiconset"));
         for (const S::NamedSize& icon : S::iosIcons())
-            writeIcon(set, icon.name, source, icon.size);
-        throwIfFailed(set.writeFile(QStringLiteral("Contents.json"), S::assetCatalogContents(), 0644),
+            writeIconFile(set, icon.name, source, icon.size);
+        throwIconWriteError(set.writeFile(QStringLiteral("Contents.json"), S::assetCatalogContents(), 0644),
                       QDir(set.path()).filePath(QStringLiteral("Contents.json")));
     }
     if (options.generateMacOS) {
-        const DirectoryHandle set = makeFolder(root, QStringLiteral("AppIcon.iconset"));
+        const DirectoryHandle set = makeIconFolder(root, QStringLiteral("AppIcon.iconset"));
         for (const S::NamedSize& icon : S::macIcons())
-            writeIcon(set, icon.name, source, icon.size);
+            writeIconFile(set, icon.name, source, icon.size);
     }
     if (options.generateAndroid) {
         for (const S::NamedSize& density : S::androidFolders())
-            writeIcon(makeFolder(root, density.name), QStringLiteral("ic_launcher.png"), source, density.size);
+            writeIconFile(makeIconFolder(root, density.name), QStringLiteral("ic_launcher.png"), source, density.size);
     }
 }
 
@@ -218,9 +218,9 @@ QString AppIconGeneratorService::generateIconPackage(const QImage& source, const
     if (!parent.isOpen())
         throw FileSystemError::fromErrno(parent.error(), parentFolder);
     const QString name = packagePrefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    const DirectoryHandle root = makeFolder(parent, name);
+    const DirectoryHandle root = makeIconFolder(parent, name);
     try {
-        writePackage(root, source, options);
+        writeIconPackage(root, source, options);
     } catch (...) {
         // A package that stopped half-way is no package: it goes whole, never through a link.
         parent.removeAll(name);

@@ -100,7 +100,7 @@ private:
     bool m_targeted = false;
 };
 
-QPushButton* filledButton(const QString& symbol, const QString& key, const QString& name, double opacity, QWidget* parent)
+QPushButton* iconResultButton(const QString& symbol, const QString& key, const QString& name, double opacity, QWidget* parent)
 {
     auto* button = new QPushButton(ButtonText::escaped(AppLocalization::string(key)), parent);
     button->setObjectName(name);
@@ -253,12 +253,12 @@ void AppIconGeneratorView::build()
     result->contentLayout()->addWidget(line);
     auto* actions = new QHBoxLayout;
     actions->setSpacing(12);
-    QPushButton* reveal = filledButton(QStringLiteral("folder"), QStringLiteral("在访达中显示"), QStringLiteral("app-icon-reveal"), 1.0, result);
+    QPushButton* reveal = iconResultButton(QStringLiteral("folder"), QStringLiteral("在访达中显示"), QStringLiteral("app-icon-reveal"), 1.0, result);
     connect(reveal, &QPushButton::clicked, this, [this] {
         if (m_model->state().generatedPath && m_services.reveal)
             m_services.reveal(*m_model->state().generatedPath);
     });
-    QPushButton* share = filledButton(QStringLiteral("folder.badge.gearshape"), QStringLiteral("存储 / 导出文件夹"),
+    QPushButton* share = iconResultButton(QStringLiteral("folder.badge.gearshape"), QStringLiteral("存储 / 导出文件夹"),
                                       QStringLiteral("app-icon-share"), 0.85, result);
     connect(share, &QPushButton::clicked, this, [this, share] {
         if (m_model->state().generatedPath && m_services.share)

@@ -15,7 +15,7 @@
 namespace {
 
 // The longest side any canvas has: previews never need more.
-int largestCanvasSide()
+int largestCollageCanvasSide()
 {
     int side = 0;
     for (CollageTemplate t : CollageTemplates::allCases())
@@ -23,20 +23,9 @@ int largestCanvasSide()
     return side;
 }
 
-double evenStep(double value, double maximum) { return std::clamp(std::round(value / 2) * 2, 0.0, maximum); }
+double evenSliderStep(double value, double maximum) { return std::clamp(std::round(value / 2) * 2, 0.0, maximum); }
 
 } // namespace
-
-CollageModel::Environment CollageModel::Environment::live()
-{
-    Environment environment;
-    environment.exporter = &FileExportService::live;
-    environment.history = []() -> HistoryContext* {
-        HistoryContainer* container = HistoryContainer::shared();
-        return container ? &container->mainContext() : nullptr;
-    };
-    return environment;
-}
 
 CollageModel::CollageModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
     : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
@@ -72,7 +61,7 @@ void CollageModel::load(const QList<PhotoPickerItemPtr>& items)
     m_state.pickerNotice.reset();
     m_state.error.reset();
     m_state.importFeedback.reset();
-    const int side = largestCanvasSide();
+    const int side = largestCollageCanvasSide();
     const bool started = m_import.start(
         this, items, QStringLiteral("collage-input"),
         [side](const QString& copy) {
@@ -119,7 +108,7 @@ void CollageModel::setTemplate(CollageTemplate canvas)
 
 void CollageModel::setSpacing(double spacing)
 {
-    const double value = evenStep(spacing, 40);
+    const double value = evenSliderStep(spacing, 40);
     if (m_state.spacing == value)
         return;
     m_state.spacing = value;
@@ -129,7 +118,7 @@ void CollageModel::setSpacing(double spacing)
 
 void CollageModel::setCornerRadius(double radius)
 {
-    const double value = evenStep(radius, 36);
+    const double value = evenSliderStep(radius, 36);
     if (m_state.cornerRadius == value)
         return;
     m_state.cornerRadius = value;

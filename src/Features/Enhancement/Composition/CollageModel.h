@@ -44,12 +44,7 @@ public:
         bool isLoading = false;
     };
 
-    struct Environment {
-        std::function<FileExportService()> exporter;
-        std::function<HistoryContext*()> history;
-        QString workingRoot;
-        static Environment live();
-    };
+    using Environment = CompositionEnvironment;
 
     CollageModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent = nullptr);
     ~CollageModel() override;

@@ -58,7 +58,7 @@ QString title(CollageTemplate t) { return AppLocalization::string(titleKey(t)); 
 namespace {
 
 // Draws `image` covering `cell` (centred, cropped equally on both sides) inside rounded corners.
-void drawCell(QPainter& painter, const QImage& image, const QRectF& cell, double radius)
+void drawCollageCell(QPainter& painter, const QImage& image, const QRectF& cell, double radius)
 {
     if (image.isNull() || cell.isEmpty())
         return;
@@ -74,7 +74,7 @@ void drawCell(QPainter& painter, const QImage& image, const QRectF& cell, double
     painter.restore();
 }
 
-QImage blankCanvas(const QSize& size, const QColor& background)
+QImage blankCollageCanvas(const QSize& size, const QColor& background)
 {
     QImage canvas(size, background.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     canvas.fill(background);
@@ -112,7 +112,7 @@ QImage CollageService::renderImage(const QList<QImage>& images, CollageTemplate 
                                    const QColor& background, double scale)
 {
     const QSize full = CollageTemplates::canvasSize(t);
-    QImage canvas = blankCanvas(QSize(std::max(1, int(std::lround(full.width() * scale))),
+    QImage canvas = blankCollageCanvas(QSize(std::max(1, int(std::lround(full.width() * scale))),
                                       std::max(1, int(std::lround(full.height() * scale)))),
                                 background);
     const Grid g = grid(int(images.size()), t, spacing);
@@ -121,7 +121,7 @@ QImage CollageService::renderImage(const QList<QImage>& images, CollageTemplate 
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.scale(scale, scale);
     for (int i = 0; i < images.size(); ++i)
-        drawCell(painter, images[i], g.cell(i, spacing), cornerRadius);
+        drawCollageCell(painter, images[i], g.cell(i, spacing), cornerRadius);
     return canvas;
 }
 
@@ -131,7 +131,7 @@ QString CollageService::render(const QStringList& paths, CollageTemplate t, doub
     if (paths.isEmpty() || paths.size() > maxPhotos)
         throw ProcessingError::noInput();
     const Grid g = grid(int(paths.size()), t, spacing);
-    QImage canvas = blankCanvas(CollageTemplates::canvasSize(t), background);
+    QImage canvas = blankCollageCanvas(CollageTemplates::canvasSize(t), background);
     {
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -147,7 +147,7 @@ QString CollageService::render(const QStringList& paths, CollageTemplate t, doub
             if (!QFileInfo(paths[i]).isFile())
                 throw ProcessingError::unreadableFile(paths[i]);
             const QImage photo = ImageFileRenderer::normalizedImageCovering(paths[i], needed);
-            drawCell(painter, photo, cell, cornerRadius);
+            drawCollageCell(painter, photo, cell, cornerRadius);
         }
     }
     const QByteArray bytes = ImageFileWriter::encode(canvas, StillImageFormat::Jpeg, jpegQuality);

@@ -26,12 +26,12 @@
 
 namespace {
 
-QColor accent() { return AppTheme::accent(ToolCategory::Enhancement); }
+QColor collageAccent() { return AppTheme::accent(ToolCategory::Enhancement); }
 
 // A picture fitted into the widget, in a rounded outline; `maxHeight` caps the height taken.
-class RoundedPicture : public QWidget {
+class CollagePreviewPicture : public QWidget {
 public:
-    RoundedPicture(int maxHeight, double radius, QWidget* parent) : QWidget(parent), m_maxHeight(maxHeight), m_radius(radius)
+    CollagePreviewPicture(int maxHeight, double radius, QWidget* parent) : QWidget(parent), m_maxHeight(maxHeight), m_radius(radius)
     {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
@@ -78,11 +78,11 @@ private:
     double m_radius;
 };
 
-QWidget* accentCard(const QString& name, QWidget* parent, QVBoxLayout** layout)
+QWidget* collageCard(const QString& name, QWidget* parent, QVBoxLayout** layout)
 {
     auto* card = new QWidget(parent);
     card->setObjectName(name);
-    ToolSurface::apply(card, accent());
+    ToolSurface::apply(card, collageAccent());
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
@@ -90,11 +90,10 @@ QWidget* accentCard(const QString& name, QWidget* parent, QVBoxLayout** layout)
     return card;
 }
 
-QSlider* stepSlider(const QString& name, const QString& accessibleKey, int steps, QWidget* parent)
+QSlider* collageSlider(const QString& name, int steps, QWidget* parent)
 {
     auto* slider = new QSlider(Qt::Horizontal, parent);
     slider->setObjectName(name);
-    slider->setAccessibleName(AppLocalization::string(accessibleKey));
     slider->setRange(0, steps);
     return slider;
 }
@@ -143,22 +142,22 @@ void CollageView::build()
     live->setSpacing(8);
     auto* liveHead = new QHBoxLayout;
     liveHead->setSpacing(4);
-    liveHead->addWidget(WidgetStyle::symbolLabel(QStringLiteral("sparkles"), 12, accent(), m_live));
+    liveHead->addWidget(WidgetStyle::symbolLabel(QStringLiteral("sparkles"), 12, collageAccent(), m_live));
     liveHead->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("collage.live.title")),
-                                               AppFont::font(AppFont::kCaption, QFont::DemiBold), accent(), m_live));
+                                               AppFont::font(AppFont::kCaption, QFont::DemiBold), collageAccent(), m_live));
     liveHead->addStretch(1);
     m_templateTitle = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_live);
     m_templateTitle->setObjectName(QStringLiteral("collage-template-title"));
     liveHead->addWidget(m_templateTitle);
     live->addLayout(liveHead);
-    m_preview = new RoundedPicture(280, 18, m_live);
+    m_preview = new CollagePreviewPicture(280, 18, m_live);
     m_preview->setObjectName(QStringLiteral("collage-live-preview"));
     live->addWidget(m_preview);
     column->addWidget(m_live);
 
     // The order strip.
     QVBoxLayout* strip = nullptr;
-    m_strip = accentCard(QStringLiteral("collage-reorder"), content, &strip);
+    m_strip = collageCard(QStringLiteral("collage-reorder"), content, &strip);
     strip->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("collage.reorder.title")),
                                             AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), m_strip));
     auto* cells = new QWidget(m_strip);
@@ -170,7 +169,7 @@ void CollageView::build()
 
     // The options.
     QVBoxLayout* controls = nullptr;
-    m_controls = accentCard(QStringLiteral("collage-controls"), content, &controls);
+    m_controls = collageCard(QStringLiteral("collage-controls"), content, &controls);
     controls->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("collage.template.section")),
                                                AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), m_controls));
     QStringList titles;
@@ -183,12 +182,12 @@ void CollageView::build()
     controls->addWidget(m_templates);
     m_spacingLabel = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::ink(), m_controls);
     controls->addWidget(m_spacingLabel);
-    m_spacingSlider = stepSlider(QStringLiteral("collage-spacing"), QStringLiteral("collage.spacing.format"), 20, m_controls);
+    m_spacingSlider = collageSlider(QStringLiteral("collage-spacing"), 20, m_controls);
     connect(m_spacingSlider, &QSlider::valueChanged, this, [this](int step) { m_model->setSpacing(step * 2.0); });
     controls->addWidget(m_spacingSlider);
     m_cornerLabel = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::ink(), m_controls);
     controls->addWidget(m_cornerLabel);
-    m_cornerSlider = stepSlider(QStringLiteral("collage-corner-radius"), QStringLiteral("collage.corner-radius.format"), 18, m_controls);
+    m_cornerSlider = collageSlider(QStringLiteral("collage-corner-radius"), 18, m_controls);
     connect(m_cornerSlider, &QSlider::valueChanged, this, [this](int step) { m_model->setCornerRadius(step * 2.0); });
     controls->addWidget(m_cornerSlider);
     m_hint = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_controls);
@@ -248,14 +247,14 @@ void CollageView::rebuildStrip()
         auto* buttons = new QHBoxLayout;
         buttons->setSpacing(2);
         if (i > 0) {
-            QPushButton* front = WidgetStyle::iconButton(QStringLiteral("chevron.left"), accent(), QStringLiteral("上移"),
+            QPushButton* front = WidgetStyle::iconButton(QStringLiteral("chevron.left"), collageAccent(), QStringLiteral("上移"),
                                                          QStringLiteral("collage-move-front-%1").arg(i), cell);
             connect(front, &QPushButton::clicked, this, [this, i] { m_model->moveToFront(i); });
             buttons->addWidget(front);
         }
         buttons->addStretch(1);
         if (i + 1 < n) {
-            QPushButton* back = WidgetStyle::iconButton(QStringLiteral("chevron.right"), accent(), QStringLiteral("下移"),
+            QPushButton* back = WidgetStyle::iconButton(QStringLiteral("chevron.right"), collageAccent(), QStringLiteral("下移"),
                                                         QStringLiteral("collage-move-back-%1").arg(i), cell);
             connect(back, &QPushButton::clicked, this, [this, i] { m_model->moveToBack(i); });
             buttons->addWidget(back);
@@ -281,7 +280,7 @@ void CollageView::render()
     m_controls->setVisible(loaded);
     m_action->setVisible(loaded);
     m_templateTitle->setText(CollageTemplates::title(s.canvas));
-    static_cast<RoundedPicture*>(m_preview)->setPicture(s.liveCollage);
+    static_cast<CollagePreviewPicture*>(m_preview)->setPicture(s.liveCollage);
     if (m_shownStrip != s.inputPaths) {
         m_shownStrip = s.inputPaths;
         rebuildStrip();
@@ -289,6 +288,9 @@ void CollageView::render()
     m_templates->setCurrentIndex(int(CollageTemplates::allCases().indexOf(s.canvas)));
     m_spacingLabel->setText(AppLocalization::format(QStringLiteral("collage.spacing.format"), {qlonglong(s.spacing)}));
     m_cornerLabel->setText(AppLocalization::format(QStringLiteral("collage.corner-radius.format"), {qlonglong(s.cornerRadius)}));
+    // The sliders are named by what their labels say, values included.
+    m_spacingSlider->setAccessibleName(m_spacingLabel->text());
+    m_cornerSlider->setAccessibleName(m_cornerLabel->text());
     for (auto [slider, value] : {std::pair{m_spacingSlider, s.spacing}, std::pair{m_cornerSlider, s.cornerRadius}}) {
         if (slider->value() != int(value / 2)) {
             const QSignalBlocker blocker(slider);

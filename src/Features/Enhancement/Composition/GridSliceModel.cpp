@@ -14,7 +14,7 @@
 
 namespace {
 
-struct RunOutcome {
+struct GridSliceRunOutcome {
     QStringList tiles;
     std::optional<ProcessingError> error;
 };
@@ -46,17 +46,6 @@ const QList<GridSliceModel::Preset>& GridSliceModel::grids()
         {3, 2, QStringLiteral("6 格 (3×2)")}, {3, 3, QStringLiteral("9 格 (3×3)")}, {4, 4, QStringLiteral("16 格 (4×4)")},
     };
     return presets;
-}
-
-GridSliceModel::Environment GridSliceModel::Environment::live()
-{
-    Environment environment;
-    environment.exporter = &FileExportService::live;
-    environment.history = []() -> HistoryContext* {
-        HistoryContainer* container = HistoryContainer::shared();
-        return container ? &container->mainContext() : nullptr;
-    };
-    return environment;
 }
 
 GridSliceModel::GridSliceModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
@@ -159,7 +148,7 @@ void GridSliceModel::process()
     m_state.isProcessing = true;
     changed();
     deliverResult(QtConcurrent::run([path, columns, rows, square, exporter = m_environment.exporter] {
-                      RunOutcome outcome;
+                      GridSliceRunOutcome outcome;
                       try {
                           outcome.tiles = GridSliceService(exporter()).slice(path, columns, rows, square);
                       } catch (const ProcessingError& e) {
@@ -169,7 +158,7 @@ void GridSliceModel::process()
                       }
                       return outcome;
                   }),
-                  this, [this, name](const RunOutcome& outcome) {
+                  this, [this, name](const GridSliceRunOutcome& outcome) {
                       m_state.isProcessing = false;
                       if (outcome.error) {
                           m_state.error = outcome.error;

@@ -56,12 +56,7 @@ public:
         bool isLoading = false;
     };
 
-    struct Environment {
-        std::function<FileExportService()> exporter;
-        std::function<HistoryContext*()> history;
-        QString workingRoot;
-        static Environment live();
-    };
+    using Environment = CompositionEnvironment;
 
     GridSliceModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent = nullptr);
     ~GridSliceModel() override;

@@ -22,7 +22,7 @@
 #include <QScrollArea>
 
 namespace {
-QColor accent() { return AppTheme::accent(ToolCategory::Enhancement); }
+QColor gridSliceAccent() { return AppTheme::accent(ToolCategory::Enhancement); }
 } // namespace
 
 GridSlicePreview::GridSlicePreview(QWidget* parent) : QWidget(parent)
@@ -148,9 +148,9 @@ void GridSliceView::build()
     previewSection->setSpacing(8);
     auto* head = new QHBoxLayout;
     head->setSpacing(4);
-    head->addWidget(WidgetStyle::symbolLabel(QStringLiteral("grid"), 12, accent(), m_loaded));
+    head->addWidget(WidgetStyle::symbolLabel(QStringLiteral("grid"), 12, gridSliceAccent(), m_loaded));
     head->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("切分参考线与发布顺序")),
-                                           AppFont::font(AppFont::kCaption, QFont::DemiBold), accent(), m_loaded));
+                                           AppFont::font(AppFont::kCaption, QFont::DemiBold), gridSliceAccent(), m_loaded));
     head->addStretch(1);
     head->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("序号即发圈推荐顺序")),
                                            AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_loaded));
@@ -161,7 +161,7 @@ void GridSliceView::build()
 
     auto* settings = new QWidget(m_loaded);
     settings->setObjectName(QStringLiteral("grid-slice-settings"));
-    ToolSurface::apply(settings, accent());
+    ToolSurface::apply(settings, gridSliceAccent());
     auto* settingsColumn = new QVBoxLayout(settings);
     settingsColumn->setContentsMargins(16, 16, 16, 16);
     settingsColumn->setSpacing(14);
@@ -231,8 +231,8 @@ void GridSliceView::render()
         const bool chosen = GridSliceModel::grids()[i].label == s.gridName;
         m_presets[i]->setStyleSheet(QStringLiteral("QPushButton { padding: 5px 10px; border-radius: 6px; background: %1;"
                                                    " color: %2; border: 1px solid %2; }")
-                                        .arg(WidgetStyle::rgba(chosen ? accent() : AppTheme::mutedInk(), 0.12),
-                                             WidgetStyle::rgba(chosen ? accent() : AppTheme::mutedInk())));
+                                        .arg(WidgetStyle::rgba(chosen ? gridSliceAccent() : AppTheme::mutedInk(), 0.12),
+                                             WidgetStyle::rgba(chosen ? gridSliceAccent() : AppTheme::mutedInk())));
     }
     if (m_square->isChecked() != s.cropToSquare) {
         const QSignalBlocker blocker(m_square);

@@ -43,17 +43,6 @@ QString directionTextKey(StitchMode m)
 }
 } // namespace StitchModes
 
-LongImageModel::Environment LongImageModel::Environment::live()
-{
-    Environment environment;
-    environment.exporter = &FileExportService::live;
-    environment.history = []() -> HistoryContext* {
-        HistoryContainer* container = HistoryContainer::shared();
-        return container ? &container->mainContext() : nullptr;
-    };
-    return environment;
-}
-
 const QList<LongImageModel::FollowUp>& LongImageModel::followUps()
 {
     static const QList<FollowUp> tools{

@@ -57,12 +57,7 @@ public:
         bool isLoading = false;
     };
 
-    struct Environment {
-        std::function<FileExportService()> exporter;
-        std::function<HistoryContext*()> history;
-        QString workingRoot;
-        static Environment live();
-    };
+    using Environment = CompositionEnvironment;
 
     // A tool the result is handed to without picking it again.
     struct FollowUp {

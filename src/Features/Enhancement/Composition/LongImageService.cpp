@@ -15,25 +15,25 @@
 
 namespace {
 
-constexpr int kSampleHeightCap = 384;
-constexpr double kSkipFraction = 0.35;
-constexpr double kOverlapFraction = 0.35;
-constexpr int kContrastWindow = 48;
-constexpr int kContrastThreshold = 17; // the spread must exceed this
-constexpr int kMatchThreshold = 7;     // a mean difference below this matches
+constexpr int kDetectorRowCap = 384;
+constexpr double kDetectorSkipFraction = 0.35;
+constexpr double kDetectorOverlapFraction = 0.35;
+constexpr int kDetectorContrastWindow = 48;
+constexpr int kDetectorContrastThreshold = 17; // the spread must exceed this
+constexpr int kDetectorMatchThreshold = 7;     // a mean difference below this matches
 
 // The sample height the detector reads for a picture of `size` at output width `width`.
-int sampleHeight(const QSizeF& size, int width)
+int detectorSampleHeight(const QSizeF& size, int width)
 {
     const qint64 scaled = std::max<qint64>(1, qint64(std::floor(size.height() * width / size.width())));
-    return int(std::min<qint64>(kSampleHeightCap, std::max<qint64>(1, scaled * LongImageService::sampleWidth / width)));
+    return int(std::min<qint64>(kDetectorRowCap, std::max<qint64>(1, scaled * LongImageService::sampleWidth / width)));
 }
 
 // A picture decoded small, just large enough to give the detector's samples faithfully.
-QImage detectorSample(const QString& path, const QSizeF& upright, bool vertical, int across)
+QImage decodedDetectorSample(const QString& path, const QSizeF& upright, bool vertical, int across)
 {
     const QSizeF stripSize = vertical ? upright : upright.transposed();
-    const int rows = sampleHeight(stripSize, across);
+    const int rows = detectorSampleHeight(stripSize, across);
     QSize wanted(LongImageService::sampleWidth * 4, rows * 4);
     if (!vertical)
         wanted.transpose();
@@ -97,21 +97,21 @@ double LongImageService::automaticOverlap(const QImage& top, const QSizeF& topSi
     if (width <= 0 || topSize.isEmpty() || bottomSize.isEmpty())
         return 0;
     const double b = std::max(1.0, std::floor(bottomSize.height() * width / bottomSize.width()));
-    const QList<QByteArray> tr = grayscaleRows(top, sampleWidth, sampleHeight(topSize, width));
-    const QList<QByteArray> br = grayscaleRows(bottom, sampleWidth, sampleHeight(bottomSize, width));
+    const QList<QByteArray> tr = grayscaleRows(top, sampleWidth, detectorSampleHeight(topSize, width));
+    const QList<QByteArray> br = grayscaleRows(bottom, sampleWidth, detectorSampleHeight(bottomSize, width));
     if (tr.isEmpty() || br.isEmpty())
         return 0;
     const int e = int(tr.size());
     const int f = int(br.size());
-    const int maxSkip = int(std::floor(kSkipFraction * f));
+    const int maxSkip = int(std::floor(kDetectorSkipFraction * f));
     int bestOverlap = 0;
     int bestSkip = 0;
     for (int s = 0; s <= maxSkip; ++s) {
         const int m = std::min(f - s, e);
         if (m <= 0)
             continue;
-        const int jmax = std::max(1, int(std::floor(kOverlapFraction * m)));
-        const int k = std::min(m, kContrastWindow);
+        const int jmax = std::max(1, int(std::floor(kDetectorOverlapFraction * m)));
+        const int k = std::min(m, kDetectorContrastWindow);
         int lo = 255;
         int hi = 0;
         for (int r = 0; r < k; ++r) {
@@ -121,7 +121,7 @@ double LongImageService::automaticOverlap(const QImage& top, const QSizeF& topSi
                     hi = std::max(hi, int(uchar(v)));
                 }
         }
-        if (hi - lo <= kContrastThreshold)
+        if (hi - lo <= kDetectorContrastThreshold)
             continue;
         int skipBest = 0;
         for (int j = 1; j <= jmax; ++j) {
@@ -132,7 +132,7 @@ double LongImageService::automaticOverlap(const QImage& top, const QSizeF& topSi
                 for (int x = 0; x < sampleWidth; ++x)
                     sum += std::abs(int(uchar(upper[x])) - int(uchar(lower[x])));
             }
-            if (sum / (qint64(sampleWidth) * j) < kMatchThreshold)
+            if (sum / (qint64(sampleWidth) * j) < kDetectorMatchThreshold)
                 skipBest = j;
         }
         if (skipBest > bestOverlap) {
@@ -177,8 +177,8 @@ QString LongImageService::stitch(const QStringList& paths, const QList<SeamMode>
             previousSample = QImage();
         } else if (seam.kind == SeamMode::Kind::Automatic) {
             if (previousSample.isNull())
-                previousSample = detectorSample(paths[i], sizes[i], vertical, across);
-            QImage nextSample = detectorSample(paths[i + 1], sizes[i + 1], vertical, across);
+                previousSample = decodedDetectorSample(paths[i], sizes[i], vertical, across);
+            QImage nextSample = decodedDetectorSample(paths[i + 1], sizes[i + 1], vertical, across);
             const QSizeF topSize = vertical ? sizes[i] : QSizeF(across, drawn[i]);
             const QSizeF bottomSize = vertical ? sizes[i + 1] : QSizeF(across, drawn[i + 1]);
             cut = automaticOverlap(previousSample, topSize, nextSample, bottomSize, across);

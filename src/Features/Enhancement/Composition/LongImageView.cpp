@@ -25,13 +25,13 @@
 
 namespace {
 
-QColor accent() { return AppTheme::accent(ToolCategory::Enhancement); }
+QColor longImageAccent() { return AppTheme::accent(ToolCategory::Enhancement); }
 
-QWidget* accentCard(const QString& name, QWidget* parent, int padding, QVBoxLayout** layout, int spacing)
+QWidget* longImageCard(const QString& name, QWidget* parent, int padding, QVBoxLayout** layout, int spacing)
 {
     auto* card = new QWidget(parent);
     card->setObjectName(name);
-    ToolSurface::apply(card, accent());
+    ToolSurface::apply(card, longImageAccent());
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(spacing);
@@ -39,7 +39,7 @@ QWidget* accentCard(const QString& name, QWidget* parent, int padding, QVBoxLayo
     return card;
 }
 
-QPushButton* borderedButton(const QString& key, const QString& name, QWidget* parent)
+QPushButton* longImageButton(const QString& key, const QString& name, QWidget* parent)
 {
     auto* button = new QPushButton(ButtonText::escaped(AppLocalization::string(key)), parent);
     button->setObjectName(name);
@@ -77,7 +77,7 @@ void LongImageView::build()
                                          QStringLiteral("rectangle.portrait.on.rectangle.portrait"), ToolCategory::Enhancement,
                                          std::nullopt, LongImageModel::toolID, content));
 
-    m_picker = new PhotoPickerCard(QStringLiteral("image-compress.select"), QString(), accent(), content);
+    m_picker = new PhotoPickerCard(QStringLiteral("image-compress.select"), QString(), longImageAccent(), content);
     connect(m_picker, &QAbstractButton::clicked, m_model, &LongImageModel::pickPhotos);
     column->addWidget(m_picker);
     m_pickerNotice = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), content);
@@ -93,7 +93,7 @@ void LongImageView::build()
     options->setSpacing(20);
 
     QVBoxLayout* directionLayout = nullptr;
-    options->addWidget(accentCard(QStringLiteral("long-image-direction"), m_options, 14, &directionLayout, 8));
+    options->addWidget(longImageCard(QStringLiteral("long-image-direction"), m_options, 14, &directionLayout, 8));
     QStringList modes;
     for (StitchMode m : StitchModes::allCases())
         modes << AppLocalization::string(StitchModes::titleKey(m));
@@ -104,7 +104,7 @@ void LongImageView::build()
     directionLayout->addWidget(m_direction);
 
     QVBoxLayout* listLayout = nullptr;
-    options->addWidget(accentCard(QStringLiteral("long-image-list"), m_options, 16, &listLayout, 10));
+    options->addWidget(longImageCard(QStringLiteral("long-image-list"), m_options, 16, &listLayout, 10));
     auto* header = new QHBoxLayout;
     m_listHeader = WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), m_options);
     m_listHeader->setObjectName(QStringLiteral("long-image-list-header"));
@@ -118,17 +118,17 @@ void LongImageView::build()
     listLayout->addLayout(m_listRows);
 
     QVBoxLayout* shortcutLayout = nullptr;
-    options->addWidget(accentCard(QStringLiteral("long-image-shortcuts"), m_options, 12, &shortcutLayout, 8));
+    options->addWidget(longImageCard(QStringLiteral("long-image-shortcuts"), m_options, 12, &shortcutLayout, 8));
     shortcutLayout->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("快速接缝预设")),
                                                      AppFont::font(AppFont::kCaption, QFont::DemiBold), AppTheme::mutedInk(),
                                                      m_options));
     auto* shortcuts = new QHBoxLayout;
     shortcuts->setSpacing(8);
-    QPushButton* allAutomatic = borderedButton(QStringLiteral("全设智能识别"), QStringLiteral("long-image-all-automatic"), m_options);
+    QPushButton* allAutomatic = longImageButton(QStringLiteral("全设智能识别"), QStringLiteral("long-image-all-automatic"), m_options);
     connect(allAutomatic, &QPushButton::clicked, this, [this] { m_model->setAllSeams(SeamChoice::Automatic); });
-    QPushButton* allPreserve = borderedButton(QStringLiteral("全部保留完整"), QStringLiteral("long-image-all-preserve"), m_options);
+    QPushButton* allPreserve = longImageButton(QStringLiteral("全部保留完整"), QStringLiteral("long-image-all-preserve"), m_options);
     connect(allPreserve, &QPushButton::clicked, this, [this] { m_model->setAllSeams(SeamChoice::Preserve); });
-    QPushButton* strip = borderedButton(QStringLiteral("去状态栏(裁120px)"), QStringLiteral("long-image-strip-status-bar"), m_options);
+    QPushButton* strip = longImageButton(QStringLiteral("去状态栏(裁120px)"), QStringLiteral("long-image-strip-status-bar"), m_options);
     connect(strip, &QPushButton::clicked, m_model, &LongImageModel::stripStatusBars);
     shortcuts->addWidget(allAutomatic);
     shortcuts->addWidget(allPreserve);
@@ -160,7 +160,7 @@ void LongImageView::build()
 QWidget* LongImageView::buildFollowUps()
 {
     QVBoxLayout* layout = nullptr;
-    QWidget* card = accentCard(QStringLiteral("long-image-follow-ups"), m_results, 16, &layout, 10);
+    QWidget* card = longImageCard(QStringLiteral("long-image-follow-ups"), m_results, 16, &layout, 10);
     layout->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("继续处理长图")),
                                              AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), card));
     layout->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("无需重新选择刚生成的长图。")),
@@ -168,7 +168,7 @@ QWidget* LongImageView::buildFollowUps()
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     for (const LongImageModel::FollowUp& tool : LongImageModel::followUps()) {
-        QPushButton* button = borderedButton(tool.titleKey, QStringLiteral("long-image-follow-up-") + tool.toolID, card);
+        QPushButton* button = longImageButton(tool.titleKey, QStringLiteral("long-image-follow-up-") + tool.toolID, card);
         button->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
         button->setIcon(WidgetStyle::symbolWithGap(tool.systemImage, 14, 4, AppTheme::teal(), devicePixelRatioF()));
         connect(button, &QPushButton::clicked, this, [this, id = tool.toolID] {
@@ -197,7 +197,7 @@ void LongImageView::rebuildList()
         thumbnail->setFixedSize(42, 56);
         thumbnail->setCornerRadius(8);
         line->addWidget(thumbnail);
-        line->addWidget(WidgetStyle::textLabel(QString::number(i + 1), AppFont::font(AppFont::kCaption, QFont::Bold), accent(), row));
+        line->addWidget(WidgetStyle::textLabel(QString::number(i + 1), AppFont::font(AppFont::kCaption, QFont::Bold), longImageAccent(), row));
         line->addWidget(WidgetStyle::textLabel(
             AppLocalization::format(QStringLiteral("long-image.image-number.format"), {qlonglong(i + 1)}),
             AppFont::font(AppFont::kSubheadline), AppTheme::ink(), row));
@@ -234,7 +234,7 @@ void LongImageView::rebuildSeams()
         choices << AppLocalization::string(SeamChoices::titleKey(c));
     for (int i = 0; i < s.seamChoices.size(); ++i) {
         QVBoxLayout* layout = nullptr;
-        QWidget* card = accentCard(QStringLiteral("long-image-seam-%1").arg(i), m_options, 12, &layout, 7);
+        QWidget* card = longImageCard(QStringLiteral("long-image-seam-%1").arg(i), m_options, 12, &layout, 7);
         auto* head = new QHBoxLayout;
         head->addWidget(WidgetStyle::textLabel(AppLocalization::format(QStringLiteral("long-image.seam.format"),
                                                                        {qlonglong(i + 1), qlonglong(i + 1), qlonglong(i + 2)}),

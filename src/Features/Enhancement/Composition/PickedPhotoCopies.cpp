@@ -1,10 +1,22 @@
 #include "Features/Enhancement/Composition/PickedPhotoCopies.h"
 
 #include "Core/Services/FutureDelivery.h"
+#include "Core/Services/HistoryContainer.h"
 #include "Core/Services/WorkingCopyFolder.h"
 
 #include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
+
+CompositionEnvironment CompositionEnvironment::live()
+{
+    CompositionEnvironment environment;
+    environment.exporter = &FileExportService::live;
+    environment.history = []() -> HistoryContext* {
+        HistoryContainer* container = HistoryContainer::shared();
+        return container ? &container->mainContext() : nullptr;
+    };
+    return environment;
+}
 
 PickedPhotoCopies::PickedPhotoCopies(QString workingRoot) : m_root(std::move(workingRoot)) {}
 

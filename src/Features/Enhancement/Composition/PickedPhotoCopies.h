@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Services/FileExportService.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
 #include <QImage>
@@ -11,7 +12,17 @@
 #include <functional>
 #include <memory>
 
+class HistoryContext;
 class WorkingCopyFolder;
+
+// Where the composition screens write, record and keep their copies; the defaults are the live
+// output folder, the window's history and the private temporary root.
+struct CompositionEnvironment {
+    std::function<FileExportService()> exporter;
+    std::function<HistoryContext*()> history;
+    QString workingRoot;
+    static CompositionEnvironment live();
+};
 
 // The import the composition screens share: picked photos are copied byte for byte into the
 // screen's private working folder (made at the first pick, removed with the screen) away from

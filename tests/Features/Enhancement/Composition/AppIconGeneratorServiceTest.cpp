@@ -16,7 +16,7 @@
 
 namespace {
 
-QImage source(int width, int height)
+QImage twoColourSource(int width, int height)
 {
     QImage image(width, height, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -26,7 +26,7 @@ QImage source(int width, int height)
     return image;
 }
 
-QStringList filesUnder(const QString& root)
+QStringList packageFiles(const QString& root)
 {
     QStringList files;
     QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -38,7 +38,7 @@ QStringList filesUnder(const QString& root)
 
 class AppIconGeneratorServiceTest : public ::testing::Test {
 protected:
-    QString generate(const IconGenerationOptions& options, const QImage& picture = source(300, 200))
+    QString generate(const IconGenerationOptions& options, const QImage& picture = twoColourSource(300, 200))
     {
         return AppIconGeneratorService::generateIconPackage(picture, options, m_dir.path());
     }
@@ -49,7 +49,7 @@ TEST_F(AppIconGeneratorServiceTest, EveryFlagWritesItsSetAndNoFlagAnEmptyFolder)
 {
     const QString all = generate({});
     EXPECT_TRUE(AppIconGeneratorService::isPackageName(QFileInfo(all).fileName()));
-    const QStringList files = filesUnder(all);
+    const QStringList files = packageFiles(all);
     EXPECT_EQ(files.size(), 32);
     EXPECT_TRUE(files.contains(QStringLiteral("favicon.ico")));
     EXPECT_TRUE(files.contains(QStringLiteral("AppIcon.appiconset/Contents.json")));
@@ -83,7 +83,7 @@ TEST_F(AppIconGeneratorServiceTest, TheCatalogueDescriptionIsTheFixedText)
 
 TEST_F(AppIconGeneratorServiceTest, TheIconFileHoldsTheThreeRenditionsAsTheyAre)
 {
-    const QImage picture = source(64, 64);
+    const QImage picture = twoColourSource(64, 64);
     QFile file(QDir(generate({true, false, false, false}, picture)).filePath(QStringLiteral("favicon.ico")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray ico = file.readAll();
@@ -119,7 +119,7 @@ TEST_F(AppIconGeneratorServiceTest, TheIconFileHoldsTheThreeRenditionsAsTheyAre)
 
 TEST_F(AppIconGeneratorServiceTest, AFailedPackageIsRemovedWhole)
 {
-    EXPECT_THROW(AppIconGeneratorService::generateIconPackage(source(10, 10), {}, m_dir.filePath(QStringLiteral("none"))),
+    EXPECT_THROW(AppIconGeneratorService::generateIconPackage(twoColourSource(10, 10), {}, m_dir.filePath(QStringLiteral("none"))),
                  FileSystemError);
     // A disk that fills up part-way (a file size limit stands in): the small icons fit, the
     // large ones do not, and nothing of the package stays.

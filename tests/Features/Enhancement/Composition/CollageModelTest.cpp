@@ -24,7 +24,7 @@ protected:
     std::unique_ptr<CollageModel> m_model;
 };
 
-bool close(QRgb a, const QColor& b) { return std::abs(qRed(a) - b.red()) < 40 && std::abs(qBlue(a) - b.blue()) < 40; }
+bool previewPixelClose(QRgb a, const QColor& b) { return std::abs(qRed(a) - b.red()) < 40 && std::abs(qBlue(a) - b.blue()) < 40; }
 
 TEST_F(CollageModelTest, ThePreviewFollowsTheOptionsAndTheOrderReachesTheExport)
 {
@@ -34,7 +34,7 @@ TEST_F(CollageModelTest, ThePreviewFollowsTheOptionsAndTheOrderReachesTheExport)
     ASSERT_EQ(s.inputPaths.size(), 2);
     EXPECT_TRUE(QFileInfo(s.inputPaths[0]).fileName().startsWith(u"collage-input-"));
     EXPECT_EQ(s.liveCollage.size(), QSize(1080, 1080));
-    EXPECT_TRUE(close(s.liveCollage.pixel(400, 700), Qt::red));
+    EXPECT_TRUE(previewPixelClose(s.liveCollage.pixel(400, 700), Qt::red));
 
     // A drag over the slider: many values, and the preview ends at the last one.
     for (int v = 0; v <= 40; v += 2)
@@ -45,19 +45,19 @@ TEST_F(CollageModelTest, ThePreviewFollowsTheOptionsAndTheOrderReachesTheExport)
     EXPECT_EQ(s.spacing, 40);
     EXPECT_EQ(s.cornerRadius, 8);
     EXPECT_EQ(s.liveCollage.size(), QSize(1080, 1350));
-    EXPECT_TRUE(close(s.liveCollage.pixel(50, 675), Qt::white)) << "the poster's margin of 56";
+    EXPECT_TRUE(previewPixelClose(s.liveCollage.pixel(50, 675), Qt::white)) << "the poster's margin of 56";
 
     m_model->moveToBack(0);
     settle();
-    EXPECT_TRUE(close(s.liveCollage.pixel(300, 675), Qt::blue));
+    EXPECT_TRUE(previewPixelClose(s.liveCollage.pixel(300, 675), Qt::blue));
     m_model->render();
     m_model->render(); // ignored while the first runs
     settle();
     ASSERT_EQ(outputs().size(), 1);
     const QImage collage(*s.resultPath);
     EXPECT_EQ(collage.size(), QSize(1080, 1350));
-    EXPECT_TRUE(close(collage.pixel(300, 675), Qt::blue));
-    EXPECT_TRUE(close(collage.pixel(780, 675), Qt::red));
+    EXPECT_TRUE(previewPixelClose(collage.pixel(300, 675), Qt::blue));
+    EXPECT_TRUE(previewPixelClose(collage.pixel(780, 675), Qt::red));
     ASSERT_EQ(records().size(), 1);
     EXPECT_EQ(records().first()->toolID(), u"collage");
     EXPECT_EQ(reviewCount(), 1);

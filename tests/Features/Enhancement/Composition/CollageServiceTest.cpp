@@ -13,13 +13,13 @@
 
 namespace {
 
-bool close(QRgb a, const QColor& b, int tolerance = 30)
+bool collagePixelClose(QRgb a, const QColor& b, int tolerance = 30)
 {
     return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance
         && std::abs(qBlue(a) - b.blue()) <= tolerance;
 }
 
-QImage solid(int width, int height, const QColor& colour)
+QImage solidPhoto(int width, int height, const QColor& colour)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour);
@@ -80,19 +80,19 @@ TEST(CollageServiceDrawingTest, PhotosCoverTheirCellsCentredAndEmptyCellsKeepThe
     const QImage collage = CollageService::renderImage(photos, CollageTemplate::Landscape, 0, 0, Qt::white);
     ASSERT_EQ(collage.size(), QSize(1200, 800));
     // 3 × 2 grid of 400 × 400 cells: a tall photo in a square cell is cropped top and bottom.
-    EXPECT_TRUE(close(collage.pixel(200, 10), Qt::red));
-    EXPECT_TRUE(close(collage.pixel(200, 390), Qt::red));
-    EXPECT_TRUE(close(collage.pixel(410, 200), Qt::green));
-    EXPECT_TRUE(close(collage.pixel(790, 200), Qt::green));
+    EXPECT_TRUE(collagePixelClose(collage.pixel(200, 10), Qt::red));
+    EXPECT_TRUE(collagePixelClose(collage.pixel(200, 390), Qt::red));
+    EXPECT_TRUE(collagePixelClose(collage.pixel(410, 200), Qt::green));
+    EXPECT_TRUE(collagePixelClose(collage.pixel(790, 200), Qt::green));
     // The sixth cell stays white.
-    EXPECT_TRUE(close(collage.pixel(1000, 600), Qt::white));
+    EXPECT_TRUE(collagePixelClose(collage.pixel(1000, 600), Qt::white));
 
     // Rounded corners leave the background in each cell's corner; a negative radius does not.
-    const QImage rounded = CollageService::renderImage({solid(10, 10, Qt::red)}, CollageTemplate::Square, 0, 40, Qt::white);
-    EXPECT_TRUE(close(rounded.pixel(1, 1), Qt::white));
-    EXPECT_TRUE(close(rounded.pixel(540, 540), Qt::red));
-    const QImage square = CollageService::renderImage({solid(10, 10, Qt::red)}, CollageTemplate::Square, 0, -8, Qt::white);
-    EXPECT_TRUE(close(square.pixel(1, 1), Qt::red));
+    const QImage rounded = CollageService::renderImage({solidPhoto(10, 10, Qt::red)}, CollageTemplate::Square, 0, 40, Qt::white);
+    EXPECT_TRUE(collagePixelClose(rounded.pixel(1, 1), Qt::white));
+    EXPECT_TRUE(collagePixelClose(rounded.pixel(540, 540), Qt::red));
+    const QImage square = CollageService::renderImage({solidPhoto(10, 10, Qt::red)}, CollageTemplate::Square, 0, -8, Qt::white);
+    EXPECT_TRUE(collagePixelClose(square.pixel(1, 1), Qt::red));
 }
 
 class CollageServiceTest : public ::testing::Test {
@@ -109,20 +109,20 @@ protected:
 
 TEST_F(CollageServiceTest, WritesOneJpegOfTheCanvasInTheGivenOrder)
 {
-    const QString red = save(QStringLiteral("red.png"), solid(300, 200, Qt::red));
-    const QString blue = save(QStringLiteral("blue.jpg"), solid(2000, 3000, Qt::blue));
+    const QString red = save(QStringLiteral("red.png"), solidPhoto(300, 200, Qt::red));
+    const QString blue = save(QStringLiteral("blue.jpg"), solidPhoto(2000, 3000, Qt::blue));
     const QString output = service().render({blue, red}, CollageTemplate::Poster, 12, 14);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^collage-[0-9A-F-]{36}\\.jpg$")).match(QFileInfo(output).fileName()).hasMatch());
     const QImage collage(output);
     ASSERT_EQ(collage.size(), QSize(1080, 1350));
-    EXPECT_TRUE(close(collage.pixel(300, 675), Qt::blue));
-    EXPECT_TRUE(close(collage.pixel(780, 675), Qt::red));
-    EXPECT_TRUE(close(collage.pixel(20, 20), Qt::white)); // the poster's margin
+    EXPECT_TRUE(collagePixelClose(collage.pixel(300, 675), Qt::blue));
+    EXPECT_TRUE(collagePixelClose(collage.pixel(780, 675), Qt::red));
+    EXPECT_TRUE(collagePixelClose(collage.pixel(20, 20), Qt::white)); // the poster's margin
 }
 
 TEST_F(CollageServiceTest, RefusesCountsAndUnreadablePhotosWithoutWriting)
 {
-    const QString red = save(QStringLiteral("red.png"), solid(30, 20, Qt::red));
+    const QString red = save(QStringLiteral("red.png"), solidPhoto(30, 20, Qt::red));
     const QString missing = m_dir.filePath(QStringLiteral("missing.png"));
     auto errorOf = [this](const QStringList& paths) {
         try {

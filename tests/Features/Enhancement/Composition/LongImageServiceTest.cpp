@@ -17,36 +17,36 @@ namespace {
 using Seam = LongImageService::SeamMode;
 using Layout = LongImageService::Layout;
 
-constexpr int kWidth = 320;
-constexpr int kHeader = 60;
-constexpr int kBlock = 10; // the page changes colour every ten rows, the detector's sample step
+constexpr int kShotWidth = 320;
+constexpr int kStatusBarRows = 60;
+constexpr int kBandRows = 10; // the page changes colour every ten rows, the detector's sample step
 
 // A long page of ten-row bands in random colours, with a gradient across each band.
-QImage page(int height)
+QImage scrollingPage(int height)
 {
-    QImage image(kWidth, height, QImage::Format_RGB32);
+    QImage image(kShotWidth, height, QImage::Format_RGB32);
     QRandomGenerator random(7);
-    for (int band = 0; band * kBlock < height; ++band) {
+    for (int band = 0; band * kBandRows < height; ++band) {
         const QColor colour(random.bounded(256), random.bounded(256), random.bounded(256));
-        for (int y = band * kBlock; y < std::min(height, (band + 1) * kBlock); ++y)
-            for (int x = 0; x < kWidth; ++x)
+        for (int y = band * kBandRows; y < std::min(height, (band + 1) * kBandRows); ++y)
+            for (int x = 0; x < kShotWidth; ++x)
                 image.setPixel(x, y, colour.darker(100 + x / 4).rgb());
     }
     return image;
 }
 
 // A screenshot: a fixed header (a status bar) above page rows [from, from + rows).
-QImage screenshot(const QImage& source, int from, int rows)
+QImage statusBarShot(const QImage& source, int from, int rows)
 {
-    QImage shot(kWidth, kHeader + rows, QImage::Format_RGB32);
+    QImage shot(kShotWidth, kStatusBarRows + rows, QImage::Format_RGB32);
     QPainter painter(&shot);
-    painter.fillRect(0, 0, kWidth, kHeader, QColor(250, 250, 250));
+    painter.fillRect(0, 0, kShotWidth, kStatusBarRows, QColor(250, 250, 250));
     painter.fillRect(10, 20, 120, 20, QColor(20, 20, 20));
-    painter.drawImage(QPoint(0, kHeader), source.copy(0, from, kWidth, rows));
+    painter.drawImage(QPoint(0, kStatusBarRows), source.copy(0, from, kShotWidth, rows));
     return shot;
 }
 
-bool close(QRgb a, QRgb b, int tolerance = 24)
+bool stripPixelClose(QRgb a, QRgb b, int tolerance = 24)
 {
     return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
         && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
@@ -84,21 +84,21 @@ protected:
 
 TEST_F(LongImageServiceTest, HidesTheHeaderAndTheOverlapAndContinuesRightAfterThem)
 {
-    const QImage source = page(1200);
+    const QImage source = scrollingPage(1200);
     // Page rows 400…600 appear in both shots.
-    const QString first = save(QStringLiteral("a.png"), screenshot(source, 0, 600));
-    const QString second = save(QStringLiteral("b.png"), screenshot(source, 400, 600));
+    const QString first = save(QStringLiteral("a.png"), statusBarShot(source, 0, 600));
+    const QString second = save(QStringLiteral("b.png"), statusBarShot(source, 400, 600));
     const QImage top(first), bottom(second);
 
-    EXPECT_DOUBLE_EQ(LongImageService::automaticOverlap(top, top.size(), bottom, bottom.size(), kWidth), kHeader + 200.0);
+    EXPECT_DOUBLE_EQ(LongImageService::automaticOverlap(top, top.size(), bottom, bottom.size(), kShotWidth), kStatusBarRows + 200.0);
 
     const QString output = service().stitch({first, second}, {Seam::automatic()}, Layout::Vertical);
     const QImage result(output);
-    ASSERT_EQ(result.size(), QSize(kWidth, 660 + 660 - 260));
+    ASSERT_EQ(result.size(), QSize(kShotWidth, 660 + 660 - 260));
     // The first shot whole, then the page from row 600 on: no second header, no repeated rows.
-    for (int y : {kHeader + 5, 405, 655, 665, 705, 905, 1055}) {
-        const int pageRow = y - kHeader;
-        EXPECT_TRUE(close(result.pixel(160, y), source.pixel(160, pageRow))) << "row " << y;
+    for (int y : {kStatusBarRows + 5, 405, 655, 665, 705, 905, 1055}) {
+        const int pageRow = y - kStatusBarRows;
+        EXPECT_TRUE(stripPixelClose(result.pixel(160, y), source.pixel(160, pageRow))) << "row " << y;
     }
 }
 
@@ -155,18 +155,18 @@ TEST_F(LongImageServiceTest, HorizontalStripsKeepTheirOwnNameAndHeight)
                     .hasMatch());
     EXPECT_EQ(sizeOf(output), QSize(3277, 2048)); // ⌈2457.6 + 819.2⌉
     const QImage result(output);
-    EXPECT_TRUE(close(result.pixel(100, 100), QColor(Qt::darkCyan).rgb()));
-    EXPECT_TRUE(close(result.pixel(3200, 100), QColor(Qt::darkRed).rgb()));
+    EXPECT_TRUE(stripPixelClose(result.pixel(100, 100), QColor(Qt::darkCyan).rgb()));
+    EXPECT_TRUE(stripPixelClose(result.pixel(3200, 100), QColor(Qt::darkRed).rgb()));
 }
 
 TEST_F(LongImageServiceTest, HorizontalDetectorFindsTheOverlapAcrossTheJoint)
 {
-    const QImage source = page(1200);
+    const QImage source = scrollingPage(1200);
     const QTransform turn = QTransform().rotate(-90); // the page's top becomes its left edge
-    const QString first = save(QStringLiteral("a.png"), screenshot(source, 0, 600).transformed(turn));
-    const QString second = save(QStringLiteral("b.png"), screenshot(source, 400, 600).transformed(turn));
+    const QString first = save(QStringLiteral("a.png"), statusBarShot(source, 0, 600).transformed(turn));
+    const QString second = save(QStringLiteral("b.png"), statusBarShot(source, 400, 600).transformed(turn));
     const QString output = service().stitch({first, second}, {Seam::automatic()}, Layout::Horizontal);
-    EXPECT_EQ(sizeOf(output), QSize(1060, kWidth));
+    EXPECT_EQ(sizeOf(output), QSize(1060, kShotWidth));
 }
 
 TEST_F(LongImageServiceTest, RefusesBadInputNamingTheFile)
@@ -180,7 +180,7 @@ TEST_F(LongImageServiceTest, RefusesBadInputNamingTheFile)
     QFile file(text);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not a picture at all");
-    file.close();
+    file.stripPixelClose();
     EXPECT_EQ(errorOf({good, text}, {Seam::automatic()}), ProcessingError::unreadableFile(text));
     const QString missing = m_dir.filePath(QStringLiteral("missing.png"));
     EXPECT_EQ(errorOf({missing, good}, {Seam::preserve()}), ProcessingError::unreadableFile(missing));
