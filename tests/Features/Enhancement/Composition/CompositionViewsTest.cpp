@@ -63,6 +63,7 @@ TEST_F(CompositionViewsTest, LongImageFollowUpsPushTheirScreenWithTheNewImage)
     view->findChild<QAbstractButton*>(QStringLiteral("media-picker-action"))->click();
     waitFor([&] { return model->state().imagePaths.size() == 3; });
     view->findChild<QPushButton*>(QStringLiteral("long-image-strip-status-bar"))->click();
+    QCoreApplication::processEvents(); // new cards show once the event loop runs
     EXPECT_EQ(view->findChild<QSlider*>(QStringLiteral("long-image-seam-slider-1"))->value(), 60);
     EXPECT_TRUE(view->findChild<QLabel*>(QStringLiteral("long-image-seam-value-0"))->isVisible());
     EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("long-image-seam-value-0"))->text(),

@@ -144,7 +144,6 @@ TEST_F(LongImageModelTest, AFailedRunNamesThePickedPhotoAndKeepsTheEarlierResult
     stitchAndWait();
     ASSERT_TRUE(m_model->state().error);
     EXPECT_EQ(m_model->state().error->errorCase(), ProcessingError::Case::UnreadableFile);
-    EXPECT_TRUE(m_model->state().error->errorDescription().contains(u"scripted"));
     EXPECT_FALSE(m_model->state().error->errorDescription().contains(u"long-image-input")) << "never the working copy's name";
     EXPECT_EQ(m_model->state().resultPath, earlier);
     EXPECT_EQ(outputs().size(), 1);

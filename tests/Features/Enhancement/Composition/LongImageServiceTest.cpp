@@ -180,7 +180,7 @@ TEST_F(LongImageServiceTest, RefusesBadInputNamingTheFile)
     QFile file(text);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not a picture at all");
-    file.stripPixelClose();
+    file.close();
     EXPECT_EQ(errorOf({good, text}, {Seam::automatic()}), ProcessingError::unreadableFile(text));
     const QString missing = m_dir.filePath(QStringLiteral("missing.png"));
     EXPECT_EQ(errorOf({missing, good}, {Seam::preserve()}), ProcessingError::unreadableFile(missing));
