@@ -164,7 +164,8 @@ void CollageView::build()
     m_stripCells = new QHBoxLayout(cells);
     m_stripCells->setContentsMargins(0, 0, 0, 0);
     m_stripCells->setSpacing(10);
-    strip->addWidget(WidgetStyle::sidewaysStrip(cells, QStringLiteral("collage-reorder-strip"), m_strip));
+    m_stripScroll = WidgetStyle::sidewaysStrip(cells, QStringLiteral("collage-reorder-strip"), m_strip);
+    strip->addWidget(m_stripScroll);
     column->addWidget(m_strip);
 
     // The options.
@@ -263,6 +264,8 @@ void CollageView::rebuildStrip()
         m_stripCells->addWidget(cell);
     }
     m_stripCells->addStretch(1);
+    // The strip is as tall as its cells, which exist only now.
+    m_stripScroll->setFixedHeight(m_stripScroll->widget()->sizeHint().height() + 4);
 }
 
 void CollageView::render()

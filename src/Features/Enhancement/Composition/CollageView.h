@@ -12,6 +12,7 @@ class ProcessingErrorView;
 class ProcessingResultCard;
 class QHBoxLayout;
 class QLabel;
+class QScrollArea;
 class QSlider;
 class QVBoxLayout;
 class SegmentedControl;
@@ -42,6 +43,7 @@ private:
     QWidget* m_preview = nullptr;
     QWidget* m_strip = nullptr;
     QHBoxLayout* m_stripCells = nullptr;
+    QScrollArea* m_stripScroll = nullptr;
     QWidget* m_controls = nullptr;
     SegmentedControl* m_templates = nullptr;
     QLabel* m_spacingLabel = nullptr;

@@ -188,8 +188,8 @@ void GridSliceView::build()
     connect(m_square, &QCheckBox::toggled, m_model, &GridSliceModel::setCropToSquare);
     settingsColumn->addWidget(m_square);
     QLabel* footnote = WidgetStyle::textLabel(
-        AppLocalization::string(QStringLiteral("针对微信朋友圈、微博或小红书九宫格，开启正方形预裁切可确保各宫格按标准 1:1 "
-                                               "输出，防止发布时被社交软件二次变形裁切。")),
+        AppLocalization::string(QStringLiteral(
+            "针对微信朋友圈、微博或小红书九宫格，开启正方形预裁切可确保各宫格按标准 1:1 输出，防止发布时被社交软件二次变形裁切。")),
         AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), settings);
     footnote->setWordWrap(true);
     settingsColumn->addWidget(footnote);
