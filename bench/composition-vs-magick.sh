@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The image composition tools beside ImageMagick on generated photos, each in its own process
 # (time, peak memory, output size): 30 photos of 12 MP stitched into one long image beside
-# "-resize 2048x -append", a 9-photo collage beside montage, 4096² cut into 4 × 4 tiles beside
+# "-resize 2048x -append" (resized as each is read, "[2048x]", so ImageMagick's own limits
+# allow thirty), a 9-photo collage beside montage, 4096² cut into 4 × 4 tiles beside
 # "-crop 4x4@", and the icon package beside "icon:auto-resize" (ours read back with icotool).
 # Then the collage preview during a slider drag: its latency and the longest GUI-thread event.
 #   usage: bench/composition-vs-magick.sh [build folder (default build)]
@@ -31,14 +32,15 @@ for i in $(seq 1 9); do cp "$work/photo12.jpg" "$work/nine/p$i.jpg"; done
 "$bench" --generate="$work/icon.jpg" --width=1024 --height=1024
 
 median() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
-# side NAME OURS-COMMAND -- MAGICK-COMMAND: three runs each, medians of time and peak memory.
+# side NAME OURS-COMMAND -- MAGICK-COMMAND: $RUNS runs each (3 by default), medians of time and
+# peak memory.
 side() {
   local name=$1; shift
   local ours=() theirs=()
   while [[ $1 != -- ]]; do ours+=("$1"); shift; done; shift
   theirs=("$@")
   local oms=() okb=() mms=() mkb=()
-  for i in 1 2 3; do
+  for i in $(seq "${RUNS:-3}"); do
     rm -rf "$work/out"/* "$work/im"/*
     /usr/bin/time -f "%e %M" -o "$work/t" "${ours[@]}" > "$work/ours.txt"
     read -r s kb < "$work/t"; oms+=("$(awk -v s="$s" 'BEGIN{print s*1000}')"); okb+=("$kb")
@@ -46,15 +48,15 @@ side() {
     read -r s kb < "$work/t"; mms+=("$(awk -v s="$s" 'BEGIN{print s*1000}')"); mkb+=("$kb")
   done
   awk -v om="$(median "${oms[@]}")" -v ok="$(median "${okb[@]}")" -v mm="$(median "${mms[@]}")" -v mk="$(median "${mkb[@]}")" \
-      -v name="$name" 'BEGIN {
-    printf "== %s\n   Tolvane      %6.0f ms, peak %4.0f MiB (median of 3)\n", name, om, ok / 1024
+      -v name="$name" -v runs="${RUNS:-3}" 'BEGIN {
+    printf "== %s\n   Tolvane      %6.0f ms, peak %4.0f MiB (median of %d)\n", name, om, ok / 1024, runs
     printf "   ImageMagick  %6.0f ms, peak %4.0f MiB\n", mm, mk / 1024
     printf "   time ratio ImageMagick / Tolvane %.2fx, memory ratio %.2fx\n", mm / om, mk / ok }'
 }
 
 side "long image: 30 × 7000×1750 JPEG, top to bottom" \
   "$bench" --stitch="$work/strip" --out="$work/out" -- \
-  "$magick" "$work"/strip/*.jpg -resize 2048x -append -quality 92 strip.jpg
+  "$magick" "$work/strip/p*.jpg[2048x]" -append -quality 92 strip.jpg
 echo "   outputs: $(cut -d' ' -f1 "$work/ours.txt") (Tolvane), $("$identify" -format '%wx%h' "$work/im/strip.jpg") (ImageMagick)"
 
 side "collage: 9 × 12 MP on the 1080² square" \
