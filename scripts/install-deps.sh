@@ -47,6 +47,9 @@ packages=(
   imagemagick
   # benchmarks: the redaction detectors beside the tesseract command on the same pictures
   tesseract-ocr
+  # benchmarks: the long image, collage, grid tiles and icon package beside ImageMagick, and
+  # the icon file checked with icotool
+  icoutils
   # running the window without a display (tests, screenshots)
   xvfb xauth
   # tests: chattr makes a file that even root cannot remove

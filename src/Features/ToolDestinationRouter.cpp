@@ -15,6 +15,10 @@
 #include "Features/Conversion/TextEncoding/TextEncodingConverterView.h"
 #include "Features/Conversion/VideoToAudioView.h"
 #include "Features/Enhancement/Annotation/ImageAnnotationView.h"
+#include "Features/Enhancement/Composition/AppIconGeneratorView.h"
+#include "Features/Enhancement/Composition/CollageView.h"
+#include "Features/Enhancement/Composition/GridSliceView.h"
+#include "Features/Enhancement/Composition/LongImageView.h"
 #include "Features/Enhancement/ImageEnhancementView.h"
 #include "Features/Enhancement/ImageResizeView.h"
 #include "Features/Enhancement/Privacy/ImageWatermarkPrivacyView.h"
@@ -45,6 +49,7 @@
 #include "Features/Home/RecentItemsView.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QApplication>
 #include <QWidget>
 
@@ -82,7 +87,7 @@ const QList<Row>& table()
         {QStringLiteral("high-resolution-photos"), [](QWidget* p) -> QWidget* { return new HighResolutionPhotoView(p); }},
         {QStringLiteral("image-compress"), [](QWidget* p) -> QWidget* { return new ImageCompressionView(p); }},
         {QStringLiteral("image-format"), [](QWidget* p) -> QWidget* { return new ImageFormatConversionView(p); }},
-        {QStringLiteral("long-image"), {}},
+        {QStringLiteral("long-image"), [](QWidget* p) -> QWidget* { return new LongImageView(p); }},
         {QStringLiteral("image-watermark-privacy"), [](QWidget* p) -> QWidget* { return new ImageWatermarkPrivacyView(p); }},
         {QStringLiteral("qr-code"), [](QWidget* p) -> QWidget* { return new QRCodeView(p); }},
         {QStringLiteral("batch-rename"), [](QWidget* p) -> QWidget* { return new BatchRenameView(p); }},
@@ -90,11 +95,11 @@ const QList<Row>& table()
         {QStringLiteral("large-file-discovery"), [](QWidget* p) -> QWidget* { return new LargeFileDiscoveryView(p); }},
         {QStringLiteral("image-background-removal"), {}},
         {QStringLiteral("background-replacement"), {}},
-        {QStringLiteral("grid-slice"), {}},
+        {QStringLiteral("grid-slice"), [](QWidget* p) -> QWidget* { return new GridSliceView(p); }},
         {QStringLiteral("privacy-redaction"), [](QWidget* p) -> QWidget* { return new PrivacyRedactionView(QString(), p); }},
         {QStringLiteral("image-annotation"), [](QWidget* p) -> QWidget* { return new ImageAnnotationView(QString(), p); }},
         {QStringLiteral("smart-erase"), {}},
-        {QStringLiteral("collage"), {}},
+        {QStringLiteral("collage"), [](QWidget* p) -> QWidget* { return new CollageView(p); }},
         {QStringLiteral("video-slimming"), [](QWidget* p) -> QWidget* { return new VideoSlimmingView(p); }},
         {QStringLiteral("live-photo"), {}},
         {QStringLiteral("file-hash"), [](QWidget* p) -> QWidget* { return new FileHashView(p); }},
@@ -111,7 +116,7 @@ const QList<Row>& table()
         {QStringLiteral("mac-system-tweaks"), [](QWidget* parent) -> QWidget* { return new SystemTweaksView(parent); }},
         {QStringLiteral("disk-duplicate-finder"), [](QWidget* p) -> QWidget* { return new DiskDuplicateFinderView(p); }},
         {QStringLiteral("text-diff"), [](QWidget* p) -> QWidget* { return new TextDiffView(p); }},
-        {QStringLiteral("app-icon-generator"), {}},
+        {QStringLiteral("app-icon-generator"), [](QWidget* p) -> QWidget* { return new AppIconGeneratorView(p); }},
         {QStringLiteral("settings"), [](QWidget* p) -> QWidget* { return new AppSettingsView(p); }},
         {QStringLiteral("recent"), [](QWidget* p) -> QWidget* { return new RecentItemsView(p); }},
     };
@@ -149,6 +154,21 @@ QWidget* ToolDestinationRouter::destination(const QString& id, QWidget* parent)
 {
     const Row* row = find(id);
     QWidget* screen = (row && row->make) ? row->make(parent) : placeholder(parent);
+    attachKeyboardDismiss(screen);
+    return screen;
+}
+
+QWidget* ToolDestinationRouter::destinationWithFile(const QString& id, const QString& path, QWidget* parent)
+{
+    QWidget* screen = nullptr;
+    if (id == u"image-to-pdf")
+        screen = new ImageToPDFView(QList<PickedFile>{{path, QFileInfo(path).fileName()}}, parent);
+    else if (id == u"image-annotation")
+        screen = new ImageAnnotationView(path, parent);
+    else if (id == u"privacy-redaction")
+        screen = new PrivacyRedactionView(path, parent);
+    else
+        return destination(id, parent);
     attachKeyboardDismiss(screen);
     return screen;
 }

@@ -11,6 +11,9 @@ class QWidget;
 class ToolDestinationRouter {
 public:
     static QWidget* destination(const QString& id, QWidget* parent = nullptr);
+    // The screen of a tool that takes a file another screen hands it (the new long image to
+    // the annotation, redaction and images-to-PDF tools); other tools open empty.
+    static QWidget* destinationWithFile(const QString& id, const QString& path, QWidget* parent = nullptr);
     // The ids of the router's table, in table order (48 tools, then "settings" and "recent").
     static const QStringList& knownIds();
     // Whether a real screen (not the placeholder) is built for the id.

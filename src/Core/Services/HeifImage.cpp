@@ -57,12 +57,12 @@ std::optional<Primary> openPrimary(const QString& path)
 }
 
 // Decodes `handle` (transforms applied) into a QImage of its own format.
-std::optional<QImage> decodeHandle(const heif_image_handle* handle)
+std::optional<QImage> decodeHandle(const heif_image_handle* handle, bool upright = true)
 {
     const bool alpha = heif_image_handle_has_alpha_channel(handle);
     std::unique_ptr<heif_decoding_options, OptionsDeleter> options(heif_decoding_options_alloc());
     if (options) {
-        options->ignore_transformations = 0;
+        options->ignore_transformations = upright ? 0 : 1;
         if (options->version >= 2)
             options->convert_hdr_to_8bit = 1;
     }
@@ -159,6 +159,20 @@ std::optional<QImage> decode(const QString& path, qint64 maxPixels)
     if (w <= 0 || h <= 0 || w * h > maxPixels || iw * ih > maxPixels)
         return std::nullopt;
     return decodeHandle(p->handle.get());
+}
+
+std::optional<QImage> decodeStored(const QString& path, qint64 maxPixels)
+{
+    const std::optional<Primary> p = openPrimary(path);
+    if (!p)
+        return std::nullopt;
+    const qint64 iw = heif_image_handle_get_ispe_width(p->handle.get());
+    const qint64 ih = heif_image_handle_get_ispe_height(p->handle.get());
+    const qint64 w = heif_image_handle_get_width(p->handle.get());
+    const qint64 h = heif_image_handle_get_height(p->handle.get());
+    if (w <= 0 || h <= 0 || w * h > maxPixels || iw * ih > maxPixels)
+        return std::nullopt;
+    return decodeHandle(p->handle.get(), false);
 }
 
 std::optional<QImage> decodeDownsampled(const QString& path, int maxSide, qint64 maxPixels)

@@ -20,6 +20,8 @@ std::optional<QSize> displaySize(const QString& path);
 // The primary image decoded with its transforms applied (upright), as RGB32 or
 // ARGB32_Premultiplied; none when it cannot be decoded or has more than `maxPixels` pixels.
 std::optional<QImage> decode(const QString& path, qint64 maxPixels);
+// The primary image as coded, its rotation, mirroring and cropping not applied.
+std::optional<QImage> decodeStored(const QString& path, qint64 maxPixels);
 // The primary image with its longest side at most `maxSide`, upright, from an embedded
 // thumbnail when one is at least that large, else decoded in full (up to `maxPixels`) and
 // scaled down. Never larger than the image itself.

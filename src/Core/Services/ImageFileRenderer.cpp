@@ -230,6 +230,40 @@ QImage normalizedImageCovering(const QString& path, const QSize& atLeast)
     return decodeUpright(path, nullptr, atLeast);
 }
 
+QImage storedImage(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        throw ProcessingError::unreadableFile(path);
+    const qint64 cap = SharedImageProcessingContext::maxDecodedPixels;
+    if (HeifImage::isHeifFile(path)) {
+        const QSize size = HeifImage::storedSize(path).value_or(QSize());
+        if (size.isValid() && qint64(size.width()) * size.height() > cap)
+            throw ProcessingError::imageTooLarge(path, size);
+        std::optional<QImage> image = HeifImage::decodeStored(path, cap);
+        if (!image || image->isNull())
+            throw ProcessingError::unreadableFile(path);
+        return *image;
+    }
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(false);
+    const QSize stored = reader.size();
+    if (stored.isValid() && qint64(stored.width()) * stored.height() > cap)
+        throw ProcessingError::imageTooLarge(path, stored);
+    if (JpegCodec::isJpegFile(path)) {
+        // TurboJPEG refuses a damaged stream that Qt's reader would paint grey; CMYK goes to Qt.
+        bool isCmyk = false;
+        if (std::optional<QImage> image = JpegCodec::decode(path, cap, &isCmyk, nullptr))
+            return *image;
+        if (!isCmyk)
+            throw ProcessingError::unreadableFile(path);
+    }
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        throw ProcessingError::unreadableFile(path);
+    return image;
+}
+
 std::optional<QSize> uprightPixelSize(const QString& path)
 {
     if (!QFileInfo(path).isFile())

@@ -50,6 +50,9 @@ QImage normalizedImage(const QString& path, QImage* recycled);
 // smaller PNGs and an empty `atLeast` give the full size. Both sides shrink by the same factor;
 // the caller finds it from the result's size beside uprightPixelSize. Throws as normalizedImage.
 QImage normalizedImageCovering(const QString& path, const QSize& atLeast);
+// The file's first frame as stored: no orientation applied (a HEIF's transformations off).
+// Throws as normalizedImage.
+QImage storedImage(const QString& path);
 // The pixel size the file is shown at (a quarter turn of its orientation applied), read from
 // its header; none when the file is no image that says its size.
 std::optional<QSize> uprightPixelSize(const QString& path);

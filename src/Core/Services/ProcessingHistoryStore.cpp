@@ -1,14 +1,18 @@
 #include "Core/Services/ProcessingHistoryStore.h"
 
+#include "Core/Services/DirectoryHandle.h"
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/FileOperations.h"
 #include "Core/Services/FileSystemError.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/TrashMover.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QUuid>
 
 #include <exception>
 #include <memory>
@@ -96,6 +100,37 @@ void moveNoReplace(const QString& from, const QString& to)
         throw FileSystemError::fromErrno(error, from);
 }
 
+// Whether `path` is an icon package the program made: a folder "AppIcons-<UUID>" right in the
+// private temporary root, not a link.
+bool isIconPackage(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    if (!name.startsWith(u"AppIcons-") || QUuid::fromString(name.mid(9)).isNull() || name.size() != 9 + 36)
+        return false;
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    const QString root = QFileInfo(FileExportService::temporaryRoot()).canonicalFilePath();
+    return !root.isEmpty() && QFileInfo(info.absolutePath()).canonicalFilePath() == root;
+}
+
+// Moves a package folder of the temporary root into the Trash, by name within that root.
+void trashIconPackage(const QString& path)
+{
+    const QString root = FileExportService::temporaryRoot();
+    const DirectoryHandle parent = DirectoryHandle::open(root);
+    if (!parent.isOpen())
+        throw FileSystemError::fromErrno(parent.error(), root);
+    const TrashMover mover(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("Trash")),
+                           TrashMover::systemTopdirs());
+    const TrashMover::Outcome outcome =
+        mover.moveIntoTrash(parent.descriptor(), parent.path(), QFile::encodeName(QFileInfo(path).fileName()));
+    if (outcome.error != 0)
+        throw FileSystemError(outcome.reason.isEmpty() ? FileSystemError::describe(outcome.error) : outcome.reason, path,
+                              outcome.error);
+}
+
 } // namespace
 
 ProcessingHistoryStore::ProcessingHistoryStore(HistoryContext& context, const QString& outputFolder)
@@ -123,6 +158,7 @@ void ProcessingHistoryStore::deleteItems(const QList<ProcessedItemPtr>& records)
         QString aside;
     };
     QList<SetAside> setAsideFiles;
+    QList<ProcessedItemPtr> packages; // icon packages, trashed once the history has saved
     QList<ProcessedItemPtr> removed;
     std::exception_ptr fileFailure;
     for (const ProcessedItemPtr& record : records) {
@@ -139,6 +175,8 @@ void ProcessingHistoryStore::deleteItems(const QList<ProcessedItemPtr>& records)
                 fileFailure = std::current_exception();
                 break;
             }
+        } else if (isIconPackage(path)) {
+            packages.append(record);
         }
         m_context.remove(record);
         removed.append(record);
@@ -162,6 +200,22 @@ void ProcessingHistoryStore::deleteItems(const QList<ProcessedItemPtr>& records)
             FileOperations::renameNoReplace(entry.aside, entry.original);
             m_context.insert(std::make_shared<ProcessedItem>(entry.original, entry.record->toolID(),
                                                              entry.record->createdAt()));
+            try {
+                m_context.save();
+            } catch (const HistoryStoreError&) {
+            }
+            if (!fileFailure)
+                fileFailure = std::current_exception();
+        }
+    }
+    // A package goes to the Trash whole, never removed for good by a stored path; one the
+    // Trash refuses keeps its record.
+    for (const ProcessedItemPtr& record : std::as_const(packages)) {
+        try {
+            trashIconPackage(record->filePath());
+        } catch (...) {
+            m_context.insert(std::make_shared<ProcessedItem>(record->filePath(), record->toolID(), record->createdAt(),
+                                                             record->storedFileSize()));
             try {
                 m_context.save();
             } catch (const HistoryStoreError&) {

@@ -21,7 +21,8 @@ public:
     // Deletes the records and, for files inside the output folder, the files. When a file
     // cannot be removed, the records handled so far are saved as deleted and the error is
     // thrown; the rest stay untouched. When the history refuses to save, every file is put
-    // back and every record stays, and the history's error is thrown.
+    // back and every record stays, and the history's error is thrown. An icon package folder
+    // ("AppIcons-<UUID>" in the private temporary root) goes to the Trash.
     void deleteItems(const QList<ProcessedItemPtr>& records);
     // Deletes the records whose file is missing; returns how many.
     int removeUnavailableItems();

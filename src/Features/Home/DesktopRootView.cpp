@@ -108,7 +108,7 @@ DesktopRootView::DesktopRootView(QWidget* parent) : QWidget(parent), m_selected(
     m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     m_escape->setContext(Qt::WindowShortcut);
     m_escape->setEnabled(false);
-    connect(m_escape, &QShortcut::activated, this, &DesktopRootView::closeTool);
+    connect(m_escape, &QShortcut::activated, this, &DesktopRootView::goBack);
 
     m_sidebar->setSelectedDestination(m_selected);
     showPage();
@@ -159,6 +159,14 @@ void DesktopRootView::openTool(const QString& toolID)
     if (auto* toolPage = qobject_cast<ToolPageView*>(m_page.data()); toolPage && isVisible())
         if (!KeyboardAccess::focusFirstControl(toolPage->screen()))
             toolPage->backButton()->setFocus(Qt::OtherFocusReason);
+}
+
+void DesktopRootView::goBack()
+{
+    // A screen pushed on top of the tool goes first.
+    if (auto* toolPage = qobject_cast<ToolPageView*>(m_page.data()); toolPage && toolPage->popScreen())
+        return;
+    closeTool();
 }
 
 void DesktopRootView::closeTool()

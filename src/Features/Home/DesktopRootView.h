@@ -46,6 +46,8 @@ public Q_SLOTS:
     // Opens a tool in place of the page (gallery cards).
     void openTool(const QString& toolID);
     void closeTool();
+    // Escape: the screen pushed last goes, else the tool closes.
+    void goBack();
     void setSearchText(const QString& text);
 
 protected:

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 ToolPageView::ToolPageView(const QString& toolID, const QString& backButtonLabel, QWidget* parent)
@@ -35,7 +36,10 @@ ToolPageView::ToolPageView(const QString& toolID, const QString& backButtonLabel
                                          "QPushButton:hover { background: rgba(5,171,161,0.18); }")
                               .arg(AppTheme::teal().name())
                               .arg(int(AppFont::scaled(12))));
-    connect(m_back, &QPushButton::clicked, this, &ToolPageView::backRequested);
+    connect(m_back, &QPushButton::clicked, this, [this] {
+        if (!popScreen())
+            emit backRequested();
+    });
     bar->addWidget(m_back);
     // The screen's navigation title (its window title), where a navigation stack shows it.
     m_title = new QLabel(this);
@@ -49,26 +53,50 @@ ToolPageView::ToolPageView(const QString& toolID, const QString& backButtonLabel
 
     auto* centred = new QHBoxLayout;
     centred->setContentsMargins(0, 0, 0, 0);
-    m_screen = ToolDestinationRouter::destination(toolID, this);
-    m_screen->setMaximumWidth(860);
-    showScreenTitle();
-    m_screen->installEventFilter(this);
+    m_stack = new QStackedWidget(this);
+    m_stack->setObjectName(QStringLiteral("tool-page-stack"));
+    m_stack->setMaximumWidth(860);
+    pushScreen(ToolDestinationRouter::destination(toolID, this));
     centred->addStretch(0);
-    centred->addWidget(m_screen, 1);
+    centred->addWidget(m_stack, 1);
     centred->addStretch(0);
     column->addLayout(centred, 1);
 }
 
+QWidget* ToolPageView::screen() const { return m_stack->currentWidget(); }
+
+int ToolPageView::depth() const { return m_stack->count(); }
+
+void ToolPageView::pushScreen(QWidget* screen)
+{
+    screen->installEventFilter(this);
+    m_stack->addWidget(screen);
+    m_stack->setCurrentWidget(screen);
+    showScreenTitle();
+}
+
+bool ToolPageView::popScreen()
+{
+    if (m_stack->count() <= 1)
+        return false;
+    QWidget* top = m_stack->widget(m_stack->count() - 1);
+    m_stack->removeWidget(top);
+    top->deleteLater();
+    m_stack->setCurrentIndex(m_stack->count() - 1);
+    showScreenTitle();
+    return true;
+}
+
 bool ToolPageView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_screen && event->type() == QEvent::WindowTitleChange)
+    if (watched == screen() && event->type() == QEvent::WindowTitleChange)
         showScreenTitle();
     return QWidget::eventFilter(watched, event);
 }
 
 void ToolPageView::showScreenTitle()
 {
-    const QString title = m_screen->windowTitle();
+    const QString title = screen() ? screen()->windowTitle() : QString();
     m_title->setText(title);
     m_title->setVisible(!title.isEmpty());
 }

@@ -63,7 +63,8 @@ PhotoPickerCard::PhotoPickerCard(const QString& title, const QString& subtitle, 
     column->setSpacing(4);
     auto* titleLabel = whiteLabel(text(), AppFont::font(17, QFont::DemiBold), 1.0, this);
     titleLabel->setObjectName(QStringLiteral("media-picker-action-title"));
-    auto* subtitleLabel = whiteLabel(AppLocalization::string(subtitle), AppFont::font(13), 0.82, this);
+    auto* subtitleLabel = whiteLabel(subtitle.isEmpty() ? QString() : AppLocalization::string(subtitle), AppFont::font(13),
+                                     0.82, this);
     subtitleLabel->setObjectName(QStringLiteral("media-picker-action-subtitle"));
     subtitleLabel->setVisible(!subtitleLabel->text().isEmpty());
     column->addWidget(titleLabel);

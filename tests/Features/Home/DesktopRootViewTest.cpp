@@ -373,15 +373,15 @@ TEST_F(RootViewTest, ShortcutsSelectDestinations)
 
 TEST_F(RootViewTest, SidebarCountsMatchThePlaceholderNumber)
 {
-    // The 39 tools of the desktop list and the six older-only tools whose screens are built.
+    // The 39 tools of the desktop list and the eight older-only tools whose screens are built.
     const int listed = int(DesktopRootView::allTools().size());
-    EXPECT_EQ(listed, 45);
+    EXPECT_EQ(listed, 47);
     EXPECT_EQ(m_root->sidebar()->row(D::allTools())->count(), listed);
     int sum = 0;
     for (ToolCategory c : ToolCategories::allCases())
         sum += *m_root->sidebar()->row(D::category(c))->count();
     EXPECT_EQ(sum, listed);
-    EXPECT_TRUE(m_root->findChild<QLineEdit*>(QStringLiteral("sidebar-search-field"))->placeholderText().contains(u"45"));
+    EXPECT_TRUE(m_root->findChild<QLineEdit*>(QStringLiteral("sidebar-search-field"))->placeholderText().contains(u"47"));
 }
 
 // The built screens of the older list are reached like any other tool: from their category's
@@ -396,7 +396,9 @@ TEST_F(RootViewTest, OlderToolsWithScreensAreInTheGalleriesAndTheSearch)
                    {"local-transfer", ToolCategory::Conversion},
                    {"blur-photo-review", ToolCategory::Organization},
                    {"burst-photo-review", ToolCategory::Organization},
-                   {"photo-library-overview", ToolCategory::Organization}};
+                   {"photo-library-overview", ToolCategory::Organization},
+                   {"grid-slice", ToolCategory::Enhancement},
+                   {"collage", ToolCategory::Enhancement}};
     for (const auto& r : reached) {
         const QString id = QString::fromUtf8(r.id);
         m_root->selectDestination(D::category(r.category));
@@ -416,7 +418,7 @@ TEST_F(RootViewTest, OlderToolsWithScreensAreInTheGalleriesAndTheSearch)
         EXPECT_TRUE(m_root->currentPage()->findChild<QWidget*>(QStringLiteral("tool-card-") + id)) << r.id;
         m_root->setSearchText(QString());
     }
-    for (const char* unbuilt : {"grid-slice", "collage", "live-photo"}) {
+    for (const char* unbuilt : {"live-photo"}) {
         ASSERT_FALSE(ToolDestinationRouter::hasScreen(QString::fromUtf8(unbuilt))) << unbuilt;
         m_root->selectDestination(D::allTools());
         QApplication::processEvents();

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Features/Enhancement/Composition/AppIconGeneratorService.h"
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class HistoryContext;
+
+// The app-icon screen without its widgets: the source picture (decoded as stored, frame 0),
+// the four platform switches, the package run on a worker and its own result and error cards.
+// Lives on the GUI thread; every change ends with stateChanged().
+class AppIconGeneratorModel : public QObject {
+    Q_OBJECT
+public:
+    inline static const QString toolID = QStringLiteral("app-icon-generator");
+    static constexpr int recommendedSide = 1024;
+
+    struct State {
+        QImage sourceImage;
+        QString imageName;
+        int imageWidth = 0;
+        int imageHeight = 0;
+        IconGenerationOptions options;
+        bool isProcessing = false;
+        std::optional<QString> generatedPath;
+        std::optional<QString> errorMessage;
+    };
+
+    struct Environment {
+        // Where packages are made (the private temporary root unless given).
+        QString packageFolder;
+        std::function<HistoryContext*()> history;
+        static Environment live();
+    };
+
+    explicit AppIconGeneratorModel(Environment environment, QObject* parent = nullptr);
+
+    const State& state() const { return m_state; }
+    bool showsResolutionWarning() const;
+    bool isLoading() const { return m_loading; }
+
+    // Reads the picture on a worker; the newest load wins. A file that is no picture keeps the
+    // picture loaded before and shows the error card.
+    void loadImage(const QString& path);
+    // A file dialog that failed: its message on the error card.
+    void showImporterError(const QString& message);
+    void setOptions(const IconGenerationOptions& options);
+    // Starts a package; ignored while one is being written or without a picture.
+    void generateIcons();
+
+    QString resolutionText() const;
+    QString actionTitle() const;
+
+signals:
+    void stateChanged();
+
+private:
+    void changed() { emit stateChanged(); }
+
+    Environment m_environment;
+    State m_state;
+    quint64 m_loadGeneration = 0;
+    bool m_loading = false;
+};

@@ -1,0 +1,217 @@
+#include "Features/Enhancement/Composition/CollageModel.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Core/Services/FutureDelivery.h"
+#include "Core/Services/HistoryContainer.h"
+#include "Core/Services/ImageFileRenderer.h"
+#include "Core/Services/OutputRun.h"
+
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The longest side any canvas has: previews never need more.
+int largestCollageCanvasSide()
+{
+    int side = 0;
+    for (CollageTemplate t : CollageTemplates::allCases())
+        side = std::max({side, CollageTemplates::canvasSize(t).width(), CollageTemplates::canvasSize(t).height()});
+    return side;
+}
+
+double evenSliderStep(double value, double maximum) { return std::clamp(std::round(value / 2) * 2, 0.0, maximum); }
+
+} // namespace
+
+CollageModel::CollageModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
+    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
+      m_import(m_environment.workingRoot)
+{
+    if (!m_environment.exporter)
+        m_environment.exporter = &FileExportService::live;
+}
+
+CollageModel::~CollageModel() = default;
+
+void CollageModel::pickPhotos()
+{
+    if (!m_picker || m_state.isLoading)
+        return;
+    QPointer<CollageModel> self(this);
+    m_picker->pick(maximumPhotoCount, [self](const PhotoPickerResult& result) {
+        if (!self)
+            return;
+        if (result.refusal) {
+            self->m_state.pickerNotice = result.refusal;
+            self->changed();
+            return;
+        }
+        self->load(result.items);
+    });
+}
+
+void CollageModel::load(const QList<PhotoPickerItemPtr>& items)
+{
+    if (items.isEmpty())
+        return;
+    m_state.pickerNotice.reset();
+    m_state.error.reset();
+    m_state.importFeedback.reset();
+    const int side = largestCollageCanvasSide();
+    const bool started = m_import.start(
+        this, items, QStringLiteral("collage-input"),
+        [side](const QString& copy) {
+            return SharedImageProcessingContext::downsampledImage(copy, side).value_or(QImage());
+        },
+        [this](const PickedPhotoCopies::Outcome& outcome) {
+            if (!m_state.isProcessing)
+                m_import.remove(m_state.inputPaths);
+            m_state.isLoading = false;
+            m_state.inputPaths.clear();
+            m_state.inputNames.clear();
+            m_state.previews.clear();
+            for (const PickedPhotoCopies::Copy& copy : outcome.copies) {
+                m_state.inputPaths.append(copy.path);
+                m_state.inputNames.append(copy.name);
+                m_state.previews.append(copy.preview);
+            }
+            const MediaImportFeedback feedback{outcome.requestedCount, int(outcome.copies.size())};
+            if (feedback.message())
+                m_state.importFeedback = feedback;
+            if (outcome.requestedCount > 0 && outcome.copies.isEmpty())
+                m_state.error = ProcessingError::mediaNotAvailable();
+            m_state.resultPath.reset();
+            changed();
+            updateLivePreview();
+        });
+    if (!started) {
+        m_state.error = ProcessingError::unableToWrite();
+        changed();
+        return;
+    }
+    m_state.isLoading = true;
+    changed();
+}
+
+void CollageModel::setTemplate(CollageTemplate canvas)
+{
+    if (m_state.canvas == canvas)
+        return;
+    m_state.canvas = canvas;
+    changed();
+    updateLivePreview();
+}
+
+void CollageModel::setSpacing(double spacing)
+{
+    const double value = evenSliderStep(spacing, 40);
+    if (m_state.spacing == value)
+        return;
+    m_state.spacing = value;
+    changed();
+    updateLivePreview();
+}
+
+void CollageModel::setCornerRadius(double radius)
+{
+    const double value = evenSliderStep(radius, 36);
+    if (m_state.cornerRadius == value)
+        return;
+    m_state.cornerRadius = value;
+    changed();
+    updateLivePreview();
+}
+
+void CollageModel::moveToFront(int index)
+{
+    if (index <= 0 || index >= m_state.inputPaths.size())
+        return;
+    m_state.inputPaths.swapItemsAt(index, index - 1);
+    m_state.inputNames.swapItemsAt(index, index - 1);
+    m_state.previews.swapItemsAt(index, index - 1);
+    changed();
+    updateLivePreview();
+}
+
+void CollageModel::moveToBack(int index) { moveToFront(index + 1); }
+
+void CollageModel::updateLivePreview()
+{
+    if (m_state.previews.isEmpty())
+        return;
+    m_previewWanted = true;
+    if (!m_previewRunning)
+        drawPreview();
+}
+
+void CollageModel::drawPreview()
+{
+    m_previewWanted = false;
+    m_previewRunning = true;
+    deliverResult(QtConcurrent::run([previews = m_state.previews, canvas = m_state.canvas, spacing = m_state.spacing,
+                                     radius = m_state.cornerRadius] {
+                      return CollageService::renderImage(previews, canvas, spacing, radius, Qt::white);
+                  }),
+                  this, [this](const QImage& image) {
+                      m_previewRunning = false;
+                      // Values changed while drawing: draw once more with the latest, show this meanwhile.
+                      if (m_previewWanted && !m_state.previews.isEmpty())
+                          drawPreview();
+                      m_state.liveCollage = image;
+                      changed();
+                  });
+}
+
+void CollageModel::render()
+{
+    if (m_state.inputPaths.isEmpty() || m_state.isProcessing || m_state.isLoading)
+        return;
+    const QStringList paths = m_state.inputPaths;
+    const QStringList names = m_state.inputNames;
+    const CollageTemplate canvas = m_state.canvas;
+    const double spacing = m_state.spacing;
+    const double radius = m_state.cornerRadius;
+    m_state.isProcessing = true;
+    changed();
+    deliverResult(QtConcurrent::run([paths, canvas, spacing, radius, exporter = m_environment.exporter] {
+                      return OutputRun::perform(
+                          [&] { return CollageService(exporter()).render(paths, canvas, spacing, radius, Qt::white); });
+                  }),
+                  this, [this, paths, names](OutputRun::Outcome outcome) {
+                      m_state.isProcessing = false;
+                      if (outcome.error) {
+                          m_state.error = outcome.error;
+                          if (const qsizetype i = paths.indexOf(outcome.error->filePath()); i >= 0)
+                              m_state.error->setShownFileName(names.value(i));
+                          changed();
+                          return;
+                      }
+                      // A history that refuses the record leaves the result on screen, uncounted.
+                      OutputRun::recordOutputs({outcome.output}, m_environment.history, toolID);
+                      m_state.resultPath = outcome.output;
+                      changed();
+                  });
+}
+
+void CollageModel::dismissError()
+{
+    if (!m_state.error)
+        return;
+    m_state.error.reset();
+    changed();
+}
+
+QString CollageModel::pickerTitle() const
+{
+    return AppLocalization::string(m_state.inputPaths.isEmpty() ? QStringLiteral("collage.select")
+                                                                : QStringLiteral("collage.replace"));
+}
+
+QString CollageModel::pickerSubtitle() const
+{
+    return AppLocalization::format(QStringLiteral("collage.selected-count.format"), {qlonglong(m_state.inputPaths.size())});
+}

@@ -1,0 +1,206 @@
+#include "Features/Enhancement/Composition/GridSliceModel.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Core/Services/FutureDelivery.h"
+#include "Core/Services/HistoryContainer.h"
+#include "Core/Services/ImageFileRenderer.h"
+#include "Core/Services/OutputRun.h"
+#include "Features/Enhancement/Composition/GridSliceService.h"
+
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace {
+
+struct GridSliceRunOutcome {
+    QStringList tiles;
+    std::optional<ProcessingError> error;
+};
+
+} // namespace
+
+GridPreviewGeometry GridPreviewGeometry::make(const QRectF& area, int columns, int rows)
+{
+    GridPreviewGeometry geometry;
+    if (!(area.width() > 0) || !(area.height() > 0) || columns <= 0 || rows <= 0)
+        return geometry;
+    const double cw = area.width() / columns;
+    const double ch = area.height() / rows;
+    for (int i = 1; i < columns; ++i)
+        geometry.cutLines.append(QLineF(area.left() + i * cw, area.top(), area.left() + i * cw, area.bottom()));
+    for (int j = 1; j < rows; ++j)
+        geometry.cutLines.append(QLineF(area.left(), area.top() + j * ch, area.right(), area.top() + j * ch));
+    for (int k = 0; k < columns * rows; ++k)
+        geometry.badgeCentres.append(
+            QPointF(area.left() + (k % columns) * cw + cw / 2, area.top() + (k / columns) * ch + ch / 2));
+    geometry.badgeFontSize = std::min(std::min(cw, ch) * 0.35, 16.0);
+    return geometry;
+}
+
+const QList<GridSliceModel::Preset>& GridSliceModel::grids()
+{
+    static const QList<Preset> presets{
+        {2, 1, QStringLiteral("2 格 (2×1)")}, {3, 1, QStringLiteral("3 格 (3×1)")}, {2, 2, QStringLiteral("4 格 (2×2)")},
+        {3, 2, QStringLiteral("6 格 (3×2)")}, {3, 3, QStringLiteral("9 格 (3×3)")}, {4, 4, QStringLiteral("16 格 (4×4)")},
+    };
+    return presets;
+}
+
+GridSliceModel::GridSliceModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
+    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
+      m_import(m_environment.workingRoot)
+{
+    if (!m_environment.exporter)
+        m_environment.exporter = &FileExportService::live;
+}
+
+GridSliceModel::~GridSliceModel() = default;
+
+std::pair<int, int> GridSliceModel::currentGrid() const
+{
+    for (const Preset& preset : grids())
+        if (preset.label == m_state.gridName)
+            return {preset.columns, preset.rows};
+    return {grids()[4].columns, grids()[4].rows};
+}
+
+void GridSliceModel::pickPhoto()
+{
+    if (!m_picker)
+        return;
+    QPointer<GridSliceModel> self(this);
+    m_picker->pick(1, [self](const PhotoPickerResult& result) {
+        if (!self)
+            return;
+        if (result.refusal) {
+            self->m_state.error = ProcessingError::mediaNotAvailable().withReason(*result.refusal);
+            self->changed();
+            return;
+        }
+        if (!result.items.isEmpty())
+            self->load(result.items.first());
+    });
+}
+
+void GridSliceModel::load(const PhotoPickerItemPtr& item)
+{
+    if (!item)
+        return;
+    m_state.error.reset();
+    const bool started = m_import.start(
+        this, {item}, QStringLiteral("grid-input"),
+        [](const QString& copy) {
+            return SharedImageProcessingContext::downsampledImage(copy, previewSide).value_or(QImage());
+        },
+        [this](const PickedPhotoCopies::Outcome& outcome) {
+            m_state.isLoading = false;
+            if (outcome.copies.isEmpty()) {
+                // The photo shown so far stays.
+                m_state.error = ProcessingError::mediaNotAvailable();
+                changed();
+                return;
+            }
+            const PickedPhotoCopies::Copy& copy = outcome.copies.first();
+            if (m_state.inputPath && !m_state.isProcessing)
+                m_import.remove({*m_state.inputPath});
+            m_state.inputPath = copy.path;
+            m_state.inputName = copy.name;
+            m_state.previewImage = copy.preview;
+            m_state.outputs.clear();
+            changed();
+        });
+    if (!started) {
+        m_state.error = ProcessingError::unableToWrite();
+        changed();
+        return;
+    }
+    m_state.isLoading = true;
+    changed();
+}
+
+void GridSliceModel::setGridName(const QString& label)
+{
+    if (m_state.gridName == label)
+        return;
+    m_state.gridName = label;
+    changed();
+}
+
+void GridSliceModel::setCropToSquare(bool crop)
+{
+    if (m_state.cropToSquare == crop)
+        return;
+    m_state.cropToSquare = crop;
+    changed();
+}
+
+void GridSliceModel::process()
+{
+    if (!m_state.inputPath || m_state.isProcessing)
+        return;
+    const QString path = *m_state.inputPath;
+    const QString name = m_state.inputName;
+    const int columns = currentGrid().first;
+    const int rows = currentGrid().second;
+    const bool square = m_state.cropToSquare;
+    m_state.isProcessing = true;
+    changed();
+    deliverResult(QtConcurrent::run([path, columns, rows, square, exporter = m_environment.exporter] {
+                      GridSliceRunOutcome outcome;
+                      try {
+                          outcome.tiles = GridSliceService(exporter()).slice(path, columns, rows, square);
+                      } catch (const ProcessingError& e) {
+                          outcome.error = e;
+                      } catch (const std::exception&) {
+                          outcome.error = ProcessingError::unableToWrite();
+                      }
+                      return outcome;
+                  }),
+                  this, [this, name](const GridSliceRunOutcome& outcome) {
+                      m_state.isProcessing = false;
+                      if (outcome.error) {
+                          m_state.error = outcome.error;
+                          m_state.error->setShownFileName(name);
+                          changed();
+                          return;
+                      }
+                      // One record per tile with one time, one review count for the run; a
+                      // history that refuses them leaves the tiles on screen, uncounted.
+                      if (!outcome.tiles.isEmpty())
+                          OutputRun::recordOutputs(outcome.tiles, m_environment.history, toolID);
+                      m_state.outputs = outcome.tiles;
+                      changed();
+                  });
+}
+
+void GridSliceModel::dismissError()
+{
+    if (!m_state.error)
+        return;
+    m_state.error.reset();
+    changed();
+}
+
+QString GridSliceModel::pickerTitle() const
+{
+    return AppLocalization::string(m_state.inputPath ? QStringLiteral("image-compress.replace")
+                                                     : QStringLiteral("image-compress.select"));
+}
+
+QString GridSliceModel::actionTitle() const
+{
+    return AppLocalization::string(m_state.isProcessing ? QStringLiteral("正在切图...") : QStringLiteral("grid-slice.action"));
+}
+
+QString GridSliceModel::resultNote() const
+{
+    return AppLocalization::format(QStringLiteral("已按发布顺序切分为 %lld 张图片，可一键全部存入相册。"),
+                                   {qlonglong(m_state.outputs.size())});
+}
+
+QString GridSliceModel::resultTitle() const
+{
+    return AppLocalization::format(QStringLiteral("grid-slice.result-count.format"), {qlonglong(m_state.outputs.size())});
+}

@@ -1,0 +1,265 @@
+#include "Features/Enhancement/Composition/LongImageModel.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Core/Services/FutureDelivery.h"
+#include "Core/Services/HistoryContainer.h"
+#include "Core/Services/OutputRun.h"
+
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cmath>
+
+namespace SeamChoices {
+QString rawValue(SeamChoice c)
+{
+    switch (c) {
+    case SeamChoice::Automatic: return QStringLiteral("智能");
+    case SeamChoice::Preserve: return QStringLiteral("保留");
+    case SeamChoice::Manual: return QStringLiteral("手动");
+    }
+    return {};
+}
+const QList<SeamChoice>& allCases()
+{
+    static const QList<SeamChoice> cases{SeamChoice::Automatic, SeamChoice::Preserve, SeamChoice::Manual};
+    return cases;
+}
+QString titleKey(SeamChoice c) { return QStringLiteral("long-image.seam-choice.") + rawValue(c); }
+} // namespace SeamChoices
+
+namespace StitchModes {
+QString rawValue(StitchMode m) { return m == StitchMode::Vertical ? QStringLiteral("纵向拼接") : QStringLiteral("横向拼接"); }
+const QList<StitchMode>& allCases()
+{
+    static const QList<StitchMode> cases{StitchMode::Vertical, StitchMode::Horizontal};
+    return cases;
+}
+QString titleKey(StitchMode m) { return QStringLiteral("long-image.mode.") + rawValue(m); }
+QString directionTextKey(StitchMode m)
+{
+    return m == StitchMode::Vertical ? QStringLiteral("long-image.top-to-bottom") : QStringLiteral("long-image.left-to-right");
+}
+} // namespace StitchModes
+
+const QList<LongImageModel::FollowUp>& LongImageModel::followUps()
+{
+    static const QList<FollowUp> tools{
+        {QStringLiteral("privacy-redaction"), QStringLiteral("打码"), QStringLiteral("eye.slash")},
+        {QStringLiteral("image-annotation"), QStringLiteral("标注"), QStringLiteral("pencil.and.outline")},
+        {QStringLiteral("image-to-pdf"), QStringLiteral("转 PDF"), QStringLiteral("doc.fill")},
+    };
+    return tools;
+}
+
+LongImageModel::LongImageModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
+    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
+      m_import(m_environment.workingRoot)
+{
+    if (!m_environment.exporter)
+        m_environment.exporter = &FileExportService::live;
+}
+
+LongImageModel::~LongImageModel() = default;
+
+void LongImageModel::pickPhotos()
+{
+    if (!m_picker || m_state.isLoading)
+        return;
+    QPointer<LongImageModel> self(this);
+    m_picker->pick(maximumPhotoCount, [self](const PhotoPickerResult& result) {
+        if (!self)
+            return;
+        if (result.refusal) {
+            self->m_state.pickerNotice = result.refusal;
+            self->changed();
+            return;
+        }
+        self->load(result.items);
+    });
+}
+
+void LongImageModel::load(const QList<PhotoPickerItemPtr>& items)
+{
+    if (items.isEmpty())
+        return;
+    m_state.pickerNotice.reset();
+    const bool started = m_import.start(this, items, QStringLiteral("long-image-input"), {},
+                                        [this](const PickedPhotoCopies::Outcome& outcome) {
+                                            // The list of an earlier pick goes, unless a run still reads it.
+                                            if (!m_state.isProcessing)
+                                                m_import.remove(m_state.imagePaths);
+                                            m_state.isLoading = false;
+                                            m_state.imagePaths.clear();
+                                            m_state.imageNames.clear();
+                                            for (const PickedPhotoCopies::Copy& copy : outcome.copies) {
+                                                m_state.imagePaths.append(copy.path);
+                                                m_state.imageNames.append(copy.name);
+                                            }
+                                            m_state.resultPath.reset();
+                                            const MediaImportFeedback feedback{outcome.requestedCount,
+                                                                               int(outcome.copies.size())};
+                                            m_state.importFeedback.reset();
+                                            if (feedback.message())
+                                                m_state.importFeedback = feedback;
+                                            m_state.error.reset();
+                                            if (outcome.requestedCount > 0 && outcome.copies.isEmpty())
+                                                m_state.error = ProcessingError::mediaNotAvailable();
+                                            resetSeams();
+                                            changed();
+                                        });
+    if (!started) {
+        m_state.error = ProcessingError::unableToWrite();
+        changed();
+        return;
+    }
+    m_state.isLoading = true;
+    changed();
+}
+
+void LongImageModel::resetSeams()
+{
+    const qsizetype joints = std::max<qsizetype>(0, m_state.imagePaths.size() - 1);
+    m_state.seamChoices = QList<SeamChoice>(joints, SeamChoice::Automatic);
+    m_state.seamOffsets = QList<double>(joints, 0.0);
+}
+
+void LongImageModel::setStitchMode(StitchMode mode)
+{
+    if (m_state.stitchMode == mode)
+        return;
+    m_state.stitchMode = mode;
+    changed();
+}
+
+void LongImageModel::moveUp(int index)
+{
+    if (index <= 0 || index >= m_state.imagePaths.size())
+        return;
+    m_state.imagePaths.swapItemsAt(index, index - 1);
+    m_state.imageNames.swapItemsAt(index, index - 1);
+    changed();
+}
+
+void LongImageModel::moveDown(int index) { moveUp(index + 1); }
+
+void LongImageModel::remove(int index)
+{
+    if (index < 0 || index >= m_state.imagePaths.size())
+        return;
+    const QString path = m_state.imagePaths.takeAt(index);
+    m_state.imageNames.removeAt(index);
+    if (!m_state.isProcessing)
+        m_import.remove({path});
+    resetSeams();
+    changed();
+}
+
+void LongImageModel::setSeamChoice(int joint, SeamChoice choice)
+{
+    if (joint < 0 || joint >= m_state.seamChoices.size() || m_state.seamChoices[joint] == choice)
+        return;
+    m_state.seamChoices[joint] = choice;
+    changed();
+}
+
+void LongImageModel::setSeamOffset(int joint, double value)
+{
+    if (joint < 0 || joint >= m_state.seamOffsets.size())
+        return;
+    // The slider's range and steps: 0 … 600 by 2.
+    const double stepped = std::clamp(std::round(value / 2) * 2, 0.0, 600.0);
+    if (m_state.seamOffsets[joint] == stepped)
+        return;
+    m_state.seamOffsets[joint] = stepped;
+    changed();
+}
+
+void LongImageModel::setAllSeams(SeamChoice choice)
+{
+    if (m_state.seamChoices.isEmpty())
+        return;
+    m_state.seamChoices.fill(choice);
+    changed();
+}
+
+void LongImageModel::stripStatusBars()
+{
+    if (m_state.seamChoices.isEmpty())
+        return;
+    m_state.seamChoices.fill(SeamChoice::Manual);
+    m_state.seamOffsets.fill(stripStatusBarPixels);
+    changed();
+}
+
+QList<LongImageService::SeamMode> LongImageModel::seamModes() const
+{
+    QList<LongImageService::SeamMode> seams;
+    for (qsizetype i = 0; i < m_state.seamChoices.size(); ++i) {
+        switch (m_state.seamChoices[i]) {
+        case SeamChoice::Automatic: seams.append(LongImageService::SeamMode::automatic()); break;
+        case SeamChoice::Preserve: seams.append(LongImageService::SeamMode::preserve()); break;
+        case SeamChoice::Manual: seams.append(LongImageService::SeamMode::offsetBy(int(m_state.seamOffsets.value(i)))); break;
+        }
+    }
+    return seams;
+}
+
+void LongImageModel::stitch()
+{
+    if (m_state.imagePaths.isEmpty() || m_state.isProcessing || m_state.isLoading)
+        return;
+    const QStringList paths = m_state.imagePaths;
+    const QStringList names = m_state.imageNames;
+    const QList<LongImageService::SeamMode> seams = seamModes();
+    const LongImageService::Layout layout = m_state.stitchMode == StitchMode::Horizontal
+        ? LongImageService::Layout::Horizontal
+        : LongImageService::Layout::Vertical;
+    m_state.isProcessing = true;
+    changed();
+    deliverResult(QtConcurrent::run([paths, seams, layout, exporter = m_environment.exporter] {
+                      return OutputRun::perform([&] { return LongImageService(exporter()).stitch(paths, seams, layout); });
+                  }),
+                  this, [this, paths, names](OutputRun::Outcome outcome) {
+                      m_state.isProcessing = false;
+                      if (outcome.error) {
+                          m_state.error = outcome.error;
+                          // The message names the photo the user picked, not its working copy.
+                          if (const qsizetype i = paths.indexOf(outcome.error->filePath()); i >= 0)
+                              m_state.error->setShownFileName(names.value(i));
+                          changed();
+                          return;
+                      }
+                      // A history that refuses the record leaves the result on screen, uncounted.
+                      OutputRun::recordOutputs({outcome.output}, m_environment.history, toolID);
+                      m_state.resultPath = outcome.output;
+                      changed();
+                  });
+}
+
+void LongImageModel::dismissError()
+{
+    if (!m_state.error)
+        return;
+    m_state.error.reset();
+    changed();
+}
+
+QString LongImageModel::pickerTitle() const
+{
+    return AppLocalization::string(m_state.imagePaths.isEmpty() ? QStringLiteral("image-compress.select")
+                                                                : QStringLiteral("long-image.reselect"));
+}
+
+QString LongImageModel::listHeader() const
+{
+    return AppLocalization::format(QStringLiteral("long-image.selected-count.format"),
+                                   {qlonglong(m_state.imagePaths.size()),
+                                    AppLocalization::string(StitchModes::directionTextKey(m_state.stitchMode))});
+}
+
+QString LongImageModel::actionTitle() const
+{
+    return AppLocalization::string(m_state.isProcessing ? QStringLiteral("正在拼接长图…") : QStringLiteral("long-image.action"));
+}

@@ -1,0 +1,322 @@
+#include "Features/Enhancement/Composition/LongImageView.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Features/ToolDestinationRouter.h"
+#include "Shared/AppFont.h"
+#include "Shared/AppTheme.h"
+#include "Shared/Components/ButtonText.h"
+#include "Shared/Components/DetailNavigation.h"
+#include "Shared/Components/FileDialogPhotoPicker.h"
+#include "Shared/Components/MediaImportFeedbackBanner.h"
+#include "Shared/Components/PhotoPickerCard.h"
+#include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/ProcessingErrorView.h"
+#include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/SegmentedControl.h"
+#include "Shared/Components/TappableImagePreview.h"
+#include "Shared/Components/ToolScreenHero.h"
+#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/WidgetStyle.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+
+namespace {
+
+QColor longImageAccent() { return AppTheme::accent(ToolCategory::Enhancement); }
+
+QWidget* longImageCard(const QString& name, QWidget* parent, int padding, QVBoxLayout** layout, int spacing)
+{
+    auto* card = new QWidget(parent);
+    card->setObjectName(name);
+    ToolSurface::apply(card, longImageAccent());
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(spacing);
+    *layout = column;
+    return card;
+}
+
+QPushButton* longImageButton(const QString& key, const QString& name, QWidget* parent)
+{
+    auto* button = new QPushButton(ButtonText::escaped(AppLocalization::string(key)), parent);
+    button->setObjectName(name);
+    button->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+LongImageView::LongImageView(QWidget* parent) : LongImageView(nullptr, parent) {}
+
+LongImageView::LongImageView(LongImageModel* model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model ? model
+                    : new LongImageModel(std::make_shared<FileDialogPhotoPicker>(this), LongImageModel::Environment::live(),
+                                         this))
+{
+    m_model->setParent(this);
+    setObjectName(QStringLiteral("long-image-view"));
+    setWindowTitle(AppLocalization::string(QStringLiteral("长图拼接")));
+    build();
+    connect(m_model, &LongImageModel::stateChanged, this, &LongImageView::render);
+    render();
+}
+
+void LongImageView::build()
+{
+    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("long-image-scroll"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 100);
+    column->setSpacing(20);
+    column->addWidget(new ToolScreenHero(QStringLiteral("智能长图拼接"),
+                                         QStringLiteral("自动识别相邻截图重叠区域或手动微调接缝，支持横竖拼接与去黑边。"),
+                                         QStringLiteral("rectangle.portrait.on.rectangle.portrait"), ToolCategory::Enhancement,
+                                         std::nullopt, LongImageModel::toolID, content));
+
+    m_picker = new PhotoPickerCard(QStringLiteral("image-compress.select"), QString(), longImageAccent(), content);
+    connect(m_picker, &QAbstractButton::clicked, m_model, &LongImageModel::pickPhotos);
+    column->addWidget(m_picker);
+    m_pickerNotice = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), content);
+    m_pickerNotice->setObjectName(QStringLiteral("long-image-picker-notice"));
+    m_pickerNotice->setWordWrap(true);
+    column->addWidget(m_pickerNotice);
+    m_feedback = new MediaImportFeedbackBanner({}, content);
+    column->addWidget(m_feedback);
+
+    m_options = new QWidget(content);
+    auto* options = new QVBoxLayout(m_options);
+    options->setContentsMargins(0, 0, 0, 0);
+    options->setSpacing(20);
+
+    QVBoxLayout* directionLayout = nullptr;
+    options->addWidget(longImageCard(QStringLiteral("long-image-direction"), m_options, 14, &directionLayout, 8));
+    QStringList modes;
+    for (StitchMode m : StitchModes::allCases())
+        modes << AppLocalization::string(StitchModes::titleKey(m));
+    m_direction = new SegmentedControl(QStringLiteral("long-image-mode"), AppLocalization::string(QStringLiteral("拼接方式")),
+                                       modes, m_options);
+    connect(m_direction, &SegmentedControl::activated, this,
+            [this](int i) { m_model->setStitchMode(StitchModes::allCases().value(i)); });
+    directionLayout->addWidget(m_direction);
+
+    QVBoxLayout* listLayout = nullptr;
+    options->addWidget(longImageCard(QStringLiteral("long-image-list"), m_options, 16, &listLayout, 10));
+    auto* header = new QHBoxLayout;
+    m_listHeader = WidgetStyle::textLabel({}, AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), m_options);
+    m_listHeader->setObjectName(QStringLiteral("long-image-list-header"));
+    header->addWidget(m_listHeader);
+    header->addStretch(1);
+    header->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("点击左右箭头可调顺序")),
+                                             AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_options));
+    listLayout->addLayout(header);
+    m_listRows = new QVBoxLayout;
+    m_listRows->setSpacing(4);
+    listLayout->addLayout(m_listRows);
+
+    QVBoxLayout* shortcutLayout = nullptr;
+    options->addWidget(longImageCard(QStringLiteral("long-image-shortcuts"), m_options, 12, &shortcutLayout, 8));
+    shortcutLayout->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("快速接缝预设")),
+                                                     AppFont::font(AppFont::kCaption, QFont::DemiBold), AppTheme::mutedInk(),
+                                                     m_options));
+    auto* shortcuts = new QHBoxLayout;
+    shortcuts->setSpacing(8);
+    QPushButton* allAutomatic = longImageButton(QStringLiteral("全设智能识别"), QStringLiteral("long-image-all-automatic"), m_options);
+    connect(allAutomatic, &QPushButton::clicked, this, [this] { m_model->setAllSeams(SeamChoice::Automatic); });
+    QPushButton* allPreserve = longImageButton(QStringLiteral("全部保留完整"), QStringLiteral("long-image-all-preserve"), m_options);
+    connect(allPreserve, &QPushButton::clicked, this, [this] { m_model->setAllSeams(SeamChoice::Preserve); });
+    QPushButton* strip = longImageButton(QStringLiteral("去状态栏(裁120px)"), QStringLiteral("long-image-strip-status-bar"), m_options);
+    connect(strip, &QPushButton::clicked, m_model, &LongImageModel::stripStatusBars);
+    shortcuts->addWidget(allAutomatic);
+    shortcuts->addWidget(allPreserve);
+    shortcuts->addWidget(strip);
+    shortcuts->addStretch(1);
+    shortcutLayout->addLayout(shortcuts);
+
+    m_seamCards = new QVBoxLayout;
+    m_seamCards->setSpacing(12);
+    options->addLayout(m_seamCards);
+
+    m_action = new PrimaryToolActionButton(QStringLiteral("long-image.action"),
+                                           QStringLiteral("rectangle.portrait.on.rectangle.portrait"), AppTheme::teal(), m_options);
+    m_action->setObjectName(QStringLiteral("long-image-action"));
+    m_action->setAction([this] { m_model->stitch(); });
+    options->addWidget(m_action);
+    column->addWidget(m_options);
+
+    m_results = new QWidget(content);
+    m_results->setObjectName(QStringLiteral("long-image-results"));
+    m_resultsLayout = new QVBoxLayout(m_results);
+    m_resultsLayout->setContentsMargins(0, 0, 0, 0);
+    m_resultsLayout->setSpacing(16);
+    m_resultsLayout->addWidget(buildFollowUps());
+    column->addWidget(m_results);
+    column->addStretch(1);
+}
+
+QWidget* LongImageView::buildFollowUps()
+{
+    QVBoxLayout* layout = nullptr;
+    QWidget* card = longImageCard(QStringLiteral("long-image-follow-ups"), m_results, 16, &layout, 10);
+    layout->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("继续处理长图")),
+                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), card));
+    layout->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("无需重新选择刚生成的长图。")),
+                                             AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), card));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    for (const LongImageModel::FollowUp& tool : LongImageModel::followUps()) {
+        QPushButton* button = longImageButton(tool.titleKey, QStringLiteral("long-image-follow-up-") + tool.toolID, card);
+        button->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
+        button->setIcon(WidgetStyle::symbolWithGap(tool.systemImage, 14, 4, AppTheme::teal(), devicePixelRatioF()));
+        connect(button, &QPushButton::clicked, this, [this, id = tool.toolID] {
+            if (const std::optional<QString>& result = m_model->state().resultPath)
+                DetailNavigation::push(this, ToolDestinationRouter::destinationWithFile(id, *result));
+        });
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    layout->addLayout(row);
+    return card;
+}
+
+void LongImageView::rebuildList()
+{
+    const LongImageModel::State& s = m_model->state();
+    WidgetStyle::clearLayout(m_listRows);
+    const int n = int(s.imagePaths.size());
+    for (int i = 0; i < n; ++i) {
+        auto* row = new QWidget(m_options);
+        row->setObjectName(QStringLiteral("long-image-row-%1").arg(i));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 2, 0, 2);
+        line->setSpacing(10);
+        auto* thumbnail = new TappableImagePreview(s.imagePaths[i], TappableImagePreview::ContentMode::Fill, row);
+        thumbnail->setFixedSize(42, 56);
+        thumbnail->setCornerRadius(8);
+        line->addWidget(thumbnail);
+        line->addWidget(WidgetStyle::textLabel(QString::number(i + 1), AppFont::font(AppFont::kCaption, QFont::Bold), longImageAccent(), row));
+        line->addWidget(WidgetStyle::textLabel(
+            AppLocalization::format(QStringLiteral("long-image.image-number.format"), {qlonglong(i + 1)}),
+            AppFont::font(AppFont::kSubheadline), AppTheme::ink(), row));
+        line->addStretch(1);
+        if (i > 0) {
+            QPushButton* up = WidgetStyle::iconButton(QStringLiteral("arrow.up.circle.fill"), AppTheme::teal(),
+                                                      QStringLiteral("上移"), QStringLiteral("long-image-move-up-%1").arg(i), row);
+            connect(up, &QPushButton::clicked, this, [this, i] { m_model->moveUp(i); });
+            line->addWidget(up);
+        }
+        if (i + 1 < n) {
+            QPushButton* down = WidgetStyle::iconButton(QStringLiteral("arrow.down.circle.fill"), AppTheme::teal(),
+                                                        QStringLiteral("下移"),
+                                                        QStringLiteral("long-image-move-down-%1").arg(i), row);
+            connect(down, &QPushButton::clicked, this, [this, i] { m_model->moveDown(i); });
+            line->addWidget(down);
+        }
+        QPushButton* remove = WidgetStyle::iconButton(QStringLiteral("trash"), AppTheme::systemRed(), QStringLiteral("移除"),
+                                                      QStringLiteral("long-image-remove-%1").arg(i), row);
+        connect(remove, &QPushButton::clicked, this, [this, i] { m_model->remove(i); });
+        line->addWidget(remove);
+        m_listRows->addWidget(row);
+    }
+}
+
+void LongImageView::rebuildSeams()
+{
+    const LongImageModel::State& s = m_model->state();
+    WidgetStyle::clearLayout(m_seamCards);
+    m_offsetLabels.clear();
+    m_offsetSliders.clear();
+    QStringList choices;
+    for (SeamChoice c : SeamChoices::allCases())
+        choices << AppLocalization::string(SeamChoices::titleKey(c));
+    for (int i = 0; i < s.seamChoices.size(); ++i) {
+        QVBoxLayout* layout = nullptr;
+        QWidget* card = longImageCard(QStringLiteral("long-image-seam-%1").arg(i), m_options, 12, &layout, 7);
+        auto* head = new QHBoxLayout;
+        head->addWidget(WidgetStyle::textLabel(AppLocalization::format(QStringLiteral("long-image.seam.format"),
+                                                                       {qlonglong(i + 1), qlonglong(i + 1), qlonglong(i + 2)}),
+                                               AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), card));
+        head->addStretch(1);
+        QLabel* value = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), card);
+        value->setObjectName(QStringLiteral("long-image-seam-value-%1").arg(i));
+        head->addWidget(value);
+        layout->addLayout(head);
+        auto* picker = new SegmentedControl(
+            QStringLiteral("long-image-seam-choice-%1").arg(i),
+            AppLocalization::format(QStringLiteral("long-image.seam-picker.format"), {qlonglong(i + 1)}), choices, card);
+        picker->setCurrentIndex(int(SeamChoices::allCases().indexOf(s.seamChoices[i])));
+        connect(picker, &SegmentedControl::activated, this,
+                [this, i](int c) { m_model->setSeamChoice(i, SeamChoices::allCases().value(c)); });
+        layout->addWidget(picker);
+        auto* slider = new QSlider(Qt::Horizontal, card);
+        slider->setObjectName(QStringLiteral("long-image-seam-slider-%1").arg(i));
+        slider->setAccessibleName(AppLocalization::format(QStringLiteral("long-image.seam-picker.format"), {qlonglong(i + 1)}));
+        slider->setRange(0, 300); // 0 … 600 in steps of 2
+        connect(slider, &QSlider::valueChanged, this, [this, i](int step) { m_model->setSeamOffset(i, step * 2.0); });
+        layout->addWidget(slider);
+        const bool manual = s.seamChoices[i] == SeamChoice::Manual;
+        value->setVisible(manual);
+        slider->setVisible(manual);
+        m_offsetLabels << value;
+        m_offsetSliders << slider;
+        m_seamCards->addWidget(card);
+    }
+}
+
+void LongImageView::render()
+{
+    const LongImageModel::State& s = m_model->state();
+    m_picker->setTexts(m_model->pickerTitle(), QString());
+    m_picker->setEnabled(!s.isLoading);
+    m_pickerNotice->setVisible(s.pickerNotice.has_value());
+    m_pickerNotice->setText(s.pickerNotice.value_or(QString()));
+    m_feedback->setFeedback(s.importFeedback.value_or(MediaImportFeedback{}));
+
+    m_options->setVisible(!s.imagePaths.isEmpty());
+    m_direction->setCurrentIndex(int(StitchModes::allCases().indexOf(s.stitchMode)));
+    m_listHeader->setText(m_model->listHeader());
+    if (m_shownList != s.imagePaths) {
+        m_shownList = s.imagePaths;
+        rebuildList();
+    }
+    if (m_shownChoices != s.seamChoices || m_offsetSliders.size() != s.seamChoices.size()) {
+        m_shownChoices = s.seamChoices;
+        rebuildSeams();
+    }
+    for (int i = 0; i < m_offsetSliders.size(); ++i) {
+        const int value = int(s.seamOffsets.value(i));
+        m_offsetLabels[i]->setText(AppLocalization::format(QStringLiteral("裁去 %lld px"), {qlonglong(value)}));
+        if (m_offsetSliders[i]->value() != value / 2) {
+            const QSignalBlocker blocker(m_offsetSliders[i]);
+            m_offsetSliders[i]->setValue(value / 2);
+        }
+    }
+    m_action->setTitleText(m_model->actionTitle());
+    m_action->setActionDisabled(s.isProcessing || s.isLoading);
+
+    m_results->setVisible(s.resultPath.has_value());
+    if (s.resultPath.value_or(QString()) != m_shownResult) {
+        m_shownResult = s.resultPath.value_or(QString());
+        delete m_resultCard;
+        m_resultCard = nullptr;
+        if (s.resultPath) {
+            m_resultCard = new ProcessingResultCard({*s.resultPath}, QStringLiteral("long-image.result-title"), std::nullopt,
+                                                    [model = QPointer<LongImageModel>(m_model)] {
+                                                        if (model)
+                                                            model->stitch();
+                                                    },
+                                                    m_results);
+            m_resultsLayout->insertWidget(0, m_resultCard);
+        }
+    }
+
+    if (s.error && !m_errorView) {
+        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<LongImageModel>(m_model)] {
+            if (model)
+                model->dismissError();
+        });
+    }
+}
