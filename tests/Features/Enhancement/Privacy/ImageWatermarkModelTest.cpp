@@ -18,16 +18,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "Support/EncodedImage.h"
 
-QByteArray pngBytes(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+namespace {
 
 class ImageWatermarkModelTest : public ::testing::Test {
 protected:

@@ -18,18 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/EncodedImage.h"
+
 #include <atomic>
 
 namespace {
-
-QByteArray pngBytes(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // Detectors that find a face per 100 pixels of the picture's width, wait at a gate when asked,
 // and fail when the picture is exactly 99 pixels wide.
