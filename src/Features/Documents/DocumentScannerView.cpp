@@ -4,7 +4,6 @@
 #include "Core/Services/FutureDelivery.h"
 #include "Features/Documents/ScanImportLoader.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
-#include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/WidgetStyle.h"
@@ -83,8 +82,7 @@ DocumentScannerView::DocumentScannerView(Callbacks callbacks, QWidget* parent)
 
     QLabel* symbol = WidgetStyle::symbolLabel(QStringLiteral("doc.text.viewfinder"), int(AppFont::scaled(52)),
                                               AppTheme::teal(), this);
-    symbol->setAlignment(Qt::AlignCenter);
-    column->addWidget(symbol);
+    column->addWidget(symbol, 0, Qt::AlignHCenter);
 
     auto* heading = new QVBoxLayout;
     heading->setSpacing(6);
@@ -102,7 +100,7 @@ DocumentScannerView::DocumentScannerView(Callbacks callbacks, QWidget* parent)
     column->addLayout(heading);
 
     auto* buttons = new QWidget(this);
-    buttons->setMaximumWidth(280);
+    buttons->setFixedWidth(280);
     auto* buttonColumn = new QVBoxLayout(buttons);
     buttonColumn->setContentsMargins(0, 0, 0, 0);
     buttonColumn->setSpacing(12);
@@ -112,8 +110,10 @@ DocumentScannerView::DocumentScannerView(Callbacks callbacks, QWidget* parent)
     choose->setObjectName(QStringLiteral("scan-import-choose"));
     choose->setText(text("scan.mac.pick-file"));
     choose->setAccessibleName(choose->text());
-    choose->setIcon(SymbolImage::icon(QStringLiteral("folder.badge.plus"), Qt::white));
-    choose->setIconSize(QSize(int(AppFont::scaled(17)), int(AppFont::scaled(17))));
+    const int symbolSide = int(AppFont::scaled(17));
+    choose->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("folder.badge.plus"), symbolSide, 8, Qt::white,
+                                               devicePixelRatioF()));
+    choose->setIconSize(QSize(symbolSide + 8, symbolSide));
     choose->setFont(AppFont::font(17, QFont::DemiBold));
     choose->setCursor(Qt::PointingHandCursor);
     choose->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 14px;"

@@ -143,9 +143,11 @@ QWidget* PerspectiveCropView::buildBottomBar()
     m_filters = new QButtonGroup(bar);
     m_filters->setExclusive(true);
     for (const DocumentFilterMode mode : DocumentFilterModes::allCases()) {
-        auto* chip = new QPushButton(DocumentFilterModes::title(mode), bar);
+        const QString title = DocumentFilterModes::title(mode);
+        // "Black & White": a lone "&" would be read as a mnemonic marker and vanish.
+        auto* chip = new QPushButton(QString(title).replace(u'&', QStringLiteral("&&")), bar);
         chip->setObjectName(QStringLiteral("corner-editor-filter-") + DocumentFilterModes::rawValue(mode));
-        chip->setAccessibleName(chip->text());
+        chip->setAccessibleName(title);
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setIconSize(QSize(int(AppFont::scaled(11)), int(AppFont::scaled(11))));
