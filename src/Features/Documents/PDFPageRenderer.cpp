@@ -111,9 +111,12 @@ std::optional<QImage> renderPage(const Poppler::Document& document, qint64 index
         return std::nullopt;
     // The renderer fills the page with the paper colour first; opaque paper leaves every pixel
     // opaque, so the pixels may be read as RGB32 as they stand.
-    if (opaque && document.paperColor().alpha() == 255 && picture.format() == QImage::Format_ARGB32 &&
-        picture.size() == size) {
-        picture.reinterpretAsFormat(QImage::Format_RGB32);
+    if (opaque && document.paperColor().alpha() == 255 && picture.size() == size) {
+        const QImage::Format format = picture.format();
+        if (format == QImage::Format_ARGB32 || format == QImage::Format_ARGB32_Premultiplied)
+            picture.reinterpretAsFormat(QImage::Format_RGB32);
+        else
+            picture.convertTo(QImage::Format_RGB32);
         return picture;
     }
     return onPaper(picture, size);
