@@ -21,11 +21,18 @@
 //       lanes' time (the outputs encoded again once), and writes the outline each photo was
 //       straightened to (name, corners) for the peer run.
 //
+//   tolvane_document_scan_bench --import=<file>[,<file>…]
+//       the scan import sheet's load on this thread: every picture decoded upright and every PDF
+//       page rendered on white at twice its size (within 2400 × 3200); prints pages, milliseconds in
+//       all and per page, pages left out and the peak resident memory.
+//
 // bench/document-scan-vs-magick.sh drives the first three beside ImageMagick, and
-// bench/scan-correct-vs-magick.sh the batch run.
+// bench/scan-correct-vs-magick.sh the batch run, bench/scan-import-vs-pdftoppm.sh the import.
 
+#include "Core/Services/CancellationToken.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ImageFileWriter.h"
+#include "Features/Documents/ScanImportLoader.h"
 #include "Features/Documents/Scanner/DocumentScanBatchEngine.h"
 #include "Features/Documents/Scanner/DocumentScanCorrectionJob.h"
 #include "Features/Documents/Scanner/DocumentPerspectiveTransformer.h"
@@ -47,6 +54,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -316,6 +324,19 @@ int batch(const QString& folder, const QString& out, int lanes, const QString& f
     return total.failedCount == 0 ? 0 : 1;
 }
 
+int importFiles(const QStringList& paths)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const ScanImportLoader::Result result = ScanImportLoader::load(paths, CancellationToken());
+    const double ms = timer.nsecsElapsed() / 1e6;
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("import: %d pages in %.0f ms, %.1f ms a page, %lld left out, peak %ld MB\n", int(result.pages.size()), ms,
+                ms / std::max<qsizetype>(1, result.pages.size()), qlonglong(result.pagesLeftOut), usage.ru_maxrss / 1024);
+    return result.pages.isEmpty() ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -338,6 +359,8 @@ int main(int argc, char** argv)
         return batch(folder, option(arguments, QStringLiteral("out")),
                      option(arguments, QStringLiteral("lanes"), QStringLiteral("2")).toInt(),
                      option(arguments, QStringLiteral("filter")), option(arguments, QStringLiteral("quads")));
+    if (const QString files = option(arguments, QStringLiteral("import")); !files.isEmpty())
+        return importFiles(files.split(u','));
     std::fprintf(stderr, "usage: see the head of bench/DocumentScanBench.cpp\n");
     return 2;
 }

@@ -64,9 +64,11 @@ RenderProgress& progressOf(const QVariant& payload)
     return *static_cast<RenderProgress*>(payload.value<void*>());
 }
 
-// The page fitted into `box`; `progress` (if any) sees it drawn and may stop it.
+// The page fitted into `box`; `progress` (if any) sees it drawn and may stop it. `opaque` asks
+// for Format_RGB32 pixels as the renderer painted them over the document's opaque paper, without
+// the copy onto paper that previews make.
 std::optional<QImage> renderPage(const Poppler::Document& document, qint64 index, const QSize& box,
-                                 int extraQuarterTurns, RenderProgress* progress)
+                                 int extraQuarterTurns, RenderProgress* progress, bool opaque = false)
 {
     if (index < 0 || index >= document.numPages() || index > std::numeric_limits<int>::max())
         return std::nullopt;
@@ -107,10 +109,55 @@ std::optional<QImage> renderPage(const Poppler::Document& document, qint64 index
     }
     if (picture.isNull())
         return std::nullopt;
+    // The renderer fills the page with the paper colour first; opaque paper leaves every pixel
+    // opaque, so the pixels may be read as RGB32 as they stand.
+    if (opaque && document.paperColor().alpha() == 255 && picture.size() == size) {
+        const QImage::Format format = picture.format();
+        if (format == QImage::Format_ARGB32 || format == QImage::Format_ARGB32_Premultiplied)
+            picture.reinterpretAsFormat(QImage::Format_RGB32);
+        else
+            picture.convertTo(QImage::Format_RGB32);
+        return picture;
+    }
     return onPaper(picture, size);
 }
 
 } // namespace
+
+std::unique_ptr<PDFRenderableDocument> PDFRenderableDocument::open(const QString& path)
+{
+    std::unique_ptr<Poppler::Document> document = openRenderable(path);
+    if (!document)
+        return nullptr;
+    return std::unique_ptr<PDFRenderableDocument>(new PDFRenderableDocument(std::move(document)));
+}
+
+PDFRenderableDocument::PDFRenderableDocument(std::unique_ptr<Poppler::Document> document)
+    : m_document(std::move(document))
+{
+}
+
+PDFRenderableDocument::~PDFRenderableDocument() = default;
+
+qint64 PDFRenderableDocument::pageCount() const
+{
+    return std::max(0, m_document->numPages());
+}
+
+std::optional<QSizeF> PDFRenderableDocument::pageSize(qint64 index) const
+{
+    if (index < 0 || index >= pageCount())
+        return std::nullopt;
+    const std::unique_ptr<Poppler::Page> page = m_document->page(int(index));
+    if (!page)
+        return std::nullopt;
+    return page->pageSizeF();
+}
+
+std::optional<QImage> PDFRenderableDocument::render(qint64 index, const QSize& box) const
+{
+    return renderPage(*m_document, index, box, 0, nullptr, true);
+}
 
 // The document opened once, on the renderer's one worker thread; touched only from there.
 struct PDFPageRenderer::Worker {

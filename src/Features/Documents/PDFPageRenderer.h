@@ -13,6 +13,30 @@
 #include <memory>
 #include <optional>
 
+namespace Poppler {
+class Document;
+}
+
+// A PDF opened once to render many of its pages in turn (an import of every page), with the same
+// renderer, paper and fit as PDFPageRenderer. One thread at a time.
+class PDFRenderableDocument {
+public:
+    // None when the file does not open, is damaged beyond reading or needs a password.
+    static std::unique_ptr<PDFRenderableDocument> open(const QString& path);
+    ~PDFRenderableDocument();
+
+    qint64 pageCount() const;
+    // The page's size in points (its crop box, /Rotate applied); none for no such page.
+    std::optional<QSizeF> pageSize(qint64 index) const;
+    // The page fitted into `box` on white, Format_RGB32 where the renderer allows; none for no such
+    // page or a failed render.
+    std::optional<QImage> render(qint64 index, const QSize& box) const;
+
+private:
+    explicit PDFRenderableDocument(std::unique_ptr<Poppler::Document> document);
+    std::unique_ptr<Poppler::Document> m_document;
+};
+
 // Page pictures of one PDF for strips and previews, rendered by poppler (the engine of the usual
 // Linux viewers: a page of tens of thousands of vector strokes takes it a second where QtPdf
 // takes minutes) on a worker of its own (one document opened once there) and cached per page

@@ -1,6 +1,7 @@
 #include "Features/Enhancement/VideoSlimmingModel.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Services/BatchQueueRows.h"
 #include "Core/Services/HistoryContainer.h"
 #include "Features/Enhancement/VideoSlimmingBatchJob.h"
 #include "Platform/Media/MediaRefusal.h"
@@ -48,14 +49,8 @@ void VideoSlimmingModel::enqueue(const QStringList& paths)
             changed();
         return;
     }
-    for (const QString& path : accepted) {
-        QueuedVideo row;
-        row.id = QUuid::createUuid();
-        row.path = path;
-        row.size = ByteCountFormatter::fileSize(path);
-        row.status = AppLocalization::string(QStringLiteral("mac-batch.status.queued"));
-        m_state.queue.append(row);
-    }
+    for (const QString& path : accepted)
+        m_state.queue.append(BatchQueueRows::queued<QueuedVideo>(path));
     changed();
 }
 
@@ -77,19 +72,14 @@ void VideoSlimmingModel::setMuted(bool muted)
 
 void VideoSlimmingModel::setLaneCount(int count)
 {
-    count = std::clamp(count, 1, 4);
-    if (m_state.isRunning || m_state.laneCount == count)
-        return;
-    m_state.laneCount = count;
-    changed();
+    if (BatchQueueRows::setLaneCount(m_state, count))
+        changed();
 }
 
 void VideoSlimmingModel::setDropTargeted(bool targeted)
 {
-    if (m_state.isDropTargeted == targeted)
-        return;
-    m_state.isDropTargeted = targeted;
-    changed();
+    if (BatchQueueRows::setDropTargeted(m_state, targeted))
+        changed();
 }
 
 void VideoSlimmingModel::showImportError(const QString& message)
@@ -102,10 +92,7 @@ void VideoSlimmingModel::startRun()
 {
     if (m_state.isRunning || m_state.queue.isEmpty())
         return;
-    m_state.isRunning = true;
-    m_state.summaryText.reset();
-    m_state.errorMessage.reset();
-    m_state.firstOutputPath.reset();
+    BatchQueueRows::beginRun(m_state);
     VideoSlimmingBatchJob::Settings settings;
     for (const QueuedVideo& row : std::as_const(m_state.queue))
         settings.inputs << row.path;
@@ -131,46 +118,23 @@ void VideoSlimmingModel::cancelRun()
     if (m_job)
         m_job->cancel();
     m_job.clear();
-    bool any = false;
-    for (QueuedVideo& row : m_state.queue) {
-        if (row.progress > 0 && row.progress < 1) {
-            row.status = AppLocalization::string(QStringLiteral("mac-batch.status.cancelling"));
-            any = true;
-        }
-    }
-    if (any)
+    if (BatchQueueRows::markCancelling(m_state.queue))
         changed();
-}
-
-VideoSlimmingModel::QueuedVideo* VideoSlimmingModel::rowFor(const QString& path)
-{
-    const QString wanted = VideoBatchSlimmer::standardizedPath(path);
-    for (QueuedVideo& row : m_state.queue)
-        if (VideoBatchSlimmer::standardizedPath(row.path) == wanted)
-            return &row;
-    return nullptr;
 }
 
 void VideoSlimmingModel::applyProgress(quint64 batch, const QString& path, double fraction)
 {
     // A report that arrives after its batch ended must not turn a finished row back.
-    if (!m_state.isRunning || batch != m_batch || !std::isfinite(fraction))
+    if (!m_state.isRunning || batch != m_batch)
         return;
-    QueuedVideo* row = rowFor(path);
-    if (!row)
-        return;
-    row->progress = std::clamp(fraction, 0.0, 1.0);
-    // A row being cancelled keeps saying so.
-    if (!m_job)
-        return changed();
-    row->status = percentText(fraction);
-    changed();
+    if (BatchQueueRows::applyProgress(m_state.queue, path, fraction, !m_job))
+        changed();
 }
 
 void VideoSlimmingModel::finalize(const QList<VideoBatchSlimmer::ItemResult>& results)
 {
     for (const auto& result : results) {
-        QueuedVideo* row = rowFor(result.input);
+        QueuedVideo* row = BatchQueueRows::find(m_state.queue, result.input);
         if (!row)
             continue;
         if (result.isSucceeded()) {

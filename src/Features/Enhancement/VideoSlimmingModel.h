@@ -92,7 +92,6 @@ signals:
     void stateChanged();
 
 private:
-    QueuedVideo* rowFor(const QString& path);
     void changed() { emit stateChanged(); }
 
     Environment m_environment;

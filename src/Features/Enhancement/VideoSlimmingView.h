@@ -7,14 +7,13 @@
 #include <QWidget>
 
 class BatchQueueCard;
-class PrimaryToolActionButton;
+class BatchToolPage;
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QSpinBox;
 class QVBoxLayout;
 
 // The screen of the "video-slimming" tool: a queue of videos (dropped or imported), quality,
@@ -33,22 +32,12 @@ private:
     void build();
     QWidget* buildControlCard(QWidget* parent);
     QWidget* buildQueueCard(QWidget* parent);
-    QWidget* buildRunArea(QWidget* parent);
-    QWidget* buildSummaryCard(QWidget* parent);
     void importFiles();
     void render();
 
     VideoSlimmingModel* m_model;
     QButtonGroup* m_qualityGroup = nullptr;
     QCheckBox* m_mute = nullptr;
-    QLabel* m_lanesLabel = nullptr;
-    QSpinBox* m_lanes = nullptr;
     BatchQueueCard* m_queueCard = nullptr;
-    QWidget* m_running = nullptr;
-    PrimaryToolActionButton* m_action = nullptr;
-    QWidget* m_summary = nullptr;
-    QLabel* m_summaryText = nullptr;
-    QPushButton* m_reveal = nullptr;
-    QWidget* m_errorLine = nullptr;
-    QLabel* m_errorText = nullptr;
+    BatchToolPage* m_frame = nullptr;
 };

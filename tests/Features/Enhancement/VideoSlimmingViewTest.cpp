@@ -2,6 +2,7 @@
 
 #include "Core/Services/HistoryContainer.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
+#include "Support/BatchScreenFixture.h"
 #include "Support/Screenshot.h"
 #include "Support/VideoTestFiles.h"
 
@@ -17,32 +18,16 @@
 
 namespace {
 
-class VideoSlimmingViewTest : public ::testing::Test {
+class VideoSlimmingViewTest : public BatchScreenFixture<VideoSlimmingView> {
 protected:
     void SetUp() override
     {
-        m_history = std::make_unique<HistoryContainer>(m_dir.filePath(QStringLiteral("history.sqlite")));
+        BatchScreenFixture::SetUp();
         VideoSlimmingModel::Environment environment;
         environment.exporter = [out = m_dir.filePath(QStringLiteral("out"))] { return FileExportService(out); };
         environment.history = &m_history->mainContext();
-        m_view = std::make_unique<VideoSlimmingView>(new VideoSlimmingModel(environment));
-        m_view->resize(900, 1000);
-        m_view->show();
+        open(new VideoSlimmingView(new VideoSlimmingModel(environment)));
     }
-    bool shown(const char* name) const
-    {
-        auto* widget = m_view->findChild<QWidget*>(QString::fromLatin1(name));
-        return widget && widget->isVisibleTo(m_view.get());
-    }
-    template <typename T>
-    T* child(const char* name) const
-    {
-        return m_view->findChild<T*>(QString::fromLatin1(name));
-    }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<HistoryContainer> m_history;
-    std::unique_ptr<VideoSlimmingView> m_view;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Features/Documents/Scanner/DocumentScanCorrectionModel.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Services/BatchQueueRows.h"
 #include "Features/Documents/Scanner/DocumentScanCorrectionJob.h"
 
 #include <QDir>
@@ -22,14 +23,8 @@ void DocumentScanCorrectionModel::enqueue(const QStringList& paths)
     const QStringList accepted = DocumentScanBatchEngine::filteredURLs(paths, queued);
     if (accepted.isEmpty())
         return;
-    for (const QString& path : accepted) {
-        QueuedImage row;
-        row.id = QUuid::createUuid();
-        row.path = path;
-        row.size = BatchLaneRunner::fileSize(path);
-        row.status = AppLocalization::string(QStringLiteral("mac-batch.status.queued"));
-        m_state.queue.append(row);
-    }
+    for (const QString& path : accepted)
+        m_state.queue.append(BatchQueueRows::queued<QueuedImage>(path));
     changed();
 }
 
@@ -43,11 +38,8 @@ void DocumentScanCorrectionModel::setFilterMode(DocumentFilterMode mode)
 
 void DocumentScanCorrectionModel::setLaneCount(int count)
 {
-    count = std::clamp(count, 1, 4);
-    if (m_state.isRunning || m_state.laneCount == count)
-        return;
-    m_state.laneCount = count;
-    changed();
+    if (BatchQueueRows::setLaneCount(m_state, count))
+        changed();
 }
 
 void DocumentScanCorrectionModel::setOutputDirectory(const std::optional<QString>& folder)
@@ -60,10 +52,8 @@ void DocumentScanCorrectionModel::setOutputDirectory(const std::optional<QString
 
 void DocumentScanCorrectionModel::setDropTargeted(bool targeted)
 {
-    if (m_state.isDropTargeted == targeted)
-        return;
-    m_state.isDropTargeted = targeted;
-    changed();
+    if (BatchQueueRows::setDropTargeted(m_state, targeted))
+        changed();
 }
 
 void DocumentScanCorrectionModel::showImportError(const QString& message)
@@ -76,10 +66,7 @@ void DocumentScanCorrectionModel::startRun()
 {
     if (m_state.isRunning || m_state.queue.isEmpty())
         return;
-    m_state.isRunning = true;
-    m_state.summaryText.reset();
-    m_state.errorMessage.reset();
-    m_state.firstOutputPath.reset();
+    BatchQueueRows::beginRun(m_state);
     DocumentScanCorrectionJob::Settings settings;
     for (const QueuedImage& row : std::as_const(m_state.queue))
         settings.inputs << row.path;
@@ -106,45 +93,23 @@ void DocumentScanCorrectionModel::cancelRun()
     if (m_job)
         m_job->cancel();
     m_job.clear();
-    bool any = false;
-    for (QueuedImage& row : m_state.queue) {
-        if (row.progress > 0 && row.progress < 1) {
-            row.status = AppLocalization::string(QStringLiteral("mac-batch.status.cancelling"));
-            any = true;
-        }
-    }
-    if (any)
+    if (BatchQueueRows::markCancelling(m_state.queue))
         changed();
-}
-
-DocumentScanCorrectionModel::QueuedImage* DocumentScanCorrectionModel::rowFor(const QString& path)
-{
-    const QString wanted = BatchLaneRunner::standardizedPath(path);
-    for (QueuedImage& row : m_state.queue)
-        if (BatchLaneRunner::standardizedPath(row.path) == wanted)
-            return &row;
-    return nullptr;
 }
 
 void DocumentScanCorrectionModel::applyProgress(quint64 batch, const QString& path, double fraction)
 {
     // A report that arrives after its run ended must not turn a finished row back.
-    if (!m_state.isRunning || batch != m_batch || !std::isfinite(fraction))
+    if (!m_state.isRunning || batch != m_batch)
         return;
-    QueuedImage* row = rowFor(path);
-    if (!row)
-        return;
-    row->progress = std::clamp(fraction, 0.0, 1.0);
-    // A row being cancelled keeps saying so.
-    if (m_job)
-        row->status = BatchLaneRunner::percentText(fraction);
-    changed();
+    if (BatchQueueRows::applyProgress(m_state.queue, path, fraction, !m_job))
+        changed();
 }
 
 void DocumentScanCorrectionModel::finalize(const QList<DocumentScanBatchEngine::ItemResult>& results)
 {
     for (const auto& result : results) {
-        QueuedImage* row = rowFor(result.input);
+        QueuedImage* row = BatchQueueRows::find(m_state.queue, result.input);
         if (!row)
             continue;
         if (result.isSucceeded()) {

@@ -79,7 +79,6 @@ signals:
     void stateChanged();
 
 private:
-    QueuedImage* rowFor(const QString& path);
     void changed() { emit stateChanged(); }
 
     HistoryContext* m_history;

@@ -5,12 +5,11 @@
 #include <QWidget>
 
 class BatchQueueCard;
-class PrimaryToolActionButton;
+class BatchToolPage;
 class QAbstractButton;
 class QButtonGroup;
 class QLabel;
 class QPushButton;
-class QSpinBox;
 
 // The screen of the "scan-correct" tool: a queue of photos (dropped or chosen), one page filter,
 // lanes and an output folder, a run with per-row progress and cancel, and a summary that reveals
@@ -31,23 +30,13 @@ public:
 private:
     void build();
     QWidget* buildControlCard(QWidget* parent);
-    QWidget* buildRunArea(QWidget* parent);
-    QWidget* buildSummaryCard(QWidget* parent);
     void chooseImages();
     void chooseOutputDirectory();
     void render();
 
     DocumentScanCorrectionModel* m_model;
     QButtonGroup* m_filterGroup = nullptr;
-    QLabel* m_lanesLabel = nullptr;
-    QSpinBox* m_lanes = nullptr;
     QPushButton* m_outputButton = nullptr;
     BatchQueueCard* m_queueCard = nullptr;
-    QWidget* m_running = nullptr;
-    PrimaryToolActionButton* m_action = nullptr;
-    QWidget* m_summary = nullptr;
-    QLabel* m_summaryText = nullptr;
-    QPushButton* m_reveal = nullptr;
-    QWidget* m_errorLine = nullptr;
-    QLabel* m_errorText = nullptr;
+    BatchToolPage* m_frame = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "Core/Services/HistoryContainer.h"
 #include "Platform/Desktop/FileManagerReveal.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
+#include "Support/BatchScreenFixture.h"
 #include "Support/DocumentPhotoGenerator.h"
 #include "Support/Screenshot.h"
 
@@ -21,26 +22,14 @@
 
 namespace {
 
-class DocumentScanCorrectionViewTest : public ::testing::Test {
+class DocumentScanCorrectionViewTest : public BatchScreenFixture<DocumentScanCorrectionView> {
 protected:
     void SetUp() override
     {
-        m_history = std::make_unique<HistoryContainer>(m_dir.filePath(QStringLiteral("history.sqlite")));
-        m_view = std::make_unique<DocumentScanCorrectionView>(new DocumentScanCorrectionModel(&m_history->mainContext()));
-        m_view->resize(900, 1000);
-        m_view->show();
+        BatchScreenFixture::SetUp();
+        open(new DocumentScanCorrectionView(new DocumentScanCorrectionModel(&m_history->mainContext())));
     }
     void TearDown() override { FileManagerReveal::setShowItems({}); }
-    bool shown(const char* name) const
-    {
-        auto* widget = m_view->findChild<QWidget*>(QString::fromLatin1(name));
-        return widget && widget->isVisibleTo(m_view.get());
-    }
-    template <typename T>
-    T* child(const char* name) const
-    {
-        return m_view->findChild<T*>(QString::fromLatin1(name));
-    }
     void drop(const QStringList& paths, const QList<QUrl>& extra = {})
     {
         QWidget* card = child<QWidget>("scan-correct-queue");
@@ -56,10 +45,6 @@ protected:
         QCoreApplication::sendEvent(card, &event);
         EXPECT_FALSE(m_view->model()->state().isDropTargeted);
     }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<HistoryContainer> m_history;
-    std::unique_ptr<DocumentScanCorrectionView> m_view;
 };
 
 } // namespace
