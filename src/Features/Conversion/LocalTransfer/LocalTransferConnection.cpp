@@ -142,6 +142,10 @@ void LocalTransferConnection::sendPage()
             // Regular files only: no folders, no links (wherever they lead), nothing hidden.
             if (entry.kind != DirectoryHandle::Kind::file || !LocalTransferNames::isAcceptable(entry.name))
                 continue;
+            // A name that is not UTF-8 cannot be told to the browser and asked back byte for byte:
+            // list only files that are found again under the name the page would show.
+            if (!m_server->shareBox().entry(entry.name))
+                continue;
             items.append({entry.name, ByteCountFormatter::fileString(entry.size)});
         }
     }

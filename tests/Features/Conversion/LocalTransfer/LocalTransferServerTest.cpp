@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -86,6 +87,11 @@ TEST_F(LocalTransferServerTest, PageAndDownloadsServeOnlyVisibleRegularFiles)
     QFile::link(outside.filePath(QStringLiteral("secret.txt")), m_box.filePath(QStringLiteral("link.txt")));
     QFile::link(m_box.filePath(QStringLiteral("empty.bin")), m_box.filePath(QStringLiteral("inner-link.bin")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(m_box.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
+    // A name that is not UTF-8 ("caf\xe9.txt") is left out of the page, since it cannot be asked for.
+    const QByteArray latin1Name = QFile::encodeName(m_box.path()) + "/caf\xe9.txt";
+    const int latin1Fd = ::open(latin1Name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(latin1Fd, 0);
+    ::close(latin1Fd);
 
     const auto page = exchange(port(), get("/"));
     EXPECT_EQ(page.status(), 200);
@@ -94,6 +100,7 @@ TEST_F(LocalTransferServerTest, PageAndDownloadsServeOnlyVisibleRegularFiles)
     EXPECT_TRUE(page.body.contains("a&amp;b &lt;c&gt;.txt"));
     EXPECT_TRUE(page.body.contains("empty.bin"));
     EXPECT_EQ(page.body.count("class=\"file-item\""), 2);
+    EXPECT_FALSE(page.body.contains("caf"));
     for (const char* absent : {"name=%2Ehidden", "name=folder", "name=link%2Etxt", "name=inner%2Dlink%2Ebin", "name=pipe"})
         EXPECT_FALSE(page.body.contains(absent)) << absent;
     EXPECT_EQ(exchange(port(), get("/index.html")).body, page.body);
