@@ -262,6 +262,8 @@ void CollageView::rebuildStrip()
         }
         cellColumn->addLayout(buttons);
         m_stripCells->addWidget(cell);
+        // A cell added to a shown strip stays hidden until a queued show; the height below must count it.
+        cell->show();
     }
     m_stripCells->addStretch(1);
     // The strip is as tall as its cells, which exist only now.

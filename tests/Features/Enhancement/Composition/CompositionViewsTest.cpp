@@ -125,6 +125,9 @@ TEST_F(CompositionViewsTest, CollageAndGridScreens)
     EXPECT_TRUE(collage.findChild<QWidget*>(QStringLiteral("collage-cell-4")));
     EXPECT_FALSE(collage.findChild<QPushButton*>(QStringLiteral("collage-move-front-0")));
     EXPECT_FALSE(collage.findChild<QPushButton*>(QStringLiteral("collage-move-back-4")));
+    // The order strip is tall enough for its thumbnails, which arrive after the screen is shown.
+    const auto* thumbnail = collage.findChild<QLabel*>(QStringLiteral("collage-cell-thumbnail-0"));
+    EXPECT_GE(collage.findChild<QWidget*>(QStringLiteral("collage-reorder-strip"))->height(), thumbnail->height() + 20);
     collage.findChild<QPushButton*>(QStringLiteral("collage-template-3"))->click();
     EXPECT_EQ(collage.findChild<QLabel*>(QStringLiteral("collage-hint"))->text(),
               AppLocalization::string(QStringLiteral("collage.hint.poster")));
