@@ -27,7 +27,8 @@ ms() { awk -v s="$1" 'BEGIN{printf "%.0f", s*1000}'; }
 
 echo "== watermark: 30 × 12 MP, tiled"
 /usr/bin/time -f "%e %M" -o "$work/t" "$bench" --watermark="$work/photos" --out="$work/out" >/dev/null
-read -r s kb < "$work/t"; echo "   Tolvane      $(ms "$s") ms, peak $((kb / 1024)) MiB"
+# time(1) puts a failed exit on a line of its own before the figures: read its last line.
+read -r s kb < <(tail -n 1 "$work/t"); echo "   Tolvane      $(ms "$s") ms, peak $((kb / 1024)) MiB"
 font="$(fc-match -f '%{file}' 'Noto Sans CJK SC:style=Bold')"
 "$bench" --magick-args="$work/magick.args" --photo="$work/photos/p00.jpg" --out="$work/magick/OUT.jpg" --font="$font"
 mapfile -t args < "$work/magick.args"
@@ -36,7 +37,7 @@ start=$(date +%s.%N); peak=0
 for f in "$work"/photos/*.jpg; do
   a=("${args[@]}"); a[0]="$f"; a[${#a[@]}-1]="$work/magick/$(basename "$f")"
   /usr/bin/time -f "%e %M" -o "$work/t" "$magick" "${a[@]}"
-  read -r _ kb < "$work/t"; (( kb > peak )) && peak=$kb
+  read -r _ kb < <(tail -n 1 "$work/t"); (( kb > peak )) && peak=$kb
 done
 end=$(date +%s.%N)
 echo "   ImageMagick  $(ms "$(echo "$end - $start" | bc)") ms, peak $((peak / 1024)) MiB (one process a photo)"
@@ -45,14 +46,14 @@ echo "== detectors"
 for pic in "$work/shot.png" "$work/photos/p00.jpg"; do
   for d in text faces codes; do "$bench" --detect="$pic" --detector="$d" | sed 's/^/   /'; done
   /usr/bin/time -f "%e %M" -o "$work/t" /usr/bin/tesseract "$pic" "$work/ocr" -l chi_sim+eng >/dev/null 2>&1 || true
-  read -r s kb < "$work/t"; echo "   tesseract command on $(basename "$pic"): $(ms "$s") ms (model load included), peak $((kb / 1024)) MiB"
+  read -r s kb < <(tail -n 1 "$work/t"); echo "   tesseract command on $(basename "$pic"): $(ms "$s") ms (model load included), peak $((kb / 1024)) MiB"
   /usr/bin/time -f "%e %M" -o "$work/t" /usr/bin/zbarimg -q "$pic" >/dev/null 2>&1 || true
-  read -r s kb < "$work/t"; echo "   zbarimg on $(basename "$pic"): $(ms "$s") ms, peak $((kb / 1024)) MiB"
+  read -r s kb < <(tail -n 1 "$work/t"); echo "   zbarimg on $(basename "$pic"): $(ms "$s") ms, peak $((kb / 1024)) MiB"
 done
 
 echo "== redaction export: 48 MP, 20 blurred boxes"
 /usr/bin/time -f "%e %M" -o "$work/t" "$bench" --redact="$work/48mp.jpg" --out="$work/out" --boxes=20 | sed 's/^/   /'
-read -r s kb < "$work/t"; echo "   whole process $(ms "$s") ms, peak $((kb / 1024)) MiB"
+read -r s kb < <(tail -n 1 "$work/t"); echo "   whole process $(ms "$s") ms, peak $((kb / 1024)) MiB"
 
 echo "== GUI stall while dragging (12 MP)"
 "$bench" --stall="$work/photos/p00.jpg" | sed 's/^/   /'
