@@ -21,20 +21,13 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/EncodedImage.h"
+
 using namespace ImageTestFiles;
 
 namespace {
 
 constexpr double cropModelTolerance = 1e-9;
-
-QByteArray cropJpegBytes(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 90);
-    return bytes;
-}
 
 class CropModelTest : public ::testing::Test {
 protected:
@@ -69,7 +62,7 @@ protected:
         m_model->load(scriptedItem(bytes));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isLoading; }, 10000));
     }
-    void loadPhoto(int width, int height) { loadAndWait(cropJpegBytes(markedImage(width, height))); }
+    void loadPhoto(int width, int height) { loadAndWait(encodedImage(markedImage(width, height), "JPEG", 90)); }
     // Lets the queued guard clearing run, as between two key presses.
     void settle() { QCoreApplication::processEvents(); }
     void type(bool widthField, const QString& text)
@@ -143,8 +136,8 @@ TEST_F(CropModelTest, BadPicksKeepTheEarlierPhoto)
 TEST_F(CropModelTest, OfTwoQuickPicksOnlyTheSecondShows)
 {
     auto gate = std::make_shared<PhotoPickerGate>();
-    m_model->load(scriptedItem(cropJpegBytes(markedImage(300, 200)), gate));
-    m_model->load(scriptedItem(cropJpegBytes(markedImage(200, 300))));
+    m_model->load(scriptedItem(encodedImage(markedImage(300, 200), "JPEG", 90), gate));
+    m_model->load(scriptedItem(encodedImage(markedImage(200, 300), "JPEG", 90)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isLoading; }, 10000));
     EXPECT_EQ(s().sourceSize, QSize(200, 300));
     gate->open();

@@ -20,21 +20,14 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/EncodedImage.h"
+
 #include <atomic>
 #include <limits>
 
 using namespace ImageTestFiles;
 
 namespace {
-
-QByteArray enhancementModelBytes(const QImage& image, const char* format = "JPEG")
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format, 90);
-    return bytes;
-}
 
 QByteArray enhancementModelFileBytes(const QString& path)
 {
@@ -113,7 +106,7 @@ protected:
         m_model->load(scriptedItem(bytes));
         waitIdle();
     }
-    void loadPhoto(int width, int height) { loadAndWait(enhancementModelBytes(markedImage(width, height))); }
+    void loadPhoto(int width, int height) { loadAndWait(encodedImage(markedImage(width, height), "JPEG", 90)); }
     void waitThumbnails()
     {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !s().presetThumbnails.empty(); }, 20000));
@@ -233,9 +226,9 @@ TEST_F(ImageEnhancementModelTest, OddPhotosLoadWithoutStallOrCrash)
         QByteArray bytes;
         bool hasPreview;
     } cases[] = {
-        {"png named jpg", enhancementModelBytes(markedImage(120, 80), "PNG"), true},
-        {"alpha png", enhancementModelBytes(alpha, "PNG"), true},
-        {"one pixel", enhancementModelBytes(markedImage(1, 1)), true},
+        {"png named jpg", encodedImage(markedImage(120, 80), "PNG", 90), true},
+        {"alpha png", encodedImage(alpha, "PNG", 90), true},
+        {"one pixel", encodedImage(markedImage(1, 1), "JPEG", 90), true},
         {"over the pixel cap", enhancementModelFileBytes(huge), false},
         {"no picture", QByteArray("no picture in here"), false},
     };
@@ -308,8 +301,8 @@ TEST_F(ImageEnhancementModelTest, ANewPhotoResetsTheLookZoomAndResultButKeepsTab
 TEST_F(ImageEnhancementModelTest, OfTwoQuickPicksOnlyTheSecondShows)
 {
     auto gate = std::make_shared<PhotoPickerGate>();
-    m_model->load(scriptedItem(enhancementModelBytes(markedImage(300, 200)), gate));
-    m_model->load(scriptedItem(enhancementModelBytes(markedImage(200, 300))));
+    m_model->load(scriptedItem(encodedImage(markedImage(300, 200), "JPEG", 90), gate));
+    m_model->load(scriptedItem(encodedImage(markedImage(200, 300), "JPEG", 90)));
     waitIdle();
     EXPECT_EQ(s().previewImage.size(), QSize(200, 300));
     gate->open();
@@ -342,7 +335,7 @@ TEST_F(ImageEnhancementModelTest, ARenderOfAnEarlierPhotoIsNeverShown)
     loadPhoto(300, 200);
     m_control->holdPreviews = true;
     m_model->apply(ImageEnhancementPreset::Monochrome);
-    m_model->load(scriptedItem(enhancementModelBytes(markedImage(200, 300))));
+    m_model->load(scriptedItem(encodedImage(markedImage(200, 300), "JPEG", 90)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return s().previewImage.size() == QSize(200, 300); }, 20000));
     // Everything shown from now on is of the second photo.
     bool earlierShown = false;

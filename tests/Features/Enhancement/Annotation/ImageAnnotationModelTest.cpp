@@ -19,20 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/EncodedImage.h"
+
 #include <cmath>
 
 using namespace ImageTestFiles;
 
 namespace {
-
-QByteArray annotationPngBytes(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 class ImageAnnotationModelTest : public ::testing::Test {
 protected:
@@ -71,7 +64,7 @@ protected:
         m_model->load(scriptedItem(bytes));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isLoading; }, 20000));
     }
-    void loadPicture(int width = 400, int height = 300) { loadAndWait(annotationPngBytes(noisyImage(width, height))); }
+    void loadPicture(int width = 400, int height = 300) { loadAndWait(pngBytes(noisyImage(width, height))); }
     void exportAndWait()
     {
         m_model->exportImage();
@@ -377,7 +370,7 @@ TEST_F(ImageAnnotationModelTest, CanvasHeightsFollowThePictureWithinBounds)
 TEST_F(ImageAnnotationModelTest, LoadsAPrivateCopyAndStartsAfresh)
 {
     EXPECT_EQ(m_model->pickerTitle(), u"Choose Photo");
-    const QByteArray first = annotationPngBytes(noisyImage(400, 300));
+    const QByteArray first = pngBytes(noisyImage(400, 300));
     loadAndWait(first);
     ASSERT_TRUE(m_model->hasPreview());
     EXPECT_EQ(s().preview.size(), QSize(400, 300));
@@ -439,7 +432,7 @@ TEST_F(ImageAnnotationModelTest, AFailedLoadKeepsThePictureAndLayers)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         huge = f.readAll();
     }
-    QByteArray cut = annotationPngBytes(noisyImage(300, 200));
+    QByteArray cut = pngBytes(noisyImage(300, 200));
     cut.truncate(cut.size() / 3);
     for (const QByteArray& bad : {QByteArray("no picture"), QByteArray(), huge, cut}) {
         loadAndWait(bad);
@@ -459,8 +452,8 @@ TEST_F(ImageAnnotationModelTest, TheNewestOfTwoQuickPicksWins)
         SCOPED_TRACE(firstArrivesFirst);
         auto gateA = std::make_shared<PhotoPickerGate>();
         auto gateB = std::make_shared<PhotoPickerGate>();
-        m_model->load(scriptedItem(annotationPngBytes(noisyImage(120, 90)), gateA));
-        m_model->load(scriptedItem(annotationPngBytes(noisyImage(90, 120)), gateB));
+        m_model->load(scriptedItem(pngBytes(noisyImage(120, 90)), gateA));
+        m_model->load(scriptedItem(pngBytes(noisyImage(90, 120)), gateB));
         EXPECT_TRUE(s().isLoading);
         if (firstArrivesFirst) {
             gateA->open();
@@ -497,7 +490,7 @@ TEST_F(ImageAnnotationModelTest, ExportsOnceWhatWasThereWhenItStarted)
     m_model->chooseColor(AnnotationColorChoice::Blue);
     m_model->chooseTool(AnnotationTool::Rectangle);
     m_model->addLayer({0.5, 0.5});
-    m_model->load(scriptedItem(annotationPngBytes(noisyImage(50, 50)))); // refused while exporting
+    m_model->load(scriptedItem(pngBytes(noisyImage(50, 50)))); // refused while exporting
     ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isExporting; }, 30000));
     ASSERT_EQ(outputs().size(), 1);
     EXPECT_EQ(s().preview.size(), QSize(400, 300));
