@@ -6,7 +6,6 @@
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/OutputRun.h"
 
-#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -41,17 +40,12 @@ void CollageModel::pickPhotos()
 {
     if (!m_picker || m_state.isLoading)
         return;
-    QPointer<CollageModel> self(this);
-    m_picker->pick(maximumPhotoCount, [self](const PhotoPickerResult& result) {
-        if (!self)
-            return;
-        if (result.refusal) {
-            self->m_state.pickerNotice = result.refusal;
-            self->changed();
-            return;
-        }
-        self->load(result.items);
-    });
+    PhotoPicker::pickFor(m_picker.get(), this, maximumPhotoCount,
+                         {[this](const QList<PhotoPickerItemPtr>& items) { load(items); },
+                          [this](const QString& refusal) {
+                              m_state.pickerNotice = refusal;
+                              changed();
+                          }});
 }
 
 void CollageModel::load(const QList<PhotoPickerItemPtr>& items)

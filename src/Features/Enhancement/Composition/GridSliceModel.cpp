@@ -7,7 +7,6 @@
 #include "Core/Services/OutputRun.h"
 #include "Features/Enhancement/Composition/GridSliceService.h"
 
-#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -70,18 +69,12 @@ void GridSliceModel::pickPhoto()
 {
     if (!m_picker)
         return;
-    QPointer<GridSliceModel> self(this);
-    m_picker->pick(1, [self](const PhotoPickerResult& result) {
-        if (!self)
-            return;
-        if (result.refusal) {
-            self->m_state.error = ProcessingError::mediaNotAvailable().withReason(*result.refusal);
-            self->changed();
-            return;
-        }
-        if (!result.items.isEmpty())
-            self->load(result.items.first());
-    });
+    PhotoPicker::pickFor(m_picker.get(), this, 1,
+                         {[this](const QList<PhotoPickerItemPtr>& items) { load(items.first()); },
+                          [this](const QString& refusal) {
+                              m_state.error = ProcessingError::mediaNotAvailable().withReason(refusal);
+                              changed();
+                          }});
 }
 
 void GridSliceModel::load(const PhotoPickerItemPtr& item)
