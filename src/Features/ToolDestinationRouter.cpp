@@ -29,6 +29,7 @@
 #include "Features/Documents/PDFCompressionView.h"
 #include "Features/Documents/PDFMergeSplitView.h"
 #include "Features/Documents/PDFPasswordView.h"
+#include "Features/Documents/ScanAndOCRToolView.h"
 #include "Features/Documents/Scanner/DocumentScanCorrectionView.h"
 #include "Features/Enhancement/VideoSlimmingView.h"
 #include "Features/Enhancement/VideoToGIFView.h"
@@ -75,7 +76,7 @@ const QList<Row>& table()
         {QStringLiteral("pdf-page-organizer"), [](QWidget* p) -> QWidget* { return new PDFPageOrganizerView(p); }},
         {QStringLiteral("pdf-signature-watermark"), [](QWidget* p) -> QWidget* { return new PDFSignatureWatermarkView(p); }},
         {QStringLiteral("pdf-password"), [](QWidget* p) -> QWidget* { return new PDFPasswordView(p); }},
-        {QStringLiteral("scan-ocr"), {}},
+        {QStringLiteral("scan-ocr"), [](QWidget* p) -> QWidget* { return new ScanAndOCRToolView(p); }},
         {QStringLiteral("scan-correct"), [](QWidget* p) -> QWidget* { return new DocumentScanCorrectionView(p); }},
         {QStringLiteral("image-enhance"), [](QWidget* p) -> QWidget* { return new ImageEnhancementView(p); }},
         {QStringLiteral("image-resize"), [](QWidget* p) -> QWidget* { return new ImageResizeView(p); }},

@@ -232,6 +232,7 @@ struct Pick {
 
 const Pick kPicks[] = {
     {"image-to-pdf", "image-to-pdf-pick-files", PickFixtures::Photo, "image-to-pdf-generate"},
+    {"scan-ocr", "scan-ocr-pick-photos", PickFixtures::Photo, "scan-ocr-create-pdf"},
     {"pdf-merge-split", "pdf-merge-split-import", PickFixtures::Pdf, "pdf-merge-split-action"},
     {"pdf-compress", "pdf-compression-import", PickFixtures::Pdf, "pdf-compression-action"},
     {"pdf-page-organizer", "pdf-organizer-import", PickFixtures::Pdf, "pdf-organizer-export"},

@@ -1,0 +1,45 @@
+#include "Features/Documents/OCRService.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Core/Services/ProcessingError.h"
+#include "Platform/Vision/TesseractTextRecognizer.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+int OCRProgress::currentPageNumber() const
+{
+    return std::min(completedPageCount + 1, totalPageCount);
+}
+
+QString OCRProgress::description() const
+{
+    return AppLocalization::format(QStringLiteral("ocr.progress.format"),
+                                   {qlonglong(currentPageNumber()), qlonglong(totalPageCount)});
+}
+
+OCRService::OCRService(const TextRecognizer& recognizer) : m_recognizer(&recognizer) {}
+
+TextRecognitionRequest OCRService::request()
+{
+    TextRecognitionRequest request;
+    request.level = TextRecognitionRequest::Level::accurate;
+    request.languages = {QStringLiteral("zh-Hans"), QStringLiteral("en-US")};
+    return request;
+}
+
+const TextRecognizer& OCRService::defaultRecognizer()
+{
+    return TesseractTextRecognizer::shared();
+}
+
+QString OCRService::recognize(const QImage& image, const CancellationToken& cancellation) const
+{
+    if (image.isNull())
+        throw ProcessingError::unreadableFile(QStringLiteral("image"));
+    QStringList lines;
+    for (const RecognizedTextLine& line : m_recognizer->recognize(image, request(), cancellation))
+        lines << line.text;
+    return lines.join(QLatin1Char('\n'));
+}

@@ -1,0 +1,639 @@
+#include "Features/Documents/ScanAndOCRToolView.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Features/Documents/DocumentScannerView.h"
+#include "Features/Documents/Scanner/CornerEditorModel.h"
+#include "Features/Documents/Scanner/PerspectiveCropView.h"
+#include "Platform/Symbols/SymbolImage.h"
+#include "Shared/AppFont.h"
+#include "Shared/AppTheme.h"
+#include "Shared/Components/ButtonText.h"
+#include "Shared/Components/FileDialogPhotoPicker.h"
+#include "Shared/Components/LineLimitedLabel.h"
+#include "Shared/Components/MediaImportFeedbackBanner.h"
+#include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/ProcessingErrorView.h"
+#include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/ToolScreenHero.h"
+#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/WidgetStyle.h"
+
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QDialog>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+
+namespace {
+
+QColor pageCardTint()
+{
+    return AppTheme::srgb(0.18, 0.48, 0.96);
+}
+
+// One page of the grid: its picture filled into 108 × 144 with rounded corners and its number on
+// a dark capsule. A press (or Enter/Space) opens the preview.
+class ScanPageTile : public QAbstractButton {
+public:
+    static constexpr QSize tileSize{108, 144};
+
+    ScanPageTile(const QImage& image, int index, QWidget* parent) : QAbstractButton(parent), m_badge(ScanOCRModel::pageNumberText(index))
+    {
+        setFixedSize(tileSize);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(m_badge);
+        // The thumbnail is made once: a 48-megapixel page is not scaled on every paint.
+        const qreal ratio = 2;
+        const QSizeF filled = QSizeF(image.size()).scaled(QSizeF(tileSize) * ratio, Qt::KeepAspectRatioByExpanding);
+        m_thumbnail = image.isNull() ? QImage()
+                                     : image.scaled(filled.toSize().expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio,
+                                                    Qt::SmoothTransformation);
+        m_thumbnail.setDevicePixelRatio(ratio);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), 12, 12);
+        painter.setClipPath(clip);
+        painter.fillRect(rect(), QColor(235, 238, 243));
+        if (!m_thumbnail.isNull()) {
+            const QSizeF shown = m_thumbnail.deviceIndependentSize();
+            painter.drawImage(QRectF((width() - shown.width()) / 2, (height() - shown.height()) / 2, shown.width(),
+                                     shown.height()),
+                              m_thumbnail);
+        }
+        painter.setClipping(false);
+        QFont font = AppFont::font(AppFont::kCaption2, QFont::Medium);
+        painter.setFont(font);
+        const QFontMetricsF metrics(font);
+        const QSizeF badge(metrics.horizontalAdvance(m_badge) + 16, metrics.height() + 10);
+        const QRectF badgeRect(8, height() - 8 - badge.height(), badge.width(), badge.height());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, int(0.55 * 255)));
+        painter.drawRoundedRect(badgeRect, badge.height() / 2, badge.height() / 2);
+        painter.setPen(Qt::white);
+        painter.drawText(badgeRect, Qt::AlignCenter, m_badge);
+    }
+
+private:
+    QImage m_thumbnail;
+    QString m_badge;
+};
+
+QToolButton* smallSymbolButton(const QString& symbol, const QColor& color, const QString& key, const QString& name,
+                               QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setIcon(SymbolImage::icon(symbol, color));
+    button->setIconSize(QSize(12, 12));
+    const QString title = AppLocalization::string(key);
+    button->setAccessibleName(title);
+    button->setToolTip(title);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setStyleSheet(QStringLiteral("QToolButton { background: rgba(255,255,255,0.92); border: 1px solid %1;"
+                                         " border-radius: 6px; padding: 3px; }"
+                                         " QToolButton:disabled { background: rgba(255,255,255,0.5); }")
+                              .arg(WidgetStyle::rgba(color, 0.35)));
+    return button;
+}
+
+QPushButton* cardActionButton(const QString& name, QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
+    button->setMinimumHeight(30);
+    return button;
+}
+
+// Title, symbol, accessible name and tint of a card action (green while it shows its
+// confirmation or active state).
+void setCardAction(QPushButton* button, const QString& key, const QString& symbol, bool active)
+{
+    const QString title = AppLocalization::string(key);
+    const QColor tint = active ? AppTheme::systemGreen() : AppTheme::teal();
+    button->setText(ButtonText::escaped(title));
+    button->setAccessibleName(title);
+    button->setIcon(SymbolImage::icon(symbol, tint));
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
+                                         " border-radius: 8px; padding: 4px 8px; }")
+                              .arg(WidgetStyle::rgba(tint), WidgetStyle::rgba(tint, 0.12), WidgetStyle::rgba(tint, 0.3)));
+}
+
+} // namespace
+
+ScanAndOCRToolView::ScanAndOCRToolView(QWidget* parent) : QWidget(parent)
+{
+    m_model = new ScanOCRModel(std::make_shared<FileDialogPhotoPicker>(this), ScanOCRModel::Environment::live(), this);
+    build();
+}
+
+ScanAndOCRToolView::ScanAndOCRToolView(ScanOCRModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    m_model->setParent(this);
+    build();
+}
+
+ScanAndOCRToolView::~ScanAndOCRToolView()
+{
+    // The overlays live on the window, not on this screen.
+    delete m_cornerEditor;
+    delete m_preview;
+    delete m_scanner;
+}
+
+void ScanAndOCRToolView::build()
+{
+    setObjectName(QStringLiteral("scan-ocr-view"));
+    setWindowTitle(AppLocalization::string(QStringLiteral("扫描与文字识别")));
+    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("scan-ocr-scroll"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 120);
+    column->setSpacing(20);
+    column->addWidget(new ToolScreenHero(QStringLiteral("扫描纸质文件，提取文字"),
+                                         QStringLiteral("普通文档识别文字；证件扫描可单独导出正反面并添加用途水印。"),
+                                         QStringLiteral("doc.text.viewfinder"), ToolCategory::Documents, std::nullopt,
+                                         ScanOCRModel::toolID, content));
+
+    const QString importStyle = QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
+                                               " border-radius: 10px; padding: 6px 12px; }")
+                                    .arg(WidgetStyle::rgba(AppTheme::teal()), WidgetStyle::rgba(AppTheme::teal(), 0.12),
+                                         WidgetStyle::rgba(AppTheme::teal(), 0.3));
+    auto* imports = new QHBoxLayout;
+    imports->setSpacing(10);
+    m_pickPhotos = new QPushButton(content);
+    m_pickPhotos->setObjectName(QStringLiteral("scan-ocr-pick-photos"));
+    m_pickPhotos->setIcon(SymbolImage::icon(QStringLiteral("photo.badge.plus"), AppTheme::teal()));
+    m_pickPhotos->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
+    m_pickPhotos->setMinimumHeight(44);
+    m_pickPhotos->setStyleSheet(importStyle);
+    connect(m_pickPhotos, &QPushButton::clicked, m_model, &ScanOCRModel::pickPhotos);
+    imports->addWidget(m_pickPhotos, 1);
+    const QString importTitle = AppLocalization::string(QStringLiteral("导入文件"));
+    auto* files = new QPushButton(ButtonText::escaped(importTitle), content);
+    files->setObjectName(QStringLiteral("scan-ocr-import-files"));
+    files->setAccessibleName(importTitle);
+    files->setIcon(SymbolImage::icon(QStringLiteral("folder.badge.plus"), AppTheme::teal()));
+    files->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
+    files->setMinimumHeight(44);
+    files->setStyleSheet(importStyle);
+    connect(files, &QPushButton::clicked, this, &ScanAndOCRToolView::importFiles);
+    imports->addWidget(files, 1);
+    column->addLayout(imports);
+
+    m_feedback = new MediaImportFeedbackBanner({}, content);
+    m_feedback->setObjectName(QStringLiteral("scan-ocr-import-feedback"));
+    column->addWidget(m_feedback);
+    m_pickerNotice = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::systemRed(), content);
+    m_pickerNotice->setObjectName(QStringLiteral("scan-ocr-picker-notice"));
+    m_pickerNotice->setWordWrap(true);
+    column->addWidget(m_pickerNotice);
+
+    m_pageCard = buildPageCard(content);
+    column->addWidget(m_pageCard);
+
+    m_progressRow = new QWidget(content);
+    m_progressRow->setObjectName(QStringLiteral("scan-ocr-progress"));
+    auto* progress = new QHBoxLayout(m_progressRow);
+    progress->setContentsMargins(0, 0, 0, 0);
+    progress->setSpacing(6);
+    progress->addWidget(WidgetStyle::symbolLabel(QStringLiteral("text.viewfinder"), 14, AppTheme::mutedInk(), m_progressRow));
+    m_progressText = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote, QFont::Medium), AppTheme::mutedInk(),
+                                            m_progressRow);
+    m_progressText->setObjectName(QStringLiteral("scan-ocr-progress-text"));
+    progress->addWidget(m_progressText);
+    progress->addStretch(1);
+    auto* stop = smallSymbolButton(QStringLiteral("stop.circle"), AppTheme::mutedInk(), QStringLiteral("停止识别"),
+                                   QStringLiteral("scan-ocr-stop"), m_progressRow);
+    connect(stop, &QToolButton::clicked, m_model, &ScanOCRModel::stopRecognition);
+    progress->addWidget(stop);
+    column->addWidget(m_progressRow);
+
+    m_createPDF = new PrimaryToolActionButton(QStringLiteral("scan.create-pdf"), QStringLiteral("doc.fill"), AppTheme::teal(),
+                                              content);
+    m_createPDF->setObjectName(QStringLiteral("scan-ocr-create-pdf"));
+    m_createPDF->setAction([this] { m_model->generatePDF(); });
+    column->addWidget(m_createPDF);
+
+    m_textCard = buildTextCard(content);
+    column->addWidget(m_textCard);
+
+    m_resultHost = new QVBoxLayout;
+    m_resultHost->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_resultHost);
+    column->addStretch(1);
+
+    connect(m_model, &ScanOCRModel::stateChanged, this, &ScanAndOCRToolView::render);
+    render();
+}
+
+QWidget* ScanAndOCRToolView::buildPageCard(QWidget* parent)
+{
+    auto* card = new QWidget(parent);
+    card->setObjectName(QStringLiteral("scan-ocr-pages"));
+    ToolSurface::apply(card, pageCardTint());
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+    auto* header = new QHBoxLayout;
+    header->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("扫描页面")),
+                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), card));
+    header->addStretch(1);
+    m_pageCount = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), card);
+    m_pageCount->setObjectName(QStringLiteral("scan-ocr-page-count"));
+    header->addWidget(m_pageCount);
+    layout->addLayout(header);
+    auto* row = new QWidget(card);
+    m_tiles = new QHBoxLayout(row);
+    m_tiles->setContentsMargins(0, 0, 0, 0);
+    m_tiles->setSpacing(12);
+    layout->addWidget(WidgetStyle::sidewaysStrip(row, QStringLiteral("scan-ocr-page-strip"), card));
+    return card;
+}
+
+QWidget* ScanAndOCRToolView::buildTextCard(QWidget* parent)
+{
+    auto* card = new QWidget(parent);
+    card->setObjectName(QStringLiteral("scan-ocr-text"));
+    ToolSurface::apply(card, pageCardTint());
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(WidgetStyle::symbolLabel(QStringLiteral("text.viewfinder"), 18, AppTheme::teal(), card));
+    auto* title = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("识别文字")),
+                                         AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::teal(), card);
+    header->addWidget(title);
+    header->addStretch(1);
+    m_smaller = smallSymbolButton(QStringLiteral("textformat.size.smaller"), AppTheme::teal(),
+                                  QStringLiteral("ocr.font-size.smaller"), QStringLiteral("scan-ocr-font-smaller"), card);
+    connect(m_smaller, &QToolButton::clicked, m_model, &ScanOCRModel::decreaseFontSize);
+    m_sizeMenu = new QToolButton(card);
+    m_sizeMenu->setObjectName(QStringLiteral("scan-ocr-font-size"));
+    m_sizeMenu->setAccessibleName(AppLocalization::string(QStringLiteral("字号")));
+    m_sizeMenu->setFont(AppFont::font(AppFont::kCaption2, QFont::Medium));
+    m_sizeMenu->setPopupMode(QToolButton::InstantPopup);
+    m_sizeMenu->setFocusPolicy(Qt::StrongFocus);
+    auto* menu = new QMenu(m_sizeMenu);
+    for (double size : ScanOCRModel::fontSizeChoices()) {
+        QAction* action = menu->addAction(AppLocalization::string(ScanOCRModel::fontSizeChoiceKey(size)));
+        connect(action, &QAction::triggered, m_model, [this, size] { m_model->setFontSize(size); });
+    }
+    m_sizeMenu->setMenu(menu);
+    m_larger = smallSymbolButton(QStringLiteral("textformat.size.larger"), AppTheme::teal(),
+                                 QStringLiteral("ocr.font-size.larger"), QStringLiteral("scan-ocr-font-larger"), card);
+    connect(m_larger, &QToolButton::clicked, m_model, &ScanOCRModel::increaseFontSize);
+    auto* sizes = new QHBoxLayout;
+    sizes->setSpacing(2);
+    sizes->addWidget(m_smaller);
+    sizes->addWidget(m_sizeMenu);
+    sizes->addWidget(m_larger);
+    header->addLayout(sizes);
+    layout->addLayout(header);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    m_edit = cardActionButton(QStringLiteral("scan-ocr-edit"), card);
+    connect(m_edit, &QPushButton::clicked, m_model, &ScanOCRModel::toggleEditing);
+    m_copy = cardActionButton(QStringLiteral("scan-ocr-copy"), card);
+    connect(m_copy, &QPushButton::clicked, m_model, &ScanOCRModel::copyText);
+    m_export = cardActionButton(QStringLiteral("scan-ocr-export"), card);
+    setCardAction(m_export, QStringLiteral("导出TXT"), QStringLiteral("square.and.arrow.up"), false);
+    connect(m_export, &QPushButton::clicked, m_model, &ScanOCRModel::exportText);
+    for (QPushButton* button : {m_edit, m_copy, m_export})
+        actions->addWidget(button, 1);
+    layout->addLayout(actions);
+
+    m_foldedText = new LineLimitedLabel({}, 8, card);
+    m_foldedText->setObjectName(QStringLiteral("scan-ocr-text-folded"));
+    m_foldedText->setColor(AppTheme::ink());
+    layout->addWidget(m_foldedText);
+    m_fullText = WidgetStyle::textLabel({}, font(), AppTheme::ink(), card);
+    m_fullText->setObjectName(QStringLiteral("scan-ocr-text-full"));
+    m_fullText->setWordWrap(true);
+    m_fullText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_fullText->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_fullText);
+    m_expand = new QPushButton(card);
+    m_expand->setObjectName(QStringLiteral("scan-ocr-expand"));
+    m_expand->setFlat(true);
+    m_expand->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
+    m_expand->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; text-align: left; padding: 2px 0; }")
+                                .arg(WidgetStyle::rgba(AppTheme::teal())));
+    connect(m_expand, &QPushButton::clicked, m_model, &ScanOCRModel::toggleExpanded);
+    layout->addWidget(m_expand, 0, Qt::AlignLeft);
+
+    m_editorBox = new QWidget(card);
+    auto* editorLayout = new QVBoxLayout(m_editorBox);
+    editorLayout->setContentsMargins(0, 0, 0, 0);
+    editorLayout->setSpacing(6);
+    m_editor = new QPlainTextEdit(m_editorBox);
+    m_editor->setObjectName(QStringLiteral("scan-ocr-editor"));
+    m_editor->setAccessibleName(AppLocalization::string(QStringLiteral("识别文字")));
+    m_editor->setMinimumHeight(180);
+    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; color: %1; border: 1px solid %2;"
+                                           " border-radius: 10px; padding: 8px; }")
+                                .arg(WidgetStyle::rgba(AppTheme::ink()), WidgetStyle::rgba(AppTheme::teal(), 0.4)));
+    connect(m_editor, &QPlainTextEdit::textChanged, m_model, [this] { m_model->setText(m_editor->toPlainText()); });
+    editorLayout->addWidget(m_editor);
+    auto* hint = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("可直接修改错字或标点，导出将使用修改后的文本")),
+                                        AppFont::font(AppFont::kCaption2), AppTheme::mutedInk(), m_editorBox);
+    hint->setWordWrap(true);
+    hint->setAlignment(Qt::AlignRight);
+    editorLayout->addWidget(hint);
+    layout->addWidget(m_editorBox);
+    return card;
+}
+
+void ScanAndOCRToolView::importFiles()
+{
+    if (m_scanner || m_replaceConfirmation)
+        return;
+    if (m_model->state().pages.isEmpty()) {
+        openScanner();
+        return;
+    }
+    // The sheet's pages replace the list: pages already arranged are not dropped unasked.
+    auto* box = new QMessageBox(QMessageBox::Question, AppLocalization::string(QStringLiteral("导入文件")),
+                                AppLocalization::string(QStringLiteral("导入文件将替换当前的扫描页面。要继续吗？")),
+                                QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("scan-ocr-replace-confirmation"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* replace = box->addButton(AppLocalization::string(QStringLiteral("替换页面")), QMessageBox::AcceptRole);
+    replace->setObjectName(QStringLiteral("scan-ocr-replace"));
+    box->addButton(AppLocalization::string(QStringLiteral("取消")), QMessageBox::RejectRole)
+        ->setObjectName(QStringLiteral("scan-ocr-replace-cancel"));
+    connect(box, &QMessageBox::buttonClicked, this, [this, box, replace](QAbstractButton* clicked) {
+        if (clicked == replace)
+            QMetaObject::invokeMethod(this, &ScanAndOCRToolView::openScanner, Qt::QueuedConnection);
+        box->close();
+    });
+    m_replaceConfirmation = box;
+    box->open();
+}
+
+void ScanAndOCRToolView::openScanner()
+{
+    if (m_scanner)
+        return;
+    DocumentScannerView::Callbacks callbacks;
+    callbacks.onCompletePages = [this](const QList<ScannedDocumentPage>& pages, qint64 leftOut) {
+        closeScanner();
+        m_model->handleScanPages(pages, leftOut);
+    };
+    callbacks.onCancel = [this] { closeScanner(); };
+    callbacks.onError = [this](const ProcessingError&) {
+        closeScanner();
+        m_model->scanImportFailed();
+    };
+    m_scanner = new DocumentScannerView(callbacks, window());
+    m_scanner->setAttribute(Qt::WA_DeleteOnClose);
+    m_scanner->open();
+}
+
+void ScanAndOCRToolView::closeScanner()
+{
+    // Closed after the callback returns: the sheet is still on the stack that called it.
+    if (QPointer<DocumentScannerView> sheet = m_scanner) {
+        m_scanner = nullptr;
+        QMetaObject::invokeMethod(sheet, [sheet] {
+            if (sheet)
+                sheet->close();
+        }, Qt::QueuedConnection);
+    }
+}
+
+void ScanAndOCRToolView::render()
+{
+    const ScanOCRModel::State& s = m_model->state();
+    const QString pickTitle = AppLocalization::string(m_model->photoPickerTitleKey());
+    m_pickPhotos->setText(ButtonText::escaped(pickTitle));
+    m_pickPhotos->setAccessibleName(pickTitle);
+    m_feedback->setFeedback(s.importFeedback.value_or(MediaImportFeedback{}));
+    m_feedback->setVisible(s.importFeedback && m_feedback->feedback().message());
+    m_pickerNotice->setVisible(s.pickerNotice.has_value());
+    m_pickerNotice->setText(s.pickerNotice.value_or(QString()));
+
+    const bool hasPages = m_model->showsPageCard();
+    m_pageCard->setVisible(hasPages);
+    m_pageCount->setText(m_model->pageCountText());
+    renderPages();
+    m_progressRow->setVisible(hasPages && s.ocrProgress.has_value());
+    m_progressText->setText(s.ocrProgress ? s.ocrProgress->description() : QString());
+    m_createPDF->setVisible(hasPages);
+    m_createPDF->setTitle(m_model->pdfButtonTitleKey());
+    m_createPDF->setLoading(s.isProcessing);
+    renderText();
+    renderResult();
+    renderPresentations();
+
+    if (s.error && !m_errorView) {
+        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<ScanOCRModel>(m_model)] {
+            if (model)
+                model->dismissError();
+        });
+    }
+}
+
+void ScanAndOCRToolView::renderPages()
+{
+    const QList<ScannedDocumentPage>& pages = m_model->state().pages;
+    bool same = pages.size() == m_shownPages.size();
+    for (qsizetype i = 0; same && i < pages.size(); ++i)
+        same = pages[i].id == m_shownPages[i].id &&
+               pages[i].processedImage.cacheKey() == m_shownPages[i].processedImage.cacheKey();
+    if (same)
+        return;
+    m_shownPages = pages;
+    WidgetStyle::clearLayout(m_tiles);
+    QWidget* row = m_tiles->parentWidget();
+    const bool document = m_model->state().mode == ScanOCRModel::Mode::document;
+    for (int i = 0; i < pages.size(); ++i) {
+        auto* tile = new ScanPageTile(pages[i].processedImage, i, row);
+        tile->setObjectName(QStringLiteral("scan-ocr-page-%1").arg(i));
+        connect(tile, &QAbstractButton::clicked, m_model, [this, i] { m_model->inspect(i); });
+        if (document) {
+            auto* buttons = new QHBoxLayout;
+            buttons->setContentsMargins(4, 4, 4, 4);
+            buttons->setSpacing(3);
+            buttons->addStretch(1);
+            const auto add = [&](const QString& symbol, const QString& key, const QString& name, QColor color,
+                                 void (ScanOCRModel::*action)(int)) {
+                QToolButton* button = smallSymbolButton(symbol, color, key, QStringLiteral("scan-ocr-%1-%2").arg(name).arg(i), tile);
+                connect(button, &QToolButton::clicked, m_model, [this, action, i] { (m_model->*action)(i); });
+                buttons->addWidget(button);
+            };
+            const QColor tint = AppTheme::accent(ToolCategory::Documents);
+            if (i >= 1)
+                add(QStringLiteral("arrow.left"), QStringLiteral("向左移动"), QStringLiteral("left"), tint, &ScanOCRModel::moveLeft);
+            add(QStringLiteral("rotate.right"), QStringLiteral("旋转"), QStringLiteral("rotate"), tint, &ScanOCRModel::rotate);
+            if (i + 1 < pages.size())
+                add(QStringLiteral("arrow.right"), QStringLiteral("向右移动"), QStringLiteral("right"), tint, &ScanOCRModel::moveRight);
+            add(QStringLiteral("trash"), QStringLiteral("删除"), QStringLiteral("delete"), AppTheme::systemRed(), &ScanOCRModel::remove);
+            auto* overlay = new QVBoxLayout(tile);
+            overlay->setContentsMargins(0, 0, 0, 0);
+            overlay->addLayout(buttons);
+            overlay->addStretch(1);
+        }
+        m_tiles->addWidget(tile);
+    }
+    m_tiles->addStretch(1);
+}
+
+void ScanAndOCRToolView::renderText()
+{
+    const ScanOCRModel::State& s = m_model->state();
+    m_textCard->setVisible(m_model->showsTextCard());
+    m_smaller->setEnabled(m_model->canDecreaseFontSize());
+    m_larger->setEnabled(m_model->canIncreaseFontSize());
+    m_sizeMenu->setText(m_model->fontSizeLabel());
+    setCardAction(m_edit, s.isEditingOCRText ? QStringLiteral("完成编辑") : QStringLiteral("修错字"),
+                  s.isEditingOCRText ? QStringLiteral("checkmark") : QStringLiteral("pencil"), s.isEditingOCRText);
+    setCardAction(m_copy, s.hasCopiedText ? QStringLiteral("已复制") : QStringLiteral("复制"),
+                  s.hasCopiedText ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"), s.hasCopiedText);
+
+    QFont textFont = AppFont::font(std::clamp(s.ocrTextFontSize, 1.0, 200.0));
+    const bool foldable = ScanOCRModel::isFoldable(s.text);
+    m_foldedText->setFont(textFont);
+    m_fullText->setFont(textFont);
+    m_foldedText->setText(s.text);
+    m_fullText->setText(s.text);
+    m_foldedText->setVisible(!s.isEditingOCRText && !s.isOCRExpanded);
+    m_fullText->setVisible(!s.isEditingOCRText && s.isOCRExpanded);
+    m_expand->setVisible(!s.isEditingOCRText && foldable);
+    const QString expandTitle = AppLocalization::string(s.isOCRExpanded ? QStringLiteral("收起全文") : QStringLiteral("展开全文"));
+    m_expand->setText(ButtonText::escaped(expandTitle));
+    m_expand->setAccessibleName(expandTitle);
+    m_expand->setIcon(SymbolImage::icon(s.isOCRExpanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"),
+                                        AppTheme::teal()));
+    m_editorBox->setVisible(s.isEditingOCRText);
+    m_editor->setFont(textFont);
+    if (m_editor->toPlainText() != s.text) {
+        const QSignalBlocker block(m_editor);
+        m_editor->setPlainText(s.text);
+    }
+}
+
+void ScanAndOCRToolView::renderResult()
+{
+    const std::optional<QString>& result = m_model->state().resultURL;
+    if (m_shownResult == result)
+        return;
+    m_shownResult = result;
+    delete m_resultCard;
+    m_resultCard = nullptr;
+    if (!result)
+        return;
+    m_resultCard = new ProcessingResultCard({*result}, AppLocalization::string(QStringLiteral("scan.result-title")),
+                                            std::nullopt,
+                                            [model = QPointer<ScanOCRModel>(m_model)] {
+                                                if (model)
+                                                    model->retryOutput();
+                                            },
+                                            this);
+    m_resultCard->setObjectName(QStringLiteral("scan-ocr-result"));
+    m_resultHost->addWidget(m_resultCard);
+}
+
+void ScanAndOCRToolView::renderPresentations()
+{
+    const ScanOCRModel::State& s = m_model->state();
+
+    // The page preview.
+    if (!s.inspectingItem || s.inspectingItem->id != m_previewItem) {
+        if (m_preview) {
+            QDialog* old = m_preview;
+            m_preview = nullptr;
+            old->deleteLater();
+        }
+        m_previewItem = {};
+    }
+    if (s.inspectingItem && !m_preview) {
+        m_previewItem = s.inspectingItem->id;
+        auto* dialog = new QDialog(this);
+        dialog->setObjectName(QStringLiteral("scan-ocr-preview"));
+        dialog->setWindowTitle(ScanOCRModel::pageNumberText(s.inspectingItem->pageIndex));
+        dialog->setAccessibleName(dialog->windowTitle());
+        auto* layout = new QVBoxLayout(dialog);
+        auto* bar = new QHBoxLayout;
+        const QString editTitle = AppLocalization::string(QStringLiteral("微调边缘与矫正"));
+        auto* edit = new QPushButton(SymbolImage::icon(QStringLiteral("crop"), AppTheme::teal()), ButtonText::escaped(editTitle), dialog);
+        edit->setObjectName(QStringLiteral("scan-ocr-preview-edit"));
+        edit->setAccessibleName(editTitle);
+        edit->setFont(AppFont::font(AppFont::kSubheadline, QFont::Medium));
+        bar->addWidget(edit);
+        bar->addStretch(1);
+        auto* title = WidgetStyle::textLabel(dialog->windowTitle(), AppFont::font(AppFont::kHeadline, QFont::DemiBold),
+                                             AppTheme::ink(), dialog);
+        title->setObjectName(QStringLiteral("scan-ocr-preview-title"));
+        bar->addWidget(title);
+        bar->addStretch(1);
+        const QString doneTitle = AppLocalization::string(QStringLiteral("完成"));
+        auto* done = new QPushButton(ButtonText::escaped(doneTitle), dialog);
+        done->setObjectName(QStringLiteral("scan-ocr-preview-done"));
+        done->setAccessibleName(doneTitle);
+        done->setDefault(true);
+        bar->addWidget(done);
+        layout->addLayout(bar);
+        auto* picture = new QLabel(dialog);
+        picture->setAlignment(Qt::AlignCenter);
+        picture->setMinimumSize(320, 360);
+        const QImage image = s.inspectingItem->shownImage();
+        if (!image.isNull())
+            picture->setPixmap(QPixmap::fromImage(image.scaled(QSize(640, 720), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        layout->addWidget(picture, 1);
+        connect(edit, &QPushButton::clicked, m_model, &ScanOCRModel::editInspectedPage);
+        connect(done, &QPushButton::clicked, m_model, &ScanOCRModel::closeInspection);
+        // Escape and the window's close button close the preview as Done does.
+        connect(dialog, &QDialog::rejected, m_model, &ScanOCRModel::closeInspection);
+        m_preview = dialog;
+        dialog->open();
+    }
+
+    // The corner editor over the window.
+    if (!s.croppingItem || s.croppingItem->id != m_cornerItem) {
+        if (m_cornerEditor) {
+            PerspectiveCropView* old = m_cornerEditor;
+            m_cornerEditor = nullptr;
+            old->hide();
+            old->deleteLater();
+        }
+        m_cornerItem = {};
+    }
+    if (s.croppingItem && !m_cornerEditor) {
+        m_cornerItem = s.croppingItem->id;
+        auto* editor = s.croppingItem->page
+                           ? new CornerEditorModel(*s.croppingItem->page)
+                           : new CornerEditorModel(s.croppingItem->editImage(), std::nullopt, DocumentFilterMode::enhanced,
+                                                   QUuid::createUuid());
+        QPointer<ScanOCRModel> model(m_model);
+        editor->onConfirmPage = [model](const ScannedDocumentPage& page) {
+            if (model)
+                model->confirmCrop(page);
+        };
+        editor->onCancel = [model] {
+            if (model)
+                model->cancelCrop();
+        };
+        m_cornerEditor = PerspectiveCropView::present(this, editor);
+        m_cornerEditor->setObjectName(QStringLiteral("scan-ocr-corner-editor"));
+    }
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Features/Documents/ScanOCRModel.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class DocumentScannerView;
+class LineLimitedLabel;
+class MediaImportFeedbackBanner;
+class PerspectiveCropView;
+class PrimaryToolActionButton;
+class ProcessingErrorView;
+class ProcessingResultCard;
+class QDialog;
+class QHBoxLayout;
+class QLabel;
+class QMessageBox;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+// The screen of the "scan-ocr" tool: photos and files become pages that can be ordered, turned
+// and corrected in the corner editor; their text is read after every change and can be edited,
+// copied and saved; the pages become one PDF. A thin view over ScanOCRModel.
+class ScanAndOCRToolView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ScanAndOCRToolView(QWidget* parent = nullptr);
+    // A model of the caller's (tests); the view takes ownership.
+    explicit ScanAndOCRToolView(ScanOCRModel* model, QWidget* parent = nullptr);
+    ~ScanAndOCRToolView() override;
+
+    ScanOCRModel* model() const { return m_model; }
+    // The import sheet while it is open.
+    DocumentScannerView* scanner() const { return m_scanner; }
+    QDialog* preview() const { return m_preview; }
+    PerspectiveCropView* cornerEditor() const { return m_cornerEditor; }
+
+    // The "导入文件" entry: asks first when pages would be replaced, then opens the import sheet.
+    void importFiles();
+
+private:
+    void build();
+    QWidget* buildPageCard(QWidget* parent);
+    QWidget* buildTextCard(QWidget* parent);
+    void openScanner();
+    void closeScanner();
+    void render();
+    void renderPages();
+    void renderText();
+    void renderResult();
+    void renderPresentations();
+
+    ScanOCRModel* m_model = nullptr;
+    QPushButton* m_pickPhotos = nullptr;
+    MediaImportFeedbackBanner* m_feedback = nullptr;
+    QLabel* m_pickerNotice = nullptr;
+    QWidget* m_pageCard = nullptr;
+    QLabel* m_pageCount = nullptr;
+    QHBoxLayout* m_tiles = nullptr;
+    QList<ScannedDocumentPage> m_shownPages;
+    QWidget* m_progressRow = nullptr;
+    QLabel* m_progressText = nullptr;
+    PrimaryToolActionButton* m_createPDF = nullptr;
+    QWidget* m_textCard = nullptr;
+    QToolButton* m_smaller = nullptr;
+    QToolButton* m_sizeMenu = nullptr;
+    QToolButton* m_larger = nullptr;
+    QPushButton* m_edit = nullptr;
+    QPushButton* m_copy = nullptr;
+    QPushButton* m_export = nullptr;
+    LineLimitedLabel* m_foldedText = nullptr;
+    QLabel* m_fullText = nullptr;
+    QPushButton* m_expand = nullptr;
+    QWidget* m_editorBox = nullptr;
+    QPlainTextEdit* m_editor = nullptr;
+    QVBoxLayout* m_resultHost = nullptr;
+    ProcessingResultCard* m_resultCard = nullptr;
+    std::optional<QString> m_shownResult;
+    QPointer<ProcessingErrorView> m_errorView;
+    QPointer<QMessageBox> m_replaceConfirmation;
+    QPointer<DocumentScannerView> m_scanner;
+    QPointer<QDialog> m_preview;
+    QUuid m_previewItem;
+    QPointer<PerspectiveCropView> m_cornerEditor;
+    QUuid m_cornerItem;
+};

@@ -1,0 +1,622 @@
+#include "Features/Documents/ScanOCRModel.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Core/Services/FutureDelivery.h"
+#include "Core/Services/HistoryContainer.h"
+#include "Core/Services/ImageFileRenderer.h"
+#include "Core/Services/ImageFileWriter.h"
+#include "Core/Services/ImagePDFLayout.h"
+#include "Core/Services/OutputRun.h"
+#include "Core/Services/ProcessingHistoryStore.h"
+#include "Core/Services/SettingsStore.h"
+#include "Core/Services/WorkingCopyFolder.h"
+#include "Features/Documents/PDFService.h"
+#include "Features/Documents/ScanImportLoader.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QSaveFile>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// Recognition keeps its threads, so each keeps its warm engine (loading the language models
+// takes a second); two let a new run start while a cancelled one winds down.
+QThreadPool& recognitionPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool(qApp);
+        p->setMaxThreadCount(2);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return *pool;
+}
+
+struct RecognitionOutcome {
+    QString text;
+    bool failed = false;
+    bool cancelled = false;
+};
+
+double storedFontSize(SettingsStore& settings)
+{
+    bool ok = false;
+    const double size = settings.value(ScanOCRModel::fontSizeKey, ScanOCRModel::defaultFontSize).toDouble(&ok);
+    // A value edited outside the program that is no finite number reads as the default.
+    return ok && std::isfinite(size) ? size : ScanOCRModel::defaultFontSize;
+}
+
+} // namespace
+
+struct ScanOCRModel::LoadOutcome {
+    QList<ScannedDocumentPage> pages;
+    int requested = 0;
+};
+
+QImage ScanOCRModel::InspectingItem::editImage() const
+{
+    if (page)
+        return page->rawImage;
+    if (!fallbackOriginalImage.isNull())
+        return fallbackOriginalImage;
+    return fallbackImage;
+}
+
+QImage ScanOCRModel::InspectingItem::shownImage() const
+{
+    return page ? page->processedImage : fallbackImage;
+}
+
+ScanOCRModel::Environment ScanOCRModel::Environment::live()
+{
+    Environment environment;
+    environment.exporter = &FileExportService::live;
+    environment.history = &HistoryContainer::sharedMainContext;
+    return environment;
+}
+
+ScanOCRModel::ScanOCRModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
+    : QObject(parent), m_environment(std::move(environment)), m_picker(std::move(picker))
+{
+    if (!m_environment.exporter)
+        m_environment.exporter = &FileExportService::live;
+    if (!m_environment.recognizer)
+        m_environment.recognizer = std::shared_ptr<const TextRecognizer>(&OCRService::defaultRecognizer(),
+                                                                         [](const TextRecognizer*) {});
+    if (!m_environment.settings)
+        m_environment.settings = &SettingsStore::shared();
+    if (!m_environment.schedule)
+        m_environment.schedule = [this](int milliseconds, std::function<void()> job) {
+            QTimer::singleShot(milliseconds, this, std::move(job));
+        };
+    if (!m_environment.copyToClipboard)
+        m_environment.copyToClipboard = [](const QString& text) {
+            if (QClipboard* clipboard = QGuiApplication::clipboard())
+                clipboard->setText(text);
+        };
+    if (m_environment.pageByteLimit <= 0)
+        m_environment.pageByteLimit = ScanImportLoader::defaultByteLimit;
+    m_photoPool.setMaxThreadCount(1);
+    m_state.ocrTextFontSize = storedFontSize(*m_environment.settings);
+}
+
+ScanOCRModel::~ScanOCRModel()
+{
+    m_recognitionCancel.cancel();
+    m_lifetime.cancel();
+    m_photoPool.waitForDone();
+}
+
+QList<QImage> ScanOCRModel::images() const
+{
+    QList<QImage> images;
+    images.reserve(m_state.pages.size());
+    for (const ScannedDocumentPage& page : m_state.pages)
+        images << page.processedImage;
+    return images;
+}
+
+qint64 ScanOCRModel::pageBytes() const
+{
+    qint64 bytes = 0;
+    for (const ScannedDocumentPage& page : m_state.pages) {
+        bytes += page.rawImage.sizeInBytes();
+        if (page.processedImage.cacheKey() != page.rawImage.cacheKey())
+            bytes += page.processedImage.sizeInBytes();
+    }
+    return bytes;
+}
+
+void ScanOCRModel::pagesChanged()
+{
+    m_state.resultURL.reset();
+    changed();
+}
+
+// MARK: Import
+
+void ScanOCRModel::pickPhotos()
+{
+    PhotoPicker::pickFor(m_picker.get(), this, maximumPhotoCount,
+                         {[this](const QList<PhotoPickerItemPtr>& items) { loadPhotos(items); },
+                          [this](const QString& refusal) {
+                              m_state.pickerNotice = refusal;
+                              changed();
+                          }});
+}
+
+void ScanOCRModel::loadPhotos(const QList<PhotoPickerItemPtr>& items)
+{
+    if (items.isEmpty())
+        return;
+    std::shared_ptr<WorkingCopyFolder> folder;
+    try {
+        folder = std::make_shared<WorkingCopyFolder>(m_environment.workingRoot);
+    } catch (const std::exception&) {
+        m_state.error = ProcessingError::unableToWrite();
+        changed();
+        return;
+    }
+    ++m_photoLoads;
+    m_state.isLoadingPhotos = true;
+    m_state.importFeedback.reset();
+    m_state.pickerNotice.reset();
+    changed();
+    // Photos are copied, decoded upright and dropped from the folder one at a time. The pages
+    // already held count towards the budget, so many large photos cannot exhaust the memory.
+    const qint64 budget = m_environment.pageByteLimit - pageBytes();
+    deliverResult(QtConcurrent::run(&m_photoPool,
+                                    [items, folder, budget, lifetime = m_lifetime] {
+                                        LoadOutcome outcome;
+                                        outcome.requested = int(items.size());
+                                        qint64 used = 0;
+                                        for (const PhotoPickerItemPtr& item : items) {
+                                            if (lifetime.isCancelled())
+                                                break;
+                                            const QString copy =
+                                                folder->newFilePath(QStringLiteral("picked-page"), QStringLiteral("img"));
+                                            QImage image;
+                                            if (item && item->copyTo(copy)) {
+                                                try {
+                                                    image = ImageFileRenderer::normalizedImage(copy);
+                                                } catch (const std::exception&) {
+                                                }
+                                            }
+                                            QFile::remove(copy);
+                                            if (image.isNull() || used + image.sizeInBytes() > budget)
+                                                continue;
+                                            used += image.sizeInBytes();
+                                            outcome.pages << ScannedDocumentPage(image);
+                                        }
+                                        return outcome;
+                                    }),
+                  this, [this](const LoadOutcome& outcome) {
+                      m_state.isLoadingPhotos = --m_photoLoads > 0;
+                      m_state.pages << outcome.pages;
+                      const MediaImportFeedback feedback{outcome.requested, int(outcome.pages.size())};
+                      if (feedback.message())
+                          m_state.importFeedback = feedback;
+                      pagesChanged();
+                      recognize();
+                  });
+}
+
+void ScanOCRModel::handleScanPages(const QList<ScannedDocumentPage>& pages, qint64 pagesLeftOut)
+{
+    // The ID sides take the sheet's pages in their own mode; the screen offers only documents.
+    if (m_state.mode != Mode::document)
+        return;
+    m_state.pages = pages;
+    m_state.importFeedback.reset();
+    if (pagesLeftOut > 0)
+        m_state.importFeedback = MediaImportFeedback{int(std::min<qint64>(pages.size() + pagesLeftOut, INT_MAX)),
+                                                     int(pages.size())};
+    pagesChanged();
+    recognize();
+}
+
+void ScanOCRModel::scanImportFailed()
+{
+    m_state.error = ProcessingError::unreadableFile(QStringLiteral("scan"));
+    changed();
+}
+
+// MARK: Page actions
+
+void ScanOCRModel::moveLeft(int index)
+{
+    if (index < 1 || index >= m_state.pages.size())
+        return;
+    m_state.pages.swapItemsAt(index, index - 1);
+    pagesChanged();
+    if (!m_state.text.isEmpty())
+        recognize();
+}
+
+void ScanOCRModel::moveRight(int index)
+{
+    moveLeft(index + 1);
+}
+
+void ScanOCRModel::rotate(int index)
+{
+    if (index < 0 || index >= m_state.pages.size())
+        return;
+    m_state.pages[index] = m_state.pages[index].rotatedClockwise();
+    pagesChanged();
+    if (!m_state.text.isEmpty())
+        recognize();
+}
+
+void ScanOCRModel::remove(int index)
+{
+    if (index < 0 || index >= m_state.pages.size())
+        return;
+    m_state.pages.removeAt(index);
+    if (m_state.pages.isEmpty()) {
+        // Nothing is left to read: a run still going would bring back the text of gone pages.
+        m_recognitionCancel.cancel();
+        ++m_recognitionGeneration;
+        m_state.ocrProgress.reset();
+        m_state.text.clear();
+    }
+    pagesChanged();
+    if (!m_state.text.isEmpty())
+        recognize();
+}
+
+// MARK: Preview and corner editor
+
+void ScanOCRModel::inspect(int index)
+{
+    if (index < 0 || index >= m_state.pages.size())
+        return;
+    InspectingItem item;
+    item.page = m_state.pages[index];
+    item.pageIndex = index;
+    m_state.inspectingItem = item;
+    changed();
+}
+
+void ScanOCRModel::closeInspection()
+{
+    if (!m_state.inspectingItem)
+        return;
+    m_state.inspectingItem.reset();
+    changed();
+}
+
+void ScanOCRModel::editInspectedPage()
+{
+    if (!m_state.inspectingItem)
+        return;
+    m_state.croppingItem = m_state.inspectingItem;
+    m_state.inspectingItem.reset();
+    changed();
+}
+
+void ScanOCRModel::confirmCrop(const ScannedDocumentPage& page)
+{
+    if (!m_state.croppingItem)
+        return;
+    const InspectingItem item = *std::exchange(m_state.croppingItem, std::nullopt);
+    // The page is found by the place it had when it was opened; a list that lost that place
+    // keeps what it has.
+    if (item.page && m_state.mode == Mode::document && item.pageIndex >= 0 && item.pageIndex < m_state.pages.size()) {
+        m_state.pages[item.pageIndex] = page;
+        pagesChanged();
+        recognize();
+        return;
+    }
+    changed();
+}
+
+void ScanOCRModel::cancelCrop()
+{
+    if (!m_state.croppingItem)
+        return;
+    m_state.croppingItem.reset();
+    changed();
+}
+
+// MARK: Recognition
+
+void ScanOCRModel::recognize()
+{
+    const QList<QImage> pictures = images();
+    if (pictures.isEmpty())
+        return;
+    m_recognitionCancel.cancel();
+    m_recognitionCancel = CancellationToken();
+    const quint64 generation = ++m_recognitionGeneration;
+    const int total = int(pictures.size());
+    m_state.ocrProgress = OCRProgress{0, total};
+    changed();
+
+    QPointer<ScanOCRModel> self(this);
+    const auto pageDone = [self, generation, total](int done) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, generation, total, done] {
+                if (!self || generation != self->m_recognitionGeneration || !self->m_state.ocrProgress)
+                    return;
+                self->m_state.ocrProgress = OCRProgress{done, total};
+                self->changed();
+            },
+            Qt::QueuedConnection);
+    };
+    deliverResult(QtConcurrent::run(&recognitionPool(),
+                                    [pictures, pageDone, recognizer = m_environment.recognizer,
+                                     cancel = m_recognitionCancel] {
+                                        RecognitionOutcome outcome;
+                                        QStringList texts;
+                                        const OCRService service(*recognizer);
+                                        try {
+                                            for (qsizetype i = 0; i < pictures.size(); ++i) {
+                                                if (i > 0)
+                                                    pageDone(int(i));
+                                                const QString text = service.recognize(pictures[i], cancel);
+                                                if (!text.isEmpty())
+                                                    texts << text;
+                                            }
+                                        } catch (const OperationCancelled&) {
+                                            outcome.cancelled = true;
+                                        } catch (...) {
+                                            outcome.failed = true;
+                                        }
+                                        outcome.text = texts.join(QStringLiteral("\n\n"));
+                                        return outcome;
+                                    }),
+                  this, [this, generation](const RecognitionOutcome& outcome) {
+                      // Only the newest run speaks; an older one that ends late is dropped.
+                      if (generation != m_recognitionGeneration)
+                          return;
+                      m_state.ocrProgress.reset();
+                      if (outcome.failed)
+                          m_state.error = ProcessingError::unreadableFile(QStringLiteral("scan"));
+                      else if (!outcome.cancelled)
+                          m_state.text = outcome.text;
+                      changed();
+                  });
+}
+
+void ScanOCRModel::stopRecognition()
+{
+    if (!m_state.ocrProgress)
+        return;
+    m_recognitionCancel.cancel();
+    ++m_recognitionGeneration;
+    m_state.ocrProgress.reset();
+    changed();
+}
+
+// MARK: Text card
+
+void ScanOCRModel::setText(const QString& text)
+{
+    if (m_state.text == text)
+        return;
+    m_state.text = text;
+    changed();
+}
+
+void ScanOCRModel::toggleEditing()
+{
+    m_state.isEditingOCRText = !m_state.isEditingOCRText;
+    changed();
+}
+
+void ScanOCRModel::toggleExpanded()
+{
+    m_state.isOCRExpanded = !m_state.isOCRExpanded;
+    changed();
+}
+
+void ScanOCRModel::copyText()
+{
+    m_environment.copyToClipboard(m_state.text);
+    m_state.hasCopiedText = true;
+    changed();
+    // Every copy schedules its own reset; the first to fire ends the confirmation.
+    QPointer<ScanOCRModel> self(this);
+    m_environment.schedule(copyConfirmationMilliseconds, [self] {
+        if (!self || !self->m_state.hasCopiedText)
+            return;
+        self->m_state.hasCopiedText = false;
+        self->changed();
+    });
+}
+
+void ScanOCRModel::exportText()
+{
+    if (m_state.text.isEmpty())
+        return;
+    QString path;
+    try {
+        const FileExportService exporter = m_environment.exporter();
+        path = exporter.uniqueFilePath(QStringLiteral("OCR 识别文字"), QStringLiteral("txt"));
+        // Written aside and moved into place, so a full disk leaves no partial file.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            throw ProcessingError::unableToWrite();
+        const QByteArray bytes = m_state.text.toUtf8();
+        if (file.write(bytes) != bytes.size() || !file.commit())
+            throw ProcessingError::unableToWrite();
+    } catch (const std::exception&) {
+        m_state.error = ProcessingError::unableToWrite();
+        changed();
+        return;
+    }
+    // A text export is recorded but does not count towards the review request.
+    try {
+        HistoryContext* context = m_environment.history ? m_environment.history() : nullptr;
+        if (!context)
+            throw ProcessingError::unableToWrite();
+        ProcessingHistoryStore(*context).record({path}, toolID);
+    } catch (const std::exception&) {
+        m_state.error = ProcessingError::unableToWrite();
+        changed();
+        return;
+    }
+    m_state.resultURL = path;
+    changed();
+}
+
+void ScanOCRModel::decreaseFontSize()
+{
+    if (canDecreaseFontSize())
+        setFontSize(m_state.ocrTextFontSize - fontSizeStep);
+}
+
+void ScanOCRModel::increaseFontSize()
+{
+    if (canIncreaseFontSize())
+        setFontSize(m_state.ocrTextFontSize + fontSizeStep);
+}
+
+void ScanOCRModel::setFontSize(double size)
+{
+    if (!std::isfinite(size))
+        return;
+    m_state.ocrTextFontSize = size;
+    m_environment.settings->setValue(fontSizeKey, size);
+    changed();
+}
+
+const QList<double>& ScanOCRModel::fontSizeChoices()
+{
+    static const QList<double> sizes{14, 16, 18, 20, 24};
+    return sizes;
+}
+
+QString ScanOCRModel::fontSizeChoiceKey(double size)
+{
+    switch (int(size)) {
+    case 14:
+        return L10N_KEY("14 pt");
+    case 16:
+        return L10N_KEY("16 pt (标准)");
+    case 18:
+        return L10N_KEY("18 pt (大号)");
+    case 20:
+        return L10N_KEY("20 pt (较大)");
+    default:
+        return L10N_KEY("24 pt (超大)");
+    }
+}
+
+QString ScanOCRModel::fontSizeLabel() const
+{
+    const double size = std::clamp(m_state.ocrTextFontSize, -1e9, 1e9);
+    return AppLocalization::format(QStringLiteral("%lld pt"), {qlonglong(std::trunc(size))});
+}
+
+bool ScanOCRModel::isFoldable(const QString& text)
+{
+    return text.size() > foldedCharacterLimit || text.contains(QLatin1Char('\n'));
+}
+
+// MARK: PDF
+
+QString ScanOCRModel::writePDF(const QList<QImage>& images, const FileExportService& exporter,
+                               const QString& workingRoot, const CancellationToken& cancellation)
+{
+    // The page files are the user's documents: they live in a private folder that goes with
+    // this call, however it ends.
+    const WorkingCopyFolder folder(workingRoot);
+    QStringList paths;
+    for (qsizetype index = 0; index < images.size(); ++index) {
+        cancellation.throwIfCancelled();
+        const QString path = folder.newFilePath(QStringLiteral("scanned-page-%1").arg(index), QStringLiteral("jpg"));
+        ImageFileWriter::write(images[index], StillImageFormat::Jpeg, 100, path);
+        paths << path;
+    }
+    const ImagePDFLayout layout{ImagePDFLayout::Paper::Original, 0, ImagePDFLayout::Quality::SuitableForSharing};
+    try {
+        return PDFService(exporter).makePDF(paths, layout, {cancellation, {}});
+    } catch (const ProcessingError& error) {
+        // A page file is no name of the user's: the refusal speaks of the scan.
+        if (error.errorCase() == ProcessingError::Case::UnreadableFile)
+            throw ProcessingError::unreadableFile(QStringLiteral("scan"));
+        throw;
+    }
+}
+
+void ScanOCRModel::generatePDF()
+{
+    if (m_state.pages.isEmpty() || m_state.isProcessing)
+        return;
+    m_state.isProcessing = true;
+    changed();
+    QPointer<ScanOCRModel> self(this);
+    // The job ends on the application, so a PDF started before the screen closed is recorded.
+    deliverResult(QtConcurrent::run([pictures = images(), exporter = m_environment.exporter,
+                                     root = m_environment.workingRoot] {
+                      return OutputRun::perform([&] { return writePDF(pictures, exporter(), root); });
+                  }),
+                  qApp, [self, history = m_environment.history](OutputRun::Outcome outcome) {
+                      OutputRun::record(outcome, history, toolID);
+                      if (!self)
+                          return;
+                      self->m_state.isProcessing = false;
+                      if (outcome.error)
+                          self->m_state.error = outcome.error;
+                      if (outcome.recorded)
+                          self->m_state.resultURL = outcome.output;
+                      self->changed();
+                  });
+}
+
+void ScanOCRModel::retryOutput()
+{
+    // The ID output joins here with its mode.
+    if (m_state.mode == Mode::document)
+        generatePDF();
+}
+
+void ScanOCRModel::dismissError()
+{
+    if (!m_state.error && !m_state.pickerNotice)
+        return;
+    m_state.error.reset();
+    m_state.pickerNotice.reset();
+    changed();
+}
+
+void ScanOCRModel::dismissImportFeedback()
+{
+    if (!m_state.importFeedback)
+        return;
+    m_state.importFeedback.reset();
+    changed();
+}
+
+// MARK: Texts
+
+QString ScanOCRModel::photoPickerTitleKey() const
+{
+    return m_state.pages.isEmpty() ? L10N_KEY("相册选文档") : L10N_KEY("追加相册文档");
+}
+
+QString ScanOCRModel::pdfButtonTitleKey() const
+{
+    return m_state.isProcessing ? L10N_KEY("正在生成 PDF...") : L10N_KEY("scan.create-pdf");
+}
+
+QString ScanOCRModel::pageCountText() const
+{
+    return AppLocalization::format(QStringLiteral("result.page-count.format"), {qlonglong(m_state.pages.size())});
+}
+
+QString ScanOCRModel::pageNumberText(int index)
+{
+    return AppLocalization::format(QStringLiteral("image-to-pdf.page-number.format"), {qlonglong(index) + 1});
+}

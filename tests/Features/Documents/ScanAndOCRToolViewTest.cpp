@@ -1,0 +1,212 @@
+#include "Features/Documents/ScanAndOCRToolView.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Core/Services/HistoryContainer.h"
+#include "Core/Services/SettingsStore.h"
+#include "Features/Documents/DocumentScannerView.h"
+#include "Features/Documents/Scanner/PerspectiveCropView.h"
+#include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/ProcessingErrorView.h"
+#include "Shared/Components/ProcessingResultCard.h"
+#include "Support/DocumentPhotoGenerator.h"
+#include "Support/EncodedImage.h"
+#include "Support/ScriptedTextRecognizer.h"
+#include "Support/Screenshot.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A printed page whose corner pixel carries the recogniser's key.
+QImage keyedPage(int red, quint32 seed)
+{
+    QImage page = DocumentPhotoGenerator::printedPage(QSize(420, 594), seed);
+    page.setPixel(0, 0, qRgb(red, 0, 0));
+    return page;
+}
+
+class ScanAndOCRToolViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_history = std::make_unique<HistoryContainer>(m_dir.filePath(QStringLiteral("history.sqlite")));
+        m_settings = std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings.ini")));
+        m_recognizer = std::make_shared<ScriptedRecognizer>();
+        m_recognizer->script(10, QStringLiteral("电子发票 Invoice No. 2024-0815\n开票日期 2024年8月15日\nTotal amount 1,280.00"));
+        m_recognizer->script(20, QStringLiteral("Delivery note 4711\n收货地址 上海市浦东新区"));
+        m_picker = std::make_shared<FakePhotoPicker>();
+        ScanOCRModel::Environment environment;
+        environment.exporter = [out = m_dir.filePath(QStringLiteral("out"))] { return FileExportService(out); };
+        environment.history = [history = m_history.get()] { return &history->mainContext(); };
+        environment.workingRoot = m_dir.path();
+        environment.recognizer = m_recognizer;
+        environment.settings = m_settings.get();
+        environment.copyToClipboard = [this](const QString& text) { m_clipboard = text; };
+        m_window.resize(780, 1400);
+        m_view = new ScanAndOCRToolView(new ScanOCRModel(m_picker, environment), &m_window);
+        m_view->resize(m_window.size());
+        m_window.show();
+    }
+    ScanOCRModel* model() const { return m_view->model(); }
+    bool shown(const QString& name) const
+    {
+        auto* widget = m_window.findChild<QWidget*>(name);
+        return widget && widget->isVisibleTo(&m_window);
+    }
+    template <typename T = QWidget>
+    T* find(const QString& name) const
+    {
+        auto* widget = m_window.findChild<T*>(name);
+        EXPECT_TRUE(widget) << name.toStdString();
+        return widget;
+    }
+    void pickPages(const QList<std::pair<int, quint32>>& pages)
+    {
+        QList<PhotoPickerItemPtr> items;
+        for (const auto& [red, seed] : pages)
+            items << scriptedItem(pngBytes(keyedPage(red, seed)));
+        m_picker->answers.append({items, std::nullopt});
+        find<QPushButton>(QStringLiteral("scan-ocr-pick-photos"))->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isLoadingPhotos; }, 10000));
+    }
+    void settle()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().ocrProgress; }, 10000));
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<HistoryContainer> m_history;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::shared_ptr<ScriptedRecognizer> m_recognizer;
+    std::shared_ptr<FakePhotoPicker> m_picker;
+    QString m_clipboard;
+    QWidget m_window;
+    ScanAndOCRToolView* m_view = nullptr;
+};
+
+} // namespace
+
+TEST_F(ScanAndOCRToolViewTest, PagesProgressTextAndResultShowAsTheyArrive)
+{
+    // Empty: the header and the import row only.
+    EXPECT_EQ(find<QPushButton>(QStringLiteral("scan-ocr-pick-photos"))->accessibleName(),
+              AppLocalization::string(QStringLiteral("相册选文档")));
+    for (const char* name : {"scan-ocr-pages", "scan-ocr-progress", "scan-ocr-create-pdf", "scan-ocr-text", "scan-ocr-result"})
+        EXPECT_FALSE(shown(QString::fromLatin1(name))) << name;
+    saveScreenshot(&m_window, QStringLiteral("scan-ocr-empty"));
+
+    // Pages with a run under way: the progress line names the page, the PDF button works.
+    const auto gate = std::make_shared<PhotoPickerGate>();
+    m_recognizer->script(30, QStringLiteral("第三页"), false, gate);
+    pickPages({{10, 1}, {20, 2}, {30, 3}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model()->state().ocrProgress == OCRProgress{2, 3}; }, 10000));
+    EXPECT_EQ(find<QPushButton>(QStringLiteral("scan-ocr-pick-photos"))->accessibleName(),
+              AppLocalization::string(QStringLiteral("追加相册文档")));
+    EXPECT_TRUE(shown(QStringLiteral("scan-ocr-progress")));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("scan-ocr-progress-text"))->text(), (OCRProgress{2, 3}).description());
+    EXPECT_TRUE(shown(QStringLiteral("scan-ocr-create-pdf")));
+    EXPECT_FALSE(m_window.findChild<QWidget*>(QStringLiteral("scan-ocr-left-0")));
+    EXPECT_TRUE(shown(QStringLiteral("scan-ocr-left-1")));
+    EXPECT_FALSE(m_window.findChild<QWidget*>(QStringLiteral("scan-ocr-right-2")));
+    saveScreenshot(&m_window, QStringLiteral("scan-ocr-pages-progress"));
+    gate->open();
+    settle();
+    EXPECT_FALSE(shown(QStringLiteral("scan-ocr-progress")));
+    ASSERT_TRUE(shown(QStringLiteral("scan-ocr-text")));
+    EXPECT_TRUE(shown(QStringLiteral("scan-ocr-expand")));
+
+    // Editing: the editor holds the text, and what is typed is what is copied.
+    find<QPushButton>(QStringLiteral("scan-ocr-edit"))->click();
+    auto* editor = find<QPlainTextEdit>(QStringLiteral("scan-ocr-editor"));
+    ASSERT_TRUE(editor->isVisibleTo(&m_window));
+    editor->setPlainText(editor->toPlainText() + QStringLiteral("\n手工补充一行"));
+    find<QPushButton>(QStringLiteral("scan-ocr-copy"))->click();
+    EXPECT_TRUE(m_clipboard.endsWith(QStringLiteral("手工补充一行")));
+    EXPECT_EQ(find<QPushButton>(QStringLiteral("scan-ocr-copy"))->accessibleName(),
+              AppLocalization::string(QStringLiteral("已复制")));
+    find<QToolButton>(QStringLiteral("scan-ocr-font-larger"))->click();
+    EXPECT_EQ(find<QToolButton>(QStringLiteral("scan-ocr-font-size"))->text(),
+              AppLocalization::format(QStringLiteral("%lld pt"), {18}));
+    saveScreenshot(&m_window, QStringLiteral("scan-ocr-text-editing"));
+    find<QPushButton>(QStringLiteral("scan-ocr-edit"))->click();
+
+    // The PDF: the result card, whose run-again makes another file.
+    find<PrimaryToolActionButton>(QStringLiteral("scan-ocr-create-pdf"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("scan-ocr-result")); }, 30000));
+    saveScreenshot(&m_window, QStringLiteral("scan-ocr-result"));
+
+    // Deleting every page hides all cards.
+    for (int i = 2; i >= 0; --i)
+        find<QToolButton>(QStringLiteral("scan-ocr-delete-%1").arg(i))->click();
+    for (const char* name : {"scan-ocr-pages", "scan-ocr-progress", "scan-ocr-create-pdf", "scan-ocr-text", "scan-ocr-result"})
+        EXPECT_FALSE(shown(QString::fromLatin1(name))) << name;
+}
+
+TEST_F(ScanAndOCRToolViewTest, ATileOpensThePreviewThenTheCornerEditor)
+{
+    pickPages({{10, 1}, {20, 2}});
+    settle();
+    find<QAbstractButton>(QStringLiteral("scan-ocr-page-1"))->click();
+    ASSERT_TRUE(m_view->preview());
+    EXPECT_EQ(find<QLabel>(QStringLiteral("scan-ocr-preview-title"))->text(), ScanOCRModel::pageNumberText(1));
+    find<QPushButton>(QStringLiteral("scan-ocr-preview-edit"))->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_view->preview());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->cornerEditor() != nullptr; }, 2000));
+    EXPECT_FALSE(m_view->cornerEditor()->model()->shouldAutoDetectOnAppear());
+    EXPECT_EQ(m_view->cornerEditor()->model()->pageID(), model()->state().pages[1].id);
+
+    // Done straightens the page, replaces it at its place and reads the pages again.
+    m_view->cornerEditor()->model()->selectFilter(DocumentFilterMode::grayscale);
+    m_view->cornerEditor()->model()->applyCropAndFinish();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_view->cornerEditor(); }, 10000));
+    EXPECT_EQ(model()->state().pages[1].filterMode, DocumentFilterMode::grayscale);
+    settle();
+}
+
+TEST_F(ScanAndOCRToolViewTest, ImportingFilesOverPagesAsksFirstAndAFailingSheetNamesTheScan)
+{
+    find<QPushButton>(QStringLiteral("scan-ocr-import-files"))->click();
+    ASSERT_TRUE(m_view->scanner()) << "no pages: the sheet opens at once";
+    m_view->scanner()->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_view->scanner(); }, 2000));
+
+    pickPages({{10, 1}});
+    settle();
+    find<QPushButton>(QStringLiteral("scan-ocr-import-files"))->click();
+    EXPECT_FALSE(m_view->scanner());
+    auto* confirmation = find<QMessageBox>(QStringLiteral("scan-ocr-replace-confirmation"));
+    ASSERT_TRUE(confirmation);
+    find<QPushButton>(QStringLiteral("scan-ocr-replace"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->scanner() != nullptr; }, 2000));
+
+    // The sheet's pages replace the list; pages it left out show in the banner.
+    const QString file = m_dir.filePath(QStringLiteral("page.png"));
+    ASSERT_TRUE(keyedPage(20, 5).save(file));
+    m_view->scanner()->loadFromPaths({file});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_view->scanner(); }, 10000));
+    settle();
+    EXPECT_EQ(model()->state().pages.size(), 1);
+    EXPECT_EQ(model()->state().text, QStringLiteral("Delivery note 4711\n收货地址 上海市浦东新区"));
+
+    find<QPushButton>(QStringLiteral("scan-ocr-import-files"))->click();
+    find<QPushButton>(QStringLiteral("scan-ocr-replace"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->scanner() != nullptr; }, 2000));
+    m_view->scanner()->setFileChooser([](QWidget*) {
+        DocumentScannerView::ChooserOutcome outcome;
+        outcome.error = ProcessingError::unreadableFile(QStringLiteral("/nowhere"));
+        return outcome;
+    });
+    m_view->scanner()->findChild<QPushButton*>(QStringLiteral("scan-import-choose"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_view->scanner(); }, 2000));
+    EXPECT_EQ(model()->state().error, ProcessingError::unreadableFile(QStringLiteral("scan")));
+    EXPECT_EQ(model()->state().pages.size(), 1);
+}
