@@ -97,8 +97,10 @@ void writeBytes(const QString& path, const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         throw ProcessingError::unableToWrite();
+    // Unbuffered: a buffered write that fails only when the file is closed goes unnoticed by
+    // QSaveFile, which would then put a cut-off file in place on a full disk.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
         throw ProcessingError::unableToWrite(); // QSaveFile removed its temporary file
 }
 
@@ -107,7 +109,7 @@ void writeBytesReportingSystemError(const QString& path, const QByteArray& bytes
     if (bytes.isEmpty())
         throw ProcessingError::unableToWrite();
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw FileSystemError(file.errorString(), path);
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw FileSystemError(file.errorString(), path); // QSaveFile removed its temporary file

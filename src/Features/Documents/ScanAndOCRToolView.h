@@ -1,21 +1,21 @@
 #pragma once
 
+#include "Features/Documents/DocumentScannerView.h"
 #include "Features/Documents/ScanOCRModel.h"
+#include "Features/Documents/Scanner/PerspectiveCropView.h"
 
+#include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
-class DocumentScannerView;
 class LineLimitedLabel;
 class MediaImportFeedbackBanner;
-class PerspectiveCropView;
 class PrimaryToolActionButton;
 class ProcessingErrorView;
 class ProcessingResultCard;
-class QDialog;
 class QHBoxLayout;
 class QLabel;
-class QMessageBox;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;

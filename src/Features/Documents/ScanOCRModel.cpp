@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -444,12 +443,7 @@ void ScanOCRModel::exportText()
         const FileExportService exporter = m_environment.exporter();
         path = exporter.uniqueFilePath(QStringLiteral("OCR 识别文字"), QStringLiteral("txt"));
         // Written aside and moved into place, so a full disk leaves no partial file.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            throw ProcessingError::unableToWrite();
-        const QByteArray bytes = m_state.text.toUtf8();
-        if (file.write(bytes) != bytes.size() || !file.commit())
-            throw ProcessingError::unableToWrite();
+        ImageFileWriter::writeBytes(path, m_state.text.toUtf8());
     } catch (const std::exception&) {
         m_state.error = ProcessingError::unableToWrite();
         changed();
@@ -613,7 +607,7 @@ QString ScanOCRModel::pdfButtonTitleKey() const
 
 QString ScanOCRModel::pageCountText() const
 {
-    return AppLocalization::format(QStringLiteral("result.page-count.format"), {qlonglong(m_state.pages.size())});
+    return AppLocalization::format(QStringLiteral("result.page-count.format"), {int(m_state.pages.size())});
 }
 
 QString ScanOCRModel::pageNumberText(int index)

@@ -130,8 +130,10 @@ QList<QSize> pagePictureSizes(const QString& path)
     pdf.processFile(path.toLocal8Bit().constData());
     QList<QSize> sizes;
     for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages())
-        for (auto& [name, image] : page.getImages())
-            sizes << QSize(int(image.getKey("/Width").getIntValue()), int(image.getKey("/Height").getIntValue()));
+        for (auto& [name, image] : page.getImages()) {
+            QPDFObjectHandle dictionary = image.getDict();
+            sizes << QSize(int(dictionary.getKey("/Width").getIntValue()), int(dictionary.getKey("/Height").getIntValue()));
+        }
     return sizes;
 }
 
