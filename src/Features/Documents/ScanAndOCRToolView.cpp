@@ -9,7 +9,6 @@
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/FileDialogPhotoPicker.h"
-#include "Shared/Components/LineLimitedLabel.h"
 #include "Shared/Components/MediaImportFeedbackBanner.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
@@ -263,7 +262,10 @@ QWidget* ScanAndOCRToolView::buildPageCard(QWidget* parent)
     m_tiles = new QHBoxLayout(row);
     m_tiles->setContentsMargins(0, 0, 0, 0);
     m_tiles->setSpacing(12);
-    layout->addWidget(WidgetStyle::sidewaysStrip(row, QStringLiteral("scan-ocr-page-strip"), card));
+    QScrollArea* strip = WidgetStyle::sidewaysStrip(row, QStringLiteral("scan-ocr-page-strip"), card);
+    // Tiles arrive after the strip is made: it is as tall as a tile from the start.
+    strip->setFixedHeight(ScanPageTile::tileSize.height() + 4);
+    layout->addWidget(strip);
     return card;
 }
 
@@ -292,6 +294,9 @@ QWidget* ScanAndOCRToolView::buildTextCard(QWidget* parent)
     m_sizeMenu->setFont(AppFont::font(AppFont::kCaption2, QFont::Medium));
     m_sizeMenu->setPopupMode(QToolButton::InstantPopup);
     m_sizeMenu->setFocusPolicy(Qt::StrongFocus);
+    m_sizeMenu->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: rgba(255,255,255,0.92); border: 1px solid %2;"
+                                             " border-radius: 6px; padding: 2px 16px 2px 6px; }")
+                                  .arg(WidgetStyle::rgba(AppTheme::teal()), WidgetStyle::rgba(AppTheme::teal(), 0.35)));
     auto* menu = new QMenu(m_sizeMenu);
     for (double size : ScanOCRModel::fontSizeChoices()) {
         QAction* action = menu->addAction(AppLocalization::string(ScanOCRModel::fontSizeChoiceKey(size)));
@@ -322,16 +327,13 @@ QWidget* ScanAndOCRToolView::buildTextCard(QWidget* parent)
         actions->addWidget(button, 1);
     layout->addLayout(actions);
 
-    m_foldedText = new LineLimitedLabel({}, 8, card);
-    m_foldedText->setObjectName(QStringLiteral("scan-ocr-text-folded"));
-    m_foldedText->setColor(AppTheme::ink());
-    layout->addWidget(m_foldedText);
-    m_fullText = WidgetStyle::textLabel({}, font(), AppTheme::ink(), card);
-    m_fullText->setObjectName(QStringLiteral("scan-ocr-text-full"));
-    m_fullText->setWordWrap(true);
-    m_fullText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_fullText->setTextFormat(Qt::PlainText);
-    layout->addWidget(m_fullText);
+    m_text = WidgetStyle::textLabel({}, font(), AppTheme::ink(), card);
+    m_text->setObjectName(QStringLiteral("scan-ocr-text-shown"));
+    m_text->setWordWrap(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(m_text);
     m_expand = new QPushButton(card);
     m_expand->setObjectName(QStringLiteral("scan-ocr-expand"));
     m_expand->setFlat(true);
@@ -512,12 +514,11 @@ void ScanAndOCRToolView::renderText()
 
     QFont textFont = AppFont::font(std::clamp(s.ocrTextFontSize, 1.0, 200.0));
     const bool foldable = ScanOCRModel::isFoldable(s.text);
-    m_foldedText->setFont(textFont);
-    m_fullText->setFont(textFont);
-    m_foldedText->setText(s.text);
-    m_fullText->setText(s.text);
-    m_foldedText->setVisible(!s.isEditingOCRText && !s.isOCRExpanded);
-    m_fullText->setVisible(!s.isEditingOCRText && s.isOCRExpanded);
+    m_text->setFont(textFont);
+    m_text->setText(s.text);
+    m_text->setVisible(!s.isEditingOCRText);
+    // Folded: the first eight lines, the rest cut off below.
+    m_text->setMaximumHeight(s.isOCRExpanded ? QWIDGETSIZE_MAX : QFontMetrics(textFont).lineSpacing() * 8 + 2);
     m_expand->setVisible(!s.isEditingOCRText && foldable);
     const QString expandTitle = AppLocalization::string(s.isOCRExpanded ? QStringLiteral("收起全文") : QStringLiteral("展开全文"));
     m_expand->setText(ButtonText::escaped(expandTitle));

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class LineLimitedLabel;
 class MediaImportFeedbackBanner;
 class PrimaryToolActionButton;
 class ProcessingErrorView;
@@ -71,8 +70,7 @@ private:
     QPushButton* m_edit = nullptr;
     QPushButton* m_copy = nullptr;
     QPushButton* m_export = nullptr;
-    LineLimitedLabel* m_foldedText = nullptr;
-    QLabel* m_fullText = nullptr;
+    QLabel* m_text = nullptr;
     QPushButton* m_expand = nullptr;
     QWidget* m_editorBox = nullptr;
     QPlainTextEdit* m_editor = nullptr;

@@ -113,6 +113,7 @@ TEST_F(ScanAndOCRToolViewTest, PagesProgressTextAndResultShowAsTheyArrive)
     EXPECT_TRUE(shown(QStringLiteral("scan-ocr-progress")));
     EXPECT_EQ(find<QLabel>(QStringLiteral("scan-ocr-progress-text"))->text(), (OCRProgress{2, 3}).description());
     EXPECT_TRUE(shown(QStringLiteral("scan-ocr-create-pdf")));
+    EXPECT_GE(find(QStringLiteral("scan-ocr-page-strip"))->height(), find(QStringLiteral("scan-ocr-page-0"))->height());
     EXPECT_FALSE(m_window.findChild<QWidget*>(QStringLiteral("scan-ocr-left-0")));
     EXPECT_TRUE(shown(QStringLiteral("scan-ocr-left-1")));
     EXPECT_FALSE(m_window.findChild<QWidget*>(QStringLiteral("scan-ocr-right-2")));

@@ -556,7 +556,7 @@ TEST_F(ScanOCRModelTest, ThePDFHasOnePageAPictureInGridOrderFittedForSharing)
                               ScannedDocumentPage(colourPage(30, QSize(300, 500)))});
     settle();
     m_model->rotate(2); // turned in the grid, turned in the PDF
-    const qint64 reviews = SettingsStore::shared().integer(ReviewRequestService::processCountKey);
+    SettingsStore::shared().setInteger(ReviewRequestService::processCountKey, 0);
     m_model->generatePDF();
     m_model->generatePDF();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state().isProcessing; }, 30000));
@@ -567,7 +567,7 @@ TEST_F(ScanOCRModelTest, ThePDFHasOnePageAPictureInGridOrderFittedForSharing)
     EXPECT_EQ(PDFTestFiles::popplerPageCount(*state().resultURL), 3);
     EXPECT_EQ(records(), 1);
     EXPECT_EQ(ProcessingHistoryStore(m_history->mainContext()).items().front()->toolID(), ScanOCRModel::toolID);
-    EXPECT_EQ(SettingsStore::shared().integer(ReviewRequestService::processCountKey), reviews + 1);
+    EXPECT_EQ(SettingsStore::shared().integer(ReviewRequestService::processCountKey), 1);
     EXPECT_TRUE(QDir(workingRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
         << "no page file is left behind";
 
