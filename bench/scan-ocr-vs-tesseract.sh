@@ -39,6 +39,9 @@ for line in text.splitlines():
 print("\n".join(lines))' "$1"
 }
 
+# One thread for the peer as for ours: OpenMP teams on a busy machine spin and slow it many times.
+export OMP_THREAD_LIMIT=1
+
 ms() { awk -v s="$1" -v e="$2" 'BEGIN { printf "%.0f", (e - s) * 1000 }'; }
 
 start=$(date +%s.%N); tesseract "$work/blank.png" - -l chi_sim+eng --oem 1 --psm 3 >/dev/null 2>&1; end=$(date +%s.%N)

@@ -441,7 +441,8 @@ void ScanOCRModel::exportText()
     QString path;
     try {
         const FileExportService exporter = m_environment.exporter();
-        path = exporter.uniqueFilePath(QStringLiteral("OCR 识别文字"), QStringLiteral("txt"));
+        // The file name is the same in every language.
+        path = exporter.uniqueFilePath(L10N_VERBATIM("OCR 识别文字"), QStringLiteral("txt"));
         // Written aside and moved into place, so a full disk leaves no partial file.
         ImageFileWriter::writeBytes(path, m_state.text.toUtf8());
     } catch (const std::exception&) {

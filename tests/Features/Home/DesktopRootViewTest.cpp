@@ -202,6 +202,10 @@ TEST_F(RootViewTest, EscapeClosesAToolHoweverItWasOpened)
     auto* recent = toolPage()->findChild<RecentItemsView*>();
     ASSERT_TRUE(recent);
     recent->openQuickTool(QStringLiteral("scan-ocr"));
+    ASSERT_TRUE(recent->pushedPage());
+    EXPECT_TRUE(recent->pushedPage()->objectName() == u"scan-ocr-view" ||
+                recent->pushedPage()->findChild<QWidget*>(QStringLiteral("scan-ocr-view")))
+        << "the scan tool, not the placeholder";
     pressEscape();
     EXPECT_FALSE(recent->pushedPage());
     EXPECT_EQ(m_root->activeToolID(), u"recent");
