@@ -178,7 +178,9 @@ void ScanAndOCRToolView::build()
     imports->setSpacing(10);
     m_pickPhotos = new QPushButton(content);
     m_pickPhotos->setObjectName(QStringLiteral("scan-ocr-pick-photos"));
-    m_pickPhotos->setIcon(SymbolImage::icon(QStringLiteral("photo.badge.plus"), AppTheme::teal()));
+    const qreal ratio = std::max<qreal>(1.0, devicePixelRatioF());
+    m_pickPhotos->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("photo.badge.plus"), 16, 6, AppTheme::teal(), ratio));
+    m_pickPhotos->setIconSize(QSize(22, 16));
     m_pickPhotos->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
     m_pickPhotos->setMinimumHeight(44);
     m_pickPhotos->setStyleSheet(importStyle);
@@ -188,7 +190,8 @@ void ScanAndOCRToolView::build()
     auto* files = new QPushButton(ButtonText::escaped(importTitle), content);
     files->setObjectName(QStringLiteral("scan-ocr-import-files"));
     files->setAccessibleName(importTitle);
-    files->setIcon(SymbolImage::icon(QStringLiteral("folder.badge.plus"), AppTheme::teal()));
+    files->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("folder.badge.plus"), 16, 6, AppTheme::teal(), ratio));
+    files->setIconSize(QSize(22, 16));
     files->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
     files->setMinimumHeight(44);
     files->setStyleSheet(importStyle);
