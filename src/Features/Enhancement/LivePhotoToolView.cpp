@@ -148,7 +148,7 @@ void LivePhotoToolView::build()
     frame->setSpacing(4);
     m_frameSlider = new QSlider(Qt::Horizontal, m_frameRow);
     m_frameSlider->setObjectName(QStringLiteral("live-photo-frame-time"));
-    m_frameSlider->setAccessibleName(liveText("导出封面帧"));
+    m_frameSlider->setAccessibleName(LivePhotoOutputs::title(LivePhotoOutput::frame));
     m_frameSlider->setStyleSheet(QStringLiteral("QSlider::sub-page:horizontal { background: %1; }")
                                      .arg(WidgetStyle::rgba(accent)));
     // Tenths of a second.
@@ -201,6 +201,7 @@ void LivePhotoToolView::render()
                 auto* line = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_sourceCard);
                 line->setObjectName(QStringLiteral("live-photo-item-%1").arg(i + 1));
                 m_itemLines->addWidget(line);
+                line->show();
             }
             static_cast<QLabel*>(m_itemLines->itemAt(i)->widget())->setText(lines[i]);
         }

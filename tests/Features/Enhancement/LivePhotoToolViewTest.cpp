@@ -59,6 +59,7 @@ TEST(LivePhotoToolView, LoadChooseTheKindExportAndShowTheResult)
     EXPECT_TRUE(shown("live-photo-preparing"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("live-photo-source"); }, 60000));
     EXPECT_FALSE(shown("live-photo-preparing"));
+    EXPECT_EQ(view.model()->state().components.size(), 2) << view.model()->state().message.value_or(QString()).toStdString();
     EXPECT_TRUE(shown("live-photo-item-2"));
     EXPECT_TRUE(shown("live-photo-message"));
     EXPECT_FALSE(shown("live-photo-frame-time"));
