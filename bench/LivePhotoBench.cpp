@@ -6,6 +6,7 @@
 // Prints one line: what, seconds, output bytes, peak resident memory. Outputs go to --out
 // (default: a temporary folder that is removed).
 
+#include "BenchArguments.h"
 #include "BenchScratch.h"
 #include "Core/Services/FileExportService.h"
 #include "Features/Enhancement/LivePhotoService.h"
@@ -18,30 +19,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <exception>
-
-namespace {
-
-QString liveArgument(const QStringList& arguments, const QString& name, const QString& fallback = {})
-{
-    const QString prefix = QStringLiteral("--") + name + u'=';
-    for (const QString& argument : arguments)
-        if (argument.startsWith(prefix))
-            return argument.mid(prefix.size());
-    return fallback;
-}
-
-long livePeakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -61,28 +40,28 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     QTemporaryDir scratch;
-    const QString out = liveArgument(arguments, QStringLiteral("out"), scratch.path());
+    const QString out = benchArgument(arguments, QStringLiteral("out"), scratch.path());
     QDir().mkpath(out);
     const FileExportService exporter(out);
     QElapsedTimer clock;
     clock.start();
     try {
-        if (const QString movie = liveArgument(arguments, QStringLiteral("frame")); !movie.isEmpty()) {
-            const double at = liveArgument(arguments, QStringLiteral("at"), QStringLiteral("0")).toDouble();
+        if (const QString movie = benchArgument(arguments, QStringLiteral("frame")); !movie.isEmpty()) {
+            const double at = benchArgument(arguments, QStringLiteral("at"), QStringLiteral("0")).toDouble();
             const QString output = VideoMediaExportService(exporter).exportFrame(movie, {at});
             std::printf("tolvane frame at %.3f s: %.3f s, %lld bytes, peak %ld MB, %s\n", at, clock.elapsed() / 1000.0,
-                        qlonglong(QFileInfo(output).size()), livePeakMegabytes(), qPrintable(output));
-        } else if (const QString gifMovie = liveArgument(arguments, QStringLiteral("gif")); !gifMovie.isEmpty()) {
+                        qlonglong(QFileInfo(output).size()), benchPeakMegabytes(), qPrintable(output));
+        } else if (const QString gifMovie = benchArgument(arguments, QStringLiteral("gif")); !gifMovie.isEmpty()) {
             const auto probe = MediaProbe::read(gifMovie);
             VideoGIFOptions options;
             options.duration = probe ? probe->durationSeconds : 0;
-            options.fps = liveArgument(arguments, QStringLiteral("fps"), QStringLiteral("8")).toInt();
-            options.maxPixel = liveArgument(arguments, QStringLiteral("max-pixel"), QStringLiteral("640")).toInt();
+            options.fps = benchArgument(arguments, QStringLiteral("fps"), QStringLiteral("8")).toInt();
+            options.maxPixel = benchArgument(arguments, QStringLiteral("max-pixel"), QStringLiteral("640")).toInt();
             const QString output = VideoMediaExportService(exporter).exportGIF(gifMovie, options);
             std::printf("tolvane gif %d fps %d px: %.3f s, %lld bytes, %d frames, peak %ld MB, %s\n", options.fps,
                         options.maxPixel, clock.elapsed() / 1000.0, qlonglong(QFileInfo(output).size()),
-                        *options.frameCount(), livePeakMegabytes(), qPrintable(output));
-        } else if (const QString folder = liveArgument(arguments, QStringLiteral("load")); !folder.isEmpty()) {
+                        *options.frameCount(), benchPeakMegabytes(), qPrintable(output));
+        } else if (const QString folder = benchArgument(arguments, QStringLiteral("load")); !folder.isEmpty()) {
             const LivePhotoService service(nullptr);
             int loaded = 0;
             qint64 bytes = 0;
@@ -97,7 +76,7 @@ int main(int argc, char** argv)
                 bytes += components->stillBytes + components->videoBytes;
             }
             std::printf("tolvane load: %.3f s, %d Live Photos, %lld bytes, peak %ld MB\n", clock.elapsed() / 1000.0,
-                        loaded, qlonglong(bytes), livePeakMegabytes());
+                        loaded, qlonglong(bytes), benchPeakMegabytes());
         } else {
             std::fprintf(stderr, "usage: --frame=MOVIE --at=S | --gif=MOVIE | --load=FOLDER [--out=FOLDER]\n");
             return 2;
