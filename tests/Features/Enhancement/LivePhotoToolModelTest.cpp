@@ -218,3 +218,23 @@ TEST_F(LivePhotoToolModelTest, NewerLoadWinsAndAccessIsAskedWithoutStoppingTheLo
     EXPECT_EQ(m_model->state().authorization, PhotoAuthorizationStatus::denied);
     EXPECT_GE(m_library->accessRequests(), 1);
 }
+
+TEST_F(LivePhotoToolModelTest, LibraryPickIsSplitFromTheAssetsResources)
+{
+    const QString folder = livePhoto(QStringLiteral("library"), {32, 24}, 10);
+    FakePhotoLibrary::Entry entry;
+    entry.asset.localIdentifier = QStringLiteral("asset-1");
+    entry.asset.mediaType = PhotoAssetMediaType::image;
+    entry.asset.mediaSubtypes = PhotoAssetMediaSubtype::photoLive;
+    entry.resources = {{PhotoAssetResourceType::photo, QStringLiteral("IMG_0001.JPG"), {}},
+                       {PhotoAssetResourceType::pairedVideo, QStringLiteral("IMG_0001.MOV"), {}}};
+    entry.resourceFiles = {{QStringLiteral("IMG_0001.JPG"), folder + QStringLiteral("/still.jpg")},
+                           {QStringLiteral("IMG_0001.MOV"), folder + QStringLiteral("/clip.mov")}};
+    m_library->add(entry);
+    m_model->load({std::make_shared<LibraryAssetPickerItem>(m_library, QStringLiteral("asset-1"), QStringLiteral("IMG_0001.JPG"))});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isPreparing; }, 60000));
+    ASSERT_EQ(m_model->state().components.size(), 1);
+    EXPECT_TRUE(m_model->state().components[0].stillPath.endsWith(QStringLiteral(".JPG")));
+    EXPECT_TRUE(m_model->state().components[0].pairedVideoPath.endsWith(QStringLiteral(".MOV")));
+    EXPECT_FALSE(m_model->state().message);
+}
