@@ -6,6 +6,7 @@
 // Prints one line: what, seconds, output bytes, peak resident memory. Outputs go to --out
 // (default: a temporary folder that is removed).
 
+#include "BenchArguments.h"
 #include "BenchScratch.h"
 #include "Core/Services/FileExportService.h"
 #include "Features/Conversion/AudioExtractionService.h"
@@ -21,30 +22,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <exception>
-
-namespace {
-
-QString argumentValue(const QStringList& arguments, const QString& name, const QString& fallback = {})
-{
-    const QString prefix = QStringLiteral("--") + name + u'=';
-    for (const QString& argument : arguments)
-        if (argument.startsWith(prefix))
-            return argument.mid(prefix.size());
-    return fallback;
-}
-
-long peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -59,16 +38,16 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     QTemporaryDir scratch;
-    const QString out = argumentValue(arguments, QStringLiteral("out"), scratch.path());
+    const QString out = benchArgument(arguments, QStringLiteral("out"), scratch.path());
     QDir().mkpath(out);
     const FileExportService exporter(out);
-    const auto quality = VideoSlimmingQualities::fromRawValue(argumentValue(arguments, QStringLiteral("quality"),
+    const auto quality = VideoSlimmingQualities::fromRawValue(benchArgument(arguments, QStringLiteral("quality"),
                                                                             QStringLiteral("standard")))
                              .value_or(VideoSlimmingQuality::Standard);
     QElapsedTimer clock;
     clock.start();
     try {
-        if (const QString input = argumentValue(arguments, QStringLiteral("slim")); !input.isEmpty()) {
+        if (const QString input = benchArgument(arguments, QStringLiteral("slim")); !input.isEmpty()) {
             const auto probe = MediaProbe::read(input);
             VideoSlimmingOptions options;
             options.quality = quality;
@@ -76,9 +55,9 @@ int main(int argc, char** argv)
             const QString output = VideoSlimmingService(exporter).exportVideo(input, options);
             std::printf("tolvane slim %s: %.2f s, %lld bytes, peak %ld MB, %s\n",
                         qPrintable(VideoSlimmingQualities::rawValue(quality)), clock.elapsed() / 1000.0,
-                        qlonglong(QFileInfo(output).size()), peakMegabytes(), qPrintable(output));
-        } else if (const QString folder = argumentValue(arguments, QStringLiteral("slim-batch")); !folder.isEmpty()) {
-            const int lanes = argumentValue(arguments, QStringLiteral("lanes"), QStringLiteral("2")).toInt();
+                        qlonglong(QFileInfo(output).size()), benchPeakMegabytes(), qPrintable(output));
+        } else if (const QString folder = benchArgument(arguments, QStringLiteral("slim-batch")); !folder.isEmpty()) {
+            const int lanes = benchArgument(arguments, QStringLiteral("lanes"), QStringLiteral("2")).toInt();
             QStringList inputs;
             for (const QFileInfo& file : QDir(folder).entryInfoList({QStringLiteral("*.mp4")}, QDir::Files, QDir::Name))
                 inputs << file.absoluteFilePath();
@@ -92,28 +71,28 @@ int main(int argc, char** argv)
             const auto total = VideoBatchSlimmer::summary(results);
             std::printf("tolvane slim batch, %d lanes, %d videos: %.2f s, %lld bytes, %d failed, peak %ld MB\n", lanes,
                         int(inputs.size()), clock.elapsed() / 1000.0, qlonglong(total.totalOutputSize), total.failedCount,
-                        peakMegabytes());
-        } else if (const QString input = argumentValue(arguments, QStringLiteral("gif")); !input.isEmpty()) {
+                        benchPeakMegabytes());
+        } else if (const QString input = benchArgument(arguments, QStringLiteral("gif")); !input.isEmpty()) {
             VideoToGIFOptions options;
-            options.start = argumentValue(arguments, QStringLiteral("start"), QStringLiteral("0")).toDouble();
-            options.duration = argumentValue(arguments, QStringLiteral("duration"), QStringLiteral("10")).toDouble();
-            options.fps = argumentValue(arguments, QStringLiteral("fps"), QStringLiteral("15")).toInt();
-            options.maxPixel = argumentValue(arguments, QStringLiteral("max-pixel"), QStringLiteral("640")).toInt();
+            options.start = benchArgument(arguments, QStringLiteral("start"), QStringLiteral("0")).toDouble();
+            options.duration = benchArgument(arguments, QStringLiteral("duration"), QStringLiteral("10")).toDouble();
+            options.fps = benchArgument(arguments, QStringLiteral("fps"), QStringLiteral("15")).toInt();
+            options.maxPixel = benchArgument(arguments, QStringLiteral("max-pixel"), QStringLiteral("640")).toInt();
             const GIFExportResult result = VideoToGIFService().exportGIF(input, options, {});
             const QString kept = QDir(out).filePath(QStringLiteral("tolvane.gif"));
             QFile::remove(kept);
             QFile::rename(result.filePath, kept);
             std::printf("tolvane gif %dx%d, %d frames: %.2f s, %lld bytes, peak %ld MB, %s\n", result.dimensions.width(),
                         result.dimensions.height(), result.frameCount, clock.elapsed() / 1000.0,
-                        qlonglong(result.fileSize), peakMegabytes(), qPrintable(kept));
-        } else if (const QString input = argumentValue(arguments, QStringLiteral("audio")); !input.isEmpty()) {
-            const AudioExportFormat format = argumentValue(arguments, QStringLiteral("format")) == QLatin1String("wav")
+                        qlonglong(result.fileSize), benchPeakMegabytes(), qPrintable(kept));
+        } else if (const QString input = benchArgument(arguments, QStringLiteral("audio")); !input.isEmpty()) {
+            const AudioExportFormat format = benchArgument(arguments, QStringLiteral("format")) == QLatin1String("wav")
                 ? AudioExportFormat::Wav
                 : AudioExportFormat::M4a;
             const QString output = AudioExtractionService(exporter).extractAudio(input, format);
             std::printf("tolvane audio %s: %.2f s, %lld bytes, peak %ld MB\n",
                         qPrintable(AudioExportFormats::fileExtension(format)), clock.elapsed() / 1000.0,
-                        qlonglong(QFileInfo(output).size()), peakMegabytes());
+                        qlonglong(QFileInfo(output).size()), benchPeakMegabytes());
         } else {
             std::fprintf(stderr, "usage: see the top of MediaToolsBench.cpp\n");
             return 2;

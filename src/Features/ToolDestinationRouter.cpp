@@ -21,6 +21,7 @@
 #include "Features/Enhancement/Composition/LongImageView.h"
 #include "Features/Enhancement/ImageEnhancementView.h"
 #include "Features/Enhancement/ImageResizeView.h"
+#include "Features/Enhancement/LivePhotoToolView.h"
 #include "Features/Enhancement/Privacy/ImageWatermarkPrivacyView.h"
 #include "Features/Enhancement/Privacy/PrivacyRedactionView.h"
 #include "Features/Documents/ImageToPDFView.h"
@@ -102,7 +103,7 @@ const QList<Row>& table()
         {QStringLiteral("smart-erase"), {}},
         {QStringLiteral("collage"), [](QWidget* p) -> QWidget* { return new CollageView(p); }},
         {QStringLiteral("video-slimming"), [](QWidget* p) -> QWidget* { return new VideoSlimmingView(p); }},
-        {QStringLiteral("live-photo"), {}},
+        {QStringLiteral("live-photo"), [](QWidget* p) -> QWidget* { return new LivePhotoToolView(p); }},
         {QStringLiteral("file-hash"), [](QWidget* p) -> QWidget* { return new FileHashView(p); }},
         {QStringLiteral("text-encoding"), [](QWidget* p) -> QWidget* { return new TextEncodingConverterView(p); }},
         {QStringLiteral("video-to-audio"), [](QWidget* p) -> QWidget* { return new VideoToAudioView(p); }},

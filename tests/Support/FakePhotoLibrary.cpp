@@ -1,5 +1,7 @@
 #include "Support/FakePhotoLibrary.h"
 
+#include "Core/Services/FileOperations.h"
+
 #include <algorithm>
 
 FakePhotoLibrary::FakePhotoLibrary()
@@ -186,6 +188,23 @@ QList<PhotoAssetResource> FakePhotoLibrary::resources(const PhotoAsset& asset) c
 {
     std::lock_guard lock(m_mutex);
     return m_entries.value(asset.localIdentifier).resources;
+}
+
+void FakePhotoLibrary::writeResource(const PhotoAsset& asset, const PhotoAssetResource& resource,
+                                     const QString& destination)
+{
+    QString source;
+    bool fails = false;
+    {
+        std::lock_guard lock(m_mutex);
+        const Entry entry = m_entries.value(asset.localIdentifier);
+        source = entry.resourceFiles.value(resource.originalFilename);
+        fails = entry.failingWrites.contains(resource.originalFilename);
+    }
+    if (source.isEmpty() || fails)
+        throw PhotoLibraryError(QStringLiteral("scripted write failure: ") + resource.originalFilename);
+    if (FileOperations::copyNoReplace(source, destination) != 0)
+        throw PhotoLibraryError(QStringLiteral("copy failed: ") + resource.originalFilename);
 }
 
 PhotoImageRequestID FakePhotoLibrary::requestImage(const PhotoAsset& asset, const QSize& targetSize,

@@ -31,6 +31,10 @@ public:
         Delivery delivery = Delivery::final;
         QList<PhotoAssetResource> resources;
         QUrl movie; // a video's file, or a Live Photo's movie
+        // What writeResource copies for a resource, by its original file name; a resource
+        // without a file here, or named in `failingWrites`, fails with the library's error.
+        QHash<QString, QString> resourceFiles;
+        QStringList failingWrites;
     };
 
     struct Request {
@@ -80,6 +84,8 @@ public:
     std::optional<QList<PhotoAsset>> fetchSmartAlbumAssets(PhotoSmartAlbum album,
                                                            const PhotoFetchOptions& options) const override;
     QList<PhotoAssetResource> resources(const PhotoAsset& asset) const override;
+    void writeResource(const PhotoAsset& asset, const PhotoAssetResource& resource,
+                       const QString& destination) override;
     PhotoImageRequestID requestImage(const PhotoAsset& asset, const QSize& targetSize,
                                      PhotoImageContentMode contentMode, const PhotoImageRequestOptions& options,
                                      std::function<void(const PhotoImageResult&)> handler) override;

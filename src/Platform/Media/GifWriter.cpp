@@ -169,8 +169,8 @@ private:
 
     void skip()
     {
-        // The first frame must exist; a later one past the end is left out.
-        if (m_next == 0)
+        // The first frame must exist; a later one past the end is left out where that is allowed.
+        if (m_next == 0 || !m_request.skipsMissingFrames)
             throw ProcessingError::unreadableFile(m_request.inputPath);
         ++m_next;
         report();

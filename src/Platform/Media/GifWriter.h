@@ -20,6 +20,9 @@ struct GifWriteRequest {
     int maxPixel = 640;
     // 0: endless; 1: played once (no loop block); n: n plays.
     int loopCount = 0;
+    // False: a planned time that no picture covers (past the video's end) fails the run instead
+    // of being left out.
+    bool skipsMissingFrames = true;
 };
 
 struct GifWriteResult {
@@ -34,6 +37,7 @@ namespace GifWriter {
 QList<int> frameDelays(int frameCount, int fps);
 
 // Throws ProcessingError::unreadableFile(input) for no readable pictures or no first frame,
+// or, with skipsMissingFrames false, for any planned frame without a picture,
 // ProcessingError::unableToWrite when the GIF cannot be written, OperationCancelled when
 // `cancel` fires (checked before every frame). `progress` gets (i + 1) / frameCount after
 // every planned frame, skipped ones included. On failure the output is removed.

@@ -6,6 +6,8 @@
 #include "Platform/PhotoLibrary/PhotoLibraryWatch.h"
 #include "Platform/PhotoLibrary/PhotoThumbnailCache.h"
 #include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"
+#include "Core/Services/FileOperations.h"
+#include "Core/Services/FileSystemError.h"
 #include "Core/Services/SettingsStore.h"
 
 #include <QCoreApplication>
@@ -392,6 +394,21 @@ QList<PhotoAssetResource> FolderPhotoLibrary::resources(const PhotoAsset& asset)
         list.append({PhotoAssetResourceType::pairedVideo, QFileInfo(entry->pairedMovieRelativePath).fileName(),
                      entry->pairedMovieByteSize});
     return list;
+}
+
+void FolderPhotoLibrary::writeResource(const PhotoAsset& asset, const PhotoAssetResource& resource,
+                                       const QString& destination)
+{
+    const auto listing = snapshot();
+    const PhotoLibraryAsset* entry = listing->find(asset.localIdentifier);
+    const bool pairedMovie = resource.type == PhotoAssetResourceType::pairedVideo;
+    const QString relative = !entry ? QString() : pairedMovie ? entry->pairedMovieRelativePath : entry->relativePath;
+    if (relative.isEmpty() || QFileInfo(relative).fileName() != resource.originalFilename)
+        throw PhotoLibraryError(QStringLiteral("The photo library has no such file: ") + resource.originalFilename);
+    // Read where it lies in the library; a file that went since the listing fails here.
+    const QString source = listing->absolute(relative);
+    if (const int failure = FileOperations::copyNoReplace(source, destination))
+        throw PhotoLibraryError(FileSystemError::describe(failure) + QStringLiteral(": ") + resource.originalFilename);
 }
 
 QString FolderPhotoLibrary::filePath(const QString& localIdentifier) const

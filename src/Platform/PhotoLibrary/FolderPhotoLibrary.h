@@ -60,6 +60,8 @@ public:
     std::optional<QList<PhotoAsset>> fetchSmartAlbumAssets(PhotoSmartAlbum album,
                                                            const PhotoFetchOptions& options) const override;
     QList<PhotoAssetResource> resources(const PhotoAsset& asset) const override;
+    void writeResource(const PhotoAsset& asset, const PhotoAssetResource& resource,
+                       const QString& destination) override;
 
     PhotoImageRequestID requestImage(const PhotoAsset& asset, const QSize& targetSize,
                                      PhotoImageContentMode contentMode, const PhotoImageRequestOptions& options,

@@ -67,6 +67,7 @@ enum class PhotoAssetResourceType {
     adjustmentData = 7,
     adjustmentBasePhoto = 8,
     pairedVideo = 9,
+    fullSizePairedVideo = 10,
 };
 
 // One stored piece of an asset (its photo, a Live Photo's movie, edits…).
@@ -158,6 +159,11 @@ public:
     virtual std::optional<QList<PhotoAsset>> fetchSmartAlbumAssets(PhotoSmartAlbum album,
                                                                    const PhotoFetchOptions& options) const = 0;
     virtual QList<PhotoAssetResource> resources(const PhotoAsset& asset) const = 0;
+    // Writes the bytes of one of `resources(asset)` unchanged to the new file `destination`,
+    // never replacing what is there. Blocking. Throws PhotoLibraryError when the resource cannot
+    // be had (the asset or its file went) or written; nothing is left at `destination` then.
+    virtual void writeResource(const PhotoAsset& asset, const PhotoAssetResource& resource,
+                               const QString& destination) = 0;
 
     // The handler may run several times (degraded deliveries first) and on any thread; after
     // `cancelImageRequest` it runs once more with a cancelled final delivery unless the final

@@ -4,6 +4,7 @@
 #include "Core/Services/ImageFileRenderer.h"
 #include "Platform/Media/MediaFile.h"
 #include "Platform/Media/MediaOrientation.h"
+#include "Platform/Media/VideoFrameImage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,8 +16,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/frame.h>
-#include <libavutil/pixdesc.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -40,9 +39,6 @@ struct FrameFreer {
 };
 struct PacketFreer {
     void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct ScalerFreer {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
 using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
 
@@ -113,20 +109,6 @@ bool jpegReachesEndMarker(const QString& path)
     return false;
 }
 
-// Applies an exact quarter-turn transform, mirroring first, so that Qt's lossless fast paths
-// do the work (no resampling).
-QImage applyOrientation(const QImage& image, QTransform transform)
-{
-    if (transform.isIdentity())
-        return image;
-    QImage result = image;
-    if (transform.determinant() < 0) {
-        result = result.mirrored(true, false);
-        transform = QTransform(-1, 0, 0, 1, 0, 0) * transform;
-    }
-    return transform.isIdentity() ? result : result.transformed(transform);
-}
-
 // The first picture of the stream that decodes without errors.
 FramePtr firstFrame(AVFormatContext* format, int streamIndex, AVCodecContext* codec)
 {
@@ -160,36 +142,6 @@ FramePtr firstFrame(AVFormatContext* format, int streamIndex, AVCodecContext* co
         }
     }
     return nullptr;
-}
-
-// Converts the picture to RGB at `size` (before any turn) with a smooth filter.
-QImage convertFrame(const AVFrame* frame, const QSize& size)
-{
-    const auto sourceFormat = AVPixelFormat(frame->format);
-    std::unique_ptr<SwsContext, ScalerFreer> scaler(sws_getContext(frame->width, frame->height, sourceFormat,
-                                                                   size.width(), size.height(), AV_PIX_FMT_RGB32,
-                                                                   SWS_BICUBIC, nullptr, nullptr, nullptr));
-    if (!scaler)
-        return {};
-    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(sourceFormat);
-    if (descriptor && !(descriptor->flags & AV_PIX_FMT_FLAG_RGB)) {
-        int colorspace = frame->colorspace;
-        // Unlabelled high-definition pictures are BT.709 in practice, smaller ones BT.601.
-        if (colorspace == AVCOL_SPC_UNSPECIFIED || colorspace == AVCOL_SPC_RGB)
-            colorspace = frame->height >= 720 ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
-        const bool fullRange = frame->color_range == AVCOL_RANGE_JPEG || sourceFormat == AV_PIX_FMT_YUVJ420P
-                               || sourceFormat == AV_PIX_FMT_YUVJ422P || sourceFormat == AV_PIX_FMT_YUVJ444P;
-        sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(colorspace), fullRange ? 1 : 0,
-                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
-    }
-    QImage image(size, QImage::Format_RGB32);
-    if (image.isNull())
-        return {};
-    uint8_t* destination[4] = {image.bits(), nullptr, nullptr, nullptr};
-    const int destinationStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    if (sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, destination, destinationStride) <= 0)
-        return {};
-    return image;
 }
 
 std::optional<QImage> renderVideo(const QString& path, const QSize& targetSize, PhotoImageContentMode mode)
@@ -242,12 +194,12 @@ std::optional<QImage> renderVideo(const QString& path, const QSize& targetSize, 
     if (!thumbnail.isValid())
         return std::nullopt;
 
-    const QImage image = convertFrame(frame.get(), quarterTurn ? thumbnail.transposed() : thumbnail);
+    const QImage image = VideoFrameImage::converted(frame.get(), quarterTurn ? thumbnail.transposed() : thumbnail);
     if (image.isNull()) {
         qCWarning(lcThumbnails) << "cannot convert the picture of" << path;
         return std::nullopt;
     }
-    return applyOrientation(image, turn);
+    return VideoFrameImage::turned(image, turn);
 }
 
 // The picture's size from its header, turned as it is shown; nullopt when the header has none.

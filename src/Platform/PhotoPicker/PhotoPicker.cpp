@@ -1,6 +1,7 @@
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Platform/PhotoLibrary/PhotoLibrary.h"
 
 #include <QFile>
 #include <QPointer>
@@ -70,6 +71,33 @@ QStringList PhotoPicker::videoNameFilters()
     for (const QString& p : patterns)
         withUpper << p.toUpper();
     return withUpper;
+}
+
+LibraryAssetPickerItem::LibraryAssetPickerItem(std::shared_ptr<PhotoLibrary> library, QString assetIdentifier,
+                                               QString displayName)
+    : m_library(std::move(library)), m_assetIdentifier(std::move(assetIdentifier)), m_displayName(std::move(displayName))
+{
+}
+
+std::optional<qint64> LibraryAssetPickerItem::copyTo(const QString& destination) const
+{
+    if (!m_library)
+        return std::nullopt;
+    const QList<PhotoAsset> assets = m_library->fetchAssets(QStringList{m_assetIdentifier});
+    if (assets.isEmpty())
+        return std::nullopt;
+    for (const PhotoAssetResource& resource : m_library->resources(assets.first())) {
+        if (resource.type != PhotoAssetResourceType::photo && resource.type != PhotoAssetResourceType::fullSizePhoto)
+            continue;
+        try {
+            m_library->writeResource(assets.first(), resource, destination);
+        } catch (const PhotoLibraryError&) {
+            return std::nullopt;
+        }
+        const qint64 size = QFileInfo(destination).size();
+        return size > 0 ? std::optional<qint64>(size) : std::nullopt;
+    }
+    return std::nullopt;
 }
 
 QString FilePhotoPickerItem::displayName() const { return QFileInfo(m_path).fileName(); }

@@ -19,6 +19,8 @@ public:
     // none when the photo could not be had or written, in which case nothing is left there.
     // Called on a worker thread.
     virtual std::optional<qint64> copyTo(const QString& destination) const = 0;
+    // The photo library's identifier of a picked asset; none for a file chosen or dropped.
+    virtual std::optional<QString> assetIdentifier() const { return std::nullopt; }
 };
 using PhotoPickerItemPtr = std::shared_ptr<const PhotoPickerItem>;
 
@@ -57,6 +59,22 @@ public:
     static QStringList imageNameFilters();
     // The file-name filters of a dialog for videos: the movie containers the media tools read.
     static QStringList videoNameFilters();
+};
+
+class PhotoLibrary;
+
+// An asset picked in the photo library: its photo is written out by the library on demand.
+class LibraryAssetPickerItem : public PhotoPickerItem {
+public:
+    LibraryAssetPickerItem(std::shared_ptr<PhotoLibrary> library, QString assetIdentifier, QString displayName);
+    QString displayName() const override { return m_displayName; }
+    std::optional<qint64> copyTo(const QString& destination) const override;
+    std::optional<QString> assetIdentifier() const override { return m_assetIdentifier; }
+
+private:
+    std::shared_ptr<PhotoLibrary> m_library;
+    QString m_assetIdentifier;
+    QString m_displayName;
 };
 
 // A picked file on disk.

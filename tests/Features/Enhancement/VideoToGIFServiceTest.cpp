@@ -3,6 +3,7 @@
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
 #include "Platform/Media/GifWriter.h"
+#include "Support/GifTestFiles.h"
 #include "Support/VideoTestFiles.h"
 
 #include <QDir>
@@ -11,51 +12,14 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
-#include <gif_lib.h>
-
 #include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
 
+using GifTestFiles::readGif;
+
 namespace {
-
-struct GifFacts {
-    int width = 0;
-    int height = 0;
-    QList<int> delays;
-    std::optional<int> loop; // none: no loop block
-};
-
-std::optional<GifFacts> readGif(const QString& path)
-{
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(QFile::encodeName(path).constData(), &error);
-    if (!gif)
-        return std::nullopt;
-    if (DGifSlurp(gif) != GIF_OK) {
-        DGifCloseFile(gif, &error);
-        return std::nullopt;
-    }
-    GifFacts facts;
-    facts.width = gif->SWidth;
-    facts.height = gif->SHeight;
-    for (int i = 0; i < gif->ImageCount; ++i) {
-        GraphicsControlBlock block;
-        if (DGifSavedExtensionToGCB(gif, i, &block) == GIF_OK)
-            facts.delays << block.DelayTime;
-        const SavedImage& image = gif->SavedImages[i];
-        for (int e = 0; e + 1 < image.ExtensionBlockCount; ++e) {
-            const ExtensionBlock& app = image.ExtensionBlocks[e];
-            const ExtensionBlock& data = image.ExtensionBlocks[e + 1];
-            if (app.Function == APPLICATION_EXT_FUNC_CODE && app.ByteCount == 11
-                && memcmp(app.Bytes, "NETSCAPE2.0", 11) == 0 && data.ByteCount >= 3)
-                facts.loop = data.Bytes[1] | (data.Bytes[2] << 8);
-        }
-    }
-    DGifCloseFile(gif, &error);
-    return facts;
-}
 
 VideoToGIFOptions gifOptions(double start, double duration, int fps = 15, int maxPixel = 640, int loop = 0)
 {

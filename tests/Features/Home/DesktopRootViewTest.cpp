@@ -38,6 +38,8 @@
 
 #include <functional>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -377,15 +379,15 @@ TEST_F(RootViewTest, ShortcutsSelectDestinations)
 
 TEST_F(RootViewTest, SidebarCountsMatchThePlaceholderNumber)
 {
-    // The 39 tools of the desktop list and the eight older-only tools whose screens are built.
+    // The 39 tools of the desktop list and the nine older-only tools whose screens are built.
     const int listed = int(DesktopRootView::allTools().size());
-    EXPECT_EQ(listed, 47);
+    EXPECT_EQ(listed, 48);
     EXPECT_EQ(m_root->sidebar()->row(D::allTools())->count(), listed);
     int sum = 0;
     for (ToolCategory c : ToolCategories::allCases())
         sum += *m_root->sidebar()->row(D::category(c))->count();
     EXPECT_EQ(sum, listed);
-    EXPECT_TRUE(m_root->findChild<QLineEdit*>(QStringLiteral("sidebar-search-field"))->placeholderText().contains(u"47"));
+    EXPECT_TRUE(m_root->findChild<QLineEdit*>(QStringLiteral("sidebar-search-field"))->placeholderText().contains(u"48"));
 }
 
 // The built screens of the older list are reached like any other tool: from their category's
@@ -402,7 +404,8 @@ TEST_F(RootViewTest, OlderToolsWithScreensAreInTheGalleriesAndTheSearch)
                    {"burst-photo-review", ToolCategory::Organization},
                    {"photo-library-overview", ToolCategory::Organization},
                    {"grid-slice", ToolCategory::Enhancement},
-                   {"collage", ToolCategory::Enhancement}};
+                   {"collage", ToolCategory::Enhancement},
+                   {"live-photo", ToolCategory::Enhancement}};
     for (const auto& r : reached) {
         const QString id = QString::fromUtf8(r.id);
         m_root->selectDestination(D::category(r.category));
@@ -422,11 +425,14 @@ TEST_F(RootViewTest, OlderToolsWithScreensAreInTheGalleriesAndTheSearch)
         EXPECT_TRUE(m_root->currentPage()->findChild<QWidget*>(QStringLiteral("tool-card-") + id)) << r.id;
         m_root->setSearchText(QString());
     }
-    for (const char* unbuilt : {"live-photo"}) {
-        ASSERT_FALSE(ToolDestinationRouter::hasScreen(QString::fromUtf8(unbuilt))) << unbuilt;
-        m_root->selectDestination(D::allTools());
-        QApplication::processEvents();
-        EXPECT_FALSE(m_root->currentPage()->findChild<QWidget*>(QStringLiteral("tool-card-") + QString::fromUtf8(unbuilt)));
+    m_root->selectDestination(D::allTools());
+    QApplication::processEvents();
+    for (const ToolDefinition& older : ToolDefinition::firstRelease()) {
+        const bool inDesktopList = std::any_of(ToolDefinition::desktopRelease().begin(), ToolDefinition::desktopRelease().end(),
+                                               [&older](const ToolDefinition& t) { return t.id == older.id; });
+        if (inDesktopList || ToolDestinationRouter::hasScreen(older.id))
+            continue;
+        EXPECT_FALSE(m_root->currentPage()->findChild<QWidget*>(QStringLiteral("tool-card-") + older.id)) << older.id.toStdString();
     }
 }
 

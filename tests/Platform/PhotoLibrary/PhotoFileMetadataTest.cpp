@@ -31,21 +31,11 @@ using PhotoFileTestFiles::iphoneMakerNote;
 using PhotoFileTestFiles::withComment;
 using PhotoFileTestFiles::withLens;
 using PhotoFileTestFiles::withMakerNote;
+using PhotoFileTestFiles::writeHeicWithExif;
 using PhotoFileTestFiles::writeJpeg;
 
 const char kContentId[] = "0C8E5A1F-2B3C-4D5E-9F60-718293A4B5C6";
 const char kBurstId[] = "7F3E1B2C-9A4D-4E5F-8B6A-1C2D3E4F5A6B";
-
-// A HEIC whose primary image carries an Exif block, as a phone writes it.
-bool writeHeicWithExif(const QString& path, const QSize& size, const ExifFields& fields)
-{
-    Exiv2::ExifData exif;
-    fillExif(exif, fields);
-    Exiv2::Blob tiff;
-    Exiv2::ExifParser::encode(tiff, Exiv2::bigEndian, exif);
-    return ImageTestFiles::writeHeic(path, ImageTestFiles::markedImage(size.width(), size.height()), heif_orientation_normal,
-                                     QByteArray(reinterpret_cast<const char*>(tiff.data()), qsizetype(tiff.size())));
-}
 
 // A copy of a movie whose video track is shown turned by `degrees`, as a phone held upright
 // records it.

@@ -3,6 +3,7 @@
 // Photos and maker notes as an iPhone writes them, made by the tests with exiv2.
 
 #include "Core/Services/ImageTestFiles.h"
+#include "Support/VideoTestFiles.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -112,6 +113,35 @@ inline bool writeJpeg(const QString& path, const ExifFields& fields, const QSize
     } catch (...) {
         return false;
     }
+}
+
+// A HEIC whose primary image carries an Exif block, as a phone writes it.
+inline bool writeHeicWithExif(const QString& path, const QSize& size, const ExifFields& fields)
+{
+    Exiv2::ExifData exif;
+    fillExif(exif, fields);
+    Exiv2::Blob tiff;
+    Exiv2::ExifParser::encode(tiff, Exiv2::bigEndian, exif);
+    return ImageTestFiles::writeHeic(path, ImageTestFiles::markedImage(size.width(), size.height()), heif_orientation_normal,
+                                     QByteArray(reinterpret_cast<const char*>(tiff.data()), qsizetype(tiff.size())));
+}
+
+// A Live Photo as a phone leaves it: a still (HEIC when the name says so, else JPEG) whose maker
+// note carries `contentId`, and a movie that names the same content identifier.
+inline bool writeLivePhoto(const QString& stillPath, const QString& moviePath, const QByteArray& contentId,
+                           VideoTestFiles::MovieOptions movie = {})
+{
+    ExifFields fields;
+    fields.dateTimeOriginal = "2024:06:01 12:00:00";
+    fields.makerNote = iphoneMakerNote({}, contentId);
+    const QSize size(movie.width, movie.height);
+    const bool still = stillPath.endsWith(QStringLiteral(".heic"), Qt::CaseInsensitive)
+        ? writeHeicWithExif(stillPath, size, fields)
+        : writeJpeg(stillPath, fields, size);
+    movie.metadata.append({"com.apple.quicktime.content.identifier", contentId});
+    if (moviePath.endsWith(QStringLiteral(".mov"), Qt::CaseInsensitive))
+        movie.container = "mov";
+    return still && VideoTestFiles::writeVideo(moviePath, movie);
 }
 
 } // namespace PhotoFileTestFiles

@@ -1,0 +1,436 @@
+#include "Features/Enhancement/LivePhotoToolModel.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Core/Services/FileOperations.h"
+#include "Core/Services/FutureDelivery.h"
+#include "Core/Services/HistoryContainer.h"
+#include "Core/Services/ProcessingHistoryStore.h"
+#include "Features/Enhancement/LivePhotoPickedItem.h"
+#include "Features/Enhancement/VideoMediaExportService.h"
+#include "Platform/Media/MediaProbe.h"
+#include "Shared/ByteCountFormatter.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cmath>
+
+namespace LivePhotoOutputs {
+
+QString rawValue(LivePhotoOutput output)
+{
+    switch (output) {
+    case LivePhotoOutput::gif:
+        return QStringLiteral("转 GIF");
+    case LivePhotoOutput::frame:
+        return QStringLiteral("导出封面帧");
+    case LivePhotoOutput::video:
+        break;
+    }
+    return QStringLiteral("转视频");
+}
+
+std::optional<LivePhotoOutput> fromRawValue(QStringView raw)
+{
+    for (LivePhotoOutput output : allCases())
+        if (rawValue(output) == raw)
+            return output;
+    return std::nullopt;
+}
+
+const QList<LivePhotoOutput>& allCases()
+{
+    static const QList<LivePhotoOutput> cases{LivePhotoOutput::video, LivePhotoOutput::gif, LivePhotoOutput::frame};
+    return cases;
+}
+
+QString title(LivePhotoOutput output)
+{
+    return AppLocalization::string(QStringLiteral("live-photo.output.") + rawValue(output));
+}
+
+LivePhotoExportFormat estimateFormat(LivePhotoOutput output)
+{
+    switch (output) {
+    case LivePhotoOutput::gif:
+        return LivePhotoExportFormat::gif;
+    case LivePhotoOutput::frame:
+        return LivePhotoExportFormat::frame;
+    case LivePhotoOutput::video:
+        break;
+    }
+    return LivePhotoExportFormat::video;
+}
+
+} // namespace LivePhotoOutputs
+
+struct LivePhotoToolModel::Loaded {
+    QList<LivePhotoComponents> components;
+    QHash<QString, double> durations;
+    QHash<QString, LivePhotoExportPreview> previews;
+};
+
+struct LivePhotoToolModel::StepOutcome {
+    std::optional<QString> output;
+    std::optional<ProcessingError> error;
+};
+
+namespace {
+
+// One Live Photo as the run exports it.
+QString exportOne(const LivePhotoComponents& item, LivePhotoOutput output, double duration, double frameTime,
+                  const FileExportService& exporter)
+{
+    const QString movie = item.pairedVideoPath;
+    switch (output) {
+    case LivePhotoOutput::video: {
+        // The movie itself under a new name, its extension as written.
+        const QString suffix = QFileInfo(movie).suffix();
+        const QString copy = exporter.uniqueFilePath(QStringLiteral("live-photo-export"),
+                                                     suffix.isEmpty() ? QStringLiteral("mov") : suffix);
+        if (FileOperations::copyNoReplace(movie, copy) != 0)
+            throw ProcessingError::unableToWrite();
+        return copy;
+    }
+    case LivePhotoOutput::gif:
+        return VideoMediaExportService(exporter).exportGIF(movie, VideoGIFOptions{0, duration, 8, 640, 0});
+    case LivePhotoOutput::frame:
+        return VideoMediaExportService(exporter).exportFrame(movie, VideoFrameRequest{std::min(duration, frameTime)});
+    }
+    throw ProcessingError::unableToWrite();
+}
+
+} // namespace
+
+LivePhotoToolModel::Environment LivePhotoToolModel::Environment::live()
+{
+    Environment environment;
+    environment.exporter = &FileExportService::live;
+    environment.history = HistoryContainer::sharedMainContext();
+    environment.library = PhotoLibrary::shared();
+    return environment;
+}
+
+LivePhotoToolModel::LivePhotoToolModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
+    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment))
+{
+    if (!m_environment.exporter)
+        m_environment.exporter = &FileExportService::live;
+    if (!m_environment.library)
+        m_environment.library = PhotoLibrary::shared();
+    m_state.authorization = m_environment.library->authorizationStatus();
+}
+
+void LivePhotoToolModel::pick()
+{
+    PhotoPicker::pickFor(m_picker.get(), this, maximumSelection,
+                         {[this](const QList<PhotoPickerItemPtr>& items) { load(items); },
+                          [this](const QString& refusal) {
+                              m_state.error = ProcessingError(ProcessingError::Case::MediaNotAvailable).withReason(refusal);
+                              changed();
+                          }});
+}
+
+void LivePhotoToolModel::drop(const QStringList& paths)
+{
+    PhotoPicker::dropFor(paths, maximumSelection,
+                         {[this](const QList<PhotoPickerItemPtr>& items) { load(items); },
+                          [this](const QString& refusal) {
+                              m_state.error = ProcessingError(ProcessingError::Case::MediaNotAvailable).withReason(refusal);
+                              changed();
+                          }});
+}
+
+void LivePhotoToolModel::load(const QList<PhotoPickerItemPtr>& picks)
+{
+    // A newer selection wins: whatever an older load still finds is not shown.
+    const quint64 generation = ++m_loadGeneration;
+    if (picks.isEmpty()) {
+        m_state.components.clear();
+        m_state.durations.clear();
+        m_state.previews.clear();
+        m_state.message.reset();
+        m_state.isPreparing = false;
+        changed();
+        return;
+    }
+    m_state.error.reset();
+    m_state.isPreparing = true;
+    changed();
+    if (PhotoAuthorizationStatuses::grantsAccess(m_state.authorization)) {
+        startLoad(picks, generation);
+        return;
+    }
+    // The answer is not needed: the load goes on either way, dropped files need no library.
+    QPointer<LivePhotoToolModel> self(this);
+    m_environment.library->requestAuthorization([self, picks, generation](PhotoAuthorizationStatus status) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, picks, generation, status] {
+                if (!self)
+                    return;
+                self->m_state.authorization = status;
+                self->startLoad(picks, generation);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void LivePhotoToolModel::startLoad(const QList<PhotoPickerItemPtr>& picks, quint64 generation)
+{
+    if (generation != m_loadGeneration)
+        return;
+    const int requested = int(picks.size());
+    deliverResult(QtConcurrent::run([picks, library = m_environment.library, exporter = m_environment.exporter] {
+                      Loaded loaded;
+                      std::optional<FileExportService> output;
+                      try {
+                          output = exporter();
+                      } catch (...) {
+                          return loaded; // nothing can be placed: every item is missing
+                      }
+                      const LivePhotoService service(library);
+                      for (const PhotoPickerItemPtr& pick : picks) {
+                          LivePhotoComponents components;
+                          try {
+                              components = service.exportComponents(LivePhotoPickedItem(pick, library), output);
+                          } catch (...) {
+                              continue; // the item is skipped; the others load
+                          }
+                          // A movie without a readable, finite duration cannot be shown or exported.
+                          const std::optional<MediaProbe> probe = MediaProbe::read(components.pairedVideoPath);
+                          if (!probe || !std::isfinite(probe->durationSeconds)) {
+                              QFile::remove(components.stillPath);
+                              QFile::remove(components.pairedVideoPath);
+                              continue;
+                          }
+                          // The stored size: the display matrix is not applied.
+                          const QSize size = probe->hasVideo() ? probe->storedSize : QSize(0, 0);
+                          loaded.durations.insert(components.pairedVideoPath, probe->durationSeconds);
+                          loaded.previews.insert(components.pairedVideoPath,
+                                                 LivePhotoExportPreview{probe->durationSeconds, QSizeF(size),
+                                                                        components.stillBytes, components.videoBytes});
+                          loaded.components.append(components);
+                      }
+                      return loaded;
+                  }),
+                  this, [this, requested, generation](const Loaded& loaded) { publish(loaded, requested, generation); });
+}
+
+void LivePhotoToolModel::publish(const Loaded& loaded, int requested, quint64 generation)
+{
+    if (generation != m_loadGeneration)
+        return;
+    m_state.components = loaded.components;
+    m_state.durations = loaded.durations;
+    m_state.previews = loaded.previews;
+    m_state.frameTime = 0;
+    m_state.resultPaths.clear();
+    m_state.message = MediaImportFeedback{requested, int(loaded.components.size())}.message();
+    if (loaded.components.isEmpty())
+        m_state.error = ProcessingError::mediaNotAvailable();
+    m_state.isPreparing = false;
+    changed();
+}
+
+void LivePhotoToolModel::setOutput(LivePhotoOutput output)
+{
+    if (m_state.output == output)
+        return;
+    m_state.output = output;
+    changed();
+}
+
+void LivePhotoToolModel::setFrameTime(double seconds)
+{
+    const double clamped = std::clamp(std::isfinite(seconds) ? seconds : 0.0, 0.0, frameTimeLimit());
+    if (m_state.frameTime == clamped)
+        return;
+    m_state.frameTime = clamped;
+    changed();
+}
+
+void LivePhotoToolModel::exportAll()
+{
+    // One run at a time: the result card's retry while one goes is ignored.
+    if (m_state.components.isEmpty() || m_state.isExporting)
+        return;
+    m_state.isExporting = true;
+    changed();
+    std::optional<FileExportService> exporter;
+    try {
+        exporter = m_environment.exporter();
+    } catch (const ProcessingError& error) {
+        endRun(error);
+        return;
+    } catch (...) {
+        endRun(ProcessingError::unableToWrite());
+        return;
+    }
+    exportStep(m_state.components, 0, {}, *exporter);
+}
+
+void LivePhotoToolModel::exportStep(const QList<LivePhotoComponents>& items, int index, QStringList outputs,
+                                    FileExportService exporter)
+{
+    if (index >= items.size()) {
+        m_state.resultPaths = outputs;
+        endRun(std::nullopt);
+        return;
+    }
+    const LivePhotoComponents item = items[index];
+    // Read as each Live Photo starts: a change during the run applies to the ones not yet exported.
+    const LivePhotoOutput output = m_state.output;
+    const double frameTime = m_state.frameTime;
+    const double duration = m_state.durations.value(item.pairedVideoPath, 0.1);
+    QPointer<LivePhotoToolModel> self(this);
+    // Delivered to the application: an output made after the screen closed is still recorded.
+    deliverResult(QtConcurrent::run([item, output, duration, frameTime, exporter] {
+                      StepOutcome outcome;
+                      try {
+                          outcome.output = exportOne(item, output, duration, frameTime, exporter);
+                      } catch (const ProcessingError& error) {
+                          outcome.error = error;
+                      } catch (...) {
+                          outcome.error = ProcessingError::unableToWrite();
+                      }
+                      return outcome;
+                  }),
+                  QCoreApplication::instance(),
+                  [self, items, index, outputs, exporter, history = m_environment.history](const StepOutcome& outcome) {
+                      std::optional<ProcessingError> error = outcome.error;
+                      QStringList recorded = outputs;
+                      if (outcome.output) {
+                          try {
+                              if (!history)
+                                  throw ProcessingError::unableToWrite();
+                              ProcessingHistoryStore(*history).record({*outcome.output}, toolID);
+                              recorded.append(*outcome.output);
+                          } catch (...) {
+                              error = ProcessingError::unableToWrite();
+                          }
+                      }
+                      if (!self)
+                          return;
+                      if (error) {
+                          self->endRun(error);
+                          return;
+                      }
+                      self->exportStep(items, index + 1, recorded, exporter);
+                  });
+}
+
+void LivePhotoToolModel::endRun(std::optional<ProcessingError> error)
+{
+    if (error)
+        m_state.error = error;
+    m_state.isExporting = false;
+    changed();
+}
+
+void LivePhotoToolModel::dismissError()
+{
+    if (!m_state.error)
+        return;
+    m_state.error.reset();
+    changed();
+}
+
+double LivePhotoToolModel::firstDuration() const
+{
+    if (m_state.components.isEmpty())
+        return 0;
+    return m_state.durations.value(m_state.components.first().pairedVideoPath, 0);
+}
+
+double LivePhotoToolModel::frameTimeLimit() const
+{
+    return std::max(0.1, firstDuration());
+}
+
+QString LivePhotoToolModel::format(double seconds)
+{
+    const double whole = std::trunc(seconds);
+    const qint64 t = std::isfinite(whole) && std::abs(whole) < 9.2e18 ? qint64(whole) : 0;
+    return QString::asprintf("%lld:%02lld", t / 60, t % 60);
+}
+
+QString LivePhotoToolModel::pickerTitle() const
+{
+    return AppLocalization::string(m_state.components.isEmpty() ? QStringLiteral("选择实况照片")
+                                                                : QStringLiteral("更换实况照片"));
+}
+
+QString LivePhotoToolModel::actionTitle() const
+{
+    if (m_state.isExporting)
+        return AppLocalization::string(QStringLiteral("正在导出…"));
+    return AppLocalization::format(QStringLiteral("live-photo.batch-export.format"),
+                                   {LivePhotoOutputs::title(m_state.output)});
+}
+
+QString LivePhotoToolModel::loadedCountText() const
+{
+    return AppLocalization::format(QStringLiteral("live-photo.loaded-count.format"), {int(m_state.components.size())});
+}
+
+QString LivePhotoToolModel::sourceSizeText() const
+{
+    LivePhotoExportItem total;
+    for (const LivePhotoComponents& c : m_state.components)
+        total.bytes += LivePhotoExportItem{c.stillBytes + c.videoBytes}.bytes;
+    return AppLocalization::format(QStringLiteral("live-photo.source-size.format"),
+                                   {ByteCountFormatter::fileString(total.bytes)});
+}
+
+QString LivePhotoToolModel::summaryText() const
+{
+    const LivePhotoExportFormat format = LivePhotoOutputs::estimateFormat(m_state.output);
+    qint64 estimate = 0;
+    double duration = 0;
+    double widest = 0;
+    double tallest = 0;
+    for (const LivePhotoComponents& c : m_state.components) {
+        const auto it = m_state.previews.constFind(c.pairedVideoPath);
+        if (it == m_state.previews.constEnd())
+            continue;
+        estimate += it->estimatedBytes(format);
+        duration += it->duration;
+        // Taken separately: the widest and the tallest may be different Live Photos.
+        widest = std::max(widest, it->dimensions.width());
+        tallest = std::max(tallest, it->dimensions.height());
+    }
+    return AppLocalization::format(QStringLiteral("live-photo.summary.format"),
+                                   {LivePhotoToolModel::format(duration), int(widest), int(tallest),
+                                    ByteCountFormatter::fileString(estimate)});
+}
+
+QStringList LivePhotoToolModel::itemLines() const
+{
+    const LivePhotoExportFormat format = LivePhotoOutputs::estimateFormat(m_state.output);
+    QStringList lines;
+    for (int i = 0; i < m_state.components.size(); ++i) {
+        const auto it = m_state.previews.constFind(m_state.components[i].pairedVideoPath);
+        if (it == m_state.previews.constEnd())
+            continue;
+        lines << AppLocalization::format(QStringLiteral("live-photo.item-summary.format"),
+                                         {i + 1, LivePhotoToolModel::format(it->duration), int(it->dimensions.width()),
+                                          int(it->dimensions.height()),
+                                          ByteCountFormatter::fileString(it->estimatedBytes(format))});
+    }
+    return lines;
+}
+
+QString LivePhotoToolModel::frameTimeText() const
+{
+    return AppLocalization::format(QStringLiteral("live-photo.frame-time.format"), {format(m_state.frameTime)});
+}
+
+QString LivePhotoToolModel::resultTitle() const
+{
+    return AppLocalization::format(QStringLiteral("live-photo.result-count.format"), {int(m_state.resultPaths.size())});
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Features/Enhancement/LivePhotoToolModel.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class PhotoPickerCard;
+class PrimaryToolActionButton;
+class ProcessingErrorView;
+class ProcessingResultCard;
+class QLabel;
+class QSlider;
+class QVBoxLayout;
+class SegmentedControl;
+
+// The screen of the "live-photo" tool: pick up to 20 Live Photos (or drop their folders or
+// movies), see their sizes and an estimate, and export them all as movies, GIFs or one frame
+// each. A thin view over LivePhotoToolModel; it redraws whenever the model changes.
+class LivePhotoToolView : public QWidget {
+    Q_OBJECT
+public:
+    explicit LivePhotoToolView(QWidget* parent = nullptr);
+    // A model of the caller's (tests); the view takes ownership.
+    explicit LivePhotoToolView(LivePhotoToolModel* model, QWidget* parent = nullptr);
+
+    LivePhotoToolModel* model() const { return m_model; }
+
+private:
+    void build();
+    void render();
+
+    LivePhotoToolModel* m_model;
+    PhotoPickerCard* m_picker = nullptr;
+    QWidget* m_accessHint = nullptr;
+    QWidget* m_preparing = nullptr;
+    QWidget* m_sourceCard = nullptr;
+    QLabel* m_loadedCount = nullptr;
+    QLabel* m_sourceSize = nullptr;
+    QLabel* m_summary = nullptr;
+    QVBoxLayout* m_itemLines = nullptr;
+    QLabel* m_message = nullptr;
+    QWidget* m_controls = nullptr;
+    SegmentedControl* m_output = nullptr;
+    QWidget* m_frameRow = nullptr;
+    QSlider* m_frameSlider = nullptr;
+    QLabel* m_frameTime = nullptr;
+    PrimaryToolActionButton* m_action = nullptr;
+    QVBoxLayout* m_resultSlot = nullptr;
+    ProcessingResultCard* m_resultCard = nullptr;
+    QStringList m_shownResults;
+    QPointer<ProcessingErrorView> m_errorView;
+};
