@@ -398,7 +398,9 @@ TEST_F(RootViewTest, OlderToolsWithScreensAreInTheGalleriesAndTheSearch)
                    {"burst-photo-review", ToolCategory::Organization},
                    {"photo-library-overview", ToolCategory::Organization},
                    {"grid-slice", ToolCategory::Enhancement},
-                   {"collage", ToolCategory::Enhancement}};
+                   {"collage", ToolCategory::Enhancement},
+                   {"image-background-removal", ToolCategory::Enhancement},
+                   {"background-replacement", ToolCategory::Enhancement}};
     for (const auto& r : reached) {
         const QString id = QString::fromUtf8(r.id);
         m_root->selectDestination(D::category(r.category));
