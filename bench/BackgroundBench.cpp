@@ -11,6 +11,7 @@
 #include "BenchScratch.h"
 #include "Core/Services/ClassicalSubjectMaskModel.h"
 #include "Core/Services/FileExportService.h"
+#include "Core/Services/ImageFileRenderer.h"
 #include "Features/Enhancement/Background/BackgroundRemovalService.h"
 #include "Features/Enhancement/Background/BackgroundReplacementService.h"
 #include "Support/SubjectScenes.h"
@@ -101,6 +102,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // The program's own decoding limit, so 48 MP pictures are read as the program reads them.
+    SharedImageProcessingContext::installImageAllocationLimit();
     QCommandLineParser parser;
     for (const char* name : {"generate", "truth", "width", "height", "cutout", "out", "grabcut", "compose", "background"})
         parser.addOption(QCommandLineOption(QString::fromLatin1(name), {}, QStringLiteral("value")));

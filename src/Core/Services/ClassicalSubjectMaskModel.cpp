@@ -31,11 +31,12 @@ constexpr int kCascadeSide = 640;
 constexpr double kGrabCutMargin = 0.12;
 // The border band, as a share of the shorter side.
 constexpr double kBorderBand = 0.03;
+// Holes in a subject smaller than this share of the picture are part of it.
+constexpr double kSmallestKeptHole = 0.01;
 // Mask values this close to 0 or 1 after the edge filter become exactly 0 or 1.
 constexpr float kSnap = 0.04f;
-// Rows the edge filter handles at a time on the full picture, so a huge photo never needs
-// floating-point copies of its whole frame.
-constexpr int kFilterStripRows = 256;
+// The side of the tiles the edge filter works in on the full picture.
+constexpr int kFilterTile = 256;
 
 // The picture as 8-bit BGRA rows that OpenCV can read in place (Qt's 32-bit formats are
 // B, G, R, A in memory on little-endian machines).
@@ -76,46 +77,60 @@ cv::Mat filledHoles(const cv::Mat& region)
     return filled(cv::Rect(1, 1, region.cols, region.rows)).clone();
 }
 
-// Softens the upsampled mask along its edges with a guided filter on the full picture, strip by
-// strip with enough overlap that every row sees the same neighbourhood as in one pass. Strips
-// without an edge are left as they are.
-void refineEdges(const cv::Mat& bgra, cv::Mat& mask)
+// Fills the holes of a subject smaller than `largest` pixels: a small part of a subject in the
+// background's colour (a white eye, a pale button) is taken for background by its colour alone,
+// while the background seen through a subject (between an arm and a body) is mostly larger.
+void fillSmallHoles(cv::Mat& subject, double largest)
 {
-    const int longSide = std::max(mask.cols, mask.rows);
+    cv::Mat holes;
+    cv::bitwise_xor(filledHoles(subject), subject, holes);
+    cv::Mat labels;
+    cv::Mat stats;
+    cv::Mat centroids;
+    const int count = cv::connectedComponentsWithStats(holes, labels, stats, centroids, 4, CV_32S);
+    for (int y = 0; y < labels.rows; ++y) {
+        const int* label = labels.ptr<int>(y);
+        uchar* out = subject.ptr<uchar>(y);
+        for (int x = 0; x < labels.cols; ++x)
+            if (label[x] > 0 && label[x] < count && stats.at<int>(label[x], cv::CC_STAT_AREA) < largest)
+                out[x] = 255;
+    }
+}
+
+// Softens the upsampled mask along its edges with a guided filter on the full picture, tile by
+// tile with enough overlap that every pixel sees the same neighbourhood as in one pass; tiles
+// without an edge are left as they are. Tiles read `coarse` and write `refined`, so a huge
+// photo never needs floating-point copies of its whole frame.
+void refineEdges(const cv::Mat& bgra, const cv::Mat& coarse, cv::Mat& refined)
+{
+    const int longSide = std::max(coarse.cols, coarse.rows);
     const int radius = std::clamp(longSide / 400, 2, 24);
     const double eps = 0.02 * 0.02 * 255.0 * 255.0;
     const int overlap = 2 * radius + 2;
-    // A strip is written back only after the next one has read the rows it shares with it.
-    cv::Mat pending;
-    int pendingTop = 0;
-    for (int top = 0; top < mask.rows; top += kFilterStripRows) {
-        const int bottom = std::min(mask.rows, top + kFilterStripRows);
-        const int from = std::max(0, top - overlap);
-        const int to = std::min(mask.rows, bottom + overlap);
-        const cv::Mat region = mask.rowRange(from, to);
-        double lowest = 0;
-        double highest = 0;
-        cv::minMaxLoc(region, &lowest, &highest);
-        cv::Mat result;
-        if (lowest != highest) {
+    const cv::Rect whole(0, 0, coarse.cols, coarse.rows);
+    coarse.copyTo(refined);
+    for (int top = 0; top < coarse.rows; top += kFilterTile) {
+        for (int left = 0; left < coarse.cols; left += kFilterTile) {
+            const cv::Rect tile = cv::Rect(left, top, kFilterTile, kFilterTile) & whole;
+            const cv::Rect padded =
+                cv::Rect(tile.x - overlap, tile.y - overlap, tile.width + 2 * overlap, tile.height + 2 * overlap) & whole;
+            double lowest = 0;
+            double highest = 0;
+            cv::minMaxLoc(coarse(padded), &lowest, &highest);
+            if (lowest == highest)
+                continue;
             cv::Mat guide;
-            cv::cvtColor(bgra.rowRange(from, to), guide, cv::COLOR_BGRA2BGR);
+            cv::cvtColor(bgra(padded), guide, cv::COLOR_BGRA2BGR);
             cv::Mat source;
-            region.convertTo(source, CV_32F, 1.0 / 255.0);
+            coarse(padded).convertTo(source, CV_32F, 1.0 / 255.0);
             cv::Mat filtered;
             cv::ximgproc::guidedFilter(guide, source, filtered, radius, eps);
-            cv::Mat inner = filtered.rowRange(top - from, bottom - from);
+            cv::Mat inner = filtered(cv::Rect(tile.x - padded.x, tile.y - padded.y, tile.width, tile.height));
             inner.setTo(1.0f, inner >= 1.0f - kSnap);
             inner.setTo(0.0f, inner <= kSnap);
-            inner.convertTo(result, CV_8U, 255.0);
+            inner.convertTo(refined(tile), CV_8U, 255.0);
         }
-        if (!pending.empty())
-            pending.copyTo(mask.rowRange(pendingTop, pendingTop + pending.rows));
-        pending = result;
-        pendingTop = top;
     }
-    if (!pending.empty())
-        pending.copyTo(mask.rowRange(pendingTop, pendingTop + pending.rows));
 }
 
 // Where the picture stands out, on 0…1 at the working size, and how far its colours stand apart
@@ -316,6 +331,7 @@ std::optional<QImage> ClassicalSubjectMaskModel::subjectMask(const QImage& image
         for (int x = 0; x < labels.cols; ++x)
             out[x] = keep[size_t(label[x])] ? 255 : 0;
     }
+    fillSmallHoles(subject, kSmallestKeptHole * double(subject.total()));
     const double share = double(cv::countNonZero(subject)) / double(subject.total());
     if (share < m_options.minimumForeground || share > m_options.maximumForeground)
         return std::nullopt;
@@ -323,8 +339,9 @@ std::optional<QImage> ClassicalSubjectMaskModel::subjectMask(const QImage& image
     QImage mask(picture.width(), picture.height(), QImage::Format_Grayscale8);
     if (mask.isNull())
         throw std::bad_alloc();
+    cv::Mat coarse;
+    cv::resize(subject, coarse, cv::Size(mask.width(), mask.height()), 0, 0, cv::INTER_LINEAR);
     cv::Mat out(mask.height(), mask.width(), CV_8U, mask.bits(), size_t(mask.bytesPerLine()));
-    cv::resize(subject, out, out.size(), 0, 0, cv::INTER_LINEAR);
-    refineEdges(full, out);
+    refineEdges(full, coarse, out);
     return mask;
 }

@@ -28,6 +28,16 @@ namespace {
 
 QColor replacementAccent() { return AppTheme::accent(ToolCategory::Enhancement); }
 
+// The look of the card's bordered buttons ("重选主体", the background photo picker).
+void styleBordered(QPushButton* button, const QString& padding)
+{
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { padding: %1; border-radius: 8px; border: 1px solid %2;"
+                                         " background: %3; color: %4; }")
+                              .arg(padding, WidgetStyle::rgba(AppTheme::teal(), 0.5), WidgetStyle::rgba(AppTheme::teal(), 0.1),
+                                   WidgetStyle::rgba(AppTheme::teal())));
+}
+
 // The small swatch of a style on its chip.
 QIcon swatch(BackgroundStyle style, qreal dpr)
 {
@@ -215,6 +225,7 @@ QWidget* BackgroundReplacementView::buildControls(QWidget* parent)
     auto* reselect = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("重选主体"))), controls);
     reselect->setObjectName(QStringLiteral("background-replacement-reselect"));
     reselect->setFont(AppFont::font(AppFont::kCaption, QFont::DemiBold));
+    styleBordered(reselect, QStringLiteral("4px 10px"));
     connect(reselect, &QPushButton::clicked, m_model, &BackgroundReplacementModel::reselectSubject);
     header->addWidget(reselect);
     rows->addLayout(header);
@@ -255,7 +266,7 @@ QWidget* BackgroundReplacementView::buildControls(QWidget* parent)
     m_backgroundPicker->setObjectName(QStringLiteral("background-photo-picker"));
     m_backgroundPicker->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("photo"), 15, 4, AppTheme::teal(), devicePixelRatioF()));
     m_backgroundPicker->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
-    m_backgroundPicker->setMinimumHeight(40);
+    styleBordered(m_backgroundPicker, QStringLiteral("10px 12px"));
     connect(m_backgroundPicker, &QPushButton::clicked, m_model, &BackgroundReplacementModel::pickBackground);
     rows->addWidget(m_backgroundPicker);
 
