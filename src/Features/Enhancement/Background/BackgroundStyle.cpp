@@ -11,21 +11,22 @@ const QList<BackgroundStyle>& allCases()
     return cases;
 }
 
+// Stored ids; what a reader sees is each style's title.
 QString rawValue(BackgroundStyle style)
 {
     switch (style) {
     case BackgroundStyle::White:
-        return QStringLiteral("白底");
+        return L10N_VERBATIM("白底");
     case BackgroundStyle::Blue:
-        return QStringLiteral("蓝底");
+        return L10N_VERBATIM("蓝底");
     case BackgroundStyle::Red:
-        return QStringLiteral("红底");
+        return L10N_VERBATIM("红底");
     case BackgroundStyle::Gradient:
-        return QStringLiteral("渐变蓝");
+        return L10N_VERBATIM("渐变蓝");
     case BackgroundStyle::Photo:
-        return QStringLiteral("照片背景");
+        return L10N_VERBATIM("照片背景");
     case BackgroundStyle::Transparent:
-        return QStringLiteral("透明 PNG");
+        return L10N_VERBATIM("透明 PNG");
     }
     return {};
 }
