@@ -72,6 +72,16 @@ bool hasAnEye(const cv::Mat& gray, const cv::Rect& face, cv::CascadeClassifier& 
     return !found.empty();
 }
 
+// The image as the cascades search it: gray, at most maximumSearchSide pixels on its longer side.
+std::optional<PhotoGrayRaster> searchRaster(const QImage& image)
+{
+    const double scale =
+        std::min(1.0, double(PhotoFaceDetector::maximumSearchSide) / std::max(image.width(), image.height()));
+    const int width = std::max(1, int(std::lround(image.width() * scale)));
+    const int height = std::max(1, int(std::lround(image.height() * scale)));
+    return PhotoGrayRaster::render(image, width, height);
+}
+
 } // namespace
 
 std::shared_ptr<const PhotoFaceDetector> PhotoFaceDetector::standard()
@@ -117,10 +127,7 @@ QList<QRectF> OpenCvPhotoFaceDetector::faceBoxes(const QImage& image) const
     cv::CascadeClassifier* eyes = nullptr;
     if (!cascades(faces, eyes))
         return {};
-    const double scale = std::min(1.0, double(maximumSearchSide) / std::max(image.width(), image.height()));
-    const int width = std::max(1, int(std::lround(image.width() * scale)));
-    const int height = std::max(1, int(std::lround(image.height() * scale)));
-    std::optional<PhotoGrayRaster> gray = PhotoGrayRaster::render(image, width, height);
+    std::optional<PhotoGrayRaster> gray = searchRaster(image);
     if (!gray)
         return {};
     QList<QRectF> found;
@@ -151,10 +158,7 @@ QList<QRectF> OpenCvPhotoFaceDetector::cascadeBoxes(const QImage& image, const Q
     cv::CascadeClassifier* cascade = cascadeFor(cascadePath);
     if (!cascade)
         return {};
-    const double scale = std::min(1.0, double(maximumSearchSide) / std::max(image.width(), image.height()));
-    const int width = std::max(1, int(std::lround(image.width() * scale)));
-    const int height = std::max(1, int(std::lround(image.height() * scale)));
-    std::optional<PhotoGrayRaster> gray = PhotoGrayRaster::render(image, width, height);
+    std::optional<PhotoGrayRaster> gray = searchRaster(image);
     if (!gray)
         return {};
     QList<QRectF> found;

@@ -1,13 +1,9 @@
 #include "Features/Enhancement/Background/BackgroundRemovalModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/FutureDelivery.h"
 #include "Core/Services/OutputRun.h"
-#include "Features/Enhancement/Background/BackgroundRemovalService.h"
 
-#include <QCoreApplication>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 BackgroundRemovalModel::BackgroundRemovalModel(std::shared_ptr<PhotoPicker> picker, Environment environment,
                                                QObject* parent)
@@ -74,28 +70,24 @@ void BackgroundRemovalModel::process()
     changed();
     // The run outlives the screen: its outcome goes to the application, which records it, and
     // reaches this model only while it exists.
-    deliverResult(QtConcurrent::run([path, folder = m_import.folder(), exporter = m_environment.exporter,
-                                     model = m_environment.maskModel] {
-                      return OutputRun::perform([&] { return BackgroundRemovalService(exporter(), model).removeBackground(path); });
-                  }),
-                  QCoreApplication::instance(),
-                  [self = QPointer<BackgroundRemovalModel>(this), history = m_environment.history, path,
-                   name](OutputRun::Outcome outcome) {
-                      if (!outcome.error)
-                          OutputRun::record(outcome, history, toolID);
-                      if (!self)
-                          return;
-                      State& s = self->m_state;
-                      s.isProcessing = false;
-                      if (outcome.error && outcome.output.isEmpty()) {
-                          s.error = outcome.error;
-                          s.error->setShownFileName(name);
-                      } else if (s.inputPath == path) {
-                          // A history that refused the record leaves the cut-out shown, uncounted.
-                          s.resultPath = outcome.output;
-                      }
-                      self->changed();
-                  });
+    Environment::runOutlivingScreen(
+        m_environment.cutout(path), m_import.folder(),
+        [self = QPointer<BackgroundRemovalModel>(this), history = m_environment.history, path, name](OutputRun::Outcome outcome) {
+            if (!outcome.error)
+                OutputRun::record(outcome, history, toolID);
+            if (!self)
+                return;
+            State& s = self->m_state;
+            s.isProcessing = false;
+            if (outcome.error && outcome.output.isEmpty()) {
+                s.error = outcome.error;
+                s.error->setShownFileName(name);
+            } else if (s.inputPath == path) {
+                // A history that refused the record leaves the cut-out shown, uncounted.
+                s.resultPath = outcome.output;
+            }
+            self->changed();
+        });
 }
 
 void BackgroundRemovalModel::dismissError()

@@ -4,10 +4,9 @@
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/OutputRun.h"
-#include "Features/Enhancement/Background/BackgroundRemovalService.h"
 
-#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -28,88 +27,67 @@ BackgroundReplacementModel::BackgroundReplacementModel(std::shared_ptr<PhotoPick
 
 BackgroundReplacementModel::~BackgroundReplacementModel() = default;
 
-void BackgroundReplacementModel::pickPhoto()
+void BackgroundReplacementModel::pickPhoto() { pickInto(&BackgroundReplacementModel::loadInput); }
+
+void BackgroundReplacementModel::pickBackground() { pickInto(&BackgroundReplacementModel::loadBackground); }
+
+void BackgroundReplacementModel::pickInto(void (BackgroundReplacementModel::*load)(const PhotoPickerItemPtr&))
 {
     if (!m_picker)
         return;
     PhotoPicker::pickFor(m_picker.get(), this, 1,
-                         {[this](const QList<PhotoPickerItemPtr>& items) { loadInput(items.first()); },
+                         {[this, load](const QList<PhotoPickerItemPtr>& items) { (this->*load)(items.first()); },
                           [this](const QString& refusal) {
                               m_state.error = ProcessingError::mediaNotAvailable().withReason(refusal);
                               changed();
                           }});
 }
 
-void BackgroundReplacementModel::pickBackground()
+void BackgroundReplacementModel::loadCopy(const PhotoPickerItemPtr& item, PickedPhotoCopies& copies, const QString& word,
+                                          std::optional<QString>& current, std::function<void()> landed)
 {
-    if (!m_picker)
+    if (!item)
         return;
-    PhotoPicker::pickFor(m_picker.get(), this, 1,
-                         {[this](const QList<PhotoPickerItemPtr>& items) { loadBackground(items.first()); },
-                          [this](const QString& refusal) {
-                              m_state.error = ProcessingError::mediaNotAvailable().withReason(refusal);
-                              changed();
-                          }});
+    m_state.error.reset();
+    const bool started = copies.start(this, {item}, word, {}, [this, &copies, &current, landed](const PickedPhotoCopies::Outcome& outcome) {
+        m_state.isLoading = m_subjects.isLoading() || m_backgrounds.isLoading();
+        if (outcome.copies.isEmpty()) {
+            // What was loaded before stays.
+            m_state.error = ProcessingError::mediaNotAvailable();
+            changed();
+            return;
+        }
+        if (current && !m_state.isProcessing)
+            copies.remove({*current});
+        current = outcome.copies.first().path;
+        landed();
+        changed();
+    });
+    if (!started) {
+        m_state.error = ProcessingError::unableToWrite();
+        changed();
+        return;
+    }
+    m_state.isLoading = true;
+    changed();
 }
 
 void BackgroundReplacementModel::loadInput(const PhotoPickerItemPtr& item)
 {
-    if (!item)
-        return;
-    m_state.error.reset();
-    const bool started = m_subjects.start(
-        this, {item}, QStringLiteral("background-replacement-input"), {}, [this](const PickedPhotoCopies::Outcome& outcome) {
-            m_state.isLoading = m_backgrounds.isLoading();
-            if (outcome.copies.isEmpty()) {
-                m_state.error = ProcessingError::mediaNotAvailable();
-                changed();
-                return;
-            }
-            if (m_state.inputPath && !m_state.isProcessing)
-                m_subjects.remove({*m_state.inputPath});
-            m_state.inputPath = outcome.copies.first().path;
-            m_state.inputName = outcome.copies.first().name;
-            m_state.cutoutPath.reset();
-            m_state.cutoutPreview = QImage();
-            m_state.resultPath.reset();
-            changed();
-        });
-    if (!started) {
-        m_state.error = ProcessingError::unableToWrite();
-        changed();
-        return;
-    }
-    m_state.isLoading = true;
-    changed();
+    loadCopy(item, m_subjects, QStringLiteral("background-replacement-input"), m_state.inputPath, [this, item] {
+        m_state.inputName = item->displayName();
+        m_state.cutoutPath.reset();
+        m_state.cutoutPreview = QImage();
+        m_state.resultPath.reset();
+    });
 }
 
 void BackgroundReplacementModel::loadBackground(const PhotoPickerItemPtr& item)
 {
-    if (!item)
-        return;
-    m_state.error.reset();
-    const bool started = m_backgrounds.start(
-        this, {item}, QStringLiteral("background-replacement-photo"), {}, [this](const PickedPhotoCopies::Outcome& outcome) {
-            m_state.isLoading = m_subjects.isLoading();
-            if (outcome.copies.isEmpty()) {
-                m_state.error = ProcessingError::mediaNotAvailable();
-                changed();
-                return;
-            }
-            if (m_state.backgroundPath && !m_state.isProcessing)
-                m_backgrounds.remove({*m_state.backgroundPath});
-            m_state.backgroundPath = outcome.copies.first().path;
-            m_state.backgroundPreview = QImage();
-            decodePreview(*m_state.backgroundPath, false);
-            changed();
-        });
-    if (!started) {
-        m_state.error = ProcessingError::unableToWrite();
-        changed();
-        return;
-    }
-    m_state.isLoading = true;
-    changed();
+    loadCopy(item, m_backgrounds, QStringLiteral("background-replacement-photo"), m_state.backgroundPath, [this] {
+        m_state.backgroundPreview = QImage();
+        decodePreview(*m_state.backgroundPath, false);
+    });
 }
 
 void BackgroundReplacementModel::decodePreview(const QString& path, bool cutout)
@@ -134,35 +112,32 @@ void BackgroundReplacementModel::removeBackground()
     const QString name = m_state.inputName;
     m_state.isProcessing = true;
     changed();
-    deliverResult(QtConcurrent::run([path, folder = m_subjects.folder(), exporter = m_environment.exporter,
-                                     model = m_environment.maskModel] {
-                      return OutputRun::perform([&] { return BackgroundRemovalService(exporter(), model).removeBackground(path); });
-                  }),
-                  QCoreApplication::instance(),
-                  [self = QPointer<BackgroundReplacementModel>(this), path, name](const OutputRun::Outcome& outcome) {
-                      // The cut-out is a step on the way, recorded by nobody: one that no
-                      // screen will use is removed.
-                      if (!self || self->m_state.inputPath != path || self->m_state.cutoutPath) {
-                          if (!outcome.output.isEmpty())
-                              QFile::remove(outcome.output);
-                          if (self) {
-                              self->m_state.isProcessing = false;
-                              self->changed();
-                          }
-                          return;
-                      }
-                      State& s = self->m_state;
-                      s.isProcessing = false;
-                      if (outcome.error) {
-                          s.error = outcome.error;
-                          s.error->setShownFileName(name);
-                      } else {
-                          s.cutoutPath = outcome.output;
-                          s.cutoutPreview = QImage();
-                          self->decodePreview(outcome.output, true);
-                      }
-                      self->changed();
-                  });
+    Environment::runOutlivingScreen(
+        m_environment.cutout(path), m_subjects.folder(),
+        [self = QPointer<BackgroundReplacementModel>(this), path, name](const OutputRun::Outcome& outcome) {
+            // The cut-out is a step on the way, recorded by nobody: one that no screen will use
+            // is removed.
+            if (!self || self->m_state.inputPath != path || self->m_state.cutoutPath) {
+                if (!outcome.output.isEmpty())
+                    QFile::remove(outcome.output);
+                if (self) {
+                    self->m_state.isProcessing = false;
+                    self->changed();
+                }
+                return;
+            }
+            State& s = self->m_state;
+            s.isProcessing = false;
+            if (outcome.error) {
+                s.error = outcome.error;
+                s.error->setShownFileName(name);
+            } else {
+                s.cutoutPath = outcome.output;
+                s.cutoutPreview = QImage();
+                self->decodePreview(outcome.output, true);
+            }
+            self->changed();
+        });
 }
 
 void BackgroundReplacementModel::setStyle(BackgroundStyle style)
@@ -188,6 +163,12 @@ void BackgroundReplacementModel::exportResult()
     const QString cutout = *m_state.cutoutPath;
     if (m_state.style == BackgroundStyle::Transparent) {
         // The cut-out itself is the result: one more record for the same file, nothing written.
+        // A cut-out that has gone is refused, not recorded.
+        if (!QFileInfo(cutout).isFile()) {
+            m_state.error = ProcessingError::unreadableFile(cutout);
+            changed();
+            return;
+        }
         OutputRun::recordOutputs({cutout}, m_environment.history, toolID);
         m_state.resultPath = cutout;
         changed();
@@ -198,24 +179,24 @@ void BackgroundReplacementModel::exportResult()
                                                  : BackgroundStyles::replacementModel(m_state.style);
     m_state.isProcessing = true;
     changed();
-    deliverResult(QtConcurrent::run([cutout, background, folder = m_backgrounds.folder(), exporter = m_environment.exporter] {
-                      return OutputRun::perform([&] { return BackgroundReplacementService(exporter()).compose(cutout, background); });
-                  }),
-                  QCoreApplication::instance(),
-                  [self = QPointer<BackgroundReplacementModel>(this), history = m_environment.history,
-                   cutout](OutputRun::Outcome outcome) {
-                      if (!outcome.error)
-                          OutputRun::record(outcome, history, toolID);
-                      if (!self)
-                          return;
-                      State& s = self->m_state;
-                      s.isProcessing = false;
-                      if (outcome.error && outcome.output.isEmpty())
-                          s.error = outcome.error;
-                      else if (s.cutoutPath == cutout)
-                          s.resultPath = outcome.output;
-                      self->changed();
-                  });
+    Environment::runOutlivingScreen(
+        [cutout, background, exporter = m_environment.exporter] {
+            return BackgroundReplacementService(exporter()).compose(cutout, background);
+        },
+        m_backgrounds.folder(),
+        [self = QPointer<BackgroundReplacementModel>(this), history = m_environment.history, cutout](OutputRun::Outcome outcome) {
+            if (!outcome.error)
+                OutputRun::record(outcome, history, toolID);
+            if (!self)
+                return;
+            State& s = self->m_state;
+            s.isProcessing = false;
+            if (outcome.error && outcome.output.isEmpty())
+                s.error = outcome.error;
+            else if (s.cutoutPath == cutout)
+                s.resultPath = outcome.output;
+            self->changed();
+        });
 }
 
 void BackgroundReplacementModel::dismissError()

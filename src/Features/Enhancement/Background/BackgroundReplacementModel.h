@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -75,8 +76,14 @@ signals:
 
 private:
     void changed() { emit stateChanged(); }
-    // Decodes a preview of `path` on a worker; it lands only while `path` is still `which`'s file.
+    // Decodes a preview of `path` on a worker; it lands only while `path` is still the cut-out's
+    // (`cutout`) or the background photo's file.
     void decodePreview(const QString& path, bool cutout);
+    void pickInto(void (BackgroundReplacementModel::*load)(const PhotoPickerItemPtr&));
+    // Copies a picked photo into `copies`; once it lands (the newest pick only) it becomes
+    // `current` and `landed` updates the rest of the state.
+    void loadCopy(const PhotoPickerItemPtr& item, PickedPhotoCopies& copies, const QString& word,
+                  std::optional<QString>& current, std::function<void()> landed);
 
     std::shared_ptr<PhotoPicker> m_picker;
     Environment m_environment;

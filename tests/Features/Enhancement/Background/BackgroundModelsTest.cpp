@@ -211,11 +211,17 @@ TEST_F(BackgroundModelsTest, HandedOverCutoutStartsReadyAndReselectLeadsToEmpty)
     EXPECT_FALSE(model.state().cutoutPath);
     EXPECT_FALSE(model.state().inputPath);
 
-    // A cut-out deleted before export is refused by its name.
-    BackgroundReplacementModel gone(m_picker, environmentWith(), m_dir.filePath(QStringLiteral("missing.png")));
+    // A cut-out deleted before export is refused by its name, composed or exported as it is.
+    const QString missing = m_dir.filePath(QStringLiteral("missing.png"));
+    BackgroundReplacementModel gone(m_picker, environmentWith(), missing);
     gone.exportResult();
     settle(gone);
-    EXPECT_EQ(gone.state().error, ProcessingError::unreadableFile(m_dir.filePath(QStringLiteral("missing.png"))));
+    EXPECT_EQ(gone.state().error, ProcessingError::unreadableFile(missing));
+    gone.dismissError();
+    gone.setStyle(BackgroundStyle::Transparent);
+    gone.exportResult();
+    EXPECT_EQ(gone.state().error, ProcessingError::unreadableFile(missing));
+    EXPECT_EQ(records().size(), 1) << "only the export of the handed-over cut-out";
 }
 
 TEST_F(BackgroundModelsTest, CutoutOfAnEarlierSubjectIsDroppedWhenANewOneArrives)
