@@ -77,6 +77,16 @@ cv::Mat filledHoles(const cv::Mat& region)
     return filled(cv::Rect(1, 1, region.cols, region.rows)).clone();
 }
 
+// Whether `subject` touches a side of `area` that is not a side of the picture.
+bool reachesInnerEdge(const cv::Mat& subject, const cv::Rect& area, const cv::Rect& whole)
+{
+    const auto touches = [&](const cv::Rect& line) { return cv::countNonZero(subject(line)) > 0; };
+    return (area.y > 0 && touches(cv::Rect(area.x, area.y, area.width, 1)))
+           || (area.br().y < whole.height && touches(cv::Rect(area.x, area.br().y - 1, area.width, 1)))
+           || (area.x > 0 && touches(cv::Rect(area.x, area.y, 1, area.height)))
+           || (area.br().x < whole.width && touches(cv::Rect(area.br().x - 1, area.y, 1, area.height)));
+}
+
 // Fills the holes of a subject smaller than `largest` pixels: a small part of a subject in the
 // background's colour (a white eye, a pale button) is taken for background by its colour alone,
 // while the background seen through a subject (between an arm and a body) is mostly larger.
@@ -299,20 +309,27 @@ std::optional<QImage> ClassicalSubjectMaskModel::subjectMask(const QImage& image
     if (foregroundHints == 0 || size_t(foregroundHints) == hints.total() || cv::countNonZero(seeds) == 0)
         return std::nullopt;
     // GrabCut settles the region around the hints, with a margin of background to learn from;
-    // what lies further out is background already.
+    // what lies further out is background already. A subject that reaches past that region
+    // would be cut off along its straight edge, so it is settled again on the whole picture.
+    const cv::Rect whole(0, 0, working.cols, working.rows);
     cv::Rect area = cv::boundingRect((hints == cv::GC_PR_FGD) | (hints == cv::GC_FGD));
     const int margin = int(std::lround(kGrabCutMargin * shortSide));
-    area = cv::Rect(area.x - margin, area.y - margin, area.width + 2 * margin, area.height + 2 * margin) &
-           cv::Rect(0, 0, working.cols, working.rows);
-    cv::Mat settled = hints(area).clone();
-    if (cv::countNonZero((settled == cv::GC_BGD) | (settled == cv::GC_PR_BGD)) == 0)
-        return std::nullopt; // all hints, no background left to tell the subject from
-    cv::Mat background;
-    cv::Mat foreground;
-    cv::grabCut(working(area), settled, cv::Rect(), background, foreground, m_options.grabCutIterations,
-                cv::GC_INIT_WITH_MASK);
+    area = cv::Rect(area.x - margin, area.y - margin, area.width + 2 * margin, area.height + 2 * margin) & whole;
     cv::Mat subject(working.size(), CV_8U, cv::Scalar(0));
-    subject(area).setTo(255, (settled == cv::GC_FGD) | (settled == cv::GC_PR_FGD));
+    for (;;) {
+        cv::Mat settled = hints(area).clone();
+        if (cv::countNonZero((settled == cv::GC_BGD) | (settled == cv::GC_PR_BGD)) == 0)
+            return std::nullopt; // all hints, no background left to tell the subject from
+        cv::Mat background;
+        cv::Mat foreground;
+        cv::grabCut(working(area), settled, cv::Rect(), background, foreground, m_options.grabCutIterations,
+                    cv::GC_INIT_WITH_MASK);
+        subject.setTo(0);
+        subject(area).setTo(255, (settled == cv::GC_FGD) | (settled == cv::GC_PR_FGD));
+        if (area == whole || !reachesInnerEdge(subject, area, whole))
+            break;
+        area = whole;
+    }
 
     // Only regions that hold a seed are subjects; the rest is background GrabCut mistook.
     cv::Mat labels;
