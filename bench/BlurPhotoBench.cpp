@@ -16,7 +16,7 @@
 #include "BlurPhotoFixture.h"
 
 #include "Core/Services/ImageFileWriter.h"
-#include "Features/Organization/PhotoLibrary/PhotoGrayRaster.h"
+#include "Core/Services/PhotoGrayRaster.h"
 #include "Features/Organization/PhotoLibrary/PhotoQualityAnalysisService.h"
 #include "Features/Organization/PhotoLibrary/PhotoSharpness.h"
 #include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"

@@ -12,7 +12,7 @@
 //     bench/face-detection-vs-labels.sh checks the packages are installed and runs this.
 #include "BenchScratch.h"
 #include "Core/Services/ImageFileRenderer.h"
-#include "Features/Organization/PhotoLibrary/PhotoFaceDetector.h"
+#include "Core/Services/PhotoFaceDetector.h"
 #include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"
 
 #include <QFile>

@@ -15,6 +15,8 @@
 #include "Features/Conversion/TextEncoding/TextEncodingConverterView.h"
 #include "Features/Conversion/VideoToAudioView.h"
 #include "Features/Enhancement/Annotation/ImageAnnotationView.h"
+#include "Features/Enhancement/Background/BackgroundRemovalView.h"
+#include "Features/Enhancement/Background/BackgroundReplacementView.h"
 #include "Features/Enhancement/Composition/AppIconGeneratorView.h"
 #include "Features/Enhancement/Composition/CollageView.h"
 #include "Features/Enhancement/Composition/GridSliceView.h"
@@ -95,8 +97,9 @@ const QList<Row>& table()
         {QStringLiteral("batch-rename"), [](QWidget* p) -> QWidget* { return new BatchRenameView(p); }},
         {QStringLiteral("zip-tool"), [](QWidget* p) -> QWidget* { return new ArchiveView(p); }},
         {QStringLiteral("large-file-discovery"), [](QWidget* p) -> QWidget* { return new LargeFileDiscoveryView(p); }},
-        {QStringLiteral("image-background-removal"), {}},
-        {QStringLiteral("background-replacement"), {}},
+        {QStringLiteral("image-background-removal"), [](QWidget* p) -> QWidget* { return new BackgroundRemovalView(p); }},
+        {QStringLiteral("background-replacement"),
+         [](QWidget* p) -> QWidget* { return new BackgroundReplacementView(std::nullopt, p); }},
         {QStringLiteral("grid-slice"), [](QWidget* p) -> QWidget* { return new GridSliceView(p); }},
         {QStringLiteral("privacy-redaction"), [](QWidget* p) -> QWidget* { return new PrivacyRedactionView(QString(), p); }},
         {QStringLiteral("image-annotation"), [](QWidget* p) -> QWidget* { return new ImageAnnotationView(QString(), p); }},

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -161,13 +162,26 @@ void ProcessingHistoryStore::deleteItems(const QList<ProcessedItemPtr>& records)
     QList<ProcessedItemPtr> packages; // icon packages, trashed once the history has saved
     QList<ProcessedItemPtr> removed;
     std::exception_ptr fileFailure;
+    // One file may carry several records (a cut-out recorded by two tools, or twice): it goes
+    // only with the last record that names it.
+    QSet<const ProcessedItem*> deleting;
+    for (const ProcessedItemPtr& record : records)
+        deleting.insert(record.get());
+    QSet<QString> stillNamed;
+    for (const ProcessedItemPtr& other : m_context.fetchAll())
+        if (!deleting.contains(other.get()))
+            stillNamed.insert(other->filePath());
     for (const ProcessedItemPtr& record : records) {
         if (!record)
             continue;
         const QString path = record->filePath();
+        const bool named = stillNamed.contains(path);
+        stillNamed.insert(path); // a second record in this deletion finds the file handled
         // Only files the program wrote are removed; a record pointing elsewhere is dropped
         // from the history and its file left alone.
-        if (existsNoFollow(path) && liesInside(path, m_outputFolder)) {
+        if (named) {
+            // Another record keeps the file.
+        } else if (existsNoFollow(path) && liesInside(path, m_outputFolder)) {
             try {
                 setAsideFiles.append({record, path, setAside(path)});
             } catch (...) {

@@ -254,6 +254,25 @@ TEST_F(HistoryStoreTest, DeleteRemovesFilesAndRecords)
     EXPECT_TRUE(reopenedItems().isEmpty());
 }
 
+TEST_F(HistoryStoreTest, DeleteKeepsAFileAnotherRecordStillNames)
+{
+    // One cut-out, recorded twice: the first deletion keeps the file for the second record,
+    // the last one takes it; two records of one file in one deletion remove it once.
+    const QString shared = output(QStringLiteral("cutout.png"));
+    store().record({shared}, QStringLiteral("image-background-removal"));
+    store().record({shared}, QStringLiteral("background-replacement"));
+    store().record({shared}, QStringLiteral("background-replacement"));
+    auto items = store().items();
+    ASSERT_EQ(items.size(), 3);
+    store().deleteItems({items[0]});
+    EXPECT_TRUE(QFile::exists(shared));
+    EXPECT_EQ(store().items().size(), 2);
+    store().deleteItems(store().items());
+    EXPECT_FALSE(QFile::exists(shared));
+    EXPECT_TRUE(store().items().isEmpty());
+    EXPECT_TRUE(outputEntries().isEmpty()) << "nothing left set aside";
+}
+
 TEST_F(HistoryStoreTest, DeleteLeavesFilesOutsideTheOutputFolderAlone)
 {
     const QString outside = m_dir.filePath(QStringLiteral("user-document.pdf"));

@@ -405,7 +405,9 @@ TEST_F(RootViewTest, OlderToolsWithScreensAreInTheGalleriesAndTheSearch)
                    {"photo-library-overview", ToolCategory::Organization},
                    {"grid-slice", ToolCategory::Enhancement},
                    {"collage", ToolCategory::Enhancement},
-                   {"live-photo", ToolCategory::Enhancement}};
+                   {"live-photo", ToolCategory::Enhancement},
+                   {"image-background-removal", ToolCategory::Enhancement},
+                   {"background-replacement", ToolCategory::Enhancement}};
     for (const auto& r : reached) {
         const QString id = QString::fromUtf8(r.id);
         m_root->selectDestination(D::category(r.category));

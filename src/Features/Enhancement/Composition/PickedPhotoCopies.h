@@ -53,6 +53,9 @@ public:
     // Removes working copies that are no longer needed (only files of this folder).
     void remove(const QStringList& paths) const;
     QString folderPath() const;
+    // The working folder (null before the first pick); a run that reads a copy holds it, so a
+    // screen closed meanwhile removes the folder only after the run.
+    const std::shared_ptr<WorkingCopyFolder>& folder() const { return m_folder; }
 
 private:
     QString m_root;

@@ -4,7 +4,7 @@
 #include "Core/Services/ImageFileWriter.h"
 #include "Core/Services/ImageMosaic.h"
 #include "Core/Services/ProcessingError.h"
-#include "Features/Organization/PhotoLibrary/PhotoFaceDetector.h"
+#include "Core/Services/PhotoFaceDetector.h"
 #include "Platform/Vision/BarcodeReader.h"
 #include "Platform/Vision/TesseractTextRecognizer.h"
 

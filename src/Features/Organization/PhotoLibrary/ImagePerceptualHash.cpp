@@ -1,6 +1,6 @@
 #include "Features/Organization/PhotoLibrary/ImagePerceptualHash.h"
 
-#include "Features/Organization/PhotoLibrary/PhotoGrayRaster.h"
+#include "Core/Services/PhotoGrayRaster.h"
 
 #include <bit>
 #include <cstdlib>

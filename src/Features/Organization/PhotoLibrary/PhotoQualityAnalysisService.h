@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Features/Organization/PhotoLibrary/BurstGrouping.h"
-#include "Features/Organization/PhotoLibrary/PhotoFaceDetector.h"
-#include "Features/Organization/PhotoLibrary/PhotoGrayRaster.h"
+#include "Core/Services/PhotoFaceDetector.h"
+#include "Core/Services/PhotoGrayRaster.h"
 #include "Features/Organization/PhotoLibrary/PhotoQualityCandidate.h"
 #include "Features/Organization/PhotoLibrary/PhotoQualityInput.h"
 

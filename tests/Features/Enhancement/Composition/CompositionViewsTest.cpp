@@ -11,6 +11,7 @@
 #include "Features/Home/ToolPageView.h"
 #include "Shared/Components/DetailNavigation.h"
 #include "Shared/Components/ProcessingResultCard.h"
+#include "Support/RecordingColumn.h"
 #include "Support/Screenshot.h"
 
 #include <QCheckBox>
@@ -24,17 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// A detail column of its own: what is pushed is kept, in order.
-class RecordingColumn : public QWidget, public DetailNavigation {
-public:
-    void pushScreen(QWidget* screen) override
-    {
-        screen->setParent(this);
-        pushed << screen;
-    }
-    QList<QWidget*> pushed;
-};
 
 class CompositionViewsTest : public CompositionTestFixture {
 protected:

@@ -3,7 +3,7 @@
 #include "Core/Services/MarkupFont.h"
 #include "Core/Services/ProcessingError.h"
 #include "Features/Conversion/QRCode/QRCodeHardSet.h"
-#include "Features/Organization/PhotoLibrary/PhotoFaceDetector.h"
+#include "Core/Services/PhotoFaceDetector.h"
 #include "PrivacyTestImages.h"
 #include "Support/DrawnFace.h"
 

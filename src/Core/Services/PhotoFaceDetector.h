@@ -13,7 +13,8 @@ namespace cv {
 class CascadeClassifier;
 }
 
-// Finds faces on a photo's thumbnail for the quality analysis.
+// Finds faces on a photo: their share of a thumbnail for the quality analysis, their boxes for
+// redaction, and the heads and upper bodies that mark where a photo's subjects stand.
 class PhotoFaceDetector {
 public:
     virtual ~PhotoFaceDetector() = default;
@@ -28,6 +29,22 @@ public:
     // Safe to call from any thread.
     static constexpr int maximumSearchSide = 1600;
     virtual QList<QRectF> faceBoxes(const QImage& image) const
+    {
+        (void)image;
+        return {};
+    }
+
+    // Heads that mark a subject: frontal faces (as faceBoxes finds them), faces in profile
+    // turned either way, and cat faces; boxes as faceBoxes gives them, in that order of kinds.
+    // Never throws; any thread.
+    virtual QList<QRectF> headBoxes(const QImage& image) const
+    {
+        (void)image;
+        return {};
+    }
+    // Head-and-shoulders outlines of people (the upper-body cascade), boxes as faceBoxes gives
+    // them. Never throws; any thread.
+    virtual QList<QRectF> upperBodyBoxes(const QImage& image) const
     {
         (void)image;
         return {};
@@ -50,9 +67,14 @@ public:
         int minimumNeighbours = 8;
         // The cascade that confirms a face by an eye; empty: every face box counts.
         QString eyeCascadePath = defaultEyeCascadePath();
+        // Further heads and bodies for headBoxes and upperBodyBoxes; an empty path leaves that kind out.
+        QString profileCascadePath = cascadeFolder() + QStringLiteral("/haarcascade_profileface.xml");
+        QString catFaceCascadePath = cascadeFolder() + QStringLiteral("/haarcascade_frontalcatface.xml");
+        QString upperBodyCascadePath = cascadeFolder() + QStringLiteral("/haarcascade_upperbody.xml");
     };
 
     // The cascades of Debian's opencv-data package.
+    static QString cascadeFolder() { return QStringLiteral("/usr/share/opencv4/haarcascades"); }
     static QString defaultCascadePath();
     static QString defaultEyeCascadePath();
 
@@ -61,12 +83,16 @@ public:
 
     std::optional<double> largestFaceArea(const QImage& image) const override;
     QList<QRectF> faceBoxes(const QImage& image) const override;
+    QList<QRectF> headBoxes(const QImage& image) const override;
+    QList<QRectF> upperBodyBoxes(const QImage& image) const override;
 
     const Options& options() const { return m_options; }
 
 private:
     // The face and eye cascades of this thread; null, with the warning given once, when one is missing.
     bool cascades(cv::CascadeClassifier*& faces, cv::CascadeClassifier*& eyes) const;
+    // The boxes one further cascade finds (mirrored too: a profile cascade knows one side).
+    QList<QRectF> cascadeBoxes(const QImage& image, const QString& cascadePath, int minimumNeighbours, bool mirrored) const;
 
     Options m_options;
     mutable std::once_flag m_missingCascadeWarning;

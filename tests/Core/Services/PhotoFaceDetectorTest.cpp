@@ -1,4 +1,4 @@
-#include "Features/Organization/PhotoLibrary/PhotoFaceDetector.h"
+#include "Core/Services/PhotoFaceDetector.h"
 
 #include "Support/DrawnFace.h"
 

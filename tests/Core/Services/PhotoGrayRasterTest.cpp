@@ -1,4 +1,4 @@
-#include "Features/Organization/PhotoLibrary/PhotoGrayRaster.h"
+#include "Core/Services/PhotoGrayRaster.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
-#include "Features/Organization/PhotoLibrary/PhotoFaceDetector.h"
+#include "Core/Services/PhotoFaceDetector.h"
 
-#include "Features/Organization/PhotoLibrary/PhotoGrayRaster.h"
+#include "Core/Services/PhotoGrayRaster.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -72,6 +72,16 @@ bool hasAnEye(const cv::Mat& gray, const cv::Rect& face, cv::CascadeClassifier& 
     return !found.empty();
 }
 
+// The image as the cascades search it: gray, at most maximumSearchSide pixels on its longer side.
+std::optional<PhotoGrayRaster> searchRaster(const QImage& image)
+{
+    const double scale =
+        std::min(1.0, double(PhotoFaceDetector::maximumSearchSide) / std::max(image.width(), image.height()));
+    const int width = std::max(1, int(std::lround(image.width() * scale)));
+    const int height = std::max(1, int(std::lround(image.height() * scale)));
+    return PhotoGrayRaster::render(image, width, height);
+}
+
 } // namespace
 
 std::shared_ptr<const PhotoFaceDetector> PhotoFaceDetector::standard()
@@ -82,12 +92,12 @@ std::shared_ptr<const PhotoFaceDetector> PhotoFaceDetector::standard()
 
 QString OpenCvPhotoFaceDetector::defaultCascadePath()
 {
-    return QStringLiteral("/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml");
+    return cascadeFolder() + QStringLiteral("/haarcascade_frontalface_default.xml");
 }
 
 QString OpenCvPhotoFaceDetector::defaultEyeCascadePath()
 {
-    return QStringLiteral("/usr/share/opencv4/haarcascades/haarcascade_eye.xml");
+    return cascadeFolder() + QStringLiteral("/haarcascade_eye.xml");
 }
 
 OpenCvPhotoFaceDetector::OpenCvPhotoFaceDetector() : OpenCvPhotoFaceDetector(Options{}) {}
@@ -117,10 +127,7 @@ QList<QRectF> OpenCvPhotoFaceDetector::faceBoxes(const QImage& image) const
     cv::CascadeClassifier* eyes = nullptr;
     if (!cascades(faces, eyes))
         return {};
-    const double scale = std::min(1.0, double(maximumSearchSide) / std::max(image.width(), image.height()));
-    const int width = std::max(1, int(std::lround(image.width() * scale)));
-    const int height = std::max(1, int(std::lround(image.height() * scale)));
-    std::optional<PhotoGrayRaster> gray = PhotoGrayRaster::render(image, width, height);
+    std::optional<PhotoGrayRaster> gray = searchRaster(image);
     if (!gray)
         return {};
     QList<QRectF> found;
@@ -141,6 +148,55 @@ QList<QRectF> OpenCvPhotoFaceDetector::faceBoxes(const QImage& image) const
         return {};
     }
     return found;
+}
+
+QList<QRectF> OpenCvPhotoFaceDetector::cascadeBoxes(const QImage& image, const QString& cascadePath, int minimumNeighbours,
+                                                   bool mirrored) const
+{
+    if (image.isNull() || cascadePath.isEmpty())
+        return {};
+    cv::CascadeClassifier* cascade = cascadeFor(cascadePath);
+    if (!cascade)
+        return {};
+    std::optional<PhotoGrayRaster> gray = searchRaster(image);
+    if (!gray)
+        return {};
+    QList<QRectF> found;
+    try {
+        const cv::Mat pixels(gray->height, gray->width, CV_8UC1, gray->pixels.data());
+        const auto collect = [&](const cv::Mat& searched, bool flipped) {
+            std::vector<cv::Rect> boxes;
+            cascade->detectMultiScale(searched, boxes, 1.1, minimumNeighbours);
+            for (const cv::Rect& box : boxes) {
+                const int x = flipped ? searched.cols - box.x - box.width : box.x;
+                found.append(QRectF(double(x) / gray->width, double(box.y) / gray->height,
+                                    double(box.width) / gray->width, double(box.height) / gray->height));
+            }
+        };
+        collect(pixels, false);
+        if (mirrored) {
+            cv::Mat flipped;
+            cv::flip(pixels, flipped, 1);
+            collect(flipped, true);
+        }
+    } catch (const std::exception& error) {
+        qWarning("Face detection failed: %s", error.what());
+        return {};
+    }
+    return found;
+}
+
+QList<QRectF> OpenCvPhotoFaceDetector::headBoxes(const QImage& image) const
+{
+    QList<QRectF> heads = faceBoxes(image);
+    heads += cascadeBoxes(image, m_options.profileCascadePath, m_options.minimumNeighbours, true);
+    heads += cascadeBoxes(image, m_options.catFaceCascadePath, m_options.minimumNeighbours, false);
+    return heads;
+}
+
+QList<QRectF> OpenCvPhotoFaceDetector::upperBodyBoxes(const QImage& image) const
+{
+    return cascadeBoxes(image, m_options.upperBodyCascadePath, m_options.minimumNeighbours, false);
 }
 
 std::optional<double> OpenCvPhotoFaceDetector::largestFaceArea(const QImage& image) const

@@ -1,0 +1,180 @@
+#include "Features/Enhancement/Background/BackgroundRemovalView.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Features/Enhancement/Background/BackgroundReplacementView.h"
+#include "Shared/AppFont.h"
+#include "Shared/AppTheme.h"
+#include "Shared/Components/DetailNavigation.h"
+#include "Shared/Components/FileDialogPhotoPicker.h"
+#include "Shared/Components/PhotoPickerCard.h"
+#include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/ProcessingErrorView.h"
+#include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/TappableImagePreview.h"
+#include "Shared/Components/ToolScreenHero.h"
+#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/WidgetStyle.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+QColor removalAccent() { return AppTheme::accent(ToolCategory::Enhancement); }
+constexpr int kRemovalPreviewHeight = 260;
+} // namespace
+
+BackgroundRemovalView::BackgroundRemovalView(QWidget* parent) : BackgroundRemovalView(nullptr, parent) {}
+
+BackgroundRemovalView::BackgroundRemovalView(BackgroundRemovalModel* model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model ? model
+                    : new BackgroundRemovalModel(std::make_shared<FileDialogPhotoPicker>(this),
+                                                 BackgroundRemovalModel::Environment::live(), this))
+{
+    m_model->setParent(this);
+    setObjectName(QStringLiteral("image-background-removal-view"));
+    setWindowTitle(AppLocalization::string(QStringLiteral("图片去背景")));
+    build();
+    connect(m_model, &BackgroundRemovalModel::stateChanged, this, &BackgroundRemovalView::render);
+    render();
+}
+
+void BackgroundRemovalView::build()
+{
+    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("image-background-removal-scroll"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 100);
+    column->setSpacing(20);
+    column->addWidget(new ToolScreenHero(QStringLiteral("图片去背景"),
+                                         QStringLiteral("使用设备本机的主体识别能力，导出透明 PNG；人像和主体清晰的物品效果更好。"),
+                                         QStringLiteral("person.crop.rectangle"), ToolCategory::Enhancement, std::nullopt,
+                                         BackgroundRemovalModel::toolID, content));
+    m_picker = new PhotoPickerCard(QStringLiteral("image-compress.select"), QStringLiteral("图片完全在设备本地处理，绝不上传"),
+                                   AppTheme::teal(), content);
+    connect(m_picker, &QAbstractButton::clicked, m_model, &BackgroundRemovalModel::pickPhoto);
+    column->addWidget(m_picker);
+
+    m_loaded = new QWidget(content);
+    auto* loaded = new QVBoxLayout(m_loaded);
+    loaded->setContentsMargins(0, 0, 0, 0);
+    loaded->setSpacing(20);
+    auto* previewColumn = new QVBoxLayout;
+    previewColumn->setSpacing(8);
+    m_input = new TappableImagePreview(QString(), TappableImagePreview::ContentMode::Fit, m_loaded);
+    m_input->setObjectName(QStringLiteral("image-background-removal-input"));
+    m_input->setCornerRadius(16);
+    m_input->setFixedHeight(kRemovalPreviewHeight);
+    previewColumn->addWidget(m_input);
+    previewColumn->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("轻点图片可放大查看原图")),
+                                                    AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_loaded));
+    loaded->addLayout(previewColumn);
+
+    m_progress = new QWidget(m_loaded);
+    m_progress->setObjectName(QStringLiteral("image-background-removal-progress"));
+    ToolSurface::apply(m_progress, removalAccent());
+    auto* progressRow = new QHBoxLayout(m_progress);
+    progressRow->setContentsMargins(14, 14, 14, 14);
+    progressRow->setSpacing(12);
+    auto* spinner = new QProgressBar(m_progress);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedWidth(60);
+    spinner->setAccessibleName(AppLocalization::string(QStringLiteral("正在识别并分割主体…")));
+    progressRow->addWidget(spinner);
+    // Says what runs: the subjects are found by image analysis on this computer.
+    QLabel* progressText = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("正在识别并分割主体…")),
+                                                  AppFont::font(AppFont::kSubheadline), AppTheme::mutedInk(), m_progress);
+    progressText->setWordWrap(true);
+    progressRow->addWidget(progressText, 1);
+    loaded->addWidget(m_progress);
+
+    m_action = new PrimaryToolActionButton(QStringLiteral("background-removal.action"), QStringLiteral("person.crop.rectangle"),
+                                           AppTheme::teal(), m_loaded);
+    m_action->setObjectName(QStringLiteral("image-background-removal-action"));
+    m_action->setAction([this] { m_model->process(); });
+    loaded->addWidget(m_action);
+    column->addWidget(m_loaded);
+
+    m_results = new QWidget(content);
+    m_results->setObjectName(QStringLiteral("image-background-removal-results"));
+    auto* results = new QVBoxLayout(m_results);
+    results->setContentsMargins(0, 0, 0, 0);
+    results->setSpacing(10);
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(6);
+    heading->addWidget(WidgetStyle::symbolLabel(QStringLiteral("checkerboard.rectangle"), 15, AppTheme::teal(), m_results));
+    heading->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("透明背景抠图预览（灰白格表示透明区）")),
+                                              AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::teal(),
+                                              m_results));
+    heading->addStretch(1);
+    results->addLayout(heading);
+    m_cutout = new TappableImagePreview(QString(), TappableImagePreview::ContentMode::Fit, m_results);
+    m_cutout->setObjectName(QStringLiteral("image-background-removal-cutout"));
+    m_cutout->imagePreview()->setUsesTransparencyBackdrop(true);
+    m_cutout->setCornerRadius(16);
+    QColor outline = AppTheme::ink();
+    outline.setAlphaF(0.1f);
+    m_cutout->setOutline(outline, 1);
+    m_cutout->setFixedHeight(kRemovalPreviewHeight);
+    results->addWidget(m_cutout);
+    m_cardSlot = new QVBoxLayout;
+    m_cardSlot->setContentsMargins(0, 0, 0, 0);
+    results->addLayout(m_cardSlot);
+    auto* link = new QPushButton(m_results);
+    link->setObjectName(QStringLiteral("image-background-removal-replace-link"));
+    link->setText(AppLocalization::string(QStringLiteral("需要为抠出的主体替换底色或背景？前往“抠图换背景”")));
+    link->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("paintpalette.fill"), 14, 4, removalAccent(), devicePixelRatioF()));
+    link->setFont(AppFont::font(AppFont::kFootnote, QFont::DemiBold));
+    link->setFlat(true);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-align: left; border: none; padding: 4px 0; }")
+                            .arg(WidgetStyle::rgba(removalAccent())));
+    connect(link, &QPushButton::clicked, this, &BackgroundRemovalView::openReplacement);
+    results->addWidget(link);
+    column->addWidget(m_results);
+    column->addStretch(1);
+}
+
+void BackgroundRemovalView::openReplacement()
+{
+    if (const std::optional<QString>& result = m_model->state().resultPath)
+        DetailNavigation::push(this, new BackgroundReplacementView(*result));
+}
+
+void BackgroundRemovalView::render()
+{
+    const BackgroundRemovalModel::State& s = m_model->state();
+    m_picker->setTexts(m_model->pickerTitle(), AppLocalization::string(QStringLiteral("图片完全在设备本地处理，绝不上传")));
+    m_loaded->setVisible(s.inputPath.has_value());
+    if (s.inputPath && m_input->path() != *s.inputPath)
+        m_input->setPath(*s.inputPath);
+    m_progress->setVisible(s.isProcessing);
+    m_action->setTitleText(m_model->actionTitle());
+    m_action->setActionDisabled(s.isProcessing || s.isLoading);
+
+    const QString result = s.resultPath.value_or(QString());
+    m_results->setVisible(!result.isEmpty());
+    if (result != m_shownResult) {
+        m_shownResult = result;
+        delete m_resultCard;
+        m_resultCard = nullptr;
+        if (!result.isEmpty()) {
+            m_cutout->setPath(result);
+            m_resultCard = new ProcessingResultCard({result}, QStringLiteral("background-removal.result-title"), s.inputPath,
+                                                    [model = QPointer<BackgroundRemovalModel>(m_model)] {
+                                                        if (model)
+                                                            model->process();
+                                                    },
+                                                    m_results);
+            m_cardSlot->addWidget(m_resultCard);
+        }
+    }
+    if (s.error && !m_errorView) {
+        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<BackgroundRemovalModel>(m_model)] {
+            if (model)
+                model->dismissError();
+        });
+    }
+}

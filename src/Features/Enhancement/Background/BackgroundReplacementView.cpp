@@ -1,0 +1,342 @@
+#include "Features/Enhancement/Background/BackgroundReplacementView.h"
+
+#include "Core/Localization/AppLocalization.h"
+#include "Platform/Symbols/SymbolImage.h"
+#include "Shared/AppFont.h"
+#include "Shared/AppTheme.h"
+#include "Shared/Components/ButtonText.h"
+#include "Shared/Components/ChoiceGroup.h"
+#include "Shared/Components/FileDialogPhotoPicker.h"
+#include "Shared/Components/PhotoPickerCard.h"
+#include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/ProcessingErrorView.h"
+#include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/TappableImagePreview.h"
+#include "Shared/Components/ToolScreenHero.h"
+#include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/TransparencyCheckerboard.h"
+#include "Shared/Components/WidgetStyle.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
+namespace {
+
+QColor replacementAccent() { return AppTheme::accent(ToolCategory::Enhancement); }
+
+// The look of the card's bordered buttons ("重选主体", the background photo picker).
+void styleBordered(QPushButton* button, const QString& padding)
+{
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { padding: %1; border-radius: 8px; border: 1px solid %2;"
+                                         " background: %3; color: %4; }")
+                              .arg(padding, WidgetStyle::rgba(AppTheme::teal(), 0.5), WidgetStyle::rgba(AppTheme::teal(), 0.1),
+                                   WidgetStyle::rgba(AppTheme::teal())));
+}
+
+// The small swatch of a style on its chip.
+QIcon swatch(BackgroundStyle style, qreal dpr)
+{
+    constexpr int side = 14;
+    if (style == BackgroundStyle::Photo || style == BackgroundStyle::Transparent)
+        return QIcon(QPixmap::fromImage(SymbolImage::image(style == BackgroundStyle::Photo ? QStringLiteral("photo.fill")
+                                                                                              : QStringLiteral("circle.dotted"),
+                                                           QSize(side, side), AppTheme::ink(), dpr)));
+    QImage image(QSize(side, side) * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle(0.5, 0.5, side - 1, side - 1);
+    if (style == BackgroundStyle::Gradient) {
+        QLinearGradient gradient(circle.topLeft(), circle.bottomLeft());
+        gradient.setColorAt(0, QColor(0, 122, 255));
+        gradient.setColorAt(1, QColor(50, 173, 230));
+        p.setBrush(gradient);
+        p.setPen(Qt::NoPen);
+    } else {
+        p.setBrush(BackgroundStyles::replacementModel(style).first);
+        QColor grey(142, 142, 147);
+        grey.setAlphaF(0.4f);
+        p.setPen(style == BackgroundStyle::White ? QPen(grey, 1) : QPen(Qt::NoPen));
+    }
+    p.drawEllipse(circle);
+    p.end();
+    return QIcon(QPixmap::fromImage(image));
+}
+
+} // namespace
+
+BackgroundLivePreview::BackgroundLivePreview(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("background-replacement-preview"));
+    setFixedHeight(boxHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void BackgroundLivePreview::setContent(const QImage& cutout, BackgroundStyle style, const QImage& backgroundPhoto)
+{
+    if (cutout.cacheKey() == m_cutout.cacheKey() && style == m_style && backgroundPhoto.cacheKey() == m_photo.cacheKey())
+        return;
+    m_cutout = cutout;
+    m_style = style;
+    m_photo = backgroundPhoto;
+    update();
+}
+
+void BackgroundLivePreview::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF box(rect());
+    QPainterPath clip;
+    clip.addRoundedRect(box, 16, 16);
+    p.setClipPath(clip);
+    switch (m_style) {
+    case BackgroundStyle::Gradient: {
+        // Top to bottom here; the export runs the same colours corner to corner.
+        QLinearGradient gradient(box.topLeft(), box.bottomLeft());
+        gradient.setColorAt(0, BackgroundStyles::gradientStart());
+        gradient.setColorAt(1, BackgroundStyles::gradientEnd());
+        p.fillRect(box, gradient);
+        break;
+    }
+    case BackgroundStyle::Photo:
+        if (!m_photo.isNull()) {
+            const QSizeF filled = QSizeF(m_photo.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+            p.drawImage(QRectF(box.center() - QPointF(filled.width() / 2, filled.height() / 2), filled), m_photo);
+        } else {
+            QColor grey(142, 142, 147);
+            grey.setAlphaF(0.2f);
+            p.fillRect(box, grey);
+            p.setFont(AppFont::font(AppFont::kCaption));
+            p.setPen(AppTheme::mutedInk());
+            p.drawText(box, Qt::AlignCenter, AppLocalization::string(QStringLiteral("请选择背景照片")));
+        }
+        break;
+    case BackgroundStyle::Transparent:
+        TransparencyCheckerboard::paint(p, box);
+        break;
+    default:
+        p.fillRect(box, BackgroundStyles::replacementModel(m_style).first);
+        break;
+    }
+    if (!m_cutout.isNull()) {
+        const QSizeF fitted = QSizeF(m_cutout.size()).scaled(box.size(), Qt::KeepAspectRatio);
+        p.drawImage(QRectF(box.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), m_cutout);
+    }
+    p.setClipping(false);
+    QColor outline = AppTheme::ink();
+    outline.setAlphaF(0.1f);
+    p.setPen(QPen(outline, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+}
+
+BackgroundReplacementView::BackgroundReplacementView(std::optional<QString> preloadedCutout, QWidget* parent)
+    : QWidget(parent)
+    , m_model(new BackgroundReplacementModel(std::make_shared<FileDialogPhotoPicker>(this),
+                                             BackgroundReplacementModel::Environment::live(), std::move(preloadedCutout), this))
+{
+    build();
+}
+
+BackgroundReplacementView::BackgroundReplacementView(BackgroundReplacementModel* model, QWidget* parent)
+    : QWidget(parent), m_model(model)
+{
+    m_model->setParent(this);
+    build();
+}
+
+void BackgroundReplacementView::build()
+{
+    setObjectName(QStringLiteral("background-replacement-view"));
+    setWindowTitle(AppLocalization::string(QStringLiteral("抠图换背景")));
+    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("background-replacement-scroll"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 100);
+    column->setSpacing(20);
+    column->addWidget(new ToolScreenHero(QStringLiteral("抠图换背景"),
+                                         QStringLiteral("本机识别主体后替换为纯色、渐变或自定义照片背景，实时所见即所得。"),
+                                         QStringLiteral("person.crop.rectangle.fill"), ToolCategory::Enhancement, std::nullopt,
+                                         BackgroundReplacementModel::toolID, content));
+
+    m_subject = new QWidget(content);
+    auto* subject = new QVBoxLayout(m_subject);
+    subject->setContentsMargins(0, 0, 0, 0);
+    subject->setSpacing(20);
+    m_picker = new PhotoPickerCard(QStringLiteral("image-compress.select"), QStringLiteral("原图不会被覆盖或上传"),
+                                   AppTheme::teal(), m_subject);
+    m_picker->setObjectName(QStringLiteral("background-replacement-picker"));
+    connect(m_picker, &QAbstractButton::clicked, m_model, &BackgroundReplacementModel::pickPhoto);
+    subject->addWidget(m_picker);
+    m_loaded = new QWidget(m_subject);
+    auto* loaded = new QVBoxLayout(m_loaded);
+    loaded->setContentsMargins(0, 0, 0, 0);
+    loaded->setSpacing(12);
+    m_input = new TappableImagePreview(QString(), TappableImagePreview::ContentMode::Fit, m_loaded);
+    m_input->setObjectName(QStringLiteral("background-replacement-input"));
+    m_input->setFixedHeight(240);
+    m_input->setCornerRadius(16);
+    loaded->addWidget(m_input);
+    QLabel* hint = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("主体清晰、人像或物品边缘明确时效果更好。")),
+                                          AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), m_loaded);
+    hint->setWordWrap(true);
+    loaded->addWidget(hint);
+    m_cutoutAction = new PrimaryToolActionButton(QStringLiteral("background-replacement.start-cutout"),
+                                                 QStringLiteral("person.crop.rectangle"), AppTheme::teal(), m_loaded);
+    m_cutoutAction->setObjectName(QStringLiteral("background-replacement-cutout-action"));
+    m_cutoutAction->setAction([this] { m_model->removeBackground(); });
+    loaded->addWidget(m_cutoutAction);
+    subject->addWidget(m_loaded);
+    column->addWidget(m_subject);
+
+    m_controls = buildControls(content);
+    column->addWidget(m_controls);
+    m_cardSlot = new QVBoxLayout;
+    m_cardSlot->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_cardSlot);
+    column->addStretch(1);
+
+    connect(m_model, &BackgroundReplacementModel::stateChanged, this, &BackgroundReplacementView::render);
+    render();
+}
+
+QWidget* BackgroundReplacementView::buildControls(QWidget* parent)
+{
+    auto* controls = new QWidget(parent);
+    controls->setObjectName(QStringLiteral("background-replacement-controls"));
+    ToolSurface::apply(controls, replacementAccent());
+    auto* rows = new QVBoxLayout(controls);
+    rows->setContentsMargins(16, 16, 16, 16);
+    rows->setSpacing(16);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(6);
+    header->addWidget(WidgetStyle::symbolLabel(QStringLiteral("sparkles"), 17, replacementAccent(), controls));
+    header->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("换底实时预览")),
+                                             AppFont::font(AppFont::kHeadline, QFont::DemiBold), replacementAccent(), controls));
+    header->addStretch(1);
+    auto* reselect = new QPushButton(ButtonText::escaped(AppLocalization::string(QStringLiteral("重选主体"))), controls);
+    reselect->setObjectName(QStringLiteral("background-replacement-reselect"));
+    reselect->setFont(AppFont::font(AppFont::kCaption, QFont::DemiBold));
+    styleBordered(reselect, QStringLiteral("4px 10px"));
+    connect(reselect, &QPushButton::clicked, m_model, &BackgroundReplacementModel::reselectSubject);
+    header->addWidget(reselect);
+    rows->addLayout(header);
+
+    m_preview = new BackgroundLivePreview(controls);
+    rows->addWidget(m_preview);
+
+    auto* choice = new QVBoxLayout;
+    choice->setSpacing(8);
+    choice->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("选择底色/背景")),
+                                             AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), controls));
+    auto* chipRow = new QWidget(controls);
+    auto* chips = new QHBoxLayout(chipRow);
+    chips->setContentsMargins(0, 0, 0, 0);
+    chips->setSpacing(8);
+    m_styles = new QButtonGroup(chipRow);
+    m_styles->setExclusive(true);
+    for (int i = 0; i < BackgroundStyles::allCases().size(); ++i) {
+        const BackgroundStyle style = BackgroundStyles::allCases()[i];
+        auto* chip = new QPushButton(ButtonText::escaped(BackgroundStyles::title(style)), chipRow);
+        chip->setObjectName(QStringLiteral("background-replacement-style-%1").arg(i));
+        chip->setCheckable(true);
+        chip->setIcon(swatch(style, devicePixelRatioF()));
+        chip->setIconSize(QSize(14, 14));
+        chip->setFont(AppFont::font(AppFont::kSubheadline));
+        chip->setCursor(Qt::PointingHandCursor);
+        m_styles->addButton(chip, i);
+        chips->addWidget(chip);
+    }
+    chips->addStretch(1);
+    connect(m_styles, &QButtonGroup::idClicked, m_model,
+            [this](int id) { m_model->setStyle(BackgroundStyles::allCases().value(id, BackgroundStyle::White)); });
+    ChoiceGroup::present(m_styles, AppLocalization::string(QStringLiteral("选择底色/背景")));
+    choice->addWidget(WidgetStyle::sidewaysStrip(chipRow, QStringLiteral("background-replacement-styles"), controls));
+    rows->addLayout(choice);
+
+    m_backgroundPicker = new QPushButton(controls);
+    m_backgroundPicker->setObjectName(QStringLiteral("background-photo-picker"));
+    m_backgroundPicker->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("photo"), 15, 4, AppTheme::teal(), devicePixelRatioF()));
+    m_backgroundPicker->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
+    styleBordered(m_backgroundPicker, QStringLiteral("10px 12px"));
+    connect(m_backgroundPicker, &QPushButton::clicked, m_model, &BackgroundReplacementModel::pickBackground);
+    rows->addWidget(m_backgroundPicker);
+
+    m_note = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), controls);
+    m_note->setObjectName(QStringLiteral("background-replacement-note"));
+    m_note->setWordWrap(true);
+    rows->addWidget(m_note);
+
+    m_export = new PrimaryToolActionButton(QStringLiteral("smart-erase.export"), QStringLiteral("square.and.arrow.down"),
+                                           AppTheme::teal(), controls);
+    m_export->setObjectName(QStringLiteral("background-replacement-export"));
+    m_export->setAction([this] { m_model->exportResult(); });
+    rows->addWidget(m_export);
+    return controls;
+}
+
+void BackgroundReplacementView::render()
+{
+    const BackgroundReplacementModel::State& s = m_model->state();
+    const bool hasCutout = s.cutoutPath.has_value();
+    m_subject->setVisible(!hasCutout);
+    m_picker->setTexts(m_model->pickerTitle(), AppLocalization::string(QStringLiteral("原图不会被覆盖或上传")));
+    m_loaded->setVisible(s.inputPath.has_value());
+    if (s.inputPath && m_input->path() != *s.inputPath)
+        m_input->setPath(*s.inputPath);
+    m_cutoutAction->setTitleText(m_model->cutoutActionTitle());
+    m_cutoutAction->setActionDisabled(s.isProcessing || s.isLoading);
+
+    m_controls->setVisible(hasCutout);
+    m_preview->setVisible(!s.cutoutPreview.isNull());
+    m_preview->setContent(s.cutoutPreview, s.style, s.backgroundPreview);
+    const int chosen = int(BackgroundStyles::allCases().indexOf(s.style));
+    if (QAbstractButton* chip = m_styles->button(chosen); chip && !chip->isChecked())
+        chip->setChecked(true);
+    for (QAbstractButton* chip : m_styles->buttons()) {
+        const bool selected = chip->isChecked();
+        chip->setStyleSheet(QStringLiteral("QPushButton { padding: 8px 12px; border-radius: 10px; background: %1;"
+                                           " border: %2px solid %3; color: %4; }")
+                                .arg(selected ? WidgetStyle::rgba(replacementAccent(), 0.15) : QStringLiteral("white"),
+                                     selected ? QStringLiteral("1.5") : QStringLiteral("1"),
+                                     selected ? WidgetStyle::rgba(replacementAccent()) : WidgetStyle::rgba(AppTheme::ink(), 0.12),
+                                     WidgetStyle::rgba(AppTheme::ink())));
+    }
+    m_backgroundPicker->setVisible(s.style == BackgroundStyle::Photo);
+    m_backgroundPicker->setText(ButtonText::escaped(m_model->backgroundPickerTitle()));
+    m_note->setText(m_model->styleNote());
+    m_export->setTitleText(m_model->exportTitle());
+    m_export->setActionDisabled(m_model->isExportDisabled() || s.isLoading);
+
+    const QString result = s.resultPath.value_or(QString());
+    const QString title = m_model->resultTitle();
+    if (result != m_shownResult || (!result.isEmpty() && title != m_shownTitle)) {
+        m_shownResult = result;
+        m_shownTitle = title;
+        delete m_resultCard;
+        m_resultCard = nullptr;
+        if (!result.isEmpty()) {
+            m_resultCard = new ProcessingResultCard({result}, title, s.inputPath,
+                                                    [model = QPointer<BackgroundReplacementModel>(m_model)] {
+                                                        if (model)
+                                                            model->exportResult();
+                                                    },
+                                                    this);
+            m_cardSlot->addWidget(m_resultCard);
+        }
+    }
+    if (s.error && !m_errorView) {
+        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<BackgroundReplacementModel>(m_model)] {
+            if (model)
+                model->dismissError();
+        });
+    }
+}
