@@ -11,7 +11,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
@@ -33,7 +32,7 @@ const EraseToolRow eraseToolRows[] = {
     {SmartEraseTool::move, u"移动", "hand.draw", u"拖动照片查看细节，双指捏合缩放。"},
 };
 
-// The surface in a rounded frame with a faint outline.
+// The surface (which clips itself to rounded corners) with a faint outline around it.
 class EraseSurfaceFrame : public QWidget {
 public:
     explicit EraseSurfaceFrame(QWidget* inner, QWidget* parent) : QWidget(parent)
@@ -54,14 +53,6 @@ protected:
         painter.setPen(QPen(line, 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    }
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 15, 15);
-        if (auto* inner = findChild<QWidget*>())
-            inner->setMask(QRegion(path.toFillPolygon().toPolygon()).translated(-1, -1));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/OutputRun.h"
+#include "Core/Services/RegularFileInput.h"
 #include "Features/Enhancement/SmartErase/SmartEraseService.h"
 #include "Platform/PhotoLibrary/PhotoLibrarySaver.h"
 
@@ -14,6 +15,8 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <cerrno>
 
 namespace {
 
@@ -24,6 +27,16 @@ QImage decodeErasePhoto(const QString& path)
     } catch (const std::exception&) {
         return {};
     }
+}
+
+// A file that cannot be read, named as the user knows it; a file gone away says so.
+QString unreadableMessage(const ProcessingError& error, const QString& shownName)
+{
+    if (!QFileInfo::exists(error.filePath()))
+        return RegularFileInput::refusal(error.filePath(), shownName, ENOENT).errorDescription();
+    ProcessingError named = error;
+    named.setShownFileName(shownName);
+    return named.errorDescription();
 }
 
 } // namespace
@@ -196,11 +209,8 @@ void SmartEraseModel::beginProcessing()
                                 std::rethrow_exception(outcome.error);
                             } catch (const ProcessingError& e) {
                                 // Named by the photo the user chose, not its private copy.
-                                if (ProcessingError::namesFile(e.errorCase()) && e.filePath() == inputPath) {
-                                    ProcessingError named = e;
-                                    named.setShownFileName(inputName);
-                                    message = named.errorDescription();
-                                }
+                                if (e.errorCase() == ProcessingError::Case::UnreadableFile && e.filePath() == inputPath)
+                                    message = unreadableMessage(e, inputName);
                             } catch (...) {
                             }
                             return fail(message);
@@ -283,7 +293,8 @@ void SmartEraseModel::exportResult()
                   this, [this, result](const Saved& saved) {
                       m_state.isExporting = false;
                       if (!saved.readable)
-                          m_state.errorMessage = ProcessingError::unreadableFile(result).errorDescription();
+                          m_state.errorMessage = unreadableMessage(ProcessingError::unreadableFile(result),
+                                                                   QFileInfo(result).fileName());
                       else if (saved.failure)
                           m_state.errorMessage = AppLocalization::string(QStringLiteral("smart-erase.export-failed"));
                       else

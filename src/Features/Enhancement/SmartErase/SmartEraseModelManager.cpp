@@ -244,7 +244,8 @@ void SmartEraseModelManager::failDownload(std::exception_ptr error)
     m_failed = true;
     if (m_reply) {
         m_reply->disconnect(this);
-        m_reply->abort();
+        if (!m_reply->isFinished())
+            m_reply->abort();
         m_reply->deleteLater();
     }
     if (m_download) {

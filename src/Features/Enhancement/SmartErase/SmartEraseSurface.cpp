@@ -335,6 +335,12 @@ void SmartEraseSurface::resizeEvent(QResizeEvent* event)
 void SmartEraseSurface::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    {
+        // Rounded corners, as the frame around the surface draws them.
+        QPainterPath corners;
+        corners.addRoundedRect(QRectF(rect()), 15, 15);
+        painter.setClipPath(corners);
+    }
     painter.fillRect(rect(), palette().color(QPalette::AlternateBase));
     if (m_image.isNull() || m_fitted.isEmpty())
         return;
@@ -361,7 +367,7 @@ void SmartEraseSurface::paintEvent(QPaintEvent*)
     QPainterPath circle;
     circle.addEllipse(QRectF(loupe));
     painter.save();
-    painter.setClipPath(circle);
+    painter.setClipPath(circle, Qt::IntersectClip);
     painter.fillRect(loupe, palette().color(QPalette::AlternateBase));
     const double scale = m_zoom * kLoupeMagnification * m_fitted.width() / std::max(1.0, m_photoSize.width());
     const QSizeF drawn = m_photoSize * scale;

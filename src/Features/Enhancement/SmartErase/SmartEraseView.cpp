@@ -68,7 +68,7 @@ public:
     void setPicture(const QImage& image)
     {
         m_image = image;
-        updateGeometry();
+        fitHeight();
         update();
     }
     const QImage& picture() const { return m_image; }
@@ -80,6 +80,11 @@ public:
     QSize sizeHint() const override { return {400, heightForWidth(400)}; }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        fitHeight();
+    }
     void paintEvent(QPaintEvent*) override
     {
         if (m_image.isNull())
@@ -91,6 +96,14 @@ protected:
     }
 
 private:
+    // As tall as the picture is at this width; no picture, no height.
+    void fitHeight()
+    {
+        const int height = std::max(1, heightForWidth(width()));
+        if (height != minimumHeight())
+            setFixedHeight(height);
+    }
+
     QImage m_image;
 };
 
@@ -235,11 +248,14 @@ QWidget* SmartEraseView::buildResult(QWidget* parent)
 
 void SmartEraseView::scrollTo(QWidget* anchor)
 {
-    // After the layout has placed the newly shown parts.
+    // After the layout has placed the parts just shown or hidden; the anchor goes to the top.
     QTimer::singleShot(0, this, [this, anchor = QPointer<QWidget>(anchor)] {
-        if (!anchor || !m_scroll)
+        if (!anchor || !m_scroll || !m_scroll->widget())
             return;
+        if (QLayout* layout = m_scroll->widget()->layout())
+            layout->activate();
         m_scroll->verticalScrollBar()->setValue(anchor->mapTo(m_scroll->widget(), QPoint(0, 0)).y());
+        m_scroll->ensureWidgetVisible(anchor, 0, 0);
     });
 }
 

@@ -55,7 +55,7 @@ TEST(InpaintingAdapterTest, ContextRegionTable)
         {{4000, 3000}, {1998, 1498, 5, 5}, {1872, 1372, 257, 257}},   // half-pixel centre rounds outward
         {{4000, 3000}, {0, 0, 10, 10}, {0, 0, 133, 133}},             // cut by the corner
         {{1000, 800}, {100, 50, 100, 100}, {22, 0, 256, 228}},        // the worked example
-        {{1000, 800}, {400, 300, 300, 10}, {250, 105, 600, 600}},     // twice the longer side
+        {{1000, 800}, {400, 300, 300, 10}, {250, 5, 600, 600}},       // twice the longer side
         {{128, 128}, {60, 60, 2, 2}, {0, 0, 128, 128}},               // small pictures: all of it
         {{120, 80}, {0, 0, 120, 1}, {0, 0, 120, 80}},
     };

@@ -83,8 +83,14 @@ TEST_F(SmartEraseCanvasTest, ATapPaintsADotWhoseWidthFollowsTheZoom)
     EXPECT_NEAR(mask.strokes[1].width, 0.02, 1e-12);
 
     // A double click is two dots and does not zoom.
-    QTest::mouseDClick(surface(), Qt::LeftButton, {}, centre() + QPoint(10, 0));
-    EXPECT_GE(mask.strokes.size(), 4);
+    const QPoint at = centre() + QPoint(10, 0);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, surface()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(surface(), &event);
+    }
+    EXPECT_EQ(mask.strokes.size(), 4);
     EXPECT_EQ(surface()->zoomText(), QStringLiteral("300%"));
 }
 

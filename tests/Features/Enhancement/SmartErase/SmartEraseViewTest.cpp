@@ -215,13 +215,13 @@ TEST_F(SmartEraseViewTest, ARunIsRecordedComparedContinuedAndSaved)
     run(); // the same again: a second file and record
     EXPECT_EQ(records().size(), 2);
 
-    find<QPushButton>(QStringLiteral("smart-erase-save"))->click();
+    find<QAbstractButton>(QStringLiteral("smart-erase-save"))->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isExporting; }, 20000));
     EXPECT_EQ(saved, QStringList{s().resultPath});
     EXPECT_EQ(alertText(), QStringLiteral("The new picture was saved to your photo library."));
     dismissAlert();
     saveFailure = QStringLiteral("refused");
-    find<QPushButton>(QStringLiteral("smart-erase-save"))->click();
+    find<QAbstractButton>(QStringLiteral("smart-erase-save"))->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isExporting; }, 20000));
     EXPECT_EQ(alertText(), QStringLiteral("The picture couldn't be saved to your photo library."));
     dismissAlert();
@@ -248,10 +248,17 @@ TEST_F(SmartEraseViewTest, ADeletedResultIsNoLongerShownContinuedOrSaved)
     find<QPushButton>(QStringLiteral("smart-erase-continue"))->click();
     QTest::qWait(200);
     EXPECT_NE(s().inputPath, result);
-    find<QPushButton>(QStringLiteral("smart-erase-save"))->click();
+    find<QAbstractButton>(QStringLiteral("smart-erase-save"))->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isExporting; }, 20000));
     EXPECT_TRUE(saved.isEmpty());
     EXPECT_TRUE(alertText().contains(QFileInfo(result).fileName())) << alertText().toStdString();
+    dismissAlert();
+
+    // The photo itself gone before a run: the refusal names the photo the user picked.
+    ASSERT_TRUE(QFile::remove(s().inputPath));
+    run();
+    EXPECT_TRUE(alertText().contains(QStringLiteral("scripted"))) << alertText().toStdString();
+    EXPECT_EQ(records().size(), 1);
 }
 
 TEST_F(SmartEraseViewTest, ARefusedHistoryShowsTheErrorAndNoResult)
@@ -291,5 +298,6 @@ TEST_F(SmartEraseViewTest, TheShippedModelErasesTheDisc)
     ASSERT_EQ(result.size(), QSize(480, 320));
     // The dark disc is gone: the centre is one of the stripes' colours.
     EXPECT_GT(qGray(result.pixel(240, 160)), 120);
+    QTest::qWait(100); // the scroll to the result
     saveScreenshot(view.get(), QStringLiteral("smart-erase-classical-result"));
 }
