@@ -3,8 +3,8 @@
 //       rasterises N generated strokes at W × H (the mask of a run); prints the time and the white
 //       pixels; --draw writes the same strokes as ImageMagick drawing primitives
 //   --generate=FILE --width=W --height=H          a generated texture photo (PNG), the truth
-//   --hole=small|medium|large --width=W --height=H --out=PNG
-//       a mask with round holes of 0.5 %, 2 % and 5 % of the longer side in radius
+//   --hole=small|medium|large --width=W --height=H --out=PNG [--count=1…3]
+//       a mask with (three) round holes of 0.5 %, 2 % and 5 % of the longer side in radius
 //   --erase=PHOTO --mask=MASK --out=PNG          one erase: load (decode and mask) and fill times
 //   --error=TRUTH --result=PNG --mask=MASK       the mean absolute error inside the holes (0–255)
 #include "BenchScratch.h"
@@ -107,7 +107,7 @@ int generateTexture(const QString& path, int width, int height)
     return image.save(path) ? 0 : 1;
 }
 
-int writeHoles(const QString& size, int width, int height, const QString& out)
+int writeHoles(const QString& size, int width, int height, const QString& out, int count)
 {
     const double longer = std::max(width, height);
     const double radius = longer * (size == u"small" ? 0.005 : size == u"medium" ? 0.02 : 0.05);
@@ -117,7 +117,8 @@ int writeHoles(const QString& size, int width, int height, const QString& out)
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
     // Three holes, in the middle and near two corners.
-    for (const QPointF& at : {QPointF(0.5, 0.5), QPointF(0.2, 0.25), QPointF(0.8, 0.75)})
+    const QList<QPointF> places{QPointF(0.5, 0.5), QPointF(0.2, 0.25), QPointF(0.8, 0.75)};
+    for (const QPointF& at : places.mid(0, std::clamp(count, 1, 3)))
         painter.drawEllipse(QPointF(at.x() * width, at.y() * height), radius, radius);
     painter.end();
     return mask.save(out) ? 0 : 1;
@@ -144,7 +145,8 @@ int eraseBench(const QString& photo, const QString& maskPath, const QString& out
             for (int x = i * mask.width() / holes; x < (i + 1) * mask.width() / holes; ++x)
                 to[x] = from[x];
         }
-        result = InpaintingAdapter::render(result, one, InpaintingModelLoader::resourceModelPath());
+        if (SmartEraseMaskRaster::hasSelection(one))
+            result = InpaintingAdapter::render(result, one, InpaintingModelLoader::resourceModelPath());
     }
     const double fill = timer.nsecsElapsed() / 1e6;
     std::printf("load %.0f ms, fill %.0f ms\n", load, fill);
@@ -184,7 +186,7 @@ int main(int argc, char** argv)
         return benchScratch.runDefaultCase({
             {{"self", "--strokes=200", "--width=4000", "--height=3000"}},
             {{"self", "--generate={}/truth.png", "--width=2000", "--height=1500"}},
-            {{"self", "--hole=medium", "--width=2000", "--height=1500", "--out={}/mask.png"}},
+            {{"self", "--hole=medium", "--width=2000", "--height=1500", "--out={}/mask.png", "--count=1"}},
             {{"self", "--erase={}/truth.png", "--mask={}/mask.png", "--out={}/erased.png"}},
             {{"self", "--error={}/truth.png", "--result={}/erased.png", "--mask={}/mask.png"}},
         });
@@ -201,7 +203,8 @@ int main(int argc, char** argv)
         if (const QString file = benchOption(argc, argv, "--generate"); !file.isEmpty())
             return generateTexture(file, width, height);
         if (const QString size = benchOption(argc, argv, "--hole"); !size.isEmpty())
-            return writeHoles(size, width, height, benchOption(argc, argv, "--out"));
+            return writeHoles(size, width, height, benchOption(argc, argv, "--out"),
+                              benchOption(argc, argv, "--count").isEmpty() ? 3 : benchOption(argc, argv, "--count").toInt());
         if (const QString photo = benchOption(argc, argv, "--erase"); !photo.isEmpty())
             return eraseBench(photo, benchOption(argc, argv, "--mask"), benchOption(argc, argv, "--out"));
         if (const QString truth = benchOption(argc, argv, "--error"); !truth.isEmpty())

@@ -103,8 +103,17 @@ void SmartEraseModel::load(const PhotoPickerItemPtr& item)
     const bool started = m_import.startPhoto<LoadOutcome>(
         this, item, QStringLiteral("smart-erase-input"), QStringLiteral("jpg"),
         [](const QString& copy, LoadOutcome& outcome) {
-            outcome.image = decodeErasePhoto(copy);
-            if (outcome.image.isNull())
+            try {
+                outcome.image = ImageFileRenderer::normalizedImage(copy);
+            } catch (const ProcessingError& e) {
+                // A picture over the pixel limit says so; anything else is no usable photo.
+                if (e.refusedPixelSize().isValid()) {
+                    outcome.error = e;
+                    outcome.error->setShownFileName(outcome.name);
+                }
+            } catch (const std::exception&) {
+            }
+            if (outcome.image.isNull() && !outcome.error)
                 outcome.error = ProcessingError::mediaNotAvailable();
         },
         [this](const LoadOutcome& outcome) {

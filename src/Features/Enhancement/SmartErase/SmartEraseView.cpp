@@ -67,7 +67,11 @@ public:
     }
     void setPicture(const QImage& image)
     {
-        m_image = image;
+        // A reduced copy: a large result is not scaled down again on every paint.
+        constexpr int maxSide = 2048;
+        m_image = std::max(image.width(), image.height()) > maxSide
+            ? image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+            : image;
         fitHeight();
         update();
     }
