@@ -23,7 +23,7 @@ timed() { local out="$1"; shift; /usr/bin/time -f "%e %M" -o "$work/t" "$@" > "$
 
 echo "== 200 strokes at 8000 × 6000"
 read -r ours_s ours_kb < <(timed "$work/ours.txt" "$bench" --strokes=200 --width=8000 --height=6000 --draw="$work/strokes.mvg" --out="$work/ours.png")
-ours_white=$(awk '{print $4}' "$work/ours.txt")
+ours_white=$(awk '{print $3}' "$work/ours.txt")
 read -r im_s im_kb < <(timed /dev/null "$magick" -size 8000x6000 xc:black +antialias -draw "$(cat "$work/strokes.mvg")" -colorspace gray -depth 8 "$work/magick.png")
 im_white=$("$magick" "$work/magick.png" -threshold 50% -format '%[fx:round(mean*w*h)]' info:)
 awk -v os="$ours_s" -v ok="$ours_kb" -v ow="$ours_white" -v ms="$im_s" -v mk="$im_kb" -v mw="$im_white" -v raster="$(cat "$work/ours.txt")" 'BEGIN {

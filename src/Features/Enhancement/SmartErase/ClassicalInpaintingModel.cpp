@@ -12,6 +12,8 @@ namespace {
 
 // Shift-map needs room to find patches; on a sliver the fast method is the only sensible one.
 constexpr int kShiftMapMinimumSide = 16;
+// The least context kept around a hole's box on each side, in canvas pixels.
+constexpr int kNeighbourhoodMargin = 48;
 
 cv::Mat fillMatOf(QImage& image, int type)
 {
@@ -77,22 +79,34 @@ QImage ClassicalInpaintingModel::fill(const QImage& picture, const QImage& mask,
     if (area.isEmpty())
         return result;
     const QImage greyMask = mask.convertToFormat(QImage::Format_Grayscale8);
-    const cv::Rect roi(area.x(), area.y(), area.width(), area.height());
+    cv::Mat marks;
+    cv::threshold(fillMatOf(greyMask, CV_8UC1)(cv::Rect(area.x(), area.y(), area.width(), area.height())), marks, 127,
+                  255, cv::THRESH_BINARY);
+    if (cv::countNonZero(marks) == 0)
+        return result;
+    // The fill's cost grows with the pixels it searches: a small hole on a large canvas (a short
+    // stroke whose region was scaled up) searches its own neighbourhood, which is also where
+    // the best patches for it lie.
+    const cv::Rect box = cv::boundingRect(marks);
+    const int margin = std::max({box.width, box.height, kNeighbourhoodMargin});
+    const cv::Rect local = (box - cv::Point(margin, margin) + cv::Size(2 * margin, 2 * margin))
+        & cv::Rect(0, 0, area.width(), area.height());
+    const cv::Rect roi = local + cv::Point(area.x(), area.y());
     cv::Mat whole = fillMatOf(result, CV_8UC3);
     cv::Mat region = whole(roi);
-    cv::Mat hole;
-    cv::threshold(fillMatOf(greyMask, CV_8UC1)(roi), hole, 127, 255, cv::THRESH_BINARY);
+    cv::Mat hole = marks(local);
     const int holePixels = cv::countNonZero(hole);
-    // Nothing to fill, or nothing to fill it from.
-    if (holePixels == 0 || holePixels == int(hole.total()))
+    // Nothing to fill it from.
+    if (holePixels == int(hole.total()))
         return result;
+    const QRect searched(roi.x, roi.y, roi.width, roi.height);
 
     cv::Mat distance;
     cv::distanceTransform(hole, distance, cv::DIST_L2, cv::DIST_MASK_PRECISE);
     double widest = 0;
     cv::minMaxLoc(distance, nullptr, &widest);
     cv::Mat filled;
-    if (widest <= thinHoleRadius || area.width() < kShiftMapMinimumSide || area.height() < kShiftMapMinimumSide) {
+    if (widest <= thinHoleRadius || searched.width() < kShiftMapMinimumSide || searched.height() < kShiftMapMinimumSide) {
         cv::inpaint(region, hole, filled, thinHoleRadius, cv::INPAINT_TELEA);
     } else {
         // Shift-map compares colours as the library's own channel order; its mask marks the

@@ -124,7 +124,7 @@ SmartEraseCanvas::SmartEraseCanvas(QWidget* parent) : QWidget(parent)
     m_preview = new EraseBrushPreview([this] { return m_brushWidth; }, this);
     size->addWidget(m_preview);
     m_slider = new QSlider(Qt::Horizontal, this);
-    m_slider->setObjectName(QStringLiteral("智能消除笔刷"));
+    m_slider->setObjectName(L10N_VERBATIM("智能消除笔刷")); // an identifier, never shown
     m_slider->setAccessibleName(AppLocalization::string(QStringLiteral("笔刷大小")));
     m_slider->setRange(brushSliderSteps(minimumBrushWidth), brushSliderSteps(maximumBrushWidth));
     m_slider->setSingleStep(1);

@@ -5,12 +5,14 @@
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ImageFileRenderer.h"
+#include "Core/Services/ImageFileWriter.h"
 #include "Core/Services/OutputRun.h"
 #include "Core/Services/RegularFileInput.h"
 #include "Features/Enhancement/SmartErase/SmartEraseService.h"
 #include "Platform/PhotoLibrary/PhotoLibrarySaver.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -76,6 +78,24 @@ SmartEraseModel::SmartEraseModel(std::shared_ptr<PhotoPicker> picker, Environmen
 
 // Running jobs hold the working folder; it goes with the last of them.
 SmartEraseModel::~SmartEraseModel() = default;
+
+void SmartEraseModel::prepareTestingPreset()
+{
+    if (!m_state.inputImage.isNull() || !QCoreApplication::arguments().contains(QStringLiteral("-ui-testing-smart-erase-ready"))
+        || !m_import.ensureFolder())
+        return;
+    QImage picture(120, 80, QImage::Format_RGB32);
+    picture.fill(QColor(48, 176, 199)); // the system teal
+    const QString path = QDir(m_import.folderPath()).filePath(QStringLiteral("smart-erase-ui-test.jpg"));
+    try {
+        ImageFileWriter::write(picture, StillImageFormat::Jpeg, 100, path);
+    } catch (const std::exception&) {
+        return;
+    }
+    showPhoto(path, QFileInfo(path).fileName(), picture);
+    m_state.mask.commit({{{0.5, 0.5}}, defaultBrushWidth, false});
+    changed();
+}
 
 void SmartEraseModel::pickPhoto()
 {

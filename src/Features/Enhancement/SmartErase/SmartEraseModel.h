@@ -63,6 +63,10 @@ public:
     const State& state() const { return m_state; }
     QString workingFolderPath() const { return m_import.folderPath(); }
 
+    // With the launch argument "-ui-testing-smart-erase-ready" and no photo yet: a prepared
+    // 120 × 80 picture with one brush dot in its middle, ready to erase without a pick.
+    void prepareTestingPreset();
+
     void pickPhoto();
     void dropFiles(const QStringList& paths);
     void load(const PhotoPickerItemPtr& item);

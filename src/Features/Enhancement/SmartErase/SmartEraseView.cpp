@@ -135,6 +135,12 @@ void SmartEraseView::initialise()
     render();
 }
 
+void SmartEraseView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_model->prepareTestingPreset();
+}
+
 void SmartEraseView::build()
 {
     QWidget* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("smart-erase-scroll"));

@@ -28,6 +28,9 @@ public:
     SmartEraseCanvas* canvas() const { return m_canvas; }
     QMessageBox* alert() const { return m_alert; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void initialise();
     void build();
