@@ -50,6 +50,8 @@ packages=(
   # benchmarks: the long image, collage, grid tiles and icon package beside ImageMagick, and
   # the icon file checked with icotool
   icoutils
+  # benchmarks: erasing beside G'MIC's patch-based inpainting on the same picture and mask
+  gmic
   # running the window without a display (tests, screenshots)
   xvfb xauth
   # tests: chattr makes a file that even root cannot remove

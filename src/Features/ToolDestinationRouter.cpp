@@ -26,6 +26,7 @@
 #include "Features/Enhancement/LivePhotoToolView.h"
 #include "Features/Enhancement/Privacy/ImageWatermarkPrivacyView.h"
 #include "Features/Enhancement/Privacy/PrivacyRedactionView.h"
+#include "Features/Enhancement/SmartErase/SmartEraseView.h"
 #include "Features/Documents/ImageToPDFView.h"
 #include "Features/Documents/PDFSignatureWatermarkView.h"
 #include "Features/Documents/PDFPageOrganizerView.h"
@@ -103,7 +104,7 @@ const QList<Row>& table()
         {QStringLiteral("grid-slice"), [](QWidget* p) -> QWidget* { return new GridSliceView(p); }},
         {QStringLiteral("privacy-redaction"), [](QWidget* p) -> QWidget* { return new PrivacyRedactionView(QString(), p); }},
         {QStringLiteral("image-annotation"), [](QWidget* p) -> QWidget* { return new ImageAnnotationView(QString(), p); }},
-        {QStringLiteral("smart-erase"), {}},
+        {QStringLiteral("smart-erase"), [](QWidget* p) -> QWidget* { return new SmartEraseView(p); }},
         {QStringLiteral("collage"), [](QWidget* p) -> QWidget* { return new CollageView(p); }},
         {QStringLiteral("video-slimming"), [](QWidget* p) -> QWidget* { return new VideoSlimmingView(p); }},
         {QStringLiteral("live-photo"), [](QWidget* p) -> QWidget* { return new LivePhotoToolView(p); }},

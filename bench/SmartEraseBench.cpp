@@ -1,0 +1,218 @@
+// The erase tool, one measure per process. Driven by bench/smart-erase-vs-tools.sh:
+//   --strokes=N --width=W --height=H [--draw=FILE] [--out=PNG]
+//       rasterises N generated strokes at W × H (the mask of a run); prints the time and the white
+//       pixels; --draw writes the same strokes as ImageMagick drawing primitives
+//   --generate=FILE --width=W --height=H          a generated texture photo (PNG), the truth
+//   --hole=small|medium|large --width=W --height=H --out=PNG [--count=1…3]
+//       a mask with (three) round holes of 0.5 %, 2 % and 5 % of the longer side in radius
+//   --erase=PHOTO --mask=MASK --out=PNG          one erase: load (decode and mask) and fill times
+//   --error=TRUTH --result=PNG --mask=MASK       the mean absolute error inside the holes (0–255)
+#include "BenchScratch.h"
+#include "BenchTimedApplication.h"
+#include "Core/Services/ImageFileRenderer.h"
+#include "Features/Enhancement/SmartErase/InpaintingAdapter.h"
+#include "Features/Enhancement/SmartErase/SmartEraseMaskRaster.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTextStream>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+SmartEraseMask benchStrokes(int count)
+{
+    QRandomGenerator random(23);
+    const auto unit = [&random](double low, double high) { return low + (high - low) * random.generateDouble(); };
+    SmartEraseMask mask;
+    for (int i = 0; i < count; ++i) {
+        SmartEraseStroke stroke;
+        stroke.width = unit(0.004, 0.03);
+        stroke.isEraser = i % 10 == 9;
+        QPointF p(unit(0.05, 0.95), unit(0.05, 0.95));
+        const int points = 2 + int(random.bounded(12));
+        for (int k = 0; k < points; ++k) {
+            stroke.points.append({p.x(), p.y()});
+            p += QPointF(unit(-0.03, 0.03), unit(-0.03, 0.03));
+        }
+        mask.commit(stroke);
+    }
+    return mask;
+}
+
+qint64 whitePixels(const QImage& raster)
+{
+    qint64 count = 0;
+    for (int y = 0; y < raster.height(); ++y) {
+        const uchar* row = raster.constScanLine(y);
+        for (int x = 0; x < raster.width(); ++x)
+            count += row[x] >= 128;
+    }
+    return count;
+}
+
+int rasterBench(int count, int width, int height, const QString& draw, const QString& out)
+{
+    const SmartEraseMask mask = benchStrokes(count);
+    QElapsedTimer timer;
+    timer.start();
+    const QImage raster = SmartEraseMaskRaster::maskImage({width, height}, mask);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    std::printf("%.1f ms %lld white\n", ms, qlonglong(whitePixels(raster)));
+    if (!out.isEmpty())
+        raster.save(out);
+    if (draw.isEmpty())
+        return 0;
+    QFile file(draw);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 1;
+    QTextStream text(&file);
+    const double longer = std::max(width, height);
+    for (const SmartEraseStroke& stroke : mask.strokes) {
+        const char* colour = stroke.isEraser ? "black" : "white";
+        const double lw = std::max(stroke.width * longer, 1.0);
+        text << "stroke " << colour << " fill none stroke-width " << lw << " stroke-linecap round stroke-linejoin round polyline";
+        for (const SmartEraseStroke::Point& p : stroke.points)
+            text << ' ' << p.x * width << ',' << p.y * height;
+        const double cx = stroke.points.first().x * width;
+        const double cy = stroke.points.first().y * height;
+        text << "\nstroke none fill " << colour << " circle " << cx << ',' << cy << ' ' << cx + lw / 2 << ',' << cy << '\n';
+    }
+    return 0;
+}
+
+// Bricks with mortar and grain: edges to continue and texture to copy.
+int generateTexture(const QString& path, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(5);
+    const int brickW = std::max(16, width / 40);
+    const int brickH = std::max(8, brickW / 2);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const int course = y / brickH;
+        for (int x = 0; x < width; ++x) {
+            const int shifted = x + (course % 2) * brickW / 2;
+            const bool mortar = y % brickH < 2 || shifted % brickW < 2;
+            const int grain = int(random.bounded(24));
+            const int tone = (course * 37 + shifted / brickW * 53) % 40;
+            row[x] = mortar ? qRgb(200 + grain / 2, 196 + grain / 2, 188 + grain / 2)
+                            : qRgb(150 + tone + grain, 70 + tone / 2 + grain / 2, 50 + grain / 2);
+        }
+    }
+    return image.save(path) ? 0 : 1;
+}
+
+int writeHoles(const QString& size, int width, int height, const QString& out, int count)
+{
+    const double longer = std::max(width, height);
+    const double radius = longer * (size == u"small" ? 0.005 : size == u"medium" ? 0.02 : 0.05);
+    QImage mask(width, height, QImage::Format_Grayscale8);
+    mask.fill(0);
+    QPainter painter(&mask);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    // Three holes, in the middle and near two corners.
+    const QList<QPointF> places{QPointF(0.5, 0.5), QPointF(0.2, 0.25), QPointF(0.8, 0.75)};
+    for (const QPointF& at : places.mid(0, std::clamp(count, 1, 3)))
+        painter.drawEllipse(QPointF(at.x() * width, at.y() * height), radius, radius);
+    painter.end();
+    return mask.save(out) ? 0 : 1;
+}
+
+int eraseBench(const QString& photo, const QString& maskPath, const QString& out)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QImage picture = ImageFileRenderer::normalizedImage(photo);
+    const QImage mask = QImage(maskPath).convertToFormat(QImage::Format_Grayscale8);
+    const double load = timer.nsecsElapsed() / 1e6;
+    timer.restart();
+    // Each hole is one run of the tool, as a user would erase them one after another.
+    QImage result = picture;
+    const int holes = 3;
+    for (int i = 0; i < holes; ++i) {
+        QImage one(mask.size(), QImage::Format_Grayscale8);
+        one.fill(0);
+        // Split by which hole a pixel belongs to: the holes lie in separate thirds of the width.
+        for (int y = 0; y < mask.height(); ++y) {
+            const uchar* from = mask.constScanLine(y);
+            uchar* to = one.scanLine(y);
+            for (int x = i * mask.width() / holes; x < (i + 1) * mask.width() / holes; ++x)
+                to[x] = from[x];
+        }
+        if (SmartEraseMaskRaster::hasSelection(one))
+            result = InpaintingAdapter::render(result, one, InpaintingModelLoader::resourceModelPath());
+    }
+    const double fill = timer.nsecsElapsed() / 1e6;
+    std::printf("load %.0f ms, fill %.0f ms\n", load, fill);
+    return result.save(out) ? 0 : 1;
+}
+
+int errorBench(const QString& truthPath, const QString& resultPath, const QString& maskPath)
+{
+    const QImage truth = QImage(truthPath).convertToFormat(QImage::Format_RGB32);
+    const QImage result = QImage(resultPath).convertToFormat(QImage::Format_RGB32);
+    const QImage mask = QImage(maskPath).convertToFormat(QImage::Format_Grayscale8);
+    if (truth.size() != result.size() || truth.size() != mask.size())
+        return 1;
+    double sum = 0;
+    qint64 n = 0;
+    for (int y = 0; y < truth.height(); ++y) {
+        const auto* t = reinterpret_cast<const QRgb*>(truth.constScanLine(y));
+        const auto* r = reinterpret_cast<const QRgb*>(result.constScanLine(y));
+        const uchar* m = mask.constScanLine(y);
+        for (int x = 0; x < truth.width(); ++x) {
+            if (m[x] < 128)
+                continue;
+            sum += (std::abs(qRed(t[x]) - qRed(r[x])) + std::abs(qGreen(t[x]) - qGreen(r[x])) + std::abs(qBlue(t[x]) - qBlue(r[x]))) / 3.0;
+            ++n;
+        }
+    }
+    std::printf("%.1f\n", n ? sum / n : 0.0);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    BenchScratch benchScratch;
+    if (argc == 1)
+        return benchScratch.runDefaultCase({
+            {{"self", "--strokes=200", "--width=4000", "--height=3000"}},
+            {{"self", "--generate={}/truth.png", "--width=2000", "--height=1500"}},
+            {{"self", "--hole=medium", "--width=2000", "--height=1500", "--out={}/mask.png", "--count=1"}},
+            {{"self", "--erase={}/truth.png", "--mask={}/mask.png", "--out={}/erased.png"}},
+            {{"self", "--error={}/truth.png", "--result={}/erased.png", "--mask={}/mask.png"}},
+        });
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchTimedApplication app(argc, argv);
+    SharedImageProcessingContext::installImageAllocationLimit();
+    const int width = benchOption(argc, argv, "--width").toInt();
+    const int height = benchOption(argc, argv, "--height").toInt();
+    try {
+        if (const QString n = benchOption(argc, argv, "--strokes"); !n.isEmpty())
+            return rasterBench(n.toInt(), width, height, benchOption(argc, argv, "--draw"), benchOption(argc, argv, "--out"));
+        if (const QString file = benchOption(argc, argv, "--generate"); !file.isEmpty())
+            return generateTexture(file, width, height);
+        if (const QString size = benchOption(argc, argv, "--hole"); !size.isEmpty())
+            return writeHoles(size, width, height, benchOption(argc, argv, "--out"),
+                              benchOption(argc, argv, "--count").isEmpty() ? 3 : benchOption(argc, argv, "--count").toInt());
+        if (const QString photo = benchOption(argc, argv, "--erase"); !photo.isEmpty())
+            return eraseBench(photo, benchOption(argc, argv, "--mask"), benchOption(argc, argv, "--out"));
+        if (const QString truth = benchOption(argc, argv, "--error"); !truth.isEmpty())
+            return errorBench(truth, benchOption(argc, argv, "--result"), benchOption(argc, argv, "--mask"));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "failed: %s\n", e.what());
+        return 1;
+    }
+    std::fprintf(stderr, "usage: see the comment at the top of SmartEraseBench.cpp\n");
+    return 2;
+}

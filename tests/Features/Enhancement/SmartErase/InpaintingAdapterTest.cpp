@@ -1,0 +1,220 @@
+#include "Features/Enhancement/SmartErase/InpaintingAdapter.h"
+
+#include "ConstantFillModel.h"
+#include "Features/Enhancement/SmartErase/ClassicalInpaintingModel.h"
+#include "Features/Enhancement/SmartErase/SmartEraseMask.h"
+#include "Features/Enhancement/SmartErase/SmartEraseMaskRaster.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage adapterMask(const QSize& size, const QRect& marked)
+{
+    QImage mask(size, QImage::Format_Grayscale8);
+    mask.fill(0);
+    QPainter(&mask).fillRect(marked, Qt::white);
+    return mask;
+}
+
+// Stripes a hole can be filled from: any patch of them is a perfect answer.
+QImage adapterStripes(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB888);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixelColor(x, y, (x / 8) % 2 ? QColor(200, 60, 40) : QColor(30, 160, 90));
+    return image;
+}
+
+SmartEraseError::Case adapterErrorCase(const std::function<void()>& run)
+{
+    try {
+        run();
+    } catch (const SmartEraseError& e) {
+        return e.errorCase();
+    }
+    ADD_FAILURE() << "no SmartEraseError";
+    return SmartEraseError::Case::modelUnavailable;
+}
+
+} // namespace
+
+TEST(InpaintingAdapterTest, ContextRegionTable)
+{
+    struct Case {
+        QSize picture;
+        QRect marked;
+        QRect region;
+    };
+    const QList<Case> cases{
+        {{4000, 3000}, {1995, 1495, 10, 10}, {1872, 1372, 256, 256}}, // centred square
+        {{4000, 3000}, {1998, 1498, 5, 5}, {1872, 1372, 257, 257}},   // half-pixel centre rounds outward
+        {{4000, 3000}, {0, 0, 10, 10}, {0, 0, 133, 133}},             // cut by the corner
+        {{1000, 800}, {100, 50, 100, 100}, {22, 0, 256, 228}},        // the worked example
+        {{1000, 800}, {400, 300, 300, 10}, {250, 5, 600, 600}},       // twice the longer side
+        {{128, 128}, {60, 60, 2, 2}, {0, 0, 128, 128}},               // small pictures: all of it
+        {{120, 80}, {0, 0, 120, 1}, {0, 0, 120, 80}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(InpaintingAdapter::contextRegion(adapterMask(c.picture, c.marked)), c.region) << c.marked.x();
+
+    // A stroke from corner to corner spans the picture: all of it is context.
+    SmartEraseMask diagonal;
+    diagonal.commit({{{0, 0}, {1, 1}}, 0.01, false});
+    EXPECT_EQ(InpaintingAdapter::contextRegion(SmartEraseMaskRaster::maskImage({900, 600}, diagonal)), QRect(0, 0, 900, 600));
+}
+
+TEST(InpaintingAdapterTest, FittedRectangleLetterboxesTheRegion)
+{
+    EXPECT_EQ(InpaintingAdapter::fittedRect({256, 228}, {512, 512}), QRectF(0, 28, 512, 456));
+    EXPECT_EQ(InpaintingAdapter::fittedRect({133, 133}, {512, 512}), QRectF(0, 0, 512, 512));
+    const QRectF wide = InpaintingAdapter::fittedRect({600, 300}, {512, 512});
+    EXPECT_DOUBLE_EQ(wide.top(), 128);
+    EXPECT_DOUBLE_EQ(wide.height(), 256);
+}
+
+TEST(InpaintingAdapterTest, MasksWithNothingOrEverythingMarkedAreRefused)
+{
+    const ConstantFillModel model;
+    const QImage photo = adapterStripes({300, 200});
+    EXPECT_EQ(adapterErrorCase([&] { InpaintingAdapter::render(photo, adapterMask({300, 200}, {}), model); }),
+              SmartEraseError::Case::emptyMask);
+    EXPECT_EQ(adapterErrorCase([&] { InpaintingAdapter::render(photo, adapterMask({300, 200}, {0, 0, 300, 200}), model); }),
+              SmartEraseError::Case::invalidMask);
+    EXPECT_EQ(adapterErrorCase([&] { InpaintingAdapter::render(photo, adapterMask({30, 20}, {1, 1, 2, 2}), model); }),
+              SmartEraseError::Case::invalidMask); // not the photo's size
+    EXPECT_EQ(adapterErrorCase([&] { InpaintingAdapter::render(QImage(), QImage(), model); }), SmartEraseError::Case::invalidMask);
+}
+
+TEST(InpaintingAdapterTest, OnlyMarkedPixelsChangeAndDeepInsideIsTheModelsPatch)
+{
+    const ConstantFillModel model(QColor(255, 0, 255));
+    const QImage photo = adapterStripes({1000, 800}).convertToFormat(QImage::Format_RGB888);
+    const QImage mask = adapterMask(photo.size(), {100, 50, 100, 100});
+    const QImage result = InpaintingAdapter::render(photo, mask, model).convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(result.size(), photo.size());
+
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            if (qGray(mask.pixel(x, y)) == 0 && result.pixel(x, y) != photo.pixel(x, y))
+                FAIL() << "unmarked pixel changed at " << x << "," << y;
+    EXPECT_EQ(result.pixelColor(150, 100), QColor(255, 0, 255));
+    // Along the inner edge the photo and the patch mix.
+    const QColor edge = result.pixelColor(100, 100);
+    EXPECT_NE(edge, QColor(255, 0, 255));
+    EXPECT_NE(edge, photo.pixelColor(100, 100));
+
+    // The model saw the region letterboxed with black bars that its mask keeps.
+    const InpaintingModel::Request request = model.lastRequest();
+    EXPECT_EQ(request.content, QRectF(0, 28, 512, 456));
+    const QImage modelMask = request.inputs.value(QStringLiteral("mask"));
+    EXPECT_EQ(modelMask.format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(qGray(modelMask.pixel(256, 10)), 0);
+    EXPECT_EQ(qGray(modelMask.pixel(256, 150)), 255);
+    EXPECT_EQ(request.inputs.value(QStringLiteral("image")).pixelColor(256, 10), QColor(Qt::black));
+}
+
+TEST(InpaintingAdapterTest, PatchIsTakenFromTheExactFittedRectangle)
+{
+    // A model that answers white in the picture and keeps the bars black: a patch cut with its
+    // edges rounded outward would darken the photo where a stroke meets its edge.
+    class BarKeepingModel : public ConstantFillModel {
+    public:
+        BarKeepingModel() : ConstantFillModel(Qt::white) {}
+        QHash<QString, QImage> predict(const Request& request) const override
+        {
+            QImage out = ConstantFillModel::predict(request).value(QStringLiteral("output"));
+            QPainter painter(&out);
+            painter.fillRect(QRectF(0, 0, 512, request.content.top()), Qt::black);
+            return {{QStringLiteral("output"), out}};
+        }
+    };
+    const BarKeepingModel model;
+    // White photo, white patch: any grey in the result came from a bar.
+    QImage photo(1000, 900, QImage::Format_RGB888);
+    photo.fill(Qt::white);
+    // A stroke along the top edge: its region, cut by the edge, lies on fractional bars.
+    const QImage mask = adapterMask(photo.size(), {400, 0, 150, 40});
+    const QRect region = InpaintingAdapter::contextRegion(mask);
+    const QRectF fitted = InpaintingAdapter::fittedRect(region.size(), {512, 512});
+    ASSERT_NE(fitted.top(), std::floor(fitted.top())) << "the case needs a fractional bar";
+    const QImage result = InpaintingAdapter::render(photo, mask, model);
+    for (int x = 410; x < 540; ++x)
+        EXPECT_GE(qGray(result.pixel(x, 0)), 235) << x;
+}
+
+TEST(InpaintingAdapterTest, ModelFilesThatDoNotFitAreUnavailable)
+{
+    QTemporaryDir dir;
+    const QImage photo = adapterStripes({300, 200});
+    const QImage mask = adapterMask(photo.size(), {100, 80, 20, 20});
+    const QString renamedInput = dir.filePath(QStringLiteral("picture.model"));
+    writeModelFile(renamedInput, QStringLiteral("classical"), QStringLiteral("picture"));
+    const QString renamedOutput = dir.filePath(QStringLiteral("result.model"));
+    writeModelFile(renamedOutput, QStringLiteral("classical"), QStringLiteral("image"), QStringLiteral("result"));
+    const QString unknownKind = dir.filePath(QStringLiteral("kind.model"));
+    writeModelFile(unknownKind, QStringLiteral("no-such-network"));
+    const QString garbled = dir.filePath(QStringLiteral("garbled.model"));
+    {
+        QFile file(garbled);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"kind\": \"classical\", \"inputs\": [{\"name\": \"image\", \"width\": 99999");
+    }
+    for (const QString& path : {renamedInput, renamedOutput, unknownKind, garbled, dir.filePath(QStringLiteral("missing"))})
+        EXPECT_EQ(adapterErrorCase([&] { InpaintingAdapter::render(photo, mask, path); }), SmartEraseError::Case::modelUnavailable)
+            << path.toStdString();
+}
+
+TEST(InpaintingAdapterTest, ShippedModelFillsFromTheSurroundings)
+{
+    const std::unique_ptr<InpaintingModel> model = InpaintingModelLoader::load(InpaintingModelLoader::resourceModelPath());
+    ASSERT_TRUE(model);
+    const InpaintingModel::ImageInput image{QStringLiteral("image"), 512, 512, InpaintingModel::PixelFormat::rgb};
+    EXPECT_EQ(model->imageInput(QStringLiteral("image")), image);
+    EXPECT_EQ(model->imageInput(QStringLiteral("mask"))->format, InpaintingModel::PixelFormat::grey);
+
+    // A round hole in stripes comes back as stripes; the rest is the photo.
+    const QImage photo = adapterStripes({400, 300});
+    QImage mask(photo.size(), QImage::Format_Grayscale8);
+    mask.fill(0);
+    {
+        QPainter painter(&mask);
+        painter.setBrush(Qt::white);
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPointF(200, 150), 30, 30);
+    }
+    const QImage result = InpaintingAdapter::render(photo, mask, InpaintingModelLoader::resourceModelPath());
+    double error = 0;
+    int holes = 0;
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            if (qGray(mask.pixel(x, y)) > 0) {
+                error += std::abs(qGray(result.pixel(x, y)) - qGray(photo.pixel(x, y)));
+                ++holes;
+            }
+    ASSERT_GT(holes, 2000);
+    EXPECT_LT(error / holes, 20.0);
+}
+
+TEST(InpaintingAdapterTest, ClassicalFillReadsOnlyInsideTheContent)
+{
+    // Black bars above and below; the hole touches the top bar. Nothing black may come in.
+    QImage canvas(128, 128, QImage::Format_RGB888);
+    canvas.fill(Qt::black);
+    QPainter(&canvas).fillRect(QRect(0, 20, 128, 88), QColor(40, 120, 220));
+    QImage mask(canvas.size(), QImage::Format_Grayscale8);
+    mask.fill(0);
+    QPainter(&mask).fillRect(QRect(40, 20, 40, 30), Qt::white); // wide: the patch method
+    QPainter(&mask).fillRect(QRect(10, 90, 60, 2), Qt::white);  // thin: fast marching
+    const QImage filled = ClassicalInpaintingModel::fill(canvas, mask, QRect(0, 20, 128, 88));
+    for (int y = 20; y < 108; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const QColor c = filled.pixelColor(x, y);
+            ASSERT_LE(std::abs(c.red() - 40) + std::abs(c.green() - 120) + std::abs(c.blue() - 220), 6) << x << "," << y;
+        }
+    EXPECT_EQ(filled.pixelColor(5, 5), QColor(Qt::black)); // outside the content: untouched
+}
