@@ -1,7 +1,9 @@
 #include "Features/Documents/IDCardDetectionService.h"
+#include "Features/Documents/IDDocumentScanService.h"
 #include "Features/Documents/IDScanTypes.h"
 #include "Support/DocumentPhotoGenerator.h"
 
+#include <QDir>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -211,15 +213,12 @@ TEST(IDCardDetectionServiceTest, DownsamplingAndTurning)
 
 TEST(IDCardDetectionServiceTest, CardsAtFourTurnsComeBackCutAndUpright)
 {
+    QList<QImage> cards;
     for (int turns = 0; turns < 4; ++turns) {
         const DocumentPhotoGenerator::CardPhoto photo =
             DocumentPhotoGenerator::cardPhoto(QSize(2400, 1800), turns, quint32(11 + turns));
         const Service::ProcessResult result = Service::processImportedCard(photo.image);
         SCOPED_TRACE(turns);
-        for (const RectangleObservation& o : Service::detectRectangles(result.originalImage))
-            std::printf("turn %d: %.3f (%.2f,%.2f)-(%.2f,%.2f) c %.2f\n", turns,
-                        Service::scoreRectangle(o, QSizeF(result.originalImage.size())), o.topLeft.x(), o.topLeft.y(),
-                        o.bottomRight.x(), o.bottomRight.y(), o.confidence);
         EXPECT_EQ(result.originalImage.size(), QSize(2048, 1536));
         EXPECT_TRUE(result.isCropped);
         const QImage& card = result.cardImage;
@@ -227,7 +226,12 @@ TEST(IDCardDetectionServiceTest, CardsAtFourTurnsComeBackCutAndUpright)
         EXPECT_GT(card.width(), card.height());
         EXPECT_NEAR(double(card.width()) / card.height(), 1.585, 0.12);
         EXPECT_GT(DocumentPhotoGenerator::uprightness(card, photo.card), 0) << "card " << turns << " came back upside down";
+        cards << card;
     }
+    // The page a person would print, for a look by eye.
+    QDir().mkpath(QStringLiteral(TOLVANE_SCREENSHOT_DIR));
+    IDDocumentScanService::applyWatermark(QStringLiteral("仅供办理业务使用"), IDDocumentScanService::renderedImage(cards, 1.0))
+        .save(QDir(QStringLiteral(TOLVANE_SCREENSHOT_DIR)).filePath(QStringLiteral("id-document-cards.png")));
 }
 
 TEST(IDCardDetectionServiceTest, PhotosWithoutACardGiveTheWholePhoto)

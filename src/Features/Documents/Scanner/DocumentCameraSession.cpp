@@ -29,8 +29,11 @@ DocumentCameraSession::DocumentCameraSession(std::unique_ptr<CameraSession> came
 
 DocumentCameraSession::~DocumentCameraSession()
 {
+    // The camera's last signals reach nobody: the owner is going too.
+    blockSignals(true);
     if (m_camera) {
         disconnect(m_camera->videoSink(), nullptr, m_camera.get(), nullptr);
+        disconnect(m_camera.get(), nullptr, this, nullptr);
         m_camera->stop();
     }
 }

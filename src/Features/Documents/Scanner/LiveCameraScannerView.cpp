@@ -278,6 +278,7 @@ LiveCameraScannerView::LiveCameraScannerView(Callbacks callbacks, std::unique_pt
 
 LiveCameraScannerView::~LiveCameraScannerView()
 {
+    disconnect(m_session.get(), nullptr, this, nullptr);
     if (m_editor)
         delete m_editor.data();
 }
@@ -302,6 +303,7 @@ QWidget* LiveCameraScannerView::buildNotice()
     page->setObjectName(QStringLiteral("live-camera-unavailable"));
     auto* column = new QVBoxLayout(page);
     column->setSpacing(20);
+    column->setContentsMargins(32, 0, 32, 0);
     column->addStretch(1);
     column->addWidget(WidgetStyle::symbolLabel(QStringLiteral("camera.fill"), 54, scannerAlpha(Qt::white, 0.8), page), 0,
                       Qt::AlignCenter);
@@ -315,9 +317,8 @@ QWidget* LiveCameraScannerView::buildNotice()
     message->setObjectName(QStringLiteral("live-camera-unavailable-message"));
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
-    message->setContentsMargins(32, 0, 32, 0);
-    message->setMaximumWidth(560);
-    column->addWidget(message, 0, Qt::AlignHCenter);
+    // Full width (within the page's margins), so the wrapped lines get the height they need.
+    column->addWidget(message);
 
     auto* import = new QPushButton(scannerText(QStringLiteral("导入相册")), page);
     import->setObjectName(QStringLiteral("live-camera-unavailable-import"));

@@ -257,7 +257,7 @@ TEST(LiveCameraPlacementTest, FrameRectangles)
         {{600, 300}, 0.75, {0, -250, 600, 800}},
         {{1280, 720}, 1280.0 / 720, {0, 0, 1280, 720}},
         {{400, 800}, 1920.0 / 1080, {-(800 * 1920.0 / 1080 - 400) / 2, 0, 800 * 1920.0 / 1080, 800}},
-        {{300, 0}, 0.75, {0, 0, 300, 400}},
+        {{300, 0}, 0.75, {0, -200, 300, 400}}, // no height: the frame's own aspect
     };
     for (const auto& c : cases) {
         const QRectF r = CameraPreviewView::frameRect(c.view, c.aspect);
