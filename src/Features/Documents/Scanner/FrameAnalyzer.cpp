@@ -77,7 +77,9 @@ FrameAnalyzer::FrameAnalyzer(Detector detector) : m_detector(std::move(detector)
 {
     if (!m_detector) {
         m_detector = [](const QImage& image, ScanMode mode) {
-            return DocumentRectangleDetector::detectInCameraFrame(image, mode, ImageOrientation::up);
+            return DocumentRectangleDetector::detect(image, liveMaxDimension,
+                                                     DocumentRectangleDetector::defaultContrastLevels(),
+                                                     ImageOrientation::up, mode);
         };
     }
     m_thread.setMaxThreadCount(1);

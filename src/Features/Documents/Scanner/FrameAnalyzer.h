@@ -57,8 +57,13 @@ public:
     // Frames' clock in microseconds, so a gap of exactly 0.1 s is exactly that.
     static constexpr qint64 minimumIntervalUs = 100000;
     static constexpr double defaultAspect = 0.75;
+    // The live outline only has to follow the sheet on screen: frames are analysed at most this
+    // large, which keeps a frame within the 0.1 s between analysed frames on two cores (the photo
+    // itself is detected at full detector size).
+    static constexpr double liveMaxDimension = 960;
 
-    // `detector` defaults to the document detector on the frame as it is (orientation up).
+    // `detector` defaults to the document detector on the frame as it is (orientation up), at
+    // most liveMaxDimension pixels.
     explicit FrameAnalyzer(Detector detector = {});
     // Waits for the frame being analysed; its result is not delivered.
     ~FrameAnalyzer();
