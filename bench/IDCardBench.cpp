@@ -1,7 +1,7 @@
 // Identity cards and the live camera's frame analysis.
 //   --generate=DIR [--count=16] [--width=3000 --height=2250]: card photos on a desk, the i-th turned
 //       i mod 4 quarter turns clockwise ("card-007-t3.png"), each with its printed card
-//       ("card-007-upright.png").
+//       ("card-007-upright.png") and that card alone, turned the same way ("card-007-card-t3.png").
 //   --cards=DIR: every card photo through the card detection (downsample, rectangles, two
 //       recognitions): ms per card, how many came back cut out, and how many upright.
 //   --frames [--count=30]: analysed camera frames of 1280 × 720 and 1920 × 1080 (a sheet on a desk),
@@ -19,7 +19,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
-#include <QRegularExpression>
+#include <QTransform>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,7 +32,10 @@ int generate(const QString& folder, int count, QSize size)
     for (int i = 0; i < count; ++i) {
         const auto photo = DocumentPhotoGenerator::cardPhoto(size, i % 4, quint32(1000 + i));
         const QString stem = QDir(folder).filePath(QStringLiteral("card-%1").arg(i, 3, 10, QLatin1Char('0')));
-        if (!photo.image.save(stem + QStringLiteral("-t%1.png").arg(i % 4)) || !photo.card.save(stem + QStringLiteral("-upright.png")))
+        // The card alone, turned as in the photo: what an orientation detector of whole pages can read.
+        const QImage turnedCard = photo.card.transformed(QTransform().rotate(90.0 * (i % 4)));
+        if (!photo.image.save(stem + QStringLiteral("-t%1.png").arg(i % 4)) || !photo.card.save(stem + QStringLiteral("-upright.png"))
+            || !turnedCard.save(stem + QStringLiteral("-card-t%1.png").arg(i % 4)))
             return 1;
     }
     std::printf("generated %d card photos at %dx%d\n", count, size.width(), size.height());
@@ -42,7 +45,7 @@ int generate(const QString& folder, int count, QSize size)
 int cards(const QString& folder)
 {
     const QStringList photos =
-        QDir(folder).entryList({QStringLiteral("card-*-t?.png")}, QDir::Files, QDir::Name);
+        QDir(folder).entryList({QStringLiteral("card-[0-9][0-9][0-9]-t?.png")}, QDir::Files, QDir::Name);
     if (photos.isEmpty())
         return 1;
     int cropped = 0, upright = 0;

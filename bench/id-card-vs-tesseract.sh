@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Reading orientation of identity cards: generated card photos at four turns (a quarter of them
 # each), through our card detection on two cores (ms per card, cut out, upright), and the same
-# photos through tesseract's orientation and script detection (`tesseract --psm 0`), which is
-# right when the turn it reports undoes the photo's turn.
+# cards through tesseract's orientation and script detection (`tesseract --psm 0`), which is right
+# when the turn it reports undoes the card's turn. Tesseract is given each card alone, turned as in
+# its photo: on the whole photo it finds too few characters and answers nothing.
 #   usage: bench/id-card-vs-tesseract.sh [photos (default 16)] [build folder (default build)]
 # Needs tesseract-ocr and tesseract-ocr-osd (scripts/install-deps.sh).
 set -euo pipefail
@@ -29,7 +30,7 @@ $cores "$bench" --cards="$work/cards" | tail -1
 echo "== tesseract --psm 0, 2 cores"
 right=0; total=0
 start=$(date +%s.%N)
-for photo in "$work"/cards/card-*-t?.png; do
+for photo in "$work"/cards/card-*-card-t?.png; do
   turns="${photo: -5:1}"
   # A photo turned t quarter turns clockwise is reported as "Rotate: 90·t" (the turn tesseract
   # finds in the text; a picture turned a quarter clockwise reads "Rotate: 90").
