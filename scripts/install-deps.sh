@@ -47,6 +47,8 @@ packages=(
   imagemagick
   # benchmarks: the redaction detectors beside the tesseract command on the same pictures
   tesseract-ocr
+  # benchmarks: the ID card's reading orientation beside tesseract's orientation detection
+  tesseract-ocr-osd
   # benchmarks: the long image, collage, grid tiles and icon package beside ImageMagick, and
   # the icon file checked with icotool
   icoutils

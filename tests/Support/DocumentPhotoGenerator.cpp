@@ -520,4 +520,90 @@ BookPhoto openBook(QSize size, double leftShift)
     return book;
 }
 
+QImage idCard(int width, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    const int height = int(width / 1.585);
+    QImage card(width, height, QImage::Format_RGB32);
+    card.fill(QColor(226, 238, 246));
+    QPainter painter(&card);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const double u = width / 856.0;
+    // A pale band: a card's own edge stands out against the desk all round.
+    painter.fillRect(QRectF(0, 0, width, 70 * u), QColor(150, 190, 225));
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(int(34 * u));
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(20, 40, 90));
+    painter.drawText(QRectF(30 * u, 10 * u, width, 50 * u), Qt::AlignVCenter, QStringLiteral("RESIDENT IDENTITY CARD"));
+    static const char* const names[] = {"ZHANG WEI", "LI NA", "WANG FANG", "CHEN JING", "LIU YANG"};
+    const QString name = QString::fromLatin1(names[random.bounded(5)]);
+    painter.setPen(QColor(20, 20, 30));
+    font.setPixelSize(int(32 * u));
+    painter.setFont(font);
+    painter.drawText(QPointF(30 * u, 130 * u), QStringLiteral("NAME ") + name);
+    font.setBold(false);
+    painter.setFont(font);
+    const int year = 1950 + random.bounded(50);
+    painter.drawText(QPointF(30 * u, 190 * u), QStringLiteral("BORN %1-%2-%3")
+                                                    .arg(year)
+                                                    .arg(1 + random.bounded(12), 2, 10, QLatin1Char('0'))
+                                                    .arg(1 + random.bounded(28), 2, 10, QLatin1Char('0')));
+    painter.drawText(QPointF(30 * u, 250 * u), QStringLiteral("ADDRESS 12 RIVER ROAD"));
+    QString number;
+    for (int i = 0; i < 18; ++i)
+        number += QChar(u'0' + random.bounded(10));
+    font.setPixelSize(int(40 * u));
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QPointF(30 * u, 480 * u), QStringLiteral("NO. ") + number);
+    // The photo box with a head and shoulders.
+    const QRectF box(610 * u, 100 * u, 210 * u, 260 * u);
+    painter.fillRect(box, QColor(200, 205, 212));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(90, 95, 110));
+    painter.drawEllipse(QRectF(box.center().x() - 50 * u, box.top() + 40 * u, 100 * u, 120 * u));
+    painter.drawRoundedRect(QRectF(box.left() + 25 * u, box.top() + 170 * u, 160 * u, 120 * u), 50 * u, 50 * u);
+    return card;
+}
+
+CardPhoto cardPhoto(QSize size, int quarterTurns, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    CardPhoto photo;
+    photo.image = blankDesk(size);
+    paintWood(photo.image, random);
+    const double W = size.width(), H = size.height();
+    // The card's long side is three quarters of the photo's shorter side.
+    const double longSide = std::min(W, H) * 0.75;
+    photo.card = idCard(int(longSide), seed);
+    const QImage turned = photo.card.transformed(QTransform().rotate(90.0 * (quarterTurns % 4)));
+    const double tilt = uniform(random, -6, 6) * std::numbers::pi / 180;
+    const double w = turned.width(), h = turned.height();
+    QPolygonF sheet;
+    for (const QPointF& p : {QPointF(-w / 2, -h / 2), QPointF(w / 2, -h / 2), QPointF(w / 2, h / 2), QPointF(-w / 2, h / 2)})
+        sheet << QPointF(W / 2 + p.x() * std::cos(tilt) - p.y() * std::sin(tilt),
+                         H / 2 + p.x() * std::sin(tilt) + p.y() * std::cos(tilt));
+    layPage(photo.image, turned, sheet);
+    photo.corners = normalised(sheet, size);
+    return photo;
+}
+
+double uprightness(const QImage& card, const QImage& printed)
+{
+    const QSize size(160, 101);
+    const QImage found = card.scaled(size).convertToFormat(QImage::Format_Grayscale8);
+    const QImage upright = printed.scaled(size).convertToFormat(QImage::Format_Grayscale8);
+    const QImage down = upright.mirrored(true, true);
+    double toUpright = 0, toDown = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            toUpright += std::abs(found.constScanLine(y)[x] - upright.constScanLine(y)[x]);
+            toDown += std::abs(found.constScanLine(y)[x] - down.constScanLine(y)[x]);
+        }
+    return toDown - toUpright;
+}
+
 } // namespace DocumentPhotoGenerator

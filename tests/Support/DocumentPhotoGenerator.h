@@ -51,6 +51,21 @@ struct BookPhoto {
 // the photo's width, positive to the right) so one page lies nearer the centre.
 BookPhoto openBook(QSize size, double leftShift = 0);
 
+// An identity card of ID-1 proportions (85.6 × 54 mm) at `width` pixels: a pale blue face with a
+// name, a birth date, a long card number and a photo box on the right; the seed picks the name.
+QImage idCard(int width, quint32 seed);
+// That card on a wood desk, turned by `quarterTurns` quarter turns clockwise and tilted a few
+// degrees, covering roughly a quarter to a third of the photo.
+struct CardPhoto {
+    QImage image;  // Format_RGB32
+    QImage card;   // the card as printed, upright
+    Corners corners; // where the card lies, named as the detector names them
+};
+CardPhoto cardPhoto(QSize size, int quarterTurns, quint32 seed);
+// How much better a found card matches the printed one upright than upside down (grey levels of
+// both at 160 × 101): positive when it came back upright.
+double uprightness(const QImage& card, const QImage& printed);
+
 // A page of print at `size` (white paper, black and grey text, a table), the same for a seed.
 QImage printedPage(QSize size, quint32 seed);
 

@@ -190,6 +190,28 @@ std::optional<QSize> chromaSampling(const QString& path)
     return QSize(tjMCUWidth[subsampling] / 8, tjMCUHeight[subsampling] / 8);
 }
 
+QByteArray withDensity(const QByteArray& jpeg, int dotsPerInch)
+{
+    if (jpeg.size() < 4 || uchar(jpeg[0]) != 0xFF || uchar(jpeg[1]) != 0xD8)
+        return jpeg;
+    const auto high = char((dotsPerInch >> 8) & 0xFF);
+    const auto low = char(dotsPerInch & 0xFF);
+    QByteArray result = jpeg;
+    // APP0 "JFIF\0": version at 11, units at 13 (1 = dots per inch), x and y density at 14 and 16.
+    if (result.size() >= 18 && uchar(result[2]) == 0xFF && uchar(result[3]) == 0xE0
+        && result.mid(6, 5) == QByteArray("JFIF\0", 5)) {
+        result[13] = 1;
+        result[14] = high;
+        result[15] = low;
+        result[16] = high;
+        result[17] = low;
+        return result;
+    }
+    const char header[] = {char(0xFF), char(0xE0), 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 1, high, low, high, low, 0, 0};
+    result.insert(2, header, sizeof header);
+    return result;
+}
+
 bool isJpegFile(const QString& path)
 {
     QFile file(path);

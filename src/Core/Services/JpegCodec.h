@@ -48,6 +48,10 @@ std::optional<QImage> decode(const QString& path, qint64 maxPixels, bool* isCmyk
 // quarter of each side. An empty `atLeast` gives the full size.
 std::optional<QImage> decodeCovering(const QString& path, qint64 maxPixels, const QSize& atLeast,
                                      bool* isCmyk = nullptr);
+// The JPEG bytes with a JFIF density of `dotsPerInch` both ways, so readers size the picture on
+// paper (the encoder writes none); a JFIF header is added when the bytes have none. Bytes that are
+// no JPEG come back as they are.
+QByteArray withDensity(const QByteArray& jpeg, int dotsPerInch);
 // Whether the file starts with a JPEG start-of-image marker.
 bool isJpegFile(const QString& path);
 } // namespace JpegCodec

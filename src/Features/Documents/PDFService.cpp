@@ -701,7 +701,8 @@ QTransform PDFService::imageMatrix(const QRectF& rect, double pageHeight, int tr
     return QTransform(uAxis.x(), uAxis.y(), vAxis.x(), vAxis.y(), origin.x(), origin.y());
 }
 
-QString PDFService::makePDF(const QStringList& imagePaths, const ImagePDFLayout& layout, const Control& control) const
+QString PDFService::makePDF(const QStringList& imagePaths, const ImagePDFLayout& layout, const Control& control,
+                            const QString& baseName) const
 {
     if (imagePaths.isEmpty())
         throw ProcessingError::noInput();
@@ -784,7 +785,7 @@ QString PDFService::makePDF(const QStringList& imagePaths, const ImagePDFLayout&
     if (provider->failure)
         throw *provider->failure;
     checkCancelled(control);
-    const QString published = publish(temporary.path(), QStringLiteral("images-to-pdf"));
+    const QString published = publish(temporary.path(), baseName);
     temporary.release();
     return published;
 }

@@ -88,12 +88,13 @@ public:
     // so each keeps its own turn; turns add to the page's /Rotate, an inherited one included.
     QString arrange(const QString& path, const QList<PDFPageSource>& pages, const QString& baseName,
                     const Control& control = {}) const;
-    // One page per image, in order, as "images-to-pdf-….pdf". On A4/A5 each image is fitted and
+    // One page per image, in order, as "<baseName>-….pdf". On A4/A5 each image is fitted and
     // centred inside the margin on white paper; on `Original` paper the page takes the image's
     // upright size. Images are read one at a time while the file is written. Throws
     // ProcessingError::noInput for no images and ProcessingError::unreadableFile(path) for a file
     // that is no readable image (or above the pixel cap); nothing is left then.
-    QString makePDF(const QStringList& imagePaths, const ImagePDFLayout& layout, const Control& control = {}) const;
+    QString makePDF(const QStringList& imagePaths, const ImagePDFLayout& layout, const Control& control = {},
+                    const QString& baseName = QStringLiteral("images-to-pdf")) const;
 
     // One page per entry, each holding only its JPEG picture (/DCTDecode, the bytes as given),
     // with the entry's media box, crop box and /Rotate, as "<baseName>-….pdf". The pictures

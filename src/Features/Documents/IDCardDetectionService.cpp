@@ -1,0 +1,192 @@
+#include "Features/Documents/IDCardDetectionService.h"
+
+#include "Features/Documents/Scanner/DocumentPerspectiveTransformer.h"
+#include "Features/Documents/Scanner/DocumentQuad.h"
+#include "Platform/Vision/RectangleDetector.h"
+#include "Platform/Vision/TesseractTextRecognizer.h"
+
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+
+namespace IDCardDetectionService {
+
+namespace {
+
+QImage withUnitRatio(QImage image)
+{
+    image.setDevicePixelRatio(1.0);
+    return image;
+}
+
+QImage turned(const QImage& image, int degrees)
+{
+    if (image.isNull())
+        return image;
+    QImage result = image.transformed(QTransform().rotate(degrees));
+    return result.isNull() ? image : withUnitRatio(result);
+}
+
+} // namespace
+
+QImage downsample(const QImage& image, int maxDimension)
+{
+    if (image.isNull())
+        return image;
+    const int largest = std::max(image.width(), image.height());
+    if (largest <= maxDimension)
+        return image;
+    const double f = double(maxDimension) / largest;
+    const int width = std::max(1, int(image.width() * f));
+    const int height = std::max(1, int(image.height() * f));
+    const QImage::Format format =
+        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    QImage scaled = image.convertToFormat(format).scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return scaled.isNull() ? image : withUnitRatio(scaled);
+}
+
+QImage rotateClockwise(const QImage& image)
+{
+    if (image.isNull())
+        return image;
+    const QImage result = DocumentPerspectiveTransformer::rotateClockwise(image);
+    if (result.cacheKey() == image.cacheKey())
+        return image;
+    return withUnitRatio(result);
+}
+
+QList<RectangleObservation> detectRectangles(const QImage& base)
+{
+    RectangleDetectionRequest request;
+    request.minimumAspectRatio = 0.3;
+    request.maximumAspectRatio = 3.5;
+    request.minimumSize = 0.1;
+    request.maximumObservations = 8;
+    request.quadratureTolerance = 30;
+    return RectangleDetector::detect(base, request);
+}
+
+double scoreRectangle(const RectangleObservation& o, const QSizeF& picture)
+{
+    const double area = o.boundingBox.width() * o.boundingBox.height();
+    if (!(area >= 0.06 && area <= 0.96))
+        return -1;
+    // In normalised units a card in a 4:3 photo would measure 1.19 and lose to wider shapes.
+    const auto length = [&picture](const QPointF& a, const QPointF& b) {
+        return std::hypot((b.x() - a.x()) * picture.width(), (b.y() - a.y()) * picture.height());
+    };
+    const double h = (length(o.topLeft, o.bottomLeft) + length(o.topRight, o.bottomRight)) * 0.5;
+    if (!(h > 0))
+        return -1;
+    const double w = (length(o.topLeft, o.topRight) + length(o.bottomLeft, o.bottomRight)) * 0.5;
+    if (!(w > 0))
+        return -1;
+    const double r = w / h;
+    double target = 0;
+    if (r >= 1) {
+        if (r < 1.1 || r > 2.2)
+            return -1;
+        target = cardAspect;
+    } else {
+        if (r < 0.45 || r > 0.9)
+            return -1;
+        target = 1 / cardAspect;
+    }
+    const double aspect = std::max(0.0, 1 - std::abs(r - target));
+    const double areaFit = 1 - std::abs(area - 0.4);
+    return 4 * aspect + 2 * o.confidence + areaFit;
+}
+
+std::optional<RectangleObservation> bestObservation(const QList<RectangleObservation>& observations,
+                                                    const QSizeF& picture)
+{
+    std::optional<RectangleObservation> best;
+    double bestScore = -1;
+    for (const RectangleObservation& observation : observations) {
+        const double score = scoreRectangle(observation, picture);
+        if (score > bestScore) {
+            bestScore = score;
+            best = observation;
+        }
+    }
+    if (bestScore > 0)
+        return best;
+    return std::nullopt;
+}
+
+std::optional<QImage> perspectiveCrop(const QImage& image, const RectangleObservation& observation)
+{
+    // The observation's y runs up from the bottom; the pixels' rows run down from the top.
+    const std::optional<QImage> cut =
+        DocumentPerspectiveTransformer::transform(image, DocumentQuad::fromVision(observation));
+    if (!cut || cut->isNull())
+        return std::nullopt;
+    return withUnitRatio(*cut);
+}
+
+int textScore(const QString& line)
+{
+    static const QRegularExpression numbers(QStringLiteral("\\b(19\\d{2}|20\\d{2}|\\d{6,18})\\b"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    int score = numbers.match(line).hasMatch() ? 15 : 0;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
+    while (graphemes.toNextBoundary() != -1)
+        ++score;
+    return score;
+}
+
+int orientationScore(const QImage& image, const TextRecognizer& recognizer)
+{
+    TextRecognitionRequest request;
+    request.level = TextRecognitionRequest::Level::fast;
+    request.languages = {QStringLiteral("zh-Hans"), QStringLiteral("en-US")};
+    QList<RecognizedTextLine> lines;
+    try {
+        lines = recognizer.recognize(image, request);
+    } catch (const std::exception&) {
+        // Without text the first orientation stands.
+    }
+    int score = 0;
+    for (const RecognizedTextLine& line : lines)
+        score += textScore(line.text);
+    return score;
+}
+
+bool prefersSecond(int scoreA, int scoreB)
+{
+    return scoreB > scoreA + 5;
+}
+
+QImage autoAlignCardLandscape(const QImage& image, const TextRecognizer& recognizer)
+{
+    if (image.isNull())
+        return image;
+    const bool portrait = image.width() < image.height();
+    const QImage a = portrait ? turned(image, -90) : image;
+    const QImage b = portrait ? turned(image, 90) : turned(image, 180);
+    const int scoreA = orientationScore(a, recognizer);
+    const int scoreB = orientationScore(b, recognizer);
+    return prefersSecond(scoreA, scoreB) ? b : a;
+}
+
+ProcessResult processImportedCard(const QImage& photo, const TextRecognizer& recognizer)
+{
+    const QImage base = downsample(photo, maxDimension);
+    if (base.isNull())
+        return {base, base, false};
+    if (const std::optional<RectangleObservation> best = bestObservation(detectRectangles(base), QSizeF(base.size()))) {
+        if (const std::optional<QImage> card = perspectiveCrop(base, *best))
+            return {autoAlignCardLandscape(*card, recognizer), base, true};
+    }
+    return {autoAlignCardLandscape(base, recognizer), base, false};
+}
+
+ProcessResult processImportedCard(const QImage& photo)
+{
+    return processImportedCard(photo, TesseractTextRecognizer::shared());
+}
+
+} // namespace IDCardDetectionService

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Platform/Vision/RectangleObservation.h"
+#include "Platform/Vision/TextRecognizer.h"
+
+#include <QImage>
+#include <QList>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+// Cuts an identity card (either side) out of a photo and turns it to landscape reading
+// orientation. The photo is reduced to at most 2048 pixels, card-shaped quadrilaterals are scored
+// against the ID-1 proportions (85.6 × 54 mm), the best is straightened, and the orientation that
+// lets the recogniser read more text and numbers wins. Never fails: without a card the whole
+// reduced photo comes back, turned the same way. No state; any thread may call it.
+namespace IDCardDetectionService {
+
+struct ProcessResult {
+    // The straightened card, or the whole reduced photo; turned to reading orientation.
+    QImage cardImage;
+    // The reduced photo (longest side at most 2048), never the full-size input.
+    QImage originalImage;
+    // Whether a card was found and cut out.
+    bool isCropped = false;
+};
+
+constexpr int maxDimension = 2048;
+// Width ÷ height of an ID-1 card.
+constexpr double cardAspect = 1.585;
+
+// One card photo (upright, as decoded) to its card. `recognizer` reads the text that decides the
+// orientation (fast level, "zh-Hans" then "en-US").
+ProcessResult processImportedCard(const QImage& photo, const TextRecognizer& recognizer);
+// The same with the Tesseract recogniser.
+ProcessResult processImportedCard(const QImage& photo);
+
+// The picture reduced so its longest side is at most `maxDimension`: each side scaled alike,
+// truncated and raised to at least 1, smoothly filtered. The picture itself (shared, no copy)
+// when it is no larger, or null.
+QImage downsample(const QImage& image, int maxDimension);
+// The picture turned 90° clockwise at pixel ratio 1; the picture itself when it cannot be turned.
+QImage rotateClockwise(const QImage& image);
+// Landscape or square pictures against their half turn; portrait ones turned a quarter
+// counter-clockwise against a quarter clockwise. The second wins only by more than 5 points.
+QImage autoAlignCardLandscape(const QImage& image, const TextRecognizer& recognizer);
+
+// The rectangle request's settings and results on the reduced photo, most confident first.
+QList<RectangleObservation> detectRectangles(const QImage& base);
+// How card-like an observation is (normalised bottom-left coordinates, as the request gives
+// them) in a picture of `picture` pixels: −1 for a rejected one (bounding box under 6 % or over
+// 96 % of the picture, or width ÷ height outside 1.1…2.2 and 0.45…0.9); otherwise 4 × aspect fit +
+// 2 × confidence + area fit. The sides are measured in pixels, so a card scores by its own
+// proportions whatever the photo's.
+double scoreRectangle(const RectangleObservation& observation, const QSizeF& picture = QSizeF(1, 1));
+// The first of the highest strictly positive scores, or none.
+std::optional<RectangleObservation> bestObservation(const QList<RectangleObservation>& observations,
+                                                    const QSizeF& picture = QSizeF(1, 1));
+// The observation cut out of `image` and straightened; none when it cannot be.
+std::optional<QImage> perspectiveCrop(const QImage& image, const RectangleObservation& observation);
+
+// One line's worth: 15 when it holds a year 1900…2099 or a run of 6…18 digits standing as a
+// whole word (once per line), plus its length in grapheme clusters.
+int textScore(const QString& line);
+// The sum over the lines the recogniser reads in `image`; a recogniser that fails reads none.
+int orientationScore(const QImage& image, const TextRecognizer& recognizer);
+// Whether candidate B (scored second) replaces candidate A.
+bool prefersSecond(int scoreA, int scoreB);
+
+} // namespace IDCardDetectionService

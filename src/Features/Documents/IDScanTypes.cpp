@@ -1,0 +1,60 @@
+#include "Features/Documents/IDScanTypes.h"
+
+#include "Core/Models/RawValue.h"
+
+namespace IDScanModes {
+
+const QList<IDScanMode>& allCases()
+{
+    static const QList<IDScanMode> cases{IDScanMode::document, IDScanMode::idDocument};
+    return cases;
+}
+
+QString rawValue(IDScanMode mode)
+{
+    return mode == IDScanMode::idDocument ? QStringLiteral("idDocument") : QStringLiteral("document");
+}
+
+std::optional<IDScanMode> fromRawValue(QStringView raw)
+{
+    return caseForRawValue(allCases(), rawValue, raw);
+}
+
+} // namespace IDScanModes
+
+namespace IDScanOutputs {
+
+const QList<IDScanOutput>& allCases()
+{
+    static const QList<IDScanOutput> cases{IDScanOutput::image, IDScanOutput::onePagePDF, IDScanOutput::twoPagePDF};
+    return cases;
+}
+
+QString rawValue(IDScanOutput output)
+{
+    switch (output) {
+    case IDScanOutput::image:
+        return QStringLiteral("image");
+    case IDScanOutput::onePagePDF:
+        return QStringLiteral("onePagePDF");
+    case IDScanOutput::twoPagePDF:
+        return QStringLiteral("twoPagePDF");
+    }
+    return {};
+}
+
+std::optional<IDScanOutput> fromRawValue(QStringView raw)
+{
+    return caseForRawValue(allCases(), rawValue, raw);
+}
+
+} // namespace IDScanOutputs
+
+void IDDocumentScanSelection::assign(IDDocumentSide side, const QImage& cardImage, const QImage& originalImage,
+                                     bool isCropped)
+{
+    const auto index = static_cast<std::size_t>(side);
+    selectedImages[index] = cardImage;
+    originalImages[index] = originalImage;
+    croppedFlags[index] = isCropped;
+}

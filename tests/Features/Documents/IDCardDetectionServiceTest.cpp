@@ -1,0 +1,280 @@
+#include "Features/Documents/IDCardDetectionService.h"
+#include "Features/Documents/IDDocumentScanService.h"
+#include "Features/Documents/IDScanTypes.h"
+#include "Support/DocumentPhotoGenerator.h"
+
+#include <QDir>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace IDCardDetectionServiceTestCases {
+
+namespace Service = IDCardDetectionService;
+
+// An axis-aligned observation `width` × `height` (normalised) centred in the picture.
+RectangleObservation centredObservation(double width, double height, double confidence)
+{
+    RectangleObservation o;
+    const double left = 0.5 - width / 2, bottom = 0.5 - height / 2;
+    o.bottomLeft = {left, bottom};
+    o.bottomRight = {left + width, bottom};
+    o.topRight = {left + width, bottom + height};
+    o.topLeft = {left, bottom + height};
+    o.boundingBox = QRectF(left, bottom, width, height);
+    o.confidence = confidence;
+    return o;
+}
+
+RectangleObservation withRatio(double r, double area, double confidence = 1)
+{
+    return centredObservation(std::sqrt(area * r), std::sqrt(area / r), confidence);
+}
+
+// Lines read from a picture, scripted by a marker: a red pixel in the top-left corner reads as
+// a card number, anything else as nothing.
+class MarkerRecognizer : public TextRecognizer {
+public:
+    QList<RecognizedTextLine> recognize(const QImage& image, const TextRecognitionRequest& request,
+                                        const CancellationToken& = CancellationToken()) const override
+    {
+        ++calls;
+        EXPECT_EQ(request.level, TextRecognitionRequest::Level::fast);
+        EXPECT_EQ(request.languages, QStringList({QStringLiteral("zh-Hans"), QStringLiteral("en-US")}));
+        if (image.pixelColor(0, 0) == QColor(Qt::red))
+            return {RecognizedTextLine{QStringLiteral("No. 123456789"), {}, 1}};
+        return {};
+    }
+    mutable int calls = 0;
+};
+
+class FailingRecognizer : public TextRecognizer {
+public:
+    QList<RecognizedTextLine> recognize(const QImage&, const TextRecognitionRequest&,
+                                        const CancellationToken& = CancellationToken()) const override
+    {
+        throw TextRecognitionUnavailable("no language data");
+    }
+};
+
+QImage marked(QSize size, QPoint marker)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setPixelColor(marker, Qt::red);
+    return image;
+}
+
+TEST(IDScanTypesTest, RawValuesAndSideAssignment)
+{
+    EXPECT_EQ(IDScanOutputs::fromRawValue(u"twoPagePDF"), IDScanOutput::twoPagePDF);
+    for (const QString& other : {QStringLiteral("TwoPagePDF"), QStringLiteral("pdf"), QString()})
+        EXPECT_FALSE(IDScanOutputs::fromRawValue(other)) << other.toStdString();
+    for (IDScanOutput output : IDScanOutputs::allCases())
+        EXPECT_EQ(IDScanOutputs::fromRawValue(IDScanOutputs::rawValue(output)), output);
+    EXPECT_EQ(IDScanModes::rawValue(IDScanMode::idDocument), QStringLiteral("idDocument"));
+    EXPECT_EQ(IDScanModes::fromRawValue(u"document"), IDScanMode::document);
+    EXPECT_EQ(int(IDDocumentSide::back), 1);
+
+    IDDocumentScanSelection selection;
+    EXPECT_TRUE(selection.selectedImages[0].isNull() && selection.selectedImages[1].isNull());
+    EXPECT_FALSE(selection.croppedFlags[0] || selection.croppedFlags[1]);
+    const QImage front = marked({10, 6}, {1, 1}), photo = marked({40, 30}, {2, 2}), back = marked({12, 8}, {0, 0});
+    selection.assign(IDDocumentSide::front, front, photo, true);
+    selection.candidateImages.append(photo);
+    selection.assign(IDDocumentSide::back, photo, photo, false);
+    selection.assign(IDDocumentSide::back, back, photo, true);
+    EXPECT_EQ(selection.selectedImages[0], front);
+    EXPECT_TRUE(selection.croppedFlags[0]);
+    EXPECT_EQ(selection.selectedImages[1], back);
+    EXPECT_EQ(selection.originalImages[1], photo);
+    EXPECT_TRUE(selection.croppedFlags[1]);
+    EXPECT_EQ(selection.candidateImages.size(), 1);
+}
+
+TEST(IDCardDetectionServiceTest, RectangleScores)
+{
+    const struct {
+        const char* name;
+        RectangleObservation observation;
+        double score;
+    } cases[] = {
+        {"card proportions, area 0.4, sure", withRatio(1.585, 0.4), 7},
+        {"upright card", withRatio(0.6309148264984227, 0.4), 7},
+        {"half sure, area 0.2", withRatio(1.585, 0.2, 0.5), 4 + 1 + 0.8},
+        {"97 % of the picture", withRatio(1.585, 0.97), -1},
+        {"5 % of the picture", withRatio(1.585, 0.05), -1},
+        {"nearly square, wide", withRatio(1.05, 0.4), -1},
+        {"nearly square, tall", withRatio(0.95, 0.4), -1},
+        {"too long", withRatio(2.3, 0.4), -1},
+        {"too tall", withRatio(0.44, 0.4), -1},
+        {"collapsed", centredObservation(0.5, 0, 1), -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(Service::scoreRectangle(c.observation), c.score, 1e-9) << c.name;
+
+    // Sides are measured in pixels: in a 4:3 photo a real card (normalised 1.585 × 3/4 = 1.19)
+    // scores 7, and beats a rectangle that only looks card-shaped in normalised units.
+    const QSizeF photo(2048, 1536);
+    const RectangleObservation card = withRatio(1.585 * 0.75, 0.4), wider = withRatio(1.585, 0.4);
+    EXPECT_NEAR(Service::scoreRectangle(card, photo), 7, 1e-9);
+    EXPECT_LT(Service::scoreRectangle(wider, photo), Service::scoreRectangle(card, photo));
+    EXPECT_EQ(Service::bestObservation({wider, card}, photo)->topLeft, card.topLeft);
+
+    // Equal scores: the first is cut; rejected ones never win.
+    const RectangleObservation first = withRatio(1.585, 0.4, 0.7);
+    RectangleObservation second = first;
+    for (QPointF* corner : {&second.topLeft, &second.topRight, &second.bottomRight, &second.bottomLeft})
+        *corner += QPointF(0.01, 0);
+    second.boundingBox.translate(0.01, 0);
+    ASSERT_EQ(Service::scoreRectangle(first), Service::scoreRectangle(second));
+    EXPECT_EQ(Service::bestObservation({first, second})->topLeft, first.topLeft);
+    EXPECT_EQ(Service::bestObservation({withRatio(1.05, 0.4), second})->topLeft, second.topLeft);
+    EXPECT_FALSE(Service::bestObservation({withRatio(1.05, 0.4), withRatio(1.585, 0.99)}));
+    EXPECT_FALSE(Service::bestObservation({}));
+}
+
+TEST(IDCardDetectionServiceTest, TextScoresAndTheOrientationMargin)
+{
+    const struct {
+        QString line;
+        int score;
+    } cases[] = {
+        {QStringLiteral("No. 123456789"), 28},
+        {QStringLiteral("ABC"), 3},
+        {QStringLiteral("1850"), 4},
+        {QStringLiteral("2031"), 19},
+        {QStringLiteral("1999 2000 123456"), 15 + 16}, // one line adds 15 once
+        {QStringLiteral("12345"), 5},
+        {QStringLiteral("1234567890123456789"), 19}, // 19 digits: no whole word of 6…18
+        {QStringLiteral("姓名 张伟"), 5},
+        {QStringLiteral("👍🏽e\u0301"), 2}, // grapheme clusters, not code units
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Service::textScore(c.line), c.score) << c.line.toStdString();
+    EXPECT_FALSE(Service::prefersSecond(20, 25));
+    EXPECT_TRUE(Service::prefersSecond(20, 26));
+    EXPECT_EQ(Service::orientationScore(marked({8, 8}, {0, 0}), FailingRecognizer()), 0);
+}
+
+TEST(IDCardDetectionServiceTest, OrientationFollowsTheText)
+{
+    MarkerRecognizer reader;
+    // Landscape: itself against a half turn.
+    EXPECT_EQ(Service::autoAlignCardLandscape(marked({40, 20}, {0, 0}), reader).pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(reader.calls, 2);
+    EXPECT_EQ(Service::autoAlignCardLandscape(marked({40, 20}, {39, 19}), reader).pixelColor(0, 0), QColor(Qt::red));
+    // Portrait: a quarter counter-clockwise (the top-right corner comes to the top left) unless the
+    // clockwise turn reads more.
+    for (const QPoint marker : {QPoint(19, 0), QPoint(0, 39)}) {
+        const QImage turned = Service::autoAlignCardLandscape(marked({20, 40}, marker), reader);
+        EXPECT_EQ(turned.size(), QSize(40, 20));
+        EXPECT_EQ(turned.pixelColor(0, 0), QColor(Qt::red)) << marker.x() << "," << marker.y();
+    }
+    // Nothing read either way: the first candidate.
+    const QImage plain = marked({20, 40}, {5, 5});
+    const QImage kept = Service::autoAlignCardLandscape(plain, FailingRecognizer());
+    EXPECT_EQ(kept.size(), QSize(40, 20));
+    EXPECT_EQ(kept.pixelColor(5, 14), QColor(Qt::red)); // (5, 5) turned counter-clockwise
+}
+
+TEST(IDCardDetectionServiceTest, DownsamplingAndTurning)
+{
+    const struct {
+        QSize size;
+        QSize expected;
+    } cases[] = {{{4000, 3000}, {2048, 1536}}, {{1600, 1200}, {1600, 1200}}, {{5000, 2}, {2048, 1}},
+                 {{2, 5000}, {1, 2048}},       {{3000, 4000}, {1536, 2048}}, {{1, 1}, {1, 1}}};
+    for (const auto& c : cases) {
+        QImage image(c.size, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        const QImage reduced = Service::downsample(image, 2048);
+        EXPECT_EQ(reduced.size(), c.expected) << c.size.width() << "x" << c.size.height();
+        if (c.expected == c.size) {
+            EXPECT_EQ(reduced.cacheKey(), image.cacheKey()) << "no copy of a picture small enough";
+        }
+    }
+    QImage clear(3000, 1000, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    EXPECT_TRUE(Service::downsample(clear, 2048).hasAlphaChannel());
+    EXPECT_TRUE(Service::downsample(QImage(), 2048).isNull());
+
+    const QImage none;
+    EXPECT_EQ(Service::rotateClockwise(none).cacheKey(), none.cacheKey());
+    QImage tall = marked({300, 500}, {0, 0});
+    tall.setDevicePixelRatio(2);
+    const QImage turned = Service::rotateClockwise(tall);
+    EXPECT_EQ(turned.size(), QSize(500, 300));
+    EXPECT_EQ(turned.devicePixelRatio(), 1.0);
+    EXPECT_EQ(turned.pixelColor(499, 0), QColor(Qt::red));
+}
+
+TEST(IDCardDetectionServiceTest, CardsAtFourTurnsComeBackCutAndUpright)
+{
+    QList<QImage> cards;
+    for (int turns = 0; turns < 4; ++turns) {
+        const DocumentPhotoGenerator::CardPhoto photo =
+            DocumentPhotoGenerator::cardPhoto(QSize(2400, 1800), turns, quint32(11 + turns));
+        const Service::ProcessResult result = Service::processImportedCard(photo.image);
+        SCOPED_TRACE(turns);
+        EXPECT_EQ(result.originalImage.size(), QSize(2048, 1536));
+        EXPECT_TRUE(result.isCropped);
+        const QImage& card = result.cardImage;
+        ASSERT_FALSE(card.isNull());
+        EXPECT_GT(card.width(), card.height());
+        EXPECT_NEAR(double(card.width()) / card.height(), 1.585, 0.12);
+        EXPECT_GT(DocumentPhotoGenerator::uprightness(card, photo.card), 0) << "card " << turns << " came back upside down";
+        cards << card;
+    }
+    // The page a person would print, for a look by eye.
+    QDir().mkpath(QStringLiteral(TOLVANE_SCREENSHOT_DIR));
+    IDDocumentScanService::applyWatermark(QStringLiteral("仅供办理业务使用"), IDDocumentScanService::renderedImage(cards, 1.0))
+        .save(QDir(QStringLiteral(TOLVANE_SCREENSHOT_DIR)).filePath(QStringLiteral("id-document-cards.png")));
+}
+
+TEST(IDCardDetectionServiceTest, PhotosWithoutACardGiveTheWholePhoto)
+{
+    QImage grey(900, 1200, QImage::Format_RGB32);
+    grey.fill(QColor(128, 128, 128));
+    QImage blankPage(1200, 900, QImage::Format_RGB32);
+    blankPage.fill(Qt::white);
+    QImage clear(640, 480, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    QImage line(5000, 2, QImage::Format_RGB32);
+    line.fill(Qt::darkGreen);
+    QImage dot(1, 1, QImage::Format_RGB32);
+    dot.fill(Qt::black);
+    const QImage desk = DocumentPhotoGenerator::blankPhoto(5, 0, QSize(1600, 1200)).image;
+    // A card hanging over the photo's edge: its outline is no closed quadrilateral in the photo.
+    const DocumentPhotoGenerator::CardPhoto whole = DocumentPhotoGenerator::cardPhoto(QSize(1600, 1200), 0, 3);
+    const QImage acrossEdge = whole.image.copy(700, 0, 900, 1200);
+
+    const struct {
+        const char* name;
+        QImage photo;
+        QSize card;
+    } cases[] = {
+        {"grey portrait", grey, {1200, 900}}, // turned a quarter counter-clockwise
+        {"blank page", blankPage, {1200, 900}},
+        {"transparent", clear, {640, 480}},
+        {"5000 x 2", line, {2048, 1}},
+        {"1 x 1", dot, {1, 1}},
+        {"desk without a card", desk, {1600, 1200}},
+    };
+    for (const auto& c : cases) {
+        const Service::ProcessResult result = Service::processImportedCard(c.photo);
+        EXPECT_FALSE(result.isCropped) << c.name;
+        EXPECT_EQ(result.cardImage.size(), c.card) << c.name;
+    }
+    const Service::ProcessResult edge = Service::processImportedCard(acrossEdge);
+    EXPECT_EQ(edge.originalImage.size(), acrossEdge.size());
+    EXPECT_FALSE(edge.cardImage.isNull());
+
+    const Service::ProcessResult empty = Service::processImportedCard(QImage());
+    EXPECT_TRUE(empty.cardImage.isNull());
+    EXPECT_FALSE(empty.isCropped);
+}
+
+} // namespace IDCardDetectionServiceTestCases
