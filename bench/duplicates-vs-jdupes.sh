@@ -21,6 +21,7 @@ command -v jdupes >/dev/null || { echo "jdupes is missing: run scripts/install-d
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT INT TERM
 tree="$work/tree"
+mkdir "$work/empty"
 export QT_QPA_PLATFORM=offscreen
 
 "$bench" --generate-media="$tree" --files="$files" --megabytes="$megabytes"
@@ -60,9 +61,14 @@ for ((round = 1; round <= rounds; round++)); do
     /usr/bin/time -v -o "$work/$name.$round.time" "${command[@]}" >"$work/$name.out" 2>"$work/$name.err"
     seconds "$work/$name.$round.time" >>"$work/$name.seconds"
     cpu "$work/$name.$round.time" >>"$work/$name.cpu"
-    # The scan alone, without loading the program's libraries (paid once when the program starts).
+    # The scan alone, without loading the program's libraries (paid once when the program starts),
+    # and that start on its own: the same program over an empty folder.
     if [[ $name != jdupes ]]; then
       sed -n 's/^tolvane duplicates: \([0-9]*\) ms.*/\1/p' "$work/$name.err" | awk '{ printf "%.3f\n", $1 / 1000 }' >>"$work/$name.scan"
+      empty=("${command[@]}")
+      empty[1]="--duplicates=$work/empty"
+      /usr/bin/time -v -o "$work/$name.$round.start" "${empty[@]}" >/dev/null 2>&1
+      seconds "$work/$name.$round.start" >>"$work/$name.start"
     fi
   done
 done
@@ -70,6 +76,7 @@ for name in "${names[@]}"; do
   printf "%-9s median %6.2f s of %d rounds (%s), processor %.2f s, peak %s" "$name" "$(median <"$work/$name.seconds")" "$rounds" \
     "$(tr '\n' ' ' <"$work/$name.seconds" | sed 's/ $//')" "$(median <"$work/$name.cpu")" "$(peak "$work/$name.1.time")"
   [[ -f "$work/$name.scan" ]] && printf "; the scan alone %.2f s (%s)" "$(median <"$work/$name.scan")" "$(tr '\n' ' ' <"$work/$name.scan" | sed 's/ $//')"
+  [[ -f "$work/$name.start" ]] && printf "; the program's start over an empty folder %.2f s" "$(median <"$work/$name.start")"
   printf "\n"
 done
 normalize tabs "$work/tolvane.out" >"$work/groups.tolvane"

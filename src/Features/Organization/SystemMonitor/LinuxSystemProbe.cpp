@@ -13,11 +13,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -220,6 +224,12 @@ LinuxSystemProbe::LinuxSystemProbe(const QString& root, const QStringList& appli
             m_applicationDirs.append(path(dir + QStringLiteral("/applications")));
         m_applicationDirs.append(path(QStringLiteral("/var/lib/flatpak/exports/share/applications")));
     }
+}
+
+LinuxSystemProbe::~LinuxSystemProbe()
+{
+    for (const int fd : std::as_const(m_statFds))
+        ::close(fd);
 }
 
 QString LinuxSystemProbe::path(const QString& relative) const
@@ -580,19 +590,55 @@ namespace {
 // read, one close (the line is far shorter than the buffer and comes whole from the first
 // read). Thousands of processes are read each sample, so no path or buffer is allocated.
 // The length read, or 0 when the process has gone.
-qsizetype readProcessStat(int procFd, qint32 pid, char* buffer, qsizetype size)
+qsizetype readFromStart(int fd, char* buffer, qsizetype size)
 {
+    ssize_t count = -1;
+    do
+        count = ::pread(fd, buffer, size_t(size - 1), 0);
+    while (count < 0 && errno == EINTR);
+    return count > 0 ? qsizetype(count) : 0;
+}
+
+// The stat line of `pid` through the file kept open for it in `kept` (taken out), else through
+// a new open one; the file stays open in `next` while `next` may grow. The length read, or 0
+// when the process has gone.
+qsizetype readProcessStat(int procFd, qint32 pid, char* buffer, qsizetype size, QHash<qint32, int>& kept,
+                          QHash<qint32, int>& next, qsizetype nextCapacity)
+{
+    if (const auto found = kept.constFind(pid); found != kept.constEnd()) {
+        const int fd = *found;
+        kept.erase(found);
+        if (const qsizetype length = readFromStart(fd, buffer, size); length > 0) {
+            next.insert(pid, fd);
+            return length;
+        }
+        // Its process has gone; the identifier may already name a new one.
+        ::close(fd);
+    }
     char name[32];
     std::snprintf(name, sizeof name, "%d/stat", int(pid));
     const int fd = ::openat(procFd, name, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return 0;
-    ssize_t count = -1;
-    do
-        count = ::read(fd, buffer, size_t(size - 1));
-    while (count < 0 && errno == EINTR);
-    ::close(fd);
-    return count > 0 ? qsizetype(count) : 0;
+    const qsizetype length = readFromStart(fd, buffer, size);
+    if (length > 0 && next.size() < nextCapacity)
+        next.insert(pid, fd);
+    else
+        ::close(fd);
+    return length;
+}
+
+// How many stat files stay open between samples: only on procfs (a fixture's plain files may be
+// replaced between reads), and at most half the descriptors the process may hold.
+qsizetype keptStatCapacity(int procFd)
+{
+    struct statfs fs {};
+    if (::fstatfs(procFd, &fs) != 0 || fs.f_type != PROC_SUPER_MAGIC)
+        return 0;
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 0;
+    return qsizetype(std::min<rlim_t>(limit.rlim_cur / 2, 1 << 16));
 }
 
 // The fields after the name in a stat line, split in place at single spaces: `fields[i]` is
@@ -634,11 +680,15 @@ QList<SystemProbe::ProcessReading> LinuxSystemProbe::processes() const
     QMutexLocker guard(&m_extrasLock);
     QHash<qint32, ProcessExtras> extras;
     extras.reserve(pids.size());
+    const qsizetype keptCapacity = keptStatCapacity(procFd);
+    QHash<qint32, int> statFds;
+    statFds.reserve(std::min(pids.size(), keptCapacity));
 
     result.reserve(pids.size());
     char stat[4096];
     for (const qint32 pid : pids) {
-        const qsizetype length = readProcessStat(procFd, pid, stat, qsizetype(sizeof stat));
+        const qsizetype length =
+            readProcessStat(procFd, pid, stat, qsizetype(sizeof stat), m_statFds, statFds, keptCapacity);
         const std::string_view line(stat, size_t(length));
         // The name may itself hold ") " and spaces, so it ends at the last ')'.
         const size_t open = line.find('(');
@@ -683,6 +733,9 @@ QList<SystemProbe::ProcessReading> LinuxSystemProbe::processes() const
     }
     ::close(procFd);
     m_extras = std::move(extras); // processes that went are forgotten
+    for (const int fd : std::as_const(m_statFds))
+        ::close(fd);
+    m_statFds = std::move(statFds);
     return result;
 }
 

@@ -16,6 +16,9 @@ public:
     // `applicationDirs` are the folders searched for desktop files; empty means the XDG
     // data folders of this machine (below `root` when it is not "/").
     explicit LinuxSystemProbe(const QString& root = QStringLiteral("/"), const QStringList& applicationDirs = {});
+    ~LinuxSystemProbe() override;
+    LinuxSystemProbe(const LinuxSystemProbe&) = delete;
+    LinuxSystemProbe& operator=(const LinuxSystemProbe&) = delete;
 
     std::optional<MemoryReading> memory() const override;
     std::optional<CpuTicks> cpuTicks() const override;
@@ -65,6 +68,10 @@ private:
     };
     mutable QMutex m_extrasLock;
     mutable QHash<qint32, ProcessExtras> m_extras;
+    // Open stat files of the processes, read again from the start each sample: on procfs an
+    // open stat file always reads its process's current state (and fails once it has gone), and
+    // one read costs a third of open, read and close. Guarded by m_extrasLock.
+    mutable QHash<qint32, int> m_statFds;
 
     QString m_root;
     QStringList m_applicationDirs;

@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -120,6 +124,42 @@ TEST(LinuxSystemProbeTest, AProcessCgroupIsReadOnceAndAgainForAReusedIdentifier)
     readings = probe.processes();
     ASSERT_EQ(readings.size(), 1);
     EXPECT_EQ(readings.first().applicationId, QStringLiteral("vlc"));
+}
+
+// On this machine's /proc the stat files stay open between samples: every sample must still
+// read each process as it is now, and a process that ends must leave the list.
+TEST(LinuxSystemProbeTest, RepeatedSamplesOfThisMachineStayCurrent)
+{
+    const LinuxSystemProbe probe;
+    const auto find = [](const QList<SystemProbe::ProcessReading>& readings, qint32 pid) {
+        const auto it = std::find_if(readings.cbegin(), readings.cend(),
+                                     [pid](const SystemProbe::ProcessReading& reading) { return reading.pid == pid; });
+        return it == readings.cend() ? std::optional<SystemProbe::ProcessReading>() : std::optional(*it);
+    };
+    const qint32 self = qint32(::getpid());
+    const auto before = find(probe.processes(), self);
+    ASSERT_TRUE(before.has_value());
+    // Burn processor time well past one clock tick.
+    const timespec start = [] { timespec ts {}; clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts); return ts; }();
+    for (timespec now = start; (now.tv_sec - start.tv_sec) * 1000000000LL + (now.tv_nsec - start.tv_nsec) < 100000000LL;)
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const QList<SystemProbe::ProcessReading> during = probe.processes();
+    const auto after = find(during, self);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_GE(after->cpuTimeNs, before->cpuTimeNs + 50000000ULL);
+    EXPECT_TRUE(find(during, qint32(child)).has_value());
+
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    EXPECT_FALSE(find(probe.processes(), qint32(child)).has_value());
+    EXPECT_TRUE(find(probe.processes(), self).has_value());
 }
 
 TEST(LinuxSystemProbeTest, HostileNumbersAreBoundedNeverWrapped)
