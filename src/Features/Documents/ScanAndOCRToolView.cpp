@@ -3,7 +3,9 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Documents/DocumentScannerView.h"
 #include "Features/Documents/Scanner/CornerEditorModel.h"
+#include "Features/Documents/Scanner/LiveCameraScannerView.h"
 #include "Features/Documents/Scanner/PerspectiveCropView.h"
+#include "Platform/Camera/CameraSession.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -155,6 +157,7 @@ ScanAndOCRToolView::~ScanAndOCRToolView()
     delete m_cornerEditor;
     delete m_preview;
     delete m_scanner;
+    delete m_camera;
 }
 
 void ScanAndOCRToolView::build()
@@ -186,17 +189,24 @@ void ScanAndOCRToolView::build()
     m_pickPhotos->setStyleSheet(importStyle);
     connect(m_pickPhotos, &QPushButton::clicked, m_model, &ScanOCRModel::pickPhotos);
     imports->addWidget(m_pickPhotos, 1);
-    const QString importTitle = AppLocalization::string(QStringLiteral("导入文件"));
-    auto* files = new QPushButton(ButtonText::escaped(importTitle), content);
-    files->setObjectName(QStringLiteral("scan-ocr-import-files"));
-    files->setAccessibleName(importTitle);
-    files->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("folder.badge.plus"), 16, 6, AppTheme::teal(), ratio));
-    files->setIconSize(QSize(22, 16));
-    files->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
-    files->setMinimumHeight(44);
-    files->setStyleSheet(importStyle);
-    connect(files, &QPushButton::clicked, this, &ScanAndOCRToolView::importFiles);
-    imports->addWidget(files, 1);
+    // The file and camera entries share a look: title, accessible name, symbol and style.
+    const auto importButton = [&](const QString& titleKey, const QString& symbol, const QString& name) {
+        const QString title = AppLocalization::string(titleKey);
+        auto* button = new QPushButton(ButtonText::escaped(title), content);
+        button->setObjectName(name);
+        button->setAccessibleName(title);
+        button->setIcon(WidgetStyle::symbolWithGap(symbol, 16, 6, AppTheme::teal(), ratio));
+        button->setIconSize(QSize(22, 16));
+        button->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
+        button->setMinimumHeight(44);
+        button->setStyleSheet(importStyle);
+        imports->addWidget(button, 1);
+        return button;
+    };
+    connect(importButton(QStringLiteral("导入文件"), QStringLiteral("folder.badge.plus"), QStringLiteral("scan-ocr-import-files")),
+            &QPushButton::clicked, this, &ScanAndOCRToolView::importFiles);
+    connect(importButton(QStringLiteral("相机扫描"), QStringLiteral("camera"), QStringLiteral("scan-ocr-camera")),
+            &QPushButton::clicked, this, &ScanAndOCRToolView::scanWithCamera);
     column->addLayout(imports);
 
     m_feedback = new MediaImportFeedbackBanner({}, content);
@@ -370,14 +380,29 @@ QWidget* ScanAndOCRToolView::buildTextCard(QWidget* parent)
 
 void ScanAndOCRToolView::importFiles()
 {
-    if (m_scanner || m_replaceConfirmation)
+    confirmReplacement(QStringLiteral("导入文件"), &ScanAndOCRToolView::openScanner);
+}
+
+void ScanAndOCRToolView::scanWithCamera()
+{
+    confirmReplacement(QStringLiteral("相机扫描"), &ScanAndOCRToolView::openCamera);
+}
+
+bool ScanAndOCRToolView::isImporting() const
+{
+    return m_scanner || m_camera || m_replaceConfirmation;
+}
+
+void ScanAndOCRToolView::confirmReplacement(const QString& titleKey, void (ScanAndOCRToolView::*open)())
+{
+    if (isImporting())
         return;
     if (m_model->state().pages.isEmpty()) {
-        openScanner();
+        (this->*open)();
         return;
     }
-    // The sheet's pages replace the list: pages already arranged are not dropped unasked.
-    auto* box = new QMessageBox(QMessageBox::Question, AppLocalization::string(QStringLiteral("导入文件")),
+    // The new pages replace the list: pages already arranged are not dropped unasked.
+    auto* box = new QMessageBox(QMessageBox::Question, AppLocalization::string(titleKey),
                                 AppLocalization::string(QStringLiteral("导入文件将替换当前的扫描页面。要继续吗？")),
                                 QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("scan-ocr-replace-confirmation"));
@@ -386,9 +411,9 @@ void ScanAndOCRToolView::importFiles()
     replace->setObjectName(QStringLiteral("scan-ocr-replace"));
     box->addButton(AppLocalization::string(QStringLiteral("取消")), QMessageBox::RejectRole)
         ->setObjectName(QStringLiteral("scan-ocr-replace-cancel"));
-    connect(box, &QMessageBox::buttonClicked, this, [this, box, replace](QAbstractButton* clicked) {
+    connect(box, &QMessageBox::buttonClicked, this, [this, box, replace, open](QAbstractButton* clicked) {
         if (clicked == replace)
-            QMetaObject::invokeMethod(this, &ScanAndOCRToolView::openScanner, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, open, Qt::QueuedConnection);
         box->close();
     });
     m_replaceConfirmation = box;
@@ -424,6 +449,26 @@ void ScanAndOCRToolView::closeScanner()
                 sheet->close();
         }, Qt::QueuedConnection);
     }
+}
+
+void ScanAndOCRToolView::openCamera()
+{
+    if (m_camera)
+        return;
+    LiveCameraScannerView::Callbacks callbacks;
+    callbacks.onCompletePages = [this](const QList<ScannedDocumentPage>& pages) {
+        closeCamera();
+        m_model->handleScanPages(pages);
+    };
+    callbacks.onCancel = [this] { closeCamera(); };
+    m_camera = LiveCameraScannerView::present(this, std::move(callbacks), m_cameraFactory ? m_cameraFactory() : nullptr);
+}
+
+void ScanAndOCRToolView::closeCamera()
+{
+    // Removed after the callback returns: the scanner is still on the stack that called it.
+    if (QPointer<LiveCameraScannerView> scanner = std::exchange(m_camera, nullptr))
+        scanner->deleteLater();
 }
 
 void ScanAndOCRToolView::render()

@@ -2,6 +2,7 @@
 
 #include "Features/Documents/DocumentScannerView.h"
 #include "Features/Documents/ScanOCRModel.h"
+#include "Features/Documents/Scanner/LiveCameraScannerView.h"
 #include "Features/Documents/Scanner/PerspectiveCropView.h"
 
 #include <QDialog>
@@ -9,6 +10,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
+class CameraSession;
 class MediaImportFeedbackBanner;
 class PrimaryToolActionButton;
 class ProcessingErrorView;
@@ -31,21 +36,34 @@ public:
     explicit ScanAndOCRToolView(ScanOCRModel* model, QWidget* parent = nullptr);
     ~ScanAndOCRToolView() override;
 
+    // Makes the camera the scanner uses; none (the default) or a null result: the system's camera.
+    using CameraFactory = std::function<std::unique_ptr<CameraSession>()>;
+    void setCameraFactory(CameraFactory factory) { m_cameraFactory = std::move(factory); }
+
     ScanOCRModel* model() const { return m_model; }
     // The import sheet while it is open.
     DocumentScannerView* scanner() const { return m_scanner; }
+    // The camera scanner while it is open.
+    LiveCameraScannerView* camera() const { return m_camera; }
     QDialog* preview() const { return m_preview; }
     PerspectiveCropView* cornerEditor() const { return m_cornerEditor; }
 
     // The "导入文件" entry: asks first when pages would be replaced, then opens the import sheet.
     void importFiles();
+    // The "相机扫描" entry: asks the same way, then opens the camera scanner over the window.
+    void scanWithCamera();
 
 private:
     void build();
     QWidget* buildPageCard(QWidget* parent);
     QWidget* buildTextCard(QWidget* parent);
+    // Runs `open` at once without pages, else after the user agrees to replace them.
+    void confirmReplacement(const QString& titleKey, void (ScanAndOCRToolView::*open)());
+    bool isImporting() const;
     void openScanner();
     void closeScanner();
+    void openCamera();
+    void closeCamera();
     void render();
     void renderPages();
     void renderText();
@@ -80,6 +98,8 @@ private:
     QPointer<ProcessingErrorView> m_errorView;
     QPointer<QMessageBox> m_replaceConfirmation;
     QPointer<DocumentScannerView> m_scanner;
+    QPointer<LiveCameraScannerView> m_camera;
+    CameraFactory m_cameraFactory;
     QPointer<QDialog> m_preview;
     QUuid m_previewItem;
     QPointer<PerspectiveCropView> m_cornerEditor;

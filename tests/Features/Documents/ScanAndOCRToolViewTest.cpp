@@ -4,15 +4,18 @@
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/SettingsStore.h"
 #include "Features/Documents/DocumentScannerView.h"
+#include "Features/Documents/Scanner/LiveCameraScannerView.h"
 #include "Features/Documents/Scanner/PerspectiveCropView.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Support/DocumentPhotoGenerator.h"
 #include "Support/EncodedImage.h"
+#include "Support/FakeCameraSession.h"
 #include "Support/ScriptedTextRecognizer.h"
 #include "Support/Screenshot.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -53,6 +56,12 @@ protected:
         m_window.resize(780, 1400);
         m_view = new ScanAndOCRToolView(new ScanOCRModel(m_picker, environment), &m_window);
         m_view->resize(m_window.size());
+        m_view->setCameraFactory([this] {
+            auto camera = std::make_unique<FakeCameraSession>();
+            camera->available = m_cameraAvailable;
+            m_camera = camera.get();
+            return camera;
+        });
         m_window.show();
     }
     ScanOCRModel* model() const { return m_view->model(); }
@@ -77,6 +86,18 @@ protected:
         find<QPushButton>(QStringLiteral("scan-ocr-pick-photos"))->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isLoadingPhotos; }, 10000));
     }
+    // Photographs a page with the open camera scanner and confirms it in the corner editor.
+    void shootPage(quint32 seed)
+    {
+        LiveCameraScannerView* scanner = m_view->camera();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scanner->phase() == LiveCameraScannerView::Phase::viewfinder; }, 5000));
+        scanner->captureAndProceed();
+        ASSERT_TRUE(m_camera->isCapturePending());
+        m_camera->finishCapture(DocumentPhotoGenerator::printedPage(QSize(800, 600), seed));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scanner->editor() != nullptr; }, 5000));
+        scanner->editor()->model()->applyCropAndFinish();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scanner->phase() == LiveCameraScannerView::Phase::viewfinder; }, 5000));
+    }
     void settle()
     {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().ocrProgress; }, 10000));
@@ -88,6 +109,8 @@ protected:
     std::shared_ptr<ScriptedRecognizer> m_recognizer;
     std::shared_ptr<FakePhotoPicker> m_picker;
     QString m_clipboard;
+    bool m_cameraAvailable = true;
+    FakeCameraSession* m_camera = nullptr;
     QWidget m_window;
     ScanAndOCRToolView* m_view = nullptr;
 };
@@ -210,4 +233,71 @@ TEST_F(ScanAndOCRToolViewTest, ImportingFilesOverPagesAsksFirstAndAFailingSheetN
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_view->scanner(); }, 2000));
     EXPECT_EQ(model()->state().error, ProcessingError::unreadableFile(QStringLiteral("scan")));
     EXPECT_EQ(model()->state().pages.size(), 1);
+}
+
+TEST_F(ScanAndOCRToolViewTest, TheCameraScannersPagesFillTheGridAndAreRead)
+{
+    auto* entry = find<QPushButton>(QStringLiteral("scan-ocr-camera"));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->accessibleName(), AppLocalization::string(QStringLiteral("相机扫描")));
+    saveScreenshot(&m_window, QStringLiteral("scan-ocr-import-row"));
+
+    entry->click();
+    ASSERT_TRUE(m_view->camera()) << "no pages: the scanner opens at once";
+    EXPECT_TRUE(m_view->camera()->isVisible());
+    EXPECT_EQ(m_view->camera()->parentWidget(), &m_window) << "over the whole window";
+    shootPage(1);
+    shootPage(2);
+    ASSERT_EQ(m_view->camera()->scannedPages().size(), 2);
+
+    const int callsBefore = m_recognizer->calls();
+    m_view->camera()->finishScanning();
+    EXPECT_FALSE(m_view->camera());
+    EXPECT_EQ(model()->state().pages.size(), 2);
+    EXPECT_TRUE(model()->state().ocrProgress) << "the new pages are read at once";
+    settle();
+    EXPECT_EQ(m_recognizer->calls() - callsBefore, 2);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("scan-ocr-page-count"))->text(), model()->pageCountText());
+    // The scanner is gone once the event loop has run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(m_window.findChild<LiveCameraScannerView*>());
+}
+
+TEST_F(ScanAndOCRToolViewTest, TheCameraAsksBeforeReplacingAndACancelKeepsThePages)
+{
+    pickPages({{10, 1}});
+    settle();
+    ASSERT_EQ(model()->state().pages.size(), 1);
+    const QUuid before = model()->state().pages.first().id;
+
+    find<QPushButton>(QStringLiteral("scan-ocr-camera"))->click();
+    EXPECT_FALSE(m_view->camera()) << "pages exist: the question comes first";
+    ASSERT_TRUE(find<QMessageBox>(QStringLiteral("scan-ocr-replace-confirmation")));
+    find<QPushButton>(QStringLiteral("scan-ocr-replace-cancel"))->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_view->camera());
+
+    // Without a camera the scanner's own notice shows; its cancel leaves the pages as they were.
+    m_cameraAvailable = false;
+    find<QPushButton>(QStringLiteral("scan-ocr-camera"))->click();
+    find<QPushButton>(QStringLiteral("scan-ocr-replace"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->camera() != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->camera()->phase() == LiveCameraScannerView::Phase::unavailable; }, 2000));
+    QTest::mouseClick(m_view->camera()->findChild<QAbstractButton*>(QStringLiteral("live-camera-unavailable-cancel")),
+                      Qt::LeftButton);
+    EXPECT_FALSE(m_view->camera());
+    ASSERT_EQ(model()->state().pages.size(), 1);
+    EXPECT_EQ(model()->state().pages.first().id, before);
+    EXPECT_FALSE(model()->state().ocrProgress);
+
+    // A scanner closed after a photo keeps them too.
+    m_cameraAvailable = true;
+    find<QPushButton>(QStringLiteral("scan-ocr-camera"))->click();
+    find<QPushButton>(QStringLiteral("scan-ocr-replace"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->camera() != nullptr; }, 2000));
+    shootPage(3);
+    QTest::mouseClick(m_view->camera()->findChild<QAbstractButton*>(QStringLiteral("live-camera-close")), Qt::LeftButton);
+    EXPECT_FALSE(m_view->camera());
+    ASSERT_EQ(model()->state().pages.size(), 1);
+    EXPECT_EQ(model()->state().pages.first().id, before);
 }

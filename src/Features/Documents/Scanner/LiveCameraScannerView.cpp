@@ -225,11 +225,12 @@ QString scannerCapsuleStyle(const QString& name, const QColor& fill, const QColo
 
 } // namespace
 
-LiveCameraScannerView* LiveCameraScannerView::present(QWidget* anchor, Callbacks callbacks)
+LiveCameraScannerView* LiveCameraScannerView::present(QWidget* anchor, Callbacks callbacks,
+                                                      std::unique_ptr<CameraSession> camera)
 {
     if (!anchor)
         return nullptr;
-    auto* view = new LiveCameraScannerView(std::move(callbacks), nullptr, nullptr, anchor->window());
+    auto* view = new LiveCameraScannerView(std::move(callbacks), std::move(camera), nullptr, anchor->window());
     view->show();
     view->raise();
     view->setFocus();

@@ -48,8 +48,10 @@ public:
     // What the camera shows, in the order a render decides it.
     enum class Phase { starting, unavailable, viewfinder, editing };
 
-    // Opens the scanner over the window of `anchor` with the system's camera and photo picker.
-    static LiveCameraScannerView* present(QWidget* anchor, Callbacks callbacks);
+    // Opens the scanner over the window of `anchor` with the system's photo picker and `camera`
+    // (none: the system's camera).
+    static LiveCameraScannerView* present(QWidget* anchor, Callbacks callbacks,
+                                          std::unique_ptr<CameraSession> camera = nullptr);
 
     // `camera` none: the system's camera; `picker` none: the photo library's file dialog.
     LiveCameraScannerView(Callbacks callbacks, std::unique_ptr<CameraSession> camera = nullptr,
