@@ -380,12 +380,14 @@ QWidget* ScanAndOCRToolView::buildTextCard(QWidget* parent)
 
 void ScanAndOCRToolView::importFiles()
 {
-    confirmReplacement(QStringLiteral("导入文件"), &ScanAndOCRToolView::openScanner);
+    confirmReplacement(QStringLiteral("导入文件"), QStringLiteral("导入文件将替换当前的扫描页面。要继续吗？"),
+                       &ScanAndOCRToolView::openScanner);
 }
 
 void ScanAndOCRToolView::scanWithCamera()
 {
-    confirmReplacement(QStringLiteral("相机扫描"), &ScanAndOCRToolView::openCamera);
+    confirmReplacement(QStringLiteral("相机扫描"), QStringLiteral("相机扫描将替换当前的扫描页面。要继续吗？"),
+                       &ScanAndOCRToolView::openCamera);
 }
 
 bool ScanAndOCRToolView::isImporting() const
@@ -393,7 +395,8 @@ bool ScanAndOCRToolView::isImporting() const
     return m_scanner || m_camera || m_replaceConfirmation;
 }
 
-void ScanAndOCRToolView::confirmReplacement(const QString& titleKey, void (ScanAndOCRToolView::*open)())
+void ScanAndOCRToolView::confirmReplacement(const QString& titleKey, const QString& questionKey,
+                                            void (ScanAndOCRToolView::*open)())
 {
     if (isImporting())
         return;
@@ -403,7 +406,7 @@ void ScanAndOCRToolView::confirmReplacement(const QString& titleKey, void (ScanA
     }
     // The new pages replace the list: pages already arranged are not dropped unasked.
     auto* box = new QMessageBox(QMessageBox::Question, AppLocalization::string(titleKey),
-                                AppLocalization::string(QStringLiteral("导入文件将替换当前的扫描页面。要继续吗？")),
+                                AppLocalization::string(questionKey),
                                 QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("scan-ocr-replace-confirmation"));
     box->setAttribute(Qt::WA_DeleteOnClose);

@@ -58,7 +58,7 @@ private:
     QWidget* buildPageCard(QWidget* parent);
     QWidget* buildTextCard(QWidget* parent);
     // Runs `open` at once without pages, else after the user agrees to replace them.
-    void confirmReplacement(const QString& titleKey, void (ScanAndOCRToolView::*open)());
+    void confirmReplacement(const QString& titleKey, const QString& questionKey, void (ScanAndOCRToolView::*open)());
     bool isImporting() const;
     void openScanner();
     void closeScanner();

@@ -272,7 +272,9 @@ TEST_F(ScanAndOCRToolViewTest, TheCameraAsksBeforeReplacingAndACancelKeepsThePag
 
     find<QPushButton>(QStringLiteral("scan-ocr-camera"))->click();
     EXPECT_FALSE(m_view->camera()) << "pages exist: the question comes first";
-    ASSERT_TRUE(find<QMessageBox>(QStringLiteral("scan-ocr-replace-confirmation")));
+    auto* question = find<QMessageBox>(QStringLiteral("scan-ocr-replace-confirmation"));
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->text(), AppLocalization::string(QStringLiteral("相机扫描将替换当前的扫描页面。要继续吗？")));
     find<QPushButton>(QStringLiteral("scan-ocr-replace-cancel"))->click();
     QCoreApplication::processEvents();
     EXPECT_FALSE(m_view->camera());
