@@ -44,6 +44,31 @@ QColor pageCardTint()
     return AppTheme::srgb(0.18, 0.48, 0.96);
 }
 
+// A thumbnail made at twice its shown size, drawn centred in `area`.
+void drawCentredThumbnail(QPainter& painter, const QSize& area, const QImage& thumbnail)
+{
+    if (thumbnail.isNull())
+        return;
+    const QSizeF shown = thumbnail.deviceIndependentSize();
+    painter.drawImage(QRectF((area.width() - shown.width()) / 2, (area.height() - shown.height()) / 2, shown.width(),
+                             shown.height()),
+                      thumbnail);
+}
+
+// White text on a dark capsule; `place` turns the capsule's size into its rectangle.
+void drawCapsule(QPainter& painter, const QString& text, const QFont& font, const QSizeF& padding,
+                 const std::function<QRectF(const QSizeF&)>& place)
+{
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    const QRectF rect = place(QSizeF(metrics.horizontalAdvance(text), metrics.height()) + padding);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, int(0.55 * 255)));
+    painter.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
+    painter.setPen(Qt::white);
+    painter.drawText(rect, Qt::AlignCenter, text);
+}
+
 // One page of the grid: its picture filled into 108 × 144 with rounded corners and its number on
 // a dark capsule. A press (or Enter/Space) opens the preview.
 class ScanPageTile : public QAbstractButton {
@@ -75,23 +100,10 @@ protected:
         clip.addRoundedRect(QRectF(rect()), 12, 12);
         painter.setClipPath(clip);
         painter.fillRect(rect(), QColor(235, 238, 243));
-        if (!m_thumbnail.isNull()) {
-            const QSizeF shown = m_thumbnail.deviceIndependentSize();
-            painter.drawImage(QRectF((width() - shown.width()) / 2, (height() - shown.height()) / 2, shown.width(),
-                                     shown.height()),
-                              m_thumbnail);
-        }
+        drawCentredThumbnail(painter, size(), m_thumbnail);
         painter.setClipping(false);
-        QFont font = AppFont::font(AppFont::kCaption2, QFont::Medium);
-        painter.setFont(font);
-        const QFontMetricsF metrics(font);
-        const QSizeF badge(metrics.horizontalAdvance(m_badge) + 16, metrics.height() + 10);
-        const QRectF badgeRect(8, height() - 8 - badge.height(), badge.width(), badge.height());
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, int(0.55 * 255)));
-        painter.drawRoundedRect(badgeRect, badge.height() / 2, badge.height() / 2);
-        painter.setPen(Qt::white);
-        painter.drawText(badgeRect, Qt::AlignCenter, m_badge);
+        drawCapsule(painter, m_badge, AppFont::font(AppFont::kCaption2, QFont::Medium), QSizeF(16, 10),
+                    [this](const QSizeF& badge) { return QRectF(QPointF(8, height() - 8 - badge.height()), badge); });
     }
 
 private:
@@ -135,27 +147,14 @@ protected:
                             m_thumbnail.isNull() ? Qt::DashLine : Qt::SolidLine));
         painter.setBrush(QColor(245, 247, 250));
         painter.drawRoundedRect(frame, 12, 12);
-        if (!m_thumbnail.isNull()) {
-            QPainterPath clip;
-            clip.addRoundedRect(frame, 12, 12);
-            painter.save();
-            painter.setClipPath(clip);
-            const QSizeF shown = m_thumbnail.deviceIndependentSize();
-            painter.drawImage(QRectF((width() - shown.width()) / 2, (height() - shown.height()) / 2, shown.width(),
-                                     shown.height()),
-                              m_thumbnail);
-            painter.restore();
-        }
-        QFont font = AppFont::font(AppFont::kCaption, QFont::DemiBold);
-        painter.setFont(font);
-        const QFontMetricsF metrics(font);
-        const QSizeF badge(metrics.horizontalAdvance(m_title) + 16, metrics.height() + 8);
-        const QRectF badgeRect(8, 8, badge.width(), badge.height());
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, int(0.55 * 255)));
-        painter.drawRoundedRect(badgeRect, badge.height() / 2, badge.height() / 2);
-        painter.setPen(Qt::white);
-        painter.drawText(badgeRect, Qt::AlignCenter, m_title);
+        QPainterPath clip;
+        clip.addRoundedRect(frame, 12, 12);
+        painter.save();
+        painter.setClipPath(clip);
+        drawCentredThumbnail(painter, size(), m_thumbnail);
+        painter.restore();
+        drawCapsule(painter, m_title, AppFont::font(AppFont::kCaption, QFont::DemiBold), QSizeF(16, 8),
+                    [](const QSizeF& badge) { return QRectF(QPointF(8, 8), badge); });
     }
 
 private:

@@ -566,22 +566,26 @@ void ScanOCRModel::generatePDF()
     if (m_state.pages.isEmpty() || m_state.isProcessing)
         return;
     beginBusy();
-    QPointer<ScanOCRModel> self(this);
-    // The job ends on the application, so a PDF started before the screen closed is recorded.
-    deliverResult(QtConcurrent::run([pictures = images(), exporter = m_environment.exporter,
+    deliverOutput(QtConcurrent::run([pictures = images(), exporter = m_environment.exporter,
                                      root = m_environment.workingRoot] {
-                      return OutputRun::perform([&] { return writePDF(pictures, exporter(), root); });
-                  }),
-                  qApp, [self, history = m_environment.history](OutputRun::Outcome outcome) {
-                      OutputRun::record(outcome, history, toolID);
-                      if (!self)
-                          return;
-                      if (outcome.error)
-                          self->m_state.error = outcome.error;
-                      if (outcome.recorded)
-                          self->m_state.resultURL = outcome.output;
-                      self->endBusy();
-                  });
+        return OutputRun::perform([&] { return writePDF(pictures, exporter(), root); });
+    }));
+}
+
+void ScanOCRModel::deliverOutput(const QFuture<OutputRun::Outcome>& run)
+{
+    QPointer<ScanOCRModel> self(this);
+    // The run ends on the application, so an output started before the screen closed is recorded.
+    deliverResult(run, qApp, [self, history = m_environment.history](OutputRun::Outcome outcome) {
+        OutputRun::record(outcome, history, toolID);
+        if (!self)
+            return;
+        if (outcome.error)
+            self->m_state.error = outcome.error;
+        if (outcome.recorded)
+            self->m_state.resultURL = outcome.output;
+        self->endBusy();
+    });
 }
 
 void ScanOCRModel::retryOutput()
@@ -771,27 +775,14 @@ void ScanOCRModel::generateIDOutput()
     if (!hasBothSides() || m_state.isProcessing)
         return;
     beginBusy();
-    QPointer<ScanOCRModel> self(this);
     const IDDocumentScanSelection& selection = m_state.idSelection;
-    // Like the PDF, the output ends on the application so one started before the screen closed
-    // is still recorded.
-    deliverResult(QtConcurrent::run([front = selection.selectedImages[0], back = selection.selectedImages[1],
+    deliverOutput(QtConcurrent::run([front = selection.selectedImages[0], back = selection.selectedImages[1],
                                      output = m_state.output, watermark = m_state.watermark,
                                      scale = m_state.cardScale, exporter = m_environment.exporter] {
-                      return OutputRun::perform([&] {
-                          return IDDocumentScanService(exporter()).exportDocument(front, back, output, watermark, scale);
-                      });
-                  }),
-                  qApp, [self, history = m_environment.history](OutputRun::Outcome outcome) {
-                      OutputRun::record(outcome, history, toolID);
-                      if (!self)
-                          return;
-                      if (outcome.error)
-                          self->m_state.error = outcome.error;
-                      if (outcome.recorded)
-                          self->m_state.resultURL = outcome.output;
-                      self->endBusy();
-                  });
+        return OutputRun::perform([&] {
+            return IDDocumentScanService(exporter()).exportDocument(front, back, output, watermark, scale);
+        });
+    }));
 }
 
 void ScanOCRModel::dismissError()

@@ -2,6 +2,7 @@
 
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/FileExportService.h"
+#include "Core/Services/OutputRun.h"
 #include "Core/Services/ProcessingError.h"
 #include "Features/Documents/IDCardDetectionService.h"
 #include "Features/Documents/IDScanTypes.h"
@@ -9,6 +10,7 @@
 #include "Features/Documents/Scanner/ScannedDocumentPage.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
+#include <QFuture>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -215,6 +217,8 @@ private:
     void beginBusy();
     void endBusy();
     void handleIDScanPages(const QList<ScannedDocumentPage>& pages);
+    // Records a finished output run, shows its result or error and ends the busy state.
+    void deliverOutput(const QFuture<OutputRun::Outcome>& run);
     void pagesChanged();
     void changed() { emit stateChanged(); }
     qint64 pageBytes() const;
