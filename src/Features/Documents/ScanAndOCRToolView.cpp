@@ -15,6 +15,7 @@
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/SegmentedControl.h"
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
@@ -24,6 +25,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -32,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSlider>
 #include <QToolButton>
 
 namespace {
@@ -39,6 +42,31 @@ namespace {
 QColor pageCardTint()
 {
     return AppTheme::srgb(0.18, 0.48, 0.96);
+}
+
+// A thumbnail made at twice its shown size, drawn centred in `area`.
+void drawCentredThumbnail(QPainter& painter, const QSize& area, const QImage& thumbnail)
+{
+    if (thumbnail.isNull())
+        return;
+    const QSizeF shown = thumbnail.deviceIndependentSize();
+    painter.drawImage(QRectF((area.width() - shown.width()) / 2, (area.height() - shown.height()) / 2, shown.width(),
+                             shown.height()),
+                      thumbnail);
+}
+
+// White text on a dark capsule; `place` turns the capsule's size into its rectangle.
+void drawCapsule(QPainter& painter, const QString& text, const QFont& font, const QSizeF& padding,
+                 const std::function<QRectF(const QSizeF&)>& place)
+{
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    const QRectF rect = place(QSizeF(metrics.horizontalAdvance(text), metrics.height()) + padding);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, int(0.55 * 255)));
+    painter.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
+    painter.setPen(Qt::white);
+    painter.drawText(rect, Qt::AlignCenter, text);
 }
 
 // One page of the grid: its picture filled into 108 × 144 with rounded corners and its number on
@@ -72,28 +100,67 @@ protected:
         clip.addRoundedRect(QRectF(rect()), 12, 12);
         painter.setClipPath(clip);
         painter.fillRect(rect(), QColor(235, 238, 243));
-        if (!m_thumbnail.isNull()) {
-            const QSizeF shown = m_thumbnail.deviceIndependentSize();
-            painter.drawImage(QRectF((width() - shown.width()) / 2, (height() - shown.height()) / 2, shown.width(),
-                                     shown.height()),
-                              m_thumbnail);
-        }
+        drawCentredThumbnail(painter, size(), m_thumbnail);
         painter.setClipping(false);
-        QFont font = AppFont::font(AppFont::kCaption2, QFont::Medium);
-        painter.setFont(font);
-        const QFontMetricsF metrics(font);
-        const QSizeF badge(metrics.horizontalAdvance(m_badge) + 16, metrics.height() + 10);
-        const QRectF badgeRect(8, height() - 8 - badge.height(), badge.width(), badge.height());
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, int(0.55 * 255)));
-        painter.drawRoundedRect(badgeRect, badge.height() / 2, badge.height() / 2);
-        painter.setPen(Qt::white);
-        painter.drawText(badgeRect, Qt::AlignCenter, m_badge);
+        drawCapsule(painter, m_badge, AppFont::font(AppFont::kCaption2, QFont::Medium), QSizeF(16, 10),
+                    [this](const QSizeF& badge) { return QRectF(QPointF(8, height() - 8 - badge.height()), badge); });
     }
 
 private:
     QImage m_thumbnail;
     QString m_badge;
+};
+
+// One side of an ID card: its card picture fitted into 240 × 152, or its title on an empty
+// dashed outline. A press on a filled side opens the corner editor.
+class IDSideTile : public QAbstractButton {
+public:
+    static constexpr QSize tileSize{240, 152};
+
+    IDSideTile(const QString& title, QWidget* parent) : QAbstractButton(parent), m_title(title)
+    {
+        setFixedSize(tileSize);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(title);
+    }
+    void setCard(const QImage& card)
+    {
+        if (card.cacheKey() == m_source)
+            return;
+        m_source = card.cacheKey();
+        const qreal ratio = 2;
+        m_thumbnail = card.isNull() ? QImage()
+                                    : card.scaled(QSize(tileSize) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        m_thumbnail.setDevicePixelRatio(ratio);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
+        painter.setPen(QPen(hasFocus() ? AppTheme::teal() : QColor(160, 170, 185), hasFocus() ? 2 : 1,
+                            m_thumbnail.isNull() ? Qt::DashLine : Qt::SolidLine));
+        painter.setBrush(QColor(245, 247, 250));
+        painter.drawRoundedRect(frame, 12, 12);
+        QPainterPath clip;
+        clip.addRoundedRect(frame, 12, 12);
+        painter.save();
+        painter.setClipPath(clip);
+        drawCentredThumbnail(painter, size(), m_thumbnail);
+        painter.restore();
+        drawCapsule(painter, m_title, AppFont::font(AppFont::kCaption, QFont::DemiBold), QSizeF(16, 8),
+                    [](const QSizeF& badge) { return QRectF(QPointF(8, 8), badge); });
+    }
+
+private:
+    QString m_title;
+    QImage m_thumbnail;
+    qint64 m_source = -1;
 };
 
 QToolButton* smallSymbolButton(const QString& symbol, const QColor& color, const QString& key, const QString& name,
@@ -173,6 +240,23 @@ void ScanAndOCRToolView::build()
                                          QStringLiteral("doc.text.viewfinder"), ToolCategory::Documents, std::nullopt,
                                          ScanOCRModel::toolID, content));
 
+    m_modeSwitch = new SegmentedControl(QStringLiteral("scan-ocr-mode"), AppLocalization::string(QStringLiteral("扫描模式")),
+                                        {AppLocalization::string(QStringLiteral("文档")),
+                                         AppLocalization::string(QStringLiteral("证件"))},
+                                        content);
+    connect(m_modeSwitch, &SegmentedControl::activated, m_model, [this](int index) {
+        m_model->setMode(index == 1 ? ScanOCRModel::Mode::idDocument : ScanOCRModel::Mode::document);
+    });
+    column->addWidget(m_modeSwitch);
+
+    // What the document mode shows; the ID mode replaces it with its own card.
+    m_documentBox = new QWidget(content);
+    auto* outerColumn = column;
+    column = new QVBoxLayout(m_documentBox);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(20);
+    outerColumn->addWidget(m_documentBox);
+
     const QString importStyle = QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
                                                " border-radius: 10px; padding: 6px 12px; }")
                                     .arg(WidgetStyle::rgba(AppTheme::teal()), WidgetStyle::rgba(AppTheme::teal(), 0.12),
@@ -245,6 +329,10 @@ void ScanAndOCRToolView::build()
 
     m_textCard = buildTextCard(content);
     column->addWidget(m_textCard);
+
+    column = outerColumn;
+    m_idCard = buildIDCard(content);
+    column->addWidget(m_idCard);
 
     m_resultHost = new QVBoxLayout;
     m_resultHost->setContentsMargins(0, 0, 0, 0);
@@ -378,6 +466,124 @@ QWidget* ScanAndOCRToolView::buildTextCard(QWidget* parent)
     return card;
 }
 
+QWidget* ScanAndOCRToolView::buildIDCard(QWidget* parent)
+{
+    auto* card = new QWidget(parent);
+    card->setObjectName(QStringLiteral("scan-ocr-id"));
+    ToolSurface::apply(card, pageCardTint());
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(14);
+
+    auto* sides = new QHBoxLayout;
+    sides->setSpacing(16);
+    const std::array<std::pair<IDDocumentSide, QString>, 2> sideNames{
+        {{IDDocumentSide::front, QStringLiteral("front")}, {IDDocumentSide::back, QStringLiteral("back")}}};
+    for (const auto& [side, name] : sideNames) {
+        const int index = int(side);
+        auto* box = new QVBoxLayout;
+        box->setSpacing(8);
+        auto* tile = new IDSideTile(AppLocalization::string(side == IDDocumentSide::front ? QStringLiteral("正面")
+                                                                                          : QStringLiteral("反面")),
+                                    card);
+        tile->setObjectName(QStringLiteral("scan-ocr-id-%1").arg(name));
+        // An empty side asks for its photo; a filled one opens the corner editor.
+        connect(tile, &QAbstractButton::clicked, m_model, [this, side, index] {
+            if (m_model->state().idSelection.selectedImages[index].isNull())
+                m_model->pickSide(side);
+            else
+                m_model->editSide(side);
+        });
+        box->addWidget(tile);
+        auto* pick = cardActionButton(QStringLiteral("scan-ocr-id-%1-pick").arg(name), card);
+        connect(pick, &QPushButton::clicked, m_model, [this, side] { m_model->pickSide(side); });
+        box->addWidget(pick);
+        sides->addLayout(box);
+        m_sideTiles[index] = tile;
+        m_sidePickers[index] = pick;
+    }
+    sides->addStretch(1);
+    layout->addLayout(sides);
+
+    QStringList outputTitles;
+    for (const QString& key : {QStringLiteral("图片 (JPG)"), QStringLiteral("单页 PDF"), QStringLiteral("双页 PDF")})
+        outputTitles << AppLocalization::string(key);
+    layout->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("输出格式")),
+                                             AppFont::font(AppFont::kSubheadline, QFont::DemiBold), AppTheme::ink(), card));
+    m_outputChoice = new SegmentedControl(QStringLiteral("scan-ocr-id-output"),
+                                          AppLocalization::string(QStringLiteral("输出格式")), outputTitles, card);
+    connect(m_outputChoice, &SegmentedControl::activated, m_model,
+            [this](int index) { m_model->setOutput(IDScanOutputs::allCases().value(index, IDScanOutput::image)); });
+    layout->addWidget(m_outputChoice);
+
+    auto* scaleRow = new QHBoxLayout;
+    scaleRow->setSpacing(10);
+    const QString scaleTitle = AppLocalization::string(QStringLiteral("证件大小"));
+    scaleRow->addWidget(WidgetStyle::textLabel(scaleTitle, AppFont::font(AppFont::kSubheadline, QFont::DemiBold),
+                                               AppTheme::ink(), card));
+    m_scale = new QSlider(Qt::Horizontal, card);
+    m_scale->setObjectName(QStringLiteral("scan-ocr-id-scale"));
+    m_scale->setAccessibleName(scaleTitle);
+    // Percent of the card's real size.
+    m_scale->setRange(60, 200);
+    m_scale->setSingleStep(5);
+    m_scale->setPageStep(10);
+    m_scale->setFocusPolicy(Qt::StrongFocus);
+    connect(m_scale, &QSlider::valueChanged, m_model, [this](int percent) { m_model->setCardScale(percent / 100.0); });
+    scaleRow->addWidget(m_scale, 1);
+    m_scaleValue = WidgetStyle::textLabel({}, AppFont::font(AppFont::kCaption, QFont::Medium), AppTheme::mutedInk(), card);
+    m_scaleValue->setObjectName(QStringLiteral("scan-ocr-id-scale-value"));
+    m_scaleValue->setMinimumWidth(44);
+    scaleRow->addWidget(m_scaleValue);
+    layout->addLayout(scaleRow);
+
+    m_watermark = new QLineEdit(card);
+    m_watermark->setObjectName(QStringLiteral("scan-ocr-id-watermark"));
+    const QString watermarkTitle = AppLocalization::string(QStringLiteral("文字水印（可选）"));
+    m_watermark->setPlaceholderText(watermarkTitle);
+    m_watermark->setAccessibleName(watermarkTitle);
+    m_watermark->setMinimumHeight(34);
+    connect(m_watermark, &QLineEdit::textChanged, m_model, &ScanOCRModel::setWatermark);
+    layout->addWidget(m_watermark);
+
+    m_generateID = new PrimaryToolActionButton(QStringLiteral("生成证件文件"), QStringLiteral("person.crop.rectangle"),
+                                               AppTheme::teal(), card);
+    m_generateID->setObjectName(QStringLiteral("scan-ocr-id-generate"));
+    m_generateID->setAction([this] { m_model->generateIDOutput(); });
+    layout->addWidget(m_generateID);
+    return card;
+}
+
+void ScanAndOCRToolView::renderID()
+{
+    const ScanOCRModel::State& s = m_model->state();
+    const bool idMode = s.mode == ScanOCRModel::Mode::idDocument;
+    m_modeSwitch->setCurrentIndex(idMode ? 1 : 0);
+    m_documentBox->setVisible(!idMode);
+    m_idCard->setVisible(idMode);
+    for (int index : {0, 1}) {
+        const QImage& card = s.idSelection.selectedImages[index];
+        static_cast<IDSideTile*>(m_sideTiles[index])->setCard(card);
+        const QString side = AppLocalization::string(index == 0 ? QStringLiteral("正面") : QStringLiteral("反面"));
+        const QString key = card.isNull() ? QStringLiteral("选择照片") : QStringLiteral("更换照片");
+        setCardAction(m_sidePickers[index], key, QStringLiteral("photo"), false);
+        m_sidePickers[index]->setAccessibleName(side + QStringLiteral(": ") + AppLocalization::string(key));
+    }
+    m_outputChoice->setCurrentIndex(int(IDScanOutputs::allCases().indexOf(s.output)));
+    const int percent = int(std::lround(std::clamp(s.cardScale, 0.6, 2.0) * 100));
+    if (m_scale->value() != percent) {
+        const QSignalBlocker block(m_scale);
+        m_scale->setValue(percent);
+    }
+    m_scaleValue->setText(QStringLiteral("%1%").arg(percent));
+    if (m_watermark->text() != s.watermark) {
+        const QSignalBlocker block(m_watermark);
+        m_watermark->setText(s.watermark);
+    }
+    m_generateID->setActionDisabled(!m_model->hasBothSides());
+    m_generateID->setLoading(s.isProcessing);
+}
+
 void ScanAndOCRToolView::importFiles()
 {
     confirmReplacement(QStringLiteral("导入文件"), QStringLiteral("导入文件将替换当前的扫描页面。要继续吗？"),
@@ -495,6 +701,7 @@ void ScanAndOCRToolView::render()
     m_createPDF->setTitle(m_model->pdfButtonTitleKey());
     m_createPDF->setLoading(s.isProcessing);
     renderText();
+    renderID();
     renderResult();
     renderPresentations();
 

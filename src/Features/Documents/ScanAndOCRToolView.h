@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
+
 #include <functional>
 #include <memory>
 
@@ -19,9 +21,13 @@ class PrimaryToolActionButton;
 class ProcessingErrorView;
 class ProcessingResultCard;
 class QHBoxLayout;
+class QLineEdit;
+class QSlider;
+class SegmentedControl;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QAbstractButton;
 class QToolButton;
 class QVBoxLayout;
 
@@ -57,6 +63,8 @@ private:
     void build();
     QWidget* buildPageCard(QWidget* parent);
     QWidget* buildTextCard(QWidget* parent);
+    QWidget* buildIDCard(QWidget* parent);
+    void renderID();
     // Runs `open` at once without pages, else after the user agrees to replace them.
     void confirmReplacement(const QString& titleKey, const QString& questionKey, void (ScanAndOCRToolView::*open)());
     bool isImporting() const;
@@ -71,6 +79,16 @@ private:
     void renderPresentations();
 
     ScanOCRModel* m_model = nullptr;
+    SegmentedControl* m_modeSwitch = nullptr;
+    QWidget* m_documentBox = nullptr;
+    QWidget* m_idCard = nullptr;
+    std::array<QAbstractButton*, 2> m_sideTiles{};
+    std::array<QPushButton*, 2> m_sidePickers{};
+    SegmentedControl* m_outputChoice = nullptr;
+    QSlider* m_scale = nullptr;
+    QLabel* m_scaleValue = nullptr;
+    QLineEdit* m_watermark = nullptr;
+    PrimaryToolActionButton* m_generateID = nullptr;
     QPushButton* m_pickPhotos = nullptr;
     MediaImportFeedbackBanner* m_feedback = nullptr;
     QLabel* m_pickerNotice = nullptr;

@@ -10,6 +10,7 @@
 #include "Core/Services/ProcessingHistoryStore.h"
 #include "Core/Services/SettingsStore.h"
 #include "Core/Services/WorkingCopyFolder.h"
+#include "Features/Documents/IDDocumentScanService.h"
 #include "Features/Documents/PDFService.h"
 #include "Features/Documents/ScanImportLoader.h"
 
@@ -54,6 +55,12 @@ double storedFontSize(SettingsStore& settings)
 }
 
 } // namespace
+
+struct ScanOCRModel::SideOutcome {
+    std::optional<IDCardDetectionService::ProcessResult> card;
+    std::optional<IDCardDetectionService::ProcessResult> otherCard;
+    std::optional<ProcessingError> error;
+};
 
 struct ScanOCRModel::LoadOutcome {
     QList<ScannedDocumentPage> pages;
@@ -101,6 +108,8 @@ ScanOCRModel::ScanOCRModel(std::shared_ptr<PhotoPicker> picker, Environment envi
             if (QClipboard* clipboard = QGuiApplication::clipboard())
                 clipboard->setText(text);
         };
+    if (!m_environment.detectCard)
+        m_environment.detectCard = [](const QImage& photo) { return IDCardDetectionService::processImportedCard(photo); };
     if (m_environment.pageByteLimit <= 0)
         m_environment.pageByteLimit = ScanImportLoader::defaultByteLimit;
     m_photoPool.setMaxThreadCount(1);
@@ -210,9 +219,10 @@ void ScanOCRModel::loadPhotos(const QList<PhotoPickerItemPtr>& items)
 
 void ScanOCRModel::handleScanPages(const QList<ScannedDocumentPage>& pages, qint64 pagesLeftOut)
 {
-    // The ID sides take the sheet's pages in their own mode; the screen offers only documents.
-    if (m_state.mode != Mode::document)
+    if (m_state.mode == Mode::idDocument) {
+        handleIDScanPages(pages);
         return;
+    }
     m_state.pages = pages;
     m_state.importFeedback.reset();
     if (pagesLeftOut > 0)
@@ -309,6 +319,12 @@ void ScanOCRModel::confirmCrop(const ScannedDocumentPage& page)
     const InspectingItem item = *std::exchange(m_state.croppingItem, std::nullopt);
     // The page is found by the place it had when it was opened; a list that lost that place
     // keeps what it has.
+    if (!item.page && m_state.mode == Mode::idDocument) {
+        const IDDocumentSide side = item.pageIndex == 0 ? IDDocumentSide::front : IDDocumentSide::back;
+        m_state.idSelection.assign(side, page.processedImage, page.rawImage, true);
+        pagesChanged();
+        return;
+    }
     if (item.page && m_state.mode == Mode::document && item.pageIndex >= 0 && item.pageIndex < m_state.pages.size()) {
         m_state.pages[item.pageIndex] = page;
         pagesChanged();
@@ -549,32 +565,224 @@ void ScanOCRModel::generatePDF()
 {
     if (m_state.pages.isEmpty() || m_state.isProcessing)
         return;
-    m_state.isProcessing = true;
-    changed();
-    QPointer<ScanOCRModel> self(this);
-    // The job ends on the application, so a PDF started before the screen closed is recorded.
-    deliverResult(QtConcurrent::run([pictures = images(), exporter = m_environment.exporter,
+    beginBusy();
+    deliverOutput(QtConcurrent::run([pictures = images(), exporter = m_environment.exporter,
                                      root = m_environment.workingRoot] {
-                      return OutputRun::perform([&] { return writePDF(pictures, exporter(), root); });
-                  }),
-                  qApp, [self, history = m_environment.history](OutputRun::Outcome outcome) {
-                      OutputRun::record(outcome, history, toolID);
-                      if (!self)
-                          return;
-                      self->m_state.isProcessing = false;
-                      if (outcome.error)
-                          self->m_state.error = outcome.error;
-                      if (outcome.recorded)
-                          self->m_state.resultURL = outcome.output;
-                      self->changed();
-                  });
+        return OutputRun::perform([&] { return writePDF(pictures, exporter(), root); });
+    }));
+}
+
+void ScanOCRModel::deliverOutput(const QFuture<OutputRun::Outcome>& run)
+{
+    QPointer<ScanOCRModel> self(this);
+    // The run ends on the application, so an output started before the screen closed is recorded.
+    deliverResult(run, qApp, [self, history = m_environment.history](OutputRun::Outcome outcome) {
+        OutputRun::record(outcome, history, toolID);
+        if (!self)
+            return;
+        if (outcome.error)
+            self->m_state.error = outcome.error;
+        if (outcome.recorded)
+            self->m_state.resultURL = outcome.output;
+        self->endBusy();
+    });
 }
 
 void ScanOCRModel::retryOutput()
 {
-    // The ID output joins here with its mode.
-    if (m_state.mode == Mode::document)
+    if (m_state.mode == Mode::idDocument)
+        generateIDOutput();
+    else
         generatePDF();
+}
+
+void ScanOCRModel::beginBusy()
+{
+    ++m_busyJobs;
+    m_state.isProcessing = true;
+    changed();
+}
+
+void ScanOCRModel::endBusy()
+{
+    // Two sides may load at once: the flag stays until the last job is done.
+    m_state.isProcessing = --m_busyJobs > 0;
+    changed();
+}
+
+// MARK: ID mode
+
+void ScanOCRModel::setMode(Mode mode)
+{
+    if (m_state.mode == mode)
+        return;
+    m_state.mode = mode;
+    changed();
+}
+
+void ScanOCRModel::pickSide(IDDocumentSide side)
+{
+    PhotoPicker::pickFor(m_picker.get(), this, 1,
+                         {[this, side](const QList<PhotoPickerItemPtr>& items) {
+                              if (!items.isEmpty())
+                                  loadSelectedImage(items.first(), side);
+                          },
+                          [this](const QString& refusal) {
+                              m_state.pickerNotice = refusal;
+                              changed();
+                          }});
+}
+
+void ScanOCRModel::loadSelectedImage(const PhotoPickerItemPtr& item, IDDocumentSide side)
+{
+    if (!item)
+        return;
+    const int index = int(side);
+    const quint64 generation = ++m_sideGeneration[index];
+    beginBusy();
+    deliverResult(QtConcurrent::run([item, detect = m_environment.detectCard, root = m_environment.workingRoot] {
+                      SideOutcome outcome;
+                      try {
+                          // The photo is copied aside so a file that changes meanwhile is read whole.
+                          const WorkingCopyFolder folder(root);
+                          const QString copy = folder.newFilePath(QStringLiteral("id-side"), QStringLiteral("img"));
+                          QImage image;
+                          if (item->copyTo(copy)) {
+                              try {
+                                  image = ImageFileRenderer::normalizedImage(copy);
+                              } catch (const std::exception&) {
+                                  // The refusal would name the working copy: the photo is what
+                                  // is not available.
+                              }
+                          }
+                          QFile::remove(copy);
+                          if (image.isNull())
+                              throw ProcessingError::mediaNotAvailable();
+                          outcome.card = detect(image);
+                      } catch (const ProcessingError& error) {
+                          outcome.error = error;
+                      } catch (const std::exception&) {
+                          outcome.error = ProcessingError::mediaNotAvailable();
+                      }
+                      return outcome;
+                  }),
+                  this, [this, side, index, generation](const SideOutcome& outcome) {
+                      // A newer pick for the same side has the last word.
+                      if (generation == m_sideGeneration[index]) {
+                          if (outcome.error) {
+                              m_state.error = outcome.error;
+                          } else if (outcome.card) {
+                              m_state.idSelection.assign(side, outcome.card->cardImage, outcome.card->originalImage,
+                                                         outcome.card->isCropped);
+                              m_state.resultURL.reset();
+                          }
+                      }
+                      endBusy();
+                  });
+}
+
+void ScanOCRModel::handleIDScanPages(const QList<ScannedDocumentPage>& pages)
+{
+    const std::optional<IDDocumentSide> side = std::exchange(m_state.activeScanningSide, std::nullopt);
+    if (!side || pages.isEmpty()) {
+        for (const ScannedDocumentPage& page : pages)
+            m_state.idSelection.candidateImages << page.processedImage;
+        changed();
+        return;
+    }
+    const IDDocumentSide other = *side == IDDocumentSide::front ? IDDocumentSide::back : IDDocumentSide::front;
+    const quint64 generation = ++m_sideGeneration[int(*side)];
+    // The second page fills the other side only while that side is empty.
+    const bool fillOther = pages.size() >= 2 && m_state.idSelection.selectedImages[int(other)].isNull();
+    const quint64 otherGeneration = fillOther ? ++m_sideGeneration[int(other)] : 0;
+    beginBusy();
+    deliverResult(QtConcurrent::run([detect = m_environment.detectCard, first = pages[0].rawImage,
+                                     second = fillOther ? pages[1].rawImage : QImage()] {
+                      SideOutcome outcome;
+                      outcome.card = detect(first);
+                      if (!second.isNull())
+                          outcome.otherCard = detect(second);
+                      return outcome;
+                  }),
+                  this, [this, side = *side, other, generation, otherGeneration, pages](const SideOutcome& outcome) {
+                      if (outcome.card && generation == m_sideGeneration[int(side)]) {
+                          m_state.idSelection.assign(side, outcome.card->cardImage, outcome.card->originalImage,
+                                                     outcome.card->isCropped);
+                          m_state.resultURL.reset();
+                      }
+                      if (outcome.otherCard && otherGeneration == m_sideGeneration[int(other)]
+                          && m_state.idSelection.selectedImages[int(other)].isNull())
+                          m_state.idSelection.assign(other, outcome.otherCard->cardImage,
+                                                     outcome.otherCard->originalImage, outcome.otherCard->isCropped);
+                      for (qsizetype index = 2; index < pages.size(); ++index)
+                          m_state.idSelection.candidateImages << pages[index].processedImage;
+                      endBusy();
+                  });
+}
+
+void ScanOCRModel::setActiveScanningSide(std::optional<IDDocumentSide> side)
+{
+    if (m_state.activeScanningSide == side)
+        return;
+    m_state.activeScanningSide = side;
+    changed();
+}
+
+void ScanOCRModel::editSide(IDDocumentSide side)
+{
+    const int index = int(side);
+    if (m_state.idSelection.selectedImages[index].isNull())
+        return;
+    InspectingItem item;
+    item.fallbackImage = m_state.idSelection.selectedImages[index];
+    item.fallbackOriginalImage = m_state.idSelection.originalImages[index];
+    item.pageIndex = index;
+    m_state.croppingItem = item;
+    changed();
+}
+
+void ScanOCRModel::setCardScale(double scale)
+{
+    if (!std::isfinite(scale) || m_state.cardScale == scale)
+        return;
+    m_state.cardScale = scale;
+    changed();
+}
+
+void ScanOCRModel::setOutput(IDScanOutput output)
+{
+    if (m_state.output == output)
+        return;
+    m_state.output = output;
+    changed();
+}
+
+void ScanOCRModel::setWatermark(const QString& watermark)
+{
+    if (m_state.watermark == watermark)
+        return;
+    m_state.watermark = watermark;
+    changed();
+}
+
+bool ScanOCRModel::hasBothSides() const
+{
+    return !m_state.idSelection.selectedImages[0].isNull() && !m_state.idSelection.selectedImages[1].isNull();
+}
+
+void ScanOCRModel::generateIDOutput()
+{
+    if (!hasBothSides() || m_state.isProcessing)
+        return;
+    beginBusy();
+    const IDDocumentScanSelection& selection = m_state.idSelection;
+    deliverOutput(QtConcurrent::run([front = selection.selectedImages[0], back = selection.selectedImages[1],
+                                     output = m_state.output, watermark = m_state.watermark,
+                                     scale = m_state.cardScale, exporter = m_environment.exporter] {
+        return OutputRun::perform([&] {
+            return IDDocumentScanService(exporter()).exportDocument(front, back, output, watermark, scale);
+        });
+    }));
 }
 
 void ScanOCRModel::dismissError()

@@ -2,11 +2,15 @@
 
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/FileExportService.h"
+#include "Core/Services/OutputRun.h"
 #include "Core/Services/ProcessingError.h"
+#include "Features/Documents/IDCardDetectionService.h"
+#include "Features/Documents/IDScanTypes.h"
 #include "Features/Documents/OCRService.h"
 #include "Features/Documents/Scanner/ScannedDocumentPage.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
+#include <QFuture>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -17,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <array>
 #include <optional>
 
 class HistoryContext;
@@ -78,6 +83,13 @@ public:
         bool isOCRExpanded = false;
         bool hasCopiedText = false;
         double ocrTextFontSize = defaultFontSize;
+        // ID mode: the card of each side, the side the import sheet fills, and what the
+        // output is made of.
+        IDDocumentScanSelection idSelection;
+        std::optional<IDDocumentSide> activeScanningSide;
+        double cardScale = 1.0;
+        IDScanOutput output = IDScanOutput::image;
+        QString watermark;
     };
 
     struct Environment {
@@ -95,6 +107,8 @@ public:
         std::function<void(const QString&)> copyToClipboard;
         // The memory the decoded pages of the list may take together.
         qint64 pageByteLimit = 0; // 0: the import sheet's budget
+        // Cuts the card out of one side's photo (any thread). None: the Tesseract-guided detection.
+        std::function<IDCardDetectionService::ProcessResult(const QImage&)> detectCard;
         static Environment live();
     };
 
@@ -129,6 +143,23 @@ public:
     void editInspectedPage();
     void confirmCrop(const ScannedDocumentPage& page);
     void cancelCrop();
+
+    // ID mode. Each side's photo is read and its card cut out off the GUI thread; a newer load
+    // for a side wins over an older one for the same side, the two sides load independently.
+    void setMode(Mode mode);
+    void pickSide(IDDocumentSide side);
+    void loadSelectedImage(const PhotoPickerItemPtr& item, IDDocumentSide side);
+    // The side the next import-sheet result fills (none: its pages become candidates).
+    void setActiveScanningSide(std::optional<IDDocumentSide> side);
+    // Opens the corner editor on a side's card, as an item without a page.
+    void editSide(IDDocumentSide side);
+    void setCardScale(double scale);
+    void setOutput(IDScanOutput output);
+    void setWatermark(const QString& watermark);
+    bool hasBothSides() const;
+    // Writes the two sides as the chosen output off the GUI thread; ignored with a side missing
+    // or while the screen is busy.
+    void generateIDOutput();
 
     // Recognises all pages off the GUI thread; a newer run cancels the running one, and only
     // the newest writes the text, the error and the progress.
@@ -182,6 +213,12 @@ signals:
 
 private:
     struct LoadOutcome;
+    struct SideOutcome;
+    void beginBusy();
+    void endBusy();
+    void handleIDScanPages(const QList<ScannedDocumentPage>& pages);
+    // Records a finished output run, shows its result or error and ends the busy state.
+    void deliverOutput(const QFuture<OutputRun::Outcome>& run);
     void pagesChanged();
     void changed() { emit stateChanged(); }
     qint64 pageBytes() const;
@@ -193,6 +230,9 @@ private:
     CancellationToken m_recognitionCancel;
     CancellationToken m_lifetime;
     int m_photoLoads = 0;
+    // Jobs that hold the busy flag: side loads, import-sheet sides and outputs.
+    int m_busyJobs = 0;
+    std::array<quint64, 2> m_sideGeneration{0, 0};
     // One photo load at a time, so picks land in the order they were made.
     QThreadPool m_photoPool;
 };

@@ -9,6 +9,7 @@
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/SegmentedControl.h"
 #include "Support/DocumentPhotoGenerator.h"
 #include "Support/EncodedImage.h"
 #include "Support/FakeCameraSession.h"
@@ -17,6 +18,10 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSlider>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -53,6 +58,9 @@ protected:
         environment.recognizer = m_recognizer;
         environment.settings = m_settings.get();
         environment.copyToClipboard = [this](const QString& text) { m_clipboard = text; };
+        environment.detectCard = [recognizer = m_recognizer](const QImage& photo) {
+            return IDCardDetectionService::processImportedCard(photo, *recognizer);
+        };
         m_window.resize(780, 1400);
         m_view = new ScanAndOCRToolView(new ScanOCRModel(m_picker, environment), &m_window);
         m_view->resize(m_window.size());
@@ -302,4 +310,57 @@ TEST_F(ScanAndOCRToolViewTest, TheCameraAsksBeforeReplacingAndACancelKeepsThePag
     EXPECT_FALSE(m_view->camera());
     ASSERT_EQ(model()->state().pages.size(), 1);
     EXPECT_EQ(model()->state().pages.first().id, before);
+}
+
+TEST_F(ScanAndOCRToolViewTest, TheIDModeTakesBothSidesAndMakesTheChosenOutput)
+{
+    auto* modes = find<SegmentedControl>(QStringLiteral("scan-ocr-mode"));
+    modes->segment(1)->click();
+    EXPECT_EQ(model()->state().mode, ScanOCRModel::Mode::idDocument);
+    EXPECT_TRUE(shown(QStringLiteral("scan-ocr-id")));
+    EXPECT_FALSE(shown(QStringLiteral("scan-ocr-pick-photos")));
+    auto* generate = find<PrimaryToolActionButton>(QStringLiteral("scan-ocr-id-generate"));
+    EXPECT_TRUE(generate->isActionDisabled());
+    for (const char* name : {"scan-ocr-id-front", "scan-ocr-id-back", "scan-ocr-id-front-pick", "scan-ocr-id-back-pick",
+                             "scan-ocr-id-scale", "scan-ocr-id-watermark"})
+        EXPECT_FALSE(find(QString::fromLatin1(name))->accessibleName().isEmpty()) << name;
+    EXPECT_FALSE(generate->text().isEmpty());
+
+    // An empty tile asks for its photo; the side's button does the same.
+    const auto pickSide = [&](const QString& control, int seed) {
+        QImage photo(800, 520, QImage::Format_RGB32);
+        photo.fill(QColor(90, 120, 160));
+        QPainter(&photo).drawImage(QRect(60, 40, 680, 430), DocumentPhotoGenerator::printedPage(QSize(680, 430), seed));
+        m_picker->answers.append({{scriptedItem(pngBytes(photo))}, std::nullopt});
+        find<QAbstractButton>(control)->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isProcessing; }, 20000));
+    };
+    pickSide(QStringLiteral("scan-ocr-id-front"), 3);
+    pickSide(QStringLiteral("scan-ocr-id-back-pick"), 4);
+    EXPECT_FALSE(model()->state().idSelection.selectedImages[0].isNull());
+    EXPECT_FALSE(model()->state().idSelection.selectedImages[1].isNull());
+    EXPECT_FALSE(generate->isActionDisabled());
+
+    find<SegmentedControl>(QStringLiteral("scan-ocr-id-output"))->segment(1)->click();
+    find<QSlider>(QStringLiteral("scan-ocr-id-scale"))->setValue(80);
+    find<QLineEdit>(QStringLiteral("scan-ocr-id-watermark"))->setText(QStringLiteral("仅供入职使用"));
+    EXPECT_EQ(model()->state().output, IDScanOutput::onePagePDF);
+    EXPECT_DOUBLE_EQ(model()->state().cardScale, 0.8);
+    EXPECT_EQ(model()->state().watermark, QStringLiteral("仅供入职使用"));
+    saveScreenshot(&m_window, QStringLiteral("scan-ocr-id-mode"));
+
+    generate->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model()->state().resultURL.has_value(); }, 20000));
+    EXPECT_TRUE(QFileInfo(*model()->state().resultURL).fileName().startsWith(QStringLiteral("id-document-combined-")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("scan-ocr-result")); }, 5000));
+
+    // A filled tile opens the corner editor on its card.
+    find<QAbstractButton>(QStringLiteral("scan-ocr-id-back"))->click();
+    ASSERT_TRUE(m_view->cornerEditor());
+    EXPECT_EQ(model()->state().croppingItem->pageIndex, 1);
+    model()->cancelCrop();
+
+    modes->segment(0)->click();
+    EXPECT_FALSE(shown(QStringLiteral("scan-ocr-id")));
+    EXPECT_TRUE(shown(QStringLiteral("scan-ocr-pick-photos")));
 }

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -65,6 +66,13 @@ protected:
         };
         environment.copyToClipboard = [this](const QString& text) { m_clipboard = text; };
         environment.pageByteLimit = pageByteLimit;
+        // The card is the photo itself, so tests tell sides apart by colour and stay fast.
+        environment.detectCard = [this](const QImage& photo) {
+            ++m_detections;
+            if (m_realDetection)
+                return IDCardDetectionService::processImportedCard(photo, *m_recognizer);
+            return IDCardDetectionService::ProcessResult{photo, photo, true};
+        };
         m_model = std::make_unique<ScanOCRModel>(m_picker, environment);
     }
 
@@ -120,8 +128,24 @@ protected:
     std::shared_ptr<FakePhotoPicker> m_picker;
     QList<std::pair<int, std::function<void()>>> m_scheduled;
     QString m_clipboard;
+    std::atomic<int> m_detections{0};
+    std::atomic<bool> m_realDetection{false};
     std::unique_ptr<ScanOCRModel> m_model;
 };
+
+int sideRed(const IDDocumentScanSelection& selection, IDDocumentSide side)
+{
+    const QImage& image = selection.selectedImages[int(side)];
+    return image.isNull() ? -1 : qRed(image.pixel(0, 0));
+}
+
+QList<int> candidateReds(const IDDocumentScanSelection& selection)
+{
+    QList<int> reds;
+    for (const QImage& image : selection.candidateImages)
+        reds << qRed(image.pixel(0, 0));
+    return reds;
+}
 
 // The pixel sizes of the pictures on each page of a PDF, in page order.
 QList<QSize> pagePictureSizes(const QString& path)
@@ -578,4 +602,200 @@ TEST_F(ScanOCRModelTest, ThePDFHasOnePageAPictureInGridOrderFittedForSharing)
     EXPECT_EQ(state().error, ProcessingError::unableToWrite());
     EXPECT_EQ(state().resultURL, shown);
     EXPECT_EQ(outputs().size(), 2);
+}
+
+// MARK: ID mode
+
+class ScanOCRModelIDTest : public ScanOCRModelTest {
+protected:
+    void SetUp() override
+    {
+        ScanOCRModelTest::SetUp();
+        m_model->setMode(ScanOCRModel::Mode::idDocument);
+    }
+    void loadSide(IDDocumentSide side, const QByteArray& bytes)
+    {
+        m_model->loadSelectedImage(scriptedItem(bytes), side);
+        waitIdle();
+    }
+    void waitIdle() { ASSERT_TRUE(QTest::qWaitFor([&] { return !state().isProcessing; }, 30000)); }
+    void fillBothSides()
+    {
+        loadSide(IDDocumentSide::front, pngBytes(colourPage(40)));
+        loadSide(IDDocumentSide::back, pngBytes(colourPage(50)));
+    }
+};
+
+TEST_F(ScanOCRModelIDTest, APickedPhotoFillsItsSideAndAnUnreadableOneChangesNothing)
+{
+    loadSide(IDDocumentSide::front, pngBytes(colourPage(40)));
+    EXPECT_EQ(sideRed(state().idSelection, IDDocumentSide::front), 40);
+    EXPECT_TRUE(state().idSelection.croppedFlags[0]);
+    EXPECT_FALSE(state().error);
+
+    // Bytes that are no picture, or a photo that cannot be had: the error, both sides as they were.
+    for (const QByteArray& bytes : {QByteArray("not a picture"), QByteArray()}) {
+        m_model->dismissError();
+        loadSide(IDDocumentSide::back, bytes);
+        EXPECT_EQ(state().error, ProcessingError::mediaNotAvailable());
+        EXPECT_EQ(sideRed(state().idSelection, IDDocumentSide::front), 40);
+        EXPECT_EQ(sideRed(state().idSelection, IDDocumentSide::back), -1);
+        EXPECT_FALSE(state().isProcessing);
+    }
+    m_model->loadSelectedImage(nullptr, IDDocumentSide::back);
+    EXPECT_FALSE(state().isProcessing);
+}
+
+TEST_F(ScanOCRModelIDTest, TheNewerPickForASideWinsAndTheOtherSideLoadsAlongside)
+{
+    auto gate = std::make_shared<PhotoPickerGate>();
+    m_model->loadSelectedImage(scriptedItem(pngBytes(colourPage(10)), gate), IDDocumentSide::front);
+    m_model->loadSelectedImage(scriptedItem(pngBytes(colourPage(20))), IDDocumentSide::front);
+    m_model->loadSelectedImage(scriptedItem(pngBytes(colourPage(30))), IDDocumentSide::back);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sideRed(state().idSelection, IDDocumentSide::back) == 30; }, 10000));
+    // The older front pick still runs: the screen stays busy until it is done.
+    EXPECT_EQ(sideRed(state().idSelection, IDDocumentSide::front), 20);
+    EXPECT_TRUE(state().isProcessing);
+    gate->open();
+    waitIdle();
+    EXPECT_EQ(sideRed(state().idSelection, IDDocumentSide::front), 20);
+}
+
+TEST_F(ScanOCRModelIDTest, APhotoWithoutACardFillsItsSideWithTheWholePhotoTurnedToLandscape)
+{
+    m_realDetection = true;
+    loadSide(IDDocumentSide::front, pngBytes(colourPage(60, QSize(1500, 3000))));
+    const IDDocumentScanSelection& selection = state().idSelection;
+    EXPECT_FALSE(selection.croppedFlags[0]);
+    EXPECT_EQ(selection.selectedImages[0].size(), QSize(2048, 1024));
+    EXPECT_EQ(selection.originalImages[0].size(), QSize(1024, 2048));
+}
+
+TEST_F(ScanOCRModelIDTest, TheImportSheetFillsTheChosenSideThenTheEmptyOtherSideThenTheCandidates)
+{
+    struct Case {
+        const char* name;
+        std::optional<IDDocumentSide> chosen;
+        bool backAlreadySet;
+        int front, back;
+        QList<int> candidates;
+    };
+    const QList<Case> cases{
+        {"front chosen, back empty", IDDocumentSide::front, false, 1, 2, {3, 4}},
+        {"front chosen, back set: page 2 dropped", IDDocumentSide::front, true, 1, 99, {3, 4}},
+        {"back chosen fills the back, then the front", IDDocumentSide::back, false, 2, 1, {3, 4}},
+        {"no side chosen: all candidates", std::nullopt, false, -1, -1, {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make();
+        m_model->setMode(ScanOCRModel::Mode::idDocument);
+        if (c.backAlreadySet)
+            loadSide(IDDocumentSide::back, pngBytes(colourPage(99)));
+        m_model->setActiveScanningSide(c.chosen);
+        QList<ScannedDocumentPage> pages;
+        for (int red : {1, 2, 3, 4})
+            pages << ScannedDocumentPage(colourPage(red));
+        m_model->handleScanPages(pages);
+        EXPECT_FALSE(state().activeScanningSide);
+        waitIdle();
+        EXPECT_EQ(sideRed(state().idSelection, IDDocumentSide::front), c.front);
+        EXPECT_EQ(sideRed(state().idSelection, IDDocumentSide::back), c.back);
+        EXPECT_EQ(candidateReds(state().idSelection), c.candidates);
+        EXPECT_TRUE(state().pages.isEmpty());
+    }
+}
+
+TEST_F(ScanOCRModelIDTest, TheCornerEditorStoresItsPageAsTheSideItOpenedOn)
+{
+    fillBothSides();
+    m_model->editSide(IDDocumentSide::back);
+    ASSERT_TRUE(state().croppingItem);
+    EXPECT_FALSE(state().croppingItem->page);
+    EXPECT_EQ(state().croppingItem->pageIndex, 1);
+    const ScannedDocumentPage edited(QUuid::createUuid(), colourPage(70), DocumentQuad(), DocumentFilterMode::enhanced,
+                                     colourPage(71));
+    m_model->confirmCrop(edited);
+    EXPECT_FALSE(state().croppingItem);
+    EXPECT_EQ(sideRed(state().idSelection, IDDocumentSide::back), 71);
+    EXPECT_EQ(qRed(state().idSelection.originalImages[1].pixel(0, 0)), 70);
+    EXPECT_TRUE(state().idSelection.croppedFlags[1]);
+    EXPECT_EQ(sideRed(state().idSelection, IDDocumentSide::front), 40);
+}
+
+TEST_F(ScanOCRModelIDTest, TheOutputNeedsBothSidesIsMadeOnceAndRecordedOnce)
+{
+    // Only the front: nothing happens at all.
+    loadSide(IDDocumentSide::front, pngBytes(colourPage(40)));
+    m_model->generateIDOutput();
+    EXPECT_FALSE(state().isProcessing);
+    EXPECT_FALSE(state().error);
+    EXPECT_TRUE(outputs().isEmpty());
+
+    loadSide(IDDocumentSide::back, pngBytes(colourPage(50)));
+    m_model->generateIDOutput();
+    m_model->generateIDOutput(); // busy: ignored
+    waitIdle();
+    ASSERT_EQ(outputs().size(), 1);
+    ASSERT_TRUE(state().resultURL);
+    EXPECT_EQ(QFileInfo(*state().resultURL).fileName(), outputs().first());
+    EXPECT_TRUE(outputs().first().startsWith(QStringLiteral("id-document-")));
+    EXPECT_TRUE(outputs().first().endsWith(QStringLiteral(".jpg")));
+    const QList<ProcessedItemPtr> items = ProcessingHistoryStore(m_history->mainContext()).items();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.first()->toolID(), QStringLiteral("scan-ocr"));
+    EXPECT_EQ(items.first()->fileName(), outputs().first());
+
+    // A new front hides the result card and keeps the back.
+    loadSide(IDDocumentSide::front, pngBytes(colourPage(41)));
+    EXPECT_FALSE(state().resultURL);
+    EXPECT_EQ(sideRed(state().idSelection, IDDocumentSide::back), 50);
+
+    // The result card's run-again makes the ID output in this mode.
+    m_model->setOutput(IDScanOutput::twoPagePDF);
+    m_model->retryOutput();
+    waitIdle();
+    ASSERT_TRUE(state().resultURL);
+    EXPECT_TRUE(QFileInfo(*state().resultURL).fileName().startsWith(QStringLiteral("id-document-two-page-")));
+    EXPECT_EQ(records(), 2);
+}
+
+TEST_F(ScanOCRModelIDTest, ABlankWatermarkAndAnOversizedScaleGiveTheSameFileAsNoneAndTheLargest)
+{
+    fillBothSides();
+    QList<QByteArray> files;
+    for (const auto& [watermark, scale] : {std::pair{QString(), 2.0}, std::pair{QStringLiteral("   "), 3.0}}) {
+        m_model->setWatermark(watermark);
+        m_model->setCardScale(scale);
+        m_model->generateIDOutput();
+        waitIdle();
+        ASSERT_TRUE(state().resultURL);
+        QFile file(*state().resultURL);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        files << file.readAll();
+    }
+    EXPECT_EQ(files[0], files[1]);
+}
+
+TEST_F(ScanOCRModelIDTest, AFailedWriteOrHistoryShowsTheErrorWithoutAResultCard)
+{
+    fillBothSides();
+    // The history refuses: the file stays, unrecorded and without a result card.
+    ASSERT_TRUE(refuseHistoryInserts(historyPath()));
+    m_model->generateIDOutput();
+    waitIdle();
+    EXPECT_EQ(state().error, ProcessingError::unableToWrite());
+    EXPECT_FALSE(state().resultURL);
+    EXPECT_EQ(outputs().size(), 1);
+
+    // An output folder that cannot be made: no file.
+    m_model->dismissError();
+    QDir(outputFolder()).removeRecursively();
+    QFile blocker(outputFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    m_model->generateIDOutput();
+    waitIdle();
+    EXPECT_EQ(state().error, ProcessingError::unableToWrite());
+    EXPECT_FALSE(state().resultURL);
 }
