@@ -7,6 +7,7 @@
 #include "Features/Home/DesktopRootView.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryAccessDialog.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryRecentlyDeletedView.h"
+#include "Features/Organization/SystemTweaks/SystemTweaksService.h"
 #include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
 #include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeletedExpiry.h"
 #include "Platform/PhotoLibrary/PhotosRedirect.h"
@@ -91,6 +92,7 @@ int TolvaneApp::run(QApplication& app)
     const int result = app.exec();
     // Background work ends before the window and the process's statics go away.
     QThreadPool::globalInstance()->waitForDone();
+    SystemTweaksService::finishSharedWork();
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/RemovalGuard.h"
+#include "Features/Organization/SystemTweaks/SystemTweaksService.h"
 #include "Support/TestEnvironment.h"
 
 #include <QApplication>
@@ -33,5 +34,6 @@ int main(int argc, char** argv)
     const int result = RUN_ALL_TESTS();
     // Background work (thumbnails, decoding, scans) ends before statics are torn down.
     QThreadPool::globalInstance()->waitForDone();
+    SystemTweaksService::finishSharedWork();
     return result;
 }

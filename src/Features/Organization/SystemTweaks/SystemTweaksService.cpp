@@ -72,11 +72,23 @@ SystemTweaksService::~SystemTweaksService()
         m_env.inhibitor->release();
 }
 
+namespace {
+SystemTweaksService* sharedTweaksService = nullptr;
+}
+
 SystemTweaksService& SystemTweaksService::shared()
 {
     // Never released: keep-awake and the last message outlive every screen.
-    static auto* instance = new SystemTweaksService(Environment::system());
+    static auto* instance = sharedTweaksService = new SystemTweaksService(Environment::system());
     return *instance;
+}
+
+void SystemTweaksService::finishSharedWork()
+{
+    if (!sharedTweaksService)
+        return;
+    sharedTweaksService->m_queue.clear();
+    sharedTweaksService->m_worker.waitForDone();
 }
 
 QStringList SystemTweaksService::settingsEntryNames()

@@ -50,6 +50,10 @@ public:
 
     // The instance the screen uses, made on first use and kept until the process ends.
     static SystemTweaksService& shared();
+    // Waits for the shared service's running probe or change and drops what is queued: called
+    // before the application object goes, whose teardown closes the D-Bus connections that a
+    // probe may still be using.
+    static void finishSharedWork();
 
     bool isCaffeineActive() const { return m_caffeineActive; }
     qint64 caffeineRemainingSeconds() const { return m_caffeineRemaining; }
