@@ -134,6 +134,11 @@ bool FrameAnalyzer::submit(const QVideoFrame& frame)
     quint64 generation = 0;
     {
         std::lock_guard lock(m_mutex);
+        // A frame the throttle would drop is dropped before its costly conversion.
+        if (!(microseconds - m_lastTimestamp > minimumIntervalUs)) {
+            m_busy = false;
+            return false;
+        }
         generation = m_generation;
     }
     // The conversion (YUV, MJPEG…) runs on the analysis thread too.

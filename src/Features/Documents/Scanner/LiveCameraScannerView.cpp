@@ -490,18 +490,24 @@ void LiveCameraScannerView::render()
         m_showGrid ? QStringLiteral("grid.circle.fill") : QStringLiteral("grid.circle"),
         m_showGrid ? AppTheme::teal() : QColor(Qt::white));
 
-    const bool page = state.scanMode == ScanMode::page;
-    const QColor modeInk = page ? QColor(Qt::black) : QColor(Qt::white);
-    m_mode->setText(scannerText(page ? QStringLiteral("scan.mode.page") : QStringLiteral("scan.mode.document")));
-    m_mode->setIcon(SymbolImage::icon(page ? QStringLiteral("doc.text.page") : QStringLiteral("book"), modeInk));
-    m_mode->setStyleSheet(
-        scannerCapsuleStyle(m_mode->objectName(), page ? AppTheme::teal() : scannerAlpha(Qt::black, 0.6), modeInk));
+    if (m_shownMode != state.scanMode) {
+        m_shownMode = state.scanMode;
+        const bool page = state.scanMode == ScanMode::page;
+        const QColor modeInk = page ? QColor(Qt::black) : QColor(Qt::white);
+        m_mode->setText(scannerText(page ? QStringLiteral("scan.mode.page") : QStringLiteral("scan.mode.document")));
+        m_mode->setIcon(SymbolImage::icon(page ? QStringLiteral("doc.text.page") : QStringLiteral("book"), modeInk));
+        m_mode->setStyleSheet(
+            scannerCapsuleStyle(m_mode->objectName(), page ? AppTheme::teal() : scannerAlpha(Qt::black, 0.6), modeInk));
+    }
 
     const bool locked = state.detectedLiveQuad.has_value();
-    m_hintIcon->setPixmap(QPixmap::fromImage(
-        SymbolImage::image(locked ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("viewfinder"), QSize(16, 16),
-                           locked ? AppTheme::systemGreen() : QColor(Qt::white), devicePixelRatioF())));
-    m_hintText->setText(scannerText(locked ? QStringLiteral("scan.shutter.locked") : QStringLiteral("scan.shutter.hint")));
+    if (m_shownLocked != locked) {
+        m_shownLocked = locked;
+        m_hintIcon->setPixmap(QPixmap::fromImage(SymbolImage::image(
+            locked ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("viewfinder"), QSize(16, 16),
+            locked ? AppTheme::systemGreen() : QColor(Qt::white), devicePixelRatioF())));
+        m_hintText->setText(scannerText(locked ? QStringLiteral("scan.shutter.locked") : QStringLiteral("scan.shutter.hint")));
+    }
 
     static_cast<ScannerShutterButton*>(m_shutter)->setBusy(state.isCapturing);
     const bool hasPages = !m_pages.isEmpty();

@@ -109,6 +109,10 @@ private:
     bool m_showGrid = false;
     bool m_hasRequestedPermission = false;
     quint64 m_appearance = 0;
+    // What the mode capsule and the hint show: each analysed frame re-renders the screen, and
+    // restyling them costs more than the frame's outline.
+    std::optional<ScanMode> m_shownMode;
+    std::optional<bool> m_shownLocked;
 
     QStackedWidget* m_stack = nullptr;
     QWidget* m_starting = nullptr;
