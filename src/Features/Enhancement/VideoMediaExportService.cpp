@@ -58,11 +58,7 @@ double readableDuration(const QString& moviePath)
 
 std::optional<int> VideoGIFOptions::frameCount() const
 {
-    // A hair below whole numbers, so that 8 × 0.375 counts 3 frames, not 4.
-    const double count = std::ceil(double(fps) * duration - 1e-9);
-    if (!std::isfinite(count) || count < 0 || count > 1e9)
-        return std::nullopt;
-    return int(count);
+    return GifWriter::frameCount(fps, duration);
 }
 
 VideoGIFOptions VideoGIFOptions::validated() const

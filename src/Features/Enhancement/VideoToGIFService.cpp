@@ -76,11 +76,7 @@ int defaultMaxPixel(GIFQualityPreset preset)
 
 std::optional<int> VideoToGIFOptions::frameCount() const
 {
-    // A hair below whole numbers so that 15 × 0.2 counts 3 frames, not 4.
-    const double count = std::ceil(double(fps) * duration - 1e-9);
-    if (!std::isfinite(count) || count < 0 || count > 1e9)
-        return std::nullopt;
-    return int(count);
+    return GifWriter::frameCount(fps, duration);
 }
 
 VideoToGIFOptions VideoToGIFOptions::validated(double sourceDuration) const

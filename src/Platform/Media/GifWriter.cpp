@@ -350,6 +350,14 @@ private:
 
 namespace GifWriter {
 
+std::optional<int> frameCount(int fps, double duration)
+{
+    const double count = std::ceil(double(fps) * duration - 1e-9);
+    if (!std::isfinite(count) || count < 0 || count > 1e9)
+        return std::nullopt;
+    return int(count);
+}
+
 QList<int> frameDelays(int frameCount, int fps)
 {
     QList<int> delays;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // An animated GIF of a stretch of a video: the video is decoded once, and for every planned
 // time the picture on screen then becomes one frame (the first picture may start up to 0.05 s
@@ -31,6 +32,10 @@ struct GifWriteResult {
 };
 
 namespace GifWriter {
+
+// Frames of `duration` seconds at `fps`, rounded up (a hair below whole numbers, so that
+// 8 × 0.375 counts 3 frames, not 4); nothing for a count that is not finite, negative or huge.
+std::optional<int> frameCount(int fps, double duration);
 
 // Delays in hundredths of a second whose sum stays on the frame clock, each frame starting at
 // the hundredth nearest its time: at 15 fps 7, 6, 7, …

@@ -4,6 +4,7 @@
 #include "Platform/Desktop/FileManagerReveal.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/ButtonText.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ToolSurfaceCard.h"
 #include "Shared/Components/WidgetStyle.h"
@@ -15,16 +16,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
-
-namespace {
-
-// A button shows "&" only doubled; the accessible name keeps the text as it is.
-QString escaped(QString text)
-{
-    return text.replace(u'&', QStringLiteral("&&"));
-}
-
-} // namespace
 
 BatchToolPage::BatchToolPage(QWidget* view, const Setup& setup) : QObject(view), m_setup(setup)
 {
@@ -78,7 +69,7 @@ QWidget* BatchToolPage::buildRunArea()
     spinner->setAccessibleName(m_setup.runningText);
     running->addWidget(spinner);
     const QString cancelText = AppLocalization::string(QStringLiteral("mac-batch.action.cancel"));
-    auto* cancel = new QPushButton(escaped(cancelText), m_running);
+    auto* cancel = new QPushButton(ButtonText::escaped(cancelText), m_running);
     cancel->setObjectName(m_setup.prefix + QStringLiteral("-cancel"));
     cancel->setAccessibleName(cancelText);
     cancel->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("xmark.circle"), 16, 6, AppTheme::systemRed(),
@@ -106,7 +97,7 @@ QWidget* BatchToolPage::buildSummaryCard()
     m_summaryText->setWordWrap(true);
     row->addWidget(m_summaryText, 1);
     const QString revealText = AppLocalization::string(QStringLiteral("mac-batch.reveal.finder"));
-    m_reveal = new QPushButton(escaped(revealText), card);
+    m_reveal = new QPushButton(ButtonText::escaped(revealText), card);
     m_reveal->setObjectName(m_setup.prefix + QStringLiteral("-reveal"));
     m_reveal->setAccessibleName(revealText);
     connect(m_reveal, &QPushButton::clicked, this, [this] {

@@ -91,8 +91,11 @@ void LivePhotoLibraryPicker::open(int maximum, std::function<void(const PhotoPic
             livePhotos.append(asset);
     const std::shared_ptr<PhotoLibrary> library = m_library;
     QPointer<QListWidget> guard(list);
+    QHash<QString, QString> names; // each asset's resources are listed once
     for (const PhotoAsset& asset : livePhotos) {
-        auto* item = new QListWidgetItem(pickerName(*library, asset), list);
+        const QString name = pickerName(*library, asset);
+        names.insert(asset.localIdentifier, name);
+        auto* item = new QListWidgetItem(name, list);
         item->setData(Qt::UserRole, asset.localIdentifier);
         item->setSizeHint(list->gridSize());
         const int row = list->row(item);
@@ -142,9 +145,6 @@ void LivePhotoLibraryPicker::open(int maximum, std::function<void(const PhotoPic
     });
     update();
 
-    QHash<QString, QString> names;
-    for (const PhotoAsset& asset : livePhotos)
-        names.insert(asset.localIdentifier, pickerName(*library, asset));
     QObject::connect(dialog, &QDialog::finished, dialog, [chosen, names, library, done = std::move(done)](int code) {
         PhotoPickerResult result;
         if (code == QDialog::Accepted)
