@@ -261,7 +261,7 @@ const Pick* pickFor(const QString& tool)
     return nullptr;
 }
 
-struct Page {
+struct SweptPage {
     QString name;
     std::function<void(DesktopRootView&)> open;
     const Pick* pick = nullptr; // the file screens: read again after a pick (and a run)
@@ -269,9 +269,9 @@ struct Page {
 
 // Every sidebar page, every router id with a screen (opened from its category's gallery, as
 // a person opens it), and the shared placeholder of the ids without one, once.
-QList<Page> pages()
+QList<SweptPage> pages()
 {
-    QList<Page> list;
+    QList<SweptPage> list;
     for (const SidebarDestination& destination : SidebarDestination::allDestinations()) {
         const auto category = destination.toolCategory();
         list.append({QStringLiteral("sidebar ") + (category ? QStringLiteral("category ") + ToolCategories::id(*category)
@@ -583,7 +583,7 @@ TEST_P(LanguageSweep, EveryPageSpeaksTheChosenLanguage)
         checkKeyboardReach(checker, QStringLiteral("window"), root.get());
 
     QStringList swept;
-    for (const Page& page : pages()) {
+    for (const SweptPage& page : pages()) {
         const auto unbuildable = std::find_if(kNotBuildableOffscreen.begin(), kNotBuildableOffscreen.end(),
                                               [&page](const Unbuildable& entry) { return entry.page == page.name; });
         if (unbuildable != kNotBuildableOffscreen.end()) {

@@ -43,3 +43,10 @@ QByteArray treeDigest(const QString& root)
     addEntry(hash, root, root);
     return hash.result().toHex();
 }
+
+QByteArray fileDigest(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                          : QByteArray();
+}

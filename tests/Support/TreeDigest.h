@@ -7,3 +7,6 @@
 // bytes, modification time and, for links, target. Links are recorded, never followed. Two
 // equal digests mean the tree was left byte for byte as it was.
 QByteArray treeDigest(const QString& root);
+
+// SHA-256 of one file's bytes; empty when it cannot be read.
+QByteArray fileDigest(const QString& path);

@@ -5,8 +5,8 @@
 #include "Features/Documents/PDFPageRenderer.h"
 #include "Features/Documents/PDFStampGeometry.h"
 #include "Support/PDFTestFiles.h"
+#include "Support/TreeDigest.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -128,17 +128,10 @@ QList<StampPageFacts> pageFacts(const QString& path)
     return facts;
 }
 
-QByteArray digest(const QString& path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
 TEST_F(PDFStampServiceTest, MarksLandOnTheChosenPagesAndTheDocumentStays)
 {
     const QString source = textPDF(QStringLiteral("three.pdf"), 3);
-    const QByteArray before = digest(source);
+    const QByteArray before = fileDigest(source);
     PDFStampOptions options = stampOptions(QStringLiteral("机密 TOP"), PDFWatermarkPosition::TopLeft);
     options.repeatsOnEveryPage = false;
     options.repeatsSignatureOnEveryPage = false;
@@ -154,7 +147,7 @@ TEST_F(PDFStampServiceTest, MarksLandOnTheChosenPagesAndTheDocumentStays)
     EXPECT_TRUE(out.endsWith(QStringLiteral(".pdf")));
     EXPECT_EQ(outputFiles(), QStringList{QFileInfo(out).fileName()});
     EXPECT_EQ(progress, (QList<qint64>{1, 2, 3}));
-    EXPECT_EQ(digest(source), before);
+    EXPECT_EQ(fileDigest(source), before);
 
     const QList<StampPageFacts> facts = pageFacts(out);
     ASSERT_EQ(facts.size(), 3);

@@ -10,9 +10,9 @@
 
 namespace {
 
-using Outcome = std::variant<QString, ProcessingError::Case>;
+using BuildOutcome = std::variant<QString, ProcessingError::Case>;
 
-Outcome runBuilder(const std::function<QString()>& build)
+BuildOutcome runBuilder(const std::function<QString()>& build)
 {
     try {
         return build();
@@ -24,7 +24,7 @@ Outcome runBuilder(const std::function<QString()>& build)
 struct BuilderCase {
     const char* name;
     std::function<QString()> build;
-    Outcome expected;
+    BuildOutcome expected;
 };
 
 TEST(QRCodePayloadTest, BuildersTrimCheckAndEscape)

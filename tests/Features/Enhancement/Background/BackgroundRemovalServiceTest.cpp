@@ -4,8 +4,8 @@
 #include "Core/Services/ProcessingError.h"
 #include "Support/FakeSubjectMaskModel.h"
 #include "Support/FileSizeLimit.h"
+#include "Support/TreeDigest.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -32,12 +32,6 @@ QImage discFixture(int width, int height)
     return fixture;
 }
 
-QByteArray digest(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256) : QByteArray();
-}
-
 class BackgroundRemovalServiceTest : public ::testing::Test {
 protected:
     QString input(const QString& name) const { return m_dir.filePath(name); }
@@ -55,7 +49,7 @@ TEST_F(BackgroundRemovalServiceTest, TurnedPhotoGivesAnUprightPngWithSoftAlphaAn
     // Stored 300 × 200, shown turned a quarter (orientation 6): the cut-out is 200 × 300.
     const QString photo = input(QStringLiteral("turned.jpg"));
     ASSERT_TRUE(ImageTestFiles::writeOrientedJpeg(photo, ImageTestFiles::markedImage(300, 200), 6));
-    const QByteArray before = digest(photo);
+    const QByteArray before = fileDigest(photo);
     const BackgroundRemovalService removal = service(discFixture(200, 300));
 
     const QString first = removal.removeBackground(photo);
@@ -64,7 +58,7 @@ TEST_F(BackgroundRemovalServiceTest, TurnedPhotoGivesAnUprightPngWithSoftAlphaAn
     EXPECT_EQ(outputs().size(), 2);
     EXPECT_TRUE(QFileInfo(first).fileName().startsWith(u"background-removed-"));
     EXPECT_TRUE(first.endsWith(u".png"));
-    EXPECT_EQ(digest(photo), before) << "the input is never changed";
+    EXPECT_EQ(fileDigest(photo), before) << "the input is never changed";
 
     const QImage cutout(first);
     ASSERT_EQ(cutout.size(), QSize(200, 300));

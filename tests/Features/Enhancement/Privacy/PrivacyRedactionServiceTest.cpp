@@ -6,9 +6,9 @@
 #include "Core/Services/PhotoFaceDetector.h"
 #include "PrivacyTestImages.h"
 #include "Support/DrawnFace.h"
+#include "Support/TreeDigest.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -41,13 +41,6 @@ QImage checkerboard(int width, int height)
 RedactionCandidate box(double x, double y, double w, double h, bool confirmed = true)
 {
     return {QUuid::createUuid(), QRectF(x, y, w, h), RedactionKind::manual, confirmed};
-}
-
-QByteArray digest(const QString& path)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
 } // namespace
@@ -267,13 +260,13 @@ TEST_F(PrivacyRedactionExportTest, WritesAnUprightCopyWithoutMetadataAndLeavesTh
 {
     const QString input = dir.filePath(QStringLiteral("photo.jpg"));
     PrivacyTestImages::writeTaggedJpeg(input, PrivacyTestImages::halves(120, 80), 6);
-    const QByteArray before = digest(input);
+    const QByteArray before = fileDigest(input);
     const QList<RedactionCandidate> boxes{box(0, 0, 0.5, 0.5, true), box(0.5, 0.5, 0.5, 0.5, false)};
     const QString first = service().exportFile(input, boxes, RedactionStyle::blackBar);
     const QString second = service().exportFile(input, boxes, RedactionStyle::blackBar);
     EXPECT_NE(first, second);
     EXPECT_TRUE(QFileInfo(first).fileName().startsWith(QStringLiteral("redacted-")));
-    EXPECT_EQ(digest(input), before);
+    EXPECT_EQ(fileDigest(input), before);
 
     const QImage out(first);
     ASSERT_EQ(out.size(), QSize(80, 120));
