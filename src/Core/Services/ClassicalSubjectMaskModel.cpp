@@ -2,7 +2,6 @@
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/saliency.hpp>
-#include <opencv2/ximgproc/edge_filter.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -107,6 +106,49 @@ void fillSmallHoles(cv::Mat& subject, double largest)
     }
 }
 
+// The colour-guided filter of He, Sun and Tang: `source` (one float channel) smoothed wherever
+// the 8-bit three-channel `guide` is even and kept sharp along the guide's edges. Written here on
+// box filters rather than taken from OpenCV's ximgproc module, whose dependencies (GDAL and some
+// fifty further libraries) every start of the program would otherwise load.
+cv::Mat guidedFilter(const cv::Mat& guide, const cv::Mat& source, int radius, double eps)
+{
+    const cv::Size window(2 * radius + 1, 2 * radius + 1);
+    const auto mean = [&window](const cv::Mat& values) {
+        cv::Mat out;
+        cv::boxFilter(values, out, CV_32F, window, cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+        return out;
+    };
+    cv::Mat guideValues;
+    guide.convertTo(guideValues, CV_32F);
+    cv::Mat channel[3];
+    cv::split(guideValues, channel);
+    const cv::Mat meanSource = mean(source);
+    cv::Mat meanGuide[3];
+    cv::Mat covariance[3];
+    for (int c = 0; c < 3; ++c) {
+        meanGuide[c] = mean(channel[c]);
+        covariance[c] = mean(channel[c].mul(source)) - meanGuide[c].mul(meanSource);
+    }
+    // The guide's 3x3 covariance per pixel, eps on the diagonal, inverted through its adjugate.
+    const auto variance = [&](int a, int b, double add) {
+        return cv::Mat(mean(channel[a].mul(channel[b])) - meanGuide[a].mul(meanGuide[b]) + add);
+    };
+    const cv::Mat rr = variance(0, 0, eps), rg = variance(0, 1, 0), rb = variance(0, 2, 0);
+    const cv::Mat gg = variance(1, 1, eps), gb = variance(1, 2, 0), bb = variance(2, 2, eps);
+    const cv::Mat adjRR = gg.mul(bb) - gb.mul(gb), adjRG = gb.mul(rb) - rg.mul(bb), adjRB = rg.mul(gb) - gg.mul(rb);
+    const cv::Mat adjGG = rr.mul(bb) - rb.mul(rb), adjGB = rb.mul(rg) - rr.mul(gb), adjBB = rr.mul(gg) - rg.mul(rg);
+    const cv::Mat determinant = rr.mul(adjRR) + rg.mul(adjRG) + rb.mul(adjRB);
+    cv::Mat slope[3];
+    slope[0] = (adjRR.mul(covariance[0]) + adjRG.mul(covariance[1]) + adjRB.mul(covariance[2])) / determinant;
+    slope[1] = (adjRG.mul(covariance[0]) + adjGG.mul(covariance[1]) + adjGB.mul(covariance[2])) / determinant;
+    slope[2] = (adjRB.mul(covariance[0]) + adjGB.mul(covariance[1]) + adjBB.mul(covariance[2])) / determinant;
+    cv::Mat offset = meanSource - slope[0].mul(meanGuide[0]) - slope[1].mul(meanGuide[1]) - slope[2].mul(meanGuide[2]);
+    cv::Mat filtered = mean(offset);
+    for (int c = 0; c < 3; ++c)
+        filtered += mean(slope[c]).mul(channel[c]);
+    return filtered;
+}
+
 // Softens the upsampled mask along its edges with a guided filter on the full picture, tile by
 // tile with enough overlap that every pixel sees the same neighbourhood as in one pass; tiles
 // without an edge are left as they are. Tiles read `coarse` and write `refined`, so a huge
@@ -133,8 +175,7 @@ void refineEdges(const cv::Mat& bgra, const cv::Mat& coarse, cv::Mat& refined)
             cv::cvtColor(bgra(padded), guide, cv::COLOR_BGRA2BGR);
             cv::Mat source;
             coarse(padded).convertTo(source, CV_32F, 1.0 / 255.0);
-            cv::Mat filtered;
-            cv::ximgproc::guidedFilter(guide, source, filtered, radius, eps);
+            cv::Mat filtered = guidedFilter(guide, source, radius, eps);
             cv::Mat inner = filtered(cv::Rect(tile.x - padded.x, tile.y - padded.y, tile.width, tile.height));
             inner.setTo(1.0f, inner >= 1.0f - kSnap);
             inner.setTo(0.0f, inner <= kSnap);
