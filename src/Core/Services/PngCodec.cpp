@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -153,8 +155,10 @@ void emitRow(const Sum* sums, png_uint_32 blockRows, const Reduction& r, QRgb* o
     }
 }
 
-// Reads every row into the reduced picture. `sums` holds one row of blocks for a plain file and
-// every block for an interlaced one. Arms its own jump: no object with a destructor lives here.
+// Reads every row into the reduced picture (a plain file: one row of blocks in `sums` at a time)
+// or, for an interlaced file, whose passes each cover the whole picture, adds every row to the
+// sums of all the blocks, which the caller turns into pixels. Arms its own jump: no object with a
+// destructor lives here.
 template <typename Sum, bool Alpha>
 bool readRows(png_structp png, const Reduction& r, png_byte* row, Sum* sums, uchar* out, qsizetype outStride)
 {
@@ -187,23 +191,83 @@ bool readRows(png_structp png, const Reduction& r, png_byte* row, Sum* sums, uch
                                r.shrink, sums + size_t(y / r.shrink) * rowSums);
         }
     }
-    for (png_uint_32 oy = 0; oy < r.outHeight; ++oy)
-        emitRow<Sum, Alpha>(sums + size_t(oy) * rowSums, std::min(r.shrink, r.height - oy * r.shrink), r,
-                            reinterpret_cast<QRgb*>(out + oy * outStride));
     return true;
 }
 
+QImage::Format formatOf(const Reduction& r)
+{
+    return r.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+}
+
 template <typename Sum, bool Alpha>
-bool reduceInto(png_structp png, const Reduction& r, QImage& out)
+std::optional<QImage> reducePlain(png_structp png, const Reduction& r)
 {
     constexpr int channels = Alpha ? 4 : 3;
+    QImage out(int(r.outWidth), int(r.outHeight), formatOf(r));
+    if (out.isNull())
+        return std::nullopt;
     try {
         std::vector<png_byte> row(size_t(r.width) * 4);
-        std::vector<Sum> sums(size_t(r.outWidth) * channels * (r.interlaced ? r.outHeight : 1));
-        return readRows<Sum, Alpha>(png, r, row.data(), sums.data(), out.bits(), out.bytesPerLine());
+        std::vector<Sum> sums(size_t(r.outWidth) * channels);
+        if (!readRows<Sum, Alpha>(png, r, row.data(), sums.data(), out.bits(), out.bytesPerLine()))
+            return std::nullopt;
     } catch (const std::bad_alloc&) {
-        return false;
+        return std::nullopt;
     }
+    return out;
+}
+
+void freePixels(void* pixels) { std::free(pixels); }
+
+// The sums of every block become the reduced picture in their own memory, row after row: a row
+// of pixels (four bytes each) never reaches the sums of the rows after it (at least six bytes a
+// block), so the picture needs no memory of its own beside the sums, and the sums' surplus is
+// handed back once it is made.
+template <typename Sum, bool Alpha>
+std::optional<QImage> reduceInterlaced(png_structp png, const Reduction& r)
+{
+    constexpr int channels = Alpha ? 4 : 3;
+    static_assert(channels * sizeof(Sum) > sizeof(QRgb));
+    const size_t rowSums = size_t(r.outWidth) * channels;
+    const size_t rowBytes = size_t(r.outWidth) * sizeof(QRgb);
+    void* block = std::malloc(rowSums * r.outHeight * sizeof(Sum));
+    if (!block)
+        return std::nullopt;
+    auto* sums = static_cast<Sum*>(block);
+    try {
+        std::vector<png_byte> row(size_t(r.width) * 4);
+        std::vector<QRgb> pixels(r.outWidth);
+        if (!readRows<Sum, Alpha>(png, r, row.data(), sums, nullptr, 0)) {
+            std::free(block);
+            return std::nullopt;
+        }
+        // A whole row is read before it is written: the first rows overlap their own sums.
+        for (png_uint_32 oy = 0; oy < r.outHeight; ++oy) {
+            emitRow<Sum, Alpha>(sums + size_t(oy) * rowSums, std::min(r.shrink, r.height - oy * r.shrink), r,
+                                pixels.data());
+            std::memcpy(static_cast<uchar*>(block) + size_t(oy) * rowBytes, pixels.data(), rowBytes);
+        }
+    } catch (const std::bad_alloc&) {
+        std::free(block);
+        return std::nullopt;
+    }
+    // Shrinking keeps the picture in place; should it fail, the larger block still holds it.
+    void* picture = std::realloc(block, rowBytes * r.outHeight);
+    if (!picture)
+        picture = block;
+    QImage out(static_cast<uchar*>(picture), int(r.outWidth), int(r.outHeight), qsizetype(rowBytes), formatOf(r),
+               freePixels, picture);
+    if (out.isNull()) {
+        std::free(picture);
+        return std::nullopt;
+    }
+    return out;
+}
+
+template <typename Sum, bool Alpha>
+std::optional<QImage> reduce(png_structp png, const Reduction& r)
+{
+    return r.interlaced ? reduceInterlaced<Sum, Alpha>(png, r) : reducePlain<Sum, Alpha>(png, r);
 }
 
 } // namespace
@@ -247,16 +311,14 @@ std::optional<QImage> decodeReduced(const QString& path, int shrink, qint64 maxP
     r.outWidth = (r.width + r.shrink - 1) / r.shrink;
     r.outHeight = (r.height + r.shrink - 1) / r.shrink;
 
-    QImage out(int(r.outWidth), int(r.outHeight), r.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    if (out.isNull())
-        return std::nullopt;
     // A block of 16 x 16 pixels sums to at most 65280: interlaced files, which keep a sum for
     // every block, keep them in 16 bits while blocks are that small.
     const bool narrow = r.interlaced && r.shrink <= 16;
-    const bool read = narrow ? (r.alpha ? reduceInto<quint16, true>(f.png, r, out) : reduceInto<quint16, false>(f.png, r, out))
-                             : (r.alpha ? reduceInto<quint32, true>(f.png, r, out) : reduceInto<quint32, false>(f.png, r, out));
-    if (!read)
+    std::optional<QImage> reduced = narrow ? (r.alpha ? reduce<quint16, true>(f.png, r) : reduce<quint16, false>(f.png, r))
+                                           : (r.alpha ? reduce<quint32, true>(f.png, r) : reduce<quint32, false>(f.png, r));
+    if (!reduced)
         return std::nullopt;
+    QImage& out = *reduced;
 
     png_charp name = nullptr;
     int compression = 0;
@@ -269,7 +331,7 @@ std::optional<QImage> decodeReduced(const QString& path, int shrink, qint64 maxP
     } else if (png_get_valid(f.png, f.info, PNG_INFO_sRGB)) {
         out.setColorSpace(QColorSpace::SRgb);
     }
-    return out;
+    return reduced;
 }
 
 } // namespace PngCodec

@@ -7,8 +7,8 @@
 
 // PNG files read at reduced size through libpng, row by row as they are inflated: only one row
 // of the file and the reduced picture are held (an interlaced file, whose passes each cover the
-// whole picture, also holds one sum per reduced pixel), never the picture at full size. Safe to
-// call from any thread.
+// whole picture, instead holds one sum per reduced pixel, and makes the picture in their memory),
+// never the picture at full size. Safe to call from any thread.
 namespace PngCodec {
 // The largest block side a reduction averages (the sums of a block stay within 32 bits).
 constexpr int maxShrink = 4096;

@@ -7,7 +7,15 @@ bool LargeBufferReuse::apply()
     // 32 MiB is the largest mapping threshold the C library accepts on 64-bit systems.
     const bool mapped = mallopt(M_MMAP_THRESHOLD, int(kMappedFrom)) == 1;
     const bool kept = mallopt(M_TRIM_THRESHOLD, int(kKeptFree)) == 1;
-    return mapped && kept;
+    // Takes effect for heaps made from now on: applied before any thread starts.
+    const bool shared = mallopt(M_ARENA_MAX, kHeaps) == 1;
+    return mapped && kept && shared;
+}
+
+bool LargeBufferReuse::releaseFreed()
+{
+    // Walks every thread's arena, not only the caller's.
+    return malloc_trim(0) == 1;
 }
 
 namespace {

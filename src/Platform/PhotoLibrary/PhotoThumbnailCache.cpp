@@ -1,6 +1,7 @@
 #include "Platform/PhotoLibrary/PhotoThumbnailCache.h"
 
 #include "Core/Services/FileSystemError.h"
+#include "Platform/Memory/LargeBufferReuse.h"
 #include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"
 
 #include <QBuffer>
@@ -12,6 +13,7 @@
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -285,6 +287,9 @@ std::optional<QImage> PhotoThumbnailCache::renderLargePicture(const PhotoThumbna
         // Another request for the same picture may have made it while this one waited.
         source = find(sourceKey);
         if (!source) {
+            // Tens of megabytes of decode buffers, neither stacked on nor kept beside what other work keeps.
+            LargeBufferReuse::releaseFreed();
+            const auto releaseDecodeBuffers = qScopeGuard([] { LargeBufferReuse::releaseFreed(); });
             source = PhotoThumbnailRenderer::render(path, false, sourceKey.targetSize, sourceKey.contentMode);
             if (!source)
                 return std::nullopt;

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iterator>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -377,3 +379,46 @@ TEST_F(PhotoThumbnailCacheTest, ALargePictureIsDecodedOnceForAllItsThumbnails)
 }
 
 } // namespace
+
+// Thumbnails of two large pictures asked for from several threads at once, as two scans of one
+// library ask: every request ends with the right picture at the right size, however the decodes
+// wait for one another and hand their memory back.
+TEST_F(PhotoThumbnailCacheTest, LargePicturesAskedForAtOnceAllArrive)
+{
+    const QSize sizes[] = {{4200, 4200}, {4100, 4300}};
+    QStringList photos;
+    for (const QSize& size : sizes) {
+        photos.append(file(QStringLiteral("large-%1.png").arg(photos.size())));
+        ASSERT_TRUE(ImageTestFiles::markedImage(size.width(), size.height()).save(photos.last(), "PNG"));
+        ASSERT_EQ(PhotoThumbnailRenderer::largePictureSize(photos.last()), size);
+    }
+    PhotoThumbnailCache cache(cacheFolder());
+    struct Request {
+        int photo;
+        QSize target;
+        Mode mode;
+    };
+    const Request requests[] = {{0, {96, 96}, Mode::aspectFill},  {0, {720, 720}, Mode::aspectFill},
+                                {1, {72, 72}, Mode::aspectFill},  {1, {512, 512}, Mode::aspectFill},
+                                {0, {1024, 1024}, Mode::aspectFit}, {1, {1024, 1024}, Mode::aspectFit}};
+    std::vector<std::optional<QImage>> results(std::size(requests));
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < std::size(requests); ++i) {
+        threads.emplace_back([&, i] {
+            const Request& r = requests[i];
+            const QString id = QStringLiteral("large-%1").arg(r.photo);
+            results[i] = cache.thumbnail(PhotoThumbnailKey::forFile(id, photos[r.photo], r.target, r.mode), photos[r.photo],
+                                         false);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (size_t i = 0; i < std::size(requests); ++i) {
+        const Request& r = requests[i];
+        SCOPED_TRACE(testing::Message() << "photo " << r.photo << " target " << r.target.width());
+        ASSERT_TRUE(results[i]);
+        EXPECT_EQ(results[i]->size(), PhotoThumbnailRenderer::scaledSize(sizes[r.photo], r.target, r.mode));
+        EXPECT_TRUE(ImageTestFiles::isMarker(results[i]->pixel(1, 1)));
+        EXPECT_TRUE(ImageTestFiles::isFill(results[i]->pixel(results[i]->width() - 2, results[i]->height() - 2)));
+    }
+}
