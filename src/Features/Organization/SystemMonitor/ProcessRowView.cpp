@@ -9,6 +9,7 @@
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/FigureLabel.h"
 #include "Shared/Components/WidgetStyle.h"
+#include "Shared/Components/WrappedLabel.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -49,6 +50,9 @@ ProcessRowView::ProcessRowView(QWidget* parent)
     setObjectName(QStringLiteral("monitor-process-row"));
     // The system's secondary background, corner radius 10.
     setStyleSheet(QStringLiteral("#monitor-process-row { background: rgb(242,242,247); border-radius: 10px; }"));
+    // Always its own height: a page squeezed or stretched by a list that changed length would
+    // otherwise resize, lay out and repaint every row.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -131,8 +135,7 @@ ProcessRowView::ProcessRowView(QWidget* parent)
     adviser->addWidget(adviserTitle);
     adviser->addStretch(1);
     detail->addLayout(adviser);
-    m_fullInsight = makeLabel(AppFont::font(12), AppTheme::ink(), m_detail);
-    m_fullInsight->setWordWrap(true);
+    m_fullInsight = makeLabel<WrappedLabel>(AppFont::font(12), AppTheme::ink(), m_detail);
     detail->addWidget(m_fullInsight);
 
     m_cacheBlock = new QWidget(m_detail);
