@@ -9,7 +9,6 @@
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/FigureLabel.h"
 #include "Shared/Components/WidgetStyle.h"
-#include "Shared/Components/WrappedLabel.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -135,7 +134,8 @@ ProcessRowView::ProcessRowView(QWidget* parent)
     adviser->addWidget(adviserTitle);
     adviser->addStretch(1);
     detail->addLayout(adviser);
-    m_fullInsight = makeLabel<WrappedLabel>(AppFont::font(12), AppTheme::ink(), m_detail);
+    m_fullInsight = makeLabel(AppFont::font(12), AppTheme::ink(), m_detail);
+    m_fullInsight->setWordWrap(true);
     detail->addWidget(m_fullInsight);
 
     m_cacheBlock = new QWidget(m_detail);

@@ -22,7 +22,6 @@
 #include "Shared/Components/FigureLabel.h"
 #include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
-#include "Shared/Components/WrappedLabel.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -127,15 +126,6 @@ void setIfChanged(QLabel* label, const QString& text)
         label->setText(text);
 }
 
-// Qt lays out a nested widget first within its present size and only then the widgets above
-// it: a section whose list grew would first squeeze every row (moving, resizing and repainting
-// them and the page around) before the page gave it room. With its minimum held at what its
-// layout needs, the section grows first and its rows keep their size.
-void holdMinimumHeight(QLayout* layout)
-{
-    layout->setSizeConstraint(QLayout::SetMinimumSize);
-}
-
 bool flag(MonitorActionConfirmationType type)
 {
     return SettingsStore::shared().boolean(MonitorActionConfirmation::skipSettingKey(type));
@@ -212,8 +202,6 @@ void SystemMonitorView::build()
     content->setAutoFillBackground(true);
     content->setPalette(canvas);
     auto* column = new QVBoxLayout(content);
-    // A list that grows makes the page taller at once (see holdMinimumHeight).
-    holdMinimumHeight(column);
     column->setContentsMargins(20, 20, 20, 80);
     column->setSpacing(18);
 
@@ -222,7 +210,6 @@ void SystemMonitorView::build()
 
     m_liveSections = new QWidget(content);
     auto* live = new QVBoxLayout(m_liveSections);
-    holdMinimumHeight(live);
     live->setContentsMargins(0, 0, 0, 0);
     live->setSpacing(18);
     live->addWidget(buildStatusBar());
@@ -596,7 +583,11 @@ QWidget* SystemMonitorView::buildProcessSection()
 {
     m_processSection = surface(QStringLiteral("monitor-process-section"), MonitorDisplay::orange(), this);
     auto* column = new QVBoxLayout(m_processSection);
-    holdMinimumHeight(column);
+    // Qt lays out a nested widget first within its present size and only then the widgets above
+    // it: a list that grew would first squeeze every row (moving, resizing and repainting them)
+    // before the page gave the section room. Holding the section's minimum at what its layout
+    // needs makes it grow first, and its rows keep their size.
+    column->setSizeConstraint(QLayout::SetMinimumSize);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(14);
     auto* header = new QHBoxLayout;
@@ -604,11 +595,10 @@ QWidget* SystemMonitorView::buildProcessSection()
     titles->setSpacing(2);
     titles->addWidget(makeLabel(AppLocalization::string(QStringLiteral("应用进程资源占用排行")),
                                 AppFont::font(kHeadline, QFont::Bold), AppTheme::ink(), m_processSection));
-    auto* subtitle = new WrappedLabel(m_processSection);
-    subtitle->setText(
-        AppLocalization::string(QStringLiteral("实时监控运行中 App 的 CPU 负荷与驻留内存；点击可透视本地缓存并一键清理。")));
-    subtitle->setFont(AppFont::font(kCaption));
-    styleLabel(subtitle, AppTheme::mutedInk());
+    auto* subtitle = makeLabel(
+        AppLocalization::string(QStringLiteral("实时监控运行中 App 的 CPU 负荷与驻留内存；点击可透视本地缓存并一键清理。")),
+        AppFont::font(kCaption), AppTheme::mutedInk(), m_processSection);
+    subtitle->setWordWrap(true);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
 
@@ -700,10 +690,9 @@ QWidget* SystemMonitorView::buildFeedbackCard()
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(10);
     row->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"), 16, MonitorDisplay::green(), m_feedbackCard));
-    m_feedbackText = new WrappedLabel(m_feedbackCard);
-    m_feedbackText->setFont(AppFont::font(kFootnote));
-    styleLabel(m_feedbackText, AppTheme::ink());
+    m_feedbackText = makeLabel({}, AppFont::font(kFootnote), AppTheme::ink(), m_feedbackCard);
     m_feedbackText->setObjectName(QStringLiteral("monitor-feedback-text"));
+    m_feedbackText->setWordWrap(true);
     row->addWidget(m_feedbackText, 1);
     auto* close = new QPushButton(m_feedbackCard);
     close->setObjectName(QStringLiteral("monitor-feedback-close"));
