@@ -26,6 +26,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <cmath>
 #include <cstdlib>
@@ -642,6 +643,31 @@ qsizetype keptStatCapacity(int procFd)
     return qsizetype(std::min<rlim_t>(limit.rlim_cur / 2, 1 << 16));
 }
 
+// The identifier the kernel gave out last in this process's pid namespace (the last field of
+// /proc/loadavg), or -1 when it cannot be told or /proc shows another namespace (its "self" is
+// not this process).
+qint64 lastAllocatedPid(int procFd)
+{
+    char self[32];
+    const ssize_t selfLength = ::readlinkat(procFd, "self", self, sizeof self - 1);
+    if (selfLength <= 0 || std::string_view(self, size_t(selfLength)) != std::to_string(::getpid()))
+        return -1;
+    const int fd = ::openat(procFd, "loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char text[128];
+    const qsizetype length = readFromStart(fd, text, qsizetype(sizeof text));
+    ::close(fd);
+    const std::string_view line(text, size_t(length));
+    const size_t slash = line.find('/');
+    const size_t space = slash == std::string_view::npos ? slash : line.find(' ', slash);
+    if (space == std::string_view::npos)
+        return -1;
+    qint64 pid = -1;
+    const auto parsed = std::from_chars(line.data() + space + 1, line.data() + line.size(), pid);
+    return parsed.ec == std::errc() && pid >= 0 ? pid : -1;
+}
+
 // The fields after the name in a stat line, split in place at single spaces: `fields[i]` is
 // field i + 3 of proc(5). Returns how many were found (at most `capacity`).
 int statFields(char* text, qsizetype length, std::string_view* fields, int capacity)
@@ -670,7 +696,6 @@ QList<SystemProbe::ProcessReading> LinuxSystemProbe::processes() const
 {
     QList<ProcessReading> result;
     const QByteArray procDir = QFile::encodeName(path(QStringLiteral("/proc")));
-    const QList<qint32> pids = probeProcessIds(procDir);
     const int procFd = ::open(procDir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (procFd < 0)
         return result;
@@ -681,6 +706,16 @@ QList<SystemProbe::ProcessReading> LinuxSystemProbe::processes() const
     QMutexLocker guard(&m_knownLock);
     const quint64 sample = ++m_sample;
     const qsizetype keptCapacity = keptStatCapacity(procFd);
+    // Listing /proc costs a fifth of a sample. While the kernel has given out no identifier since
+    // the last listing, no process can have started: the processes listed then are all there are,
+    // less those that ended, whose stat files now fail. The identifier is taken before listing, so
+    // a process that starts meanwhile is listed now or makes the next sample list again.
+    const qint64 lastPid = keptCapacity > 0 ? lastAllocatedPid(procFd) : -1;
+    const bool unchanged = lastPid >= 0 && lastPid == m_lastAllocatedPid;
+    const QList<qint32> pids = unchanged ? m_listedPids : probeProcessIds(procDir);
+    m_lastAllocatedPid = lastPid;
+    m_listedPids.clear();
+    m_listedPids.reserve(pids.size());
     m_known.reserve(pids.size());
 
     result.reserve(pids.size());
@@ -694,13 +729,17 @@ QList<SystemProbe::ProcessReading> LinuxSystemProbe::processes() const
         // The name may itself hold ") " and spaces, so it ends at the last ')'.
         const size_t open = line.find('(');
         const size_t close = line.rfind(')');
-        if (open == std::string_view::npos || close == std::string_view::npos || close < open
-            || close + 2 > line.size())
-            continue;
         std::string_view fields[24];
-        if (statFields(stat + close + 2, length - qsizetype(close + 2), fields, 24) < 22)
+        if (open == std::string_view::npos || close == std::string_view::npos || close < open
+            || close + 2 > line.size()
+            || statFields(stat + close + 2, length - qsizetype(close + 2), fields, 24) < 22) {
+            // Ended, or unreadable for now: the next sample lists /proc again rather than trust
+            // that the process is gone.
+            m_lastAllocatedPid = -1;
             continue;
+        }
         known.seenInSample = sample;
+        m_listedPids.append(pid);
         ProcessReading reading;
         reading.pid = pid;
         const QByteArrayView rawName(stat + open + 1, qsizetype(close - open - 1));

@@ -77,6 +77,10 @@ private:
     mutable QHash<qint32, KnownProcess> m_known;
     mutable quint64 m_sample = 0;
     mutable qsizetype m_openStatFds = 0;
+    // The processes the last sample read, and the identifier the kernel had given out last
+    // before it listed them (-1: unknown). Guarded by m_knownLock.
+    mutable QList<qint32> m_listedPids;
+    mutable qint64 m_lastAllocatedPid = -1;
 
     QString m_root;
     QStringList m_applicationDirs;

@@ -201,6 +201,46 @@ TEST(LinuxSystemProbeTest, AProcessThatExecsShowsItsNewName)
     ASSERT_EQ(::waitpid(child, nullptr, 0), child);
 }
 
+// While no process starts, a sample reuses the processes the last one listed instead of listing
+// /proc again: one that ends in between must still leave, and the others stay, current.
+TEST(LinuxSystemProbeTest, SamplesWithoutNewProcessesDropTheOnesThatEnded)
+{
+    const LinuxSystemProbe probe;
+    const auto listed = [](const QList<SystemProbe::ProcessReading>& readings, qint32 pid) {
+        return std::any_of(readings.cbegin(), readings.cend(),
+                           [pid](const SystemProbe::ProcessReading& reading) { return reading.pid == pid; });
+    };
+    pid_t children[2] = {};
+    for (pid_t& child : children) {
+        child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::pause();
+            ::_exit(0);
+        }
+    }
+    QList<SystemProbe::ProcessReading> readings = probe.processes();
+    ASSERT_TRUE(listed(readings, children[0]));
+    ASSERT_TRUE(listed(readings, children[1]));
+    readings = probe.processes(); // nothing started: the same processes, read again
+    EXPECT_TRUE(listed(readings, children[0]));
+    EXPECT_TRUE(listed(readings, children[1]));
+
+    ::kill(children[0], SIGKILL);
+    ASSERT_EQ(::waitpid(children[0], nullptr, 0), children[0]);
+    readings = probe.processes();
+    EXPECT_FALSE(listed(readings, children[0]));
+    EXPECT_TRUE(listed(readings, children[1]));
+    EXPECT_TRUE(listed(readings, qint32(::getpid())));
+    readings = probe.processes();
+    EXPECT_FALSE(listed(readings, children[0]));
+    EXPECT_TRUE(listed(readings, children[1]));
+
+    ::kill(children[1], SIGKILL);
+    ASSERT_EQ(::waitpid(children[1], nullptr, 0), children[1]);
+    EXPECT_FALSE(listed(probe.processes(), children[1]));
+}
+
 TEST(LinuxSystemProbeTest, HostileNumbersAreBoundedNeverWrapped)
 {
     FixtureTree tree;
