@@ -154,6 +154,17 @@ protected:
     }
 };
 
+// The process rows the page shows, top to bottom.
+QList<ProcessRowView*> shownRows(QWidget& view)
+{
+    QList<ProcessRowView*> rows;
+    for (ProcessRowView* row : view.findChildren<ProcessRowView*>())
+        if (row->isVisibleTo(&view))
+            rows.append(row);
+    std::sort(rows.begin(), rows.end(), [](const ProcessRowView* a, const ProcessRowView* b) { return a->y() < b->y(); });
+    return rows;
+}
+
 template <typename T>
 T* child(QWidget& view, const char* name)
 {
@@ -381,13 +392,7 @@ TEST_F(SystemMonitorViewTest, ProcessListShowsTheRankedRowsInTheChosenOrder)
     view.resize(1100, 900);
     view.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().snapshot.has_value(); }, 3000));
-    auto visibleRows = [&] {
-        QList<ProcessRowView*> rows;
-        for (ProcessRowView* row : view.findChildren<ProcessRowView*>())
-            if (row->isVisibleTo(&view))
-                rows.append(row);
-        return rows;
-    };
+    const auto visibleRows = [&view] { return shownRows(view); };
     EXPECT_EQ(visibleRows().size(), 35);
     EXPECT_EQ(visibleRows().first()->processId(), 101);
 
@@ -408,22 +413,14 @@ TEST_F(SystemMonitorViewTest, RowsKeepTheirPlaceAndSizeWhileTheListChangesLength
     CountingSource fake;
     fake.snapshot = realisticSnapshot(12);
     SystemMonitorView view(fake.source());
+    auto* poller = view.findChild<MonitorPoller*>();
+    ASSERT_NE(poller, nullptr);
     // Twelve rows nearly fill this page: the list crossing its height is where rows got squeezed.
     view.resize(1180, 1500);
     view.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().snapshot.has_value(); }, 3000));
     QCoreApplication::processEvents();
-    auto* poller = view.findChild<MonitorPoller*>();
-    ASSERT_NE(poller, nullptr);
-    auto visibleRows = [&] {
-        QList<ProcessRowView*> rows;
-        for (ProcessRowView* row : view.findChildren<ProcessRowView*>())
-            if (row->isVisibleTo(&view))
-                rows.append(row);
-        std::sort(rows.begin(), rows.end(), [](const ProcessRowView* a, const ProcessRowView* b) { return a->y() < b->y(); });
-        return rows;
-    };
-    ProcessRowView* first = visibleRows().first();
+    ProcessRowView* first = shownRows(view).first();
     const QRect firstGeometry = first->geometry();
     EXPECT_EQ(firstGeometry.height(), first->sizeHint().height());
 
@@ -445,7 +442,7 @@ TEST_F(SystemMonitorViewTest, RowsKeepTheirPlaceAndSizeWhileTheListChangesLength
         Q_EMIT poller->snapshotArrived(realisticSnapshot(count));
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-        const QList<ProcessRowView*> rows = visibleRows();
+        const QList<ProcessRowView*> rows = shownRows(view);
         ASSERT_EQ(rows.size(), count);
         for (ProcessRowView* row : rows)
             EXPECT_EQ(row->height(), row->sizeHint().height()) << count << " rows";
