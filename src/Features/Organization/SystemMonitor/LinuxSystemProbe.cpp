@@ -26,6 +26,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <cmath>
 #include <cstdlib>
@@ -228,8 +229,9 @@ LinuxSystemProbe::LinuxSystemProbe(const QString& root, const QStringList& appli
 
 LinuxSystemProbe::~LinuxSystemProbe()
 {
-    for (const int fd : std::as_const(m_statFds))
-        ::close(fd);
+    for (const KnownProcess& known : std::as_const(m_known))
+        if (known.statFd >= 0)
+            ::close(known.statFd);
 }
 
 QString LinuxSystemProbe::path(const QString& relative) const
@@ -599,32 +601,32 @@ qsizetype readFromStart(int fd, char* buffer, qsizetype size)
     return count > 0 ? qsizetype(count) : 0;
 }
 
-// The stat line of `pid` through the file kept open for it in `kept` (taken out), else through
-// a new open one; the file stays open in `next` while `next` may grow. The length read, or 0
-// when the process has gone.
-qsizetype readProcessStat(int procFd, qint32 pid, char* buffer, qsizetype size, QHash<qint32, int>& kept,
-                          QHash<qint32, int>& next, qsizetype nextCapacity)
+// The stat line of a process through the file kept open for it (`fd`, -1 for none), else
+// through a newly opened one, which stays open in `fd` while `openFds` is below `capacity`.
+// The length read, or 0 when the process has gone.
+qsizetype readProcessStat(int procFd, qint32 pid, char* buffer, qsizetype size, int& fd, qsizetype& openFds,
+                          qsizetype capacity)
 {
-    if (const auto found = kept.constFind(pid); found != kept.constEnd()) {
-        const int fd = *found;
-        kept.erase(found);
-        if (const qsizetype length = readFromStart(fd, buffer, size); length > 0) {
-            next.insert(pid, fd);
+    if (fd >= 0) {
+        if (const qsizetype length = readFromStart(fd, buffer, size); length > 0)
             return length;
-        }
         // Its process has gone; the identifier may already name a new one.
         ::close(fd);
+        fd = -1;
+        --openFds;
     }
     char name[32];
     std::snprintf(name, sizeof name, "%d/stat", int(pid));
-    const int fd = ::openat(procFd, name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const int opened = ::openat(procFd, name, O_RDONLY | O_CLOEXEC);
+    if (opened < 0)
         return 0;
-    const qsizetype length = readFromStart(fd, buffer, size);
-    if (length > 0 && next.size() < nextCapacity)
-        next.insert(pid, fd);
-    else
-        ::close(fd);
+    const qsizetype length = readFromStart(opened, buffer, size);
+    if (length > 0 && openFds < capacity) {
+        fd = opened;
+        ++openFds;
+    } else {
+        ::close(opened);
+    }
     return length;
 }
 
@@ -639,6 +641,31 @@ qsizetype keptStatCapacity(int procFd)
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return 0;
     return qsizetype(std::min<rlim_t>(limit.rlim_cur / 2, 1 << 16));
+}
+
+// The identifier the kernel gave out last in this process's pid namespace (the last field of
+// /proc/loadavg), or -1 when it cannot be told or /proc shows another namespace (its "self" is
+// not this process).
+qint64 lastAllocatedPid(int procFd)
+{
+    char self[32];
+    const ssize_t selfLength = ::readlinkat(procFd, "self", self, sizeof self - 1);
+    if (selfLength <= 0 || std::string_view(self, size_t(selfLength)) != std::to_string(::getpid()))
+        return -1;
+    const int fd = ::openat(procFd, "loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char text[128];
+    const qsizetype length = readFromStart(fd, text, qsizetype(sizeof text));
+    ::close(fd);
+    const std::string_view line(text, size_t(length));
+    const size_t slash = line.find('/');
+    const size_t space = slash == std::string_view::npos ? slash : line.find(' ', slash);
+    if (space == std::string_view::npos)
+        return -1;
+    qint64 pid = -1;
+    const auto parsed = std::from_chars(line.data() + space + 1, line.data() + line.size(), pid);
+    return parsed.ec == std::errc() && pid >= 0 ? pid : -1;
 }
 
 // The fields after the name in a stat line, split in place at single spaces: `fields[i]` is
@@ -669,7 +696,6 @@ QList<SystemProbe::ProcessReading> LinuxSystemProbe::processes() const
 {
     QList<ProcessReading> result;
     const QByteArray procDir = QFile::encodeName(path(QStringLiteral("/proc")));
-    const QList<qint32> pids = probeProcessIds(procDir);
     const int procFd = ::open(procDir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (procFd < 0)
         return result;
@@ -677,28 +703,43 @@ QList<SystemProbe::ProcessReading> LinuxSystemProbe::processes() const
     const qint64 nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::steady_clock::now().time_since_epoch())
                              .count();
-    QMutexLocker guard(&m_extrasLock);
-    QHash<qint32, ProcessExtras> extras;
-    extras.reserve(pids.size());
+    QMutexLocker guard(&m_knownLock);
+    const quint64 sample = ++m_sample;
     const qsizetype keptCapacity = keptStatCapacity(procFd);
-    QHash<qint32, int> statFds;
-    statFds.reserve(std::min(pids.size(), keptCapacity));
+    // Listing /proc costs a fifth of a sample. While the kernel has given out no identifier since
+    // the last listing, no process can have started: the processes listed then are all there are,
+    // less those that ended, whose stat files now fail. The identifier is taken before listing, so
+    // a process that starts meanwhile is listed now or makes the next sample list again.
+    const qint64 lastPid = keptCapacity > 0 ? lastAllocatedPid(procFd) : -1;
+    const bool unchanged = lastPid >= 0 && lastPid == m_lastAllocatedPid;
+    const QList<qint32> pids = unchanged ? m_listedPids : probeProcessIds(procDir);
+    m_lastAllocatedPid = lastPid;
+    m_listedPids.clear();
+    m_listedPids.reserve(pids.size());
+    m_known.reserve(pids.size());
 
     result.reserve(pids.size());
     char stat[4096];
     for (const qint32 pid : pids) {
+        // One table entry per process, updated in place: nothing is copied or rebuilt per sample.
+        KnownProcess& known = m_known[pid];
         const qsizetype length =
-            readProcessStat(procFd, pid, stat, qsizetype(sizeof stat), m_statFds, statFds, keptCapacity);
+            readProcessStat(procFd, pid, stat, qsizetype(sizeof stat), known.statFd, m_openStatFds, keptCapacity);
         const std::string_view line(stat, size_t(length));
         // The name may itself hold ") " and spaces, so it ends at the last ')'.
         const size_t open = line.find('(');
         const size_t close = line.rfind(')');
-        if (open == std::string_view::npos || close == std::string_view::npos || close < open
-            || close + 2 > line.size())
-            continue;
         std::string_view fields[24];
-        if (statFields(stat + close + 2, length - qsizetype(close + 2), fields, 24) < 22)
+        if (open == std::string_view::npos || close == std::string_view::npos || close < open
+            || close + 2 > line.size()
+            || statFields(stat + close + 2, length - qsizetype(close + 2), fields, 24) < 22) {
+            // Ended, or unreadable for now: the next sample lists /proc again rather than trust
+            // that the process is gone.
+            m_lastAllocatedPid = -1;
             continue;
+        }
+        known.seenInSample = sample;
+        m_listedPids.append(pid);
         ProcessReading reading;
         reading.pid = pid;
         const QByteArrayView rawName(stat + open + 1, qsizetype(close - open - 1));
@@ -708,13 +749,11 @@ QList<SystemProbe::ProcessReading> LinuxSystemProbe::processes() const
         reading.residentBytes =
             qint64(boundedProduct(quint64(std::max<qint64>(0, statNumber<qint64>(fields[21]))), quint64(m_pageSize)));
         const QByteArrayView startTime(fields[19].data(), qsizetype(fields[19].size()));
-        const auto known = m_extras.constFind(pid);
-        if (known != m_extras.constEnd() && known->startTime == startTime && nowMs - known->readAtMs < extrasLifetimeMs
-            && known->rawName == rawName) {
+        if (known.hasExtras && known.startTime == startTime && nowMs - known.readAtMs < extrasLifetimeMs
+            && known.rawName == rawName) {
             // Names and identities are shared, not copied, while the process stays the same.
-            reading.name = known->name;
-            reading.applicationId = known->applicationId;
-            extras.insert(pid, *known);
+            reading.name = known.name;
+            reading.applicationId = known.applicationId;
         } else {
             reading.name = QString::fromUtf8(rawName);
             const QByteArray base = procDir + '/' + QByteArray::number(pid) + '/';
@@ -727,15 +766,28 @@ QList<SystemProbe::ProcessReading> LinuxSystemProbe::processes() const
                     reading.name = program;
             }
             reading.applicationId = applicationIdFromCgroup(readSmallFile(base + "cgroup", 4096));
-            extras.insert(pid, {startTime.toByteArray(), rawName.toByteArray(), reading.name, reading.applicationId, nowMs});
+            known.startTime = startTime.toByteArray();
+            known.rawName = rawName.toByteArray();
+            known.name = reading.name;
+            known.applicationId = reading.applicationId;
+            known.readAtMs = nowMs;
+            known.hasExtras = true;
         }
         result.append(reading);
     }
     ::close(procFd);
-    m_extras = std::move(extras); // processes that went are forgotten
-    for (const int fd : std::as_const(m_statFds))
-        ::close(fd);
-    m_statFds = std::move(statFds);
+    // Processes that went (or could not be read) are forgotten, and their files closed.
+    for (auto it = m_known.begin(); it != m_known.end();) {
+        if (it->seenInSample == sample) {
+            ++it;
+            continue;
+        }
+        if (it->statFd >= 0) {
+            ::close(it->statFd);
+            --m_openStatFds;
+        }
+        it = m_known.erase(it);
+    }
     return result;
 }
 

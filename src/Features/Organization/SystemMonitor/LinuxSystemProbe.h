@@ -55,23 +55,32 @@ public:
 private:
     QString path(const QString& relative) const;
 
-    // What a process's name and application need beyond its stat line (the program path of a
-    // cut name, the cgroup), kept per process so a sample of thousands of processes reads one
-    // file each: refreshed when the identifier is reused (another start time) and after a while
-    // (a launcher moves a new process into its application's scope).
-    struct ProcessExtras {
+    // What the sampler keeps of each process between samples. Its open stat file, read again from
+    // the start each sample: on procfs an open stat file always reads its process's current state
+    // (and fails once it has gone), and one read costs a third of open, read and close. And what
+    // its name and application need beyond its stat line (the program path of a cut name, the
+    // cgroup), so a sample of thousands of processes reads one file each: refreshed when the
+    // identifier is reused (another start time) and after a while (a launcher moves a new process
+    // into its application's scope).
+    struct KnownProcess {
+        int statFd = -1;
+        quint64 seenInSample = 0;
+        bool hasExtras = false;
         QByteArray startTime;
         QByteArray rawName; // as the stat line gives it
         QString name;
         QString applicationId;
         qint64 readAtMs = 0;
     };
-    mutable QMutex m_extrasLock;
-    mutable QHash<qint32, ProcessExtras> m_extras;
-    // Open stat files of the processes, read again from the start each sample: on procfs an
-    // open stat file always reads its process's current state (and fails once it has gone), and
-    // one read costs a third of open, read and close. Guarded by m_extrasLock.
-    mutable QHash<qint32, int> m_statFds;
+    mutable QMutex m_knownLock;
+    // Guarded by m_knownLock.
+    mutable QHash<qint32, KnownProcess> m_known;
+    mutable quint64 m_sample = 0;
+    mutable qsizetype m_openStatFds = 0;
+    // The processes the last sample read, and the identifier the kernel had given out last
+    // before it listed them (-1: unknown). Guarded by m_knownLock.
+    mutable QList<qint32> m_listedPids;
+    mutable qint64 m_lastAllocatedPid = -1;
 
     QString m_root;
     QStringList m_applicationDirs;

@@ -126,6 +126,7 @@ QList<ProcessMemoryInfo> ProcessRanking::rank(const QList<RawRecord>& records, i
     QList<Aggregate> aggregates;
     QHash<QString, qsizetype> indexOf;
     QHash<QString, HelperSearch> searches;
+    QHash<QString, HelperSearch> searchesByName;
 
     for (const RawRecord& record : records) {
         if (!record.isRegular)
@@ -147,7 +148,10 @@ QList<ProcessMemoryInfo> ProcessRanking::rank(const QList<RawRecord>& records, i
             continue;
         // Helpers of one program share their name: the keys a name was already tried against
         // need not be tried again (thousands of processes against hundreds of keys each sample).
-        HelperSearch& search = searches[record.bundleId + QChar(0) + record.rawName];
+        // Plain processes (no application id) are looked up by their name alone, which is shared
+        // rather than copied into a new key.
+        HelperSearch& search = record.bundleId.isEmpty() ? searchesByName[record.rawName]
+                                                         : searches[record.bundleId + QChar(0) + record.rawName];
         if (search.match < 0) {
             for (qsizetype i = search.checked; i < keys.size(); ++i) {
                 if (helperMatches(keys.at(i), record)) {

@@ -49,6 +49,9 @@ ProcessRowView::ProcessRowView(QWidget* parent)
     setObjectName(QStringLiteral("monitor-process-row"));
     // The system's secondary background, corner radius 10.
     setStyleSheet(QStringLiteral("#monitor-process-row { background: rgb(242,242,247); border-radius: 10px; }"));
+    // Always its own height: a page squeezed or stretched by a list that changed length would
+    // otherwise resize, lay out and repaint every row.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

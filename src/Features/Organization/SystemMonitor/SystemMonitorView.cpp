@@ -583,6 +583,11 @@ QWidget* SystemMonitorView::buildProcessSection()
 {
     m_processSection = surface(QStringLiteral("monitor-process-section"), MonitorDisplay::orange(), this);
     auto* column = new QVBoxLayout(m_processSection);
+    // Qt lays out a nested widget first within its present size and only then the widgets above
+    // it: a list that grew would first squeeze every row (moving, resizing and repainting them)
+    // before the page gave the section room. Holding the section's minimum at what its layout
+    // needs makes it grow first, and its rows keep their size.
+    column->setSizeConstraint(QLayout::SetMinimumSize);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(14);
     auto* header = new QHBoxLayout;

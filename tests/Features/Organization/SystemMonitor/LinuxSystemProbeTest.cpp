@@ -162,6 +162,85 @@ TEST(LinuxSystemProbeTest, RepeatedSamplesOfThisMachineStayCurrent)
     EXPECT_TRUE(find(probe.processes(), self).has_value());
 }
 
+// A process that starts another program keeps its identifier and its open stat file: the next
+// sample must show the new program's name, not the one kept from before.
+TEST(LinuxSystemProbeTest, AProcessThatExecsShowsItsNewName)
+{
+    const LinuxSystemProbe probe;
+    const auto nameOf = [&probe](qint32 pid) {
+        for (const SystemProbe::ProcessReading& reading : probe.processes())
+            if (reading.pid == pid)
+                return reading.name;
+        return QString();
+    };
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(go[1]);
+        char byte = 0;
+        if (::read(go[0], &byte, 1) == 1)
+            ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+        ::_exit(1);
+    }
+    ::close(go[0]);
+    const QString before = nameOf(qint32(child));
+    EXPECT_FALSE(before.isEmpty());
+    EXPECT_NE(before, QStringLiteral("sleep"));
+    ASSERT_EQ(::write(go[1], "x", 1), 1);
+    ::close(go[1]);
+    QString after;
+    for (int attempt = 0; attempt < 200 && after != QStringLiteral("sleep"); ++attempt) {
+        after = nameOf(qint32(child));
+        if (after != QStringLiteral("sleep"))
+            ::usleep(10000);
+    }
+    EXPECT_EQ(after, QStringLiteral("sleep"));
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+}
+
+// While no process starts, a sample reuses the processes the last one listed instead of listing
+// /proc again: one that ends in between must still leave, and the others stay, current.
+TEST(LinuxSystemProbeTest, SamplesWithoutNewProcessesDropTheOnesThatEnded)
+{
+    const LinuxSystemProbe probe;
+    const auto listed = [](const QList<SystemProbe::ProcessReading>& readings, qint32 pid) {
+        return std::any_of(readings.cbegin(), readings.cend(),
+                           [pid](const SystemProbe::ProcessReading& reading) { return reading.pid == pid; });
+    };
+    pid_t children[2] = {};
+    for (pid_t& child : children) {
+        child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::pause();
+            ::_exit(0);
+        }
+    }
+    QList<SystemProbe::ProcessReading> readings = probe.processes();
+    ASSERT_TRUE(listed(readings, children[0]));
+    ASSERT_TRUE(listed(readings, children[1]));
+    readings = probe.processes(); // nothing started: the same processes, read again
+    EXPECT_TRUE(listed(readings, children[0]));
+    EXPECT_TRUE(listed(readings, children[1]));
+
+    ::kill(children[0], SIGKILL);
+    ASSERT_EQ(::waitpid(children[0], nullptr, 0), children[0]);
+    readings = probe.processes();
+    EXPECT_FALSE(listed(readings, children[0]));
+    EXPECT_TRUE(listed(readings, children[1]));
+    EXPECT_TRUE(listed(readings, qint32(::getpid())));
+    readings = probe.processes();
+    EXPECT_FALSE(listed(readings, children[0]));
+    EXPECT_TRUE(listed(readings, children[1]));
+
+    ::kill(children[1], SIGKILL);
+    ASSERT_EQ(::waitpid(children[1], nullptr, 0), children[1]);
+    EXPECT_FALSE(listed(probe.processes(), children[1]));
+}
+
 TEST(LinuxSystemProbeTest, HostileNumbersAreBoundedNeverWrapped)
 {
     FixtureTree tree;

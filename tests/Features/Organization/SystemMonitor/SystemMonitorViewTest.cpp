@@ -13,6 +13,9 @@
 #include "Support/TestEnvironment.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QPromise>
 #include <QPushButton>
@@ -150,6 +153,17 @@ protected:
         TestEnvironment::resetSharedState();
     }
 };
+
+// The process rows the page shows, top to bottom.
+QList<ProcessRowView*> shownRows(QWidget& view)
+{
+    QList<ProcessRowView*> rows;
+    for (ProcessRowView* row : view.findChildren<ProcessRowView*>())
+        if (row->isVisibleTo(&view))
+            rows.append(row);
+    std::sort(rows.begin(), rows.end(), [](const ProcessRowView* a, const ProcessRowView* b) { return a->y() < b->y(); });
+    return rows;
+}
 
 template <typename T>
 T* child(QWidget& view, const char* name)
@@ -378,13 +392,7 @@ TEST_F(SystemMonitorViewTest, ProcessListShowsTheRankedRowsInTheChosenOrder)
     view.resize(1100, 900);
     view.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().snapshot.has_value(); }, 3000));
-    auto visibleRows = [&] {
-        QList<ProcessRowView*> rows;
-        for (ProcessRowView* row : view.findChildren<ProcessRowView*>())
-            if (row->isVisibleTo(&view))
-                rows.append(row);
-        return rows;
-    };
+    const auto visibleRows = [&view] { return shownRows(view); };
     EXPECT_EQ(visibleRows().size(), 35);
     EXPECT_EQ(visibleRows().first()->processId(), 101);
 
@@ -398,6 +406,50 @@ TEST_F(SystemMonitorViewTest, ProcessListShowsTheRankedRowsInTheChosenOrder)
     EXPECT_TRUE(visibleRows().isEmpty());
     EXPECT_TRUE(child<QWidget>(view, "monitor-hardware-section")->isVisible());
     EXPECT_TRUE(view.isPolling()); // switching tabs does not stop polling
+}
+
+TEST_F(SystemMonitorViewTest, RowsKeepTheirPlaceAndSizeWhileTheListChangesLength)
+{
+    CountingSource fake;
+    fake.snapshot = realisticSnapshot(12);
+    SystemMonitorView view(fake.source());
+    auto* poller = view.findChild<MonitorPoller*>();
+    ASSERT_NE(poller, nullptr);
+    // Twelve rows nearly fill this page: the list crossing its height is where rows got squeezed.
+    view.resize(1180, 1500);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().snapshot.has_value(); }, 3000));
+    QCoreApplication::processEvents();
+    ProcessRowView* first = shownRows(view).first();
+    const QRect firstGeometry = first->geometry();
+    EXPECT_EQ(firstGeometry.height(), first->sizeHint().height());
+
+    // Counts the times the first row changes height on the way, even for a moment: each time
+    // every row was laid out and repainted.
+    struct Watcher : QObject {
+        int resizes = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Resize) {
+                const auto* resize = static_cast<QResizeEvent*>(event);
+                resizes += resize->size().height() != resize->oldSize().height();
+            }
+            return false;
+        }
+    } watcher;
+    first->installEventFilter(&watcher);
+    for (const int count : {13, 12, 14, 11, 13, 12}) {
+        Q_EMIT poller->snapshotArrived(realisticSnapshot(count));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const QList<ProcessRowView*> rows = shownRows(view);
+        ASSERT_EQ(rows.size(), count);
+        for (ProcessRowView* row : rows)
+            EXPECT_EQ(row->height(), row->sizeHint().height()) << count << " rows";
+    }
+    EXPECT_EQ(watcher.resizes, 0);
+    EXPECT_EQ(first->y(), firstGeometry.y());
+    first->removeEventFilter(&watcher);
 }
 
 TEST_F(SystemMonitorViewTest, ExpandingARowMeasuresItsCacheFolder)
