@@ -55,6 +55,12 @@ public:
 private:
     QString path(const QString& relative) const;
 
+    // A /proc file of the whole machine that comes whole in one read (at most `limit` bytes),
+    // read at every sample: on procfs an open file gives its current content at every read from
+    // the start, so it stays open and one read takes the place of open, read, read and close. A
+    // fixture's plain files are opened every time (a test may replace them).
+    QByteArray readKept(const QString& file, qsizetype limit = 16384) const;
+
     // What a process's name and application need beyond its stat line (the program path of a
     // cut name, the cgroup), kept per process so a sample of thousands of processes reads one
     // file each: refreshed when the identifier is reused (another start time) and after a while
@@ -72,6 +78,9 @@ private:
     // open stat file always reads its process's current state (and fails once it has gone), and
     // one read costs a third of open, read and close. Guarded by m_extrasLock.
     mutable QHash<qint32, int> m_statFds;
+    static constexpr qsizetype kMaxKeptFiles = 16;
+    mutable QMutex m_keptLock;
+    mutable QHash<QByteArray, int> m_keptFiles;
 
     QString m_root;
     QStringList m_applicationDirs;
