@@ -55,6 +55,11 @@ QPixmap GaugeRingView::renderRing(int step, qreal dpr) const
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
+    // On the empty picture the track drawn as Source gives what SourceOver gives, and so does an
+    // opaque arc over it; Qt fills Source on this thread, where it hands a SourceOver fill of
+    // this many spans to worker threads whose wake-ups cost more than the ring itself.
+    if (m_color.alpha() == 255)
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
     const double line = m_lineWidth;
     const QRectF circle = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
 
@@ -70,6 +75,7 @@ QPixmap GaugeRingView::renderRing(int step, qreal dpr) const
         painter.drawArc(circle, 90 * 16, -int(std::lround(double(step) / kArcSteps * 360.0 * 16.0)));
     }
 
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const int iconSide = m_iconSide;
     const QImage image = SymbolImage::image(m_icon, QSize(iconSide, iconSide), m_color, dpr);
     painter.drawImage(QRectF((width() - iconSide) / 2.0, (height() - iconSide) / 2.0, iconSide, iconSide), image);
