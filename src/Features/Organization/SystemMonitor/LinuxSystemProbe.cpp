@@ -419,10 +419,13 @@ std::optional<QList<SystemProbe::InterfaceCounters>> LinuxSystemProbe::interface
         if (name.startsWith(QLatin1String("lo")))
             continue;
         const QString dir = netDir + QLatin1Char('/') + name;
+        // IFF_UP, and a link that is up (or a virtual one that reports no state); a link that is
+        // down need not be asked for its state.
         const uint flags = readAttribute(dir + QStringLiteral("/flags")).toUInt(nullptr, 16);
+        if (!(flags & 0x1))
+            continue;
         const QByteArray state = readAttribute(dir + QStringLiteral("/operstate"));
-        // IFF_UP, and a link that is up (or a virtual one that reports no state).
-        if (!(flags & 0x1) || (state != "up" && state != "unknown"))
+        if (state != "up" && state != "unknown")
             continue;
         bool receivedOk = false;
         bool sentOk = false;
