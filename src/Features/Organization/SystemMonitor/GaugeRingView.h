@@ -18,13 +18,13 @@ public:
     void setRing(double ratio, const QColor& color, const QString& icon, bool measured = true);
     double ratio() const { return m_ratio; }
     bool isMeasured() const { return m_measured; }
-    // The arc as drawn: the trimmed ratio in half degrees of the ring, or -1 for the track alone.
-    int arcStep() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The arc as drawn: the trimmed ratio in half degrees of the ring, or -1 for the track alone.
+    int arcStep() const;
     QPixmap renderRing(int step, qreal dpr) const;
 
     double m_lineWidth;
