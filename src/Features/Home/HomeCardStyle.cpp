@@ -7,8 +7,11 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QPushButton>
+
+#include <cmath>
 
 HomeCardFrame::HomeCardFrame(const QColor& fill, const QBrush& outline, double outlineWidth, double radius,
                              QWidget* parent)
@@ -28,9 +31,16 @@ void HomeCardFrame::setColors(const QColor& fill, const QBrush& outline)
     update();
 }
 
-void HomeCardFrame::paintEvent(QPaintEvent*)
+void HomeCardFrame::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
+    // Away from the corners and the outline the card is its fill alone: a figure that changed
+    // there repaints a rectangle, not the whole rounded outline.
+    const int edge = int(std::ceil(m_radius + m_outlineWidth));
+    if (rect().adjusted(edge, edge, -edge, -edge).contains(event->rect())) {
+        painter.fillRect(event->rect(), m_fill);
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     const double inset = m_outlineWidth / 2.0;
     const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);

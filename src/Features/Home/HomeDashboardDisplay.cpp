@@ -68,35 +68,52 @@ QString formatSpeed(double v)
     return QString::asprintf("%.0f B/s", std::isfinite(v) && v > 0 ? v : 0.0);
 }
 
-Banner banner(const SystemResourceSnapshot& snapshot)
+BannerFigures bannerFigures(const SystemResourceSnapshot& snapshot)
+{
+    BannerFigures figures;
+    if (snapshot.diskMeasured && boundedHomeRatio(snapshot.diskUsageRatio) > 0.85) {
+        figures.kind = Banner::Kind::disk;
+        figures.percent = wholePercent(snapshot.diskUsageRatio);
+        figures.freeSpace = ByteCountFormatter::fileString(std::max<qint64>(snapshot.diskFreeBytes, 0));
+    } else if (snapshot.memoryMeasured && boundedHomeRatio(snapshot.memoryUsageRatio) > 0.75) {
+        figures.kind = Banner::Kind::memory;
+        figures.percent = wholePercent(snapshot.memoryUsageRatio);
+    } else if (!snapshot.diskMeasured || !snapshot.memoryMeasured) {
+        figures.kind = Banner::Kind::unreadable;
+    }
+    return figures;
+}
+
+Banner banner(const BannerFigures& figures)
 {
     Banner result;
-    if (snapshot.diskMeasured && boundedHomeRatio(snapshot.diskUsageRatio) > 0.85) {
-        result.kind = Banner::Kind::disk;
-        result.title = AppLocalization::format(
-            QStringLiteral("磁盘空间告急（已用 %lld%%，仅剩 %@）"),
-            {wholePercent(snapshot.diskUsageRatio), ByteCountFormatter::fileString(std::max<qint64>(snapshot.diskFreeBytes, 0))});
+    result.kind = figures.kind;
+    switch (figures.kind) {
+    case Banner::Kind::disk:
+        result.title = AppLocalization::format(QStringLiteral("磁盘空间告急（已用 %lld%%，仅剩 %@）"),
+                                               {figures.percent, figures.freeSpace});
         result.detail = AppLocalization::string(QStringLiteral("系统剩余空间较低，建议立即扫描并清除应用日志、构建缓存与无用大文件。"));
         result.buttonText = AppLocalization::string(QStringLiteral("立即清理"));
-        return result;
-    }
-    if (snapshot.memoryMeasured && boundedHomeRatio(snapshot.memoryUsageRatio) > 0.75) {
-        result.kind = Banner::Kind::memory;
-        result.title = AppLocalization::format(QStringLiteral("运行内存压力较高（已用 %lld%%）"),
-                                               {wholePercent(snapshot.memoryUsageRatio)});
+        break;
+    case Banner::Kind::memory:
+        result.title = AppLocalization::format(QStringLiteral("运行内存压力较高（已用 %lld%%）"), {figures.percent});
         result.detail = AppLocalization::string(QStringLiteral("当前多个后台应用驻留，可使用一键极速涡轮加速压缩非活跃虚拟内存。"));
         result.buttonText = AppLocalization::string(QStringLiteral("一键加速"));
-        return result;
-    }
-    if (!snapshot.diskMeasured || !snapshot.memoryMeasured) {
-        result.kind = Banner::Kind::unreadable;
+        break;
+    case Banner::Kind::unreadable:
         result.title = AppLocalization::string(QStringLiteral("home.banner.unreadable.title"));
         result.detail = AppLocalization::string(QStringLiteral("home.banner.unreadable.detail"));
-        return result;
+        break;
+    case Banner::Kind::healthy:
+        result.title = AppLocalization::string(QStringLiteral("Mac 运行状态健康平稳，各部件负荷与可用存储均处于理想区间。"));
+        break;
     }
-    result.kind = Banner::Kind::healthy;
-    result.title = AppLocalization::string(QStringLiteral("Mac 运行状态健康平稳，各部件负荷与可用存储均处于理想区间。"));
     return result;
+}
+
+Banner banner(const SystemResourceSnapshot& snapshot)
+{
+    return banner(bannerFigures(snapshot));
 }
 
 std::optional<qint64> memoryEstimate(const SystemResourceSnapshot& snapshot)

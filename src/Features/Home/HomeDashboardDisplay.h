@@ -35,8 +35,18 @@ struct Banner {
     QString buttonText; // empty: no button
     friend bool operator==(const Banner&, const Banner&) = default;
 };
+// What the banner's texts are made of: its kind, the per cent its title names and, for the
+// disk, the free space as shown. Samples that agree on these show the same banner.
+struct BannerFigures {
+    Banner::Kind kind = Banner::Kind::healthy;
+    qint64 percent = 0;
+    QString freeSpace;
+    friend bool operator==(const BannerFigures&, const BannerFigures&) = default;
+};
 // Disk above 85 % wins over memory above 75 %; a figure that was not measured never raises
 // or clears a warning, so the page says it could not read it instead of calling it healthy.
+BannerFigures bannerFigures(const SystemResourceSnapshot& snapshot);
+Banner banner(const BannerFigures& figures);
 Banner banner(const SystemResourceSnapshot& snapshot);
 
 // Memory that inactive programs might give back: 15 % of the resident memory of the listed

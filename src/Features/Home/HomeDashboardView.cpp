@@ -133,11 +133,21 @@ QWidget* HomeDashboardView::buildHeader()
 void HomeDashboardView::render()
 {
     const HomeDashboardModel::State& s = m_model->state();
-    m_greeting->setText(HomeDashboardDisplay::greeting(m_hour()));
-    m_modelBadge->setVisible(s.hardwareInfo.has_value() && !s.hardwareInfo->modelName.isEmpty());
-    if (s.hardwareInfo)
-        m_modelBadge->setText(s.hardwareInfo->modelName);
-    m_hardware->setText(HomeDashboardDisplay::hardwareSummary(s.hardwareInfo));
+    // The hour is read with every sample, the texts looked up only when they change.
+    const int hour = m_hour();
+    const QString greetingKey = HomeDashboardDisplay::greetingKey(hour);
+    if (greetingKey != m_shownGreetingKey) {
+        m_greeting->setText(HomeDashboardDisplay::greeting(hour));
+        m_shownGreetingKey = greetingKey;
+    }
+    if (!m_headerShown || s.hardwareInfo != m_shownHardware) {
+        m_modelBadge->setVisible(s.hardwareInfo.has_value() && !s.hardwareInfo->modelName.isEmpty());
+        if (s.hardwareInfo)
+            m_modelBadge->setText(s.hardwareInfo->modelName);
+        m_hardware->setText(HomeDashboardDisplay::hardwareSummary(s.hardwareInfo));
+        m_shownHardware = s.hardwareInfo;
+        m_headerShown = true;
+    }
     m_banner->setVisible(s.snapshot.has_value());
     if (s.snapshot)
         m_banner->setSnapshot(*s.snapshot);

@@ -2,11 +2,13 @@
 
 #include "Core/Models/ToolDefinition.h"
 #include "Features/Home/SidebarDestination.h"
+#include "Features/Organization/SystemMonitor/SystemResourceSnapshot.h"
 
 #include <QList>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class HistoryContext;
 class HomeDashboardModel;
@@ -51,6 +53,10 @@ private:
     QLabel* m_greeting = nullptr;
     QLabel* m_modelBadge = nullptr;
     QLabel* m_hardware = nullptr;
+    // What the header shows, so that a sample redraws none of it.
+    QString m_shownGreetingKey;
+    std::optional<SystemHardwareInfo> m_shownHardware;
+    bool m_headerShown = false;
     HomeHealthScanCard* m_scanCard = nullptr;
     HomeSystemPulseCard* m_pulse = nullptr;
     HomeHealthBanner* m_banner = nullptr;

@@ -74,10 +74,11 @@ HomeHealthBanner::HomeHealthBanner(QWidget* parent)
 
 void HomeHealthBanner::setSnapshot(const SystemResourceSnapshot& snapshot)
 {
-    const HomeDashboardDisplay::Banner banner = HomeDashboardDisplay::banner(snapshot);
-    if (m_shown == banner)
+    const HomeDashboardDisplay::BannerFigures figures = HomeDashboardDisplay::bannerFigures(snapshot);
+    if (m_shown == figures)
         return;
-    m_shown = banner;
+    m_shown = figures;
+    const HomeDashboardDisplay::Banner banner = HomeDashboardDisplay::banner(figures);
     m_kind = banner.kind;
     const QColor color = bannerColor(banner.kind);
     const bool alert = banner.kind == BannerKind::disk || banner.kind == BannerKind::memory;

@@ -25,7 +25,7 @@ Q_SIGNALS:
 private:
     HomeDashboardDisplay::Banner::Kind m_kind = HomeDashboardDisplay::Banner::Kind::healthy;
     // What is shown, so that a sample that changes nothing restyles nothing.
-    std::optional<HomeDashboardDisplay::Banner> m_shown;
+    std::optional<HomeDashboardDisplay::BannerFigures> m_shown;
     QLabel* m_symbol;
     QLabel* m_title;
     QLabel* m_detail;

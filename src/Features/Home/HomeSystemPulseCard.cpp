@@ -309,26 +309,31 @@ void HomeSystemPulseCard::render()
     m_gauges->setVisible(hasSample);
     m_details->setVisible(hasSample && s.isExpanded);
 
-    const QString boostText = AppLocalization::string(s.isBoosting ? QStringLiteral("释放中") : QStringLiteral("极速释放"));
-    m_boost->setText(ButtonText::escaped(boostText));
-    m_boost->setAccessibleName(boostText);
-    m_boost->setEnabled(!s.isBoosting);
-    if (s.isBoosting && m_spin->state() != QAbstractAnimation::Running) {
-        m_spin->start();
-    } else if (!s.isBoosting && m_shownBoosting != false) {
-        m_spin->stop();
-        setBoostSymbol(QStringLiteral("bolt.fill"), 0);
+    // Samples change neither the boost nor the expansion: their texts and symbols are set
+    // when those change, not with every sample.
+    if (m_shownBoosting != s.isBoosting) {
+        const QString boostText = AppLocalization::string(s.isBoosting ? QStringLiteral("释放中") : QStringLiteral("极速释放"));
+        m_boost->setText(ButtonText::escaped(boostText));
+        m_boost->setAccessibleName(boostText);
+        m_boost->setEnabled(!s.isBoosting);
+        if (s.isBoosting) {
+            m_spin->start();
+        } else {
+            m_spin->stop();
+            setBoostSymbol(QStringLiteral("bolt.fill"), 0);
+        }
+        m_shownBoosting = s.isBoosting;
     }
-    m_shownBoosting = s.isBoosting;
 
-    if (m_shownExpanded != s.isExpanded)
+    if (m_shownExpanded != s.isExpanded) {
         m_expand->setIcon(SymbolImage::icon(s.isExpanded ? QStringLiteral("chevron.up.circle.fill")
                                                          : QStringLiteral("chevron.down.circle.fill"),
                                             AppTheme::systemTeal()));
-    m_shownExpanded = s.isExpanded;
-    const QString expandName = AppLocalization::string(s.isExpanded ? QStringLiteral("收起监控详情") : QStringLiteral("展开监控详情"));
-    m_expand->setAccessibleName(expandName);
-    m_expand->setToolTip(expandName);
+        const QString expandName = AppLocalization::string(s.isExpanded ? QStringLiteral("收起监控详情") : QStringLiteral("展开监控详情"));
+        m_expand->setAccessibleName(expandName);
+        m_expand->setToolTip(expandName);
+        m_shownExpanded = s.isExpanded;
+    }
 
     m_feedback->setVisible(s.boostFeedback.has_value());
     if (s.boostFeedback)

@@ -6,9 +6,15 @@
 #include "Features/Home/HomeHealthScanCard.h"
 #include "Features/Home/HomeRecentItemsSection.h"
 #include "Features/Home/DesktopRootView.h"
+#include "Features/Home/HomeCardStyle.h"
 #include "Features/Organization/JunkCleaner/JunkCleanConfirmationDialog.h"
+#include "Features/Organization/SystemMonitor/GaugeRingView.h"
+#include "Features/Organization/SystemMonitor/MonitorDisplay.h"
+#include "Features/Organization/SystemMonitor/MonitorPoller.h"
 #include "Features/Organization/SystemMonitor/SystemMonitorText.h"
 #include "Core/Services/SettingsStore.h"
+#include "Platform/Symbols/SymbolImage.h"
+#include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
 #include "Support/Screenshot.h"
 
@@ -19,6 +25,7 @@
 #include <QFutureInterface>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -82,6 +89,71 @@ SystemResourceSnapshot dashSample()
     return s;
 }
 
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    void watch(QWidget* widget)
+    {
+        ASSERT_TRUE(widget);
+        widget->installEventFilter(this);
+        m_counts.insert(widget, 0);
+    }
+    int paints(QWidget* widget) const { return m_counts.value(widget); }
+    // The watched widgets that were painted, by object name (or class).
+    QStringList painted() const
+    {
+        QStringList names;
+        for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
+            if (it.value() > 0)
+                names.append(it.key()->objectName().isEmpty() ? QString::fromLatin1(it.key()->metaObject()->className())
+                                                               : it.key()->objectName());
+        return names;
+    }
+    void reset()
+    {
+        for (auto it = m_counts.begin(); it != m_counts.end(); ++it)
+            it.value() = 0;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_counts[static_cast<QWidget*>(watched)];
+        return false;
+    }
+
+private:
+    QHash<QWidget*, int> m_counts;
+};
+
+// A pulse ring as drawn the plain way, straight onto a transparent picture.
+QImage plainRing(int side, double lineWidth, int iconSide, double trim, const QColor& color, const QString& icon,
+                 bool measured)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle = QRectF(0, 0, side, side).adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
+    QColor track = color;
+    track.setAlphaF(0.15f);
+    painter.setPen(QPen(track, lineWidth, Qt::SolidLine, Qt::FlatCap));
+    painter.drawEllipse(circle);
+    if (measured) {
+        painter.setPen(QPen(color, lineWidth, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(circle, 90 * 16, -int(std::lround(trim * 360.0 * 16.0)));
+    }
+    painter.drawImage(QRectF((side - iconSide) / 2.0, (side - iconSide) / 2.0, iconSide, iconSide),
+                      SymbolImage::image(icon, QSize(iconSide, iconSide), color, 1.0));
+    return image;
+}
+
+QImage ringPicture(GaugeRingView& ring)
+{
+    return ring.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 // A dashboard over a junk cleaner and a monitor that answer what the test says.
 class DashboardViewTest : public ::testing::Test {
 protected:
@@ -120,7 +192,7 @@ protected:
         auto* model = new HomeDashboardModel(jobs, monitor);
         model->setStepDelayMs(0);
         m_scanGate.reportStarted();
-        m_view = std::make_unique<HomeDashboardView>(model, ToolDefinition::desktopRelease(), nullptr, [] { return 9; });
+        m_view = std::make_unique<HomeDashboardView>(model, ToolDefinition::desktopRelease(), nullptr, [this] { return m_hour; });
         m_view->resize(1000, 1500);
         m_view->show();
         QApplication::processEvents();
@@ -153,6 +225,7 @@ protected:
     QList<JunkItem> m_cleaned;
     QFutureInterface<JunkScanResult> m_scanGate;
     SystemResourceSnapshot m_sample = dashSample();
+    int m_hour = 9;
     int m_boosts = 0;
     std::unique_ptr<HomeDashboardView> m_view;
 };
@@ -279,6 +352,118 @@ TEST_F(DashboardViewTest, MemoryBannerRunsTheBoostAndThePulseCardReportsTheMeasu
     m_sample.memoryMeasured = false;
     ASSERT_TRUE(QTest::qWaitFor([&] { return text(QStringLiteral("home-gauge-memory-value")) == u"—"; }, 10000));
     EXPECT_FALSE(find(QStringLiteral("home-banner-action"))->isVisible());
+}
+
+TEST_F(DashboardViewTest, ASampleRedrawsOnlyTheFiguresItChangesOnScreen)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->model()->state().snapshot.has_value(); }, 5000));
+    // From here on the samples come from the test alone.
+    m_view->model()->disappear();
+    auto* poller = m_view->model()->findChild<MonitorPoller*>();
+    ASSERT_TRUE(poller);
+    QTest::qWait(50);
+    const auto ring = [&](const QString& gauge) { return find<QWidget>(gauge)->findChild<GaugeRingView*>(); };
+    const QStringList gauges{QStringLiteral("home-gauge-cpu"), QStringLiteral("home-gauge-memory"),
+                             QStringLiteral("home-gauge-disk")};
+    PaintCounter counter;
+    for (const QString& gauge : gauges) {
+        counter.watch(ring(gauge));
+        counter.watch(find<QLabel>(gauge + QStringLiteral("-value")));
+    }
+    for (const char* label : {"home-pulse-download", "home-pulse-upload", "home-greeting", "home-hardware",
+                              "home-banner-title", "home-health-title"})
+        counter.watch(find<QLabel>(QString::fromLatin1(label)));
+
+    // Every figure moves, but less than the screen shows: nothing is drawn again.
+    SystemResourceSnapshot nearly = m_sample;
+    nearly.cpuLoadRatio = 0.2701;
+    nearly.memoryUsageRatio = 0.6201;
+    nearly.diskUsageRatio = 0.9102;
+    nearly.diskFreeBytes = 42000100000;
+    nearly.downloadBytesPerSec = 356100;
+    nearly.uploadBytesPerSec = 1801;
+    emit poller->snapshotArrived(nearly);
+    QTest::qWait(50);
+    EXPECT_TRUE(counter.painted().isEmpty()) << counter.painted().join(u' ').toStdString();
+
+    // A new processor figure reaches its ring and its value, and only those.
+    SystemResourceSnapshot busier = nearly;
+    busier.cpuLoadRatio = 0.55;
+    emit poller->snapshotArrived(busier);
+    QTest::qWait(50);
+    EXPECT_EQ(text(QStringLiteral("home-gauge-cpu-value")), u"55%");
+    EXPECT_GT(counter.paints(ring(gauges[0])), 0);
+    EXPECT_GT(counter.paints(find<QLabel>(QStringLiteral("home-gauge-cpu-value"))), 0);
+    EXPECT_EQ(counter.painted().size(), 2) << counter.painted().join(u' ').toStdString();
+
+    // A fuller disk changes the banner's title; a new hour, the greeting.
+    counter.reset();
+    SystemResourceSnapshot fuller = busier;
+    fuller.diskUsageRatio = 0.93;
+    m_hour = 12;
+    emit poller->snapshotArrived(fuller);
+    QTest::qWait(50);
+    EXPECT_TRUE(text(QStringLiteral("home-banner-title")).contains(u"93"));
+    EXPECT_EQ(text(QStringLiteral("home-gauge-disk-value")), u"93%");
+    EXPECT_EQ(text(QStringLiteral("home-greeting")), AppLocalization::string(QStringLiteral("home.greeting.afternoon")));
+    for (const char* label : {"home-banner-title", "home-greeting", "home-gauge-disk-value"})
+        EXPECT_GT(counter.paints(find<QLabel>(QString::fromLatin1(label))), 0) << label;
+    EXPECT_EQ(counter.paints(find<QLabel>(QStringLiteral("home-hardware"))), 0);
+}
+
+TEST(HomePulseRingTest, ARingDrawsWhatThePlainDrawingDrawsWhetherNewOrDrawnBefore)
+{
+    GaugeRingView ring(34, 3.5, 11);
+    QColor translucent = MonitorDisplay::cyan();
+    translucent.setAlphaF(0.5f);
+    // Ratios on the ring's half degrees, so the plain drawing's arc is the same arc.
+    const struct {
+        double ratio;
+        QColor color;
+        bool measured;
+    } cases[] = {{0.25, MonitorDisplay::cyan(), true},    {0.625, MonitorDisplay::orange(), true},
+                 {1.0, MonitorDisplay::purple(), true},   {1.7, MonitorDisplay::purple(), true},
+                 {0.5, translucent, true},                {0.5, MonitorDisplay::cyan(), false},
+                 {0.25, MonitorDisplay::cyan(), true}};
+    for (const auto& c : cases) {
+        ring.setRing(c.ratio, c.color, QStringLiteral("cpu"), c.measured);
+        EXPECT_EQ(ringPicture(ring), plainRing(34, 3.5, 11, std::min(c.ratio, 1.0), c.color, QStringLiteral("cpu"), c.measured))
+            << c.ratio << " " << c.color.name(QColor::HexArgb).toStdString() << " " << c.measured;
+    }
+    // A new symbol is never served from the pictures of the old one.
+    ring.setRing(0.25, MonitorDisplay::cyan(), QStringLiteral("memorychip"));
+    EXPECT_EQ(ringPicture(ring), plainRing(34, 3.5, 11, 0.25, MonitorDisplay::cyan(), QStringLiteral("memorychip"), true));
+
+    // Only a change the arc can show paints the ring again.
+    ring.show();
+    QTest::qWait(30);
+    PaintCounter counter;
+    counter.watch(&ring);
+    ring.setRing(0.2504, MonitorDisplay::cyan(), QStringLiteral("memorychip"));
+    QTest::qWait(30);
+    EXPECT_EQ(counter.paints(&ring), 0) << "less than half a degree";
+    ring.setRing(0.26, MonitorDisplay::cyan(), QStringLiteral("memorychip"));
+    QTest::qWait(30);
+    EXPECT_GT(counter.paints(&ring), 0);
+}
+
+TEST(HomeCardFrameTest, ARepaintOfPartOfACardDrawsWhatAWholePaintDraws)
+{
+    HomeCardFrame translucent(AppTheme::srgb(1.0, 0.58, 0.0, 0.08), QBrush(AppTheme::srgb(1.0, 0.58, 0.0, 0.2)), 1, 10);
+    HomeCardFrame white(Qt::white, QBrush(AppTheme::srgb(0, 0, 0, 0.06)), 1, 14);
+    for (HomeCardFrame* card : {&translucent, &white}) {
+        card->resize(240, 120);
+        QImage whole(card->size(), QImage::Format_ARGB32_Premultiplied);
+        whole.fill(QColor(242, 242, 247));
+        card->render(&whole, QPoint(), QRegion(), QWidget::DrawChildren);
+        // Inside the outline, on a corner, across the outline.
+        for (const QRect part : {QRect(40, 30, 60, 40), QRect(0, 0, 30, 30), QRect(5, 50, 120, 20), QRect(200, 90, 40, 30)}) {
+            QImage image(card->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(242, 242, 247));
+            card->render(&image, part.topLeft(), QRegion(part), QWidget::DrawChildren);
+            EXPECT_EQ(image.copy(part), whole.copy(part)) << part.x() << "," << part.y();
+        }
+    }
 }
 
 TEST(HomeDashboardInWindowTest, TilesAndCategoriesOpenTheirPages)

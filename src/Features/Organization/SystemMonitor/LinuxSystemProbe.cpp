@@ -97,6 +97,22 @@ QByteArray readSmallFile(const QString& path, qsizetype limit = 1 << 20)
     return readSmallFile(QFile::encodeName(path), limit);
 }
 
+// A sysfs attribute: one value of at most a page, which comes whole from the first read (one
+// open, one read and one close: the network attributes are read at every sample). Trimmed.
+QByteArray readAttribute(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    char buffer[4096];
+    ssize_t count = -1;
+    do
+        count = ::read(fd, buffer, sizeof buffer);
+    while (count < 0 && errno == EINTR);
+    ::close(fd);
+    return count > 0 ? QByteArray(buffer, count).trimmed() : QByteArray();
+}
+
 QString readLine(const QString& path)
 {
     return QString::fromUtf8(readSmallFile(path)).trimmed();
@@ -109,9 +125,50 @@ std::optional<qint64> readInteger(const QString& path)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
+// The names in a folder, sorted, without hidden ones; none when it cannot be listed. Read
+// straight from the directory: the network folder is listed at every sample.
+std::optional<QStringList> folderEntries(const QString& folder)
+{
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return std::nullopt;
+    QStringList names;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] != '.')
+            names.append(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 QStringList entriesOf(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::Dirs | QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return folderEntries(folder).value_or(QStringList());
+}
+
+bool isSpaceByte(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view trimmedView(std::string_view text)
+{
+    while (!text.empty() && isSpaceByte(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isSpaceByte(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// An unsigned decimal that fills `text`; none for anything else (out of range included).
+std::optional<quint64> wholeNumber(std::string_view text)
+{
+    quint64 value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
 }
 
 // A route-table address: eight hex digits in the kernel's (little-endian) byte order.
@@ -171,23 +228,47 @@ QList<Route> readRoutes(const QString& path)
     return routes;
 }
 
-// "key value kB" lines of /proc/meminfo, in bytes.
-QHash<QByteArray, quint64> meminfoFields(const QByteArray& text)
+// The value of a /proc/meminfo line after its colon ("  123456 kB"), in bytes, bounded; none
+// when it is no number.
+std::optional<quint64> meminfoBytes(std::string_view text)
 {
-    QHash<QByteArray, quint64> fields;
-    for (const QByteArray& line : text.split('\n')) {
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
+    text = trimmedView(text);
+    std::size_t numberEnd = 0;
+    while (numberEnd < text.size() && !isSpaceByte(text[numberEnd]))
+        ++numberEnd;
+    const std::optional<quint64> value = wholeNumber(text.substr(0, numberEnd));
+    if (!value)
+        return std::nullopt;
+    std::string_view unit = trimmedView(text.substr(numberEnd));
+    std::size_t unitEnd = 0;
+    while (unitEnd < unit.size() && !isSpaceByte(unit[unitEnd]))
+        ++unitEnd;
+    unit = unit.substr(0, unitEnd);
+    const bool kilobytes = unit.size() == 2 && (unit[0] == 'k' || unit[0] == 'K') && (unit[1] == 'b' || unit[1] == 'B');
+    return kilobytes ? boundedProduct(*value, 1024) : std::min(*value, kMaxByteCount);
+}
+
+// The lines of /proc/meminfo that `fields` names ("MemTotal" …), in bytes; a later line of
+// the same name wins. Read at every sample, so nothing is allocated.
+template <std::size_t Count>
+void readMeminfo(std::string_view text, std::pair<std::string_view, std::optional<quint64>> (&fields)[Count])
+{
+    while (!text.empty()) {
+        const std::size_t lineEnd = std::min(text.find('\n'), text.size());
+        const std::string_view line = text.substr(0, lineEnd);
+        text.remove_prefix(std::min(lineEnd + 1, text.size()));
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos || colon == 0)
             continue;
-        const QList<QByteArray> parts = line.mid(colon + 1).simplified().split(' ');
-        bool ok = false;
-        const quint64 value = parts.value(0).toULongLong(&ok);
-        if (!ok)
-            continue;
-        const bool kilobytes = parts.size() > 1 && parts.at(1).toLower() == "kb";
-        fields.insert(line.left(colon).trimmed(), kilobytes ? boundedProduct(value, 1024) : std::min(value, kMaxByteCount));
+        const std::string_view key = trimmedView(line.substr(0, colon));
+        for (auto& [name, value] : fields) {
+            if (name == key) {
+                if (const auto bytes = meminfoBytes(line.substr(colon + 1)))
+                    value = bytes;
+                break;
+            }
+        }
     }
-    return fields;
 }
 
 // The value of `key` in the [Desktop Entry] group of a desktop file.
@@ -213,6 +294,17 @@ QHash<QString, QString> desktopEntry(const QByteArray& text)
     return entry;
 }
 
+// The whole content of an open file read again from its start (at most size - 1 bytes, which
+// procfs gives in one read): the length read, or 0 when it cannot be read.
+qsizetype readFromStart(int fd, char* buffer, qsizetype size)
+{
+    ssize_t count = -1;
+    do
+        count = ::pread(fd, buffer, size_t(size - 1), 0);
+    while (count < 0 && errno == EINTR);
+    return count > 0 ? qsizetype(count) : 0;
+}
+
 } // namespace
 
 LinuxSystemProbe::LinuxSystemProbe(const QString& root, const QStringList& applicationDirs)
@@ -232,6 +324,36 @@ LinuxSystemProbe::~LinuxSystemProbe()
     for (const KnownProcess& known : std::as_const(m_known))
         if (known.statFd >= 0)
             ::close(known.statFd);
+    for (const int fd : std::as_const(m_keptFiles))
+        ::close(fd);
+}
+
+QByteArray LinuxSystemProbe::readKept(const QString& file, qsizetype limit) const
+{
+    const QByteArray name = QFile::encodeName(file);
+    char buffer[16384];
+    const auto readWhole = [&buffer, limit](int fd) {
+        return readFromStart(fd, buffer, std::clamp<qsizetype>(limit + 1, 1, qsizetype(sizeof buffer)));
+    };
+    QMutexLocker guard(&m_keptLock);
+    if (const auto kept = m_keptFiles.constFind(name); kept != m_keptFiles.constEnd()) {
+        const int fd = *kept;
+        if (const qsizetype count = readWhole(fd); count > 0)
+            return QByteArray(buffer, count);
+        // Not readable any more: open whatever has its name now.
+        ::close(fd);
+        m_keptFiles.erase(kept);
+    }
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const qsizetype count = readWhole(fd);
+    struct statfs fs {};
+    if (count > 0 && ::fstatfs(fd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC && m_keptFiles.size() < kMaxKeptFiles)
+        m_keptFiles.insert(name, fd);
+    else
+        ::close(fd);
+    return count > 0 ? QByteArray(buffer, count) : QByteArray();
 }
 
 QString LinuxSystemProbe::path(const QString& relative) const
@@ -243,28 +365,38 @@ QString LinuxSystemProbe::path(const QString& relative) const
 
 std::optional<SystemProbe::MemoryReading> LinuxSystemProbe::memory() const
 {
-    const QHash<QByteArray, quint64> fields = meminfoFields(readSmallFile(path(QStringLiteral("/proc/meminfo"))));
-    if (!fields.contains("MemTotal") || !fields.contains("MemFree") || fields.value("MemTotal") == 0)
+    const QByteArray text = readKept(path(QStringLiteral("/proc/meminfo")));
+    std::pair<std::string_view, std::optional<quint64>> fields[] = {
+        {"MemTotal", {}},     {"MemFree", {}},    {"MemAvailable", {}}, {"Buffers", {}},
+        {"Cached", {}},       {"SReclaimable", {}}, {"SUnreclaim", {}}, {"KernelStack", {}},
+        {"PageTables", {}},   {"Zswap", {}},      {"Inactive", {}}};
+    readMeminfo(std::string_view(text.constData(), size_t(text.size())), fields);
+    const auto field = [&fields](std::string_view name) {
+        for (const auto& [key, value] : fields)
+            if (key == name)
+                return value;
+        return std::optional<quint64>();
+    };
+    if (!field("MemTotal") || !field("MemFree") || *field("MemTotal") == 0)
         return std::nullopt;
     MemoryReading reading;
-    reading.total = fields.value("MemTotal");
-    reading.free = fields.value("MemFree");
-    if (fields.contains("MemAvailable"))
-        reading.available = fields.value("MemAvailable");
-    reading.buffers = fields.value("Buffers");
-    reading.cached = fields.value("Cached");
-    reading.reclaimableSlab = fields.value("SReclaimable");
-    reading.unreclaimableSlab = fields.value("SUnreclaim");
-    reading.kernelStack = fields.value("KernelStack");
-    reading.pageTables = fields.value("PageTables");
-    reading.compressed = fields.value("Zswap");
-    reading.inactive = fields.value("Inactive");
+    reading.total = *field("MemTotal");
+    reading.free = *field("MemFree");
+    reading.available = field("MemAvailable");
+    reading.buffers = field("Buffers").value_or(0);
+    reading.cached = field("Cached").value_or(0);
+    reading.reclaimableSlab = field("SReclaimable").value_or(0);
+    reading.unreclaimableSlab = field("SUnreclaim").value_or(0);
+    reading.kernelStack = field("KernelStack").value_or(0);
+    reading.pageTables = field("PageTables").value_or(0);
+    reading.compressed = field("Zswap").value_or(0);
+    reading.inactive = field("Inactive").value_or(0);
     return reading;
 }
 
 std::optional<SystemProbe::CpuTicks> LinuxSystemProbe::cpuTicks() const
 {
-    const QByteArray text = readSmallFile(path(QStringLiteral("/proc/stat")), 4096);
+    const QByteArray text = readKept(path(QStringLiteral("/proc/stat")), 4096);
     const QByteArray firstLine = text.left(text.indexOf('\n'));
     const QList<QByteArray> fields = firstLine.simplified().split(' ');
     if (fields.size() < 5 || fields.at(0) != "cpu")
@@ -288,23 +420,29 @@ std::optional<SystemProbe::CpuTicks> LinuxSystemProbe::cpuTicks() const
 std::optional<QList<SystemProbe::InterfaceCounters>> LinuxSystemProbe::interfaceCounters() const
 {
     const QString netDir = path(QStringLiteral("/sys/class/net"));
-    if (!QFileInfo(netDir).isDir())
+    const std::optional<QStringList> names = folderEntries(netDir);
+    if (!names)
         return std::nullopt;
     QList<InterfaceCounters> result;
-    for (const QString& name : entriesOf(netDir)) {
+    for (const QString& name : *names) {
         if (name.startsWith(QLatin1String("lo")))
             continue;
         const QString dir = netDir + QLatin1Char('/') + name;
-        const uint flags = readSmallFile(dir + QStringLiteral("/flags")).trimmed().toUInt(nullptr, 16);
-        const QString state = readLine(dir + QStringLiteral("/operstate"));
-        // IFF_UP, and a link that is up (or a virtual one that reports no state).
-        if (!(flags & 0x1) || (state != QLatin1String("up") && state != QLatin1String("unknown")))
+        // IFF_UP, and a link that is up (or a virtual one that reports no state); a link that is
+        // down need not be asked for its state.
+        const uint flags = readAttribute(dir + QStringLiteral("/flags")).toUInt(nullptr, 16);
+        if (!(flags & 0x1))
             continue;
-        const auto received = readInteger(dir + QStringLiteral("/statistics/rx_bytes"));
-        const auto sent = readInteger(dir + QStringLiteral("/statistics/tx_bytes"));
-        if (!received || !sent)
+        const QByteArray state = readAttribute(dir + QStringLiteral("/operstate"));
+        if (state != "up" && state != "unknown")
             continue;
-        result.append({name, quint64(*received), quint64(*sent)});
+        bool receivedOk = false;
+        bool sentOk = false;
+        const qint64 received = readAttribute(dir + QStringLiteral("/statistics/rx_bytes")).toLongLong(&receivedOk);
+        const qint64 sent = readAttribute(dir + QStringLiteral("/statistics/tx_bytes")).toLongLong(&sentOk);
+        if (!receivedOk || !sentOk)
+            continue;
+        result.append({name, quint64(received), quint64(sent)});
     }
     return result;
 }
@@ -588,19 +726,6 @@ QString LinuxSystemProbe::applicationIdFromCgroup(const QByteArray& cgroupText)
 }
 
 namespace {
-// Reads a process's stat line relative to an open /proc folder into `buffer`: one open, one
-// read, one close (the line is far shorter than the buffer and comes whole from the first
-// read). Thousands of processes are read each sample, so no path or buffer is allocated.
-// The length read, or 0 when the process has gone.
-qsizetype readFromStart(int fd, char* buffer, qsizetype size)
-{
-    ssize_t count = -1;
-    do
-        count = ::pread(fd, buffer, size_t(size - 1), 0);
-    while (count < 0 && errno == EINTR);
-    return count > 0 ? qsizetype(count) : 0;
-}
-
 // The stat line of a process through the file kept open for it (`fd`, -1 for none), else
 // through a newly opened one, which stays open in `fd` while `openFds` is below `capacity`.
 // The length read, or 0 when the process has gone.

@@ -55,6 +55,12 @@ public:
 private:
     QString path(const QString& relative) const;
 
+    // A /proc file of the whole machine that comes whole in one read (at most `limit` bytes),
+    // read at every sample: on procfs an open file gives its current content at every read from
+    // the start, so it stays open and one read takes the place of open, read, read and close. A
+    // fixture's plain files are opened every time (a test may replace them).
+    QByteArray readKept(const QString& file, qsizetype limit = 16384) const;
+
     // What the sampler keeps of each process between samples. Its open stat file, read again from
     // the start each sample: on procfs an open stat file always reads its process's current state
     // (and fails once it has gone), and one read costs a third of open, read and close. And what
@@ -81,6 +87,9 @@ private:
     // before it listed them (-1: unknown). Guarded by m_knownLock.
     mutable QList<qint32> m_listedPids;
     mutable qint64 m_lastAllocatedPid = -1;
+    static constexpr qsizetype kMaxKeptFiles = 16;
+    mutable QMutex m_keptLock;
+    mutable QHash<QByteArray, int> m_keptFiles;
 
     QString m_root;
     QStringList m_applicationDirs;

@@ -75,6 +75,8 @@ struct SystemHardwareInfo {
     // beside the logical count.
     qint64 physicalCoreCount = 0;
     QString storageDescription;     // e.g. "ext4 (SSD)"
+
+    friend bool operator==(const SystemHardwareInfo&, const SystemHardwareInfo&) = default;
 };
 
 // One full sample of the machine.

@@ -57,6 +57,50 @@ TEST(LinuxSystemProbeTest, MeminfoVariants)
     EXPECT_FALSE(probe.memory()) << "a zero total is no reading";
 }
 
+TEST(LinuxSystemProbeTest, MeminfoLinesCountByNameAndUnit)
+{
+    FixtureTree tree;
+    const LinuxSystemProbe probe(tree.root());
+    tree.write(QStringLiteral("/proc/meminfo"), "MemTotal:\t2048 KB\r\n"
+                                                "MemFree:   12abc kB\n"
+                                                "MemFree:     100 kB\n"
+                                                "Cached:        7\n"
+                                                "Buffers:       5 MB\n"
+                                                "  MemAvailable : 300 kB\n"
+                                                "Inactive: 18446744073709551616 kB\n"
+                                                "a line without a colon\n"
+                                                "SUnreclaim: 40 kB");
+    const auto reading = probe.memory();
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(reading->total, 2048ULL * 1024) << "tabs, a carriage return and the unit in capitals";
+    EXPECT_EQ(reading->free, 100ULL * 1024) << "a value that is no number is passed over";
+    EXPECT_EQ(reading->cached, 7u) << "no unit: bytes";
+    EXPECT_EQ(reading->buffers, 5u) << "only kB scales";
+    EXPECT_EQ(reading->available.value_or(0), 300ULL * 1024);
+    EXPECT_EQ(reading->inactive, 0u) << "beyond 64 bits is no number";
+    EXPECT_EQ(reading->unreclaimableSlab, 40ULL * 1024) << "the last line needs no line end";
+}
+
+TEST(LinuxSystemProbeTest, ProcessorAndMemoryOfThisMachineStayCurrentSampleAfterSample)
+{
+    const LinuxSystemProbe probe;
+    const auto before = probe.cpuTicks();
+    ASSERT_TRUE(before);
+    const auto memory = probe.memory();
+    ASSERT_TRUE(memory);
+    const timespec start = [] { timespec ts {}; clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts); return ts; }();
+    for (timespec now = start; (now.tv_sec - start.tv_sec) * 1000000000LL + (now.tv_nsec - start.tv_nsec) < 100000000LL;)
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    for (int sample = 0; sample < 3; ++sample) {
+        const auto after = probe.cpuTicks();
+        ASSERT_TRUE(after) << sample;
+        EXPECT_GT(after->user + after->nice + after->system, before->user + before->nice + before->system) << sample;
+        const auto again = probe.memory();
+        ASSERT_TRUE(again) << sample;
+        EXPECT_EQ(again->total, memory->total) << sample;
+    }
+}
+
 TEST(LinuxSystemProbeTest, CpuTicksFoldInterruptsAndWaits)
 {
     FixtureTree tree;
