@@ -16,6 +16,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Support/PaintCounter.h"
 #include "Support/Screenshot.h"
 
 #include <QAction>
@@ -89,43 +90,6 @@ SystemResourceSnapshot dashSample()
     return s;
 }
 
-// Counts the paint events of the widgets it watches.
-class PaintCounter : public QObject {
-public:
-    void watch(QWidget* widget)
-    {
-        ASSERT_TRUE(widget);
-        widget->installEventFilter(this);
-        m_counts.insert(widget, 0);
-    }
-    int paints(QWidget* widget) const { return m_counts.value(widget); }
-    // The watched widgets that were painted, by object name (or class).
-    QStringList painted() const
-    {
-        QStringList names;
-        for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
-            if (it.value() > 0)
-                names.append(it.key()->objectName().isEmpty() ? QString::fromLatin1(it.key()->metaObject()->className())
-                                                               : it.key()->objectName());
-        return names;
-    }
-    void reset()
-    {
-        for (auto it = m_counts.begin(); it != m_counts.end(); ++it)
-            it.value() = 0;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++m_counts[static_cast<QWidget*>(watched)];
-        return false;
-    }
-
-private:
-    QHash<QWidget*, int> m_counts;
-};
 
 // A pulse ring as drawn the plain way, straight onto a transparent picture.
 QImage plainRing(int side, double lineWidth, int iconSide, double trim, const QColor& color, const QString& icon,

@@ -1,6 +1,7 @@
 #include "Shared/Components/ToolSurface.h"
 #include "Shared/AppFont.h"
 #include "Shared/Components/ToolSurfaceCard.h"
+#include "Support/PaintCounter.h"
 #include "Support/Screenshot.h"
 
 #include <QLabel>
@@ -106,19 +107,6 @@ TEST(ToolSurface, OutlineStaysVisibleOverEdgeToEdgeContent)
     EXPECT_EQ(image.pixelColor(box.left() + 2, box.center().y()), QColor(0, 0, 255));
 }
 
-namespace {
-// Counts the paint events a widget receives.
-struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-} // namespace
-
 // A figure that changes inside a surface repaints itself, not every other widget of the surface
 // (a card re-rendered whole on each change cost the monitor page a tenth of a core).
 TEST(ToolSurface, ChangedLabelRepaintsOnlyItself)
@@ -140,11 +128,11 @@ TEST(ToolSurface, ChangedLabelRepaintsOnlyItself)
 
     EXPECT_EQ(card->graphicsEffect(), nullptr);
     PaintCounter counter;
-    neighbour->installEventFilter(&counter);
+    counter.watch(neighbour);
     figure->setText(QStringLiteral("13 %"));
     figure->repaint();
     QCoreApplication::processEvents();
-    EXPECT_EQ(counter.paints, 0);
+    EXPECT_EQ(counter.paints(neighbour), 0);
 }
 
 // The shadow reaches below the surface, and goes with it when the surface is hidden or moves.
