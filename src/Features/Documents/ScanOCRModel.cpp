@@ -41,7 +41,8 @@ QThreadPool& recognitionPool()
 }
 
 struct RecognitionOutcome {
-    QString text;
+    // The text of each page recognised in this run, by its picture's cache key.
+    QHash<qint64, QString> pageTexts;
     bool failed = false;
     bool cancelled = false;
 };
@@ -347,14 +348,24 @@ void ScanOCRModel::cancelCrop()
 void ScanOCRModel::recognize()
 {
     const QList<QImage> pictures = images();
-    if (pictures.isEmpty())
+    if (pictures.isEmpty()) {
+        m_pageTexts.clear();
         return;
+    }
     m_recognitionCancel.cancel();
     m_recognitionCancel = CancellationToken();
     const quint64 generation = ++m_recognitionGeneration;
     const int total = int(pictures.size());
     m_state.ocrProgress = OCRProgress{0, total};
     changed();
+
+    // A page whose picture was read before keeps its text: moving or deleting pages reads none
+    // again, and a turned or refiltered page is a new picture. Texts of pages gone are dropped.
+    QHash<qint64, QString> known;
+    for (const QImage& picture : pictures)
+        if (const auto found = m_pageTexts.constFind(picture.cacheKey()); found != m_pageTexts.constEnd())
+            known.insert(found.key(), *found);
+    m_pageTexts = known;
 
     QPointer<ScanOCRModel> self(this);
     const auto pageDone = [self, generation, total](int done) {
@@ -369,36 +380,42 @@ void ScanOCRModel::recognize()
             Qt::QueuedConnection);
     };
     deliverResult(QtConcurrent::run(&recognitionPool(),
-                                    [pictures, pageDone, recognizer = m_environment.recognizer,
+                                    [pictures, known, pageDone, recognizer = m_environment.recognizer,
                                      cancel = m_recognitionCancel] {
                                         RecognitionOutcome outcome;
-                                        QStringList texts;
                                         const OCRService service(*recognizer);
                                         try {
                                             for (qsizetype i = 0; i < pictures.size(); ++i) {
+                                                const qint64 key = pictures[i].cacheKey();
+                                                if (known.contains(key) || outcome.pageTexts.contains(key))
+                                                    continue;
                                                 if (i > 0)
                                                     pageDone(int(i));
-                                                const QString text = service.recognize(pictures[i], cancel);
-                                                if (!text.isEmpty())
-                                                    texts << text;
+                                                outcome.pageTexts.insert(key, service.recognize(pictures[i], cancel));
                                             }
                                         } catch (const OperationCancelled&) {
                                             outcome.cancelled = true;
                                         } catch (...) {
                                             outcome.failed = true;
                                         }
-                                        outcome.text = texts.join(QStringLiteral("\n\n"));
                                         return outcome;
                                     }),
-                  this, [this, generation](const RecognitionOutcome& outcome) {
+                  this, [this, generation, pictures](const RecognitionOutcome& outcome) {
+                      // Pages read by any run keep their text for the next one.
+                      m_pageTexts.insert(outcome.pageTexts);
                       // Only the newest run speaks; an older one that ends late is dropped.
                       if (generation != m_recognitionGeneration)
                           return;
                       m_state.ocrProgress.reset();
-                      if (outcome.failed)
+                      if (outcome.failed) {
                           m_state.error = ProcessingError::unreadableFile(QStringLiteral("scan"));
-                      else if (!outcome.cancelled)
-                          m_state.text = outcome.text;
+                      } else if (!outcome.cancelled) {
+                          QStringList texts;
+                          for (const QImage& picture : pictures)
+                              if (const QString text = m_pageTexts.value(picture.cacheKey()); !text.isEmpty())
+                                  texts << text;
+                          m_state.text = texts.join(QStringLiteral("\n\n"));
+                      }
                       changed();
                   });
 }

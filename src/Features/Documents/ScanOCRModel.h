@@ -11,6 +11,7 @@
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -228,6 +229,8 @@ private:
     State m_state;
     quint64 m_recognitionGeneration = 0;
     CancellationToken m_recognitionCancel;
+    // Recognised text by page picture (`QImage::cacheKey`), kept for the pages still present.
+    QHash<qint64, QString> m_pageTexts;
     CancellationToken m_lifetime;
     int m_photoLoads = 0;
     // Jobs that hold the busy flag: side loads, import-sheet sides and outputs.

@@ -229,15 +229,18 @@ TEST_F(ScanOCRModelTest, PickedPhotosAppendInOrderAndUnreadableOnesAreCounted)
     EXPECT_EQ(state().importFeedback, (MediaImportFeedback{3, 1}));
     EXPECT_EQ(state().text, QStringLiteral("page 10\n\npage 30\n\npage 20"));
 
-    // Nothing readable: no page, but the result card goes and the pages are read again.
+    // Nothing readable: no page, but the result card goes and the pages are read again, each
+    // from the text it already gave.
     generateAndWait();
     ASSERT_TRUE(state().resultURL);
     const int calls = m_recognizer->calls();
     pick({scriptedItem("still not a picture")});
     EXPECT_EQ(state().pages.size(), 3);
     EXPECT_FALSE(state().resultURL);
+    EXPECT_TRUE(state().ocrProgress);
     settle();
-    EXPECT_EQ(m_recognizer->calls(), calls + 3);
+    EXPECT_EQ(m_recognizer->calls(), calls);
+    EXPECT_EQ(state().text, QStringLiteral("page 10\n\npage 30\n\npage 20"));
 
     // Pages past the memory budget are left out and counted.
     make(colourPage(10).sizeInBytes() * 2);
@@ -247,7 +250,7 @@ TEST_F(ScanOCRModelTest, PickedPhotosAppendInOrderAndUnreadableOnesAreCounted)
     EXPECT_EQ(state().importFeedback, (MediaImportFeedback{3, 2}));
 }
 
-TEST_F(ScanOCRModelTest, PageActionsReorderTurnAndDeleteAndReadAgainOnlyOnceTextExists)
+TEST_F(ScanOCRModelTest, PageActionsReorderTurnAndDeleteAndReadATurnedPageAgainOnceTextExists)
 {
     const struct {
         const char* name;
@@ -275,7 +278,9 @@ TEST_F(ScanOCRModelTest, PageActionsReorderTurnAndDeleteAndReadAgainOnlyOnceText
             EXPECT_EQ(!state().resultURL, changes) << c.name;
             EXPECT_EQ(bool(state().ocrProgress), withText && changes) << c.name << " with text " << withText;
             settle();
-            EXPECT_EQ(m_recognizer->calls() > calls, withText && changes) << c.name;
+            // Pages keep their text: only a turned page is read again.
+            const bool turned = QByteArray(c.name) == "turn";
+            EXPECT_EQ(m_recognizer->calls() - calls, withText && turned ? 1 : 0) << c.name;
             if (withText && changes) {
                 QStringList texts;
                 for (int red : c.pages)
