@@ -53,6 +53,23 @@ FileExportService FileExportService::live()
     return FileExportService(path);
 }
 
+namespace {
+const QString kIconPackagePrefix = QStringLiteral("AppIcons-");
+} // namespace
+
+QString FileExportService::newIconPackageName()
+{
+    return kIconPackagePrefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+bool FileExportService::isIconPackageName(const QString& name)
+{
+    if (!name.startsWith(kIconPackagePrefix))
+        return false;
+    const QString rest = name.mid(kIconPackagePrefix.size());
+    return rest.size() == 36 && !QUuid::fromString(rest).isNull();
+}
+
 QString FileExportService::temporaryRoot()
 {
     // A per-user folder only its owner can enter, never the shared /tmp.

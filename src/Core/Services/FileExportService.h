@@ -21,6 +21,10 @@ public:
     static FileExportService makeTemporary();
     // Like makeTemporary, but never fails: falls back to the temporary root, then to the system temporary folder.
     static FileExportService temporary();
+    // Generated icon packages are folders of the temporary root named "AppIcons-" and an
+    // upper-case UUID: a new such name, and whether a name is one.
+    static QString newIconPackageName();
+    static bool isIconPackageName(const QString& name);
 
     const QString& directoryPath() const { return m_directoryPath; }
     // `directoryPath()` joined with a file name.

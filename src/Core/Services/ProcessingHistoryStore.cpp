@@ -13,7 +13,6 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QStandardPaths>
-#include <QUuid>
 
 #include <exception>
 #include <memory>
@@ -106,8 +105,7 @@ void moveNoReplace(const QString& from, const QString& to)
 bool isIconPackage(const QString& path)
 {
     const QFileInfo info(path);
-    const QString name = info.fileName();
-    if (!name.startsWith(u"AppIcons-") || QUuid::fromString(name.mid(9)).isNull() || name.size() != 9 + 36)
+    if (!FileExportService::isIconPackageName(info.fileName()))
         return false;
     struct stat st;
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))

@@ -1,16 +1,15 @@
 #include "Features/Enhancement/Composition/AppIconGeneratorService.h"
 
 #include "Core/Services/DirectoryHandle.h"
+#include "Core/Services/FileExportService.h"
 #include "Core/Services/FileSystemError.h"
 #include "Core/Services/ImageFileWriter.h"
 
 #include <QDir>
-#include <QUuid>
 #include <QtEndian>
 
 #include <cerrno>
 
-const QString AppIconGeneratorService::packagePrefix = QStringLiteral("AppIcons-");
 const QString AppIconGeneratorService::iconFileName = QStringLiteral("favicon.ico");
 
 const QList<int>& AppIconGeneratorService::iconFileSizes()
@@ -137,14 +136,6 @@ QByteArray AppIconGeneratorService::createICOData(const QList<IconFileEntry>& im
     return out;
 }
 
-bool AppIconGeneratorService::isPackageName(const QString& name)
-{
-    if (!name.startsWith(packagePrefix))
-        return false;
-    const QString rest = name.mid(packagePrefix.size());
-    return rest.size() == 36 && !QUuid::fromString(rest).isNull();
-}
-
 namespace {
 
 void throwIconWriteError(int error, const QString& path)
@@ -217,7 +208,7 @@ QString AppIconGeneratorService::generateIconPackage(const QImage& source, const
     const DirectoryHandle parent = DirectoryHandle::open(parentFolder);
     if (!parent.isOpen())
         throw FileSystemError::fromErrno(parent.error(), parentFolder);
-    const QString name = packagePrefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString name = FileExportService::newIconPackageName();
     const DirectoryHandle root = makeIconFolder(parent, name);
     try {
         writeIconPackage(root, source, options);

@@ -32,7 +32,6 @@ public:
         int size = 0;
     };
 
-    static const QString packagePrefix;  // "AppIcons-"
     static const QString iconFileName;   // "favicon.ico"
 
     static const QList<int>& iconFileSizes();          // 16, 32, 48
@@ -55,6 +54,4 @@ public:
     static std::optional<QByteArray> pngData(const QImage& image);
     // A Windows icon file holding the PNGs as they are, in the given order.
     static QByteArray createICOData(const QList<IconFileEntry>& images);
-    // Whether `name` is a package folder's name ("AppIcons-" and a UUID).
-    static bool isPackageName(const QString& name);
 };

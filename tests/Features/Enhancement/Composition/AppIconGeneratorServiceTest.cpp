@@ -1,5 +1,6 @@
 #include "Features/Enhancement/Composition/AppIconGeneratorService.h"
 
+#include "Core/Services/FileExportService.h"
 #include "Core/Services/FileSystemError.h"
 #include "Support/FileSizeLimit.h"
 
@@ -48,7 +49,7 @@ protected:
 TEST_F(AppIconGeneratorServiceTest, EveryFlagWritesItsSetAndNoFlagAnEmptyFolder)
 {
     const QString all = generate({});
-    EXPECT_TRUE(AppIconGeneratorService::isPackageName(QFileInfo(all).fileName()));
+    EXPECT_TRUE(FileExportService::isIconPackageName(QFileInfo(all).fileName()));
     const QStringList files = packageFiles(all);
     EXPECT_EQ(files.size(), 32);
     EXPECT_TRUE(files.contains(QStringLiteral("favicon.ico")));
