@@ -1,6 +1,7 @@
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Services/ProcessingError.h"
 #include "Platform/PhotoLibrary/PhotoLibrary.h"
 
 #include <QFile>
@@ -43,6 +44,22 @@ void PhotoPicker::pickFor(PhotoPicker* picker, QObject* receiver, int maximum, P
         if (guard)
             answerHandlers(result, handlers);
     });
+}
+
+void PhotoPicker::pickOneFor(PhotoPicker* picker, QObject* receiver, std::function<void(const PhotoPickerItemPtr&)> load,
+                             std::function<void(const ProcessingError&)> fail)
+{
+    pickFor(picker, receiver, 1,
+            {[load = std::move(load)](const QList<PhotoPickerItemPtr>& items) { load(items.first()); },
+             [fail = std::move(fail)](const QString& refusal) {
+                 fail(ProcessingError::mediaNotAvailable().withReason(refusal));
+             }});
+}
+
+QString PhotoPicker::singlePhotoTitle(bool replacing)
+{
+    return AppLocalization::string(replacing ? QStringLiteral("image-compress.replace")
+                                             : QStringLiteral("image-compress.select"));
 }
 
 void PhotoPicker::dropFor(const QStringList& paths, int maximum, const PhotoPickerHandlers& handlers)

@@ -39,6 +39,7 @@ struct PhotoPickerHandlers {
 };
 
 class QObject;
+class ProcessingError;
 
 // Lets the user choose photos from the photo library. The answer arrives on the GUI thread.
 class PhotoPicker {
@@ -53,6 +54,12 @@ public:
     // Asks `picker` (none: nothing happens) for up to `maximum` images; the answer reaches
     // `handlers` only while `receiver` exists.
     static void pickFor(PhotoPicker* picker, QObject* receiver, int maximum, PhotoPickerHandlers handlers);
+    // pickFor one photo: `load` gets it, and a refusal reaches `fail` as "media not available"
+    // with the refusal as its reason.
+    static void pickOneFor(PhotoPicker* picker, QObject* receiver, std::function<void(const PhotoPickerItemPtr&)> load,
+                           std::function<void(const ProcessingError&)> fail);
+    // The title of a button that picks one photo: choose, or replace once a photo is there.
+    static QString singlePhotoTitle(bool replacing);
     // Files dropped, under the same rules as picked ones (itemsFromPaths).
     static void dropFor(const QStringList& paths, int maximum, const PhotoPickerHandlers& handlers);
     // The file-name filters of the dialog: every image format the program reads.

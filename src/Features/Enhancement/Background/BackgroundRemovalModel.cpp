@@ -20,14 +20,11 @@ BackgroundRemovalModel::~BackgroundRemovalModel() = default;
 
 void BackgroundRemovalModel::pickPhoto()
 {
-    if (!m_picker)
-        return;
-    PhotoPicker::pickFor(m_picker.get(), this, 1,
-                         {[this](const QList<PhotoPickerItemPtr>& items) { load(items.first()); },
-                          [this](const QString& refusal) {
-                              m_state.error = ProcessingError::mediaNotAvailable().withReason(refusal);
-                              changed();
-                          }});
+    PhotoPicker::pickOneFor(m_picker.get(), this, [this](const PhotoPickerItemPtr& item) { load(item); },
+                            [this](const ProcessingError& error) {
+                                m_state.error = error;
+                                changed();
+                            });
 }
 
 void BackgroundRemovalModel::load(const PhotoPickerItemPtr& item)
@@ -100,8 +97,7 @@ void BackgroundRemovalModel::dismissError()
 
 QString BackgroundRemovalModel::pickerTitle() const
 {
-    return AppLocalization::string(m_state.inputPath ? QStringLiteral("image-compress.replace")
-                                                     : QStringLiteral("image-compress.select"));
+    return PhotoPicker::singlePhotoTitle(m_state.inputPath.has_value());
 }
 
 QString BackgroundRemovalModel::actionTitle() const

@@ -33,14 +33,11 @@ void BackgroundReplacementModel::pickBackground() { pickInto(&BackgroundReplacem
 
 void BackgroundReplacementModel::pickInto(void (BackgroundReplacementModel::*load)(const PhotoPickerItemPtr&))
 {
-    if (!m_picker)
-        return;
-    PhotoPicker::pickFor(m_picker.get(), this, 1,
-                         {[this, load](const QList<PhotoPickerItemPtr>& items) { (this->*load)(items.first()); },
-                          [this](const QString& refusal) {
-                              m_state.error = ProcessingError::mediaNotAvailable().withReason(refusal);
-                              changed();
-                          }});
+    PhotoPicker::pickOneFor(m_picker.get(), this, [this, load](const PhotoPickerItemPtr& item) { (this->*load)(item); },
+                            [this](const ProcessingError& error) {
+                                m_state.error = error;
+                                changed();
+                            });
 }
 
 void BackgroundReplacementModel::loadCopy(const PhotoPickerItemPtr& item, PickedPhotoCopies& copies, const QString& word,
@@ -209,8 +206,7 @@ void BackgroundReplacementModel::dismissError()
 
 QString BackgroundReplacementModel::pickerTitle() const
 {
-    return AppLocalization::string(m_state.inputPath ? QStringLiteral("image-compress.replace")
-                                                     : QStringLiteral("image-compress.select"));
+    return PhotoPicker::singlePhotoTitle(m_state.inputPath.has_value());
 }
 
 QString BackgroundReplacementModel::cutoutActionTitle() const

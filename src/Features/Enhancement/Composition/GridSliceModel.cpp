@@ -67,14 +67,11 @@ std::pair<int, int> GridSliceModel::currentGrid() const
 
 void GridSliceModel::pickPhoto()
 {
-    if (!m_picker)
-        return;
-    PhotoPicker::pickFor(m_picker.get(), this, 1,
-                         {[this](const QList<PhotoPickerItemPtr>& items) { load(items.first()); },
-                          [this](const QString& refusal) {
-                              m_state.error = ProcessingError::mediaNotAvailable().withReason(refusal);
-                              changed();
-                          }});
+    PhotoPicker::pickOneFor(m_picker.get(), this, [this](const PhotoPickerItemPtr& item) { load(item); },
+                            [this](const ProcessingError& error) {
+                                m_state.error = error;
+                                changed();
+                            });
 }
 
 void GridSliceModel::load(const PhotoPickerItemPtr& item)
@@ -178,8 +175,7 @@ void GridSliceModel::dismissError()
 
 QString GridSliceModel::pickerTitle() const
 {
-    return AppLocalization::string(m_state.inputPath ? QStringLiteral("image-compress.replace")
-                                                     : QStringLiteral("image-compress.select"));
+    return PhotoPicker::singlePhotoTitle(m_state.inputPath.has_value());
 }
 
 QString GridSliceModel::actionTitle() const

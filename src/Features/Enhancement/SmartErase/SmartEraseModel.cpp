@@ -350,8 +350,7 @@ void SmartEraseModel::dismissExportMessage()
 
 QString SmartEraseModel::pickerTitle() const
 {
-    return AppLocalization::string(m_state.inputImage.isNull() ? QStringLiteral("image-compress.select")
-                                                               : QStringLiteral("image-compress.replace"));
+    return PhotoPicker::singlePhotoTitle(!m_state.inputImage.isNull());
 }
 
 QString SmartEraseModel::startTitle() const
