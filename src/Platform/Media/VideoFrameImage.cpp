@@ -2,6 +2,8 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/mem.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -37,11 +39,21 @@ QImage converted(const AVFrame* frame, const QSize& size)
         sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(colorspace), fullRange ? 1 : 0,
                                  sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
     }
-    QImage image(size, QImage::Format_RGB32);
-    if (image.isNull())
+    // swscale's vector paths write whole blocks of pixels, past the end of a row whose width is
+    // not a multiple of 16 (1080, 360, 200...): it writes only into a buffer laid out as FFmpeg's
+    // own allocator lays it out, rows rounded up to 64 bytes and the buffer padded at its end.
+    // The image then shares that buffer, freed with it.
+    uint8_t* destination[4] = {};
+    int destinationStride[4] = {};
+    if (av_image_alloc(destination, destinationStride, size.width(), size.height(), AV_PIX_FMT_RGB32, 64) < 0)
         return {};
-    uint8_t* destination[4] = {image.bits(), nullptr, nullptr, nullptr};
-    const int destinationStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
+    const auto release = [](void* buffer) { av_free(buffer); };
+    QImage image(destination[0], size.width(), size.height(), destinationStride[0], QImage::Format_RGB32, release,
+                 destination[0]);
+    if (image.isNull()) {
+        av_free(destination[0]);
+        return {};
+    }
     if (sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, destination, destinationStride) <= 0)
         return {};
     return image;
