@@ -277,7 +277,7 @@ void ArchiveView::renderResult()
     m_results->setVisible(s.resultPath.has_value());
     if (!s.resultPath) {
         m_shownResult.reset();
-        delete m_resultCard;
+        WidgetStyle::discard(m_resultCard);
         m_resultCard = nullptr;
         return;
     }
@@ -285,7 +285,7 @@ void ArchiveView::renderResult()
     if (m_shownResult == s.resultPath)
         return;
     m_shownResult = s.resultPath;
-    delete m_resultCard;
+    WidgetStyle::discard(m_resultCard);
     m_resultCard = new ProcessingResultCard({*s.resultPath}, m_model->resultTitle(), std::nullopt,
                                             [model = QPointer<ArchiveModel>(m_model)] {
                                                 if (model)

@@ -393,7 +393,7 @@ void BatchRenameView::render()
 
     if (s.results != m_shownResults) {
         m_shownResults = s.results;
-        delete m_resultCard;
+        WidgetStyle::discard(m_resultCard);
         m_resultCard = nullptr;
         if (!s.results.isEmpty()) {
             m_resultCard = new ProcessingResultCard(

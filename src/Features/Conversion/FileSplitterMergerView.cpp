@@ -424,7 +424,7 @@ void FileSplitterMergerView::renderResult()
     if (paths == m_shownResult)
         return;
     m_shownResult = paths;
-    delete m_resultCard;
+    WidgetStyle::discard(m_resultCard);
     m_resultCard = nullptr;
     if (paths.isEmpty())
         return;

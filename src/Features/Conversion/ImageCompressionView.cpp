@@ -392,7 +392,7 @@ void ImageCompressionView::renderResults()
         m_shownResults.clear();
         delete m_slider;
         m_slider = nullptr;
-        delete m_resultCard;
+        WidgetStyle::discard(m_resultCard);
         m_resultCard = nullptr;
         return;
     }
@@ -408,7 +408,7 @@ void ImageCompressionView::renderResults()
         m_comparisonPicker->clear();
         for (qsizetype i = 0; i < count; ++i)
             m_comparisonPicker->addItem(AppLocalization::format(QStringLiteral("第 %lld 张"), {qlonglong(i + 1)}));
-        delete m_resultCard;
+        WidgetStyle::discard(m_resultCard);
         m_resultCard = new ProcessingResultCard(s.resultPaths, QStringLiteral("image-compress.complete"),
                                                 s.resultInputPaths.value(0), [model = QPointer<ImageCompressionModel>(m_model)] {
                                                     if (model)

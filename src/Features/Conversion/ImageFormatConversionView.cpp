@@ -348,7 +348,7 @@ void ImageFormatConversionView::renderResults()
     if (shown == m_shownResults)
         return;
     m_shownResults = shown;
-    delete m_resultCard;
+    WidgetStyle::discard(m_resultCard);
     m_resultCard = nullptr;
     WidgetStyle::clearLayout(m_outputGrid);
     WidgetStyle::clearLayout(m_failureRows->layout());

@@ -185,7 +185,7 @@ void VideoToAudioView::render()
 
     if (m_shownResult != s.resultPath) {
         m_shownResult = s.resultPath;
-        delete m_resultCard;
+        WidgetStyle::discard(m_resultCard);
         m_resultCard = nullptr;
         if (s.resultPath) {
             m_resultCard = new ProcessingResultCard({*s.resultPath}, QStringLiteral("file-tools.音频提取成功"), std::nullopt,

@@ -433,7 +433,7 @@ void ImageToPDFView::renderResult()
     if (m_shownResult == result)
         return;
     m_shownResult = result;
-    delete m_resultCard;
+    WidgetStyle::discard(m_resultCard);
     m_resultCard = nullptr;
     if (!result)
         return;

@@ -411,7 +411,7 @@ void PDFMergeSplitView::renderResults()
     m_results->setVisible(!s.resultURLs.isEmpty());
     if (m_shownResults != s.resultURLs) {
         m_shownResults = s.resultURLs;
-        delete m_resultCard;
+        WidgetStyle::discard(m_resultCard);
         m_resultCard = nullptr;
         if (!s.resultURLs.isEmpty()) {
             m_resultCard = new ProcessingResultCard(s.resultURLs, QStringLiteral("pdf-merge.result-title"), std::nullopt,
@@ -446,7 +446,7 @@ void PDFMergeSplitView::renderResults()
     m_zipProgressText->setText(QStringLiteral("%1%").arg(int(s.zipProgress * 100)));
     if (m_shownZip != s.zipArchiveURL) {
         m_shownZip = s.zipArchiveURL;
-        delete m_zipCard;
+        WidgetStyle::discard(m_zipCard);
         m_zipCard = nullptr;
         if (s.zipArchiveURL) {
             m_zipCard = new ProcessingResultCard({*s.zipArchiveURL}, QStringLiteral("ZIP 归档已生成"), std::nullopt, {}, m_results);

@@ -326,7 +326,7 @@ void PDFPageOrganizerView::renderResult()
     if (m_shownResult == result)
         return;
     m_shownResult = result;
-    delete m_resultCard;
+    WidgetStyle::discard(m_resultCard);
     m_resultCard = nullptr;
     if (!result)
         return;

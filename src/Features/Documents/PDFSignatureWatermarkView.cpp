@@ -495,7 +495,7 @@ void PDFSignatureWatermarkView::renderResult()
     if (m_shownResult == result)
         return;
     m_shownResult = result;
-    delete m_resultCard;
+    WidgetStyle::discard(m_resultCard);
     m_resultCard = nullptr;
     if (result) {
         m_resultCard = new ProcessingResultCard({*result}, QStringLiteral("pdf-stamp.result-title"), std::nullopt,

@@ -797,7 +797,7 @@ void ScanAndOCRToolView::renderResult()
     if (m_shownResult == result)
         return;
     m_shownResult = result;
-    delete m_resultCard;
+    WidgetStyle::discard(m_resultCard);
     m_resultCard = nullptr;
     if (!result)
         return;

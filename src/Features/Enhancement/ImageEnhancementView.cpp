@@ -541,7 +541,7 @@ void ImageEnhancementView::render()
     m_results->setVisible(!s.resultPath.isEmpty());
     if (s.resultPath != m_shownResult) {
         m_shownResult = s.resultPath;
-        delete m_resultCard;
+        WidgetStyle::discard(m_resultCard);
         m_resultCard = nullptr;
         if (!s.resultPath.isEmpty()) {
             m_resultCard = new ProcessingResultCard({s.resultPath}, QStringLiteral("增强图片已生成"),

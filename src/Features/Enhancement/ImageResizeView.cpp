@@ -548,7 +548,7 @@ void ImageResizeView::render()
     m_results->setVisible(!s.resultPath.isEmpty());
     if (s.resultPath != m_shownResult) {
         m_shownResult = s.resultPath;
-        delete m_resultCard;
+        WidgetStyle::discard(m_resultCard);
         m_resultCard = nullptr;
         if (!s.resultPath.isEmpty()) {
             m_resultCard = new ProcessingResultCard({s.resultPath}, QStringLiteral("image-resize.complete"),

@@ -222,7 +222,7 @@ void LivePhotoToolView::render()
 
     if (m_shownResults != s.resultPaths) {
         m_shownResults = s.resultPaths;
-        delete m_resultCard;
+        WidgetStyle::discard(m_resultCard);
         m_resultCard = nullptr;
         if (!s.resultPaths.isEmpty()) {
             m_resultCard = new ProcessingResultCard(s.resultPaths, m_model->resultTitle(), std::nullopt,

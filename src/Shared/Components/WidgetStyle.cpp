@@ -89,11 +89,23 @@ QIcon symbolWithGap(const QString& name, int side, int gap, const QColor& color,
     return QIcon(QPixmap::fromImage(image));
 }
 
+void discard(QWidget* widget)
+{
+    if (!widget)
+        return;
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
 void clearLayout(QLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
+        // Rows and tiles are rebuilt from their own buttons' clicks: a widget whose handler is
+        // still running must outlive it, so it leaves the screen now and is deleted once control
+        // is back in the event loop.
         if (QWidget* widget = item->widget())
-            delete widget;
+            discard(widget);
         else if (QLayout* inner = item->layout())
             clearLayout(inner);
         delete item;

@@ -45,7 +45,13 @@ QScrollArea* sidewaysStrip(QWidget* row, const QString& objectName, QWidget* par
 // a Done button (named `doneName`) in the window's tint that accepts `sheet`.
 QWidget* sheetTopBar(QDialog* sheet, const QString& title, const QString& doneText, const QString& doneName);
 
-// Removes and deletes everything in `layout`, nested layouts and their widgets included.
+// Takes `widget` (may be null) off the screen and its parent at once and deletes it from the event
+// loop: a card, row or tile rebuilt from a click of its own button must outlive that click's
+// handler.
+void discard(QWidget* widget);
+
+// Removes everything in `layout`, nested layouts and their widgets included; the widgets are
+// discarded, so a row's own button may clear the row's layout.
 void clearLayout(QLayout* layout);
 
 // A flat button showing only a symbol, named `objectName`, whose accessible name and tool tip

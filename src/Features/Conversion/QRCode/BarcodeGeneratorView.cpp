@@ -210,7 +210,7 @@ void BarcodeGeneratorView::render()
     m_generateButton->setActionDisabled(m_model->isGenerateDisabled());
 
     if (state.resultPath != m_shownResult) {
-        delete m_resultCard;
+        WidgetStyle::discard(m_resultCard);
         m_resultCard = nullptr;
         if (state.resultPath) {
             m_resultCard = new ProcessingResultCard({*state.resultPath}, QStringLiteral("file-tools.条形码已生成"),

@@ -439,7 +439,7 @@ void QRCodeView::render()
     m_logoPick->setAccessibleName(pickText);
 
     if (state.resultPath != m_shownResult) {
-        delete m_resultCard;
+        WidgetStyle::discard(m_resultCard);
         m_resultCard = nullptr;
         if (state.resultPath) {
             m_resultCard = new ProcessingResultCard({*state.resultPath}, QStringLiteral("qr.result-title"), std::nullopt,

@@ -282,7 +282,7 @@ void TextEncodingConverterView::render()
 
     if (state.samples != m_shownSamples) {
         for (EncodingSampleCard* card : std::as_const(m_sampleCards))
-            delete card;
+            WidgetStyle::discard(card);
         m_sampleCards.clear();
         for (const EncodingSample& sample : state.samples) {
             auto* card = new EncodingSampleCard(sample, m_samplesRow->parentWidget());
@@ -313,7 +313,7 @@ void TextEncodingConverterView::render()
     m_convertButton->setActionDisabled(state.isProcessing || state.isReadingFile || state.isNotText);
 
     if (state.resultPath != m_shownResult) {
-        delete m_resultCard;
+        WidgetStyle::discard(m_resultCard);
         m_resultCard = nullptr;
         if (state.resultPath) {
             m_resultCard = new ProcessingResultCard({*state.resultPath}, QStringLiteral("file-tools.编码转换完成"), std::nullopt,

@@ -142,7 +142,7 @@ void ImageAnnotationView::render()
     m_results->setVisible(!s.resultPath.isEmpty());
     if (s.resultPath != m_shownResult) {
         m_shownResult = s.resultPath;
-        delete m_resultCard;
+        WidgetStyle::discard(m_resultCard);
         m_resultCard = nullptr;
         if (!s.resultPath.isEmpty()) {
             m_resultCard = new ProcessingResultCard({s.resultPath}, QStringLiteral("标注图片已生成"), s.resultInputPath,

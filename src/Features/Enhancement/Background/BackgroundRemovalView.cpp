@@ -158,7 +158,7 @@ void BackgroundRemovalView::render()
     m_results->setVisible(!result.isEmpty());
     if (result != m_shownResult) {
         m_shownResult = result;
-        delete m_resultCard;
+        WidgetStyle::discard(m_resultCard);
         m_resultCard = nullptr;
         if (!result.isEmpty()) {
             m_cutout->setPath(result);

@@ -321,7 +321,7 @@ void BackgroundReplacementView::render()
     if (result != m_shownResult || (!result.isEmpty() && title != m_shownTitle)) {
         m_shownResult = result;
         m_shownTitle = title;
-        delete m_resultCard;
+        WidgetStyle::discard(m_resultCard);
         m_resultCard = nullptr;
         if (!result.isEmpty()) {
             m_resultCard = new ProcessingResultCard({result}, title, s.inputPath,

@@ -309,7 +309,7 @@ void CollageView::render()
 
     if (s.resultPath.value_or(QString()) != m_shownResult) {
         m_shownResult = s.resultPath.value_or(QString());
-        delete m_resultCard;
+        WidgetStyle::discard(m_resultCard);
         m_resultCard = nullptr;
         if (s.resultPath) {
             m_resultCard = new ProcessingResultCard({*s.resultPath}, QStringLiteral("collage.result-title"), std::nullopt,

@@ -245,7 +245,7 @@ void GridSliceView::render()
     m_resultNote->setText(m_model->resultNote());
     if (m_shownOutputs != s.outputs) {
         m_shownOutputs = s.outputs;
-        delete m_resultCard;
+        WidgetStyle::discard(m_resultCard);
         m_resultCard = nullptr;
         if (!s.outputs.isEmpty()) {
             m_resultCard = new ProcessingResultCard(s.outputs, m_model->resultTitle(), std::nullopt,

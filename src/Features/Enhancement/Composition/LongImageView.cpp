@@ -300,7 +300,7 @@ void LongImageView::render()
     m_results->setVisible(s.resultPath.has_value());
     if (s.resultPath.value_or(QString()) != m_shownResult) {
         m_shownResult = s.resultPath.value_or(QString());
-        delete m_resultCard;
+        WidgetStyle::discard(m_resultCard);
         m_resultCard = nullptr;
         if (s.resultPath) {
             m_resultCard = new ProcessingResultCard({*s.resultPath}, QStringLiteral("long-image.result-title"), std::nullopt,

@@ -422,7 +422,7 @@ void ImageWatermarkPrivacyView::render()
     if (s.resultPaths != m_shownResults || m_model->resultTitle() != m_shownResultTitle) {
         m_shownResults = s.resultPaths;
         m_shownResultTitle = m_model->resultTitle();
-        delete m_resultCard;
+        WidgetStyle::discard(m_resultCard);
         m_resultCard = nullptr;
         if (!s.resultPaths.isEmpty()) {
             m_resultCard = new ProcessingResultCard(s.resultPaths, m_model->resultTitle(), s.resultInputPath,

@@ -291,7 +291,7 @@ void PrivacyRedactionView::render()
 
     if (s.resultPath != m_shownResult) {
         m_shownResult = s.resultPath;
-        delete m_resultCard;
+        WidgetStyle::discard(m_resultCard);
         m_resultCard = nullptr;
         if (!s.resultPath.isEmpty()) {
             m_resultCard = new ProcessingResultCard({s.resultPath}, QStringLiteral("打码图片已生成"), s.inputPath,

@@ -81,7 +81,7 @@ void BlurPhotoReviewView::renderBody()
     // Rows are kept and refilled in place, so their thumbnails are not loaded again.
     const int shown = m_blurModel->shownCount();
     while (m_rowWidgets.size() > shown)
-        delete m_rowWidgets.takeLast();
+        WidgetStyle::discard(m_rowWidgets.takeLast());
     for (int i = 0; i < shown; ++i) {
         const PhotoQualityCandidate& candidate = candidates[i];
         const PhotoReviewRow::Content content =

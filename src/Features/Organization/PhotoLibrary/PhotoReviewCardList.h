@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Shared/Components/WidgetStyle.h"
+
 #include <QHash>
 #include <QLayout>
 #include <QList>
@@ -41,7 +43,7 @@ void sync(QList<Card>& cards, QList<Group>& cardGroups, const QList<Group>& show
     for (qsizetype i = 0; i < cards.size(); ++i) {
         layout->removeWidget(cards[i].widget);
         if (!kept[i])
-            delete cards[i].widget;
+            WidgetStyle::discard(cards[i].widget);
     }
     for (const Card& card : std::as_const(next)) {
         layout->removeWidget(card.widget);

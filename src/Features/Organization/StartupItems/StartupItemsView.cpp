@@ -242,10 +242,8 @@ void StartupItemsView::renderRows()
     const QList<StartupItem> rows = m_model->filteredItems();
     m_empty->setVisible(!m_model->isLoading() && rows.isEmpty());
     m_list->setVisible(!m_model->isLoading() && !rows.isEmpty());
-    while (QLayoutItem* old = m_listLayout->takeAt(0)) {
-        delete old->widget();
-        delete old;
-    }
+    // A row's own switch starts this rebuild.
+    WidgetStyle::clearLayout(m_listLayout);
     m_switches.clear();
     for (const StartupItem& item : rows) {
         QWidget* card = startupCard(QStringLiteral("startup-row"), 12, true, m_list);
