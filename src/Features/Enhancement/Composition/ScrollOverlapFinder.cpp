@@ -10,12 +10,15 @@ namespace {
 // Each row is first compared by the mean grey of 64 bands across it, at every row: cheap enough
 // to try every position, fine enough to tell text lines apart.
 constexpr int kSeamBands = 64;
-// Two rows match when their bands differ by at most 3 grey levels on average and no band
-// changes as much as a row that marks a position (below).
-constexpr int kSeamBandTolerance = 3;
+// Two rows match when their bands differ by at most 5 grey levels on average and none by 16 or
+// more: JPEG, even at quality 75, moves a band mean of a row in place by a few levels (a thin
+// rule a little more), a row of text moved by one changes some band by far more.
+constexpr int kSeamBandTolerance = 5;
+constexpr int kSeamBandMost = 16;
 // A row marks a position when one of its bands differs from the row above by this much: a
-// match that runs over such rows cannot be off by a row.
-constexpr int kSeamEdgeChange = 16;
+// match that runs over such rows is hardly off by a row (and when it is, the pixel check below
+// tells the two apart).
+constexpr int kSeamMarkChange = 10;
 // The fewest marking rows a seam must run over to be believed.
 constexpr int kSeamLeastEvidence = 4;
 // The positions with the most evidence that are then checked pixel by pixel.
@@ -69,13 +72,13 @@ bool bandsMatch(const uchar* a, const uchar* b, int bands)
         sum += d;
         most = std::max(most, d);
     }
-    return sum <= bands * kSeamBandTolerance && most < kSeamEdgeChange;
+    return sum <= bands * kSeamBandTolerance && most < kSeamBandMost;
 }
 
 bool marksPosition(const uchar* row, const uchar* above, int bands)
 {
     for (int k = 0; k < bands; ++k)
-        if (std::abs(int(row[k]) - int(above[k])) >= kSeamEdgeChange)
+        if (std::abs(int(row[k]) - int(above[k])) >= kSeamMarkChange)
             return true;
     return false;
 }

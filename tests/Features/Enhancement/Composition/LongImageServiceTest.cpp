@@ -3,6 +3,7 @@
 #include "Core/Services/ProcessingError.h"
 #include "Features/Enhancement/Composition/ScrollingPageFixture.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -48,6 +49,16 @@ QImage statusBarShot(const QImage& source, int from, int rows)
     painter.fillRect(10, 20, 120, 20, QColor(20, 20, 20));
     painter.drawImage(QPoint(0, kStatusBarRows), source.copy(0, from, kShotWidth, rows));
     return shot;
+}
+
+// The picture as a JPEG of that quality shows it.
+QImage throughJpeg(const QImage& image, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", quality);
+    return QImage::fromData(bytes, "JPEG");
 }
 
 // Rows of `result` that show the page row above or below their own better than their own: a
@@ -215,18 +226,22 @@ TEST_F(LongImageServiceTest, RefusesBadInputNamingTheFile)
 }
 
 // Screenshots of a text document and of a photo feed, cut at several overlaps with and without
-// the status bar: every joint hides exactly the bar and the shared rows, in output pixels.
+// the status bar, some passed on as JPEG: every joint hides exactly the bar and the shared rows,
+// in output pixels.
 TEST_F(LongImageServiceTest, FindsTheExactSeamBetweenScreenshotsOfTextAndPhotos)
 {
     using namespace ScrollingPageFixture;
     struct Row {
         const char* page;
         Cut cut;
+        int jpegQuality = 0; // 0: as drawn
     };
     const QList<Row> rows{
-        {"text", {4, 320, true}},  {"text", {4, 1220, true}},  {"text", {4, 480, true}}, {"text", {4, 160, true}},
-        {"text", {4, 320, false}}, {"text", {4, 1220, false}}, {"text", {4, 700, false}},
-        {"photo", {4, 320, true}}, {"photo", {4, 1220, true}}, {"photo", {4, 560, false}},
+        {"text", {4, 320, true}},      {"text", {4, 1220, true}},  {"text", {4, 480, true}},
+        {"text", {4, 160, true}},      {"text", {4, 320, false}},  {"text", {4, 1220, false}},
+        {"text", {4, 700, false}},     {"text", {4, 1800, true}, 75}, {"text", {4, 320, false}, 92},
+        {"photo", {4, 320, true}},     {"photo", {4, 1220, true}}, {"photo", {4, 560, false}},
+        {"photo", {4, 160, true}, 92},
     };
     int tallest = 0;
     for (const Row& row : rows)
@@ -239,14 +254,17 @@ TEST_F(LongImageServiceTest, FindsTheExactSeamBetweenScreenshotsOfTextAndPhotos)
     int joints = 0;
     std::ostringstream wrong;
     for (const Row& row : rows) {
-        const QList<QImage> shots = screenshots(QLatin1String(row.page) == QLatin1String("text") ? text : photos, row.cut);
+        QList<QImage> shots = screenshots(QLatin1String(row.page) == QLatin1String("text") ? text : photos, row.cut);
+        if (row.jpegQuality)
+            for (QImage& shot : shots)
+                shot = throughJpeg(shot, row.jpegQuality);
         for (int i = 0; i + 1 < shots.size(); ++i, ++joints) {
             const double cut = LongImageService::automaticOverlap(shots[i], shots[i].size(), shots[i + 1],
                                                                   shots[i + 1].size(), pageWidth);
             if (cut == row.cut.seamCut())
                 ++exact;
             else
-                wrong << row.page << " overlap " << row.cut.overlap << (row.cut.withStatusBar ? " with bar" : "")
+                wrong << row.page << " JPEG " << row.jpegQuality << " overlap " << row.cut.overlap << (row.cut.withStatusBar ? " with bar" : "")
                       << ", joint " << i + 1 << ": " << cut << " for " << row.cut.seamCut() << "\n";
         }
     }
