@@ -264,7 +264,7 @@ TEST_F(LongImageServiceTest, FindsTheExactSeamBetweenScreenshotsOfTextAndPhotos)
             if (cut == row.cut.seamCut())
                 ++exact;
             else
-                wrong << row.page << " JPEG " << row.jpegQuality << " overlap " << row.cut.overlap << (row.cut.withStatusBar ? " with bar" : "")
+                wrong << row.page << (row.jpegQuality ? " as JPEG" : "") << " overlap " << row.cut.overlap << (row.cut.withStatusBar ? " with bar" : "")
                       << ", joint " << i + 1 << ": " << cut << " for " << row.cut.seamCut() << "\n";
         }
     }
