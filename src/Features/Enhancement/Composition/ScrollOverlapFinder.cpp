@@ -30,10 +30,15 @@ constexpr double kSeamPixelRow = 10.0;
 // Positions this close are one position measured more or less well.
 constexpr int kSeamNeighbourRows = 2;
 
+// Rows whose bands all stay within this of a stretch's first row belong to that stretch (a
+// blank stretch between paragraphs, an even sky).
+constexpr int kSeamStretchChange = 1;
+
 struct SeamRows {
     QImage grey; // Format_Grayscale8
     int bands = 0;
-    std::vector<uchar> means; // rows × bands
+    std::vector<uchar> means;      // rows × bands
+    std::vector<int> stretchStart; // per row: the first row of its stretch of like rows
 
     const uchar* band(int y) const { return means.data() + size_t(y) * size_t(bands); }
 };
@@ -59,6 +64,19 @@ SeamRows seamRows(const QImage& image, int bands)
             const int count = edges[size_t(k) + 1] - edges[size_t(k)];
             out[k] = uchar((sum + count / 2) / count);
         }
+    }
+    rows.stretchStart.resize(size_t(height));
+    for (int y = 0; y < height; ++y) {
+        int start = y;
+        if (y > 0) {
+            start = rows.stretchStart[size_t(y) - 1];
+            const uchar* head = rows.band(start);
+            const uchar* row = rows.band(y);
+            for (int k = 0; k < bands && start != y; ++k)
+                if (std::abs(int(row[k]) - int(head[k])) > kSeamStretchChange)
+                    start = y;
+        }
+        rows.stretchStart[size_t(y)] = start;
     }
     return rows;
 }
@@ -137,8 +155,12 @@ ScrollOverlapFinder::Seam ScrollOverlapFinder::find(const QImage& upper, const Q
         const int offset = a - hidden;
         const int first = std::max(0, -offset);
         int y = hidden - 1;
-        while (y >= first && bandsMatch(bottom.band(y), top.band(y + offset), bands))
-            --y;
+        while (y >= first && bandsMatch(bottom.band(y), top.band(y + offset), bands)) {
+            // Where both pictures go on with like rows, they go on matching: on to the first row
+            // of the shorter stretch, so blank pages cost one step per position, not one per row.
+            const int like = std::min(y - bottom.stretchStart[size_t(y)], y + offset - top.stretchStart[size_t(y + offset)]);
+            y -= std::max(1, like);
+        }
         const int start = y + 1;
         if (start == hidden || start > longestHeader)
             continue;
