@@ -1,7 +1,10 @@
 // The image composition tools, one measure per process. Driven by bench/composition-vs-magick.sh:
 //   --generate=FILE --width=W --height=H           writes a test photo (JPEG)
-//   --stitch=FOLDER --out=FOLDER                  the long image of every JPEG of FOLDER in name
-//       order, seams kept whole, top to bottom; prints the output's size
+//   --screenshots=FOLDER --shots=N --overlap=R     writes N screenshots (1080 × 2340 PNG, a 120-row
+//       status bar) of one text page in English and Chinese, neighbours sharing R page rows
+//   --stitch=FOLDER --out=FOLDER [--seams=automatic] the long image of every JPEG (or, with
+//       automatic seams, every PNG) of FOLDER in name order, top to bottom, seams kept whole or
+//       found automatically; prints the output's size
 //   --collage=FOLDER --out=FOLDER                 the square collage of the folder's first nine JPEGs
 //   --slice=PHOTO --out=FOLDER                    sixteen tiles (4 × 4, no square cut)
 //   --icons=PHOTO --out=FOLDER                    an icon package with every set
@@ -19,6 +22,7 @@
 #include "Features/Enhancement/Composition/CollageView.h"
 #include "Features/Enhancement/Composition/GridSliceService.h"
 #include "Features/Enhancement/Composition/LongImageService.h"
+#include "Features/Enhancement/Composition/ScrollingPageFixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,11 +34,11 @@
 
 namespace {
 
-QStringList photosIn(const QString& folder, int limit = 1000)
+QStringList photosIn(const QString& folder, int limit = 1000, const QString& pattern = QStringLiteral("*.jpg"))
 {
     QStringList paths;
     const QDir dir(folder);
-    for (const QString& name : dir.entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
+    for (const QString& name : dir.entryList({pattern}, QDir::Files, QDir::Name))
         paths << dir.filePath(name);
     return paths.mid(0, limit);
 }
@@ -95,6 +99,8 @@ int main(int argc, char** argv)
             {{"self", "--generate={}/p2.jpg", "--width=1600", "--height=400"}},
             {{"self", "--generate={}/p3.jpg", "--width=1600", "--height=400"}},
             {{"self", "--stitch={}", "--out={}/out"}},
+            {{"self", "--screenshots={}/shots", "--shots=4", "--overlap=320"}},
+            {{"self", "--stitch={}/shots", "--out={}/out", "--seams=automatic"}},
             {{"self", "--collage={}", "--out={}/out"}},
             {{"self", "--slice={}/p1.jpg", "--out={}/out"}},
             {{"self", "--icons={}/p1.jpg", "--out={}/out"}},
@@ -112,9 +118,25 @@ int main(int argc, char** argv)
         const QString out = benchOption(argc, argv, "--out");
         QElapsedTimer timer;
         timer.start();
+        if (const QString folder = benchOption(argc, argv, "--screenshots"); !folder.isEmpty()) {
+            using namespace ScrollingPageFixture;
+            const Cut cut{benchOption(argc, argv, "--shots").toInt(), benchOption(argc, argv, "--overlap").toInt(), true};
+            QDir().mkpath(folder);
+            const QList<QImage> shots = screenshots(textPage(cut.pageHeight()), cut);
+            for (qsizetype i = 0; i < shots.size(); ++i)
+                if (!shots[i].save(QDir(folder).filePath(QStringLiteral("shot%1.png").arg(i, 2, 10, QLatin1Char('0')))))
+                    return 1;
+            return 0;
+        }
         if (const QString folder = benchOption(argc, argv, "--stitch"); !folder.isEmpty()) {
-            const QStringList photos = photosIn(folder);
-            const QList<LongImageService::SeamMode> seams(photos.size() - 1, LongImageService::SeamMode::preserve());
+            const bool automatic = benchOption(argc, argv, "--seams") == QLatin1String("automatic");
+            const QStringList photos = photosIn(folder, 1000, automatic ? QStringLiteral("*.png") : QStringLiteral("*.jpg"));
+            if (photos.isEmpty()) {
+                std::fprintf(stderr, "no %s pictures in %s\n", automatic ? "PNG" : "JPEG", qPrintable(folder));
+                return 1;
+            }
+            const QList<LongImageService::SeamMode> seams(photos.size() - 1, automatic ? LongImageService::SeamMode::automatic()
+                                                                                       : LongImageService::SeamMode::preserve());
             const QString written = LongImageService(FileExportService(out)).stitch(photos, seams, LongImageService::Layout::Vertical);
             const QSize size = QImageReader(written).size();
             std::printf("%dx%d %s %.0f ms\n", size.width(), size.height(), qPrintable(written), timer.nsecsElapsed() / 1e6);

@@ -3,7 +3,8 @@
 # (time, peak memory, output size): 30 photos of 12 MP stitched into one long image beside
 # "-resize 2048x -append" (resized as each is read, "[2048x]", so ImageMagick's own limits
 # allow thirty), a 9-photo collage beside montage, 4096² cut into 4 × 4 tiles beside
-# "-crop 4x4@", and the icon package beside "icon:auto-resize" (ours read back with icotool).
+# "-crop 4x4@", and the icon package beside "icon:auto-resize" (ours read back with icotool);
+# and, Tolvane alone, seven screenshots of one page joined with their seams found automatically.
 # Then the collage preview during a slider drag: its latency and the longest GUI-thread event.
 #   usage: bench/composition-vs-magick.sh [build folder (default build)]
 # Needs imagemagick, icoutils and time (scripts/install-deps.sh).
@@ -58,6 +59,16 @@ side "long image: 30 × 7000×1750 JPEG, top to bottom" \
   "$bench" --stitch="$work/strip" --out="$work/out" -- \
   "$magick" "$work/strip/p*.jpg[2048x]" -append -quality 92 strip.jpg
 echo "   outputs: $(cut -d' ' -f1 "$work/ours.txt") (Tolvane), $("$identify" -format '%wx%h' "$work/im/strip.jpg") (ImageMagick)"
+
+# Seams found automatically, which ImageMagick does not do: Tolvane alone, on 7 screenshots
+# (1080 × 2340 PNG, one status bar) of a text page sharing 600 rows each; the output should be
+# 1080 × 12060 (the bar once, then every page row once).
+"$bench" --screenshots="$work/shots" --shots=7 --overlap=600
+rm -rf "$work/out"/*
+/usr/bin/time -f "%e %M" -o "$work/t" "$bench" --stitch="$work/shots" --out="$work/out" --seams=automatic > "$work/ours.txt"
+read -r s kb < "$work/t"
+awk -v s="$s" -v kb="$kb" 'BEGIN { printf "== long image: 7 screenshots, automatic seams\n   Tolvane      %6.0f ms, peak %4.0f MiB\n", s * 1000, kb / 1024 }'
+echo "   output: $(cut -d' ' -f1 "$work/ours.txt")"
 
 side "collage: 9 × 12 MP on the 1080² square" \
   "$bench" --collage="$work/nine" --out="$work/out" -- \

@@ -28,6 +28,8 @@ packages=(
   libopencv-dev opencv-data libzxing-dev libtesseract-dev tesseract-ocr-eng tesseract-ocr-chi-sim
   # symbols and fonts
   bootstrap-icons fonts-noto-cjk fonts-noto-color-emoji
+  # tests: the Latin font of the drawn documents (the long image's scrolling page, the scanned pages)
+  fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # huge PNGs read at reduced size row by row (libpng); the huge-picture benchmark writes

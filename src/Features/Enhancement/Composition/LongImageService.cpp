@@ -3,6 +3,7 @@
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ImageFileWriter.h"
 #include "Core/Services/ProcessingError.h"
+#include "Features/Enhancement/Composition/ScrollOverlapFinder.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -10,38 +11,27 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 
 namespace {
 
-constexpr int kDetectorRowCap = 384;
-constexpr double kDetectorSkipFraction = 0.35;
-constexpr double kDetectorOverlapFraction = 0.35;
-constexpr int kDetectorContrastWindow = 48;
-constexpr int kDetectorContrastThreshold = 17; // the spread must exceed this
-constexpr int kDetectorMatchThreshold = 7;     // a mean difference below this matches
+// The seam finder reads pictures at their own resolution, so a page's rows line up exactly, up to
+// this size across (a 4K screenshot); larger ones are read at this size.
+constexpr double kSeamFinderMostAcross = 4096;
 
-// The sample height the detector reads for a picture of `size` at output width `width`.
-int detectorSampleHeight(const QSizeF& size, int width)
+// A picture decoded for the seam finder, turned so that the strip runs downward, in grey.
+QImage decodedForSeamFinder(const QString& path, const QSizeF& upright, bool vertical)
 {
-    const qint64 scaled = std::max<qint64>(1, qint64(std::floor(size.height() * width / size.width())));
-    return int(std::min<qint64>(kDetectorRowCap, std::max<qint64>(1, scaled * LongImageService::sampleWidth / width)));
-}
-
-// A picture decoded small, just large enough to give the detector's samples faithfully.
-QImage decodedDetectorSample(const QString& path, const QSizeF& upright, bool vertical, int across)
-{
-    const QSizeF stripSize = vertical ? upright : upright.transposed();
-    const int rows = detectorSampleHeight(stripSize, across);
-    QSize wanted(LongImageService::sampleWidth * 4, rows * 4);
-    if (!vertical)
-        wanted.transpose();
-    wanted = wanted.boundedTo(upright.toSize());
+    const double across = vertical ? upright.width() : upright.height();
+    const double scale = std::min(1.0, kSeamFinderMostAcross / across);
+    const QSize wanted(std::max(1, int(std::lround(upright.width() * scale))),
+                       std::max(1, int(std::lround(upright.height() * scale))));
     QImage image = ImageFileRenderer::normalizedImageCovering(path, wanted);
+    if (image.size() != wanted)
+        image = image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (!vertical)
         image = image.transformed(QTransform().rotate(90)); // the left edge becomes the top
-    return image;
+    return image.convertToFormat(QImage::Format_Grayscale8);
 }
 
 } // namespace
@@ -67,82 +57,20 @@ double LongImageService::clampedOffset(int n, double nextDrawnLength)
     return std::clamp(double(n), 0.0, top);
 }
 
-QList<QByteArray> LongImageService::grayscaleRows(const QImage& image, int width, int height)
-{
-    if (image.isNull() || width <= 0 || height <= 0)
-        return {};
-    // The whole picture stretched onto an opaque canvas of the sample's size.
-    QImage canvas(width, height, QImage::Format_RGB32);
-    canvas.fill(Qt::black);
-    {
-        QPainter painter(&canvas);
-        painter.drawImage(QRect(0, 0, width, height),
-                          image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    }
-    QList<QByteArray> rows;
-    rows.reserve(height);
-    for (int y = 0; y < height; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
-        QByteArray row(width, Qt::Uninitialized);
-        for (int x = 0; x < width; ++x)
-            row[x] = char((qRed(line[x]) + qGreen(line[x]) + qBlue(line[x])) / 3);
-        rows.append(row);
-    }
-    return rows;
-}
-
 double LongImageService::automaticOverlap(const QImage& top, const QSizeF& topSize, const QImage& bottom,
                                           const QSizeF& bottomSize, int width)
 {
-    if (width <= 0 || topSize.isEmpty() || bottomSize.isEmpty())
+    if (width <= 0 || topSize.isEmpty() || bottomSize.isEmpty() || top.isNull() || bottom.isNull())
         return 0;
-    const double b = std::max(1.0, std::floor(bottomSize.height() * width / bottomSize.width()));
-    const QList<QByteArray> tr = grayscaleRows(top, sampleWidth, detectorSampleHeight(topSize, width));
-    const QList<QByteArray> br = grayscaleRows(bottom, sampleWidth, detectorSampleHeight(bottomSize, width));
-    if (tr.isEmpty() || br.isEmpty())
+    // Both at the narrower one's width; pictures of one page usually share it and stay as read.
+    const int common = std::min(top.width(), bottom.width());
+    const QImage upper = top.width() == common ? top : top.scaledToWidth(common, Qt::SmoothTransformation);
+    const QImage lower = bottom.width() == common ? bottom : bottom.scaledToWidth(common, Qt::SmoothTransformation);
+    const int hidden = ScrollOverlapFinder::find(upper, lower).hidden;
+    if (hidden == 0)
         return 0;
-    const int e = int(tr.size());
-    const int f = int(br.size());
-    const int maxSkip = int(std::floor(kDetectorSkipFraction * f));
-    int bestOverlap = 0;
-    int bestSkip = 0;
-    for (int s = 0; s <= maxSkip; ++s) {
-        const int m = std::min(f - s, e);
-        if (m <= 0)
-            continue;
-        const int jmax = std::max(1, int(std::floor(kDetectorOverlapFraction * m)));
-        const int k = std::min(m, kDetectorContrastWindow);
-        int lo = 255;
-        int hi = 0;
-        for (int r = 0; r < k; ++r) {
-            for (const QByteArray* row : {&tr[e - k + r], &br[s + r]})
-                for (char v : *row) {
-                    lo = std::min(lo, int(uchar(v)));
-                    hi = std::max(hi, int(uchar(v)));
-                }
-        }
-        if (hi - lo <= kDetectorContrastThreshold)
-            continue;
-        int skipBest = 0;
-        for (int j = 1; j <= jmax; ++j) {
-            qint64 sum = 0;
-            for (int r = 0; r < j; ++r) {
-                const QByteArray& upper = tr[e - j + r];
-                const QByteArray& lower = br[s + r];
-                for (int x = 0; x < sampleWidth; ++x)
-                    sum += std::abs(int(uchar(upper[x])) - int(uchar(lower[x])));
-            }
-            if (sum / (qint64(sampleWidth) * j) < kDetectorMatchThreshold)
-                skipBest = j;
-        }
-        if (skipBest > bestOverlap) {
-            bestOverlap = skipBest;
-            bestSkip = s;
-        }
-    }
-    if (bestOverlap == 0)
-        return 0;
-    return b * double(bestSkip + bestOverlap) / double(f);
+    const double drawnLower = bottomSize.height() * width / bottomSize.width();
+    return drawnLower * hidden / lower.height();
 }
 
 QString LongImageService::stitch(const QStringList& paths, const QList<SeamMode>& seams, Layout layout) const
@@ -166,7 +94,7 @@ QString LongImageService::stitch(const QStringList& paths, const QList<SeamMode>
     for (const QSizeF& s : sizes)
         drawn.append(vertical ? s.height() * across / s.width() : s.width() * across / s.height());
 
-    // The cuts. The detector reads small samples, decoded one joint at a time.
+    // The cuts. The seam finder reads the pictures of one joint at a time.
     QList<double> cuts;
     QImage previousSample;
     for (qsizetype i = 0; i < seams.size(); ++i) {
@@ -177,8 +105,8 @@ QString LongImageService::stitch(const QStringList& paths, const QList<SeamMode>
             previousSample = QImage();
         } else if (seam.kind == SeamMode::Kind::Automatic) {
             if (previousSample.isNull())
-                previousSample = decodedDetectorSample(paths[i], sizes[i], vertical, across);
-            QImage nextSample = decodedDetectorSample(paths[i + 1], sizes[i + 1], vertical, across);
+                previousSample = decodedForSeamFinder(paths[i], sizes[i], vertical);
+            QImage nextSample = decodedForSeamFinder(paths[i + 1], sizes[i + 1], vertical);
             const QSizeF topSize = vertical ? sizes[i] : QSizeF(across, drawn[i]);
             const QSizeF bottomSize = vertical ? sizes[i + 1] : QSizeF(across, drawn[i + 1]);
             cut = automaticOverlap(previousSample, topSize, nextSample, bottomSize, across);

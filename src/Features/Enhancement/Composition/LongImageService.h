@@ -2,7 +2,6 @@
 
 #include "Core/Services/FileExportService.h"
 
-#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QSizeF>
@@ -28,7 +27,6 @@ public:
 
     static constexpr int maxAcross = 2048;
     static constexpr int maxAlong = 16384;
-    static constexpr int sampleWidth = 32;
     static constexpr int jpegQuality = 92;
 
     explicit LongImageService(FileExportService exporter) : m_exporter(std::move(exporter)) {}
@@ -47,14 +45,12 @@ public:
     // The cut of an offset seam: n clamped to 0 … the next picture's drawn length − 1 (whole).
     static double clampedOffset(int n, double nextDrawnLength);
     // Output pixels to hide at a joint: the repeated rows (and any differing leading rows of the
-    // lower picture) found between the end of `top` and the start of `bottom`; 0 when nothing
-    // is found. `topSize` and `bottomSize` are the pictures' sizes (the pixels may be smaller,
-    // already scaled); `width` is the output size across.
+    // lower picture, such as a status bar) found between the end of `top` and the start of
+    // `bottom` by ScrollOverlapFinder; 0 when nothing is found or no position is clearly best.
+    // `topSize` and `bottomSize` are the pictures' sizes (the pixels may be smaller, already
+    // scaled); `width` is the output size across.
     static double automaticOverlap(const QImage& top, const QSizeF& topSize, const QImage& bottom,
                                    const QSizeF& bottomSize, int width);
-    // `height` rows of `width` grey values (unweighted mean of the three colours) of the whole
-    // picture stretched to that size; empty for a null picture or a zero size.
-    static QList<QByteArray> grayscaleRows(const QImage& image, int width, int height);
 
 private:
     FileExportService m_exporter;

@@ -1,7 +1,9 @@
 #include "Features/Enhancement/Composition/LongImageService.h"
 
 #include "Core/Services/ProcessingError.h"
+#include "Features/Enhancement/Composition/ScrollingPageFixture.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -11,6 +13,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
 
 namespace {
 
@@ -44,6 +49,32 @@ QImage statusBarShot(const QImage& source, int from, int rows)
     painter.fillRect(10, 20, 120, 20, QColor(20, 20, 20));
     painter.drawImage(QPoint(0, kStatusBarRows), source.copy(0, from, kShotWidth, rows));
     return shot;
+}
+
+// The picture as a JPEG of that quality shows it.
+QImage throughJpeg(const QImage& image, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", quality);
+    return QImage::fromData(bytes, "JPEG");
+}
+
+// Rows of `result` that show the page row above or below their own better than their own: a
+// lost or repeated row moves every text row after it by one. JPEG, twice (a shared screenshot,
+// then the long image), leaves rows in place a little apart from the original, and rows of a
+// blank stretch fit anywhere: neither counts.
+int rowsOutOfPlace(const QImage& result, const QImage& expected)
+{
+    using ScrollingPageFixture::rowDifference;
+    int off = 0;
+    for (int y = 1; y + 1 < expected.height(); ++y) {
+        const double own = rowDifference(result, y, expected, y);
+        const double neighbour = std::min(rowDifference(result, y, expected, y - 1), rowDifference(result, y, expected, y + 1));
+        off += own > 3.0 && own > neighbour + 1.0;
+    }
+    return off;
 }
 
 bool stripPixelClose(QRgb a, QRgb b, int tolerance = 24)
@@ -192,6 +223,123 @@ TEST_F(LongImageServiceTest, RefusesBadInputNamingTheFile)
     // One such strip alone is fine.
     EXPECT_EQ(sizeOf(service().stitch({thread}, {}, Layout::Vertical)), QSize(1, 5000));
     EXPECT_TRUE(QDir(m_dir.filePath(QStringLiteral("out"))).entryList(QDir::Files).size() == 1);
+}
+
+// Screenshots of a text document and of a photo feed, cut at several overlaps with and without
+// the status bar, some passed on as JPEG: every joint hides exactly the bar and the shared rows,
+// in output pixels.
+TEST_F(LongImageServiceTest, FindsTheExactSeamBetweenScreenshotsOfTextAndPhotos)
+{
+    using namespace ScrollingPageFixture;
+    struct Row {
+        const char* page;
+        Cut cut;
+        int jpegQuality = 0; // 0: as drawn
+    };
+    const QList<Row> rows{
+        {"text", {4, 320, true}},      {"text", {4, 1220, true}},  {"text", {4, 480, true}},
+        {"text", {4, 160, true}},      {"text", {4, 320, false}},  {"text", {4, 1220, false}},
+        {"text", {4, 700, false}},     {"text", {4, 1800, true}, 75}, {"text", {4, 320, false}, 92},
+        {"photo", {4, 320, true}},     {"photo", {4, 1220, true}}, {"photo", {4, 560, false}},
+        {"photo", {4, 160, true}, 92},
+    };
+    int tallest = 0;
+    for (const Row& row : rows)
+        tallest = std::max(tallest, row.cut.pageHeight());
+    const QImage text = textPage(tallest);
+    const QImage photos = photoPage(tallest);
+    ASSERT_FALSE(photos.isNull()) << "a photograph of " << feedPhotoPaths().join(QStringLiteral(", ")).toStdString()
+                                  << " cannot be read (scripts/install-deps.sh installs mate-backgrounds)";
+    int exact = 0;
+    int joints = 0;
+    std::ostringstream wrong;
+    for (const Row& row : rows) {
+        QList<QImage> shots = screenshots(QLatin1String(row.page) == QLatin1String("text") ? text : photos, row.cut);
+        if (row.jpegQuality)
+            for (QImage& shot : shots)
+                shot = throughJpeg(shot, row.jpegQuality);
+        for (int i = 0; i + 1 < shots.size(); ++i, ++joints) {
+            const double cut = LongImageService::automaticOverlap(shots[i], shots[i].size(), shots[i + 1],
+                                                                  shots[i + 1].size(), pageWidth);
+            if (cut == row.cut.seamCut())
+                ++exact;
+            else
+                wrong << row.page << (row.jpegQuality ? " as JPEG" : "") << " overlap " << row.cut.overlap << (row.cut.withStatusBar ? " with bar" : "")
+                      << ", joint " << i + 1 << ": " << cut << " for " << row.cut.seamCut() << "\n";
+        }
+    }
+    EXPECT_EQ(exact, joints) << wrong.str();
+}
+
+// The whole run on screenshots saved as a phone saves them (PNG) and as a chat passes them on
+// (JPEG), top to bottom and left to right: the long image is the page, each row once.
+TEST_F(LongImageServiceTest, StitchedScreenshotsShowEveryPageRowOnce)
+{
+    using namespace ScrollingPageFixture;
+    struct Row {
+        const char* page;
+        Cut cut;
+        const char* suffix;
+        Layout layout;
+    };
+    const QList<Row> rows{
+        {"text", {4, 320, true}, "png", Layout::Vertical},
+        {"photo", {3, 1220, true}, "jpg", Layout::Vertical},
+        {"text", {3, 480, false}, "jpg", Layout::Horizontal},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.page) + " " + row.suffix + " overlap " + std::to_string(row.cut.overlap));
+        const bool text = QLatin1String(row.page) == QLatin1String("text");
+        const QImage page = text ? textPage(row.cut.pageHeight()) : photoPage(row.cut.pageHeight());
+        ASSERT_FALSE(page.isNull());
+        const bool across = row.layout == Layout::Horizontal;
+        QStringList paths;
+        const QList<QImage> shots = screenshots(page, row.cut);
+        for (qsizetype i = 0; i < shots.size(); ++i) {
+            // Left to right: the page's top turned to the left edge.
+            const QImage shot = across ? shots[i].transformed(QTransform().rotate(-90)) : shots[i];
+            paths << save(QStringLiteral("%1-%2.%3").arg(QLatin1String(row.page)).arg(i).arg(QLatin1String(row.suffix)), shot);
+        }
+        const QList<Seam> seams(paths.size() - 1, Seam::automatic());
+        QImage result(service().stitch(paths, seams, row.layout));
+        if (across)
+            result = result.transformed(QTransform().rotate(90));
+        result = result.convertToFormat(QImage::Format_RGB32);
+        const QImage expected = expectedStitch(page, row.cut);
+        ASSERT_EQ(result.size(), expected.size());
+        EXPECT_EQ(rowsOutOfPlace(result, expected), 0);
+        // The measure sees one row lost in the middle (and the last one doubled to keep the size).
+        QImage shifted = expected.copy();
+        for (int y = expected.height() / 2; y + 1 < expected.height(); ++y)
+            std::memcpy(shifted.scanLine(y), expected.constScanLine(y + 1), size_t(expected.bytesPerLine()));
+        EXPECT_GT(rowsOutOfPlace(shifted, expected), 100);
+    }
+}
+
+// A page that repeats itself (one block over and over) gives several seams that fit equally well,
+// and two unrelated photographs give none: both shots stay whole there, nothing guessed.
+TEST_F(LongImageServiceTest, KeepsBothShotsWholeWhereNoSeamIsClearlyBest)
+{
+    using namespace ScrollingPageFixture;
+    const Cut cut{2, 320, true};
+    const QImage block = textPage(400, 5);
+    QImage repeating(pageWidth, cut.pageHeight(), QImage::Format_RGB32);
+    {
+        QPainter painter(&repeating);
+        for (int y = 0; y < repeating.height(); y += block.height())
+            painter.drawImage(0, y, block);
+    }
+    const QList<QImage> shots = screenshots(repeating, cut);
+    EXPECT_EQ(LongImageService::automaticOverlap(shots[0], shots[0].size(), shots[1], shots[1].size(), pageWidth), 0.0);
+    const QString first = save(QStringLiteral("repeat-0.png"), shots[0]);
+    const QString second = save(QStringLiteral("repeat-1.png"), shots[1]);
+    EXPECT_EQ(sizeOf(service().stitch({first, second}, {Seam::automatic()}, Layout::Vertical)),
+              QSize(pageWidth, 2 * shotHeight));
+
+    const QImage meadow = QImage(feedPhotoPaths()[0]).scaledToWidth(pageWidth, Qt::SmoothTransformation);
+    const QImage flower = QImage(feedPhotoPaths()[2]).scaledToWidth(pageWidth, Qt::SmoothTransformation);
+    ASSERT_FALSE(meadow.isNull() || flower.isNull());
+    EXPECT_EQ(LongImageService::automaticOverlap(meadow, meadow.size(), flower, flower.size(), pageWidth), 0.0);
 }
 
 } // namespace
