@@ -29,10 +29,12 @@ public:
     static QString joiningDigitGroups(const QString& line);
 
     // The text a recognised line is searched as: its words joined by one space, or by two where
-    // the gap between them is wider than `wideGap` times the lower word's height, both measured in
+    // the gap between them is wider than `wideGap` times the taller word's height, both measured in
     // pixels of a picture of `pictureSize`; the line's own text when it has no words.
     static QString spacedText(const RecognizedTextLine& line, const QSize& pictureSize);
-    static constexpr double wideGap = 1.0;
+    // Between two numbers, a blank with the glyphs' side bearings is at most about as wide as a
+    // digit is high, even in a monospaced font; columns an em apart are a third wider.
+    static constexpr double wideGap = 1.25;
 
     // What is searched for in the joined line.
     static const QRegularExpression& pattern();
