@@ -163,22 +163,25 @@ Shot receiptShot()
         shot.text(QString::fromUtf8(r.right), r.role, body, QPointF(1000, y), Qt::black, true);
         y += 120;
     }
-    // Figures in columns a little over a blank apart: the recogniser writes each gap as one space,
-    // and joined they would make a mobile and a card number; a person sees prices and counts.
+    // Figures in columns one and 1.25 em apart, in the receipt's font and in a proportional one:
+    // the recogniser writes each gap as one space, and joined the figures would make a mobile and
+    // a card number; a person sees prices and counts.
     const QList<QStringList> columns{
         {QStringLiteral("12"), QStringLiteral("15"), QStringLiteral("18"), QStringLiteral("22"), QStringLiteral("25"),
          QStringLiteral("30")},
         {QStringLiteral("1500"), QStringLiteral("2400"), QStringLiteral("3100"), QStringLiteral("4800")}};
-    for (const QFont& ff : {body, shotFont(kSans, 40)})
-    for (const QStringList& figures : columns)
-        for (const double gap : {38.0, 48.0}) {
-            double x = 80;
-            for (const QString& figure : figures) {
-                shot.text(figure, ShotRole::decoy, ff, QPointF(x, y));
-                x += QFontMetricsF(ff).horizontalAdvance(figure) + gap;
+    for (const QFont& font : {body, shotFont(kSans, 40)}) {
+        for (const QStringList& figures : columns) {
+            for (const double ems : {1.0, 1.25}) {
+                double x = 80;
+                for (const QString& figure : figures) {
+                    shot.text(figure, ShotRole::decoy, font, QPointF(x, y));
+                    x += QFontMetricsF(font).horizontalAdvance(figure) + ems * font.pixelSize();
+                }
+                y += 100;
             }
-            y += 100;
         }
+    }
     shot.text(QStringLiteral("谢谢惠顾 Thank you!"), ShotRole::decoy, body, QPointF(300, y + 60));
     return shot.finish();
 }
