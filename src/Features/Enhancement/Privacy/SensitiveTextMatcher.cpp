@@ -33,7 +33,7 @@ const QRegularExpression& SensitiveTextMatcher::pattern()
                        R"(|[\x{00A5}\x{FFE5}$]\s*\d+(?:[.,]\d+)?)"           // amount after its sign
                        R"(|[Y#\x{534A}]\s?(?:\d{1,3}(?:,\d{3})+(?:\.\d\d)?|\d+\.\d\d)(?![\d.,]))" // misread sign
                        R"(|(?<![\d.,])\d{1,3}(?:,\d{3})+\.\d\d(?![\d.,]))"   // amount whose sign was lost
-                       R"(|\d\s*[\x{4E07}\x{4EBF}]?\s*\x{5143}(?![\x{65E6}\x{5BB5}\x{7D20}]))" // amount in yuan
+                       R"(|\d\s*(?:[\x{4E07}\x{4EBF}]\s*)?\x{5143}(?![\x{65E6}\x{5BB5}\x{7D20}]))" // amount in yuan
                        R"(|(?<![A-Za-z])(?:RMB|CNY)\s*\d|\d\s*(?:RMB|CNY)(?![A-Za-z]))"),  // amount with its code
         QRegularExpression::UseUnicodePropertiesOption);
     return sensitive;
