@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 
 // Phone screenshots drawn with real fonts at 1080 pixels across (a chat, a receipt and a form, in
@@ -18,7 +19,7 @@ namespace {
 
 enum class ShotRole {
     cover, // what a person covers: under boxes to the last few antialiased pixels
-    decoy, // looks like a number or an amount but is none: left bare
+    decoy, // nothing to cover, mostly look-alikes (dates, times, versions, figures): left bare
     label, // beside a covered text on its line; may go either way
 };
 
