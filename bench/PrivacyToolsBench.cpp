@@ -8,6 +8,8 @@
 //       -annotate (one per copy, the same font, size, turn and colour) and save it at quality 90
 //   --detect=FILE --detector=text|faces|codes the detector on the decoded picture (decode not timed)
 //   --redact=FILE --out=FOLDER --boxes=N       an export of FILE with N blurred boxes
+//   --match=N                                  the sensitive-text matcher over N recognised lines
+//       (with their words), as detection searches every line of a screenshot
 //   --stall=FILE                               the longest GUI-thread event while a slider of the
 //       watermark screen and a box of the redaction screen are dragged over FILE
 // Given no arguments, runs a small default case in a scratch folder.
@@ -24,6 +26,7 @@
 #include "Features/Enhancement/Privacy/PrivacyRedactionService.h"
 #include "Features/Enhancement/Privacy/PrivacyRedactionView.h"
 #include "Features/Enhancement/Privacy/RedactionCanvas.h"
+#include "Features/Enhancement/Privacy/SensitiveTextMatcher.h"
 #include "Support/DrawnFace.h"
 
 #include <QDir>
@@ -153,6 +156,39 @@ int detectBench(const QString& file, const QString& detector)
     return 0;
 }
 
+int matchBench(int count)
+{
+    // Lines a screenshot gives: chat, receipt rows, columns of figures, dates; half of them hold
+    // something to cover.
+    const QStringList texts{QStringLiteral("房租 Y3,280.50 已付"), QStringLiteral("明天下午 3 点在 2 号门见"),
+                            QStringLiteral("我的手机 139 0000 1111"), QStringLiteral("2024-05-06 13:45:10"),
+                            QStringLiteral("Card 6222 0000 1111 2222"), QStringLiteral("12 15 18 22 25 30"),
+                            QStringLiteral("Mail zhang.wei@example.com"), QStringLiteral("版本 V2.4.1 已更新")};
+    const QSize picture(1080, 2340);
+    QList<RecognizedTextLine> lines;
+    for (const QString& text : texts) {
+        RecognizedTextLine line;
+        line.text = text;
+        double x = 40;
+        for (const QString& word : text.split(QLatin1Char(' '))) {
+            const double width = 24.0 * word.size();
+            line.words.append({word, QRectF(x / 1080, 0.1, width / 1080, 30.0 / 2340)});
+            x += width + 12;
+        }
+        lines.append(line);
+    }
+    SensitiveTextMatcher::matches(lines.first(), picture); // the patterns are compiled on first use
+    QElapsedTimer clock;
+    clock.start();
+    int found = 0;
+    for (int i = 0; i < count; ++i)
+        found += SensitiveTextMatcher::matches(lines[i % lines.size()], picture);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    std::printf("tolvane sensitive-text matcher, %d lines (%d to cover): %.1f ms, %.2f us a line\n", count, found, ms,
+                ms * 1000 / std::max(count, 1));
+    return 0;
+}
+
 int redactBench(const QString& file, const QString& out, int boxes)
 {
     QList<RedactionCandidate> candidates;
@@ -254,6 +290,7 @@ int main(int argc, char** argv)
             {{"self", "--detect={}/shot.png", "--detector=codes"}},
             {{"self", "--redact={}/a.jpg", "--out={}/out", "--boxes=20"}},
             {{"self", "--stall={}/a.jpg"}},
+            {{"self", "--match=100000"}},
         });
     BenchTimedApplication app(argc, argv);
     SharedImageProcessingContext::installImageAllocationLimit();
@@ -271,6 +308,8 @@ int main(int argc, char** argv)
             return detectBench(file, benchOption(argc, argv, "--detector"));
         if (const QString file = benchOption(argc, argv, "--redact"); !file.isEmpty())
             return redactBench(file, benchOption(argc, argv, "--out"), std::max(1, benchOption(argc, argv, "--boxes").toInt()));
+        if (const QString count = benchOption(argc, argv, "--match"); !count.isEmpty())
+            return matchBench(std::clamp(count.toInt(), 1, 100'000'000));
         if (const QString file = benchOption(argc, argv, "--stall"); !file.isEmpty())
             return stallBench(file);
     } catch (const std::exception& e) {

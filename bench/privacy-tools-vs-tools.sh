@@ -50,6 +50,7 @@ for pic in "$work/shot.png" "$work/photos/p00.jpg"; do
   /usr/bin/time -f "%e %M" -o "$work/t" /usr/bin/zbarimg -q "$pic" >/dev/null 2>&1 || true
   read -r s kb < <(tail -n 1 "$work/t"); echo "   zbarimg on $(basename "$pic"): $(ms "$s") ms, peak $((kb / 1024)) MiB"
 done
+"$bench" --match=100000 | sed 's/^/   /'
 
 echo "== redaction export: 48 MP, 20 blurred boxes"
 /usr/bin/time -f "%e %M" -o "$work/t" "$bench" --redact="$work/48mp.jpg" --out="$work/out" --boxes=20 | sed 's/^/   /'

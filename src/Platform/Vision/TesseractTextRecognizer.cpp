@@ -185,6 +185,15 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image
         found.text = text;
         found.boundingBox = QRectF(left / width, top / height, (right - left) / width, (bottom - top) / height);
         found.confidence = std::clamp(double(line->Confidence(tesseract::RIL_TEXTLINE)) / 100.0, 0.0, 1.0);
+        // The words, walked to the line's last one; the next step of the line loop goes on from there.
+        do {
+            const std::unique_ptr<char[]> word(line->GetUTF8Text(tesseract::RIL_WORD));
+            const QString wordText = word ? QString::fromUtf8(word.get()).trimmed() : QString();
+            if (!wordText.isEmpty() && line->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom))
+                found.words.append({wordText, QRectF(left / width, top / height, (right - left) / width,
+                                                     (bottom - top) / height)});
+        } while (!line->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD) &&
+                 line->Next(tesseract::RIL_WORD));
         lines.append(found);
     } while (line->Next(tesseract::RIL_TEXTLINE));
     return lines;

@@ -10,6 +10,12 @@
 
 #include <stdexcept>
 
+// One word of a recognised line, as the recogniser separated it.
+struct RecognizedWord {
+    QString text;
+    QRectF boundingBox; // normalised as the line's box, origin at the top left
+};
+
 // One line of recognised text.
 struct RecognizedTextLine {
     // The line as read, without leading or trailing blanks and without a space between two Han
@@ -19,6 +25,9 @@ struct RecognizedTextLine {
     QRectF boundingBox;
     // How sure the recogniser is of the line, 0…1.
     double confidence = 0;
+    // Its words in reading order with their boxes, where the recogniser reports them (Tesseract
+    // does): the line's text writes every gap between words as one space, however wide.
+    QList<RecognizedWord> words = {};
 };
 
 // The settings of one recognition.

@@ -95,7 +95,24 @@ TEST(TesseractTextRecognizerTest, AChineseAndEnglishPageReadsBackInLineOrder)
             EXPECT_LT(line.boundingBox.left(), 0.09);
             EXPECT_GT(line.confidence, 0.5);
             EXPECT_LE(line.confidence, 1.0);
+            // Its words spell the line.
+            QStringList words;
+            for (const RecognizedWord& word : line.words)
+                words << word.text;
+            EXPECT_EQ(TesseractTextRecognizer::joiningHanCharacters(words.join(QLatin1Char(' '))), line.text);
         }
+        // Latin words stand left to right inside their line's box (Tesseract's boxes of Han words
+        // are rougher: the first may span the line).
+        for (const int latinLine : {0, 2}) {
+            double previousRight = -1;
+            for (const RecognizedWord& word : lines[latinLine].words) {
+                EXPECT_TRUE(lines[latinLine].boundingBox.adjusted(-1e-9, -1e-9, 1e-9, 1e-9).contains(word.boundingBox))
+                    << word.text.toStdString();
+                EXPECT_GT(word.boundingBox.left(), previousRight) << word.text.toStdString();
+                previousRight = word.boundingBox.right();
+            }
+        }
+        EXPECT_EQ(lines[2].words.size(), 3);
     }
     // Nothing to read: no lines; no picture: no lines.
     QImage blank(300, 200, QImage::Format_RGB32);

@@ -5,6 +5,7 @@
 #include "Core/Services/ImageMosaic.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/PhotoFaceDetector.h"
+#include "Features/Enhancement/Privacy/SensitiveTextMatcher.h"
 #include "Platform/Vision/BarcodeReader.h"
 #include "Platform/Vision/TesseractTextRecognizer.h"
 
@@ -81,15 +82,7 @@ RedactionDetectors RedactionDetectors::standard()
 
 PrivacyRedactionService::PrivacyRedactionService(FileExportService exporter) : m_exporter(std::move(exporter)) {}
 
-const QRegularExpression& PrivacyRedactionService::sensitivePattern()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("(1\\d{10}|\\d{17}[0-9Xx]|[\\w.+-]+@[\\w.-]+|\\b\\d{16,19}\\b|[\u00A5\uFFE5$]\\s*\\d+([.,]\\d+)?)"),
-        QRegularExpression::UseUnicodePropertiesOption);
-    return pattern;
-}
-
-bool PrivacyRedactionService::isSensitive(const QString& line) { return sensitivePattern().match(line).hasMatch(); }
+bool PrivacyRedactionService::isSensitive(const QString& line) { return SensitiveTextMatcher::matches(line); }
 
 RedactionDetection PrivacyRedactionService::detect(const QImage& image, const RedactionDetectors& detectors)
 {
@@ -100,7 +93,7 @@ RedactionDetection PrivacyRedactionService::detect(const QImage& image, const Re
     try {
         if (detectors.textLines) {
             for (const RecognizedTextLine& line : detectors.textLines(image)) {
-                if (isSensitive(line.text))
+                if (SensitiveTextMatcher::matches(line, image.size()))
                     texts.append({QUuid::createUuid(), line.boundingBox, RedactionKind::text, false});
             }
         }

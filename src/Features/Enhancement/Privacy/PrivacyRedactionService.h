@@ -8,7 +8,6 @@
 #include <QList>
 #include <QRect>
 #include <QRectF>
-#include <QRegularExpression>
 #include <QSize>
 #include <QString>
 
@@ -47,8 +46,7 @@ public:
     explicit PrivacyRedactionService(FileExportService exporter);
 
     // A mobile number, an identity number, an e-mail address, a card number or a money amount,
-    // anywhere in a line (digits of every script count).
-    static const QRegularExpression& sensitivePattern();
+    // anywhere in a line (SensitiveTextMatcher).
     static bool isSensitive(const QString& line);
 
     // The candidates of an upright picture.

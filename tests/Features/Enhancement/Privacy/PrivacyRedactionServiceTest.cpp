@@ -61,7 +61,7 @@ TEST(PrivacyRedactionPattern, FindsTheSensitiveLinesOnly)
         {"总计 ￥30", true},
         {"price $5", true},
         {"卡号 6222021234567890123", true},
-        {"card 6222 0212 3456 7890", false}, // grouped digits are no run
+        {"card 6222 0212 3456 7890", true}, // digits in groups are one number
         {"卡号 ６２２２０２１２３４５６７８９０１２３", true}, // full-width digits are digits
         {"1３８１２３４５６７８", true},
         {"code 4321", false},
