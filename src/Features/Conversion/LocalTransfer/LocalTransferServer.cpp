@@ -2,13 +2,29 @@
 
 #include "Features/Conversion/LocalTransfer/LocalTransferAnswers.h"
 #include "Features/Conversion/LocalTransfer/LocalTransferConnection.h"
+#include "Features/Conversion/LocalTransfer/LocalTransferRun.h"
 
-#include <QHostAddress>
 #include <QTcpServer>
-#include <QTcpSocket>
 
 #include <cstring>
-#include <sys/statvfs.h>
+#include <functional>
+#include <sys/socket.h>
+#include <unistd.h>
+
+// Hands over accepted descriptors as they are: the connections speak to the socket themselves.
+class LocalTransferListener : public QTcpServer {
+public:
+    LocalTransferListener(std::function<void(int)> accepted, QObject* parent)
+        : QTcpServer(parent), m_accepted(std::move(accepted))
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override { m_accepted(int(descriptor)); }
+
+private:
+    std::function<void(int)> m_accepted;
+};
 
 LocalTransferServer::LocalTransferServer(QString shareBoxPath, LocalTransferLimits limits, QObject* parent)
     : QObject(parent), m_shareBoxPath(std::move(shareBoxPath)), m_limits(limits)
@@ -25,13 +41,12 @@ LocalTransferServer::~LocalTransferServer()
 void LocalTransferServer::listen(quint64 generation, const QString& address, quint16 port, const QByteArray& token)
 {
     close();
-    m_shareBox = DirectoryHandle::open(m_shareBoxPath);
-    if (!m_shareBox.isOpen()) {
-        emit listening(generation, false, 0, QString::fromLocal8Bit(strerror(m_shareBox.error())));
+    DirectoryHandle shareBox = DirectoryHandle::open(m_shareBoxPath);
+    if (!shareBox.isOpen()) {
+        emit listening(generation, false, 0, QString::fromLocal8Bit(strerror(shareBox.error())));
         return;
     }
-    m_listener = new QTcpServer(this);
-    m_listener->setMaxPendingConnections(m_limits.maxConnections);
+    m_listener = new LocalTransferListener([this](int descriptor) { accept(descriptor); }, this);
     if (!m_listener->listen(QHostAddress(address), port)) {
         const QString error = m_listener->errorString();
         delete m_listener;
@@ -40,10 +55,10 @@ void LocalTransferServer::listen(quint64 generation, const QString& address, qui
         return;
     }
     const quint16 bound = m_listener->serverPort();
-    m_access.host = address + u':' + QString::number(bound);
-    m_access.token = token;
-    m_quotaUsed = 0;
-    connect(m_listener, &QTcpServer::newConnection, this, &LocalTransferServer::accept);
+    LocalTransferRequestReader::Access access;
+    access.host = address + u':' + QString::number(bound);
+    access.token = token;
+    m_run = std::make_shared<LocalTransferRun>(std::move(shareBox), access, m_limits);
     emit listening(generation, true, bound, {});
 }
 
@@ -54,41 +69,29 @@ void LocalTransferServer::close()
     m_listener->close();
     delete m_listener;
     m_listener = nullptr;
+    m_run.reset();
 }
 
-void LocalTransferServer::accept()
+void LocalTransferServer::accept(int descriptor)
 {
-    while (m_listener && m_listener->hasPendingConnections()) {
-        QTcpSocket* socket = m_listener->nextPendingConnection();
-        if (m_connections >= m_limits.maxConnections) {
-            // Told plainly instead of left waiting in the queue.
-            socket->write(LocalTransferAnswers::busy());
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            socket->disconnectFromHost();
-            continue;
-        }
-        ++m_connections;
-        new LocalTransferConnection(socket, this);
+    if (!m_run || m_connections >= m_limits.maxConnections) {
+        // Told plainly instead of left waiting.
+        const QByteArray busy = LocalTransferAnswers::busy();
+        (void)::send(descriptor, busy.constData(), size_t(busy.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::shutdown(descriptor, SHUT_WR);
+        ::close(descriptor);
+        return;
     }
+    ++m_connections;
+    sockaddr_storage address {};
+    socklen_t length = sizeof address;
+    QHostAddress peer;
+    if (::getpeername(descriptor, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        peer = QHostAddress(reinterpret_cast<const sockaddr*>(&address));
+    new LocalTransferConnection(descriptor, peer, m_run, this, this);
 }
 
-bool LocalTransferServer::reserveUpload(qint64 bytes)
+void LocalTransferServer::releaseSlot(const QHostAddress&)
 {
-    if (bytes > m_limits.maxFileBytes || bytes > m_limits.quotaBytesPerRun - m_quotaUsed - m_inFlight)
-        return false;
-    struct statvfs disk {};
-    if (::fstatvfs(m_shareBox.descriptor(), &disk) != 0)
-        return false;
-    const long double free = static_cast<long double>(disk.f_bavail) * disk.f_frsize;
-    if (static_cast<long double>(bytes) + m_inFlight + m_limits.freeSpaceReserveBytes > free)
-        return false;
-    m_inFlight += bytes;
-    return true;
-}
-
-void LocalTransferServer::releaseUpload(qint64 bytes, bool stored)
-{
-    m_inFlight -= bytes;
-    if (stored)
-        m_quotaUsed += bytes;
+    --m_connections;
 }

@@ -81,6 +81,7 @@ TEST_F(LocalTransferServerTest, PageAndDownloadsServeOnlyVisibleRegularFiles)
     writeFile(QStringLiteral("a&b <c>.txt"), "hello");
     writeFile(QStringLiteral("empty.bin"), {});
     writeFile(QStringLiteral(".hidden"), "secret");
+    writeFile(QStringLiteral("  "), "blank"); // would be a row without a name
     QDir(m_box.path()).mkdir(QStringLiteral("folder"));
     QTemporaryDir outside;
     QFile(outside.filePath(QStringLiteral("secret.txt"))).open(QIODevice::WriteOnly);
@@ -96,6 +97,7 @@ TEST_F(LocalTransferServerTest, PageAndDownloadsServeOnlyVisibleRegularFiles)
     const auto page = exchange(port(), get("/"));
     EXPECT_EQ(page.status(), 200);
     EXPECT_TRUE(page.head.contains("Content-Type: text/html; charset=utf-8"));
+    EXPECT_TRUE(page.head.contains("Cache-Control: no-store\r\n")); // the page carries the token
     EXPECT_TRUE(page.closed);
     EXPECT_TRUE(page.body.contains("a&amp;b &lt;c&gt;.txt"));
     EXPECT_TRUE(page.body.contains("empty.bin"));
@@ -108,6 +110,7 @@ TEST_F(LocalTransferServerTest, PageAndDownloadsServeOnlyVisibleRegularFiles)
     const auto file = exchange(port(), get("/download?name=a%26b%20%3Cc%3E.txt"));
     EXPECT_EQ(file.status(), 200);
     EXPECT_EQ(file.body, QByteArray("hello"));
+    EXPECT_TRUE(file.head.contains("Cache-Control: no-store\r\n"));
     EXPECT_TRUE(file.head.contains("Content-Disposition: attachment; filename*=UTF-8''a%26b%20%3Cc%3E%2Etxt"));
     const auto empty = exchange(port(), get("/download?name=empty.bin"));
     EXPECT_EQ(empty.status(), 200);
@@ -168,7 +171,7 @@ TEST_F(LocalTransferServerTest, UploadsLandUnderFreeNamesAndLeaveNothingBehindOn
 
     const QStringList before = entries();
     const QByteArray good = multipart("bad.txt", "data");
-    for (const QByteArray& body : {multipart("", "x"), multipart(".hidden", "x"), multipart("../x", "x"),
+    for (const QByteArray& body : {multipart("", "x"), multipart("   ", "x"), multipart(".hidden", "x"), multipart("../x", "x"),
                                    QByteArray("junk") + good, good.left(good.size() - 2)}) {
         const auto refused = exchange(port(), upload(body));
         EXPECT_EQ(refused.status(), 400);
@@ -190,6 +193,39 @@ TEST_F(LocalTransferServerTest, UploadsLandUnderFreeNamesAndLeaveNothingBehindOn
     QTest::qWait(300);
     EXPECT_EQ(entries(), before);
     EXPECT_EQ(m_service->receivedFiles().size(), 4);
+}
+
+TEST_F(LocalTransferServerTest, HalfClosedRequestsAreAnsweredAndLeaveNothing)
+{
+    startService();
+    writeFile(QStringLiteral("a.txt"), "hello");
+    const QStringList before = entries();
+    const QByteArray whole = upload(multipart("half.bin", QByteArray(300000, 'h')));
+    // The client shuts its sending side and waits for the answer.
+    const struct {
+        const char* what;
+        QByteArray sent;
+        int status;
+        QByteArray body;
+    } cases[] = {
+        {"nothing", {}, 400, "上传失败，请重试"},
+        {"part of a head", get("/").left(20), 400, "上传失败，请重试"},
+        {"a head without its blank line", get("/").chopped(2), 400, "上传失败，请重试"},
+        {"half an upload's head", whole.left(whole.indexOf("\r\n\r\n") / 2), 400, "上传失败，请重试"},
+        {"half an upload's body", whole.left(whole.size() / 2), 400, "上传失败，请重试"},
+        {"all of an upload but its closing delimiter", whole.chopped(10), 400, "上传失败，请重试"},
+        {"a whole page request", get("/"), 200, {}},
+        {"a whole download request", get("/download?name=a.txt"), 200, "hello"},
+    };
+    for (const auto& c : cases) {
+        const auto reply = exchange(port(), c.sent, false, 10000, true);
+        EXPECT_EQ(reply.status(), c.status) << c.what;
+        EXPECT_TRUE(reply.closed) << c.what;
+        if (!c.body.isEmpty())
+            EXPECT_EQ(reply.body, c.body) << c.what;
+    }
+    // No staging file stays behind; the descriptors are given back.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return entries() == before; }, 60000)) << entries().join(u' ').toStdString();
 }
 
 TEST_F(LocalTransferServerTest, LimitsRefuseBeforeAByteIsWrittenAndCloseSlowClients)
