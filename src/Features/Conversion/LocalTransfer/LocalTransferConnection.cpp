@@ -34,7 +34,7 @@ LocalTransferConnection::LocalTransferConnection(int descriptor, const QHostAddr
     : QObject(parent), m_server(server), m_run(std::move(run)), m_peer(peer), m_fd(descriptor),
       m_readNotifier(new QSocketNotifier(descriptor, QSocketNotifier::Read, this)),
       m_writeNotifier(new QSocketNotifier(descriptor, QSocketNotifier::Write, this)), m_headerDeadline(new QTimer(this)),
-      m_idle(new QTimer(this)), m_reader(m_run->access()), m_input(qsizetype(kChunkBytes), Qt::Uninitialized)
+      m_idle(new QTimer(this)), m_rateWindow(new QTimer(this)), m_reader(m_run->access()), m_input(qsizetype(kChunkBytes), Qt::Uninitialized)
 {
     ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
     m_writeNotifier->setEnabled(false);
@@ -47,8 +47,10 @@ LocalTransferConnection::LocalTransferConnection(int descriptor, const QHostAddr
             end();
     });
     connect(m_idle, &QTimer::timeout, this, &LocalTransferConnection::end);
+    connect(m_rateWindow, &QTimer::timeout, this, &LocalTransferConnection::rateWindowPassed);
     m_headerDeadline->start(m_run->limits().headerDeadlineMs);
     m_idle->start(m_run->limits().idleTimeoutMs);
+    m_rateWindow->start(m_run->limits().rateWindowMs);
 }
 
 LocalTransferConnection::~LocalTransferConnection()
@@ -73,6 +75,7 @@ void LocalTransferConnection::readable()
     for (int i = 0; i < kReadsPerWakeup && !m_ended && !m_inputEnded; ++i) {
         const ssize_t got = ::recv(m_fd, m_input.data(), size_t(m_input.size()), 0);
         if (got > 0) {
+            m_movedInWindow += got;
             received(QByteArrayView(m_input.constData(), got));
             continue;
         }
@@ -143,6 +146,7 @@ bool LocalTransferConnection::sendQueued()
     while (m_outputSent < m_output.size()) {
         const ssize_t sent = ::send(m_fd, m_output.constData() + m_outputSent, size_t(m_output.size() - m_outputSent), flags);
         if (sent > 0) {
+            m_movedInWindow += sent;
             m_outputSent += sent;
             continue;
         }
@@ -173,6 +177,7 @@ bool LocalTransferConnection::sendDownload()
         }
         const ssize_t sent = ::sendfile(m_fd, m_downloadFd, nullptr, size_t(std::min(m_downloadRemaining, budget)));
         if (sent > 0) {
+            m_movedInWindow += sent;
             m_downloadRemaining -= sent;
             budget -= sent;
             continue;
@@ -395,6 +400,7 @@ void LocalTransferConnection::endAfterAnswer()
     // An answered connection no longer counts against the limit: it only closes.
     releaseSlot();
     m_headerDeadline->stop();
+    m_rateWindow->stop();
     ::shutdown(m_fd, SHUT_WR);
     if (m_inputEnded) {
         end();
@@ -407,6 +413,16 @@ void LocalTransferConnection::endAfterAnswer()
     readable();
 }
 
+void LocalTransferConnection::rateWindowPassed()
+{
+    // A request that moves less than the minimum rate gives its slot back, however steadily
+    // it trickles: a byte now and then never ends a plain idle time.
+    const LocalTransferLimits& limits = m_run->limits();
+    if (m_phase != Phase::lingering && m_movedInWindow * 1000 < limits.minBytesPerSecond * limits.rateWindowMs)
+        end();
+    m_movedInWindow = 0;
+}
+
 void LocalTransferConnection::end()
 {
     if (m_ended)
@@ -416,6 +432,7 @@ void LocalTransferConnection::end()
     m_writeNotifier->setEnabled(false);
     m_idle->stop();
     m_headerDeadline->stop();
+    m_rateWindow->stop();
     deleteLater();
 }
 

@@ -52,6 +52,7 @@ private:
     // Sends a whole answer; the connection ends once it has left.
     void answer(const QByteArray& bytes);
     void endAfterAnswer();
+    void rateWindowPassed();
     void end();
     void removeStaging();
     void releaseSlot();
@@ -64,6 +65,8 @@ private:
     QSocketNotifier* m_writeNotifier;
     QTimer* m_headerDeadline;
     QTimer* m_idle;
+    QTimer* m_rateWindow;
+    qint64 m_movedInWindow = 0; // bytes read or sent since the window began
     Phase m_phase = Phase::head;
     LocalTransferRequestReader m_reader;
     QByteArray m_input;  // one chunk, reused for every read

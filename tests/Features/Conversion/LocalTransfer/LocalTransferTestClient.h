@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QHostAddress>
 #include <QTcpSocket>
 
 #include <optional>
@@ -54,11 +55,14 @@ inline Reply readReply(QTcpSocket& socket, bool digestBody = false, int deadline
 }
 
 // Sends `request` and reads the answer; `halfClose` shuts the sending side once it is out,
-// as a client does that has nothing more to say.
+// as a client does that has nothing more to say. `source` is the loopback address to send from
+// (another device, as the server sees it).
 inline Reply exchange(quint16 port, const QByteArray& request, bool digestBody = false, int deadlineMs = 10000,
-                      bool halfClose = false)
+                      bool halfClose = false, const QString& source = {})
 {
     QTcpSocket socket;
+    if (!source.isEmpty())
+        socket.bind(QHostAddress(source), 0);
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);
     if (!socket.waitForConnected(deadlineMs))
         return {};
