@@ -1,15 +1,26 @@
 #!/usr/bin/env bash
-# The LAN transfer server beside python3's http.server and nginx on 127.0.0.1, one run each:
-#   - one file (default 2048 MiB) downloaded by curl from each (MB/s, SHA-256 equal);
-#   - the same file uploaded with curl -F (the page's multipart form) to ours beside curl -T
-#     (PUT, WebDAV) to nginx (MB/s, SHA-256 equal);
-#   - 20 concurrent curl clients × 10 page requests against ours;
-#   - our server's peak resident memory over the whole run.
-#   usage: bench/lan-transfer-vs-servers.sh [MiB (2048)] [build (build)]
+# The LAN transfer server beside nginx (and python3's http.server for one download) on
+# loopback, each a whole server process serving curl clients, in interleaved rounds (ours, nginx,
+# ours, nginx …):
+#   - one file (default 2048 MiB) downloaded by one curl (SHA-256 equal);
+#   - the same file uploaded: curl -F (the page's multipart form) to ours, curl -T (PUT) to nginx;
+#   - 20 curl clients downloading the file at once, each from its own loopback address (a device
+#     of its own, as phones on a Wi-Fi are);
+#   - 20 clients × 100 page requests (nginx serves a copy of our page as a static file; every
+#     request closes its connection, as ours always does).
+# Printed: per round wall seconds and the server process's processor seconds (user + system, all
+# its threads or worker processes), the medians, the median ratios ours / nginx, the load average
+# before and after, and our server's peak resident memory over the whole run. nginx runs as many
+# worker processes as ours has worker threads.
+#   usage: bench/lan-transfer-vs-servers.sh [MiB (2048)] [pairs (3)] [clients (20)] [build (build)]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mib="${1:-2048}"
-build="${2:-build}"
+pairs="${2:-3}"
+clients="${3:-20}"
+build="${4:-build}"
+workers=4 # LocalTransferLimits::workerThreads
+pageRequests=100
 bench="$build/bench/tolvane_local_transfer_bench"
 if [[ ! -x "$bench" ]]; then
   echo "missing $bench: configure with -DTOLVANE_BUILD_BENCH=ON and build tolvane_local_transfer_bench" >&2
@@ -18,6 +29,7 @@ fi
 for tool in curl python3 nginx; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
+((clients >= 1 && clients <= 250)) || { echo "clients: 1 to 250 (one loopback address each)" >&2; exit 1; }
 work="$(mktemp -d)"
 pids=()
 cleanup() {
@@ -26,9 +38,15 @@ cleanup() {
   exec 3>&- 2>/dev/null || true
   rm -rf "$work"
 }
-trap cleanup EXIT
+trap cleanup EXIT INT TERM
 mbps() { awk -v b="$1" -v s="$2" 'BEGIN { printf "%.0f", b / s / 1e6 }'; }
-seconds() { awk -v s="$1" -v e="$2" 'BEGIN { printf "%.2f", e - s }'; }
+now() { date +%s.%N; }
+elapsed() { awk -v s="$1" -v e="$(now)" 'BEGIN { printf "%.3f", e - s }'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ticks=$(getconf CLK_TCK)
+# Processor seconds used so far by the given processes (all their threads).
+cpuOf() { for pid in "$@"; do cat "/proc/$pid/stat"; done | awk -v t="$ticks" '{ s += $14 + $15 } END { printf "%.3f", s / t }'; }
+loadavg() { cut -d' ' -f1-3 /proc/loadavg; }
 
 mkdir -p "$work/ours" "$work/plain" "$work/nginx/root" "$work/nginx/tmp"
 head -c "$((mib * 1048576))" /dev/urandom >"$work/plain/file.bin"
@@ -36,6 +54,7 @@ bytes=$(stat -c %s "$work/plain/file.bin")
 sum=$(sha256sum "$work/plain/file.bin" | cut -d' ' -f1)
 ln "$work/plain/file.bin" "$work/ours/file.bin"
 ln "$work/plain/file.bin" "$work/nginx/root/file.bin"
+echo "load average before: $(loadavg)"
 
 # Ours, driven through a pipe: it serves until the pipe closes. Measured by /usr/bin/time.
 mkfifo "$work/ours.in"
@@ -44,7 +63,8 @@ pids+=($!)
 exec 3>"$work/ours.in"
 for _ in $(seq 100); do [[ -s "$work/ours.url" ]] && break; sleep 0.1; done
 url=$(head -1 "$work/ours.url")
-echo "ours at $url"
+ourPid=$(pgrep -P "${pids[0]}" | head -1)
+echo "ours at $url (pid $ourPid)"
 
 # Neither peer may hold our pipe open (fd 3), or ours would never see it close.
 python3 -m http.server 0 --bind 127.0.0.1 --directory "$work/plain" >"$work/python.log" 2>&1 3>&- &
@@ -55,10 +75,10 @@ pyport=$(grep -o 'port [0-9]*' "$work/python.log" | head -1 | cut -d' ' -f2)
 ngport=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 cat >"$work/nginx.conf" <<CONF
 user root;
-worker_processes 1;
+worker_processes $workers;
 pid $work/nginx.pid;
 error_log $work/nginx/error.log;
-events { worker_connections 256; }
+events { worker_connections 1024; }
 http {
   access_log off;
   client_body_temp_path $work/nginx/tmp;
@@ -74,44 +94,105 @@ http {
 CONF
 nginx -c "$work/nginx.conf" -p "$work/nginx" 3>&-
 for _ in $(seq 50); do [[ -s "$work/nginx.pid" ]] && break; sleep 0.1; done
+sleep 0.5
+ngPids=("$(cat "$work/nginx.pid")" $(pgrep -P "$(cat "$work/nginx.pid")"))
+# Our page as nginx's static file, so both send the same bytes.
+curl -sS --fail -o "$work/nginx/root/page.html" "$url"
 
-echo "== download $mib MiB with curl"
-for server in ours python nginx; do
-  case $server in
-    ours) target="${url}download?name=file.bin" ;;
-    python) target="http://127.0.0.1:$pyport/file.bin" ;;
-    nginx) target="http://127.0.0.1:$ngport/file.bin" ;;
+target() {
+  case $1 in
+    ours) echo "${url}$2" ;;
+    nginx) [[ $2 == download* ]] && echo "http://127.0.0.1:$ngport/file.bin" || echo "http://127.0.0.1:$ngport/page.html" ;;
   esac
-  start=$(date +%s.%N)
-  got=$(curl -sS --fail "$target" | sha256sum | cut -d' ' -f1)
-  end=$(date +%s.%N)
-  t=$(seconds "$start" "$end")
-  echo "$server: ${t}s, $(mbps "$bytes" "$t") MB/s, $([[ $got == "$sum" ]] && echo "SHA-256 equal" || echo "DIFFERS")"
+}
+pidsOf() { [[ $1 == ours ]] && echo "$ourPid" || echo "${ngPids[*]}"; }
+
+# One round of `kind` against `server`: appends "wall cpu" to $work/<kind>.<server>.
+round() {
+  local kind=$1 server=$2 start cpu0 ok
+  # shellcheck disable=SC2046
+  cpu0=$(cpuOf $(pidsOf "$server"))
+  start=$(now)
+  case $kind in
+    download)
+      got=$(curl -sS --fail "$(target "$server" "download?name=file.bin")" | sha256sum | cut -d' ' -f1)
+      ok=$([[ $got == "$sum" ]] && echo "SHA-256 equal" || echo "DIFFERS") ;;
+    upload)
+      if [[ $server == ours ]]; then
+        answer=$(curl -sS -H "Origin: ${url%/*/}" -F "file=@$work/plain/file.bin;filename=up.bin" "${url}upload")
+        stored="$work/ours/up.bin"
+      else
+        answer=$(curl -sS --fail -w '%{http_code}' -T "$work/plain/file.bin" "http://127.0.0.1:$ngport/up.bin")
+        stored="$work/nginx/root/up.bin"
+      fi
+      ok="answer \"$answer\", $([[ $(sha256sum "$stored" | cut -d' ' -f1) == "$sum" ]] && echo "SHA-256 equal" || echo "DIFFERS")"
+      rm -f "$stored" ;;
+    parallel)
+      local list=()
+      for c in $(seq "$clients"); do
+        curl -s -o /dev/null --interface "127.0.0.$((c + 1))" -w '%{http_code} %{size_download}\n' \
+          "$(target "$server" "download?name=file.bin")" >"$work/client.$c" 3>&- &
+        list+=($!)
+      done
+      wait "${list[@]}"
+      ok="$(cat "$work"/client.* | grep -c "^200 $bytes\$") of $clients whole" ;;
+    page)
+      local list=() outputs=()
+      for _ in $(seq "$pageRequests"); do outputs+=(-o /dev/null "$(target "$server" "")"); done
+      for c in $(seq "$clients"); do
+        curl -s -H "Connection: close" --interface "127.0.0.$((c + 1))" -w '%{http_code}\n' "${outputs[@]}" >"$work/client.$c" 3>&- &
+        list+=($!)
+      done
+      wait "${list[@]}"
+      ok="$(cat "$work"/client.* | grep -c '^200$') of $((clients * pageRequests)) answered 200" ;;
+  esac
+  local wall cpu
+  wall=$(elapsed "$start")
+  # shellcheck disable=SC2046
+  cpu=$(awk -v a="$cpu0" -v b="$(cpuOf $(pidsOf "$server"))" 'BEGIN { printf "%.3f", b - a }')
+  echo "$wall $cpu" >>"$work/$kind.$server"
+  echo "  $server: ${wall}s wall, ${cpu}s server processor, $ok"
+}
+
+summary() {
+  local kind=$1 volume=$2 ow oc nw nc
+  ow=$(cut -d' ' -f1 "$work/$kind.ours" | median)
+  oc=$(cut -d' ' -f2 "$work/$kind.ours" | median)
+  nw=$(cut -d' ' -f1 "$work/$kind.nginx" | median)
+  nc=$(cut -d' ' -f2 "$work/$kind.nginx" | median)
+  awk -v ow="$ow" -v oc="$oc" -v nw="$nw" -v nc="$nc" -v v="$volume" -v k="$kind" 'BEGIN {
+    ours = "-"; theirs = "-"; cpu = 0
+    if (v > 0) { ours = sprintf("%.0f MB/s", v / ow / 1e6); theirs = sprintf("%.0f MB/s", v / nw / 1e6) }
+    if (nc > 0) cpu = oc / nc
+    printf "%s medians: ours %.2fs (%s), nginx %.2fs (%s); ours / nginx: wall %.2f, processor %.2f", k, ow, ours, nw, theirs, ow / nw, cpu
+    if (v > 0) printf "; throughput ours / nginx %.2f", nw / ow
+    printf "\n" }'
+}
+
+start=$(now)
+curl -sS --fail "http://127.0.0.1:$pyport/file.bin" | sha256sum >/dev/null
+t=$(elapsed "$start")
+echo "== reference: python3 http.server, one $mib MiB download: ${t}s, $(mbps "$bytes" "$t") MB/s"
+
+for kind in download upload parallel page; do
+  case $kind in
+    download) echo "== one $mib MiB download with curl, $pairs pairs" ;;
+    upload) echo "== one $mib MiB upload, $pairs pairs" ;;
+    parallel) echo "== $clients parallel $mib MiB downloads, one loopback address each, $pairs pairs" ;;
+    page) echo "== $clients clients x $pageRequests page requests, $pairs pairs" ;;
+  esac
+  for ((p = 1; p <= pairs; p++)); do
+    round "$kind" ours
+    round "$kind" nginx
+  done
 done
 
-echo "== upload $mib MiB"
-start=$(date +%s.%N)
-answer=$(curl -sS -H "Origin: ${url%/*/}" -F "file=@$work/plain/file.bin;filename=up.bin" "${url}upload")
-end=$(date +%s.%N)
-t=$(seconds "$start" "$end")
-echo "ours (curl -F): ${t}s, $(mbps "$bytes" "$t") MB/s, answer \"$answer\", $([[ $(sha256sum "$work/ours/up.bin" | cut -d' ' -f1) == "$sum" ]] && echo "SHA-256 equal" || echo "DIFFERS")"
-start=$(date +%s.%N)
-curl -sS --fail -T "$work/plain/file.bin" "http://127.0.0.1:$ngport/up.bin"
-end=$(date +%s.%N)
-t=$(seconds "$start" "$end")
-echo "nginx (curl -T, PUT): ${t}s, $(mbps "$bytes" "$t") MB/s, $([[ $(sha256sum "$work/nginx/root/up.bin" | cut -d' ' -f1) == "$sum" ]] && echo "SHA-256 equal" || echo "DIFFERS")"
-
-echo "== 20 concurrent clients x 10 page requests (ours)"
-start=$(date +%s.%N)
-clients=()
-for c in $(seq 20); do
-  (for r in $(seq 10); do curl -s -o /dev/null -w '%{http_code}\n' "$url"; done) >"$work/client.$c" 3>&- &
-  clients+=($!)
-done
-wait "${clients[@]}"
-end=$(date +%s.%N)
-echo "$(cat "$work"/client.* | grep -c '^200$') of 200 answered 200 in $(seconds "$start" "$end")s (mostly the cost of starting 200 curl processes)"
-
+echo "== summary (medians of $pairs pairs)"
+summary download "$bytes"
+summary upload "$bytes"
+summary parallel "$((bytes * clients))"
+summary page 0
+echo "load average after: $(loadavg)"
 exec 3>&-
 wait "${pids[0]}" 2>/dev/null || true
 echo "our peak RSS over the run: $(grep "Maximum resident" "$work/ours.time" | awk '{ printf "%.0f MB", $6 / 1024 }')"
