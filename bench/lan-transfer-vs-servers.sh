@@ -2,7 +2,7 @@
 # The LAN transfer server beside nginx (and python3's http.server for one download) on
 # loopback, each a whole server process serving curl clients, in interleaved rounds (ours, nginx,
 # ours, nginx …):
-#   - one file (default 2048 MiB) downloaded by one curl (SHA-256 equal);
+#   - one file (default 2048 MiB) downloaded by one curl (SHA-256 equal, checked once beforehand);
 #   - the same file uploaded: curl -F (the page's multipart form) to ours, curl -T (PUT) to nginx;
 #   - 20 curl clients downloading the file at once, each from its own loopback address (a device
 #     of its own, as phones on a Wi-Fi are);
@@ -107,16 +107,24 @@ target() {
 }
 pidsOf() { [[ $1 == ours ]] && echo "$ourPid" || echo "${ngPids[*]}"; }
 
-# One round of `kind` against `server`: appends "wall cpu" to $work/<kind>.<server>.
+# One round of `kind` against `server`: appends "wall cpu" to $work/<kind>.<server>. The clock
+# stops (stopClock) when the transfer is over, before its result is checked.
 round() {
-  local kind=$1 server=$2 start cpu0 ok
+  local kind=$1 server=$2 start cpu0 ok wall cpu
   # shellcheck disable=SC2046
   cpu0=$(cpuOf $(pidsOf "$server"))
   start=$(now)
+  stopClock() {
+    wall=$(elapsed "$start")
+    # shellcheck disable=SC2046
+    cpu=$(awk -v a="$cpu0" -v b="$(cpuOf $(pidsOf "$server"))" 'BEGIN { printf "%.3f", b - a }')
+  }
   case $kind in
     download)
-      got=$(curl -sS --fail "$(target "$server" "download?name=file.bin")" | sha256sum | cut -d' ' -f1)
-      ok=$([[ $got == "$sum" ]] && echo "SHA-256 equal" || echo "DIFFERS") ;;
+      # To /dev/null, so neither a digest nor a disk sets the pace; the bytes were compared once before.
+      got=$(curl -sS --fail -o /dev/null -w '%{size_download}' "$(target "$server" "download?name=file.bin")")
+      stopClock
+      ok=$([[ $got == "$bytes" ]] && echo "whole" || echo "SHORT: $got bytes") ;;
     upload)
       if [[ $server == ours ]]; then
         answer=$(curl -sS -H "Origin: ${url%/*/}" -F "file=@$work/plain/file.bin;filename=up.bin" "${url}upload")
@@ -125,6 +133,7 @@ round() {
         answer=$(curl -sS --fail -w '%{http_code}' -T "$work/plain/file.bin" "http://127.0.0.1:$ngport/up.bin")
         stored="$work/nginx/root/up.bin"
       fi
+      stopClock
       ok="answer \"$answer\", $([[ $(sha256sum "$stored" | cut -d' ' -f1) == "$sum" ]] && echo "SHA-256 equal" || echo "DIFFERS")"
       rm -f "$stored" ;;
     parallel)
@@ -135,6 +144,7 @@ round() {
         list+=($!)
       done
       wait "${list[@]}"
+      stopClock
       ok="$(cat "$work"/client.* | grep -c "^200 $bytes\$") of $clients whole" ;;
     page)
       local list=() outputs=()
@@ -144,12 +154,9 @@ round() {
         list+=($!)
       done
       wait "${list[@]}"
+      stopClock
       ok="$(cat "$work"/client.* | grep -c '^200$') of $((clients * pageRequests)) answered 200" ;;
   esac
-  local wall cpu
-  wall=$(elapsed "$start")
-  # shellcheck disable=SC2046
-  cpu=$(awk -v a="$cpu0" -v b="$(cpuOf $(pidsOf "$server"))" 'BEGIN { printf "%.3f", b - a }')
   echo "$wall $cpu" >>"$work/$kind.$server"
   echo "  $server: ${wall}s wall, ${cpu}s server processor, $ok"
 }
@@ -169,8 +176,12 @@ summary() {
     printf "\n" }'
 }
 
+for server in ours nginx; do
+  got=$(curl -sS --fail "$(target "$server" "download?name=file.bin")" | sha256sum | cut -d' ' -f1)
+  echo "$server's download: $([[ $got == "$sum" ]] && echo "SHA-256 equal" || echo "SHA-256 DIFFERS")"
+done
 start=$(now)
-curl -sS --fail "http://127.0.0.1:$pyport/file.bin" | sha256sum >/dev/null
+curl -sS --fail -o /dev/null "http://127.0.0.1:$pyport/file.bin"
 t=$(elapsed "$start")
 echo "== reference: python3 http.server, one $mib MiB download: ${t}s, $(mbps "$bytes" "$t") MB/s"
 
