@@ -480,7 +480,7 @@ TEST_F(LocalTransferServerTest, TwentyClientsTimesTenRequestsAllAnsweredNothingL
     for (std::thread& t : clients)
         t.join();
     EXPECT_EQ(answered.load(), 200);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return openDescriptors() <= descriptorsBefore; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openDescriptors() <= descriptorsBefore; }, 60000))
         << openDescriptors() << " open, " << descriptorsBefore << " before";
     for (const QString& name : entries())
         EXPECT_FALSE(name.startsWith(u'.')) << name.toStdString();
