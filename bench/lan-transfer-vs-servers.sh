@@ -3,7 +3,9 @@
 # loopback, each a whole server process serving curl clients, in interleaved rounds (ours, nginx,
 # ours, nginx …):
 #   - one file (default 2048 MiB) downloaded by one curl (SHA-256 equal, checked once beforehand);
-#   - the same file uploaded: curl -F (the page's multipart form) to ours, curl -T (PUT) to nginx;
+#   - the same file uploaded: curl -F (the page's multipart form) to ours, curl -T (PUT) to nginx,
+#     both without "Expect: 100-continue" (a browser never sends it; ours does not answer it, so
+#     curl would wait a second before sending);
 #   - 20 curl clients downloading the file at once, each from its own loopback address (a device
 #     of its own, as phones on a Wi-Fi are);
 #   - 20 clients × 100 page requests (nginx serves a copy of our page as a static file; every
@@ -11,21 +13,22 @@
 # Printed: per round wall seconds and the server process's processor seconds (user + system, all
 # its threads or worker processes), the medians, the median ratios ours / nginx, the load average
 # before and after, and our server's peak resident memory over the whole run. nginx runs as many
-# worker processes as ours has worker threads.
-#   usage: bench/lan-transfer-vs-servers.sh [MiB (2048)] [pairs (3)] [clients (20)] [build (build)]
+# worker processes as ours has worker threads. Given a baseline build (e.g. one of main), its
+# server runs in the same rounds (baseline, ours, nginx …), so before and after come from one run.
+#   usage: bench/lan-transfer-vs-servers.sh [MiB (2048)] [pairs (3)] [clients (20)] [build (build)] [baseline build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mib="${1:-2048}"
 pairs="${2:-3}"
 clients="${3:-20}"
 build="${4:-build}"
+baseline="${5:-}"
 workers=4 # LocalTransferLimits::workerThreads
 pageRequests=100
 bench="$build/bench/tolvane_local_transfer_bench"
-if [[ ! -x "$bench" ]]; then
-  echo "missing $bench: configure with -DTOLVANE_BUILD_BENCH=ON and build tolvane_local_transfer_bench" >&2
-  exit 1
-fi
+for program in "$bench" ${baseline:+"$baseline/bench/tolvane_local_transfer_bench"}; do
+  [[ -x "$program" ]] || { echo "missing $program: configure with -DTOLVANE_BUILD_BENCH=ON and build tolvane_local_transfer_bench" >&2; exit 1; }
+done
 for tool in curl python3 nginx; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
@@ -35,7 +38,7 @@ pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   [[ -f "$work/nginx.pid" ]] && kill "$(cat "$work/nginx.pid")" 2>/dev/null || true
-  exec 3>&- 2>/dev/null || true
+  exec 3>&- 4>&- 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
@@ -48,26 +51,36 @@ ticks=$(getconf CLK_TCK)
 cpuOf() { for pid in "$@"; do cat "/proc/$pid/stat"; done | awk -v t="$ticks" '{ s += $14 + $15 } END { printf "%.3f", s / t }'; }
 loadavg() { cut -d' ' -f1-3 /proc/loadavg; }
 
-mkdir -p "$work/ours" "$work/plain" "$work/nginx/root" "$work/nginx/tmp"
+mkdir -p "$work/plain" "$work/nginx/root" "$work/nginx/tmp"
 head -c "$((mib * 1048576))" /dev/urandom >"$work/plain/file.bin"
 bytes=$(stat -c %s "$work/plain/file.bin")
 sum=$(sha256sum "$work/plain/file.bin" | cut -d' ' -f1)
-ln "$work/plain/file.bin" "$work/ours/file.bin"
 ln "$work/plain/file.bin" "$work/nginx/root/file.bin"
 echo "load average before: $(loadavg)"
 
-# Ours, driven through a pipe: it serves until the pipe closes. Measured by /usr/bin/time.
-mkfifo "$work/ours.in"
-/usr/bin/time -v -o "$work/ours.time" "$bench" --serve="$work/ours" --port=0 <"$work/ours.in" >"$work/ours.url" &
-pids+=($!)
-exec 3>"$work/ours.in"
-for _ in $(seq 100); do [[ -s "$work/ours.url" ]] && break; sleep 0.1; done
-url=$(head -1 "$work/ours.url")
-ourPid=$(pgrep -P "${pids[0]}" | head -1)
-echo "ours at $url (pid $ourPid)"
+# Ours (and the baseline), each driven through a pipe on descriptor `fd`: it serves until the
+# pipe closes. Measured by /usr/bin/time.
+declare -A urls serverPids timePids
+serve() {
+  local name=$1 program=$2 fd=$3
+  mkdir -p "$work/$name"
+  ln "$work/plain/file.bin" "$work/$name/file.bin"
+  mkfifo "$work/$name.in"
+  /usr/bin/time -v -o "$work/$name.time" "$program" --serve="$work/$name" --port=0 <"$work/$name.in" >"$work/$name.url" 3>&- 4>&- &
+  timePids[$name]=$!
+  pids+=($!)
+  eval "exec $fd>\"\$work/\$name.in\""
+  for _ in $(seq 100); do [[ -s "$work/$name.url" ]] && break; sleep 0.1; done
+  urls[$name]=$(head -1 "$work/$name.url")
+  serverPids[$name]=$(pgrep -P "${timePids[$name]}" | head -1)
+  echo "$name at ${urls[$name]} (pid ${serverPids[$name]})"
+}
+serve ours "$bench" 3
+[[ -n "$baseline" ]] && serve baseline "$baseline/bench/tolvane_local_transfer_bench" 4
+url=${urls[ours]}
 
-# Neither peer may hold our pipe open (fd 3), or ours would never see it close.
-python3 -m http.server 0 --bind 127.0.0.1 --directory "$work/plain" >"$work/python.log" 2>&1 3>&- &
+# No peer may hold our pipes open (fd 3, 4), or ours would never see them close.
+python3 -m http.server 0 --bind 127.0.0.1 --directory "$work/plain" >"$work/python.log" 2>&1 3>&- 4>&- &
 pids+=($!)
 for _ in $(seq 100); do grep -q "port" "$work/python.log" && break; sleep 0.1; done
 pyport=$(grep -o 'port [0-9]*' "$work/python.log" | head -1 | cut -d' ' -f2)
@@ -92,7 +105,7 @@ http {
   }
 }
 CONF
-nginx -c "$work/nginx.conf" -p "$work/nginx" 3>&-
+nginx -c "$work/nginx.conf" -p "$work/nginx" 3>&- 4>&-
 for _ in $(seq 50); do [[ -s "$work/nginx.pid" ]] && break; sleep 0.1; done
 sleep 0.5
 ngPids=("$(cat "$work/nginx.pid")" $(pgrep -P "$(cat "$work/nginx.pid")"))
@@ -101,11 +114,11 @@ curl -sS --fail -o "$work/nginx/root/page.html" "$url"
 
 target() {
   case $1 in
-    ours) echo "${url}$2" ;;
+    ours | baseline) echo "${urls[$1]}$2" ;;
     nginx) [[ $2 == download* ]] && echo "http://127.0.0.1:$ngport/file.bin" || echo "http://127.0.0.1:$ngport/page.html" ;;
   esac
 }
-pidsOf() { [[ $1 == ours ]] && echo "$ourPid" || echo "${ngPids[*]}"; }
+pidsOf() { [[ $1 == nginx ]] && echo "${ngPids[*]}" || echo "${serverPids[$1]}"; }
 
 # One round of `kind` against `server`: appends "wall cpu" to $work/<kind>.<server>. The clock
 # stops (stopClock) when the transfer is over, before its result is checked.
@@ -126,11 +139,11 @@ round() {
       stopClock
       ok=$([[ $got == "$bytes" ]] && echo "whole" || echo "SHORT: $got bytes") ;;
     upload)
-      if [[ $server == ours ]]; then
-        answer=$(curl -sS -H "Origin: ${url%/*/}" -F "file=@$work/plain/file.bin;filename=up.bin" "${url}upload")
-        stored="$work/ours/up.bin"
+      if [[ $server != nginx ]]; then
+        answer=$(curl -sS -H "Expect:" -H "Origin: ${urls[$server]%/*/}" -F "file=@$work/plain/file.bin;filename=up.bin" "${urls[$server]}upload")
+        stored="$work/$server/up.bin"
       else
-        answer=$(curl -sS --fail -w '%{http_code}' -T "$work/plain/file.bin" "http://127.0.0.1:$ngport/up.bin")
+        answer=$(curl -sS --fail -H "Expect:" -w '%{http_code}' -T "$work/plain/file.bin" "http://127.0.0.1:$ngport/up.bin")
         stored="$work/nginx/root/up.bin"
       fi
       stopClock
@@ -140,7 +153,7 @@ round() {
       local list=()
       for c in $(seq "$clients"); do
         curl -s -o /dev/null --interface "127.0.0.$((c + 1))" -w '%{http_code} %{size_download}\n' \
-          "$(target "$server" "download?name=file.bin")" >"$work/client.$c" 3>&- &
+          "$(target "$server" "download?name=file.bin")" >"$work/client.$c" 3>&- 4>&- &
         list+=($!)
       done
       wait "${list[@]}"
@@ -150,7 +163,7 @@ round() {
       local list=() outputs=()
       for _ in $(seq "$pageRequests"); do outputs+=(-o /dev/null "$(target "$server" "")"); done
       for c in $(seq "$clients"); do
-        curl -s -H "Connection: close" --interface "127.0.0.$((c + 1))" -w '%{http_code}\n' "${outputs[@]}" >"$work/client.$c" 3>&- &
+        curl -s -H "Connection: close" --interface "127.0.0.$((c + 1))" -w '%{http_code}\n' "${outputs[@]}" >"$work/client.$c" 3>&- 4>&- &
         list+=($!)
       done
       wait "${list[@]}"
@@ -161,22 +174,25 @@ round() {
   echo "  $server: ${wall}s wall, ${cpu}s server processor, $ok"
 }
 
+# The medians of `kind` for servers a and b, and their ratios a / b.
 summary() {
-  local kind=$1 volume=$2 ow oc nw nc
-  ow=$(cut -d' ' -f1 "$work/$kind.ours" | median)
-  oc=$(cut -d' ' -f2 "$work/$kind.ours" | median)
-  nw=$(cut -d' ' -f1 "$work/$kind.nginx" | median)
-  nc=$(cut -d' ' -f2 "$work/$kind.nginx" | median)
-  awk -v ow="$ow" -v oc="$oc" -v nw="$nw" -v nc="$nc" -v v="$volume" -v k="$kind" 'BEGIN {
+  local kind=$1 volume=$2 a=$3 b=$4 ow oc nw nc
+  ow=$(cut -d' ' -f1 "$work/$kind.$a" | median)
+  oc=$(cut -d' ' -f2 "$work/$kind.$a" | median)
+  nw=$(cut -d' ' -f1 "$work/$kind.$b" | median)
+  nc=$(cut -d' ' -f2 "$work/$kind.$b" | median)
+  awk -v ow="$ow" -v oc="$oc" -v nw="$nw" -v nc="$nc" -v v="$volume" -v k="$kind" -v a="$a" -v b="$b" 'BEGIN {
     ours = "-"; theirs = "-"; cpu = 0
     if (v > 0) { ours = sprintf("%.0f MB/s", v / ow / 1e6); theirs = sprintf("%.0f MB/s", v / nw / 1e6) }
     if (nc > 0) cpu = oc / nc
-    printf "%s medians: ours %.2fs (%s), nginx %.2fs (%s); ours / nginx: wall %.2f, processor %.2f", k, ow, ours, nw, theirs, ow / nw, cpu
-    if (v > 0) printf "; throughput ours / nginx %.2f", nw / ow
+    printf "%s medians: %s %.2fs (%s), %s %.2fs (%s); %s / %s: wall %.2f, processor %.2f", k, a, ow, ours, b, nw, theirs, a, b, ow / nw, cpu
+    if (v > 0) printf "; throughput %s / %s %.2f", a, b, nw / ow
     printf "\n" }'
 }
 
-for server in ours nginx; do
+servers=(ours nginx)
+[[ -n "$baseline" ]] && servers=(baseline ours nginx)
+for server in "${servers[@]}"; do
   got=$(curl -sS --fail "$(target "$server" "download?name=file.bin")" | sha256sum | cut -d' ' -f1)
   echo "$server's download: $([[ $got == "$sum" ]] && echo "SHA-256 equal" || echo "SHA-256 DIFFERS")"
 done
@@ -193,17 +209,20 @@ for kind in download upload parallel page; do
     page) echo "== $clients clients x $pageRequests page requests, $pairs pairs" ;;
   esac
   for ((p = 1; p <= pairs; p++)); do
-    round "$kind" ours
-    round "$kind" nginx
+    for server in "${servers[@]}"; do round "$kind" "$server"; done
   done
 done
 
-echo "== summary (medians of $pairs pairs)"
-summary download "$bytes"
-summary upload "$bytes"
-summary parallel "$((bytes * clients))"
-summary page 0
+echo "== summary (medians of $pairs rounds each)"
+for other in nginx ${baseline:+baseline}; do
+  summary download "$bytes" ours "$other"
+  summary upload "$bytes" ours "$other"
+  summary parallel "$((bytes * clients))" ours "$other"
+  summary page 0 ours "$other"
+done
 echo "load average after: $(loadavg)"
-exec 3>&-
-wait "${pids[0]}" 2>/dev/null || true
-echo "our peak RSS over the run: $(grep "Maximum resident" "$work/ours.time" | awk '{ printf "%.0f MB", $6 / 1024 }')"
+exec 3>&- 4>&-
+for name in ours ${baseline:+baseline}; do
+  wait "${timePids[$name]}" 2>/dev/null || true
+  echo "$name: peak RSS over the run $(grep "Maximum resident" "$work/$name.time" | awk '{ printf "%.0f MB", $6 / 1024 }')"
+done

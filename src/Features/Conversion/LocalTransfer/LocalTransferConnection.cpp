@@ -34,7 +34,7 @@ LocalTransferConnection::LocalTransferConnection(int descriptor, const QHostAddr
     : QObject(parent), m_server(server), m_run(std::move(run)), m_peer(peer), m_fd(descriptor),
       m_readNotifier(new QSocketNotifier(descriptor, QSocketNotifier::Read, this)),
       m_writeNotifier(new QSocketNotifier(descriptor, QSocketNotifier::Write, this)), m_headerDeadline(new QTimer(this)),
-      m_idle(new QTimer(this)), m_rateWindow(new QTimer(this)), m_reader(m_run->access()), m_input(qsizetype(kChunkBytes), Qt::Uninitialized)
+      m_idle(new QTimer(this)), m_rateWindow(new QTimer(this)), m_reader(m_run->access()), m_input(qsizetype(kReadBytes), Qt::Uninitialized)
 {
     ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
     m_writeNotifier->setEnabled(false);

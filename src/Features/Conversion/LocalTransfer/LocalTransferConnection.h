@@ -24,7 +24,9 @@ class QTimer;
 class LocalTransferConnection : public QObject {
     Q_OBJECT
 public:
-    static constexpr qint64 kChunkBytes = 65536;
+    // One read from the socket: large enough that an upload costs few wake-ups, small enough
+    // for every connection to keep one.
+    static constexpr qint64 kReadBytes = 256 * 1024;
 
     // Takes `descriptor` (a connected TCP socket, closed with this object) and one of the
     // server's slots for `peer`, given back once the answer is out.
