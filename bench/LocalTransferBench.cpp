@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QTcpSocket>
@@ -48,11 +49,14 @@ struct Exchange {
 };
 
 // A plain client: sends `head` then `bodyFile` (if any) and reads the answer, hashing its body.
+// `source` is the loopback address to send from: each client is a device of its own, as the
+// server's per-device share of its slots sees it.
 Exchange exchangeOverLoopback(quint16 port, const QByteArray& head, const QString& bodyFile = {},
-                              const QByteArray& bodyTail = {})
+                              const QByteArray& bodyTail = {}, const QString& source = QStringLiteral("127.0.0.1"))
 {
     Exchange result;
     QTcpSocket socket;
+    socket.bind(QHostAddress(source), 0);
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);
     if (!socket.waitForConnected(10000))
         return result;
@@ -186,9 +190,10 @@ int loopback(qint64 mebibytes)
     timer.restart();
     std::vector<std::thread> clients;
     for (int c = 0; c < 20; ++c)
-        clients.emplace_back([&] {
+        clients.emplace_back([&, c] {
+            const QString device = QStringLiteral("127.0.0.%1").arg(c + 1);
             for (int r = 0; r < 10; ++r)
-                if (exchangeOverLoopback(port, "GET " + prefix + "/ HTTP/1.1\r\n" + host + "\r\n").status == 200)
+                if (exchangeOverLoopback(port, "GET " + prefix + "/ HTTP/1.1\r\n" + host + "\r\n", {}, {}, device).status == 200)
                     ++answered;
         });
     for (std::thread& client : clients)

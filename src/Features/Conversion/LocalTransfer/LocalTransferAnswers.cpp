@@ -5,8 +5,10 @@
 namespace {
 
 // Closes every head: the connection ends after the answer, and the page's address (which
-// carries the access token) never leaves in a Referer.
-constexpr QByteArrayView kAnswerTail = "Connection: close\r\n"
+// carries the access token) never leaves in a Referer. Nothing is kept by a browser or a proxy:
+// the page carries the token and downloads are private files.
+constexpr QByteArrayView kAnswerTail = "Cache-Control: no-store\r\n"
+                                       "Connection: close\r\n"
                                        "Referrer-Policy: no-referrer\r\n"
                                        "X-Content-Type-Options: nosniff\r\n"
                                        "\r\n";

@@ -8,7 +8,7 @@
 
 // The exact bytes the transfer server sends, in Simplified Chinese whatever the program's
 // language: the page a phone opens has one text. Every answer closes its connection and tells the
-// browser to send no referrer and not to guess types.
+// browser to store nothing, send no referrer and not guess types.
 namespace LocalTransferAnswers {
 inline const QString uploadFailedText = L10N_VERBATIM("上传失败，请重试");
 inline const QString uploadSucceededText = L10N_VERBATIM("上传成功");

@@ -3,40 +3,54 @@
 #include "Features/Conversion/LocalTransfer/LocalTransferAnswers.h"
 #include "Features/Conversion/LocalTransfer/LocalTransferNames.h"
 #include "Features/Conversion/LocalTransfer/LocalTransferPage.h"
+#include "Features/Conversion/LocalTransfer/LocalTransferRun.h"
 #include "Features/Conversion/LocalTransfer/LocalTransferServer.h"
 #include "Shared/ByteCountFormatter.h"
 
 #include <QFile>
-#include <QTcpSocket>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QUuid>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-LocalTransferConnection::LocalTransferConnection(QTcpSocket* socket, LocalTransferServer* server)
-    : QObject(server), m_server(server), m_socket(socket), m_headerDeadline(new QTimer(this)), m_idle(new QTimer(this)),
-      m_reader(server->access())
+namespace {
+
+// Reads and sendfile calls per wake-up are bounded, so one fast client does not hold up the
+// others served by the same thread.
+constexpr int kReadsPerWakeup = 16;
+constexpr qint64 kSendfileBytesPerWakeup = qint64(8) << 20;
+
+} // namespace
+
+LocalTransferConnection::LocalTransferConnection(int descriptor, const QHostAddress& peer,
+                                                 std::shared_ptr<LocalTransferRun> run, LocalTransferServer* server,
+                                                 QObject* parent)
+    : QObject(parent), m_server(server), m_run(std::move(run)), m_peer(peer), m_fd(descriptor),
+      m_readNotifier(new QSocketNotifier(descriptor, QSocketNotifier::Read, this)),
+      m_writeNotifier(new QSocketNotifier(descriptor, QSocketNotifier::Write, this)), m_headerDeadline(new QTimer(this)),
+      m_idle(new QTimer(this)), m_rateWindow(new QTimer(this)), m_reader(m_run->access()), m_input(qsizetype(kReadBytes), Qt::Uninitialized)
 {
-    // The listener may go before this connection ends.
-    m_socket->setParent(this);
-    // Reads stay within one chunk: a fast sender waits in its own buffers, not in ours.
-    m_socket->setReadBufferSize(kChunkBytes);
+    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+    m_writeNotifier->setEnabled(false);
+    connect(m_readNotifier, &QSocketNotifier::activated, this, &LocalTransferConnection::readable);
+    connect(m_writeNotifier, &QSocketNotifier::activated, this, &LocalTransferConnection::writable);
     m_headerDeadline->setSingleShot(true);
     m_idle->setSingleShot(true);
-    connect(m_headerDeadline, &QTimer::timeout, this, &LocalTransferConnection::headerDeadlinePassed);
-    connect(m_idle, &QTimer::timeout, this, &LocalTransferConnection::idle);
-    connect(m_socket, &QTcpSocket::readyRead, this, &LocalTransferConnection::readAvailable);
-    connect(m_socket, &QTcpSocket::bytesWritten, this, &LocalTransferConnection::written);
-    connect(m_socket, &QTcpSocket::disconnected, this, &LocalTransferConnection::finish);
-    m_headerDeadline->start(server->limits().headerDeadlineMs);
-    m_idle->start(server->limits().idleTimeoutMs);
-    if (m_socket->bytesAvailable() > 0)
-        QTimer::singleShot(0, this, &LocalTransferConnection::readAvailable);
+    connect(m_headerDeadline, &QTimer::timeout, this, [this] {
+        if (m_phase == Phase::head)
+            end();
+    });
+    connect(m_idle, &QTimer::timeout, this, &LocalTransferConnection::end);
+    connect(m_rateWindow, &QTimer::timeout, this, &LocalTransferConnection::rateWindowPassed);
+    m_headerDeadline->start(m_run->limits().headerDeadlineMs);
+    m_idle->start(m_run->limits().idleTimeoutMs);
+    m_rateWindow->start(m_run->limits().rateWindowMs);
 }
 
 LocalTransferConnection::~LocalTransferConnection()
@@ -45,64 +59,144 @@ LocalTransferConnection::~LocalTransferConnection()
     if (m_downloadFd >= 0)
         ::close(m_downloadFd);
     if (m_reserved > 0)
-        m_server->releaseUpload(m_reserved, m_stored);
+        m_run->releaseUpload(m_reserved, m_stored);
     releaseSlot();
-    m_socket->disconnect(this);
-    m_socket->abort();
+    // The notifiers go before their descriptor does.
+    delete m_readNotifier;
+    delete m_writeNotifier;
+    ::close(m_fd);
 }
 
-void LocalTransferConnection::readAvailable()
+void LocalTransferConnection::readable()
 {
     // A lingering connection gets its fixed moment, however much more the client sends.
     if (m_phase != Phase::lingering)
         m_idle->start();
-    while (!m_closing && m_socket->bytesAvailable() > 0) {
-        const QByteArray chunk = m_socket->read(kChunkBytes);
-        if (chunk.isEmpty())
-            break;
-        switch (m_phase) {
-        case Phase::head:
-            decide(m_reader.feed(chunk, false));
-            break;
-        case Phase::body:
-            receiveBody(chunk);
-            break;
-        case Phase::download:
-        case Phase::answering:
-        case Phase::lingering:
-            m_inputLeft = true; // the request is decided: what else comes is dropped
-            break;
+    for (int i = 0; i < kReadsPerWakeup && !m_ended && !m_inputEnded; ++i) {
+        const ssize_t got = ::recv(m_fd, m_input.data(), size_t(m_input.size()), 0);
+        if (got > 0) {
+            m_movedInWindow += got;
+            received(QByteArrayView(m_input.constData(), got));
+            continue;
         }
+        if (got == 0) {
+            inputEnded();
+            return;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            end(); // reset by the client: there is no one left to answer
+        return;
     }
 }
 
-void LocalTransferConnection::written()
+void LocalTransferConnection::received(QByteArrayView chunk)
 {
-    if (m_phase == Phase::lingering)
+    switch (m_phase) {
+    case Phase::head:
+        decide(m_reader.feed(chunk, false));
         return;
-    m_idle->start();
-    if (m_phase == Phase::download)
-        pumpDownload();
-    else if (m_phase == Phase::answering && m_socket->bytesToWrite() == 0)
+    case Phase::body:
+        receiveBody(chunk);
+        return;
+    case Phase::download:
+    case Phase::answering:
+    case Phase::lingering:
+        return; // the request is decided: what else comes is dropped
+    }
+}
+
+void LocalTransferConnection::inputEnded()
+{
+    // The client shut its sending side; it may still read.
+    m_inputEnded = true;
+    m_readNotifier->setEnabled(false);
+    switch (m_phase) {
+    case Phase::head:
+        decide(m_reader.feed({}, true)); // a head cut short is refused
+        return;
+    case Phase::body:
+        answer(LocalTransferAnswers::badRequest()); // so is a body shorter than announced
+        return;
+    case Phase::lingering:
+        end();
+        return;
+    case Phase::download:
+    case Phase::answering:
+        return; // the answer goes on
+    }
+}
+
+void LocalTransferConnection::writable()
+{
+    m_writeNotifier->setEnabled(false);
+    if (m_ended)
+        return;
+    if (m_phase != Phase::lingering)
+        m_idle->start();
+    if (sendQueued() && m_phase == Phase::download)
+        sendDownload();
+}
+
+bool LocalTransferConnection::sendQueued()
+{
+    // The head of a download waits for the file's first bytes to share a packet with them.
+    const int flags = MSG_NOSIGNAL | (m_phase == Phase::download ? MSG_MORE : 0);
+    while (m_outputSent < m_output.size()) {
+        const ssize_t sent = ::send(m_fd, m_output.constData() + m_outputSent, size_t(m_output.size() - m_outputSent), flags);
+        if (sent > 0) {
+            m_movedInWindow += sent;
+            m_outputSent += sent;
+            continue;
+        }
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            m_writeNotifier->setEnabled(true);
+        else
+            end(); // the client went
+        return false;
+    }
+    m_output.clear();
+    m_outputSent = 0;
+    if (m_phase == Phase::answering) {
         endAfterAnswer();
+        return false;
+    }
+    return true;
 }
 
-void LocalTransferConnection::headerDeadlinePassed()
+bool LocalTransferConnection::sendDownload()
 {
-    if (m_phase == Phase::head)
-        deleteLater();
-}
-
-void LocalTransferConnection::idle()
-{
-    deleteLater();
-}
-
-void LocalTransferConnection::finish()
-{
-    // The peer went: a half-sent upload cannot be answered; its staging file goes with us.
-    m_closing = true;
-    deleteLater();
+    qint64 budget = kSendfileBytesPerWakeup;
+    while (m_downloadRemaining > 0) {
+        if (budget <= 0) {
+            m_writeNotifier->setEnabled(true); // the others on this thread first
+            return true;
+        }
+        const ssize_t sent = ::sendfile(m_fd, m_downloadFd, nullptr, size_t(std::min(m_downloadRemaining, budget)));
+        if (sent > 0) {
+            m_movedInWindow += sent;
+            m_downloadRemaining -= sent;
+            budget -= sent;
+            continue;
+        }
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            m_writeNotifier->setEnabled(true);
+            return true;
+        }
+        // The file shrank or cannot be read, or the client went: it sees a short body.
+        end();
+        return false;
+    }
+    ::close(m_downloadFd);
+    m_downloadFd = -1;
+    m_phase = Phase::answering;
+    endAfterAnswer();
+    return false;
 }
 
 void LocalTransferConnection::decide(const LocalTransferRequestReader::Decision& decision)
@@ -136,20 +230,21 @@ void LocalTransferConnection::decide(const LocalTransferRequestReader::Decision&
 
 void LocalTransferConnection::sendPage()
 {
+    const DirectoryHandle& shareBox = m_run->shareBox();
     QList<LocalTransferPage::Item> items;
-    if (const auto entries = m_server->shareBox().entries()) {
+    if (const auto entries = shareBox.entries()) {
         for (const DirectoryHandle::Entry& entry : *entries) {
             // Regular files only: no folders, no links (wherever they lead), nothing hidden.
             if (entry.kind != DirectoryHandle::Kind::file || !LocalTransferNames::isAcceptable(entry.name))
                 continue;
             // A name that is not UTF-8 cannot be told to the browser and asked back byte for byte:
             // list only files that are found again under the name the page would show.
-            if (!m_server->shareBox().entry(entry.name))
+            if (!shareBox.entry(entry.name))
                 continue;
             items.append({entry.name, ByteCountFormatter::fileString(entry.size)});
         }
     }
-    const QString base = u'/' + QString::fromLatin1(m_server->access().token) + u'/';
+    const QString base = u'/' + QString::fromLatin1(m_run->access().token) + u'/';
     answer(LocalTransferAnswers::page(LocalTransferPage::html(items, base)));
 }
 
@@ -163,7 +258,7 @@ void LocalTransferConnection::startDownload(const QByteArray& target)
     // Opened without following a link and checked on the open file, so nothing swapped in
     // after the name was checked is served; a FIFO or device is never read.
     const QByteArray native = QFile::encodeName(*name);
-    const int fd = ::openat(m_server->shareBox().descriptor(), native.constData(),
+    const int fd = ::openat(m_run->shareBox().descriptor(), native.constData(),
                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -175,42 +270,14 @@ void LocalTransferConnection::startDownload(const QByteArray& target)
     m_downloadFd = fd;
     m_downloadRemaining = info.st_size;
     m_phase = Phase::download;
-    m_socket->write(LocalTransferAnswers::downloadHead(*name, info.st_size));
-    pumpDownload();
-}
-
-void LocalTransferConnection::pumpDownload()
-{
-    // A few chunks stay queued so the socket never waits for a read; each new read waits for
-    // the socket to take what is queued, so memory stays at the window whatever the file's size.
-    while (m_downloadRemaining > 0 && m_socket->bytesToWrite() < kDownloadWindow) {
-        QByteArray chunk(qsizetype(std::min(kChunkBytes, m_downloadRemaining)), Qt::Uninitialized);
-        ssize_t got;
-        do {
-            got = ::read(m_downloadFd, chunk.data(), size_t(chunk.size()));
-        } while (got < 0 && errno == EINTR);
-        if (got <= 0) {
-            // The file shrank or cannot be read: the client sees a short body.
-            m_phase = Phase::lingering;
-            deleteLater();
-            return;
-        }
-        chunk.truncate(got);
-        m_downloadRemaining -= got;
-        m_socket->write(chunk);
-    }
-    if (m_downloadRemaining == 0 && m_socket->bytesToWrite() == 0) {
-        ::close(m_downloadFd);
-        m_downloadFd = -1;
-        m_phase = Phase::answering;
-        endAfterAnswer();
-    }
+    m_output = LocalTransferAnswers::downloadHead(*name, info.st_size);
+    m_outputSent = 0;
+    if (sendQueued())
+        sendDownload();
 }
 
 void LocalTransferConnection::startUpload(const LocalTransferRequestReader::Decision& decision)
 {
-    // Until the whole body is read, an answer leaves bytes on their way.
-    m_inputLeft = decision.contentLength > decision.body.size();
     if (decision.body.size() > decision.contentLength) {
         answer(LocalTransferAnswers::badRequest());
         return;
@@ -220,7 +287,7 @@ void LocalTransferConnection::startUpload(const LocalTransferRequestReader::Deci
         answer(LocalTransferAnswers::badRequest());
         return;
     }
-    if (!m_server->reserveUpload(decision.contentLength)) {
+    if (!m_run->reserveUpload(decision.contentLength)) {
         answer(LocalTransferAnswers::tooLarge());
         return;
     }
@@ -254,7 +321,7 @@ void LocalTransferConnection::receiveBody(QByteArrayView chunk)
         }
         m_stagingName = QStringLiteral(".upload-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         const QByteArray native = QFile::encodeName(m_stagingName);
-        m_stagingFd = ::openat(m_server->shareBox().descriptor(), native.constData(),
+        m_stagingFd = ::openat(m_run->shareBox().descriptor(), native.constData(),
                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (m_stagingFd < 0) {
             m_stagingName.clear();
@@ -288,7 +355,6 @@ bool LocalTransferConnection::writeToStaging(QByteArrayView bytes)
 
 void LocalTransferConnection::finishUpload()
 {
-    m_inputLeft = false;
     const int fd = m_stagingFd;
     m_stagingFd = -1;
     if (::close(fd) != 0) {
@@ -296,14 +362,14 @@ void LocalTransferConnection::finishUpload()
         return;
     }
     const LocalTransferNames::Placed placed =
-        LocalTransferNames::moveToFreeName(m_server->shareBox(), m_stagingName, m_upload->fileName());
+        LocalTransferNames::moveToFreeName(m_run->shareBox(), m_stagingName, m_upload->fileName());
     if (placed.error != 0) {
         answer(LocalTransferAnswers::internalError());
         return;
     }
     m_stagingName.clear();
     m_stored = true;
-    m_server->announceReceived(m_server->shareBox().path() + u'/' + placed.name);
+    m_server->announceReceived(m_run->shareBox().path() + u'/' + placed.name);
     answer(LocalTransferAnswers::uploadSucceeded());
 }
 
@@ -314,7 +380,7 @@ void LocalTransferConnection::removeStaging()
         m_stagingFd = -1;
     }
     if (!m_stagingName.isEmpty()) {
-        m_server->shareBox().removeFile(m_stagingName);
+        m_run->shareBox().removeFile(m_stagingName);
         m_stagingName.clear();
     }
 }
@@ -323,7 +389,9 @@ void LocalTransferConnection::answer(const QByteArray& bytes)
 {
     removeStaging();
     m_phase = Phase::answering;
-    m_socket->write(bytes);
+    m_output = bytes;
+    m_outputSent = 0;
+    sendQueued();
 }
 
 void LocalTransferConnection::endAfterAnswer()
@@ -331,23 +399,47 @@ void LocalTransferConnection::endAfterAnswer()
     m_phase = Phase::lingering;
     // An answered connection no longer counts against the limit: it only closes.
     releaseSlot();
-    if (!m_inputLeft && m_socket->bytesAvailable() == 0) {
-        m_socket->disconnectFromHost();
-        m_idle->start(m_server->limits().lingerMs);
+    m_headerDeadline->stop();
+    m_rateWindow->stop();
+    ::shutdown(m_fd, SHUT_WR);
+    if (m_inputEnded) {
+        end();
         return;
     }
     // Closing with unread bytes would reset the connection and could take the answer with it,
-    // so our side is shut first and whatever still arrives is read and dropped for a moment.
-    m_socket->flush();
-    ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
-    m_idle->start(m_server->limits().lingerMs);
-    readAvailable();
+    // so whatever still arrives is read and dropped until the client closes too, for a moment.
+    m_readNotifier->setEnabled(true);
+    m_idle->start(m_run->limits().lingerMs);
+    readable();
+}
+
+void LocalTransferConnection::rateWindowPassed()
+{
+    // A request that moves less than the minimum rate gives its slot back, however steadily
+    // it trickles: a byte now and then never ends a plain idle time.
+    const LocalTransferLimits& limits = m_run->limits();
+    if (m_phase != Phase::lingering && m_movedInWindow * 1000 < limits.minBytesPerSecond * limits.rateWindowMs)
+        end();
+    m_movedInWindow = 0;
+}
+
+void LocalTransferConnection::end()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_readNotifier->setEnabled(false);
+    m_writeNotifier->setEnabled(false);
+    m_idle->stop();
+    m_headerDeadline->stop();
+    m_rateWindow->stop();
+    deleteLater();
 }
 
 void LocalTransferConnection::releaseSlot()
 {
     if (m_holdsSlot) {
         m_holdsSlot = false;
-        m_server->connectionClosed();
+        m_server->releaseSlot(m_peer);
     }
 }

@@ -4,58 +4,76 @@
 #include "Features/Conversion/LocalTransfer/LocalTransferUploadParser.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QObject>
 #include <QString>
 
 #include <memory>
 #include <optional>
 
+class LocalTransferRun;
 class LocalTransferServer;
-class QTcpSocket;
+class QSocketNotifier;
 class QTimer;
 
-// One accepted client: reads its request, answers it and closes. A child of the server on
-// the server's thread. Uploads stream into a hidden staging file in the share box that is
-// moved to a free name when the closing delimiter matched, and removed on every other way
-// out; downloads are read 64 KiB at a time, paced by what the socket has taken.
+// One accepted client: reads its request, answers it and closes. Speaks to the socket itself
+// (non-blocking reads and writes on the descriptor), so a client that shuts its sending side
+// still gets its answer, and a download goes from the file to the socket with sendfile, never
+// through our memory. Uploads stream into a hidden staging file in the share box that is moved
+// to a free name when the closing delimiter matched, and removed on every other way out.
 class LocalTransferConnection : public QObject {
     Q_OBJECT
 public:
-    static constexpr qint64 kChunkBytes = 65536;
-    // The most a download keeps queued on its socket.
-    static constexpr qint64 kDownloadWindow = 4 * kChunkBytes;
+    // One read from the socket: large enough that an upload costs few wake-ups, small enough
+    // for every connection to keep one.
+    static constexpr qint64 kReadBytes = 256 * 1024;
 
-    LocalTransferConnection(QTcpSocket* socket, LocalTransferServer* server);
+    // Takes `descriptor` (a connected TCP socket, closed with this object) and one of the
+    // server's slots for `peer`, given back once the answer is out.
+    LocalTransferConnection(int descriptor, const QHostAddress& peer, std::shared_ptr<LocalTransferRun> run,
+                            LocalTransferServer* server, QObject* parent = nullptr);
     ~LocalTransferConnection() override;
 
 private:
     enum class Phase { head, body, download, answering, lingering };
 
-    void readAvailable();
-    void written();
-    void headerDeadlinePassed();
-    void idle();
+    void readable();
+    void writable();
+    void received(QByteArrayView chunk);
+    void inputEnded();
+    // Sends what is queued, then the download's bytes; false once the connection is over.
+    bool sendQueued();
+    bool sendDownload();
     void decide(const LocalTransferRequestReader::Decision& decision);
     void startUpload(const LocalTransferRequestReader::Decision& decision);
     void receiveBody(QByteArrayView chunk);
     bool writeToStaging(QByteArrayView bytes);
     void finishUpload();
     void startDownload(const QByteArray& target);
-    void pumpDownload();
     void sendPage();
     // Sends a whole answer; the connection ends once it has left.
     void answer(const QByteArray& bytes);
     void endAfterAnswer();
-    void finish();
+    void rateWindowPassed();
+    void end();
     void removeStaging();
     void releaseSlot();
 
     LocalTransferServer* m_server;
-    QTcpSocket* m_socket;
+    std::shared_ptr<LocalTransferRun> m_run;
+    QHostAddress m_peer;
+    int m_fd;
+    QSocketNotifier* m_readNotifier;
+    QSocketNotifier* m_writeNotifier;
     QTimer* m_headerDeadline;
     QTimer* m_idle;
+    QTimer* m_rateWindow;
+    qint64 m_movedInWindow = 0; // bytes read or sent since the window began
     Phase m_phase = Phase::head;
     LocalTransferRequestReader m_reader;
+    QByteArray m_input;  // one chunk, reused for every read
+    QByteArray m_output; // queued bytes of the answer
+    qsizetype m_outputSent = 0;
     std::optional<LocalTransferUploadParser> m_upload;
     qint64 m_bodyRemaining = 0;
     qint64 m_reserved = 0;
@@ -64,7 +82,7 @@ private:
     QString m_stagingName;
     int m_downloadFd = -1;
     qint64 m_downloadRemaining = 0;
-    bool m_closing = false;
-    bool m_inputLeft = false; // bytes came, or are still coming, that no one will read
+    bool m_inputEnded = false; // the client shut its sending side
+    bool m_ended = false;
     bool m_holdsSlot = true;
 };

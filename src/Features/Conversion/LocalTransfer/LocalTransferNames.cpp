@@ -90,6 +90,9 @@ bool LocalTransferNames::isAcceptable(const QString& name)
 {
     if (name.isEmpty() || name == u"." || name == u".." || name.startsWith(u'.'))
         return false;
+    // A name of white space alone shows as a blank row that no one can tell apart: empty.
+    if (name.trimmed().isEmpty())
+        return false;
     if (name.contains(u'/') || name.contains(u'\\'))
         return false;
     for (const char32_t codePoint : name.toUcs4())

@@ -10,8 +10,9 @@ class DirectoryHandle;
 
 // Names that reach the share box from a browser or a pick, and the free names new files get.
 namespace LocalTransferNames {
-// Whether a client-given name may stand for an entry of the share box: not empty, not "." or
-// "..", not hidden (leading full stop), no "/" or backslash, no control or format character.
+// Whether a client-given name may stand for an entry of the share box: not empty nor white
+// space alone, not "." or "..", not hidden (leading full stop), no "/" or backslash, no
+// control or format character.
 bool isAcceptable(const QString& name);
 // `name` for n = 0; else its stem, " (n)" and its extension: "photo (1).jpg", "README (2)",
 // "archive.tar (1).gz". A leading or trailing full stop does not start an extension.

@@ -1,40 +1,41 @@
 #pragma once
 
-#include "Core/Services/DirectoryHandle.h"
 #include "Features/Conversion/LocalTransfer/LocalTransferLimits.h"
-#include "Features/Conversion/LocalTransfer/LocalTransferRequestReader.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 
-class QTcpServer;
+#include <memory>
 
-// The listening side of the transfer server. Lives on the service's worker thread with all
-// its connections; the service talks to it by queued calls and hears from it by signals.
+class LocalTransferListener;
+class LocalTransferRun;
+class QSocketNotifier;
+class QThread;
+class QTimer;
+
+// The listening side of the transfer server. Lives on the service's thread; the service talks
+// to it by queued calls and hears from it by signals. An accepted socket waits here, without a
+// slot, until its first byte comes; then it takes one of the slots (within its peer's share)
+// and is handed to one of a few worker threads, which serve the connections from then on.
 class LocalTransferServer : public QObject {
     Q_OBJECT
 public:
     LocalTransferServer(QString shareBoxPath, LocalTransferLimits limits, QObject* parent = nullptr);
     ~LocalTransferServer() override;
 
-    // For the connections (same thread).
-    const DirectoryHandle& shareBox() const { return m_shareBox; }
-    const LocalTransferLimits& limits() const { return m_limits; }
-    const LocalTransferRequestReader::Access& access() const { return m_access; }
-    // Holds `bytes` of this run's quota and of the disk's free space for one upload; false
-    // when the upload is too large for one of them.
-    bool reserveUpload(qint64 bytes);
-    // Gives a reservation back; a stored upload keeps its share of the quota.
-    void releaseUpload(qint64 bytes, bool stored);
+    // For the connections, from any thread.
     void announceReceived(const QString& path) { emit fileReceived(path); }
-    void connectionClosed() { --m_connections; }
-    int connectionCount() const { return m_connections; }
+    void releaseSlot(const QHostAddress& peer);
 
 public slots:
     // Listens on `address`:`port` (0 picks a free port) for requests carrying `token`.
     void listen(quint64 generation, const QString& address, quint16 port, const QByteArray& token);
-    // Stops listening; connections already accepted end after their answers.
+    // Stops listening; connections already accepted end after their answers, waiting ones now.
     void close();
 
 signals:
@@ -43,14 +44,31 @@ signals:
     void fileReceived(const QString& path);
 
 private:
-    void accept();
+    struct Waiting {
+        int descriptor = -1;
+        QHostAddress peer;
+        QSocketNotifier* notifier = nullptr;
+        QTimer* deadline = nullptr;
+    };
+
+    void accept(int descriptor);
+    void spoke(int descriptor);
+    // Closes the waiting socket at `index` without a word (it said none).
+    void dropWaiting(qsizetype index);
+    // The oldest waiting socket of the peer that holds the most of them.
+    qsizetype evictionCandidate() const;
+    bool takeSlot(const QHostAddress& peer);
+    void startWorkers();
 
     QString m_shareBoxPath;
     LocalTransferLimits m_limits;
-    DirectoryHandle m_shareBox;
-    QTcpServer* m_listener = nullptr;
-    LocalTransferRequestReader::Access m_access;
-    int m_connections = 0;
-    qint64 m_quotaUsed = 0;
-    qint64 m_inFlight = 0;
+    LocalTransferListener* m_listener = nullptr;
+    std::shared_ptr<LocalTransferRun> m_run;
+    QList<Waiting> m_waiting; // oldest first
+    QList<QThread*> m_threads;
+    QList<QObject*> m_workers; // one per thread: the parent of the connections it serves
+    qsizetype m_nextWorker = 0;
+    QMutex m_slotsMutex;
+    int m_slotsTaken = 0;
+    QHash<QHostAddress, int> m_slotsByPeer;
 };

@@ -13,8 +13,9 @@ class LocalTransferServer;
 class PowerInhibitor;
 class QThread;
 
-// The transfer server as the screen sees it: started and stopped on the GUI thread, serving
-// on a worker thread, its state published here on the GUI thread. Each start binds one
+// The transfer server as the screen sees it: started and stopped on the GUI thread, listening
+// on a thread of its own and serving on a few worker threads, its state published here on the
+// GUI thread. Each start binds one
 // address only and makes a new access token, which the address carries as its first path
 // segment ("http://addr:port/<token>/"); while it runs the session is kept awake.
 class LocalTransferService : public QObject {

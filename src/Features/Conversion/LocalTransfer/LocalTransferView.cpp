@@ -153,7 +153,7 @@ void LocalTransferView::build()
     const QColor accent = transferAccent();
 
     column->addWidget(new ToolScreenHero(QStringLiteral("局域网互传"),
-                                         QStringLiteral("无需安装任何客户端，电脑与安卓手机打开浏览器即可极速互传文件与照片视频。"),
+                                         QStringLiteral("lan.hero.subtitle"),
                                          QStringLiteral("wifi.circle"), ToolCategory::Conversion, std::nullopt,
                                          LocalTransferModel::toolID, content));
 
@@ -199,7 +199,7 @@ void LocalTransferView::build()
     access->setContentsMargins(20, 20, 20, 20);
     access->setSpacing(16);
     access->setAlignment(Qt::AlignHCenter);
-    auto* intro = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("电脑或其它设备浏览器访问以下地址：")), AppFont::font(AppFont::kSubheadline),
+    auto* intro = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("lan.address-intro")), AppFont::font(AppFont::kSubheadline),
                                          AppTheme::ink(), m_accessCard);
     intro->setAlignment(Qt::AlignHCenter);
     intro->setWordWrap(true);
@@ -230,7 +230,7 @@ void LocalTransferView::build()
     m_qrCode = new QLabel(m_qrBox);
     m_qrCode->setObjectName(QStringLiteral("lan-qr-code"));
     m_qrCode->setFixedSize(140, 140);
-    m_qrCode->setAccessibleName(AppLocalization::string(QStringLiteral("同一 Wi-Fi 下使用其他手机扫码即可直接上传/下载")));
+    m_qrCode->setAccessibleName(AppLocalization::string(QStringLiteral("lan.qr-caption")));
     qrLayout->addWidget(m_qrCode);
     auto* shadow = new QGraphicsDropShadowEffect(m_qrBox);
     shadow->setColor(QColor(0, 0, 0, int(0.06 * 255)));
@@ -238,7 +238,7 @@ void LocalTransferView::build()
     shadow->setOffset(0, 0);
     m_qrBox->setGraphicsEffect(shadow);
     access->addWidget(m_qrBox, 0, Qt::AlignHCenter);
-    auto* qrCaption = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("同一 Wi-Fi 下使用其他手机扫码即可直接上传/下载")),
+    auto* qrCaption = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("lan.qr-caption")),
                                              AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_accessCard);
     qrCaption->setObjectName(QStringLiteral("lan-qr-caption"));
     qrCaption->setAlignment(Qt::AlignHCenter);
@@ -306,7 +306,7 @@ void LocalTransferView::build()
     empty->addWidget(WidgetStyle::symbolLabel(QStringLiteral("square.and.arrow.down.on.square"), 22, faint, m_shareEmpty), 0,
                      Qt::AlignHCenter);
     auto* emptyText = WidgetStyle::textLabel(
-        AppLocalization::string(QStringLiteral("共享箱暂无文件。点击上方按钮添加相册照片、视频或文档，电脑浏览器刷新网页即可直接下载。")),
+        AppLocalization::string(QStringLiteral("lan.share-box.empty")),
         AppFont::font(AppFont::kCaption), AppTheme::mutedInk(), m_shareEmpty);
     emptyText->setAlignment(Qt::AlignHCenter);
     emptyText->setWordWrap(true);
@@ -366,7 +366,7 @@ void LocalTransferView::render()
     }
 
     m_shareCard->setVisible(running);
-    m_shareTitle->setText(AppLocalization::format(QStringLiteral("电脑可下载的共享箱 (%lld)"), {qint64(state.sharedFiles.size())}));
+    m_shareTitle->setText(AppLocalization::format(QStringLiteral("lan.share-box.title"), {qint64(state.sharedFiles.size())}));
     m_clear->setVisible(!state.sharedFiles.isEmpty());
     m_importRow->setVisible(state.importing);
     m_importText->setText(state.importProgressText.isEmpty() ? AppLocalization::string(QStringLiteral("正在从相册导出高质量照片/视频…")) : state.importProgressText);

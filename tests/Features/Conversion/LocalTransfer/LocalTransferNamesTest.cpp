@@ -13,7 +13,8 @@ TEST(LocalTransferNamesTest, AcceptableNamesAndFreeNumberedNames)
         EXPECT_TRUE(LocalTransferNames::isAcceptable(name)) << name.toStdString();
     for (const QString& name : {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral(".hidden"),
                                 QStringLiteral("../x"), QStringLiteral("sub/f"), QStringLiteral("a\\b"),
-                                QStringLiteral("a\tb"), QStringLiteral("a\u200Eb"), QStringLiteral("a\u007Fb")})
+                                QStringLiteral("a\tb"), QStringLiteral("a\u200Eb"), QStringLiteral("a\u007Fb"),
+                                QStringLiteral(" "), QStringLiteral("   "), QStringLiteral("\u3000\u00A0")})
         EXPECT_FALSE(LocalTransferNames::isAcceptable(name)) << name.toStdString();
 
     const struct {
@@ -72,7 +73,7 @@ TEST(LocalTransferNamesTest, EscapingAndEncoding)
 
 TEST(LocalTransferNamesTest, AnswersByteForByte)
 {
-    const QByteArray tail = "Connection: close\r\nReferrer-Policy: no-referrer\r\nX-Content-Type-Options: nosniff\r\n\r\n";
+    const QByteArray tail = "Cache-Control: no-store\r\nConnection: close\r\nReferrer-Policy: no-referrer\r\nX-Content-Type-Options: nosniff\r\n\r\n";
     EXPECT_EQ(LocalTransferAnswers::notFound(), "HTTP/1.1 404 Not Found\r\nContent-Length: 13\r\n" + tail + "404 Not Found");
     EXPECT_EQ(LocalTransferAnswers::badRequest(),
               "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 24\r\n" + tail

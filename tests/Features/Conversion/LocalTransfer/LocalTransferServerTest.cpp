@@ -81,6 +81,7 @@ TEST_F(LocalTransferServerTest, PageAndDownloadsServeOnlyVisibleRegularFiles)
     writeFile(QStringLiteral("a&b <c>.txt"), "hello");
     writeFile(QStringLiteral("empty.bin"), {});
     writeFile(QStringLiteral(".hidden"), "secret");
+    writeFile(QStringLiteral("  "), "blank"); // would be a row without a name
     QDir(m_box.path()).mkdir(QStringLiteral("folder"));
     QTemporaryDir outside;
     QFile(outside.filePath(QStringLiteral("secret.txt"))).open(QIODevice::WriteOnly);
@@ -96,6 +97,7 @@ TEST_F(LocalTransferServerTest, PageAndDownloadsServeOnlyVisibleRegularFiles)
     const auto page = exchange(port(), get("/"));
     EXPECT_EQ(page.status(), 200);
     EXPECT_TRUE(page.head.contains("Content-Type: text/html; charset=utf-8"));
+    EXPECT_TRUE(page.head.contains("Cache-Control: no-store\r\n")); // the page carries the token
     EXPECT_TRUE(page.closed);
     EXPECT_TRUE(page.body.contains("a&amp;b &lt;c&gt;.txt"));
     EXPECT_TRUE(page.body.contains("empty.bin"));
@@ -108,6 +110,7 @@ TEST_F(LocalTransferServerTest, PageAndDownloadsServeOnlyVisibleRegularFiles)
     const auto file = exchange(port(), get("/download?name=a%26b%20%3Cc%3E.txt"));
     EXPECT_EQ(file.status(), 200);
     EXPECT_EQ(file.body, QByteArray("hello"));
+    EXPECT_TRUE(file.head.contains("Cache-Control: no-store\r\n"));
     EXPECT_TRUE(file.head.contains("Content-Disposition: attachment; filename*=UTF-8''a%26b%20%3Cc%3E%2Etxt"));
     const auto empty = exchange(port(), get("/download?name=empty.bin"));
     EXPECT_EQ(empty.status(), 200);
@@ -168,7 +171,7 @@ TEST_F(LocalTransferServerTest, UploadsLandUnderFreeNamesAndLeaveNothingBehindOn
 
     const QStringList before = entries();
     const QByteArray good = multipart("bad.txt", "data");
-    for (const QByteArray& body : {multipart("", "x"), multipart(".hidden", "x"), multipart("../x", "x"),
+    for (const QByteArray& body : {multipart("", "x"), multipart("   ", "x"), multipart(".hidden", "x"), multipart("../x", "x"),
                                    QByteArray("junk") + good, good.left(good.size() - 2)}) {
         const auto refused = exchange(port(), upload(body));
         EXPECT_EQ(refused.status(), 400);
@@ -192,6 +195,39 @@ TEST_F(LocalTransferServerTest, UploadsLandUnderFreeNamesAndLeaveNothingBehindOn
     EXPECT_EQ(m_service->receivedFiles().size(), 4);
 }
 
+TEST_F(LocalTransferServerTest, HalfClosedRequestsAreAnsweredAndLeaveNothing)
+{
+    startService();
+    writeFile(QStringLiteral("a.txt"), "hello");
+    const QStringList before = entries();
+    const QByteArray whole = upload(multipart("half.bin", QByteArray(300000, 'h')));
+    // The client shuts its sending side and waits for the answer.
+    const struct {
+        const char* what;
+        QByteArray sent;
+        int status;
+        QByteArray body;
+    } cases[] = {
+        {"nothing", {}, 400, "上传失败，请重试"},
+        {"part of a head", get("/").left(20), 400, "上传失败，请重试"},
+        {"a head without its blank line", get("/").chopped(2), 400, "上传失败，请重试"},
+        {"half an upload's head", whole.left(whole.indexOf("\r\n\r\n") / 2), 400, "上传失败，请重试"},
+        {"half an upload's body", whole.left(whole.size() / 2), 400, "上传失败，请重试"},
+        {"all of an upload but its closing delimiter", whole.chopped(10), 400, "上传失败，请重试"},
+        {"a whole page request", get("/"), 200, {}},
+        {"a whole download request", get("/download?name=a.txt"), 200, "hello"},
+    };
+    for (const auto& c : cases) {
+        const auto reply = exchange(port(), c.sent, false, 10000, true);
+        EXPECT_EQ(reply.status(), c.status) << c.what;
+        EXPECT_TRUE(reply.closed) << c.what;
+        if (!c.body.isEmpty())
+            EXPECT_EQ(reply.body, c.body) << c.what;
+    }
+    // No staging file stays behind; the descriptors are given back.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return entries() == before; }, 60000)) << entries().join(u' ').toStdString();
+}
+
 TEST_F(LocalTransferServerTest, LimitsRefuseBeforeAByteIsWrittenAndCloseSlowClients)
 {
     LocalTransferLimits limits;
@@ -200,6 +236,7 @@ TEST_F(LocalTransferServerTest, LimitsRefuseBeforeAByteIsWrittenAndCloseSlowClie
     limits.headerDeadlineMs = 300;
     limits.idleTimeoutMs = 600;
     limits.maxConnections = 4;
+    limits.maxConnectionsPerPeer = 4;
     limits.freeSpaceReserveBytes = 0;
     limits.lingerMs = 200;
     startService(limits);
@@ -229,17 +266,120 @@ TEST_F(LocalTransferServerTest, LimitsRefuseBeforeAByteIsWrittenAndCloseSlowClie
     }, 5000));
     EXPECT_EQ(entries(), QStringList{QStringLiteral("one.bin")});
 
-    // Past the connection cap a client is told to come back later.
+    // Past the connection cap a client is told to come back later. Requests under way hold
+    // the slots (sockets that said nothing do not, see below).
     std::vector<std::unique_ptr<QTcpSocket>> held;
     for (int i = 0; i < 4; ++i) {
         held.push_back(std::make_unique<QTcpSocket>());
         held.back()->connectToHost(QStringLiteral("127.0.0.1"), port());
         ASSERT_TRUE(held.back()->waitForConnected(3000));
+        held.back()->write("GET / HTTP/1.1\r\n");
+        held.back()->waitForBytesWritten(1000);
     }
     QTest::qWait(100);
     EXPECT_EQ(exchange(port(), get("/"), false, 3000).status(), 503);
     held.clear();
     EXPECT_TRUE(QTest::qWaitFor([&] { return exchange(port(), get("/"), false, 3000).status() == 200; }, 5000));
+}
+
+namespace {
+
+// A connected socket from `source` (an address of the loopback net) that has sent `bytes`.
+std::unique_ptr<QTcpSocket> heldSocket(quint16 port, const QByteArray& bytes = {},
+                                       const QString& source = QStringLiteral("127.0.0.1"))
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->bind(QHostAddress(source), 0);
+    socket->connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!socket->waitForConnected(10000))
+        return nullptr;
+    if (!bytes.isEmpty()) {
+        socket->write(bytes);
+        socket->waitForBytesWritten(10000);
+    }
+    return socket;
+}
+
+} // namespace
+
+TEST_F(LocalTransferServerTest, SilentSocketsShutNoVisitorOut)
+{
+    // The default cap, and first bytes that would be waited for far longer than this test
+    // runs: the visitor gets in because silent sockets hold no slot.
+    LocalTransferLimits limits;
+    limits.firstByteDeadlineMs = 600'000;
+    startService(limits);
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < limits.maxConnections; ++i) {
+        silent.push_back(heldSocket(port()));
+        ASSERT_TRUE(silent.back());
+    }
+    QTest::qWait(100);
+    EXPECT_EQ(exchange(port(), get("/")).status(), 200);
+    // Still 32 silent ones, then more than the waiting room holds: each newcomer makes room
+    // by closing the oldest silent socket of the peer holding the most.
+    for (int i = 0; i < limits.maxConnections; ++i) {
+        silent.push_back(heldSocket(port()));
+        ASSERT_TRUE(silent.back());
+    }
+    EXPECT_EQ(exchange(port(), get("/")).status(), 200);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        silent.front()->waitForReadyRead(10);
+        return silent.front()->state() == QAbstractSocket::UnconnectedState;
+    }, 60000));
+
+    // A short first-byte deadline closes a silent socket on its own.
+    silent.clear();
+    limits.firstByteDeadlineMs = 200;
+    startService(limits);
+    const auto quiet = heldSocket(port());
+    ASSERT_TRUE(quiet);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        quiet->waitForReadyRead(10);
+        return quiet->state() == QAbstractSocket::UnconnectedState;
+    }, 60000));
+}
+
+TEST_F(LocalTransferServerTest, OnePeerHoldsOnlyItsShareAndATrickleEnds)
+{
+    LocalTransferLimits limits;
+    limits.maxConnections = 4;
+    limits.maxConnectionsPerPeer = 2;
+    limits.freeSpaceReserveBytes = 0;
+    startService(limits);
+
+    // Two requests under way from 127.0.0.1 take its share; another address still gets in.
+    const auto first = heldSocket(port(), "GET / HTTP/1.1\r\n");
+    const auto second = heldSocket(port(), "GET / HTTP/1.1\r\n");
+    ASSERT_TRUE(first && second);
+    QTest::qWait(50);
+    EXPECT_EQ(exchange(port(), get("/")).status(), 503);
+    const auto other = heldSocket(port(), get("/"), QStringLiteral("127.0.0.2"));
+    ASSERT_TRUE(other);
+    const auto otherReply = LocalTransferTestClient::readReply(*other);
+    EXPECT_EQ(otherReply.status(), 200);
+
+    // Below the minimum rate, head or body, a request is closed and its slot is free again.
+    limits.minBytesPerSecond = 200;
+    limits.rateWindowMs = 300;
+    startService(limits);
+    const auto slowHead = heldSocket(port(), "GET / HTTP/1.1\r\n");
+    ASSERT_TRUE(slowHead);
+    const QByteArray whole = upload(multipart("trickle.bin", QByteArray(1000, 't')));
+    const auto trickle = heldSocket(port(), whole.left(whole.indexOf("\r\n\r\n") + 4 + 150));
+    ASSERT_TRUE(trickle);
+    for (int i = 0; i < 600 && trickle->state() == QAbstractSocket::ConnectedState; ++i) {
+        trickle->write("t");
+        trickle->waitForBytesWritten(100);
+        trickle->waitForReadyRead(100);
+    }
+    EXPECT_EQ(trickle->state(), QAbstractSocket::UnconnectedState);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        slowHead->waitForReadyRead(10);
+        return slowHead->state() == QAbstractSocket::UnconnectedState;
+    }, 60000));
+    EXPECT_EQ(exchange(port(), get("/")).status(), 200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return entries().isEmpty(); }, 60000)) << entries().join(u' ').toStdString();
 }
 
 TEST_F(LocalTransferServerTest, FullDiskIsRefusedUpFront)
@@ -330,7 +470,9 @@ TEST_F(LocalTransferServerTest, TwentyClientsTimesTenRequestsAllAnsweredNothingL
                 const QByteArray request = kind == 0   ? get("/")
                                            : kind == 1 ? get("/download?name=a.txt")
                                                        : upload(multipart("load.txt", QByteArray(20000, 'l')));
-                if (exchange(port(), request, false, 20000).status() == 200)
+                // Each client is a device of its own: one device gets only its share of the slots.
+                const QString device = QStringLiteral("127.0.0.%1").arg(c + 1);
+                if (exchange(port(), request, false, 20000, false, device).status() == 200)
                     ++answered;
             }
         });
@@ -338,7 +480,7 @@ TEST_F(LocalTransferServerTest, TwentyClientsTimesTenRequestsAllAnsweredNothingL
     for (std::thread& t : clients)
         t.join();
     EXPECT_EQ(answered.load(), 200);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return openDescriptors() <= descriptorsBefore; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openDescriptors() <= descriptorsBefore; }, 60000))
         << openDescriptors() << " open, " << descriptorsBefore << " before";
     for (const QString& name : entries())
         EXPECT_FALSE(name.startsWith(u'.')) << name.toStdString();

@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QHostAddress>
 #include <QTcpSocket>
 
 #include <optional>
+#include <sys/socket.h>
 
 // A bare HTTP client for the transfer server's tests: sends bytes, reads until the server
 // closes, bounded by short deadlines so a hang fails instead of stalling.
@@ -19,15 +21,10 @@ struct Reply {
     int status() const { return head.size() > 12 ? head.mid(9, 3).toInt() : 0; }
 };
 
-inline Reply exchange(quint16 port, const QByteArray& request, bool digestBody = false, int deadlineMs = 10000)
+// Reads the answer on `socket` until the server closes or `deadlineMs` pass without a byte.
+inline Reply readReply(QTcpSocket& socket, bool digestBody = false, int deadlineMs = 10000)
 {
     Reply reply;
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-    if (!socket.waitForConnected(deadlineMs))
-        return reply;
-    socket.write(request);
-    socket.waitForBytesWritten(deadlineMs);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QByteArray pending;
     bool inBody = false;
@@ -55,6 +52,26 @@ inline Reply exchange(quint16 port, const QByteArray& request, bool digestBody =
     if (digestBody)
         reply.digest = hash.result();
     return reply;
+}
+
+// Sends `request` and reads the answer; `halfClose` shuts the sending side once it is out,
+// as a client does that has nothing more to say. `source` is the loopback address to send from
+// (another device, as the server sees it).
+inline Reply exchange(quint16 port, const QByteArray& request, bool digestBody = false, int deadlineMs = 10000,
+                      bool halfClose = false, const QString& source = {})
+{
+    QTcpSocket socket;
+    if (!source.isEmpty())
+        socket.bind(QHostAddress(source), 0);
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForConnected(deadlineMs))
+        return {};
+    socket.write(request);
+    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(deadlineMs)) {
+    }
+    if (halfClose)
+        ::shutdown(int(socket.socketDescriptor()), SHUT_WR);
+    return readReply(socket, digestBody, deadlineMs);
 }
 
 inline QByteArray multipart(const QByteArray& fileName, const QByteArray& data, const QByteArray& boundary = "----TolvaneForm7")

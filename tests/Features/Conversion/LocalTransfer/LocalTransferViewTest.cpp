@@ -155,3 +155,28 @@ TEST(LocalTransferView, ErrorsShowInOneAlertThatClearsThem)
     EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("lan-status-title"))->text(),
               AppLocalization::string(QStringLiteral("传输服务运行中")));
 }
+
+TEST(LocalTransferView, InstructionsSendThePhoneToTheComputersPage)
+{
+    // The computer serves and the phone visits: no text may ask the computer to open a page.
+    const struct {
+        QLocale locale;
+        QString computer;
+        QString computerBrowser;
+        QString phone;
+    } languages[] = {
+        {QLocale(QStringLiteral("zh-Hans")), QStringLiteral("这台电脑"), QStringLiteral("电脑浏览器"), QStringLiteral("手机")},
+        {QLocale(QStringLiteral("zh-Hant")), QStringLiteral("這台電腦"), QStringLiteral("電腦瀏覽器"), QStringLiteral("手機")},
+        {QLocale(QStringLiteral("en")), QStringLiteral("this computer"), QStringLiteral("computer's browser"), QStringLiteral("phone")},
+    };
+    for (const auto& language : languages) {
+        for (const char* key : {"lan.hero.subtitle", "lan.address-intro", "lan.share-box.empty", "lan.qr-caption"}) {
+            const QString text = AppLocalization::string(QString::fromLatin1(key), language.locale);
+            EXPECT_TRUE(text.contains(language.computer, Qt::CaseInsensitive)) << key << ": " << text.toStdString();
+            EXPECT_FALSE(text.contains(language.computerBrowser, Qt::CaseInsensitive)) << key << ": " << text.toStdString();
+        }
+        // The share box is what the phone downloads, not the computer.
+        EXPECT_TRUE(AppLocalization::string(QStringLiteral("lan.share-box.title"), language.locale)
+                        .contains(language.phone, Qt::CaseInsensitive));
+    }
+}
