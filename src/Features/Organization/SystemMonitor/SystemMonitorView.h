@@ -50,7 +50,9 @@ public:
     ~SystemMonitorView() override;
 
     const State& state() const { return m_state; }
+    // Shown (polling), and taking samples: the page can be seen.
     bool isPolling() const;
+    bool isSampling() const;
 
     // The requests behind the screen's buttons.
     void requestMemoryBoost();
