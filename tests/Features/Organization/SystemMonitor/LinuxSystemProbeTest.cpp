@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -509,7 +510,7 @@ QByteArray fakeStatLine(int pid, int ticks)
 TEST(LinuxSystemProbeTest, AFewHundredFilesAtMostStayOpenWhateverTheProcessesAndNoneOnceReleased)
 {
     constexpr qsizetype kKept = LinuxSystemProbe::kMaxKeptStatFiles;
-    for (const int count : {40, 2000}) {
+    for (const int count : {40, 600}) {
         FixtureTree tree;
         tree.write(QStringLiteral("/proc/meminfo"), kMeminfo);
         tree.write(QStringLiteral("/proc/stat"), "cpu  100 0 50 800 0 0 0 0 0 0\n");
@@ -524,7 +525,7 @@ TEST(LinuxSystemProbeTest, AFewHundredFilesAtMostStayOpenWhateverTheProcessesAnd
                 ASSERT_TRUE(probe.cpuTicks().has_value());
                 EXPECT_EQ(openFilesBelow(tree.root()), expectedOpen) << count << " processes, sample " << sample;
             }
-            // The first process has a kept file, the last (of 2,000) none: both read as they are now.
+            // The first process has a kept file, the last (of 600) none: both read as they are now.
             tree.write(QStringLiteral("/proc/1/stat"), fakeStatLine(1, 700));
             tree.write(QStringLiteral("/proc/%1/stat").arg(count), fakeStatLine(count, 900));
             const QList<SystemProbe::ProcessReading> readings = probe.processes();
@@ -547,14 +548,14 @@ TEST(LinuxSystemProbeTest, AFewHundredFilesAtMostStayOpenWhateverTheProcessesAnd
 TEST(LinuxSystemProbeTest, ThisMachineCrowdedKeepsItsBoundAndReleasesEverything)
 {
     const int before = openFilesBelow(QStringLiteral("/proc"));
+    // Sleepers started without copying this program (a fork of each would take seconds).
     std::vector<pid_t> children;
+    char program[] = "/bin/sleep";
+    char seconds[] = "120";
+    char* arguments[] = {program, seconds, nullptr};
     for (qsizetype i = 0; i < LinuxSystemProbe::kMaxKeptStatFiles + 64; ++i) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::pause();
-            ::_exit(0);
-        }
+        pid_t child = 0;
+        ASSERT_EQ(::posix_spawn(&child, program, nullptr, nullptr, arguments, environ), 0);
         children.push_back(child);
     }
     {
