@@ -30,6 +30,7 @@
 #include <string_view>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -761,8 +762,10 @@ qsizetype readProcessStat(int procFd, qint32 pid, char* buffer, qsizetype size, 
         fd = -1;
         --openFds;
     }
+    // Most processes of a crowded machine have no kept file: their name is made without printf.
     char name[32];
-    std::snprintf(name, sizeof name, "%d/stat", int(pid));
+    char* end = std::to_chars(name, name + 16, pid).ptr;
+    std::memcpy(end, "/stat", 6);
     const int opened = ::openat(procFd, name, O_RDONLY | O_CLOEXEC);
     if (opened < 0)
         return 0;
