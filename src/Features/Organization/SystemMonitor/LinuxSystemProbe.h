@@ -75,14 +75,16 @@ private:
     // fixture's plain files are opened every time (a test may replace them).
     QByteArray readKept(const QString& file, qsizetype limit = 16384) const;
 
-    // What the sampler keeps of each process between samples. Its open stat file for the first
-    // kMaxKeptStatFiles processes, read again from the start each sample: on procfs an open stat
-    // file always reads its process's current state (and fails once it has gone), and one read
-    // costs a third of open, read and close. And what
-    // its name and application need beyond its stat line (the program path of a cut name, the
-    // cgroup), so a sample of thousands of processes reads one file each: refreshed when the
-    // identifier is reused (another start time) and after a while (a launcher moves a new process
-    // into its application's scope).
+    // What the sampler keeps of each process between samples. Its open stat file, read again from
+    // the start each sample: on procfs an open stat file always reads its process's current state
+    // (and fails once it has gone), and one read costs a third of open, read and close. At most
+    // kMaxKeptStatFiles processes have one: those read while a place was free (a place frees when
+    // its process ends or the files are released). Every process is read at every sample, so which
+    // ones hold the places changes nothing of the cost, and moving a place would cost an open and
+    // a close. And what its name and application need beyond its stat line (the program path of
+    // a cut name, the cgroup), so a sample of thousands of processes reads one file each:
+    // refreshed when the identifier is reused (another start time) and after a while (a launcher
+    // moves a new process into its application's scope).
     struct KnownProcess {
         int statFd = -1;
         quint64 seenInSample = 0;
