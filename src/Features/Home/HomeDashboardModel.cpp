@@ -60,6 +60,21 @@ bool HomeDashboardModel::isPolling() const
     return m_poller->isActive();
 }
 
+void HomeDashboardModel::setExposureRule(std::function<bool()> isExposed)
+{
+    m_poller->setExposureRule(std::move(isExposed));
+}
+
+void HomeDashboardModel::exposureChanged()
+{
+    m_poller->exposureChanged();
+}
+
+bool HomeDashboardModel::isSampling() const
+{
+    return m_poller->isSampling();
+}
+
 void HomeDashboardModel::changed()
 {
     emit stateChanged();

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -70,6 +71,13 @@ public:
     void appear();
     void disappear();
     bool isPolling() const;
+    // Whether the page can be seen now (none: whenever it appeared); while it cannot, polling
+    // rests: no samples, and the sampler's files closed.
+    void setExposureRule(std::function<bool()> isExposed);
+    // The page's exposure may have changed.
+    void exposureChanged();
+    // Polling and not resting.
+    bool isSampling() const;
 
     // Ignored while a scan or a clean runs.
     void performQuickScan();

@@ -12,6 +12,7 @@
 #include "Features/Home/HomeSystemPulseCard.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/PageExposure.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
@@ -87,6 +88,10 @@ void HomeDashboardView::build(const QList<ToolDefinition>& catalogue, HistoryCon
     outer->addWidget(scroll);
 
     connect(m_model, &HomeDashboardModel::stateChanged, this, &HomeDashboardView::render);
+    // No samples while the page cannot be seen, even when shown (a covered or unmapped window).
+    auto* exposure = new PageExposure(this);
+    m_model->setExposureRule([exposure] { return exposure->isExposed(); });
+    connect(exposure, &PageExposure::changed, m_model, &HomeDashboardModel::exposureChanged);
     render();
 }
 

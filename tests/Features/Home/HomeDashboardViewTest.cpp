@@ -16,6 +16,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Support/OpenFiles.h"
 #include "Support/PaintCounter.h"
 #include "Support/Screenshot.h"
 
@@ -474,6 +475,32 @@ TEST(HomeDashboardInWindowTest, AMinimisedOrHiddenWindowDoesNotPoll)
     window.hide();
     QApplication::processEvents();
     EXPECT_FALSE(home->model()->isPolling());
+}
+
+// Leaving the monitor for Home closes the monitor's files: Home's folded card keeps at most the
+// two whole-machine files its summary reads. Home moved out of its window takes no
+// samples and holds nothing, though shown.
+TEST(HomeDashboardInWindowTest, LeavingTheMonitorForHomeClosesItsFiles)
+{
+    const QString proc = QStringLiteral("/proc");
+    const int before = openFilesBelow(proc);
+    const auto held = [&] { return openFilesBelow(proc) - before; };
+    SettingsStore::shared().setString(DashDest::settingsKey, DashDest::systemMonitor().rawString());
+    DesktopRootView root;
+    root.resize(1200, 900);
+    root.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held() > 2; }, 60000)) << "the monitor reads every process";
+
+    root.selectDestination(DashDest::homeDashboard());
+    auto* home = root.currentPage()->findChild<HomeDashboardView*>();
+    ASSERT_TRUE(home);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return home->model()->state().snapshot.has_value() && held() <= 2; }, 60000))
+        << held() << " files held on Home";
+
+    home->move(root.width() * 2, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !home->model()->isSampling() && held() <= 0; }, 60000))
+        << held() << " files held by Home out of view";
+    EXPECT_TRUE(home->model()->isPolling());
 }
 
 TEST(HomeRecentItemsSectionTest, NewestThreeCardsWithRevealCopyAndShare)

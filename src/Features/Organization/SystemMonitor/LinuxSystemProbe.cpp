@@ -30,6 +30,7 @@
 #include <string_view>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -307,8 +308,8 @@ qsizetype readFromStart(int fd, char* buffer, qsizetype size)
 
 } // namespace
 
-LinuxSystemProbe::LinuxSystemProbe(const QString& root, const QStringList& applicationDirs)
-    : m_root(QDir::cleanPath(root)), m_applicationDirs(applicationDirs),
+LinuxSystemProbe::LinuxSystemProbe(const QString& root, const QStringList& applicationDirs, FileKeeping keeping)
+    : m_root(QDir::cleanPath(root)), m_applicationDirs(applicationDirs), m_keeping(keeping),
       m_clockTicksPerSecond(std::max(1L, ::sysconf(_SC_CLK_TCK))), m_pageSize(std::max(1L, ::sysconf(_SC_PAGESIZE)))
 {
     if (m_applicationDirs.isEmpty()) {
@@ -321,11 +322,33 @@ LinuxSystemProbe::LinuxSystemProbe(const QString& root, const QStringList& appli
 
 LinuxSystemProbe::~LinuxSystemProbe()
 {
-    for (const KnownProcess& known : std::as_const(m_known))
-        if (known.statFd >= 0)
-            ::close(known.statFd);
+    releaseKeptFiles();
+}
+
+void LinuxSystemProbe::releaseKeptFiles() const
+{
+    {
+        QMutexLocker guard(&m_knownLock);
+        // What is known of each process stays: only its file is closed.
+        for (KnownProcess& known : m_known) {
+            if (known.statFd >= 0)
+                ::close(known.statFd);
+            known.statFd = -1;
+        }
+        m_openStatFds = 0;
+    }
+    QMutexLocker guard(&m_keptLock);
     for (const int fd : std::as_const(m_keptFiles))
         ::close(fd);
+    m_keptFiles.clear();
+}
+
+bool LinuxSystemProbe::mayKeep(int fd) const
+{
+    if (m_keeping == FileKeeping::AnyFileSystem)
+        return true;
+    struct statfs fs {};
+    return ::fstatfs(fd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
 }
 
 QByteArray LinuxSystemProbe::readKept(const QString& file, qsizetype limit) const
@@ -348,8 +371,7 @@ QByteArray LinuxSystemProbe::readKept(const QString& file, qsizetype limit) cons
     if (fd < 0)
         return {};
     const qsizetype count = readWhole(fd);
-    struct statfs fs {};
-    if (count > 0 && ::fstatfs(fd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC && m_keptFiles.size() < kMaxKeptFiles)
+    if (count > 0 && m_keptFiles.size() < kMaxKeptFiles && mayKeep(fd))
         m_keptFiles.insert(name, fd);
     else
         ::close(fd);
@@ -740,8 +762,10 @@ qsizetype readProcessStat(int procFd, qint32 pid, char* buffer, qsizetype size, 
         fd = -1;
         --openFds;
     }
+    // Most processes of a crowded machine have no kept file: their name is made without printf.
     char name[32];
-    std::snprintf(name, sizeof name, "%d/stat", int(pid));
+    char* end = std::to_chars(name, name + 16, pid).ptr;
+    std::memcpy(end, "/stat", 6);
     const int opened = ::openat(procFd, name, O_RDONLY | O_CLOEXEC);
     if (opened < 0)
         return 0;
@@ -755,17 +779,16 @@ qsizetype readProcessStat(int procFd, qint32 pid, char* buffer, qsizetype size, 
     return length;
 }
 
-// How many stat files stay open between samples: only on procfs (a fixture's plain files may be
-// replaced between reads), and at most half the descriptors the process may hold.
-qsizetype keptStatCapacity(int procFd)
+// How many stat files stay open between samples: at most `most`, and at most a quarter of the
+// descriptors the process may hold (the rest of the program needs them more).
+qsizetype keptStatCapacity(qsizetype most)
 {
-    struct statfs fs {};
-    if (::fstatfs(procFd, &fs) != 0 || fs.f_type != PROC_SUPER_MAGIC)
-        return 0;
     rlimit limit {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
         return 0;
-    return qsizetype(std::min<rlim_t>(limit.rlim_cur / 2, 1 << 16));
+    if (limit.rlim_cur == RLIM_INFINITY)
+        return most;
+    return qsizetype(std::min<rlim_t>(limit.rlim_cur / 4, rlim_t(most)));
 }
 
 // The identifier the kernel gave out last in this process's pid namespace (the last field of
@@ -830,7 +853,8 @@ QList<SystemProbe::ProcessReading> LinuxSystemProbe::processes() const
                              .count();
     QMutexLocker guard(&m_knownLock);
     const quint64 sample = ++m_sample;
-    const qsizetype keptCapacity = keptStatCapacity(procFd);
+    // Only on procfs: a fixture's plain files may be replaced between reads.
+    const qsizetype keptCapacity = mayKeep(procFd) ? keptStatCapacity(kMaxKeptStatFiles) : 0;
     // Listing /proc costs a fifth of a sample. While the kernel has given out no identifier since
     // the last listing, no process can have started: the processes listed then are all there are,
     // less those that ended, whose stat files now fail. The identifier is taken before listing, so

@@ -13,9 +13,20 @@
 // absent or empty reading.
 class LinuxSystemProbe : public SystemProbe {
 public:
+    // Which files may stay open between samples: only those of procfs, which read current at
+    // every read, or (a test's look-alike tree, written in place) those of any file system.
+    enum class FileKeeping { ProcFileSystemOnly, AnyFileSystem };
+
+    // At most this many process stat files stay open between samples, and this many files of
+    // the whole machine (meminfo, stat): a few hundred descriptors at most, whatever the number
+    // of processes, so the program never nears its descriptor limit nor numbers past select()'s.
+    static constexpr qsizetype kMaxKeptStatFiles = 256;
+    static constexpr qsizetype kMaxKeptFiles = 16;
+
     // `applicationDirs` are the folders searched for desktop files; empty means the XDG
     // data folders of this machine (below `root` when it is not "/").
-    explicit LinuxSystemProbe(const QString& root = QStringLiteral("/"), const QStringList& applicationDirs = {});
+    explicit LinuxSystemProbe(const QString& root = QStringLiteral("/"), const QStringList& applicationDirs = {},
+                              FileKeeping keeping = FileKeeping::ProcFileSystemOnly);
     ~LinuxSystemProbe() override;
     LinuxSystemProbe(const LinuxSystemProbe&) = delete;
     LinuxSystemProbe& operator=(const LinuxSystemProbe&) = delete;
@@ -33,6 +44,7 @@ public:
     HardwareReading hardware() const override;
     QList<ProcessReading> processes() const override;
     std::optional<DesktopApplication> desktopApplication(const QString& applicationId) const override;
+    void releaseKeptFiles() const override;
 
     // Who a process is, for telling the processes of one application: its owner, its program
     // and the AppImage it was started from ($APPIMAGE).
@@ -54,6 +66,8 @@ public:
 
 private:
     QString path(const QString& relative) const;
+    // Whether the open file `fd` may stay open between samples (see FileKeeping).
+    bool mayKeep(int fd) const;
 
     // A /proc file of the whole machine that comes whole in one read (at most `limit` bytes),
     // read at every sample: on procfs an open file gives its current content at every read from
@@ -63,11 +77,14 @@ private:
 
     // What the sampler keeps of each process between samples. Its open stat file, read again from
     // the start each sample: on procfs an open stat file always reads its process's current state
-    // (and fails once it has gone), and one read costs a third of open, read and close. And what
-    // its name and application need beyond its stat line (the program path of a cut name, the
-    // cgroup), so a sample of thousands of processes reads one file each: refreshed when the
-    // identifier is reused (another start time) and after a while (a launcher moves a new process
-    // into its application's scope).
+    // (and fails once it has gone), and one read costs a third of open, read and close. At most
+    // kMaxKeptStatFiles processes have one: those read while a place was free (a place frees when
+    // its process ends or the files are released). Every process is read at every sample, so which
+    // ones hold the places changes nothing of the cost, and moving a place would cost an open and
+    // a close. And what its name and application need beyond its stat line (the program path of
+    // a cut name, the cgroup), so a sample of thousands of processes reads one file each:
+    // refreshed when the identifier is reused (another start time) and after a while (a launcher
+    // moves a new process into its application's scope).
     struct KnownProcess {
         int statFd = -1;
         quint64 seenInSample = 0;
@@ -87,12 +104,12 @@ private:
     // before it listed them (-1: unknown). Guarded by m_knownLock.
     mutable QList<qint32> m_listedPids;
     mutable qint64 m_lastAllocatedPid = -1;
-    static constexpr qsizetype kMaxKeptFiles = 16;
     mutable QMutex m_keptLock;
     mutable QHash<QByteArray, int> m_keptFiles;
 
     QString m_root;
     QStringList m_applicationDirs;
+    FileKeeping m_keeping;
     long m_clockTicksPerSecond;
     long m_pageSize;
 };

@@ -9,5 +9,6 @@ MonitorDataSource MonitorDataSource::forService(SystemMonitorService& service)
     source.fetchSummary = [&service] { return service.fetchSummary(); };
     source.fetchHardwareInfo = [&service] { return service.fetchHardwareInfo(); };
     source.executeTurboMemoryBoost = [&service] { return service.executeTurboMemoryBoost(); };
+    source.releaseKeptFiles = [&service] { service.releaseKeptFiles(); };
     return source;
 }

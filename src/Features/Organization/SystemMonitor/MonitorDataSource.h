@@ -18,6 +18,9 @@ struct MonitorDataSource {
     std::function<QFuture<SystemResourceSnapshot>()> fetchSummary;
     std::function<QFuture<SystemHardwareInfo>()> fetchHardwareInfo;
     std::function<QFuture<qint64>()> executeTurboMemoryBoost;
+    // Called when the screen stops sampling (hidden, covered, closed): whatever the sampler
+    // keeps open between samples is closed. May be empty.
+    std::function<void()> releaseKeptFiles;
 
     // The calls of `service`, which must outlive every screen that uses them.
     static MonitorDataSource forService(SystemMonitorService& service);

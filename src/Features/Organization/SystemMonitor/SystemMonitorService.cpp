@@ -146,6 +146,11 @@ QFuture<qint64> SystemMonitorService::purgeInactiveMemory()
     return executeTurboMemoryBoost();
 }
 
+QFuture<void> SystemMonitorService::releaseKeptFiles()
+{
+    return onExecutor([this] { m_probe->releaseKeptFiles(); });
+}
+
 quint64 SystemMonitorService::physicalMemory() const
 {
     if (const auto reading = m_probe->memory())

@@ -69,6 +69,9 @@ public:
     // executor stays free while the boost waits, so snapshots go on meanwhile.
     QFuture<qint64> executeTurboMemoryBoost();
     QFuture<qint64> purgeInactiveMemory();
+    // Closes the files the probe keeps open between samples, once the samples before it are
+    // done: a screen that stops sampling calls it, so nothing stays open while none samples.
+    QFuture<void> releaseKeptFiles();
 
 private:
     struct InterfaceBaseline {

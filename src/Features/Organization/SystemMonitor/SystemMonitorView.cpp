@@ -7,6 +7,7 @@
 #include "Features/Organization/SystemMonitor/SystemMonitorService.h"
 #include "Features/Organization/SystemMonitor/MonitorConfirmationDialog.h"
 #include "Features/Organization/SystemMonitor/MonitorPoller.h"
+#include "Shared/Components/PageExposure.h"
 #include "Features/Organization/SystemMonitor/NetworkWaveView.h"
 #include "Features/Organization/SystemMonitor/ProcessRowView.h"
 #include "Features/Organization/SystemMonitor/QuickSpeedTest.h"
@@ -153,6 +154,10 @@ SystemMonitorView::SystemMonitorView(MonitorDataSource source, QWidget* parent)
         m_state.snapshot = snapshot;
         render();
     });
+    // No samples while the page cannot be seen, even when shown (a covered or unmapped window).
+    auto* exposure = new PageExposure(this);
+    m_poller->setExposureRule([exposure] { return exposure->isExposed(); });
+    connect(exposure, &PageExposure::changed, m_poller, &MonitorPoller::exposureChanged);
     build();
     render();
 }
@@ -165,6 +170,11 @@ SystemMonitorView::~SystemMonitorView()
 bool SystemMonitorView::isPolling() const
 {
     return m_poller->isActive();
+}
+
+bool SystemMonitorView::isSampling() const
+{
+    return m_poller->isSampling();
 }
 
 void SystemMonitorView::showEvent(QShowEvent* event)

@@ -23,7 +23,7 @@ class QScrollArea;
 class QVBoxLayout;
 class SegmentedUsageBar;
 
-// The system monitor screen: polls the monitoring service every 1.5 s while it is shown and
+// The system monitor screen: polls the monitoring service every 1.5 s while it can be seen and
 // draws the status bar, the rings, the network and memory cards, and either the process
 // ranking or the hardware tiles. The boost and the jump to the junk cleaner sit behind
 // confirmations the user may switch off.
@@ -50,7 +50,9 @@ public:
     ~SystemMonitorView() override;
 
     const State& state() const { return m_state; }
+    // Shown (polling), and taking samples: the page can be seen.
     bool isPolling() const;
+    bool isSampling() const;
 
     // The requests behind the screen's buttons.
     void requestMemoryBoost();

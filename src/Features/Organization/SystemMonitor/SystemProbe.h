@@ -7,7 +7,8 @@
 
 // Raw readings of the machine for the monitor. Every reading may be missing (absent or
 // empty); the monitoring service turns a missing reading into its fixed fallback. Readings
-// are taken fresh on every call; implementations keep no state between calls.
+// are taken fresh on every call; an implementation may keep files open between calls to
+// make them cheap, and closes them when asked to release them.
 class SystemProbe {
 public:
     // Fields of /proc/meminfo, in bytes; a field the kernel does not report is absent.
@@ -110,4 +111,7 @@ public:
     // Every readable process, in ascending identifier order.
     virtual QList<ProcessReading> processes() const = 0;
     virtual std::optional<DesktopApplication> desktopApplication(const QString& applicationId) const = 0;
+    // Closes every file kept open between calls (nobody samples for now); the next call opens
+    // what it needs again.
+    virtual void releaseKeptFiles() const {}
 };

@@ -1,6 +1,7 @@
 #include "Features/Organization/SystemMonitor/LinuxSystemProbe.h"
 
 #include "FixtureTree.h"
+#include "Support/OpenFiles.h"
 
 #include <QList>
 #include <QString>
@@ -10,8 +11,10 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -493,5 +496,87 @@ TEST(LinuxSystemProbeTest, ThermalStateFromZonesAndTrips)
     tree.write(QStringLiteral("/sys/class/thermal/thermal_zone1/trip_point_1_temp"), "100000\n");
     EXPECT_EQ(probe.thermalState(), SystemProbe::ThermalState::Serious) << "the hottest zone decides";
 }
+
+// A process's stat line as procfs writes it, with its processor ticks.
+QByteArray fakeStatLine(int pid, int ticks)
+{
+    return QByteArray::number(pid) + " (proc-" + QByteArray::number(pid) + ") S 1 1 1 0 -1 0 0 0 0 0 "
+         + QByteArray::number(ticks) + " 0 0 0 20 0 1 0 100 4096 10 0 0 0\n";
+}
+
+// However many processes /proc lists, the probe keeps a bounded number of files open between
+// samples (the descriptor limit and select() both need it), still reads every process as it is
+// now, and closes every file when released. The look-alike tree keeps its files as procfs would.
+TEST(LinuxSystemProbeTest, AFewHundredFilesAtMostStayOpenWhateverTheProcessesAndNoneOnceReleased)
+{
+    constexpr qsizetype kKept = LinuxSystemProbe::kMaxKeptStatFiles;
+    for (const int count : {40, 600}) {
+        FixtureTree tree;
+        tree.write(QStringLiteral("/proc/meminfo"), kMeminfo);
+        tree.write(QStringLiteral("/proc/stat"), "cpu  100 0 50 800 0 0 0 0 0 0\n");
+        for (int pid = 1; pid <= count; ++pid)
+            tree.write(QStringLiteral("/proc/%1/stat").arg(pid), fakeStatLine(pid, 1));
+        {
+            const LinuxSystemProbe probe(tree.root(), {}, LinuxSystemProbe::FileKeeping::AnyFileSystem);
+            const int expectedOpen = int(std::min<qsizetype>(count, kKept)) + 2; // and meminfo, stat
+            for (int sample = 0; sample < 3; ++sample) {
+                ASSERT_EQ(probe.processes().size(), count);
+                ASSERT_TRUE(probe.memory().has_value());
+                ASSERT_TRUE(probe.cpuTicks().has_value());
+                EXPECT_EQ(openFilesBelow(tree.root()), expectedOpen) << count << " processes, sample " << sample;
+            }
+            // The first process has a kept file, the last (of 600) none: both read as they are now.
+            tree.write(QStringLiteral("/proc/1/stat"), fakeStatLine(1, 700));
+            tree.write(QStringLiteral("/proc/%1/stat").arg(count), fakeStatLine(count, 900));
+            const QList<SystemProbe::ProcessReading> readings = probe.processes();
+            ASSERT_EQ(readings.size(), count);
+            const quint64 tickNs = 1000000000ULL / quint64(::sysconf(_SC_CLK_TCK));
+            EXPECT_EQ(readings.first().cpuTimeNs, 700 * tickNs) << count;
+            EXPECT_EQ(readings.last().cpuTimeNs, 900 * tickNs) << count;
+
+            probe.releaseKeptFiles();
+            EXPECT_EQ(openFilesBelow(tree.root()), 0) << count;
+            EXPECT_EQ(probe.processes().size(), count) << "a released probe samples again";
+            EXPECT_EQ(openFilesBelow(tree.root()), int(std::min<qsizetype>(count, kKept))) << count;
+        }
+        EXPECT_EQ(openFilesBelow(tree.root()), 0) << "a probe that is gone holds nothing";
+    }
+}
+
+// This machine's /proc, crowded with more processes than the probe keeps files for: the bound
+// holds there too, and releasing closes every file.
+TEST(LinuxSystemProbeTest, ThisMachineCrowdedKeepsItsBoundAndReleasesEverything)
+{
+    const int before = openFilesBelow(QStringLiteral("/proc"));
+    // Sleepers started without copying this program (a fork of each would take seconds).
+    std::vector<pid_t> children;
+    char program[] = "/bin/sleep";
+    char seconds[] = "120";
+    char* arguments[] = {program, seconds, nullptr};
+    for (qsizetype i = 0; i < LinuxSystemProbe::kMaxKeptStatFiles + 64; ++i) {
+        pid_t child = 0;
+        ASSERT_EQ(::posix_spawn(&child, program, nullptr, nullptr, arguments, environ), 0);
+        children.push_back(child);
+    }
+    {
+        const LinuxSystemProbe probe;
+        for (int sample = 0; sample < 3; ++sample) {
+            const QList<SystemProbe::ProcessReading> readings = probe.processes();
+            EXPECT_GT(readings.size(), LinuxSystemProbe::kMaxKeptStatFiles + 64);
+            probe.memory();
+            probe.cpuTicks();
+            const int held = openFilesBelow(QStringLiteral("/proc")) - before;
+            EXPECT_GT(held, 2) << "process files stay open between samples";
+            EXPECT_LE(held, LinuxSystemProbe::kMaxKeptStatFiles + LinuxSystemProbe::kMaxKeptFiles);
+        }
+        probe.releaseKeptFiles();
+        EXPECT_EQ(openFilesBelow(QStringLiteral("/proc")), before);
+    }
+    for (const pid_t child : children) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+}
+
 
 } // namespace

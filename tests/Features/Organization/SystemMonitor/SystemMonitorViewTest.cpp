@@ -1,5 +1,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Organization/SystemMonitor/KnownProcessTable.h"
+#include "Features/Organization/SystemMonitor/LinuxSystemProbe.h"
+#include "Features/Organization/SystemMonitor/SystemMonitorService.h"
 #include "Features/Organization/SystemMonitor/SystemMonitorView.h"
 #include "Features/Organization/SystemMonitor/MonitorConfirmationDialog.h"
 #include "Features/Organization/SystemMonitor/MonitorDisplay.h"
@@ -9,6 +11,7 @@
 #include "Platform/Notifications/NotificationHub.h"
 #include "Core/Services/SettingsStore.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Support/OpenFiles.h"
 #include "Support/Screenshot.h"
 #include "Support/TestEnvironment.h"
 
@@ -195,6 +198,54 @@ TEST_F(SystemMonitorViewTest, PollsWhileShownAndStopsWhenHidden)
 
     view.show(); // shown again: polling resumes
     ASSERT_TRUE(QTest::qWaitFor([&] { return *fake.snapshots > atHide; }, 5000));
+}
+
+// Over this machine's /proc: while the page samples, the sampler keeps a bounded number of files
+// open; once the page is hidden, its window minimised, or the page moved out of its window, it
+// takes no samples and holds no file, and it samples again when seen again.
+TEST_F(SystemMonitorViewTest, APageThatCannotBeSeenTakesNoSamplesAndHoldsNoFiles)
+{
+    const QString proc = QStringLiteral("/proc");
+    const int before = openFilesBelow(proc);
+    SystemMonitorService service(std::make_shared<LinuxSystemProbe>(), TestEnvironment::home());
+    QWidget window;
+    window.resize(1180, 1500);
+    auto* view = new SystemMonitorView(MonitorDataSource::forService(service), &window);
+    view->setGeometry(0, 0, 1180, 1500);
+    const auto held = [&] { return openFilesBelow(proc) - before; };
+    const auto sampling = [&] {
+        return QTest::qWaitFor([&] { return view->isSampling() && held() > 2; }, 60000);
+    };
+    const auto holdsNothing = [&] { return QTest::qWaitFor([&] { return held() <= 0; }, 60000); };
+    const auto bounded = [&] {
+        return held() <= LinuxSystemProbe::kMaxKeptStatFiles + LinuxSystemProbe::kMaxKeptFiles;
+    };
+
+    window.show();
+    ASSERT_TRUE(sampling());
+    EXPECT_TRUE(bounded()) << held();
+
+    view->hide(); // another page of the window
+    EXPECT_TRUE(holdsNothing()) << held() << " files held by a hidden page";
+    view->show();
+    ASSERT_TRUE(sampling());
+
+    window.showMinimized();
+    EXPECT_TRUE(holdsNothing()) << held() << " files held in a minimised window";
+    EXPECT_FALSE(view->isSampling());
+    window.showNormal();
+    ASSERT_TRUE(sampling());
+
+    view->move(window.width() + 10, 0); // shown, but nothing of it can be seen
+    EXPECT_TRUE(holdsNothing()) << held() << " files held by a page out of view";
+    EXPECT_TRUE(view->isPolling());
+    EXPECT_FALSE(view->isSampling());
+    view->move(0, 0);
+    ASSERT_TRUE(sampling());
+    EXPECT_TRUE(bounded()) << held();
+
+    delete view; // the tool closed
+    EXPECT_TRUE(holdsNothing()) << held() << " files held once the page is gone";
 }
 
 TEST_F(SystemMonitorViewTest, LateResultsReachNoHiddenOrDestroyedScreen)
