@@ -1,7 +1,11 @@
 #include "Features/Documents/Scanner/DocumentRectangleDetector.h"
+#include "Support/DeskScene.h"
 #include "Support/DocumentPhotoGenerator.h"
 
 #include <QImage>
+
+#include <algorithm>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +140,36 @@ TEST(DocumentRectangleDetectorTest, ALandscapeCameraFrameIsAnalysedAsAnUprightPo
     ASSERT_TRUE(asIs.has_value());
     EXPECT_NEAR(asIs->topLeft.x(), found->topRight.y(), 0.02);
     EXPECT_NEAR(asIs->topLeft.y(), 1 - found->topRight.x(), 0.02);
+}
+
+TEST(DocumentRectangleDetectorTest, BookSpreadsOnRealDesksAreSplitInLandscapeAndPortraitPhotos)
+{
+    // An open A4 book (two pages side by side, 1.41 wide to 1 high) taken from above: in a 4:3
+    // landscape frame, the usual camera and webcam frame, it measures 1.06 in normalised units, in
+    // a 16:9 frame 0.8, in a 3:4 portrait frame 1.89; only measured in pixels is it the wide spread
+    // it is.
+    const struct {
+        QSize size;
+        double widthShare;
+    } shapes[] = {{{4000, 3000}, 0.8}, {{3000, 4000}, 0.9}, {{1920, 1080}, 0.65}};
+    // On fallen leaves, a busy brown desk.
+    const QString desk = DeskScene::deskPaths().first();
+    int split = 0, total = 0;
+    for (const auto& shape : shapes) {
+        const DeskScene::BookScene book = DeskScene::openBookOnDesk(desk, shape.size, shape.widthShare, 31);
+        ASSERT_FALSE(book.image.isNull()) << desk.toStdString() << " (scripts/install-deps.sh installs it)";
+        const std::string name = QStringLiteral("%1x%2").arg(shape.size.width()).arg(shape.size.height()).toStdString();
+        ++total;
+        const std::optional<DocumentQuad> page = detectDocument(book.image, ScanMode::page);
+        EXPECT_TRUE(page.has_value()) << name;
+        if (!page)
+            continue;
+        const double toLeft = Generator::largestCornerError(cornersOf(*page), book.leftPage);
+        const double toRight = Generator::largestCornerError(cornersOf(*page), book.rightPage);
+        EXPECT_LE(std::min(toLeft, toRight), 0.04) << name << ": " << toLeft << " " << toRight;
+        split += std::min(toLeft, toRight) <= 0.04 ? 1 : 0;
+    }
+    std::printf("book spreads split: %d of %d\n", split, total);
 }
 
 } // namespace DocumentRectangleDetectorTestCases
