@@ -298,6 +298,57 @@ TEST(IDCardDetectionServiceTest, PhotosWithoutACardGiveTheWholePhoto)
     EXPECT_FALSE(empty.isCropped);
 }
 
+// The corners of an observation, top-left origin, named as the detector names them.
+DocumentPhotoGenerator::Corners topLeftCorners(const RectangleObservation& o)
+{
+    const auto flip = [](const QPointF& p) { return QPointF(p.x(), 1 - p.y()); };
+    return {flip(o.topLeft), flip(o.topRight), flip(o.bottomRight), flip(o.bottomLeft)};
+}
+
+TEST(IDCardDetectionServiceTest, RoundedCardsOnRealDesksAreFoundAtTheirEdges)
+{
+    // Real ID-1 cards have corners of 3.18 mm radius, 3.7 % of their width; 12 MP desk photos,
+    // the card a little tilted and seen from slightly below. The outline found runs along the
+    // card's straight edges to where they meet, whatever the radius.
+    const double radii[] = {0, 0.01, 0.02, 0.037, 0.05};
+    int found = 0, total = 0;
+    for (const double radius : radii) {
+        int foundHere = 0, totalHere = 0;
+        for (int d = 0; d < 2; ++d) {
+            const QString desk = DeskScene::deskPaths().at(d);
+            const bool back = (total % 2) == 1;
+            const DeskScene::Scene scene = DeskScene::cardOnDesk(desk, QSize(4000, 3000), radius, 0.45, d == 0 ? 4 : -3,
+                                                                 back, quint32(70 + total));
+            ASSERT_FALSE(scene.image.isNull()) << desk.toStdString() << " (scripts/install-deps.sh installs it)";
+            ++total;
+            ++totalHere;
+            const QImage base = Service::downsample(scene.image, Service::maxDimension);
+            const std::optional<RectangleObservation> best =
+                Service::bestObservation(Service::detectRectangles(base), QSizeF(base.size()));
+            const std::string name = QStringLiteral("radius %1 on %2").arg(radius).arg(desk.section(QLatin1Char('/'), -1)).toStdString();
+            EXPECT_TRUE(best.has_value()) << name;
+            if (!best)
+                continue;
+            const double error = DocumentPhotoGenerator::largestCornerError(topLeftCorners(*best), scene.corners);
+            EXPECT_LE(error, 0.012) << name;
+            if (error <= 0.012) {
+                ++found;
+                ++foundHere;
+            }
+        }
+        std::printf("cards found at radius %.1f %% of the width: %d of %d\n", radius * 100, foundHere, totalHere);
+    }
+    std::printf("cards found: %d of %d\n", found, total);
+
+    // The whole way at the real radius: cut out, card-shaped and upright.
+    const DeskScene::Scene scene =
+        DeskScene::cardOnDesk(DeskScene::deskPaths().at(0), QSize(4000, 3000), 0.037, 0.5, 2, false, 90);
+    const Service::ProcessResult result = Service::processImportedCard(scene.image);
+    EXPECT_TRUE(result.isCropped);
+    EXPECT_NEAR(double(result.cardImage.width()) / result.cardImage.height(), 1.585, 0.08);
+    EXPECT_GT(DocumentPhotoGenerator::uprightness(result.cardImage, DeskScene::cardFace(856, 0.037, false, 90)), 0);
+}
+
 TEST(IDCardDetectionServiceTest, TheWholePhotoFallbackTurnsOnlyWhenTheTextSaysSo)
 {
     // A card too small to be taken for one (under 6 % of the photo) on upright desk photos: what

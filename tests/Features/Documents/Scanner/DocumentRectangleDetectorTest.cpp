@@ -172,4 +172,46 @@ TEST(DocumentRectangleDetectorTest, BookSpreadsOnRealDesksAreSplitInLandscapeAnd
     std::printf("book spreads split: %d of %d\n", split, total);
 }
 
+TEST(DocumentRectangleDetectorTest, APageJustBeyondTheFrameIsFoundWithThatCornerAtTheEdge)
+{
+    // A phone held a little too close: one corner of the page leaves the 12 MP photo by 1 to 4 %
+    // of its size. The page is found with that corner clamped to the edge.
+    const struct {
+        const char* name;
+        size_t corner; // 0 top left … 3 bottom right, clockwise
+        double beyond;
+    } cases[] = {
+        {"top left 1 %", 0, 0.01}, {"top right 2.5 %", 1, 0.025}, {"bottom right 4 %", 2, 0.04},
+        {"bottom left 2 %", 3, 0.02},
+    };
+    int found = 0, total = 0;
+    for (const auto& c : cases) {
+        // A portrait A4 page turned about 7°, its upper corner on the named side higher, moved up
+        // or down until the named corner lies `beyond` past the edge; the others stay inside.
+        const bool leansLeft = c.corner == 0 || c.corner == 2;
+        Generator::Corners corners = leansLeft
+            ? Generator::Corners{QPointF(0.30, 0.06), QPointF(0.72, 0.11), QPointF(0.69, 0.91), QPointF(0.27, 0.86)}
+            : Generator::Corners{QPointF(0.28, 0.11), QPointF(0.70, 0.06), QPointF(0.73, 0.86), QPointF(0.31, 0.91)};
+        const double y = corners[c.corner].y();
+        const double dy = c.corner < 2 ? -(y + c.beyond) : 1 + c.beyond - y;
+        for (QPointF& p : corners)
+            p.ry() += dy;
+        const DeskScene::Scene scene =
+            DeskScene::pageOnDesk(DeskScene::deskPaths().at(total % 2), QSize(4000, 3000), corners, 40 + quint32(total));
+        ASSERT_FALSE(scene.image.isNull());
+        ++total;
+        const std::optional<DocumentQuad> quad = detectDocument(scene.image);
+        EXPECT_TRUE(quad.has_value()) << c.name;
+        if (!quad)
+            continue;
+        Generator::Corners expected = corners;
+        for (QPointF& p : expected)
+            p = QPointF(std::clamp(p.x(), 0.0, 1.0), std::clamp(p.y(), 0.0, 1.0));
+        const double error = Generator::largestCornerError(cornersOf(*quad), expected);
+        EXPECT_LE(error, 0.025) << c.name;
+        found += error <= 0.025 ? 1 : 0;
+    }
+    std::printf("pages beyond the frame found: %d of %d\n", found, total);
+}
+
 } // namespace DocumentRectangleDetectorTestCases
