@@ -66,6 +66,16 @@ const QStringList& deskPaths()
     return paths;
 }
 
+QString deskName(const QString& path)
+{
+    // Plasma wallpapers keep their name in the folder: …/wallpapers/<name>/contents/images/<size>.jpg
+    const QStringList parts = path.split(QLatin1Char('/'));
+    const qsizetype images = parts.lastIndexOf(QStringLiteral("images"));
+    if (images >= 2 && parts.at(images - 1) == QStringLiteral("contents"))
+        return parts.at(images - 2);
+    return parts.last().section(QLatin1Char('.'), 0, 0).section(QLatin1Char('_'), 0, 0);
+}
+
 QImage desk(const QString& path, QSize size)
 {
     QImageReader reader(path);

@@ -24,6 +24,9 @@ using Corners = DocumentPhotoGenerator::Corners;
 // The packaged photographs used as desks: fallen leaves, a green leaf, pale planks, bark.
 const QStringList& deskPaths();
 
+// A short name for a desk: "FallenLeaf", "Blinds"…
+QString deskName(const QString& path);
+
 // The photograph at `path` scaled to cover `size` and cut centred; null when it cannot be read.
 QImage desk(const QString& path, QSize size);
 

@@ -325,7 +325,7 @@ TEST(IDCardDetectionServiceTest, RoundedCardsOnRealDesksAreFoundAtTheirEdges)
             const QImage base = Service::downsample(scene.image, Service::maxDimension);
             const std::optional<RectangleObservation> best =
                 Service::bestObservation(Service::detectRectangles(base), QSizeF(base.size()));
-            const std::string name = QStringLiteral("radius %1 on %2").arg(radius).arg(desk.section(QLatin1Char('/'), -1)).toStdString();
+            const std::string name = QStringLiteral("radius %1 on %2").arg(radius).arg(DeskScene::deskName(desk)).toStdString();
             EXPECT_TRUE(best.has_value()) << name;
             if (!best)
                 continue;
@@ -362,7 +362,7 @@ TEST(IDCardDetectionServiceTest, TheWholePhotoFallbackTurnsOnlyWhenTheTextSaysSo
         ++total;
         const bool upright = result.cardImage.size() == result.originalImage.size() &&
                              DocumentPhotoGenerator::uprightness(result.cardImage, result.originalImage) > 0;
-        EXPECT_TRUE(upright) << DeskScene::deskPaths().at(d).toStdString() << " came back upside down";
+        EXPECT_TRUE(upright) << DeskScene::deskName(DeskScene::deskPaths().at(d)).toStdString() << " came back upside down";
         kept += upright ? 1 : 0;
     }
     std::printf("fallback kept upright: %d of %d\n", kept, total);
