@@ -48,9 +48,9 @@ std::optional<double> edgeSupport(const cv::Mat& edges, const std::array<cv::Poi
 // tolerance; none when it does not come down to four corners.
 std::optional<std::array<cv::Point2f, 4>> quadOfHull(const std::vector<cv::Point>& hull);
 
-// How far inside a picture of `size` its frame is drawn into an edge map (framedEdges).
+// How many pixels of an edge map's border drawFrame fills.
 constexpr int frameWidth = 3;
-// The edge map with the picture's frame drawn along its border, `frameWidth` pixels wide: a sheet
+// Draws the picture's frame into an edge map along its border, `frameWidth` pixels wide: a sheet
 // that runs a little past the frame then still has a closed outline.
 void drawFrame(cv::Mat& edges);
 
@@ -59,7 +59,7 @@ void drawFrame(cv::Mat& edges);
 // frame cut off (such a corner may lie outside the picture). Stretches of the hull along the frame
 // of a picture of `picture` size (within frameWidth of its border) are the frame, not a side.
 // None when the four runs make up less than 70 % of the hull's perimeter, when two neighbouring
-// runs are nearly parallel, or when a corner lies far from where they end (the nearer end further
+// runs are nearly parallel (under 22.5° apart), or when a corner lies far from where they end (the nearer end further
 // than a quarter of the longer run, the other further than the longer run's length).
 std::optional<std::array<cv::Point2f, 4>> quadOfSides(const std::vector<cv::Point>& hull, cv::Size picture);
 
