@@ -138,7 +138,7 @@ int textScore(const QString& line)
     return score;
 }
 
-int orientationScore(const QImage& image, const TextRecognizer& recognizer)
+OrientationReading readOrientation(const QImage& image, const TextRecognizer& recognizer)
 {
     TextRecognitionRequest request;
     request.level = TextRecognitionRequest::Level::fast;
@@ -149,15 +149,33 @@ int orientationScore(const QImage& image, const TextRecognizer& recognizer)
     } catch (const std::exception&) {
         // Without text the first orientation stands.
     }
-    int score = 0;
-    for (const RecognizedTextLine& line : lines)
-        score += textScore(line.text);
-    return score;
+    OrientationReading reading;
+    double characters = 0, sure = 0;
+    for (const RecognizedTextLine& line : lines) {
+        const int points = textScore(line.text);
+        const double confidence = std::clamp(line.confidence, 0.0, 1.0);
+        reading.score += points;
+        reading.weightedScore += points * confidence;
+        characters += line.text.size();
+        sure += line.text.size() * confidence;
+    }
+    reading.confidence = characters > 0 ? sure / characters : 0;
+    return reading;
+}
+
+int orientationScore(const QImage& image, const TextRecognizer& recognizer)
+{
+    return readOrientation(image, recognizer).score;
 }
 
 bool prefersSecond(int scoreA, int scoreB)
 {
     return scoreB > scoreA + 5;
+}
+
+bool prefersSecond(const OrientationReading& a, const OrientationReading& b)
+{
+    return b.weightedScore > a.weightedScore + 5 && b.confidence >= confidentReading;
 }
 
 QImage autoAlignCardLandscape(const QImage& image, const TextRecognizer& recognizer)
@@ -167,9 +185,9 @@ QImage autoAlignCardLandscape(const QImage& image, const TextRecognizer& recogni
     const bool portrait = image.width() < image.height();
     const QImage a = portrait ? turned(image, -90) : image;
     const QImage b = portrait ? turned(image, 90) : turned(image, 180);
-    const int scoreA = orientationScore(a, recognizer);
-    const int scoreB = orientationScore(b, recognizer);
-    return prefersSecond(scoreA, scoreB) ? b : a;
+    const OrientationReading readingA = readOrientation(a, recognizer);
+    const OrientationReading readingB = readOrientation(b, recognizer);
+    return prefersSecond(readingA, readingB) ? b : a;
 }
 
 ProcessResult processImportedCard(const QImage& photo, const TextRecognizer& recognizer)

@@ -43,7 +43,8 @@ QImage downsample(const QImage& image, int maxDimension);
 // The picture turned 90° clockwise at pixel ratio 1; the picture itself when it cannot be turned.
 QImage rotateClockwise(const QImage& image);
 // Landscape or square pictures against their half turn; portrait ones turned a quarter
-// counter-clockwise against a quarter clockwise. The second wins only by more than 5 points.
+// counter-clockwise against a quarter clockwise. The second wins only when its reading is clearly
+// better and sure (prefersSecond of two readings).
 QImage autoAlignCardLandscape(const QImage& image, const TextRecognizer& recognizer);
 
 // The rectangle request's settings and results on the reduced photo, most confident first.
@@ -63,9 +64,28 @@ std::optional<QImage> perspectiveCrop(const QImage& image, const RectangleObserv
 // One line's worth: 15 when it holds a year 1900…2099 or a run of 6…18 digits standing as a
 // whole word (once per line), plus its length in grapheme clusters.
 int textScore(const QString& line);
-// The sum over the lines the recogniser reads in `image`; a recogniser that fails reads none.
+// What the recogniser reads in one orientation of a picture.
+struct OrientationReading {
+    // The sum of textScore over the lines.
+    int score = 0;
+    // The same with each line's points weighted by the recogniser's confidence in it.
+    double weightedScore = 0;
+    // The lines' confidence, weighted by their length in characters; 0 without text.
+    double confidence = 0;
+};
+// The reading of `image` (fast level, "zh-Hans" then "en-US"); a recogniser that fails reads none.
+OrientationReading readOrientation(const QImage& image, const TextRecognizer& recognizer);
+// The score of that reading.
 int orientationScore(const QImage& image, const TextRecognizer& recognizer);
-// Whether candidate B (scored second) replaces candidate A.
+// Whether a score B is more than 5 points above a score A.
 bool prefersSecond(int scoreA, int scoreB);
+// A reading this sure is text read the right way up: what the recogniser makes of upside-down or
+// sideways print is as long, often longer, but unsure (0.2 to 0.4 on the whole on real cards and
+// desks, against 0.8 to 0.95 for print read upright).
+constexpr double confidentReading = 0.7;
+// Whether candidate B (read second) replaces candidate A: its confidence-weighted score is more
+// than 5 points above A's, and it is a confident reading. Otherwise the first candidate stands, so
+// a photo whose text reads as noise either way is never turned over.
+bool prefersSecond(const OrientationReading& a, const OrientationReading& b);
 
 } // namespace IDCardDetectionService

@@ -62,7 +62,11 @@ void collect(const cv::Mat& map, const cv::Mat& support, const Limits& limits, s
         if (std::max(box.width, box.height) < limits.minimumLongerSide)
             continue;
         cv::convexHull(contour, hull);
-        const std::optional<std::array<cv::Point2f, 4>> quad = VisionAnalysis::quadOfHull(hull);
+        // Where the sides meet, which rounded or cut-off corners leave out of the hull; else the
+        // hull's own corners.
+        std::optional<std::array<cv::Point2f, 4>> quad = VisionAnalysis::quadOfSides(hull, map.size());
+        if (!quad)
+            quad = VisionAnalysis::quadOfHull(hull);
         if (!quad)
             continue;
         const std::array<cv::Point2f, 4> named = VisionAnalysis::namedCorners(*quad);
@@ -126,7 +130,7 @@ QList<RectangleObservation> detect(const QImage& image, const RectangleDetection
         cv::GaussianBlur(gray, blurred, cv::Size(5, 5), 0);
         const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3));
         // Pass one: Canny edges, thickened so a slightly broken side still closes.
-        const cv::Mat cannyMap = VisionAnalysis::thickEdges(blurred);
+        cv::Mat cannyMap = VisionAnalysis::thickEdges(blurred);
         // Pass two: what is darker than its neighbourhood, which rings a pale sheet from outside even
         // where its border is too soft for Canny.
         cv::Mat binary;
@@ -138,6 +142,10 @@ QList<RectangleObservation> detect(const QImage& image, const RectangleDetection
         // the threshold ring suggests but no edge supports is no rectangle.
         cv::Mat support;
         cv::dilate(cannyMap, support, kernel);
+        // The frame closes the outline of a sheet that runs a little past it, so its inside is still
+        // one region; drawn after the support, it lends no confidence (it is no edge the picture has).
+        VisionAnalysis::drawFrame(cannyMap);
+        VisionAnalysis::drawFrame(thresholdMap);
 
         std::vector<Candidate> candidates;
         collect(cannyMap, support, limits, candidates);

@@ -23,8 +23,11 @@ struct RectangleDetectionRequest {
 
 // The stand-in for the vision framework's rectangle request, with OpenCV: on the upright picture
 // (reduced to at most 1600 pixels on its longer side), edges found twice, by Canny on a blurred
-// copy and by an adaptive threshold, are thickened and their contours simplified to convex
-// quadrilaterals. Those whose corners, side ratio and size meet the request, and whose outline
+// copy and by an adaptive threshold, are thickened, closed by the picture's frame (so a sheet
+// running a little past it still has an inside), and each contour's hull becomes a quadrilateral
+// where its four longest straight runs meet (rounded card corners and corners beyond the frame
+// come out where the sides meet; returned corners may then lie outside 0…1), or else the hull
+// simplified to four corners. Those whose corners, side ratio and size meet the request, and whose outline
 // matches the contour it came from, are kept. Confidence is the share of the outline that lies on
 // Canny edges (every side must lie on them for at least 30 % of its length); near-duplicates (every
 // corner within 4 % of the picture's shorter side) keep only the most confident. Deterministic; no

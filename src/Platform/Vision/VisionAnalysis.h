@@ -39,12 +39,28 @@ cv::Mat thickEdges(const cv::Mat& blurred);
 // outline the picture shows.
 constexpr double minimumSideSupport = 0.3;
 
-// The mean share of the four sides (named pixel corners) that lies on non-zero pixels of `edges`;
-// none when a side falls below minimumSideSupport.
+// The mean share of the four sides (named pixel corners) that lies on non-zero pixels of `edges`,
+// each side measured on its part within the picture; none when a side falls below
+// minimumSideSupport, or has less than a tenth of its length within the picture.
 std::optional<double> edgeSupport(const cv::Mat& edges, const std::array<cv::Point2f, 4>& corners);
 
 // Four corners that outline `hull` (a convex polygon), found by simplifying it with growing
 // tolerance; none when it does not come down to four corners.
 std::optional<std::array<cv::Point2f, 4>> quadOfHull(const std::vector<cv::Point>& hull);
+
+// How many pixels of an edge map's border drawFrame fills.
+constexpr int frameWidth = 3;
+// Draws the picture's frame into an edge map along its border, `frameWidth` pixels wide: a sheet
+// that runs a little past the frame then still has a closed outline.
+void drawFrame(cv::Mat& edges);
+
+// Four corners where the four longest straight runs of `hull` (a convex polygon) meet, in order
+// around it: the corners of a card whose own corners are rounded, or of a page whose corner the
+// frame cut off (such a corner may lie outside the picture). Stretches of the hull along the frame
+// of a picture of `picture` size (within frameWidth of its border) are the frame, not a side.
+// None when the four runs make up less than 70 % of the hull's perimeter, when two neighbouring
+// runs are nearly parallel (under 22.5° apart), or when a corner lies far from where they end (the nearer end further
+// than a quarter of the longer run, the other further than the longer run's length).
+std::optional<std::array<cv::Point2f, 4>> quadOfSides(const std::vector<cv::Point>& hull, cv::Size picture);
 
 } // namespace VisionAnalysis

@@ -1,6 +1,7 @@
 #include "Features/Documents/IDCardDetectionService.h"
 #include "Features/Documents/IDDocumentScanService.h"
 #include "Features/Documents/IDScanTypes.h"
+#include "Support/DeskScene.h"
 #include "Support/DocumentPhotoGenerator.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace IDCardDetectionServiceTestCases {
 
@@ -156,6 +158,25 @@ TEST(IDCardDetectionServiceTest, TextScoresAndTheOrientationMargin)
         EXPECT_EQ(Service::textScore(c.line), c.score) << c.line.toStdString();
     EXPECT_FALSE(Service::prefersSecond(20, 25));
     EXPECT_TRUE(Service::prefersSecond(20, 26));
+
+    // Readings (score, confidence-weighted score, confidence): the second wins only with a
+    // weighted lead above 5 and a confident reading of its own. Figures as read on real cards.
+    using Reading = Service::OrientationReading;
+    const struct {
+        const char* name;
+        Reading a, b;
+        bool second;
+    } readings[] = {
+        {"upright card against its garbled half turn", {87, 80.2, 0.92}, {109, 36.1, 0.33}, false},
+        {"garbled as photographed, clear turned", {98, 35.2, 0.36}, {124, 117.1, 0.94}, true},
+        {"nothing read, noise the other way", {0, 0, 0}, {185, 46.4, 0.25}, false},
+        {"lead of exactly 5", {20, 20, 1}, {25, 25, 1}, false},
+        {"lead above 5, sure", {20, 20, 1}, {26, 26, 1}, true},
+        {"lead above 5, not sure enough", {20, 10, 0.5}, {40, 27.6, 0.69}, false},
+        {"nothing read either way", {}, {}, false},
+    };
+    for (const auto& r : readings)
+        EXPECT_EQ(Service::prefersSecond(r.a, r.b), r.second) << r.name;
     EXPECT_EQ(Service::orientationScore(marked({8, 8}, {0, 0}), FailingRecognizer()), 0);
 }
 
@@ -275,6 +296,87 @@ TEST(IDCardDetectionServiceTest, PhotosWithoutACardGiveTheWholePhoto)
     const Service::ProcessResult empty = Service::processImportedCard(QImage());
     EXPECT_TRUE(empty.cardImage.isNull());
     EXPECT_FALSE(empty.isCropped);
+}
+
+// The corners of an observation, top-left origin, named as the detector names them.
+DocumentPhotoGenerator::Corners topLeftCorners(const RectangleObservation& o)
+{
+    const auto flip = [](const QPointF& p) { return QPointF(p.x(), 1 - p.y()); };
+    return {flip(o.topLeft), flip(o.topRight), flip(o.bottomRight), flip(o.bottomLeft)};
+}
+
+TEST(IDCardDetectionServiceTest, RoundedCardsOnRealDesksAreFoundAtTheirEdges)
+{
+    // Real ID-1 cards have corners of 3.18 mm radius, 3.7 % of their width; 12 MP desk photos,
+    // the card a little tilted and seen from slightly below. The outline found runs along the
+    // card's straight edges to where they meet, whatever the radius.
+    const double radii[] = {0, 0.01, 0.02, 0.037, 0.05};
+    int found = 0, total = 0;
+    for (const double radius : radii) {
+        int foundHere = 0, totalHere = 0;
+        for (int d = 0; d < 2; ++d) {
+            const QString desk = DeskScene::deskPaths().at(d);
+            const bool back = (total % 2) == 1;
+            const DeskScene::Scene scene = DeskScene::cardOnDesk(desk, QSize(4000, 3000), radius, 0.45, d == 0 ? 4 : -3,
+                                                                 back, quint32(70 + total));
+            ASSERT_FALSE(scene.image.isNull()) << desk.toStdString() << " (scripts/install-deps.sh installs it)";
+            ++total;
+            ++totalHere;
+            const QImage base = Service::downsample(scene.image, Service::maxDimension);
+            const std::optional<RectangleObservation> best =
+                Service::bestObservation(Service::detectRectangles(base), QSizeF(base.size()));
+            const std::string name = QStringLiteral("radius %1 on %2").arg(radius).arg(DeskScene::deskName(desk)).toStdString();
+            EXPECT_TRUE(best.has_value()) << name;
+            if (!best)
+                continue;
+            const double error = DocumentPhotoGenerator::largestCornerError(topLeftCorners(*best), scene.corners);
+            EXPECT_LE(error, 0.012) << name;
+            if (error <= 0.012) {
+                ++found;
+                ++foundHere;
+            }
+        }
+        std::printf("cards found at radius %.1f %% of the width: %d of %d\n", radius * 100, foundHere, totalHere);
+    }
+    std::printf("cards found: %d of %d\n", found, total);
+
+    // The whole way at the real radius: cut out, card-shaped and upright.
+    const DeskScene::Scene scene =
+        DeskScene::cardOnDesk(DeskScene::deskPaths().at(0), QSize(4000, 3000), 0.037, 0.5, 2, false, 90);
+    const Service::ProcessResult result = Service::processImportedCard(scene.image);
+    EXPECT_TRUE(result.isCropped);
+    EXPECT_NEAR(double(result.cardImage.width()) / result.cardImage.height(), 1.585, 0.08);
+    EXPECT_GT(DocumentPhotoGenerator::uprightness(result.cardImage, DeskScene::cardFace(856, 0.037, false, 90)), 0);
+}
+
+TEST(IDCardDetectionServiceTest, TheWholePhotoFallbackTurnsOnlyWhenTheTextSaysSo)
+{
+    // A card too small to be taken for one (under 6 % of the photo) on upright desk photos: what
+    // the fast reading makes of it either way is noise, and the photo stays as it was taken.
+    int kept = 0, total = 0;
+    for (int d = 0; d < 3; ++d) {
+        const DeskScene::Scene scene = DeskScene::cardOnDesk(DeskScene::deskPaths().at(d), QSize(4000, 3000), 0.037,
+                                                             0.2, d - 1, d == 1, quint32(110 + d));
+        const Service::ProcessResult result = Service::processImportedCard(scene.image);
+        EXPECT_FALSE(result.isCropped) << d;
+        ++total;
+        const bool upright = result.cardImage.size() == result.originalImage.size() &&
+                             DocumentPhotoGenerator::uprightness(result.cardImage, result.originalImage) > 0;
+        EXPECT_TRUE(upright) << DeskScene::deskName(DeskScene::deskPaths().at(d)).toStdString() << " came back upside down";
+        kept += upright ? 1 : 0;
+    }
+    std::printf("fallback kept upright: %d of %d\n", kept, total);
+
+    // A close-up of a printed page, every edge beyond the frame, taken upside down: the text reads
+    // clearly the other way, and the photo is turned.
+    const DeskScene::Scene page = DeskScene::pageOnDesk(
+        DeskScene::deskPaths().at(0), QSize(4000, 3000),
+        {QPointF(-0.05, -0.35), QPointF(1.05, -0.35), QPointF(1.05, 1.35), QPointF(-0.05, 1.35)}, 120);
+    const QImage upsideDown = page.image.mirrored(true, true);
+    const Service::ProcessResult turned = Service::processImportedCard(upsideDown);
+    EXPECT_FALSE(turned.isCropped);
+    EXPECT_GT(DocumentPhotoGenerator::uprightness(turned.cardImage, Service::downsample(page.image, Service::maxDimension)), 0)
+        << "a page that reads clearly turned is turned";
 }
 
 } // namespace IDCardDetectionServiceTestCases

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPolygonF>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,51 @@ TEST(RectangleDetectorTest, ARectangleComesBackNamedInTheBottomLeftSpace)
     EXPECT_NEAR(r.boundingBox.bottom(), 1 - 50 / 300.0, 0.012); // QRectF's bottom is its larger y
     EXPECT_GT(r.confidence, 0.8);
     EXPECT_LE(r.confidence, 1.0);
+}
+
+TEST(RectangleDetectorTest, RoundedAndCutOffCornersComeBackWhereTheSidesMeet)
+{
+    // Rounded corners (an ID card's are 3.7 % of its width) are no corners of the hull; the
+    // rectangle's corners are where its straight sides meet, whatever the radius.
+    for (const double radius : {0.0, 4.0, 8.0, 14.0, 20.0}) {
+        QImage image(pictureSize, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            // Turned 6° about the picture's centre.
+            painter.translate(200, 150);
+            painter.rotate(6);
+            painter.translate(-200, -150);
+            QPainterPath card;
+            card.addRoundedRect(QRectF(100, 87, 200, 126), radius, radius);
+            painter.fillPath(card, QColor(40, 40, 40));
+        }
+        const QList<RectangleObservation> found = RectangleDetector::detect(image, permissive());
+        ASSERT_FALSE(found.isEmpty()) << "radius " << radius;
+        const QTransform turn = QTransform().translate(200, 150).rotate(6).translate(-200, -150);
+        const std::string what = "radius " + std::to_string(radius);
+        expectCorner(found.first().topLeft, flipped(turn.map(QPointF(100, 87))), what.c_str());
+        expectCorner(found.first().topRight, flipped(turn.map(QPointF(300, 87))), what.c_str());
+        expectCorner(found.first().bottomRight, flipped(turn.map(QPointF(300, 213))), what.c_str());
+        expectCorner(found.first().bottomLeft, flipped(turn.map(QPointF(100, 213))), what.c_str());
+    }
+
+    // A sheet whose upper-left corner lies 2 % past the top of the picture: its outline is closed
+    // by the frame, and the corner comes back where the sides meet, outside 0…1.
+    const QPolygonF sheet{QPointF(110, -6), QPointF(300, 22), QPointF(284, 232), QPointF(94, 204)};
+    const QList<RectangleObservation> beyond = RectangleDetector::detect(drawn({sheet}), permissive());
+    ASSERT_FALSE(beyond.isEmpty());
+    const RectangleObservation& r = beyond.first();
+    expectCorner(r.topLeft, flipped(sheet[0]), "beyond: topLeft");
+    EXPECT_GT(r.topLeft.y(), 1.0);
+    expectCorner(r.topRight, flipped(sheet[1]), "beyond: topRight");
+    expectCorner(r.bottomRight, flipped(sheet[2]), "beyond: bottomRight");
+    expectCorner(r.bottomLeft, flipped(sheet[3]), "beyond: bottomLeft");
+    // The frame itself is no rectangle: a blank picture has none.
+    QImage blank(pictureSize, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_TRUE(RectangleDetector::detect(blank, permissive()).isEmpty());
 }
 
 TEST(RectangleDetectorTest, NamingStartsNearestTheUpperLeftDiagonalEvenAt45Degrees)

@@ -75,13 +75,13 @@ DocumentQuad unionQuad(const QList<Strip>& group)
             QPointF(u.left, bottomLeftY)};
 }
 
-std::optional<DocumentQuad> bandResult(const QList<DocumentQuad>& bandCandidates)
+std::optional<DocumentQuad> bandResult(const QList<DocumentQuad>& bandCandidates, const QSizeF& picture)
 {
     QList<Strip> strips;
     for (const DocumentQuad& quad : parallelEdged(bandCandidates)) {
         const DocumentQuadBox b = box(quad);
         if (within(b.width(), 0.45, 0.97) && b.height() >= 0.05 && centreOffset(quad) < 0.3 && leftEdge(quad) > 0 &&
-            quad.aspectRatio() >= 1.6)
+            quad.aspectRatio(picture) >= 1.6)
             strips.append({quad, b});
     }
     if (strips.isEmpty())
@@ -105,7 +105,7 @@ std::optional<DocumentQuad> bandResult(const QList<DocumentQuad>& bandCandidates
         for (const Strip& s : group)
             widest = std::max(widest, s.box.width());
         const bool acceptable = u.isConvex() && within(u.areaRatio(), 0.15, 0.85) && leftEdge(u) > 0 &&
-                                within(u.aspectRatio(), 0.45, 1.8) && 1.3 * widest >= box(u).width();
+                                within(u.aspectRatio(picture), 0.45, 1.8) && 1.3 * widest >= box(u).width();
         if (acceptable && (!best || score(u) > bestScore)) {
             best = u;
             bestScore = score(u);
@@ -143,13 +143,14 @@ bool hasParallelEdges(const DocumentQuad& quad)
 }
 
 std::optional<DocumentQuad> evaluate(const QList<DocumentQuad>& candidates,
-                                     const std::optional<QList<DocumentQuad>>& bandCandidates, ScanMode mode)
+                                     const std::optional<QList<DocumentQuad>>& bandCandidates, ScanMode mode,
+                                     const QSizeF& picture)
 {
     const QList<DocumentQuad> parallel = parallelEdged(candidates);
     if (mode == ScanMode::page) {
         QList<DocumentQuad> pages;
         for (const DocumentQuad& quad : parallel) {
-            if (within(quad.areaRatio(), 0.1, 0.45) && leftEdge(quad) > 0 && within(quad.aspectRatio(), 0.45, 1.3) &&
+            if (within(quad.areaRatio(), 0.1, 0.45) && leftEdge(quad) > 0 && within(quad.aspectRatio(picture), 0.45, 1.3) &&
                 centreOffset(quad) < 0.3)
                 pages.append(quad);
         }
@@ -161,13 +162,13 @@ std::optional<DocumentQuad> evaluate(const QList<DocumentQuad>& candidates,
 
     QList<DocumentQuad> sheets;
     for (const DocumentQuad& quad : parallel) {
-        if (within(quad.areaRatio(), 0.22, 0.85) && within(quad.aspectRatio(), 0.45, 1.8) && centreOffset(quad) < 0.28)
+        if (within(quad.areaRatio(), 0.22, 0.85) && within(quad.aspectRatio(picture), 0.45, 1.8) && centreOffset(quad) < 0.28)
             sheets.append(quad);
     }
     sortByScore(sheets);
     const std::optional<DocumentQuad> rectangle =
         sheets.isEmpty() ? std::nullopt : std::optional<DocumentQuad>(sheets.first().clamped());
-    const std::optional<DocumentQuad> band = bandResult(bandCandidates.value_or(candidates));
+    const std::optional<DocumentQuad> band = bandResult(bandCandidates.value_or(candidates), picture);
     if (rectangle && band)
         return score(*band) > score(*rectangle) + 0.1 ? band : rectangle;
     return rectangle ? rectangle : band;

@@ -4,6 +4,7 @@
 #include "Features/Documents/Scanner/ScanMode.h"
 
 #include <QList>
+#include <QSizeF>
 
 #include <optional>
 
@@ -35,7 +36,8 @@ double score(const DocumentQuad& quad);
 // difference at most 0.25).
 bool hasParallelEdges(const DocumentQuad& quad);
 
-// The chosen outline, clamped to 0…1, or none.
+// The chosen outline, clamped to 0…1, or none. Aspects are measured in pixels of a picture of
+// `picture` size (the default, a square, measures them in normalised units).
 //  - page: among the parallel-edged candidates with area 0.1…0.45, a left edge, aspect 0.45…1.3
 //    and centre offset below 0.3, the best score (the earliest on a tie);
 //  - document: the best-scoring candidate with area 0.22…0.85, aspect 0.45…1.8 and centre offset
@@ -43,6 +45,7 @@ bool hasParallelEdges(const DocumentQuad& quad);
 //    candidates when absent) grouped by horizontal overlap (at least 0.6) and vertical gap (at
 //    most 0.25) (B); B wins only when it scores more than 0.1 above R.
 std::optional<DocumentQuad> evaluate(const QList<DocumentQuad>& candidates,
-                                     const std::optional<QList<DocumentQuad>>& bandCandidates, ScanMode mode);
+                                     const std::optional<QList<DocumentQuad>>& bandCandidates, ScanMode mode,
+                                     const QSizeF& picture = QSizeF(1, 1));
 
 } // namespace DocumentCandidateEvaluator

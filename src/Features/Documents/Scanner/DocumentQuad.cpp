@@ -78,6 +78,14 @@ double DocumentQuad::aspectRatio() const
     return left == 0 ? 0 : top / left;
 }
 
+double DocumentQuad::aspectRatio(const QSizeF& picture) const
+{
+    const double w = picture.width(), h = picture.height();
+    const double top = std::hypot((topRight.x() - topLeft.x()) * w, (topRight.y() - topLeft.y()) * h);
+    const double left = std::hypot((bottomLeft.x() - topLeft.x()) * w, (bottomLeft.y() - topLeft.y()) * h);
+    return left == 0 ? 0 : top / left;
+}
+
 DocumentQuad DocumentQuad::rotatedClockwise() const
 {
     const auto turn = [](const QPointF& p) { return QPointF(1 - p.y(), p.x()); };

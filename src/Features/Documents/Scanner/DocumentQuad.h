@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QSizeF>
 
 struct RectangleObservation;
 
@@ -37,6 +38,10 @@ struct DocumentQuad {
     // Length of the top edge ÷ length of the left edge in normalised units; 0 when the left edge
     // has no length.
     double aspectRatio() const;
+    // The same measured in pixels of a picture of `picture` size: the document's own proportions,
+    // whatever the picture's (in normalised units a 4:3 frame squeezes a wide sheet by a quarter).
+    // Equal to aspectRatio() for a square picture.
+    double aspectRatio(const QSizeF& picture) const;
     // The same outline on the picture turned a quarter clockwise: a point (x, y) lands at
     // (1 − y, x) and the corner names move on by one, so the order stays clockwise.
     DocumentQuad rotatedClockwise() const;

@@ -71,15 +71,19 @@ QImage turnedUpright(const QImage& image, ImageOrientation orientation)
 std::optional<DocumentQuad> choose(const Candidates& candidates, const QImage& prepared, ScanMode mode)
 {
     const QList<DocumentQuad> all = candidates.rects + candidates.segmentation;
+    // Shapes are judged in pixels: a sheet has its proportions whatever the frame's.
+    const QSizeF picture(prepared.size());
     if (mode == ScanMode::document)
-        return DocumentCandidateEvaluator::evaluate(all, candidates.rects, ScanMode::document);
-    if (const std::optional<DocumentQuad> page = DocumentCandidateEvaluator::evaluate(all, candidates.rects, ScanMode::page))
+        return DocumentCandidateEvaluator::evaluate(all, candidates.rects, ScanMode::document, picture);
+    if (const std::optional<DocumentQuad> page =
+            DocumentCandidateEvaluator::evaluate(all, candidates.rects, ScanMode::page, picture))
         return page;
-    const std::optional<DocumentQuad> sheet = DocumentCandidateEvaluator::evaluate(all, candidates.rects, ScanMode::document);
+    const std::optional<DocumentQuad> sheet =
+        DocumentCandidateEvaluator::evaluate(all, candidates.rects, ScanMode::document, picture);
     if (!sheet)
         return std::nullopt;
     // A wide two-page spread: cut it at the fold.
-    if (sheet->areaRatio() >= 0.25 && sheet->aspectRatio() >= 1.35)
+    if (sheet->areaRatio() >= 0.25 && sheet->aspectRatio(picture) >= 1.35)
         return BookSpreadSplit::splitSpreadAtGutter(*sheet, candidates.rects, prepared);
     return std::nullopt;
 }

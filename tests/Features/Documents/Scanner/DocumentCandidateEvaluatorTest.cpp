@@ -137,4 +137,21 @@ TEST(DocumentCandidateEvaluatorTest, PageModeWantsOnePageOfABook)
     EXPECT_FALSE(Evaluator::evaluate({rect(0.2, 0.35, 0.8, 0.65), rect(0.4, 0.4, 0.6, 0.6)}, std::nullopt, ScanMode::page));
 }
 
+TEST(DocumentCandidateEvaluatorTest, ShapesAreJudgedInThePicturesPixels)
+{
+    // An open A4 book across 90 % of a 3:4 portrait photo: 1.89 wide in normalised units, past a
+    // sheet's 1.8, but 1.41 in the photo's pixels.
+    const double h = 0.9 * 3000 / 1.4142 / 4000;
+    const DocumentQuad spread = rect(0.05, 0.5 - h / 2, 0.95, 0.5 + h / 2);
+    EXPECT_FALSE(Evaluator::evaluate({spread}, std::nullopt, ScanMode::document).has_value());
+    EXPECT_EQ(Evaluator::evaluate({spread}, std::nullopt, ScanMode::document, QSizeF(3000, 4000)), spread);
+    // One of its pages is a page (0.71 in pixels), where normalised units make it 0.94.
+    const DocumentQuad page = rect(0.05, 0.5 - h / 2, 0.5, 0.5 + h / 2);
+    EXPECT_EQ(Evaluator::evaluate({page}, std::nullopt, ScanMode::page, QSizeF(3000, 4000)), page);
+    // A square strip of a 16:9 frame is 1.78 wide in pixels: a wide strip only there.
+    const DocumentQuad strip = rect(0.2, 0.3, 0.8, 0.9);
+    EXPECT_FALSE(Evaluator::evaluate({strip}, std::nullopt, ScanMode::page, QSizeF(1920, 1080)).has_value());
+    EXPECT_TRUE(Evaluator::evaluate({strip}, std::nullopt, ScanMode::page).has_value());
+}
+
 } // namespace DocumentCandidateEvaluatorTestCases

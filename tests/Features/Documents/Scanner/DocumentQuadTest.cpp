@@ -67,6 +67,19 @@ TEST(DocumentQuadTest, ConvexityAreaAndAspect)
     EXPECT_NEAR(sheet.areaRatio(), 0.48, 1e-12);
     EXPECT_NEAR(sheet.aspectRatio(), 0.75, 1e-12);
     EXPECT_EQ(quad({0.2, 0.1}, {0.8, 0.1}, {0.8, 0.9}, {0.2, 0.1}).aspectRatio(), 0.0);
+
+    // In pixels: an open A4 book (1.41 : 1) across 80 % of a 4:3 landscape photo measures 1.06 in
+    // normalised units but 1.41 in the photo's pixels; in a 3:4 portrait photo, 1.89 and 1.41.
+    const double spreadHeight = 0.8 * 4000 / 1.4142 / 3000;
+    const DocumentQuad spread = quad({0.1, 0.5 - spreadHeight / 2}, {0.9, 0.5 - spreadHeight / 2},
+                                     {0.9, 0.5 + spreadHeight / 2}, {0.1, 0.5 + spreadHeight / 2});
+    EXPECT_NEAR(spread.aspectRatio(), 1.06, 0.01);
+    EXPECT_NEAR(spread.aspectRatio(QSizeF(4000, 3000)), 1.4142, 1e-4);
+    EXPECT_NEAR(spread.aspectRatio(QSizeF(1400, 1050)), 1.4142, 1e-4);
+    EXPECT_DOUBLE_EQ(sheet.aspectRatio(QSizeF(1, 1)), sheet.aspectRatio());
+    EXPECT_DOUBLE_EQ(sheet.aspectRatio(QSizeF(500, 500)), sheet.aspectRatio());
+    EXPECT_NEAR(sheet.aspectRatio(QSizeF(3000, 4000)), 0.75 * 0.75, 1e-12);
+    EXPECT_EQ(quad({0.2, 0.1}, {0.8, 0.1}, {0.8, 0.9}, {0.2, 0.1}).aspectRatio(QSizeF(4, 3)), 0.0);
 }
 
 TEST(DocumentQuadTest, EqualityIsExact)

@@ -1,7 +1,11 @@
 #include "Features/Documents/Scanner/DocumentRectangleDetector.h"
+#include "Support/DeskScene.h"
 #include "Support/DocumentPhotoGenerator.h"
 
 #include <QImage>
+
+#include <algorithm>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +140,78 @@ TEST(DocumentRectangleDetectorTest, ALandscapeCameraFrameIsAnalysedAsAnUprightPo
     ASSERT_TRUE(asIs.has_value());
     EXPECT_NEAR(asIs->topLeft.x(), found->topRight.y(), 0.02);
     EXPECT_NEAR(asIs->topLeft.y(), 1 - found->topRight.x(), 0.02);
+}
+
+TEST(DocumentRectangleDetectorTest, BookSpreadsOnRealDesksAreSplitInLandscapeAndPortraitPhotos)
+{
+    // An open A4 book (two pages side by side, 1.41 wide to 1 high) taken from above: in a 4:3
+    // landscape frame, the usual camera and webcam frame, it measures 1.06 in normalised units, in
+    // a 16:9 frame 0.8, in a 3:4 portrait frame 1.89; only measured in pixels is it the wide spread
+    // it is.
+    const struct {
+        QSize size;
+        double widthShare;
+    } shapes[] = {{{4000, 3000}, 0.8}, {{3000, 4000}, 0.9}, {{1920, 1080}, 0.65}};
+    // On fallen leaves, a busy brown desk.
+    const QString desk = DeskScene::deskPaths().first();
+    int split = 0, total = 0;
+    for (const auto& shape : shapes) {
+        const DeskScene::BookScene book = DeskScene::openBookOnDesk(desk, shape.size, shape.widthShare, 31);
+        ASSERT_FALSE(book.image.isNull()) << desk.toStdString() << " (scripts/install-deps.sh installs it)";
+        const std::string name = QStringLiteral("%1x%2").arg(shape.size.width()).arg(shape.size.height()).toStdString();
+        ++total;
+        const std::optional<DocumentQuad> page = detectDocument(book.image, ScanMode::page);
+        EXPECT_TRUE(page.has_value()) << name;
+        if (!page)
+            continue;
+        const double toLeft = Generator::largestCornerError(cornersOf(*page), book.leftPage);
+        const double toRight = Generator::largestCornerError(cornersOf(*page), book.rightPage);
+        EXPECT_LE(std::min(toLeft, toRight), 0.04) << name << ": " << toLeft << " " << toRight;
+        split += std::min(toLeft, toRight) <= 0.04 ? 1 : 0;
+    }
+    std::printf("book spreads split: %d of %d\n", split, total);
+}
+
+TEST(DocumentRectangleDetectorTest, APageJustBeyondTheFrameIsFoundWithThatCornerAtTheEdge)
+{
+    // A phone held a little too close: one corner of the page leaves the 12 MP photo by 1 to 4 %
+    // of its size. The page is found with that corner clamped to the edge.
+    const struct {
+        const char* name;
+        size_t corner; // 0 top left … 3 bottom right, clockwise
+        double beyond;
+    } cases[] = {
+        {"top left 1 %", 0, 0.01}, {"top right 2.5 %", 1, 0.025}, {"bottom right 4 %", 2, 0.04},
+        {"bottom left 2 %", 3, 0.02},
+    };
+    int found = 0, total = 0;
+    for (const auto& c : cases) {
+        // A portrait A4 page turned about 7°, its upper corner on the named side higher, moved up
+        // or down until the named corner lies `beyond` past the edge; the others stay inside.
+        const bool leansLeft = c.corner == 0 || c.corner == 2;
+        Generator::Corners corners = leansLeft
+            ? Generator::Corners{QPointF(0.30, 0.06), QPointF(0.72, 0.11), QPointF(0.69, 0.91), QPointF(0.27, 0.86)}
+            : Generator::Corners{QPointF(0.28, 0.11), QPointF(0.70, 0.06), QPointF(0.73, 0.86), QPointF(0.31, 0.91)};
+        const double y = corners[c.corner].y();
+        const double dy = c.corner < 2 ? -(y + c.beyond) : 1 + c.beyond - y;
+        for (QPointF& p : corners)
+            p.ry() += dy;
+        const DeskScene::Scene scene =
+            DeskScene::pageOnDesk(DeskScene::deskPaths().at(total % 2), QSize(4000, 3000), corners, 40 + quint32(total));
+        ASSERT_FALSE(scene.image.isNull());
+        ++total;
+        const std::optional<DocumentQuad> quad = detectDocument(scene.image);
+        EXPECT_TRUE(quad.has_value()) << c.name;
+        if (!quad)
+            continue;
+        Generator::Corners expected = corners;
+        for (QPointF& p : expected)
+            p = QPointF(std::clamp(p.x(), 0.0, 1.0), std::clamp(p.y(), 0.0, 1.0));
+        const double error = Generator::largestCornerError(cornersOf(*quad), expected);
+        EXPECT_LE(error, 0.025) << c.name;
+        found += error <= 0.025 ? 1 : 0;
+    }
+    std::printf("pages beyond the frame found: %d of %d\n", found, total);
 }
 
 } // namespace DocumentRectangleDetectorTestCases
