@@ -337,6 +337,7 @@ void PDFPasswordModel::finishRun(const QString& input, PDFPasswordMode mode, con
     } else if (outcome.error) {
         m_state.validationMessage.reset();
         m_state.error = outcome.error;
+        WorkingCopyImport::nameAfterPick(m_state.error, m_state.inputURL, m_state.inputName);
     } else if (outcome.output && m_state.inputURL == input && m_state.mode == mode) {
         // A result belongs to the selection and mode it was made for; otherwise it is only recorded.
         m_state.resultURL = outcome.output;

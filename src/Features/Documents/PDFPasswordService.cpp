@@ -38,9 +38,9 @@ std::unique_ptr<QPDF> openWithPassword(const QString& path, const std::string& p
     } catch (const QPDFExc& error) {
         if (error.getErrorCode() == qpdf_e_password)
             throw PDFPasswordRefused();
-        throw ProcessingError::invalidPDF();
+        throw ProcessingError::invalidPDF(path);
     } catch (const std::exception&) {
-        throw ProcessingError::invalidPDF();
+        throw ProcessingError::invalidPDF(path);
     }
     return pdf;
 }

@@ -255,6 +255,9 @@ TEST_F(PDFPasswordModelTest, OnlyARefusedPasswordIsShownInlineOtherFailuresAreAl
     m_model->setPassword(QStringLiteral("pw"));
     processAndWait();
     EXPECT_EQ(state().error, ProcessingError::invalidPDF());
+    ASSERT_TRUE(state().error);
+    EXPECT_EQ(state().error->errorDescription(),
+              AppLocalization::format(QStringLiteral("error.invalid-pdf.format"), {QStringLiteral("text.pdf")}));
     EXPECT_FALSE(state().validationMessage);
 
     // A pick that fails names the picked file and keeps the selection.
