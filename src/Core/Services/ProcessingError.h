@@ -32,7 +32,10 @@ public:
     static ProcessingError mediaNotAvailable() { return ProcessingError(Case::MediaNotAvailable); }
     // With the file when it is one the user picked that does not open (cut short, damaged, no
     // PDF): the message then names it.
-    static ProcessingError invalidPDF(const QString& filePath = {}) { return ProcessingError(Case::InvalidPDF, filePath); }
+    static ProcessingError invalidPDF(const QString& filePath = {})
+    {
+        return ProcessingError(Case::InvalidPDF, filePath);
+    }
     static ProcessingError invalidPageRange() { return ProcessingError(Case::InvalidPageRange); }
     static ProcessingError invalidImageDimensions() { return ProcessingError(Case::InvalidImageDimensions); }
     static ProcessingError invalidVideoRange() { return ProcessingError(Case::InvalidVideoRange); }

@@ -81,7 +81,8 @@ public:
                           }
                           inspect(outcome.copy, outcome);
                           if (outcome.error && !pickedPath.isEmpty()
-                              && (ProcessingError::namesFile(outcome.error->errorCase()) || !outcome.error->filePath().isEmpty()))
+                              && (ProcessingError::namesFile(outcome.error->errorCase())
+                                  || !outcome.error->filePath().isEmpty()))
                               outcome.error = outcome.error->aboutFile(pickedPath); // the picked file, not its copy
                           if (outcome.error) {
                               QFile::remove(outcome.copy);

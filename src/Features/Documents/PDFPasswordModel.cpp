@@ -259,9 +259,11 @@ std::optional<QString> PDFPasswordModel::protectRefusal(const PDFPasswordPrepara
             QStringList codes;
             for (char32_t c : change.typed.toUcs4())
                 codes << QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
-            shown << QStringLiteral("“%1” (%2) → “%3”").arg(change.typed, codes.join(u' '), change.prepared);
+            shown << QStringLiteral("“%1” (%2) → “%3”")
+                         .arg(change.typed, codes.join(u' '), change.prepared);
         }
-        return AppLocalization::format(QStringLiteral("pdf-password.changed-characters"), {shown.join(QStringLiteral(", "))});
+        return AppLocalization::format(QStringLiteral("pdf-password.changed-characters"),
+                                       {shown.join(QStringLiteral(", "))});
     }
     if (preparation.prepared->size() > PDFPasswordService::kMaxProtectPasswordBytes)
         return AppLocalization::string(QStringLiteral("pdf-password.too-long"));

@@ -124,8 +124,9 @@ PDFPasswordPreparation PDFPasswordService::prepare(const QString& password)
     UErrorCode status = U_ZERO_ERROR;
     const std::optional<QString> prepared = saslPrepare(trimmed, status);
     if (!prepared) {
-        preparation.refusal = status == U_STRINGPREP_CHECK_BIDI_ERROR ? PDFPasswordPreparation::Refusal::MixedDirection
-                                                                      : PDFPasswordPreparation::Refusal::Prohibited;
+        preparation.refusal = status == U_STRINGPREP_CHECK_BIDI_ERROR
+            ? PDFPasswordPreparation::Refusal::MixedDirection
+            : PDFPasswordPreparation::Refusal::Prohibited;
         return preparation;
     }
     preparation.prepared = prepared->toStdString();

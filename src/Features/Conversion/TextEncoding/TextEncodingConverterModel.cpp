@@ -44,7 +44,8 @@ EncodingFileReading readPickedTextFile(const QString& path, SupportedEncoding cu
     }
     // Read as one of ours, text in another encoding would come out garbled.
     if (!verdict.foreignCharset.isEmpty()
-        && TextEncodingService::readsOtherwiseIn(head, headIsCut, verdict.foreignCharset, reading.source.value_or(current)))
+        && TextEncodingService::readsOtherwiseIn(head, headIsCut, verdict.foreignCharset,
+                                                 reading.source.value_or(current)))
         reading.foreignCharset = verdict.foreignCharset;
     try {
         reading.preview = TextEncodingService::readPreview(path, reading.source.value_or(current),
@@ -251,7 +252,8 @@ QString TextEncodingConverterModel::notTextNotice(const QString& fileName)
     return AppLocalization::format(QStringLiteral("file-tools.encoding.not-text"), {fileName});
 }
 
-QString TextEncodingConverterModel::foreignEncodingNotice(const QString& fileName, const QString& encodingName)
+QString TextEncodingConverterModel::foreignEncodingNotice(const QString& fileName,
+                                                          const QString& encodingName)
 {
     return AppLocalization::format(QStringLiteral("file-tools.encoding.foreign"), {fileName, encodingName});
 }

@@ -41,7 +41,8 @@ bool isForeignControl(char16_t c)
 // that holds one is no reading of text.
 bool hasC1Control(QStringView text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x80 && c.unicode() <= 0x9F; });
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0x80 && c.unicode() <= 0x9F; });
 }
 
 bool hasNonAscii(QStringView text)
@@ -102,18 +103,20 @@ QByteArray detectorAnswer(QByteArrayView bytes)
 std::optional<QString> decodeInCharset(const QByteArray& charset, QByteArrayView bytes, bool last)
 {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UConverter, void (*)(UConverter*)> converter(ucnv_open(charset.constData(), &status), ucnv_close);
+    std::unique_ptr<UConverter, void (*)(UConverter*)> converter(ucnv_open(charset.constData(), &status),
+                                                                 ucnv_close);
     if (U_FAILURE(status) || !converter)
         return std::nullopt;
     ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    // Multi-byte charsets never give more UTF-16 units than bytes; 16 more for a cut end.
-    QString text(bytes.size() + 16, Qt::Uninitialized);
+    // Two UTF-16 units a byte cover a code page that maps a byte beyond the BMP; an overflow
+    // would read as invalid.
+    QString text(2 * bytes.size() + 16, Qt::Uninitialized);
     UChar* begin = reinterpret_cast<UChar*>(text.data());
     UChar* target = begin;
     const char* source = bytes.data();
     status = U_ZERO_ERROR;
-    ucnv_toUnicode(converter.get(), &target, begin + text.size(), &source, bytes.data() + bytes.size(), nullptr, last,
-                   &status);
+    ucnv_toUnicode(converter.get(), &target, begin + text.size(), &source, bytes.data() + bytes.size(),
+                   nullptr, last, &status);
     if (U_FAILURE(status))
         return std::nullopt;
     text.resize(target - begin);
@@ -148,7 +151,8 @@ public:
             if (!candidate.decoder->hasFailed() && candidate.decoder->decode(bytes, last, m_scratch)) {
                 anyAlive = true;
                 // Unicode text holds the controls it was written with.
-                candidate.heldC1 = candidate.heldC1 || (candidate.encoding != SupportedEncoding::Utf8 && hasC1Control(m_scratch));
+                candidate.heldC1 = candidate.heldC1
+                    || (candidate.encoding != SupportedEncoding::Utf8 && hasC1Control(m_scratch));
             }
         }
         return anyAlive;
@@ -295,7 +299,8 @@ TextHeadVerdict TextEncodingService::inspectHead(QByteArrayView head, bool isCut
     const QByteArray answer = detectorAnswer(head);
     const auto named = SupportedEncodings::fromCharsetName(answer);
     if (named && *named != SupportedEncoding::Utf16LE && *named != SupportedEncoding::Utf16BE && reads(*named)
-        && (*named == SupportedEncoding::Utf8 || !hasC1Control(LenientTextReading::of(*named, head, last).text)))
+        && (*named == SupportedEncoding::Utf8
+            || !hasC1Control(LenientTextReading::of(*named, head, last).text)))
         return TextHeadVerdict{named, true, std::nullopt};
 
     const QList<SupportedEncoding>& candidates = SupportedEncodings::detectionOrder();

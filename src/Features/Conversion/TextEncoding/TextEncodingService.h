@@ -101,7 +101,8 @@ public:
     // Whether `charset` (a detector's name) reads `head` as other text than `chosen` does, so
     // converting from `chosen` would garble it: true too for a charset ICU does not know, and
     // false when `charset` reads no text there (invalid bytes, C1 controls).
-    static bool readsOtherwiseIn(QByteArrayView head, bool isCut, const QByteArray& charset, SupportedEncoding chosen);
+    static bool readsOtherwiseIn(QByteArrayView head, bool isCut, const QByteArray& charset,
+                                 SupportedEncoding chosen);
     // The encoding to start with: what the head decides, else the first likely-valid sample.
     static std::optional<SupportedEncoding> preselect(const QList<EncodingSample>& samples, QByteArrayView head);
     // The first 64 KiB of a file (empty when it cannot be read).
