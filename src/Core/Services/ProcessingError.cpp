@@ -7,7 +7,7 @@
 #include <QList>
 
 ProcessingError::ProcessingError(Case c, const QString& filePath)
-    : m_case(c), m_filePath(namesFile(c) ? filePath : QString())
+    : m_case(c), m_filePath(namesFile(c) || c == Case::InvalidPDF ? filePath : QString())
 {
 }
 
@@ -47,8 +47,11 @@ QString ProcessingError::errorDescription() const
                                        {name, m_refusedPixelSize.width(), m_refusedPixelSize.height(),
                                         qlonglong(SharedImageProcessingContext::maxDecodedPixels / 1'000'000)});
     }
+    const QString name = m_shownFileName.isEmpty() ? QFileInfo(m_filePath).fileName() : m_shownFileName;
     if (m_case == Case::LockedPDF || m_case == Case::EmptyPDF)
-        return AppLocalization::format(messageKey(m_case), {QFileInfo(m_filePath).fileName()});
+        return AppLocalization::format(messageKey(m_case), {name});
+    if (m_case == Case::InvalidPDF && !m_filePath.isEmpty())
+        return AppLocalization::format(L10N_KEY("error.invalid-pdf.format"), {name});
     return AppLocalization::string(messageKey(m_case));
 }
 

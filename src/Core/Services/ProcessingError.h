@@ -30,7 +30,12 @@ public:
     static ProcessingError imageTooLarge(const QString& filePath, const QSize& pixelSize);
     static ProcessingError noInput() { return ProcessingError(Case::NoInput); }
     static ProcessingError mediaNotAvailable() { return ProcessingError(Case::MediaNotAvailable); }
-    static ProcessingError invalidPDF() { return ProcessingError(Case::InvalidPDF); }
+    // With the file when it is one the user picked that does not open (cut short, damaged, no
+    // PDF): the message then names it.
+    static ProcessingError invalidPDF(const QString& filePath = {})
+    {
+        return ProcessingError(Case::InvalidPDF, filePath);
+    }
     static ProcessingError invalidPageRange() { return ProcessingError(Case::InvalidPageRange); }
     static ProcessingError invalidImageDimensions() { return ProcessingError(Case::InvalidImageDimensions); }
     static ProcessingError invalidVideoRange() { return ProcessingError(Case::InvalidVideoRange); }
@@ -43,15 +48,16 @@ public:
     explicit ProcessingError(Case c, const QString& filePath = {});
 
     Case errorCase() const { return m_case; }
-    // Whether the case names its file.
+    // Whether the case names its file (and errors of it are equal only for the same file).
     static bool namesFile(Case c) { return c == Case::UnreadableFile || c == Case::LockedPDF || c == Case::EmptyPDF; }
-    // The file of `UnreadableFile`, `LockedPDF` and `EmptyPDF`; empty for the other cases.
+    // The file of `UnreadableFile`, `LockedPDF` and `EmptyPDF`, and of an `InvalidPDF` that was
+    // given one; empty for the other cases.
     const QString& filePath() const { return m_filePath; }
     // The same error about `filePath` (a working copy's refusal told about the picked file).
     ProcessingError aboutFile(const QString& filePath) const
     {
         ProcessingError error = *this;
-        if (namesFile(m_case))
+        if (namesFile(m_case) || (m_case == Case::InvalidPDF && !m_filePath.isEmpty()))
             error.m_filePath = filePath;
         return error;
     }

@@ -80,7 +80,9 @@ public:
                               return outcome;
                           }
                           inspect(outcome.copy, outcome);
-                          if (outcome.error && !pickedPath.isEmpty() && ProcessingError::namesFile(outcome.error->errorCase()))
+                          if (outcome.error && !pickedPath.isEmpty()
+                              && (ProcessingError::namesFile(outcome.error->errorCase())
+                                  || !outcome.error->filePath().isEmpty()))
                               outcome.error = outcome.error->aboutFile(pickedPath); // the picked file, not its copy
                           if (outcome.error) {
                               QFile::remove(outcome.copy);
@@ -98,6 +100,14 @@ public:
                           finish(outcome);
                       });
         return true;
+    }
+
+    // A run's error about the screen's working copy `copy` is told with the picked file's name.
+    static void nameAfterPick(std::optional<ProcessingError>& error, const std::optional<QString>& copy,
+                              const QString& pickedName)
+    {
+        if (error && copy && !error->filePath().isEmpty() && error->filePath() == *copy)
+            error->setShownFileName(pickedName);
     }
 
     // Copies a picked photo (anything with `copyTo(path)` giving its byte count, or none) into

@@ -763,6 +763,10 @@ QString ArchiveService::extract(const QString& zipPath, const CancellationToken&
     zip_error_init(&openError);
     ArchiveHandleGuard guard{zip_open_from_source(zipSource, ZIP_RDONLY | ZIP_CHECKCONS, &openError)};
     ArchiveRefusal openRefusal = refusalOfReaderError(&openError);
+    // The reader's consistency check stops at a second entry of one name, which would write
+    // over the first: unsafe, as the other names that would land elsewhere than they say.
+    if (zip_error_code_zip(&openError) == ZIP_ER_EXISTS)
+        openRefusal = ArchiveRefusal::unsafe;
     // A file that begins as a ZIP does but has no readable directory (cut short) is damaged.
     char head[4] = {};
     if (openRefusal == ArchiveRefusal::notZip && preadArchiveBytes(source.get(), 0, head, 4)

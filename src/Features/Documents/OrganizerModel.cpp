@@ -148,8 +148,11 @@ void OrganizerModel::exportPDF()
                           return;
                       self->m_state.isProcessing = false;
                       self->m_state.progress = 0;
-                      if (outcome.error)
+                      if (outcome.error) {
                           self->m_state.error = outcome.error;
+                          WorkingCopyImport::nameAfterPick(self->m_state.error, self->m_state.inputURL,
+                                                           self->m_state.inputName);
+                      }
                       // An output of an arrangement that has changed since is in the history, not
                       // shown against the new one.
                       if (outcome.recorded && self->m_state.items == arrangement)

@@ -238,8 +238,10 @@ void PDFCompressionModel::finishRun(const QString& input, const RunOutcome& outc
 {
     m_state.isProcessing = false;
     m_runningInput.reset();
-    if (outcome.error)
+    if (outcome.error) {
         m_state.error = outcome.error;
+        WorkingCopyImport::nameAfterPick(m_state.error, m_state.inputURL, m_state.inputName);
+    }
     if (outcome.result)
         m_state.result = outcome.result;
     // A copy replaced by a pick during the run goes now.

@@ -244,6 +244,32 @@ void PDFPasswordModel::paste()
     changed();
 }
 
+std::optional<QString> PDFPasswordModel::protectRefusal(const PDFPasswordPreparation& preparation)
+{
+    using Refusal = PDFPasswordPreparation::Refusal;
+    if (preparation.refusal == Refusal::MixedDirection)
+        return AppLocalization::string(QStringLiteral("pdf-password.mixed-direction"));
+    if (!preparation.prepared)
+        return AppLocalization::string(QStringLiteral("pdf-password.unusable-characters"));
+    if (!preparation.changes.isEmpty()) {
+        // Each as typed, with its code points (a no-break space looks like a space), and what
+        // readers that prepare passwords make of it.
+        QStringList shown;
+        for (const PDFPasswordPreparation::Change& change : preparation.changes) {
+            QStringList codes;
+            for (char32_t c : change.typed.toUcs4())
+                codes << QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+            shown << QStringLiteral("“%1” (%2) → “%3”")
+                         .arg(change.typed, codes.join(u' '), change.prepared);
+        }
+        return AppLocalization::format(QStringLiteral("pdf-password.changed-characters"),
+                                       {shown.join(QStringLiteral(", "))});
+    }
+    if (preparation.prepared->size() > PDFPasswordService::kMaxProtectPasswordBytes)
+        return AppLocalization::string(QStringLiteral("pdf-password.too-long"));
+    return std::nullopt;
+}
+
 void PDFPasswordModel::process()
 {
     if (!m_state.inputURL || m_state.isProcessing)
@@ -261,10 +287,8 @@ void PDFPasswordModel::process()
         return;
     }
     if (mode == PDFPasswordMode::Protect) {
-        const std::optional<std::string> prepared = PDFPasswordService::preparedPassword(password);
-        if (!prepared || prepared->size() > PDFPasswordService::kMaxProtectPasswordBytes) {
-            m_state.validationMessage = AppLocalization::string(
-                prepared ? QStringLiteral("pdf-password.too-long") : QStringLiteral("pdf-password.unusable-characters"));
+        if (auto refusal = protectRefusal(PDFPasswordService::prepare(password))) {
+            m_state.validationMessage = std::move(refusal);
             changed();
             return;
         }
@@ -315,6 +339,7 @@ void PDFPasswordModel::finishRun(const QString& input, PDFPasswordMode mode, con
     } else if (outcome.error) {
         m_state.validationMessage.reset();
         m_state.error = outcome.error;
+        WorkingCopyImport::nameAfterPick(m_state.error, m_state.inputURL, m_state.inputName);
     } else if (outcome.output && m_state.inputURL == input && m_state.mode == mode) {
         // A result belongs to the selection and mode it was made for; otherwise it is only recorded.
         m_state.resultURL = outcome.output;

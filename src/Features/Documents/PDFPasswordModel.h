@@ -4,6 +4,7 @@
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/WorkingCopyImport.h"
 #include "Core/Models/ProcessingResultKind.h"
+#include "Features/Documents/PDFPasswordService.h"
 
 #include <QList>
 #include <QObject>
@@ -94,6 +95,9 @@ public:
     // Protects or unlocks the selection; ignored while a run is under way.
     void process();
     void dismissError();
+    // Why a password may not protect a file, in the chosen language; none when it may. One that
+    // preparation changes is refused with the characters it changes and what to type instead.
+    static std::optional<QString> protectRefusal(const PDFPasswordPreparation& preparation);
 
     PDFPasswordStrength strength() const { return PDFPasswordStrength::of(m_state.password); }
     bool showsStrengthMeter() const;

@@ -5,6 +5,7 @@
 #include "Features/Documents/PDFService.h"
 
 #include <QFile>
+#include <QTextBoundaryFinder>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
@@ -37,9 +38,9 @@ std::unique_ptr<QPDF> openWithPassword(const QString& path, const std::string& p
     } catch (const QPDFExc& error) {
         if (error.getErrorCode() == qpdf_e_password)
             throw PDFPasswordRefused();
-        throw ProcessingError::invalidPDF();
+        throw ProcessingError::invalidPDF(path);
     } catch (const std::exception&) {
-        throw ProcessingError::invalidPDF();
+        throw ProcessingError::invalidPDF(path);
     }
     return pdf;
 }
@@ -70,6 +71,24 @@ QString writePasswordCopy(const FileExportService& exporter, QPDF& pdf, Password
     });
 }
 
+// RFC 4013 on `text`; none (with ICU's reason in `status`) when the profile refuses it.
+std::optional<QString> saslPrepare(const QString& text, UErrorCode& status)
+{
+    UStringPrepProfile* profile = usprep_openByType(USPREP_RFC4013_SASLPREP, &status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    // SASLprep never makes a text more than a few times longer.
+    std::u16string prepared(size_t(4 * text.size() + 16), u'\0');
+    UParseError where;
+    const int32_t length = usprep_prepare(profile, reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()),
+                                          reinterpret_cast<UChar*>(prepared.data()), int32_t(prepared.size()),
+                                          USPREP_ALLOW_UNASSIGNED, &where, &status);
+    usprep_close(profile);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return QString::fromUtf16(prepared.data(), length);
+}
+
 } // namespace
 
 PDFPasswordService::PDFPasswordService(FileExportService exporter)
@@ -95,27 +114,47 @@ bool PDFPasswordService::needsPassword(const QString& path)
 
 std::optional<std::string> PDFPasswordService::preparedPassword(const QString& password)
 {
+    return prepare(password).prepared;
+}
+
+PDFPasswordPreparation PDFPasswordService::prepare(const QString& password)
+{
+    PDFPasswordPreparation preparation;
     const QString trimmed = trimmedPassword(password);
     UErrorCode status = U_ZERO_ERROR;
-    UStringPrepProfile* profile = usprep_openByType(USPREP_RFC4013_SASLPREP, &status);
-    if (U_FAILURE(status))
-        return std::nullopt;
-    // SASLprep never makes a text more than a few times longer.
-    std::u16string prepared(size_t(4 * trimmed.size() + 16), u'\0');
-    UParseError where;
-    const int32_t length = usprep_prepare(profile, reinterpret_cast<const UChar*>(trimmed.utf16()), int32_t(trimmed.size()),
-                                          reinterpret_cast<UChar*>(prepared.data()), int32_t(prepared.size()),
-                                          USPREP_ALLOW_UNASSIGNED, &where, &status);
-    usprep_close(profile);
-    if (U_FAILURE(status))
-        return std::nullopt;
-    return QString::fromUtf16(prepared.data(), length).toStdString();
+    const std::optional<QString> prepared = saslPrepare(trimmed, status);
+    if (!prepared) {
+        preparation.refusal = status == U_STRINGPREP_CHECK_BIDI_ERROR
+            ? PDFPasswordPreparation::Refusal::MixedDirection
+            : PDFPasswordPreparation::Refusal::Prohibited;
+        return preparation;
+    }
+    preparation.prepared = prepared->toStdString();
+    if (*prepared == trimmed)
+        return preparation;
+    // Which characters change: each user-perceived character prepared alone.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, trimmed);
+    qsizetype start = 0;
+    while (finder.toNextBoundary() >= 0) {
+        const QString typed = trimmed.mid(start, finder.position() - start);
+        start = finder.position();
+        UErrorCode alone = U_ZERO_ERROR;
+        const QString becomes = saslPrepare(typed, alone).value_or(typed);
+        const PDFPasswordPreparation::Change change{typed, becomes};
+        if (becomes != typed && !preparation.changes.contains(change))
+            preparation.changes.append(change);
+    }
+    // A change only whole text shows (none known today) is shown whole.
+    if (preparation.changes.isEmpty())
+        preparation.changes.append({trimmed, *prepared});
+    return preparation;
 }
 
 QString PDFPasswordService::protect(const QString& path, const QString& password) const
 {
-    const std::optional<std::string> prepared = preparedPassword(password);
-    if (!prepared || prepared->empty())
+    const PDFPasswordPreparation preparation = prepare(password);
+    const std::optional<std::string>& prepared = preparation.prepared;
+    if (!prepared || prepared->empty() || !preparation.changes.isEmpty())
         throw ProcessingError::invalidPDF();
     // The poppler of the usual desktop viewers refuses longer AES-256 passwords, so such a file
     // would not open there with the password that made it.

@@ -3,6 +3,7 @@
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
 
+#include <QList>
 #include <QString>
 
 #include <cstddef>
@@ -14,6 +15,26 @@
 class PDFPasswordRefused : public ProcessingError {
 public:
     PDFPasswordRefused() : ProcessingError(Case::InvalidPDF) {}
+};
+
+// What SASLprep makes of a password (trimmed first).
+struct PDFPasswordPreparation {
+    enum class Refusal {
+        None,
+        Prohibited,     // control, private-use or direction-mark characters
+        MixedDirection, // right-to-left letters beside left-to-right ones, or not at both ends
+    };
+    // One character as typed (a user-perceived character) and what preparation makes of it.
+    struct Change {
+        QString typed;
+        QString prepared;
+        friend bool operator==(const Change&, const Change&) = default;
+    };
+    std::optional<std::string> prepared; // UTF-8; none when refused
+    Refusal refusal = Refusal::None;
+    // The characters preparation changes, in order, each once: empty when the prepared form is
+    // the password as typed.
+    QList<Change> changes;
 };
 
 // Writes a copy of a PDF protected by an open password (AES-256, the password opening it and
@@ -33,8 +54,12 @@ public:
     explicit PDFPasswordService(FileExportService exporter);
 
     // "protected-pdf-….pdf". Any protection the input had is replaced. Throws
-    // ProcessingError::invalidPDF (empty password, one that SASLprep refuses or one over 32
-    // bytes, not a readable PDF, an open password, no pages) and ProcessingError::unableToWrite.
+    // ProcessingError::invalidPDF (empty password, one that SASLprep refuses or changes, one
+    // over 32 bytes, not a readable PDF, an open password, no pages) and
+    // ProcessingError::unableToWrite. A password that preparation changes (a no-break space,
+    // a decomposed accent, full-width letters, a soft hyphen, a ligature) is refused: poppler
+    // and qpdf compare the bytes as typed, readers that follow AES-256 the prepared ones, so
+    // no one spelling would open the file in both.
     QString protect(const QString& path, const QString& password) const;
     // "unlocked-pdf-….pdf" with the same objects, pages and content streams and no encryption
     // (a document without an open password is copied likewise). Throws PDFPasswordRefused for a
@@ -48,6 +73,8 @@ public:
     // UTF-8; none when it holds what the profile prohibits (control characters, say). Code
     // points newer than the profile's tables (emoji) are taken as they are.
     static std::optional<std::string> preparedPassword(const QString& password);
+    // The same with the cause of a refusal and the characters preparation changes.
+    static PDFPasswordPreparation prepare(const QString& password);
     // Whether the file opens only with a password (false for a file that does not open).
     static bool needsPassword(const QString& path);
 

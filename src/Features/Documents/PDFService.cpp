@@ -50,9 +50,9 @@ std::shared_ptr<QPDF> openPDFDocument(const QString& path)
     } catch (const QPDFExc& error) {
         if (error.getErrorCode() == qpdf_e_password)
             throw ProcessingError::lockedPDF(path);
-        throw ProcessingError::invalidPDF();
+        throw ProcessingError::invalidPDF(path);
     } catch (const std::exception&) {
-        throw ProcessingError::invalidPDF();
+        throw ProcessingError::invalidPDF(path);
     }
     return pdf;
 }

@@ -344,8 +344,10 @@ void PDFSignatureWatermarkModel::finishRun(const QString& input, const RunOutcom
 {
     m_state.isProcessing = false;
     m_state.pagesDone = 0;
-    if (outcome.error)
+    if (outcome.error) {
         m_state.error = outcome.error;
+        WorkingCopyImport::nameAfterPick(m_state.error, m_state.inputURL, m_state.inputName);
+    }
     // The stamped copy of a document replaced meanwhile is in the history, not shown against the new one.
     else if (!outcome.output.isEmpty() && m_state.inputURL == input)
         m_state.resultURL = outcome.output;

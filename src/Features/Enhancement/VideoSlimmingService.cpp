@@ -112,6 +112,8 @@ QString VideoSlimmingService::exportVideo(const QString& path, const VideoSlimmi
     if (!MediaRefusal::takes(path, VideoBatchSlimmer::allowedExtensions()))
         throw MediaRefusal::containerNotTaken(path, VideoBatchSlimmer::allowedExtensions());
     const std::optional<MediaProbe> probe = MediaProbe::read(path);
+    if (probe && !probe->hasVideo())
+        throw MediaRefusal::noVideo(path);
     if (!probe || !probe->hasFiniteDuration())
         throw ProcessingError::unreadableFile(path);
     // One millisecond of slack past the end: a duration read back from another tool may
@@ -120,8 +122,6 @@ QString VideoSlimmingService::exportVideo(const QString& path, const VideoSlimmi
         && options.start + options.duration <= probe->durationSeconds + 0.001;
     if (!rangeValid)
         throw ProcessingError::invalidVideoRange();
-    if (!probe->hasVideo())
-        throw ProcessingError::unreadableFile(path);
 
     const QString finalPath = m_exporter.uniqueFilePath(QStringLiteral("video"), QStringLiteral("mp4"));
     const QFileInfo finalInfo(finalPath);

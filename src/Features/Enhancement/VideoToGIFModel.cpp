@@ -22,6 +22,7 @@
 
 struct VideoToGIFModel::Measured {
     bool ok = false;
+    bool hasVideo = false;
     double duration = 0;
     qint64 size = 0;
     QSize dimensions;
@@ -61,6 +62,7 @@ void VideoToGIFModel::loadVideo(const QString& path)
                       if (!probe)
                           return measured;
                       measured.ok = true;
+                      measured.hasVideo = probe->hasVideo();
                       measured.duration = probe->durationSeconds;
                       measured.dimensions = probe->storedSize;
                       measured.size = ByteCountFormatter::fileSize(path);
@@ -73,6 +75,11 @@ void VideoToGIFModel::loadVideo(const QString& path)
                       if (!measured.ok) {
                           m_state.errorMessage = AppLocalization::format(
                               QStringLiteral("读取视频失败：%@"), {ProcessingError::unreadableFile(path).errorDescription()});
+                          changed();
+                          return;
+                      }
+                      if (!measured.hasVideo) {
+                          m_state.errorMessage = MediaRefusal::noVideo(path).errorDescription();
                           changed();
                           return;
                       }

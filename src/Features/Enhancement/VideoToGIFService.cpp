@@ -107,6 +107,8 @@ GIFExportResult VideoToGIFService::exportGIF(const QString& sourcePath, const Vi
     if (!MediaRefusal::takes(sourcePath, MediaFile::videoExtensions()))
         throw MediaRefusal::containerNotTaken(sourcePath, MediaFile::videoExtensions());
     const std::optional<MediaProbe> probe = MediaProbe::read(sourcePath);
+    if (probe && !probe->hasVideo())
+        throw MediaRefusal::noVideo(sourcePath);
     if (!probe || !probe->hasFiniteDuration())
         throw ProcessingError::unreadableFile(sourcePath);
     const VideoToGIFOptions valid = options.validated(probe->durationSeconds);
@@ -134,8 +136,8 @@ GIFExportResult VideoToGIFService::exportGIF(const QString& sourcePath, const Vi
     GIFExportResult result;
     result.filePath = finalPath;
     result.fileSize = QFileInfo(finalPath).size();
-    result.frameCount = frames;
+    result.frameCount = written.writtenFrames;
     result.dimensions = written.dimensions;
-    result.duration = valid.duration;
+    result.duration = written.durationSeconds;
     return result;
 }

@@ -40,9 +40,11 @@ struct VideoToGIFOptions {
 struct GIFExportResult {
     QString filePath;
     qint64 fileSize = 0;
-    int frameCount = 0; // planned, also when frames past the end were skipped
+    // What the file holds: frames past the video's end are not counted, and the duration is
+    // the sum of the frames' delays (a 1-frame clip gives fewer frames than the 0.2 s asked).
+    int frameCount = 0;
     QSize dimensions;   // of the first frame
-    double duration = 0; // validated
+    double duration = 0; // seconds
 };
 
 // Turns a stretch of a video into an animated GIF "gif-<UUID>.gif" in the private temporary

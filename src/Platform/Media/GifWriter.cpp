@@ -4,6 +4,7 @@
 #include "Platform/Media/MediaFile.h"
 #include "Platform/Media/MediaOrientation.h"
 #include "Platform/Media/MediaProbe.h"
+#include "Platform/Media/MediaRefusal.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -114,7 +115,7 @@ public:
         if (!m_encoder)
             throw ProcessingError::unreadableFile(m_request.inputPath);
         finish();
-        return GifWriteResult{m_dimensions, m_written};
+        return GifWriteResult{m_dimensions, m_written, double(m_clock) / 100.0};
     }
 
 private:
@@ -127,7 +128,7 @@ private:
             throw ProcessingError::unreadableFile(m_request.inputPath);
         m_probe = MediaProbe::of(m_input.get());
         if (!m_probe.hasVideo())
-            throw ProcessingError::unreadableFile(m_request.inputPath);
+            throw MediaRefusal::noVideo(m_request.inputPath);
         m_stream = m_input->streams[m_probe.videoStreamIndex];
         for (unsigned i = 0; i < m_input->nb_streams; ++i)
             m_input->streams[i]->discard = m_input->streams[i] == m_stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
@@ -291,7 +292,8 @@ private:
         if (frame) {
             // The frame starts where the delays before it end.
             frame->pts = m_clock;
-            m_clock += m_delays[m_pending.takeFirst()];
+            m_lastDelay = m_delays[m_pending.takeFirst()];
+            m_clock += m_lastDelay;
             frame->pict_type = AV_PICTURE_TYPE_NONE;
         }
         if (avcodec_send_frame(m_encoder.get(), frame) < 0)
@@ -317,6 +319,10 @@ private:
         if (!m_pending.isEmpty() && av_buffersrc_add_frame(m_source, nullptr) >= 0)
             drainGraph();
         encode(nullptr);
+        // The last frame shown keeps its own delay: when frames past the video's end were left
+        // out, the planned last delay would belong to a frame the file does not hold.
+        if (av_opt_set_int(m_output->priv_data, "final_delay", m_lastDelay, 0) < 0)
+            throw ProcessingError::unableToWrite();
         if (av_write_trailer(m_output) < 0 || avio_closep(&m_output->pb) < 0)
             throw ProcessingError::unableToWrite();
     }
@@ -342,7 +348,8 @@ private:
     QList<int> m_delays;
     int m_next = 0;
     int m_written = 0;
-    qint64 m_clock = 0;
+    qint64 m_clock = 0; // hundredths of a second: where the next frame starts
+    int m_lastDelay = 0;
     QList<int> m_pending; // planned indices of the pictures inside the filters
 };
 

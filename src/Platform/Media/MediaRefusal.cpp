@@ -21,6 +21,12 @@ ProcessingError containerNotTaken(const QString& path, const QStringList& extens
         QStringLiteral("media-refusal.container-not-taken"), {shown, kinds.join(QStringLiteral(", "))}));
 }
 
+ProcessingError noVideo(const QString& path)
+{
+    return ProcessingError::unreadableFile(path).withReason(
+        AppLocalization::format(QStringLiteral("media-refusal.no-video"), {QFileInfo(path).fileName()}));
+}
+
 ProcessingError noSound(const QString& path)
 {
     return ProcessingError::invalidVideoRange().withReason(

@@ -4,6 +4,7 @@
 #include "Platform/Media/MediaFile.h"
 #include "Platform/Media/MediaOrientation.h"
 #include "Platform/Media/MediaProbe.h"
+#include "Platform/Media/MediaRefusal.h"
 #include "Platform/Media/VideoGeometry.h"
 
 #include <QByteArray>
@@ -152,7 +153,7 @@ private:
         m_probe = probe;
         if (wantsVideo()) {
             if (!probe.hasVideo())
-                unreadable();
+                throw MediaRefusal::noVideo(m_request.inputPath);
             m_videoStream = m_input->streams[probe.videoStreamIndex];
             m_videoDecoder = openDecoder(m_videoStream);
             if (!m_videoDecoder)

@@ -4,6 +4,7 @@
 #include "Platform/Media/MediaFile.h"
 #include "Platform/Media/MediaOrientation.h"
 #include "Platform/Media/MediaProbe.h"
+#include "Platform/Media/MediaRefusal.h"
 #include "Platform/Media/VideoFrameImage.h"
 
 extern "C" {
@@ -42,7 +43,7 @@ QImage frameAt(const QString& path, double seconds, const CancellationToken& can
         throw ProcessingError::unreadableFile(path);
     const MediaProbe probe = MediaProbe::of(input.get());
     if (!probe.hasVideo())
-        throw ProcessingError::unreadableFile(path);
+        throw MediaRefusal::noVideo(path);
     AVStream* stream = input->streams[probe.videoStreamIndex];
     for (unsigned i = 0; i < input->nb_streams; ++i)
         input->streams[i]->discard = input->streams[i] == stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;

@@ -229,6 +229,10 @@ TEST_F(PDFCompressionModelTest, FailuresBecomeTheAlertAndKeepThePreviousResult)
     importAndWait(notPDF);
     compressAndWait();
     EXPECT_EQ(state().error, ProcessingError::invalidPDF());
+    // Named as picked, not as the private copy.
+    ASSERT_TRUE(state().error);
+    EXPECT_EQ(state().error->errorDescription(),
+              AppLocalization::format(QStringLiteral("error.invalid-pdf.format"), {QStringLiteral("text.pdf")}));
     EXPECT_FALSE(state().isProcessing);
     m_model->dismissError();
 

@@ -174,6 +174,19 @@ TEST_F(PDFPasswordModelTest, ProtectThenUnlockThroughTheScreenFlow)
     m_model->setConfirmation(QStringLiteral("bell\u0007"));
     m_model->process();
     EXPECT_EQ(state().validationMessage, text("pdf-password.unusable-characters"));
+    // A password that preparation changes: the characters and what to type instead.
+    m_model->setPassword(QStringLiteral("pass\u00A0word\uFB01"));
+    m_model->setConfirmation(QStringLiteral("pass\u00A0word\uFB01"));
+    m_model->process();
+    EXPECT_EQ(state().validationMessage,
+              AppLocalization::format(QStringLiteral("pdf-password.changed-characters"),
+                                      {QStringLiteral("“\u00A0” (U+00A0) → “ ”, “\uFB01” (U+FB01) → “fi”")}));
+    EXPECT_FALSE(state().isProcessing);
+    // Mixed directions are named as such, not as control characters.
+    m_model->setPassword(QStringLiteral("\u05E9\u05DC\u05D5\u05DD123abc"));
+    m_model->setConfirmation(QStringLiteral("\u05E9\u05DC\u05D5\u05DD123abc"));
+    m_model->process();
+    EXPECT_EQ(state().validationMessage, text("pdf-password.mixed-direction"));
     m_model->setPassword(QStringLiteral("  secret "));
     m_model->setConfirmation(QStringLiteral("secret"));
     m_model->process();
@@ -242,6 +255,9 @@ TEST_F(PDFPasswordModelTest, OnlyARefusedPasswordIsShownInlineOtherFailuresAreAl
     m_model->setPassword(QStringLiteral("pw"));
     processAndWait();
     EXPECT_EQ(state().error, ProcessingError::invalidPDF());
+    ASSERT_TRUE(state().error);
+    EXPECT_EQ(state().error->errorDescription(),
+              AppLocalization::format(QStringLiteral("error.invalid-pdf.format"), {QStringLiteral("text.pdf")}));
     EXPECT_FALSE(state().validationMessage);
 
     // A pick that fails names the picked file and keeps the selection.

@@ -147,19 +147,74 @@ TEST_F(PDFPasswordServiceTest, PasswordsArePreparedSoEverySpellingOpensTheFile)
     EXPECT_EQ(PDFPasswordService::preparedPassword(QStringLiteral("a\u00A0b")), std::string("a b"));
     EXPECT_FALSE(PDFPasswordService::preparedPassword(QStringLiteral("a\u0007b")));
 
-    for (const QString& protectWith : {composed, decomposed}) {
-        SCOPED_TRACE(protectWith.toStdString());
-        const QString protectedPath = service.protect(source(), protectWith);
-        // Readers that take the bytes as given open it with the composed form.
-        EXPECT_EQ(PDFTestFiles::popplerPageCount(protectedPath, composed), 3);
-        for (const QString& unlockWith : {composed, decomposed})
-            EXPECT_EQ(PDFTestFiles::contents(service.unlock(protectedPath, unlockWith), true), PDFTestFiles::contents(source(), true));
-    }
+    // Only the composed form protects (the decomposed one would open in poppler only as composed);
+    // both spellings unlock.
+    const QString protectedPath = service.protect(source(), composed);
+    EXPECT_EQ(PDFTestFiles::popplerPageCount(protectedPath, composed), 3);
+    for (const QString& unlockWith : {composed, decomposed})
+        EXPECT_EQ(PDFTestFiles::contents(service.unlock(protectedPath, unlockWith), true), PDFTestFiles::contents(source(), true));
+    EXPECT_EQ(passwordErrorCase([&] { service.protect(source(), decomposed); }), ProcessingError::Case::InvalidPDF);
     // Unlocking takes up to 127 bytes.
     const QString longPassword = QString(42, QChar(0x957F)) + QStringLiteral("x");
     const QString longLocked = input(QStringLiteral("long.pdf"));
     PDFTestFiles::writeEncrypted(source(), longLocked, longPassword.toStdString(), "owner");
     EXPECT_EQ(PDFTestFiles::contents(service.unlock(longLocked, longPassword), true), PDFTestFiles::contents(source(), true));
+}
+
+TEST_F(PDFPasswordServiceTest, PasswordsThatPreparationChangesAreRefusedNotStoredPrepared)
+{
+    // Spellings people paste: poppler and qpdf compare the bytes as typed, so a file stored with
+    // the prepared form would not open with what the user typed there.
+    using Change = PDFPasswordPreparation::Change;
+    const struct {
+        const char* name;
+        QString typed;
+        QList<Change> changes;
+    } rows[] = {
+        {"no-break space", QStringLiteral("pass\u00A0word"), {{QStringLiteral("\u00A0"), QStringLiteral(" ")}}},
+        {"decomposed accents", QStringLiteral("pa\u0308sswo\u0308rd"),
+         {{QStringLiteral("a\u0308"), QStringLiteral("\u00E4")}, {QStringLiteral("o\u0308"), QStringLiteral("\u00F6")}}},
+        {"full-width letters", QStringLiteral("\uFF50\uFF41\uFF53\uFF53"),
+         {{QStringLiteral("\uFF50"), QStringLiteral("p")}, {QStringLiteral("\uFF41"), QStringLiteral("a")},
+          {QStringLiteral("\uFF53"), QStringLiteral("s")}}},
+        {"soft hyphen", QStringLiteral("pass\u00ADword"), {{QStringLiteral("\u00AD"), QString()}}},
+        {"ligature", QStringLiteral("\uFB01ne print"), {{QStringLiteral("\uFB01"), QStringLiteral("fi")}}},
+        {"Chinese full-width punctuation", QStringLiteral("密码！"), {{QStringLiteral("！"), QStringLiteral("!")}}},
+    };
+    const QByteArray before = passwordDigest(source());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const PDFPasswordPreparation preparation = PDFPasswordService::prepare(row.typed);
+        ASSERT_TRUE(preparation.prepared);
+        EXPECT_EQ(preparation.refusal, PDFPasswordPreparation::Refusal::None);
+        EXPECT_EQ(preparation.changes, row.changes);
+        EXPECT_EQ(passwordErrorCase([&] { service.protect(source(), row.typed); }), ProcessingError::Case::InvalidPDF);
+        EXPECT_TRUE(outputFiles().isEmpty());
+
+        // What the message says to type is taken, and opens the file in poppler and qpdf as typed.
+        const QString retyped = QString::fromStdString(*preparation.prepared);
+        EXPECT_TRUE(PDFPasswordService::prepare(retyped).changes.isEmpty());
+        const QString protectedPath = service.protect(source(), retyped);
+        EXPECT_EQ(PDFTestFiles::popplerPageCount(protectedPath, retyped), 3);
+        QPDF pdf;
+        EXPECT_NO_THROW(pdf.processFile(QFile::encodeName(protectedPath).constData(), retyped.toStdString().c_str()));
+        QFile::remove(protectedPath);
+    }
+    // Plain passwords, Chinese ones included, pass unchanged.
+    for (const QString& plain : {QStringLiteral("s3cret pass"), QStringLiteral("密码测试。"), QStringLiteral("caf\u00E9")})
+        EXPECT_TRUE(PDFPasswordService::prepare(plain).changes.isEmpty()) << plain.toStdString();
+
+    // Right-to-left letters beside left-to-right ones are refused for their direction, control
+    // characters for what they are.
+    EXPECT_EQ(PDFPasswordService::prepare(QStringLiteral("\u05E9\u05DC\u05D5\u05DDabc")).refusal,
+              PDFPasswordPreparation::Refusal::MixedDirection);
+    EXPECT_EQ(PDFPasswordService::prepare(QStringLiteral("\u05E9\u05DC\u05D5\u05DD")).refusal,
+              PDFPasswordPreparation::Refusal::None);
+    EXPECT_EQ(PDFPasswordService::prepare(QStringLiteral("bell\u0007")).refusal, PDFPasswordPreparation::Refusal::Prohibited);
+    EXPECT_EQ(passwordErrorCase([&] { service.protect(source(), QStringLiteral("\u05E9\u05DC\u05D5\u05DDabc")); }),
+              ProcessingError::Case::InvalidPDF);
+    EXPECT_TRUE(outputFiles().isEmpty());
+    EXPECT_EQ(passwordDigest(source()), before);
 }
 
 TEST_F(PDFPasswordServiceTest, HostilePageTreesComeOutFlatWithTrueCounts)

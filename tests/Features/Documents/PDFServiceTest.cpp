@@ -1,5 +1,6 @@
 #include "Features/Documents/PDFService.h"
 
+#include "Core/Localization/AppLocalization.h"
 #include "Core/Services/ImageTestFiles.h"
 #include "Core/Services/ProcessingError.h"
 #include "Features/Conversion/ImageConversionService.h"
@@ -224,6 +225,23 @@ TEST_F(PDFServiceTest, BadInputGivesInvalidPDFAndNoOutput)
         EXPECT_EQ(thrownCase([&] { service.merge({good, input(name)}); }), ProcessingError::Case::InvalidPDF);
         EXPECT_EQ(thrownCase([&] { service.split(input(name), {{1, 1}}); }), ProcessingError::Case::InvalidPDF);
         EXPECT_EQ(thrownCase([&] { PDFService::pageCount(input(name)); }), ProcessingError::Case::InvalidPDF);
+    }
+    // A file that does not open is named, as a locked or empty one is.
+    for (const QString& name : {QStringLiteral("text.pdf"), QStringLiteral("truncated.pdf")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString named = AppLocalization::format(QStringLiteral("error.invalid-pdf.format"), {name});
+        try {
+            service.merge({good, input(name)});
+            ADD_FAILURE() << "merged";
+        } catch (const ProcessingError& error) {
+            EXPECT_EQ(error.errorDescription(), named);
+        }
+        try {
+            service.split(input(name), {{1, 1}});
+            ADD_FAILURE() << "split";
+        } catch (const ProcessingError& error) {
+            EXPECT_EQ(error.errorDescription(), named);
+        }
     }
     // Deep nesting is refused or read, never a crash: the page qpdf cannot parse leaves none.
     try {

@@ -2,6 +2,7 @@
 
 #include "Core/Services/ProcessingError.h"
 #include "Platform/Media/MediaProbe.h"
+#include "Platform/Media/MediaRefusal.h"
 #include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"
 #include "Support/VideoTestFiles.h"
 
@@ -288,6 +289,9 @@ TEST_F(VideoSlimmingServiceTest, BadInputsFailWithTheFileAndLeaveNothing)
             ADD_FAILURE() << "accepted " << path.toStdString();
         } catch (const ProcessingError& error) {
             EXPECT_EQ(error, ProcessingError::unreadableFile(path)) << path.toStdString();
+            if (path == audio) {
+                EXPECT_EQ(error.errorDescription(), MediaRefusal::noVideo(audio).errorDescription());
+            }
         }
     }
     EXPECT_TRUE(outputs().isEmpty());

@@ -3,6 +3,7 @@
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
 #include "Platform/Media/GifWriter.h"
+#include "Platform/Media/MediaRefusal.h"
 #include "Support/GifTestFiles.h"
 #include "Support/VideoTestFiles.h"
 
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 #include <gtest/gtest.h>
 
@@ -186,11 +188,13 @@ TEST_F(VideoToGIFServiceTest, PastTheEndSkipsAndBadSourcesFail)
     QList<double> progress;
     // The range may reach 0.1 s past the end: the frames there are left out.
     const GIFExportResult result = m_service.exportGIF(source, gifOptions(0.3, 1, 20), [&](double v) { progress << v; });
-    EXPECT_EQ(result.frameCount, 4);
     const auto gif = readGif(result.filePath);
     ASSERT_TRUE(gif);
     EXPECT_LE(gif->delays.size(), 4);
     EXPECT_GE(gif->delays.size(), 2);
+    // The result tells what the file holds.
+    EXPECT_EQ(result.frameCount, gif->imageCount);
+    EXPECT_DOUBLE_EQ(result.duration, std::accumulate(gif->delays.begin(), gif->delays.end(), 0) / 100.0);
     EXPECT_DOUBLE_EQ(progress.last(), 1.0);
     QFile::remove(result.filePath);
 
@@ -206,6 +210,17 @@ TEST_F(VideoToGIFServiceTest, PastTheEndSkipsAndBadSourcesFail)
         EXPECT_TRUE(error.errorDescription().contains(QStringLiteral("voice.m4a"))) << error.what();
     }
     EXPECT_THROW(m_service.exportGIF(source, gifOptions(0, 1, 45), {}), ProcessingError);
+    // Sound in a movie container is refused for having no video, by name.
+    const QString soundInMovie = m_dir.filePath(QStringLiteral("voice memo.mp4"));
+    ASSERT_TRUE(VideoTestFiles::writeVideo(soundInMovie, soundOnly));
+    try {
+        m_service.exportGIF(soundInMovie, gifOptions(0, 1), {});
+        ADD_FAILURE() << "took a sound-only movie";
+    } catch (const ProcessingError& error) {
+        EXPECT_EQ(error, ProcessingError::unreadableFile(soundInMovie));
+        EXPECT_EQ(error.errorDescription(), MediaRefusal::noVideo(soundInMovie).errorDescription());
+        EXPECT_TRUE(error.errorDescription().contains(QStringLiteral("voice memo.mp4")));
+    }
     EXPECT_TRUE(leftovers().isEmpty());
 
     // Camcorder transport streams are movies too.
@@ -217,6 +232,26 @@ TEST_F(VideoToGIFServiceTest, PastTheEndSkipsAndBadSourcesFail)
     const GIFExportResult fromStream = m_service.exportGIF(camcorder, gifOptions(0, 0.4, 10, 160), {});
     EXPECT_EQ(readGif(fromStream.filePath)->width, 160);
     QFile::remove(fromStream.filePath);
+}
+
+TEST_F(VideoToGIFServiceTest, AOneFrameClipReportsTheFramesAndTimeItsFileHolds)
+{
+    // The shortest range (0.2 s) plans 3 frames at 15 fps; the one picture (0.04 s) covers 2.
+    // It says how long it lasts, as the ffmpeg program writes it, so the clip has a duration.
+    VideoTestFiles::MovieOptions options;
+    options.frames = 1;
+    options.frameDurations = true;
+    const QString clip = m_dir.filePath(QStringLiteral("one-frame.mp4"));
+    ASSERT_TRUE(VideoTestFiles::writeVideo(clip, options));
+    const GIFExportResult result = m_service.exportGIF(clip, gifOptions(0, 1, 15, 160), {});
+    const auto gif = readGif(result.filePath);
+    ASSERT_TRUE(gif);
+    EXPECT_EQ(gif->imageCount, 2);
+    EXPECT_EQ(result.frameCount, gif->imageCount);
+    // Each frame keeps its own delay, the last one too: 0.13 s, not the 0.2 s planned.
+    EXPECT_EQ(gif->delays, QList<int>({7, 6}));
+    EXPECT_DOUBLE_EQ(result.duration, 0.13);
+    QFile::remove(result.filePath);
 }
 
 TEST_F(VideoToGIFServiceTest, CancelBeforeAndDuringLeavesNoFile)

@@ -3,6 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ProcessingError.h"
+#include "Platform/Media/MediaRefusal.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Support/Screenshot.h"
 #include "Support/VideoTestFiles.h"
@@ -124,4 +125,17 @@ TEST_F(VideoToGIFViewTest, GenerateShowsResultThenBothCardsAfterAFailure)
     model()->loadVideo(movie(QStringLiteral("other.mp4"), 25));
     EXPECT_FALSE(shown("video-to-gif-result"));
     EXPECT_FALSE(shown("video-to-gif-error"));
+}
+
+TEST_F(VideoToGIFViewTest, ASoundOnlyMovieIsRefusedForHavingNoVideo)
+{
+    VideoTestFiles::MovieOptions soundOnly;
+    soundOnly.includeVideo = false;
+    soundOnly.audioSampleRate = 44100;
+    const QString path = m_dir.filePath(QStringLiteral("voice memo.mp4"));
+    ASSERT_TRUE(VideoTestFiles::writeVideo(path, soundOnly));
+    model()->loadVideo(path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model()->state().errorMessage.has_value(); }, 60000));
+    EXPECT_EQ(model()->state().errorMessage, MediaRefusal::noVideo(path).errorDescription());
+    EXPECT_TRUE(shown("video-to-gif-error"));
 }

@@ -19,14 +19,15 @@ struct EncodingFileReading {
     QString preview;
     bool isNotText = false;
     std::optional<TextDecodingFault> fault; // of UTF-8 with a few invalid bytes
+    QByteArray foreignCharset; // the detector's encoding, which the converter does not read
 };
 
 EncodingFileReading readPickedTextFile(const QString& path, SupportedEncoding current, const CancellationToken& token)
 {
     EncodingFileReading reading;
     const QByteArray head = TextEncodingService::readHead(path);
-    const TextHeadVerdict verdict =
-        TextEncodingService::inspectHead(head, head.size() >= TextEncodingService::kDetectorWindow);
+    const bool headIsCut = head.size() >= TextEncodingService::kDetectorWindow;
+    const TextHeadVerdict verdict = TextEncodingService::inspectHead(head, headIsCut);
     if (!verdict.isText) {
         reading.isNotText = true;
         return reading;
@@ -41,6 +42,11 @@ EncodingFileReading readPickedTextFile(const QString& path, SupportedEncoding cu
             // Unreadable: the source stays as it is, without a message.
         }
     }
+    // Read as one of ours, text in another encoding would come out garbled.
+    if (!verdict.foreignCharset.isEmpty()
+        && TextEncodingService::readsOtherwiseIn(head, headIsCut, verdict.foreignCharset,
+                                                 reading.source.value_or(current)))
+        reading.foreignCharset = verdict.foreignCharset;
     try {
         reading.preview = TextEncodingService::readPreview(path, reading.source.value_or(current),
                                                            TextEncodingConverterModel::kPreviewCharacters);
@@ -96,6 +102,8 @@ void TextEncodingConverterModel::selectFile(const QString& path)
     m_state.samples.clear();
     m_state.previewText.clear();
     m_state.isNotText = false;
+    m_state.foreignEncoding.reset();
+    m_state.awaitsSourceChoice = false;
     m_state.notice.reset();
     m_state.isReadingFile = true;
     changed();
@@ -119,8 +127,14 @@ void TextEncodingConverterModel::selectFile(const QString& path)
         m_state.previewText = reading.preview;
         m_state.isNotText = reading.isNotText;
         const QString fileName = QFileInfo(*m_state.filePath).fileName();
+        if (!reading.foreignCharset.isEmpty()) {
+            m_state.foreignEncoding = QString::fromLatin1(reading.foreignCharset);
+            m_state.awaitsSourceChoice = true;
+        }
         if (reading.isNotText)
             m_state.notice = notTextNotice(fileName);
+        else if (m_state.foreignEncoding)
+            m_state.notice = foreignEncodingNotice(fileName, *m_state.foreignEncoding);
         else if (reading.fault)
             m_state.notice = invalidBytesNotice(fileName, SupportedEncoding::Utf8, *reading.fault);
         changed();
@@ -144,14 +158,19 @@ void TextEncodingConverterModel::pickerFailed()
 
 void TextEncodingConverterModel::chooseSample(SupportedEncoding encoding)
 {
+    m_state.awaitsSourceChoice = false;
     m_state.sourceEncoding = encoding;
     loadPreview();
 }
 
 void TextEncodingConverterModel::setSourceEncoding(SupportedEncoding encoding)
 {
-    if (m_state.sourceEncoding == encoding)
+    const bool wasAwaiting = std::exchange(m_state.awaitsSourceChoice, false);
+    if (m_state.sourceEncoding == encoding) {
+        if (wasAwaiting)
+            changed();
         return;
+    }
     m_state.sourceEncoding = encoding;
     loadPreview();
 }
@@ -179,7 +198,7 @@ void TextEncodingConverterModel::loadPreview()
 
 void TextEncodingConverterModel::convert()
 {
-    if (!m_state.filePath || m_state.isProcessing || m_state.isNotText)
+    if (!m_state.filePath || m_state.isProcessing || m_state.isNotText || m_state.awaitsSourceChoice)
         return;
     m_state.isProcessing = true;
     changed();
@@ -231,6 +250,12 @@ void TextEncodingConverterModel::convert()
 QString TextEncodingConverterModel::notTextNotice(const QString& fileName)
 {
     return AppLocalization::format(QStringLiteral("file-tools.encoding.not-text"), {fileName});
+}
+
+QString TextEncodingConverterModel::foreignEncodingNotice(const QString& fileName,
+                                                          const QString& encodingName)
+{
+    return AppLocalization::format(QStringLiteral("file-tools.encoding.foreign"), {fileName, encodingName});
 }
 
 QString TextEncodingConverterModel::invalidBytesNotice(const QString& fileName, SupportedEncoding encoding,

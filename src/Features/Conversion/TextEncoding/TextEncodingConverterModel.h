@@ -36,6 +36,10 @@ public:
         bool isReadingFile = false;
         // The picked file holds bytes no text has: it is not converted.
         bool isNotText = false;
+        // The file looks written in an encoding the converter does not read (the detector's
+        // name for it, such as "EUC-JP"); it is not converted until the user picks a source.
+        std::optional<QString> foreignEncoding;
+        bool awaitsSourceChoice = false;
         // What is wrong with the picked file (not text, or where it stops being valid), in the
         // chosen language; none while it reads well.
         std::optional<QString> notice;
@@ -64,16 +68,18 @@ public:
     void pickerCancelled();
     // The picker failed.
     void pickerFailed();
-    // A sample card: that encoding becomes the source and the preview reloads.
+    // A sample card: that encoding becomes the source and the preview reloads. Both are the
+    // user's pick of a source, even of the one already chosen.
     void chooseSample(SupportedEncoding encoding);
     void setSourceEncoding(SupportedEncoding encoding);
     void setTargetEncoding(SupportedEncoding encoding);
     void loadPreview();
-    // Converts with the encodings as they are now; ignored without a file, while running, and
-    // for a file that is no text.
+    // Converts with the encodings as they are now; ignored without a file, while running, for
+    // a file that is no text, and for one in a foreign encoding until a source is picked.
     void convert();
     // The notices, for a file named `fileName`.
     static QString notTextNotice(const QString& fileName);
+    static QString foreignEncodingNotice(const QString& fileName, const QString& encodingName);
     static QString invalidBytesNotice(const QString& fileName, SupportedEncoding encoding, const TextDecodingFault& fault);
     void dismissError();
 

@@ -310,7 +310,8 @@ void TextEncodingConverterView::render()
     else
         m_convertButton->setTitleText(AppLocalization::format(QStringLiteral("file-tools.encoding.export"),
                                                               {SupportedEncodings::displayName(state.targetEncoding)}));
-    m_convertButton->setActionDisabled(state.isProcessing || state.isReadingFile || state.isNotText);
+    m_convertButton->setActionDisabled(state.isProcessing || state.isReadingFile || state.isNotText
+                                       || state.awaitsSourceChoice);
 
     if (state.resultPath != m_shownResult) {
         WidgetStyle::discard(m_resultCard);

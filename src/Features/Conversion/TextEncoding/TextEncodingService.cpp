@@ -13,6 +13,7 @@
 #include <QTextBoundaryFinder>
 
 #include <uchardet/uchardet.h>
+#include <unicode/ucnv.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -33,6 +34,15 @@ bool isForeignControl(char16_t c)
     if (c < 0x20)
         return c != u'\t' && c != u'\n' && c != 0x0B && c != 0x0C && c != u'\r' && c != 0x1B;
     return c == 0x7F || (c >= 0x80 && c <= 0x9F);
+}
+
+// C1 controls are what a legacy code page makes of bytes it has no character for (EUC-KR
+// and Windows-1252's five undefined bytes, ISO 8859's whole 0x80-0x9F range): a reading
+// that holds one is no reading of text.
+bool hasC1Control(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0x80 && c.unicode() <= 0x9F; });
 }
 
 bool hasNonAscii(QStringView text)
@@ -78,14 +88,39 @@ bool decodesStrictly(SupportedEncoding encoding, QByteArrayView bytes, bool last
     return decoder.decode(bytes, last, text);
 }
 
-// The encoding a statistical detector names for `bytes`, when it is one of ours.
-std::optional<SupportedEncoding> detectorVerdict(QByteArrayView bytes)
+// The charset name a statistical detector gives `bytes` (empty when it names none).
+QByteArray detectorAnswer(QByteArrayView bytes)
 {
     std::unique_ptr<std::remove_pointer_t<uchardet_t>, void (*)(uchardet_t)> detector(uchardet_new(), uchardet_delete);
     if (!detector || uchardet_handle_data(detector.get(), bytes.data(), size_t(bytes.size())) != 0)
-        return std::nullopt;
+        return {};
     uchardet_data_end(detector.get());
-    return SupportedEncodings::fromCharsetName(uchardet_get_charset(detector.get()));
+    return QByteArray(uchardet_get_charset(detector.get()));
+}
+
+// `bytes` read strictly in a charset the converter does not offer, by ICU's name for it;
+// none when ICU has no such converter or the bytes are invalid in it.
+std::optional<QString> decodeInCharset(const QByteArray& charset, QByteArrayView bytes, bool last)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UConverter, void (*)(UConverter*)> converter(ucnv_open(charset.constData(), &status),
+                                                                 ucnv_close);
+    if (U_FAILURE(status) || !converter)
+        return std::nullopt;
+    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    // Two UTF-16 units a byte cover a code page that maps a byte beyond the BMP; an overflow
+    // would read as invalid.
+    QString text(2 * bytes.size() + 16, Qt::Uninitialized);
+    UChar* begin = reinterpret_cast<UChar*>(text.data());
+    UChar* target = begin;
+    const char* source = bytes.data();
+    status = U_ZERO_ERROR;
+    ucnv_toUnicode(converter.get(), &target, begin + text.size(), &source, bytes.data() + bytes.size(),
+                   nullptr, last, &status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    text.resize(target - begin);
+    return text;
 }
 
 bool keepsLineFeeds(SupportedEncoding encoding)
@@ -99,35 +134,49 @@ qint64 lineAt(QByteArrayView bytes, qint64 offset)
 }
 
 // Feeds every piece to the decoders of the detection order; the answer is the first that
-// decoded everything.
+// decoded everything into text without C1 controls, else the first that decoded everything.
 class EncodingDetection {
 public:
     EncodingDetection()
     {
         for (SupportedEncoding encoding : SupportedEncodings::detectionOrder())
-            m_decoders.push_back(std::make_unique<StrictTextDecoder>(encoding));
+            m_decoders.push_back({encoding, std::make_unique<StrictTextDecoder>(encoding), false});
     }
     // False once every decoder has failed (nothing more to learn).
     bool feed(QByteArrayView bytes, bool last)
     {
         bool anyAlive = false;
-        for (const auto& decoder : m_decoders) {
+        for (Candidate& candidate : m_decoders) {
             m_scratch.clear();
-            if (!decoder->hasFailed() && decoder->decode(bytes, last, m_scratch))
+            if (!candidate.decoder->hasFailed() && candidate.decoder->decode(bytes, last, m_scratch)) {
                 anyAlive = true;
+                // Unicode text holds the controls it was written with.
+                candidate.heldC1 = candidate.heldC1
+                    || (candidate.encoding != SupportedEncoding::Utf8 && hasC1Control(m_scratch));
+            }
         }
         return anyAlive;
     }
     SupportedEncoding answer() const
     {
-        for (qsizetype k = 0; k < qsizetype(m_decoders.size()); ++k)
-            if (!m_decoders[size_t(k)]->hasFailed())
-                return SupportedEncodings::detectionOrder().at(k);
-        return SupportedEncoding::Gb18030;
+        const auto first = [this](bool allowC1) -> std::optional<SupportedEncoding> {
+            for (qsizetype k = 0; k < qsizetype(m_decoders.size()); ++k) {
+                const Candidate& candidate = m_decoders[size_t(k)];
+                if (!candidate.decoder->hasFailed() && (allowC1 || !candidate.heldC1))
+                    return SupportedEncodings::detectionOrder().at(k);
+            }
+            return std::nullopt;
+        };
+        return first(false).value_or(first(true).value_or(SupportedEncoding::Gb18030));
     }
 
 private:
-    std::vector<std::unique_ptr<StrictTextDecoder>> m_decoders;
+    struct Candidate {
+        SupportedEncoding encoding;
+        std::unique_ptr<StrictTextDecoder> decoder;
+        bool heldC1 = false;
+    };
+    std::vector<Candidate> m_decoders;
     QString m_scratch;
 };
 
@@ -245,16 +294,38 @@ TextHeadVerdict TextEncodingService::inspectHead(QByteArrayView head, bool isCut
             return TextHeadVerdict{SupportedEncoding::Utf8, true,
                     TextDecodingFault{utf8.firstInvalidOffset, lineAt(head, utf8.firstInvalidOffset)}};
     }
-    // The detector's UTF-16 without NUL bytes in place is a guess about binary bytes.
-    if (const auto named = detectorVerdict(head);
-        named && *named != SupportedEncoding::Utf16LE && *named != SupportedEncoding::Utf16BE && reads(*named))
+    // The detector's UTF-16 without NUL bytes in place is a guess about binary bytes. A legacy
+    // reading with C1 controls is none (EUC-KR takes a Word paragraph's curly quotes so).
+    const QByteArray answer = detectorAnswer(head);
+    const auto named = SupportedEncodings::fromCharsetName(answer);
+    if (named && *named != SupportedEncoding::Utf16LE && *named != SupportedEncoding::Utf16BE && reads(*named)
+        && (*named == SupportedEncoding::Utf8
+            || !hasC1Control(LenientTextReading::of(*named, head, last).text)))
         return TextHeadVerdict{named, true, std::nullopt};
 
     const QList<SupportedEncoding>& candidates = SupportedEncodings::detectionOrder();
     const bool noText = std::all_of(candidates.begin(), candidates.end(), [&](SupportedEncoding encoding) {
         return badShare(encoding, head, last) > kNotTextShare;
     });
-    return TextHeadVerdict{std::nullopt, !noText, std::nullopt};
+    TextHeadVerdict verdict{std::nullopt, !noText, std::nullopt};
+    if (!named && !noText)
+        verdict.foreignCharset = answer;
+    return verdict;
+}
+
+bool TextEncodingService::readsOtherwiseIn(QByteArrayView head, bool isCut, const QByteArray& charset,
+                                          SupportedEncoding chosen)
+{
+    // A charset ICU does not know cannot be compared: the detector's word stands.
+    UErrorCode status = U_ZERO_ERROR;
+    if (ucnv_countAliases(charset.constData(), &status) == 0 || U_FAILURE(status))
+        return true;
+    const std::optional<QString> foreign = decodeInCharset(charset, head, !isCut);
+    if (!foreign || hasC1Control(*foreign))
+        return false; // no reading of text in that charset either
+    StrictTextDecoder decoder(chosen);
+    QString text;
+    return !decoder.decode(head, !isCut, text) || text != *foreign;
 }
 
 std::optional<SupportedEncoding> TextEncodingService::preselect(const QList<EncodingSample>& samples,

@@ -36,6 +36,9 @@ struct TextHeadVerdict {
     bool isText = true;
     // For UTF-8 text with a few invalid bytes: the first of them.
     std::optional<TextDecodingFault> fault;
+    // When nothing is decided: the statistical detector's answer if it is an encoding the
+    // converter does not read (EUC-JP, KOI8-R...), by the detector's name for it.
+    QByteArray foreignCharset;
 };
 
 // A conversion stopped by bytes that are invalid in the source encoding.
@@ -79,7 +82,9 @@ public:
     static bool looksLikeChinese(QStringView windowText);
 
     // The encoding a whole file's bytes name by their byte-order mark, else the first of
-    // the detection order that decodes them all, else GB 18030.
+    // the detection order that decodes them all without C1 controls (the reading of bytes a
+    // legacy code page has no character for), else the first that decodes them all, else
+    // GB 18030.
     static SupportedEncoding detectEncoding(QByteArrayView data);
     // The same for a file, read in pieces. Throws ProcessingError::unreadableFile,
     // OperationCancelled.
@@ -90,8 +95,14 @@ public:
     // no text; valid UTF-8 holding non-ASCII bytes (Chinese in UTF-8 often also reads as
     // plausible GB 18030); UTF-8 with a few invalid bytes (with the first of them); the
     // statistical detector, when it names an encoding that decodes the bytes; otherwise
-    // nothing is decided, unless every encoding reads them as mostly invalid (no text).
+    // nothing is decided, unless every encoding reads them as mostly invalid (no text). A
+    // legacy reading that holds C1 controls is not taken from the detector.
     static TextHeadVerdict inspectHead(QByteArrayView head, bool isCut);
+    // Whether `charset` (a detector's name) reads `head` as other text than `chosen` does, so
+    // converting from `chosen` would garble it: true too for a charset ICU does not know, and
+    // false when `charset` reads no text there (invalid bytes, C1 controls).
+    static bool readsOtherwiseIn(QByteArrayView head, bool isCut, const QByteArray& charset,
+                                 SupportedEncoding chosen);
     // The encoding to start with: what the head decides, else the first likely-valid sample.
     static std::optional<SupportedEncoding> preselect(const QList<EncodingSample>& samples, QByteArrayView head);
     // The first 64 KiB of a file (empty when it cannot be read).

@@ -1,6 +1,7 @@
 #include "Features/Conversion/TextEncoding/TextEncodingConverterModel.h"
 
 #include "Core/Services/HistoryContainer.h"
+#include "Features/Conversion/TextEncoding/IconvTestText.h"
 
 #include <gtest/gtest.h>
 
@@ -221,4 +222,39 @@ TEST_F(TextEncodingConverterModelTest, FilesThatAreNoTextAreRefusedAndDamageIsPl
     pick(model, write("good.txt", converterGbBytes()));
     EXPECT_FALSE(model.state().notice);
     EXPECT_EQ(model.state().sourceEncoding, SupportedEncoding::Gb18030);
+}
+
+TEST_F(TextEncodingConverterModelTest, ForeignEncodingsAreNamedAndConvertedOnlyOnAPick)
+{
+    const QString english = QStringLiteral("This first line is English, as many exported files begin.\n");
+    const QString japanese = QStringLiteral("これは日本語のテキストです。漢字とかなを含む文章で、変換を確かめます。\n");
+    const QByteArray eucJp = iconvEncode(english + japanese.repeated(20), "EUC-JP");
+    ASSERT_FALSE(eucJp.isEmpty());
+    TextEncodingConverterModel model(nullptr, m_environment);
+    pick(model, write("notes.txt", eucJp));
+    EXPECT_EQ(model.state().foreignEncoding, QStringLiteral("EUC-JP"));
+    EXPECT_TRUE(model.state().awaitsSourceChoice);
+    EXPECT_EQ(model.state().notice,
+              TextEncodingConverterModel::foreignEncodingNotice(QStringLiteral("notes.txt"), QStringLiteral("EUC-JP")));
+    model.convert();
+    EXPECT_FALSE(model.state().isProcessing) << "nothing is converted without a pick";
+    EXPECT_TRUE(outputs().isEmpty());
+    // The user's pick, even of the encoding already shown, lets it convert.
+    model.setSourceEncoding(model.state().sourceEncoding);
+    EXPECT_FALSE(model.state().awaitsSourceChoice);
+    convert(model);
+    EXPECT_TRUE(model.state().resultPath);
+
+    // A Word paragraph in Windows-1252 is read as such, without a notice, and converts right.
+    const QString word = QStringLiteral("He said \u201Cyes\u201D \u2013 ok.\n");
+    pick(model, write("word.txt", iconvEncode(word, "WINDOWS-1252")));
+    EXPECT_FALSE(model.state().foreignEncoding);
+    EXPECT_FALSE(model.state().notice);
+    EXPECT_EQ(model.state().sourceEncoding, SupportedEncoding::Windows1252);
+    EXPECT_EQ(model.state().previewText, word);
+    convert(model);
+    ASSERT_TRUE(model.state().resultPath);
+    QFile converted(*model.state().resultPath);
+    ASSERT_TRUE(converted.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(converted.readAll()), word);
 }

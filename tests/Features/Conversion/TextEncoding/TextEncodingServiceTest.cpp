@@ -273,6 +273,74 @@ TEST_F(TextEncodingServiceTest, DetectsWholeFiles)
     }
 }
 
+TEST_F(TextEncodingServiceTest, WordTypographyIsWesternNotKorean)
+{
+    // Curly quotes, dashes and an ellipsis are Windows-1252's bytes 0x80-0x9F; EUC-KR reads
+    // them as C1 controls, which is no reading. Each text is paired with itself plus an "é"
+    // (which EUC-KR cannot read), and both must come out the same.
+    const QString paragraph = QStringLiteral(
+        "The committee\u2019s report \u2014 published last week \u2014 found that \u201Cmost\u201D users "
+        "never change the defaults\u2026 \u201CIt\u2019s the 80\u201390 rule,\u201D she said.\n");
+    const QString texts[] = {QStringLiteral("He said \u201Cyes\u201D \u2013 ok.\n"), paragraph, paragraph.repeated(40)};
+    for (const QString& text : texts) {
+        for (const QString& variant : {text, text + QStringLiteral("Caf\u00E9.\n")}) {
+            SCOPED_TRACE(variant.left(40).toStdString());
+            const QByteArray bytes = iconvEncode(variant, "WINDOWS-1252");
+            ASSERT_FALSE(bytes.isEmpty());
+            EXPECT_EQ(TextEncodingService::detectEncoding(bytes), SupportedEncoding::Windows1252);
+            const QString path = write(QStringLiteral("word.txt"), bytes);
+            EXPECT_EQ(TextEncodingService::detectFileEncoding(path), SupportedEncoding::Windows1252);
+            const QByteArray head = TextEncodingService::readHead(path);
+            const TextHeadVerdict verdict = TextEncodingService::inspectHead(head, false);
+            EXPECT_NE(verdict.encoding, SupportedEncoding::EucKR);
+            // Whatever the detector calls it (a neighbouring Western code page) reads it alike.
+            if (!verdict.foreignCharset.isEmpty()) {
+                EXPECT_FALSE(TextEncodingService::readsOtherwiseIn(head, false, verdict.foreignCharset,
+                                                                   SupportedEncoding::Windows1252))
+                    << verdict.foreignCharset.constData();
+            }
+            const QList<EncodingSample> samples = service().generateSamples(path);
+            const SupportedEncoding chosen = TextEncodingService::preselect(samples, head)
+                                                 .value_or(TextEncodingService::detectFileEncoding(path));
+            EXPECT_EQ(chosen, SupportedEncoding::Windows1252);
+            const QString converted = QString::fromUtf8(
+                read(service().convert(path, chosen, SupportedEncoding::Utf8)));
+            EXPECT_EQ(converted, variant);
+        }
+    }
+    // Korean stays Korean.
+    const QString korean = QStringLiteral("이것은 한국어 텍스트입니다. 인코딩 변환을 확인하기 위한 문장입니다.\n");
+    EXPECT_EQ(TextEncodingService::inspectHead(iconvEncode(korean.repeated(5), "EUC-KR"), false).encoding,
+              SupportedEncoding::EucKR);
+}
+
+TEST_F(TextEncodingServiceTest, EncodingsTheConverterDoesNotReadAreNamed)
+{
+    const QString english = QStringLiteral("This first line is English, as many exported files begin.\n");
+    const QString japanese = QStringLiteral("これは日本語のテキストです。漢字とかなを含む文章で、変換を確かめます。\n");
+    const QString russian = QStringLiteral("Съешь же ещё этих мягких французских булок, да выпей чаю. Русский текст.\n");
+    const struct {
+        const char* charset;
+        QString text;
+    } cases[] = {{"EUC-JP", english + japanese.repeated(20)}, {"KOI8-R", english + russian.repeated(20)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.charset);
+        const QByteArray bytes = iconvEncode(c.text, c.charset);
+        ASSERT_FALSE(bytes.isEmpty());
+        const TextHeadVerdict verdict = TextEncodingService::inspectHead(bytes, false);
+        EXPECT_FALSE(verdict.encoding);
+        EXPECT_EQ(verdict.foreignCharset, QByteArray(c.charset));
+        // Every encoding of ours garbles it.
+        for (SupportedEncoding encoding : SupportedEncodings::allCases())
+            EXPECT_TRUE(TextEncodingService::readsOtherwiseIn(bytes, false, verdict.foreignCharset, encoding));
+    }
+    // A name no converter knows cannot be compared: it stands.
+    EXPECT_TRUE(TextEncodingService::readsOtherwiseIn("plain", false, "X-NO-SUCH-CHARSET", SupportedEncoding::Utf8));
+    // Bytes the named charset does not read as text are no reason to refuse.
+    EXPECT_FALSE(TextEncodingService::readsOtherwiseIn("He said \x93yes\x94", false, "ISO-8859-2",
+                                                       SupportedEncoding::Windows1252));
+}
+
 TEST_F(TextEncodingServiceTest, WindowsCodePageLeavesNoByteUndefined)
 {
     // The five bytes the code page does not define read as the C1 controls of their value.
