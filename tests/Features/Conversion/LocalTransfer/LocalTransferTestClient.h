@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/RealWait.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QTcpSocket>
@@ -7,7 +9,8 @@
 #include <optional>
 
 // A bare HTTP client for the transfer server's tests: sends bytes, reads until the server
-// closes, bounded by short deadlines so a hang fails instead of stalling.
+// closes. Each step waits at most the tests' ceiling, so a hang fails instead of stalling
+// while a busy machine only makes it slower.
 namespace LocalTransferTestClient {
 
 struct Reply {
@@ -19,8 +22,8 @@ struct Reply {
     int status() const { return head.size() > 12 ? head.mid(9, 3).toInt() : 0; }
 };
 
-inline Reply exchange(quint16 port, const QByteArray& request, bool digestBody = false, int deadlineMs = 10000)
-{
+inline Reply exchange(quint16 port, const QByteArray& request, bool digestBody = false,
+                      int deadlineMs = RealWait::ceilingMs) {
     Reply reply;
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);

@@ -1,6 +1,7 @@
 #include "Features/Organization/AppUninstaller/AppUninstallEngine.h"
 #include "Features/Organization/AppUninstaller/AppUninstallerFixture.h"
 #include "Features/Organization/AppUninstaller/PrivilegedRemoval.h"
+#include "Support/RealWait.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -282,8 +283,8 @@ TEST(AppUninstallEngineTest, QuitsOnlyTheAppsOwnProcessesByProgramPath)
     QProcess other; // same name, another program: must survive
     app.start(appProgram, {QStringLiteral("30")});
     other.start(otherProgram, {QStringLiteral("30")});
-    ASSERT_TRUE(app.waitForStarted());
-    ASSERT_TRUE(other.waitForStarted());
+    ASSERT_TRUE(app.waitForStarted(RealWait::ceilingMs));
+    ASSERT_TRUE(other.waitForStarted(RealWait::ceilingMs));
 
     InstalledAppItem item(QStringLiteral("Sleepy"), {}, {}, std::nullopt, home.path(QStringLiteral(".local/share/applications/sleepy.desktop")),
                           std::nullopt, {}, 0, {}, false);
@@ -291,7 +292,7 @@ TEST(AppUninstallEngineTest, QuitsOnlyTheAppsOwnProcessesByProgramPath)
     const AppProcessControl control;
     EXPECT_TRUE(control.isRunning(item));
     EXPECT_EQ(control.terminate(item, 3000), 0);
-    EXPECT_TRUE(app.waitForFinished(3000));
+    EXPECT_TRUE(app.waitForFinished(RealWait::ceilingMs));
     EXPECT_EQ(app.exitStatus(), QProcess::CrashExit); // ended by the signal
     EXPECT_EQ(other.state(), QProcess::Running);
     other.kill();
@@ -319,7 +320,7 @@ TEST(PrivilegedRemovalTest, TheHelperRefusesHomesLinksAndAnythingNotDirectlyInAS
     // The real helper, run directly (no pkexec), refuses a home path and leaves it.
     QProcess helper;
     helper.start(QStringLiteral(TOLVANE_REMOVE_HELPER), {QStringLiteral("--"), inHome});
-    ASSERT_TRUE(helper.waitForFinished(30000));
+    ASSERT_TRUE(helper.waitForFinished(RealWait::ceilingMs));
     EXPECT_NE(helper.exitCode(), 0);
     EXPECT_TRUE(helper.readAllStandardError().contains("refused"));
     EXPECT_TRUE(home.exists(inHome));
