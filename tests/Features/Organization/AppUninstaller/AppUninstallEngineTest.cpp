@@ -3,8 +3,11 @@
 #include "Features/Organization/AppUninstaller/PrivilegedRemoval.h"
 #include "Support/RealWait.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -297,6 +300,21 @@ TEST(AppUninstallEngineTest, QuitsOnlyTheAppsOwnProcessesByProgramPath)
     EXPECT_EQ(other.state(), QProcess::Running);
     other.kill();
     other.waitForFinished();
+}
+
+// In a build folder the helper lies beside the program; installed, the program is in
+// <prefix>/bin and the helper in <prefix>/libexec/tolvane.
+TEST(PrivilegedRemovalTest, TheHelperIsFoundBesideABuiltProgramAndInLibexecWhenInstalled)
+{
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    const QString bin = prefix.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    EXPECT_EQ(PrivilegedRemoval::helperPath(bin), prefix.filePath(QStringLiteral("libexec/tolvane/tolvane-remove-helper")));
+    QFile beside(bin + QStringLiteral("/tolvane-remove-helper"));
+    ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+    beside.close();
+    EXPECT_EQ(PrivilegedRemoval::helperPath(bin), beside.fileName());
 }
 
 TEST(PrivilegedRemovalTest, TheHelperRefusesHomesLinksAndAnythingNotDirectlyInASystemFolder)
