@@ -358,6 +358,10 @@ TEST_F(DashboardViewTest, ASampleRedrawsOnlyTheFiguresItChangesOnScreen)
     SystemResourceSnapshot busier = nearly;
     busier.cpuLoadRatio = 0.55;
     emit poller->snapshotArrived(busier);
+    // The repaints come through the event loop: wait for them, then a moment for any stray one.
+    (void)RealWait::until([&] {
+        return counter.paints(ring(gauges[0])) > 0 && counter.paints(find<QLabel>(QStringLiteral("home-gauge-cpu-value"))) > 0;
+    });
     QTest::qWait(50);
     EXPECT_EQ(text(QStringLiteral("home-gauge-cpu-value")), u"55%");
     EXPECT_GT(counter.paints(ring(gauges[0])), 0);
@@ -370,6 +374,12 @@ TEST_F(DashboardViewTest, ASampleRedrawsOnlyTheFiguresItChangesOnScreen)
     fuller.diskUsageRatio = 0.93;
     m_hour = 12;
     emit poller->snapshotArrived(fuller);
+    (void)RealWait::until([&] {
+        for (const char* label : {"home-banner-title", "home-greeting", "home-gauge-disk-value"})
+            if (counter.paints(find<QLabel>(QString::fromLatin1(label))) == 0)
+                return false;
+        return true;
+    });
     QTest::qWait(50);
     EXPECT_TRUE(text(QStringLiteral("home-banner-title")).contains(u"93"));
     EXPECT_EQ(text(QStringLiteral("home-gauge-disk-value")), u"93%");
@@ -411,7 +421,7 @@ TEST(HomePulseRingTest, ARingDrawsWhatThePlainDrawingDrawsWhetherNewOrDrawnBefor
     QTest::qWait(30);
     EXPECT_EQ(counter.paints(&ring), 0) << "less than half a degree";
     ring.setRing(0.26, MonitorDisplay::cyan(), QStringLiteral("memorychip"));
-    QTest::qWait(30);
+    (void)RealWait::until([&] { return counter.paints(&ring) > 0; });
     EXPECT_GT(counter.paints(&ring), 0);
 }
 

@@ -198,8 +198,10 @@ TEST_F(LocalTransferServerTest, LimitsRefuseBeforeAByteIsWrittenAndCloseSlowClie
     LocalTransferLimits limits;
     limits.maxFileBytes = 1000;
     limits.quotaBytesPerRun = 1500;
-    limits.headerDeadlineMs = 300;
-    limits.idleTimeoutMs = 600;
+    // Long enough that the clients held past the connection cap are still open when the next
+    // one asks, on a busy machine too; the closing of slow clients is waited for, not timed.
+    limits.headerDeadlineMs = 2000;
+    limits.idleTimeoutMs = 2500;
     limits.maxConnections = 4;
     limits.freeSpaceReserveBytes = 0;
     limits.lingerMs = 200;
