@@ -8,7 +8,7 @@ packages=(
   # toolchain and build
   build-essential cmake ninja-build pkg-config
   # Qt 6 (Core, Gui, Widgets, Sql, Concurrent, Network, DBus, Svg, Pdf, Multimedia)
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libxkbcommon-dev qt6-pdf-dev qt6-multimedia-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-pdf-dev qt6-multimedia-dev
   # run time: the history store's SQLite driver, image format plugins (WebP, TIFF, ICNS ...),
   # Qt's own texts (context menus, dialog buttons, file dialogs) in Chinese
   libqt6sql6-sqlite qt6-image-formats-plugins qt6-translations-l10n
