@@ -27,14 +27,18 @@ install(TARGETS tolvane-remove-helper RUNTIME DESTINATION "${_tolvane_helperdir}
 install(TARGETS tolvane_core tolvane_ui LIBRARY DESTINATION "${_tolvane_libdir}" NAMELINK_SKIP)
 
 # The menu entry starts the program by its full path under the prefix chosen at install time,
-# so a prefix outside PATH (~/.local, a scratch folder) works from the menu too.
-set(_tolvane_entry_out "${PROJECT_BINARY_DIR}/desktop-entry/${TOLVANE_APP_ID}.desktop")
+# so a prefix outside PATH (~/.local, a scratch folder) works from the menu too. It is written
+# straight into the install tree and listed in install_manifest.txt like the other files.
 install(CODE "
+  set(folder \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")
+  set(entry_path \"\${folder}/${TOLVANE_APP_ID}.desktop\")
+  message(STATUS \"Installing: \${entry_path}\")
   file(READ [[${_tolvane_desktop}/${TOLVANE_APP_ID}.desktop]] entry)
   string(REPLACE \"\\nExec=tolvane\\n\" \"\\nExec=\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tolvane\\n\" entry \"\${entry}\")
-  file(WRITE [[${_tolvane_entry_out}]] \"\${entry}\")
+  file(MAKE_DIRECTORY \"\${folder}\")
+  file(WRITE \"\${entry_path}\" \"\${entry}\")
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${entry_path}\")
 ")
-install(FILES "${_tolvane_entry_out}" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 
 configure_file("${_tolvane_desktop}/${TOLVANE_APP_ID}.metainfo.xml.in"
                "${PROJECT_BINARY_DIR}/desktop-entry/${TOLVANE_APP_ID}.metainfo.xml" @ONLY)
