@@ -93,3 +93,10 @@ string(REPLACE ";" "" CPACK_DEBIAN_PACKAGE_DEPENDS "${CPACK_DEBIAN_PACKAGE_DEPEN
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pkexec")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "flatpak")
 include(CPack)
+
+# `cmake --build build --target uninstall` removes what the last install put in place.
+add_custom_target(uninstall
+  COMMAND "${CMAKE_COMMAND}" -D "MANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt"
+          -P "${PROJECT_SOURCE_DIR}/cmake/Uninstall.cmake"
+  COMMENT "Removing the installed files listed in install_manifest.txt"
+  VERBATIM)

@@ -3,7 +3,7 @@
 # the tree (program, private libraries, helper, menu entry, icons, metainfo), validates the menu
 # entry and the metainfo, and starts the installed program offscreen with a fresh home until it
 # has opened its history store and sits idle in its event loop, running on the installed
-# libraries and not the build folder's.
+# libraries and not the build folder's; then uninstalls and checks that nothing is left.
 #   InstallTreeTest.sh <cmake> <build-folder> <app-id>
 # Exits 77 (skipped) when desktop-file-validate or appstreamcli is missing, after every other check.
 set -euo pipefail
@@ -21,7 +21,15 @@ fail() {
 
 rm -rf "$scratch"
 mkdir -p "$scratch"
-"$cmake" --install "$build" --prefix "$prefix" >"$scratch/install.log" || fail "cmake --install (see $scratch/install.log)"
+# cmake --install writes its list of files to the build folder's install_manifest.txt: the
+# list of a real install made from this build is put back, so `uninstall` still removes that one.
+manifest="$build/install_manifest.txt"
+[ ! -f "$manifest" ] || cp -p "$manifest" "$scratch/manifest-before"
+installed=0
+"$cmake" --install "$build" --prefix "$prefix" >"$scratch/install.log" && installed=1
+[ ! -f "$manifest" ] || mv "$manifest" "$scratch/install_manifest.txt"
+[ ! -f "$scratch/manifest-before" ] || mv "$scratch/manifest-before" "$manifest"
+[ $installed = 1 ] || fail "cmake --install (see $scratch/install.log)"
 
 # The tree.
 [ -x "$prefix/bin/tolvane" ] || fail "no bin/tolvane"
@@ -102,6 +110,12 @@ if command -v appstreamcli >/dev/null; then
 else
   skipped+=" appstreamcli"
 fi
+# Uninstalling leaves nothing of the program under the prefix.
+"$cmake" -D "MANIFEST=$scratch/install_manifest.txt" -P "$(dirname "$0")/../../cmake/Uninstall.cmake" >"$scratch/uninstall.log" ||
+  fail "uninstall (see $scratch/uninstall.log)"
+left=$(find "$prefix" -type f -o -type l -o -type d -name tolvane)
+[ -z "$left" ] || fail "left after uninstalling: $left"
+
 if [ -n "$skipped" ]; then
   echo "skipped: not installed:$skipped (./scripts/install-test-deps.sh installs them)"
   exit 77
