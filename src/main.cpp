@@ -6,6 +6,7 @@
 #include "TolvaneApp.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char** argv)
 {
@@ -14,7 +15,13 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Tolvane"));
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     QApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("tolvane"));
+    // The menu entry's name (app.tolvane.Tolvane.desktop): Wayland compositors match the window
+    // to it by this id; on X11 the window's class is the application name, the entry's
+    // StartupWMClass.
+    QApplication::setDesktopFileName(QStringLiteral("app.tolvane.Tolvane"));
+    // The installed icon (hicolor theme) for window managers that draw the window's own icon;
+    // a program run from the build folder has none and keeps the default.
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("app.tolvane.Tolvane")));
     // Copies of picked files that an earlier run could not remove when it ended.
     WorkingCopyFolder::removeLeftovers();
     // The junk cleaner removes files only inside the user's home (and folders the user picks).

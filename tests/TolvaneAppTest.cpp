@@ -1,10 +1,11 @@
 #include "TolvaneApp.h"
 
 #include "Core/Localization/QtTranslations.h"
+#include "Core/Services/SettingsStore.h"
 #include "Features/Home/DesktopRootView.h"
 #include "Features/Home/ToolCard.h"
 #include "Features/Home/ToolPageView.h"
-#include "Core/Services/SettingsStore.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QAction>
@@ -187,7 +188,7 @@ TEST_F(TolvaneAppTest, ChoosingFromTheGlobeMenuByKeyboardRebuildsTheWindow)
     });
     QTest::keyClick(globe, Qt::Key_Space);
     EXPECT_EQ(SettingsStore::shared().string(QStringLiteral("app.language")), u"zh-Hant");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return before.isNull(); }));
+    EXPECT_TRUE(RealWait::until([&] { return before.isNull(); }));
     ASSERT_TRUE(m_app->rootView());
     EXPECT_EQ(m_app->rootView()->findChild<QToolButton*>(QStringLiteral("language-switcher-menu"))->text(),
               u"🌐 繁體中文");

@@ -34,6 +34,7 @@
 #include "Shared/Components/KeyboardAccess.h"
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
+#include "Support/RealWait.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -352,7 +353,7 @@ bool pickThroughDialog(QWidget* screen, const QString& control, const QString& f
     }
     FileDialogAnswer answer(file);
     press(target);
-    if (!QTest::qWaitFor([&answer] { return answer.finished(); }, 15000)) {
+    if (!RealWait::until([&answer] { return answer.finished(); })) {
         *why = QStringLiteral("no file dialog opened");
         return false;
     }

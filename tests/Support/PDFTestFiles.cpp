@@ -1,4 +1,5 @@
 #include "Support/PDFTestFiles.h"
+#include "Support/RealWait.h"
 
 #include <QFile>
 #include <QPageSize>
@@ -240,7 +241,7 @@ int PDFTestFiles::popplerPageCount(const QString& path, const QString& password)
     if (!password.isEmpty())
         arguments << QStringLiteral("-upw") << password;
     pdfinfo.start(QStringLiteral("pdfinfo"), arguments << path);
-    if (!pdfinfo.waitForFinished(60000) || pdfinfo.exitCode() != 0)
+    if (!pdfinfo.waitForFinished(RealWait::ceilingMs) || pdfinfo.exitCode() != 0)
         return -1;
     const QRegularExpressionMatch pages =
         QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption)

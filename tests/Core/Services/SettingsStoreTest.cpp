@@ -1,4 +1,5 @@
 #include "Core/Services/SettingsStore.h"
+#include "Support/RealWait.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -33,7 +34,7 @@ TEST(SettingsStore, ChangesAreSignalledOnceEvenFromAnotherThread)
     store.setString(QStringLiteral("app.language"), QStringLiteral("en"));
     store.setString(QStringLiteral("app.language"), QStringLiteral("en")); // unchanged: no signal
     std::thread([&] { store.setString(QStringLiteral("app.interface.text.size"), QStringLiteral("large")); }).join();
-    ASSERT_TRUE(spy.wait(1000) || spy.count() >= 2);
+    ASSERT_TRUE(RealWait::forSignal(spy) || spy.count() >= 2);
     QCoreApplication::processEvents();
     ASSERT_EQ(spy.count(), 2);
     EXPECT_EQ(spy.at(0).at(0).toString(), u"app.language");

@@ -1,4 +1,5 @@
 #include "Core/Services/WorkingCopyImport.h"
+#include "Support/RealWait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,7 +49,7 @@ TEST(WorkingCopyImport, OnlyTheNewestPickLandsAndAnOvertakenCopyGoes)
     const auto land = [&landed](const PickOutcome& outcome) { landed << outcome; };
     ASSERT_TRUE(import.start<PickOutcome>(&receiver, first, QStringLiteral("source"), QStringLiteral("pdf"), read, land));
     ASSERT_TRUE(import.start<PickOutcome>(&receiver, second, QStringLiteral("source"), QStringLiteral("pdf"), read, land));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !landed.isEmpty(); }));
+    ASSERT_TRUE(RealWait::until([&] { return !landed.isEmpty(); }));
     // The first pick's result, if it comes later, is delivered too.
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::sendPostedEvents();
@@ -75,7 +76,7 @@ TEST(WorkingCopyImport, RefusedAndUnreadablePicksLeaveNothingAndAnUnmakeableFold
     ASSERT_TRUE(import.start<PickOutcome>(
         &receiver, pick, QStringLiteral("source"), QStringLiteral("pdf"),
         [](const QString&, PickOutcome& result) { result.error = ProcessingError::invalidPDF(); }, land));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }));
+    ASSERT_TRUE(RealWait::until([&] { return outcome.has_value(); }));
     EXPECT_EQ(outcome->error, ProcessingError::invalidPDF());
     EXPECT_TRUE(outcome->copy.isEmpty());
     EXPECT_TRUE(copiesIn(import).isEmpty());
@@ -84,7 +85,7 @@ TEST(WorkingCopyImport, RefusedAndUnreadablePicksLeaveNothingAndAnUnmakeableFold
     const QString missing = picks.filePath(QStringLiteral("gone.pdf"));
     ASSERT_TRUE(import.start<PickOutcome>(&receiver, missing, QStringLiteral("source"), QStringLiteral("pdf"),
                                           [](const QString&, PickOutcome&) {}, land));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }));
+    ASSERT_TRUE(RealWait::until([&] { return outcome.has_value(); }));
     EXPECT_EQ(outcome->error, ProcessingError::unreadableFile(missing));
     EXPECT_TRUE(copiesIn(import).isEmpty());
 

@@ -4,6 +4,7 @@
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ReviewRequestService.h"
 #include "Core/Services/SettingsStore.h"
+#include "Support/RealWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,12 +52,12 @@ protected:
     void importAndWait(const QStringList& paths)
     {
         m_model->importFiles(paths);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isLoading; }, 10000));
+        ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isLoading; }));
     }
     void processAndWait()
     {
         m_model->process();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isProcessing; }, 30000));
+        ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isProcessing; }));
     }
 
     QTemporaryDir m_dir;
@@ -111,7 +112,7 @@ TEST_F(ArchiveModelTest, PackingRecordsOnceAndResetsFollowTheRules)
     m_model->setArchiveName(QStringLiteral("Q3: report"));
     m_model->process();
     m_model->process(); // a second press while running is ignored
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isProcessing; }));
     const ArchiveModel::State& s = m_model->state();
     ASSERT_TRUE(s.resultPath.has_value());
     EXPECT_TRUE(QFileInfo(*s.resultPath).fileName().startsWith("Q3- report-"));
@@ -173,7 +174,7 @@ TEST_F(ArchiveModelTest, ARunOutlivesTheScreenAndStillRecords)
     importAndWait({picked("a.txt", QByteArray(1 << 20, 'a'))});
     m_model->process();
     m_model.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_history->mainContext().fetchAll().size() == 1; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return m_history->mainContext().fetchAll().size() == 1; }));
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_EQ(QDir(workingRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList()) << "the copies go with the job";
 }

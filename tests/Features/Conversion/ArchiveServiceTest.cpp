@@ -3,6 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FileSystemError.h"
 #include "Core/Services/ProcessingError.h"
+#include "Support/RealWait.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -125,11 +126,11 @@ TEST_F(ArchiveServiceTest, PacksStoredEntriesUnderUniqueNamesAndKeepsLinks)
 
     QProcess listing;
     listing.start("unzip", {"-Z", "-v", archive});
-    ASSERT_TRUE(listing.waitForFinished());
+    ASSERT_TRUE(listing.waitForFinished(RealWait::ceilingMs));
     const QString text = QString::fromUtf8(listing.readAllStandardOutput());
     QProcess names;
     names.start("unzip", {"-Z1", archive});
-    ASSERT_TRUE(names.waitForFinished());
+    ASSERT_TRUE(names.waitForFinished(RealWait::ceilingMs));
     QStringList entries = QString::fromUtf8(names.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     entries.sort();
     EXPECT_EQ(entries, QStringList({"folder/", "folder/.hidden", "folder/inner/", "folder/inner/deep.txt",

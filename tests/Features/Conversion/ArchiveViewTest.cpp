@@ -4,6 +4,7 @@
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Shared/Components/QuickLookPreview.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QDir>
@@ -59,14 +60,14 @@ TEST_F(ArchiveViewTest, PackThenExtractThroughTheScreen)
     EXPECT_FALSE(shown("zip-tool-action"));
     ArchiveModel* model = m_view->model();
     model->importFiles({picked("notes.txt", "hello"), picked("photo.jpg", "not really")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->state().isLoading; }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return !model->state().isLoading; }));
     EXPECT_TRUE(shown("zip-tool-selected"));
     EXPECT_TRUE(shown("zip-tool-name"));
     EXPECT_EQ(m_view->findChild<QLineEdit*>("zip-tool-name")->text(), model->state().archiveName);
     saveScreenshot(m_view.get(), QStringLiteral("zip-tool-selected"));
 
     m_view->findChild<PrimaryToolActionButton*>("zip-tool-action")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->state().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !model->state().isProcessing; }));
     ASSERT_NE(m_view->resultCard(), nullptr);
     EXPECT_FALSE(m_view->findChild<QLabel*>("zip-tool-result-description")->text().isEmpty());
     const QString archive = *model->state().resultPath;
@@ -76,9 +77,9 @@ TEST_F(ArchiveViewTest, PackThenExtractThroughTheScreen)
     EXPECT_FALSE(shown("zip-tool-results"));
     EXPECT_FALSE(shown("zip-tool-name"));
     model->importFiles({archive});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->state().isLoading; }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return !model->state().isLoading; }));
     m_view->findChild<PrimaryToolActionButton*>("zip-tool-action")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->state().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !model->state().isProcessing; }));
     EXPECT_TRUE(shown("zip-tool-extracted-files"));
     saveScreenshot(m_view.get(), QStringLiteral("zip-tool-extracted"));
 

@@ -2,6 +2,7 @@
 
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ReviewRequestService.h"
+#include "Support/RealWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,7 +75,7 @@ TEST_F(BatchRenameModelTest, SortsNaturallyAndRunsExactlyThePreview)
     ASSERT_EQ(preview.size(), BatchRenameModel::previewCount);
     m_model->rename();
     m_model->rename(); // ignored while the first runs
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isProcessing; }));
     const QStringList& results = m_model->state().results;
     ASSERT_EQ(results.size(), 5);
     for (int i = 0; i < preview.size(); ++i)
@@ -99,14 +100,14 @@ TEST_F(BatchRenameModelTest, ARunReportsProgressAndACancelledOneLeavesNothing)
     QObject::connect(m_model.get(), &BatchRenameModel::stateChanged,
                      [&] { largest = std::max(largest, m_model->state().progress); });
     m_model->rename();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isProcessing; }));
     EXPECT_EQ(m_model->state().results.size(), 40);
     EXPECT_GT(largest, 0.0);
 
     const QStringList before = QDir(m_dir.filePath(QStringLiteral("out"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     m_model->rename();
     m_model->cancel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isProcessing; }));
     EXPECT_FALSE(m_model->state().error);
     EXPECT_EQ(m_model->state().results.size(), 40) << "the earlier run's copies stay shown";
     EXPECT_EQ(QDir(m_dir.filePath(QStringLiteral("out"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot), before)

@@ -3,6 +3,7 @@
 #include "Core/Services/HistoryContainer.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingResultCard.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QFile>
@@ -70,7 +71,7 @@ TEST(BatchRenameView, PreviewFollowsTheRuleAndTheRunWritesIt)
     saveScreenshot(&view, QStringLiteral("batch-rename"));
 
     view.findChild<PrimaryToolActionButton*>("batch-rename-action")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.model()->state().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !view.model()->state().isProcessing; }));
     ASSERT_NE(view.resultCard(), nullptr);
     EXPECT_EQ(QFileInfo(view.model()->state().results.first()).fileName(), u"0002.jpg");
     EXPECT_EQ(history.mainContext().fetchAll().size(), 6);
@@ -128,6 +129,6 @@ TEST(BatchRenameView, FlagsNamesTheBatchWouldShareAndTakesDrops)
     EXPECT_FALSE(action->isActionDisabled());
     EXPECT_FALSE(view.findChild<QWidget*>("batch-rename-progress")->isVisibleTo(&view));
     action->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.model()->state().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !view.model()->state().isProcessing; }));
     EXPECT_EQ(view.model()->state().results.size(), 3);
 }

@@ -2,6 +2,7 @@
 
 #include "Shared/ProgressPercent.h"
 #include "Support/FileSizeLimit.h"
+#include "Support/RealWait.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -36,7 +37,7 @@ protected:
     void selectAndWait(const QString& path)
     {
         m_model->selectFile(path);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isComputing; }, 20000));
+        ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isComputing; }));
     }
 
     QTemporaryDir m_dir;
@@ -73,7 +74,7 @@ TEST_F(FileHashModelTest, ComparesPastedDigestsAndKeepsThemAcrossPicks)
     EXPECT_FALSE(m_model->state().hashResult) << "a new pick clears the digests at once";
     EXPECT_FALSE(m_model->state().reportPath);
     EXPECT_EQ(m_model->state().compareText, QString::fromLatin1(abcSha256));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isComputing; }, 20000));
+    ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isComputing; }));
     EXPECT_EQ(m_model->state().totalBytes, 0) << "no byte line for an empty file";
     EXPECT_EQ(m_model->state().hashResult->md5, "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_FALSE(m_model->verdict()->isMatch);
@@ -109,7 +110,7 @@ TEST_F(FileHashModelTest, FailuresShowAnErrorAndNoDigests)
     // the private folder is a file, which stops root as well).
     FileHashModel blocked(write("not-a-folder", "x"));
     blocked.selectFile(write("abc.txt", "abc"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !blocked.state().isComputing; }, 20000));
+    ASSERT_TRUE(RealWait::until([&] { return !blocked.state().isComputing; }));
     blocked.exportReport();
     EXPECT_EQ(blocked.state().error, ProcessingError::unableToWrite());
     EXPECT_FALSE(blocked.state().reportPath);
@@ -158,7 +159,7 @@ TEST_F(FileHashModelTest, ReportIsPrivateAndRewrittenUnderOneName)
     m_model->copyDigest(HashAlgorithm::MD5);
     QTest::qWait(80);
     EXPECT_EQ(m_model->state().copiedAlgorithm, HashAlgorithm::MD5) << "the earlier row's timer leaves the new mark";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().copiedAlgorithm; }, 2000));
+    ASSERT_TRUE(RealWait::until([&] { return !m_model->state().copiedAlgorithm; }));
 
     const QString folder = QFileInfo(first).path();
     m_model.reset();

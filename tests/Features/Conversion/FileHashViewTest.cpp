@@ -3,6 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Features/ToolDestinationRouter.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QApplication>
@@ -44,7 +45,7 @@ TEST(FileHashView, DigestsComparisonAndCopiesThroughTheScreen)
 
     view.model()->selectFile(file.fileName());
     EXPECT_TRUE(shown("file-hash-progress"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.model()->state().isComputing; }, 20000));
+    ASSERT_TRUE(RealWait::until([&] { return !view.model()->state().isComputing; }));
     EXPECT_TRUE(shown("file-hash-file-card"));
     EXPECT_FALSE(shown("file-hash-progress"));
     EXPECT_TRUE(shown("file-hash-results"));

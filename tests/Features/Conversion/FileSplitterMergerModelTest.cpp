@@ -2,6 +2,7 @@
 
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ReviewRequestService.h"
+#include "Support/RealWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,7 +48,7 @@ protected:
     }
     void waitForRun()
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isProcessing; }, 30000));
+        ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isProcessing; }));
     }
 
     QTemporaryDir m_dir;

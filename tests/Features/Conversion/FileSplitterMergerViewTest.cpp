@@ -4,6 +4,7 @@
 #include "Features/ToolDestinationRouter.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingResultCard.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QDir>
@@ -82,7 +83,7 @@ TEST_F(FileSplitterMergerViewTest, SplitThenJoinThroughTheScreen)
     model->pickMergeSources({write("x.part01", 1)});
     EXPECT_TRUE(child<PrimaryToolActionButton>("file-splitter-merger-merge-action")->isActionDisabled());
     child<QPushButton>("file-splitter-merger-tab-0")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->state().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !model->state().isProcessing; }));
     ASSERT_NE(m_view->resultCard(), nullptr);
     EXPECT_EQ(m_view->resultCard()->paths().size(), 3);
     saveScreenshot(m_view.get(), QStringLiteral("file-splitter-merger-split-done"));
@@ -93,7 +94,7 @@ TEST_F(FileSplitterMergerViewTest, SplitThenJoinThroughTheScreen)
     model->pickMergeSources({parts[2], parts[0], parts[1]});
     EXPECT_TRUE(shown("file-splitter-merger-parts"));
     child<PrimaryToolActionButton>("file-splitter-merger-merge-action")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->state().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !model->state().isProcessing; }));
     ASSERT_TRUE(model->state().mergedResult);
     EXPECT_EQ(QFileInfo(*model->state().mergedResult).size(), (2 << 20) + 7);
     ASSERT_NE(m_view->resultCard(), nullptr);

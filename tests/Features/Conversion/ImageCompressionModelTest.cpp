@@ -7,6 +7,7 @@
 #include "Core/Services/SettingsStore.h"
 #include "Support/FakePhotoPicker.h"
 #include "Support/HistoryRefusal.h"
+#include "Support/RealWait.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -53,12 +54,12 @@ protected:
     void loadAndWait(const QList<PhotoPickerItemPtr>& items)
     {
         m_model->load(items);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isLoading; }, 10000));
+        ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isLoading; }));
     }
     void compressAndWait()
     {
         m_model->compress();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isProcessing; }, 30000));
+        ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isProcessing; }));
     }
 
     QTemporaryDir m_dir;
@@ -122,7 +123,7 @@ TEST_F(ImageCompressionModelTest, PicksCopyIntoThePrivateFolderAndTheNewestWins)
     loadAndWait({scriptedItem(second)});
     ASSERT_EQ(m_model->state().inputPaths.size(), 1);
     gate->open(); // the first pick ends after the second
-    QThreadPool::globalInstance()->waitForDone(10000);
+    QThreadPool::globalInstance()->waitForDone(RealWait::ceilingMs);
     QTest::qWait(50); // its delivery
 
     const ImageCompressionModel::State& s = m_model->state();
@@ -148,7 +149,7 @@ TEST_F(ImageCompressionModelTest, PicksCopyIntoThePrivateFolderAndTheNewestWins)
     // The folder goes with the screen.
     const QString path = m_model->workingFolderPath();
     m_model.reset();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(path); }, 5000));
+    EXPECT_TRUE(RealWait::until([&] { return !QFileInfo::exists(path); }));
 }
 
 TEST_F(ImageCompressionModelTest, PicksAboveTheMaximumAreRefused)
@@ -212,7 +213,7 @@ TEST_F(ImageCompressionModelTest, RetryWhileRunningIsIgnoredAndCancelLeavesNothi
     ASSERT_TRUE(m_model->state().isProcessing);
     m_model->compress(); // the result card's retry while the run goes
     m_model->cancel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isProcessing; }));
     EXPECT_TRUE(outputs().isEmpty()) << outputs().join(u' ').toStdString();
     EXPECT_TRUE(m_history->mainContext().fetchAll().isEmpty());
     EXPECT_TRUE(m_model->state().resultPaths.isEmpty());

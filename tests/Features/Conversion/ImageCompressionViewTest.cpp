@@ -11,6 +11,7 @@
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Shared/Components/TappableImagePreview.h"
 #include "Support/FakePhotoPicker.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QBuffer>
@@ -70,12 +71,13 @@ protected:
             items << scriptedItem(viewTestJpeg(480 - i * 40, 320, unsigned(i + 1)));
         m_picker->answers = {PhotoPickerResult{items, std::nullopt}};
         m_view->findChild<QAbstractButton*>(QStringLiteral("media-picker-action"))->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isLoading && !model()->state().inputPaths.isEmpty(); }, 10000));
+        ASSERT_TRUE(RealWait::until(
+            [&] { return !model()->state().isLoading && !model()->state().inputPaths.isEmpty(); }));
     }
     void runAndWait()
     {
         find<PrimaryToolActionButton>(QStringLiteral("image-compress-action"))->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isProcessing; }, 30000));
+        ASSERT_TRUE(RealWait::until([&] { return !model()->state().isProcessing; }));
     }
 
     QTemporaryDir m_dir;
@@ -100,7 +102,9 @@ TEST_F(ImageCompressionViewTest, EmptyThenBothModes)
     EXPECT_TRUE(shown(QStringLiteral("image-compress-footnote")));
     EXPECT_EQ(find<QLabel>(QStringLiteral("media-picker-action-title"))->text(),
               AppLocalization::format(QStringLiteral("重新选择图片 (已选 %lld 张)"), {3}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return find<TappableImagePreview>(QStringLiteral("image-compress-first-preview"))->isLoaded(); }, 5000));
+    EXPECT_TRUE(RealWait::until([&] {
+        return find<TappableImagePreview>(QStringLiteral("image-compress-first-preview"))->isLoaded();
+    }));
     saveScreenshot(m_view.get(), QStringLiteral("image-compress-preset"));
 
     find<QPushButton>(QStringLiteral("image-compress-mode-1"))->click();
@@ -141,12 +145,12 @@ TEST_F(ImageCompressionViewTest, ResultCardToHistory)
     ImageComparisonSlider* slider = m_view->comparisonSlider();
     ASSERT_TRUE(slider);
     EXPECT_EQ(slider->compressedPath(), outputs[0]);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return slider->area()->hasImages(); }, 10000));
+    EXPECT_TRUE(RealWait::until([&] { return slider->area()->hasImages(); }));
     EXPECT_TRUE(slider->showsDetails());
     picker->setCurrentIndex(1);
     emit picker->activated(1);
     EXPECT_EQ(slider->compressedPath(), outputs[1]);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return slider->area()->hasImages(); }, 10000));
+    EXPECT_TRUE(RealWait::until([&] { return slider->area()->hasImages(); }));
     QTest::qWait(100);
     saveScreenshot(m_view.get(), QStringLiteral("image-compress-result"));
 
@@ -183,7 +187,7 @@ TEST_F(ImageCompressionViewTest, SliderIgnoresShortDragsAndKeepsItsPlaceForANewP
     ImageComparisonSlider* slider = m_view->comparisonSlider();
     ASSERT_TRUE(slider);
     ImageComparisonArea* area = slider->area();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return area->hasImages(); }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return area->hasImages(); }));
     EXPECT_DOUBLE_EQ(area->splitPosition(), 0.5);
     const int y = area->height() / 2;
     const int w = area->width();
@@ -199,7 +203,7 @@ TEST_F(ImageCompressionViewTest, SliderIgnoresShortDragsAndKeepsItsPlaceForANewP
 
     model()->setComparisonIndex(1);
     EXPECT_FALSE(area->hasImages()) << "a new pair is loaded anew";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return area->hasImages(); }, 10000));
+    EXPECT_TRUE(RealWait::until([&] { return area->hasImages(); }));
     EXPECT_DOUBLE_EQ(area->splitPosition(), kept);
 
     // A new pick clears the results; the next run shows a fresh comparison.
@@ -211,7 +215,7 @@ TEST_F(ImageCompressionViewTest, SliderIgnoresShortDragsAndKeepsItsPlaceForANewP
     slider = m_view->comparisonSlider();
     area = slider->area();
     EXPECT_FALSE(shown(QStringLiteral("image-compress-comparison-picker"))) << "one photo, no menu";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return area->hasImages(); }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return area->hasImages(); }));
 
     // A deleted result: no details, and the busy mark once reloaded.
     const QString result = model()->state().resultPaths[0];
@@ -227,11 +231,11 @@ TEST_F(ImageCompressionViewTest, PickWhereNothingLoadsShowsTheError)
 {
     m_picker->answers = {PhotoPickerResult{{scriptedItem({}), scriptedItem({})}, std::nullopt}};
     m_view->findChild<QAbstractButton*>(QStringLiteral("media-picker-action"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model()->state().error.has_value(); }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return model()->state().error.has_value(); }));
     EXPECT_FALSE(shown(QStringLiteral("image-compress-overview")));
     auto* alert = m_view->findChild<ProcessingErrorView*>(QStringLiteral("processing-error-alert"));
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->informativeText(), ProcessingError::mediaNotAvailable().errorDescription());
     alert->acknowledgeButton()->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model()->state().error.has_value(); }, 5000));
+    EXPECT_TRUE(RealWait::until([&] { return !model()->state().error.has_value(); }));
 }

@@ -4,9 +4,10 @@
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ImageTestFiles.h"
 #include "Core/Services/ReviewRequestService.h"
-#include "Features/Conversion/ImageConversionService.h"
 #include "Core/Services/SettingsStore.h"
+#include "Features/Conversion/ImageConversionService.h"
 #include "Support/FakePhotoPicker.h"
+#include "Support/RealWait.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -57,7 +58,7 @@ protected:
     void TearDown() override
     {
         m_model.reset();
-        QThreadPool::globalInstance()->waitForDone(30000);
+        QThreadPool::globalInstance()->waitForDone(RealWait::ceilingMs);
         ImageConversionService::installPDFMaker({});
     }
 
@@ -78,13 +79,13 @@ protected:
     void loadAndWait(const QList<PhotoPickerItemPtr>& items)
     {
         m_model->load(items);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !state().isLoading; }, 10000));
+        ASSERT_TRUE(RealWait::until([&] { return !state().isLoading; }));
     }
     void convertAndWait()
     {
         m_model->convert();
         ASSERT_TRUE(state().isProcessing);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !state().isProcessing; }, 30000));
+        ASSERT_TRUE(RealWait::until([&] { return !state().isProcessing; }));
     }
     // A PDF maker that waits at `gate` (when given) and writes a stand-in document.
     void installFakePDFMaker(std::shared_ptr<PhotoPickerGate> gate = {})
@@ -220,8 +221,8 @@ TEST_F(ImageFormatConversionModelTest, ANewerSelectionDropsTheOlderLoad)
     const QByteArray newer = conversionJpeg(50, 20, 9);
     m_model->load({scriptedItem(newer)});
     gate->open(); // the older load copies its photos after the newer one started
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state().isLoading; }, 10000));
-    QThreadPool::globalInstance()->waitForDone(10000);
+    ASSERT_TRUE(RealWait::until([&] { return !state().isLoading; }));
+    QThreadPool::globalInstance()->waitForDone(RealWait::ceilingMs);
     QTest::qWait(50); // the older load's late deliveries
 
     ASSERT_EQ(state().inputs.size(), 1);
@@ -292,14 +293,14 @@ TEST_F(ImageFormatConversionModelTest, CancelBetweenPhotosKeepsFinishedOnesAndTh
     ASSERT_EQ(state().format, ImageOutputFormat::Pdf);
     m_model->convert();
     // The first photo is held in the PDF maker while the GUI thread goes on and sees the progress.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state().progressNumber == 1; }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return state().progressNumber == 1; }));
     EXPECT_EQ(m_model->actionTitle(), AppLocalization::format(QStringLiteral("image-format.progress.format"), {1, 3}));
     EXPECT_TRUE(m_model->isPickerDisabled());
     m_model->convert(); // a second press meanwhile is ignored
     m_model->load({scriptedItem(conversionJpeg(10, 10))}); // and so is a new pick
     m_model->cancel();
     gate->open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state().isProcessing; }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return !state().isProcessing; }));
 
     EXPECT_EQ(m_pdfCalls->load(), 1);
     ASSERT_EQ(state().results.size(), 3);
@@ -320,11 +321,11 @@ TEST_F(ImageFormatConversionModelTest, ClosingTheScreenMidRunLeavesNoUnrecordedO
     loadAndWait({scriptedItem(conversionJpeg(30, 20)), scriptedItem(conversionJpeg(30, 20, 5))});
     m_model->setFormat(ImageOutputFormat::Pdf);
     m_model->convert();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state().progressNumber == 1; }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return state().progressNumber == 1; }));
     const QString workingFolder = m_model->workingFolderPath();
     m_model.reset();
     gate->open();
-    QThreadPool::globalInstance()->waitForDone(10000);
+    QThreadPool::globalInstance()->waitForDone(RealWait::ceilingMs);
     EXPECT_EQ(m_pdfCalls->load(), 1) << "the run stopped before the next photo";
     EXPECT_TRUE(outputs().isEmpty()) << "the photo under way was taken back";
     EXPECT_EQ(records(), 0);

@@ -11,6 +11,7 @@
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Support/FakePhotoPicker.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QBuffer>
@@ -53,7 +54,7 @@ protected:
     void TearDown() override
     {
         m_view.reset();
-        QThreadPool::globalInstance()->waitForDone(30000);
+        QThreadPool::globalInstance()->waitForDone(RealWait::ceilingMs);
         ImageConversionService::installPDFMaker({});
     }
 
@@ -76,7 +77,7 @@ protected:
             items << scriptedItem(bytes);
         m_picker->answers = {PhotoPickerResult{items, std::nullopt}};
         find<QAbstractButton>(QStringLiteral("media-picker-action"))->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isLoading; }, 10000));
+        ASSERT_TRUE(RealWait::until([&] { return !model()->state().isLoading; }));
         QApplication::processEvents();
     }
 
@@ -148,7 +149,7 @@ TEST_F(ImageFormatConversionViewTest, ResultsShowTheCardTilesAndAFailureRow)
 {
     pick({formatViewJpeg(320, 240, 3), QByteArray("not an image at all"), formatViewJpeg(240, 320, 4)});
     find<PrimaryToolActionButton>(QStringLiteral("image-format-action"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !model()->state().isProcessing; }));
     QApplication::processEvents();
 
     EXPECT_TRUE(shown(QStringLiteral("image-format-results")));

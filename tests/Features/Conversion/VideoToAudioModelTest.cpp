@@ -5,6 +5,7 @@
 #include "Core/Services/ReviewRequestService.h"
 #include "Core/Services/SettingsStore.h"
 #include "Support/FakePhotoPicker.h"
+#include "Support/RealWait.h"
 #include "Support/VideoTestFiles.h"
 
 #include <QDir>
@@ -42,7 +43,7 @@ protected:
     void extractAndWait()
     {
         m_model->extract();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isProcessing; }, 30000));
+        ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isProcessing; }));
     }
 
     QTemporaryDir m_dir;
@@ -73,13 +74,13 @@ TEST_F(VideoToAudioModelTest, ExtractRecordsOnceAndRetryMakesASecondFile)
     m_model->pickFromLibrary();
     EXPECT_EQ(m_model->state().videoPath, clip); // read in place
     EXPECT_EQ(m_model->pickerTitle(), AppLocalization::string(QStringLiteral("file-tools.重新选视频")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->state().videoDuration.has_value(); }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return m_model->state().videoDuration.has_value(); }));
     EXPECT_EQ(m_model->state().videoDuration, QStringLiteral("00:01"));
 
     m_model->extract();
     // The format chosen during a run is the next run's.
     m_model->setFormat(AudioExportFormat::Wav);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isProcessing; }));
     ASSERT_TRUE(m_model->state().resultPath);
     EXPECT_TRUE(m_model->state().resultPath->endsWith(QStringLiteral(".m4a")));
     auto records = m_history->mainContext().fetchAll();
@@ -109,7 +110,7 @@ TEST_F(VideoToAudioModelTest, SilentVideoShowsTheRangeErrorAndTheLatestChoiceWin
     m_model->chooseFile(silent);
     m_model->chooseFile(longer);
     QTest::qWait(300);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->state().videoDuration == QStringLiteral("00:03"); }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return m_model->state().videoDuration == QStringLiteral("00:03"); }));
     QTest::qWait(200);
     EXPECT_EQ(m_model->state().videoDuration, QStringLiteral("00:03"));
 

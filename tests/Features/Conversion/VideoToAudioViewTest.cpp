@@ -4,6 +4,7 @@
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Support/FakePhotoPicker.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 #include "Support/VideoTestFiles.h"
 
@@ -39,14 +40,14 @@ TEST(VideoToAudioView, PickExtractAndShowTheResult)
     const QString clip = dir.filePath(QStringLiteral("Concert & friends.mp4"));
     ASSERT_TRUE(VideoTestFiles::writeVideo(clip, options));
     view.model()->chooseFile(clip);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("video-to-audio-duration"); }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return shown("video-to-audio-duration"); }));
     EXPECT_TRUE(view.findChild<QLabel*>(QStringLiteral("video-to-audio-duration"))->text().contains(QStringLiteral("00:02")));
     EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("video-to-audio-file-name"))->text(), QStringLiteral("Concert & friends.mp4"));
 
     view.findChild<QPushButton*>(QStringLiteral("video-to-audio-format-wav"))->click();
     EXPECT_EQ(view.model()->state().format, AudioExportFormat::Wav);
     view.findChild<PrimaryToolActionButton*>(QStringLiteral("video-to-audio-action"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.resultCard() != nullptr; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return view.resultCard() != nullptr; }));
     EXPECT_TRUE(view.resultCard()->paths().first().endsWith(QStringLiteral(".wav")));
     saveScreenshot(&view, QStringLiteral("video-to-audio-done"));
 }

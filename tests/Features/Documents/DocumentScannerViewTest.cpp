@@ -2,6 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Support/PDFTestFiles.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QDropEvent>
@@ -68,7 +69,7 @@ protected:
     }
     static void waitIdle(DocumentScannerView& view)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !view.isLoading(); }, 30000));
+        EXPECT_TRUE(RealWait::until([&] { return !view.isLoading(); }));
     }
 
     QTemporaryDir m_dir;
@@ -147,7 +148,7 @@ TEST_F(DocumentScannerViewTest, LongLoadShowsItsCountAndCancelDeliversNothing)
     auto view = sheet();
     view->loadFromPaths({pdf(QStringLiteral("long.pdf"), 60, QSizeF(1200, 1600))});
     auto* status = view->findChild<QLabel*>(QStringLiteral("scan-import-loading-text"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->pagesRead() >= 2; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return view->pagesRead() >= 2; }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(status->text().contains(QString::number(view->pagesRead()))) << status->text().toStdString();
     saveScreenshot(view.get(), QStringLiteral("scan-import-sheet-loading"));

@@ -7,6 +7,7 @@
 #include "Core/Services/ReviewRequestService.h"
 #include "Support/FakePhotoPicker.h"
 #include "Support/PDFTestFiles.h"
+#include "Support/RealWait.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -64,7 +65,7 @@ protected:
     }
     void waitForImports()
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->isBusy(); }, 10000));
+        ASSERT_TRUE(RealWait::until([&] { return !m_model->isBusy(); }));
     }
     void pick(const QList<PhotoPickerItemPtr>& items)
     {
@@ -75,7 +76,7 @@ protected:
     void generateAndWait()
     {
         m_model->generatePDF();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isProcessing; }, 30000));
+        ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isProcessing; }));
     }
     QStringList outputs() const { return QDir(outputFolder()).entryList(QDir::Files); }
     const ImageToPDFModel::State& state() const { return m_model->state(); }
@@ -159,8 +160,8 @@ TEST_F(ImageToPDFModelTest, ANewerSelectionWinsOverAnOlderLoad)
     QTest::qWait(50);
     ASSERT_EQ(state().images.size(), 1);
     // The older load's copies are gone from the folder.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return QDir(m_model->workingFolderPath()).entryList(QDir::Files).size() == 1; }, 5000));
+    ASSERT_TRUE(RealWait::until(
+        [&] { return QDir(m_model->workingFolderPath()).entryList(QDir::Files).size() == 1; }));
 }
 
 TEST_F(ImageToPDFModelTest, ListEditsFollowTheirButtons)

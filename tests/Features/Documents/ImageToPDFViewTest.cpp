@@ -7,6 +7,7 @@
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Support/FakePhotoPicker.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QBuffer>
@@ -79,7 +80,7 @@ TEST_F(ImageToPDFViewTest, PicksListsOptionsAndTheResult)
                                scriptedItem(imageToPDFViewJpeg(200, 300, 200)), scriptedItem(imageToPDFViewJpeg(240, 240, 120))},
                               std::nullopt});
     find<QPushButton>(QStringLiteral("image-to-pdf-pick-photos"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->isBusy(); }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return !model()->isBusy(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(m_picker->lastMaximum, 30);
     EXPECT_TRUE(shown(QStringLiteral("image-to-pdf-import-feedback")));
@@ -90,7 +91,7 @@ TEST_F(ImageToPDFViewTest, PicksListsOptionsAndTheResult)
     EXPECT_FALSE(m_view->findChild<QWidget*>(QStringLiteral("image-to-pdf-up-0")));
     EXPECT_FALSE(m_view->findChild<QWidget*>(QStringLiteral("image-to-pdf-down-2")));
     EXPECT_TRUE(shown(QStringLiteral("image-to-pdf-remove-2")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("image-to-pdf-thumbnail-2")); }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return shown(QStringLiteral("image-to-pdf-thumbnail-2")); }));
 
     // Paper: the margin segments appear for A4, none selected until one is picked.
     EXPECT_FALSE(shown(QStringLiteral("image-to-pdf-margin")));
@@ -107,7 +108,7 @@ TEST_F(ImageToPDFViewTest, PicksListsOptionsAndTheResult)
               ImageToPDFModel::qualityHint(ImagePDFLayout::Quality::Balanced));
 
     QTest::mouseClick(find<PrimaryToolActionButton>(QStringLiteral("image-to-pdf-generate")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !model()->state().isProcessing; }));
     QCoreApplication::processEvents();
     ASSERT_TRUE(m_view->resultCard());
     EXPECT_TRUE(m_view->resultCard()->isVisibleTo(m_view.get()));
@@ -134,7 +135,7 @@ TEST_F(ImageToPDFViewTest, ListsAndSortsByThePickedNames)
         paths << path;
     }
     model()->importFiles(paths);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->isBusy(); }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return !model()->isBusy(); }));
     QCoreApplication::processEvents();
     const auto shownNames = [&] {
         QStringList names;

@@ -5,6 +5,7 @@
 #include "Core/Services/ProcessingHistoryStore.h"
 #include "Core/Services/ReviewRequestService.h"
 #include "Support/PDFTestFiles.h"
+#include "Support/RealWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,12 +46,12 @@ protected:
     void importAndWait(const QString& path)
     {
         m_model->importPDF(path);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isImporting; }, 10000));
+        ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isImporting; }));
     }
     void exportAndWait()
     {
         m_model->exportPDF();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isProcessing; }, 30000));
+        ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isProcessing; }));
     }
     // The pages as letters A, B, C … by source page, with a prime for a copy made by duplication
     // (an id not seen at import).
@@ -417,7 +418,7 @@ TEST_F(OrganizerModelTest, ExportWritesTheArrangementOnceAndRecordsIt)
     m_model->rotatePage(0);
     m_model->exportPDF();
     m_model->exportPDF(); // a second press while the first runs: ignored
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !state().isProcessing; }));
     ASSERT_TRUE(state().resultURL);
     EXPECT_EQ(QDir(outputFolder()).entryList(QDir::Files).size(), 1);
     EXPECT_EQ(PDFTestFiles::pageCount(*state().resultURL), 3);
@@ -430,7 +431,7 @@ TEST_F(OrganizerModelTest, ExportWritesTheArrangementOnceAndRecordsIt)
     // Edits while an export runs do not reach it, and its result is not shown against them.
     m_model->exportPDF();
     m_model->rotatePage(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !state().isProcessing; }));
     EXPECT_FALSE(state().resultURL);
     EXPECT_EQ(QDir(outputFolder()).entryList(QDir::Files).size(), 2);
     EXPECT_EQ(ProcessingHistoryStore(m_history->mainContext()).items().size(), 2);

@@ -6,6 +6,7 @@
 #include "Core/Services/ReviewRequestService.h"
 #include "Support/HistoryRefusal.h"
 #include "Support/PDFTestFiles.h"
+#include "Support/RealWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,12 +59,12 @@ protected:
     void importAndWait(const QString& path)
     {
         m_model->importPDF(path);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isImporting; }, 10000));
+        ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isImporting; }));
     }
     void compressAndWait()
     {
         m_model->compress();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isProcessing; }, 60000));
+        ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isProcessing; }));
     }
     QStringList outputs() const { return QDir(outputFolder()).entryList(QDir::Files, QDir::Name); }
     QList<ProcessedItemPtr> records() const { return ProcessingHistoryStore(m_history->mainContext()).items(); }
@@ -194,7 +195,7 @@ TEST_F(PDFCompressionModelTest, OneRunAtATimeAndAPickDuringARunShowsItsResultAft
     EXPECT_NE(*state().inputURL, firstCopy);
     EXPECT_FALSE(state().result);
     EXPECT_TRUE(QFileInfo::exists(firstCopy)); // still being compressed
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state().isProcessing; }, 60000));
+    ASSERT_TRUE(RealWait::until([&] { return !state().isProcessing; }));
     ASSERT_TRUE(state().result);
     EXPECT_EQ(records().size(), 1);
     EXPECT_FALSE(QFileInfo::exists(firstCopy));
@@ -205,15 +206,15 @@ TEST_F(PDFCompressionModelTest, OneRunAtATimeAndAPickDuringARunShowsItsResultAft
     m_model->compress();
     const QString folder = m_model->workingFolderPath();
     m_model.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return records().size() == 3; }, 60000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(folder); }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return records().size() == 3; }));
+    ASSERT_TRUE(RealWait::until([&] { return !QFileInfo::exists(folder); }));
 }
 
 TEST_F(PDFCompressionModelTest, FailuresBecomeTheAlertAndKeepThePreviousResult)
 {
     // A picked file that is gone: unreadable, naming it.
     m_model->importPDF(m_dir.filePath(QStringLiteral("picked/missing.pdf")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state().isImporting; }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return !state().isImporting; }));
     EXPECT_EQ(state().error, ProcessingError::unreadableFile(m_dir.filePath(QStringLiteral("picked/missing.pdf"))));
     m_model->importCancelled();
     EXPECT_FALSE(state().error);

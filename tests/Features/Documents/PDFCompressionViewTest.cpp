@@ -8,6 +8,7 @@
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Support/PDFTestFiles.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QClipboard>
@@ -105,7 +106,7 @@ TEST_F(PDFToolViewsTest, CompressionScreenShowsOptionsProgressAndSavings)
     const QString picked = m_dir.filePath(QStringLiteral("brochure.pdf"));
     writeBrochurePDF(picked, 3);
     model->importPDF(picked);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->state().inputURL.has_value(); }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return model->state().inputURL.has_value(); }));
     EXPECT_TRUE(shown(&view, QStringLiteral("pdf-compression-selection")));
     // The picked file's own name, never the private copy's.
     EXPECT_EQ(label(&view, QStringLiteral("pdf-compression-file-name")), u"brochure.pdf");
@@ -122,7 +123,7 @@ TEST_F(PDFToolViewsTest, CompressionScreenShowsOptionsProgressAndSavings)
     auto* action = view.findChild<PrimaryToolActionButton*>(QStringLiteral("pdf-compression-action"));
     QTest::mouseClick(action, Qt::LeftButton);
     EXPECT_TRUE(shown(&view, QStringLiteral("pdf-compression-progress")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->state().isProcessing; }, 60000));
+    ASSERT_TRUE(RealWait::until([&] { return !model->state().isProcessing; }));
     // Widgets added to a shown page appear on the next turn of the event loop.
     QCoreApplication::processEvents();
     ASSERT_TRUE(model->state().result) << (model->state().error ? model->state().error->errorDescription().toStdString() : "");
@@ -139,7 +140,7 @@ TEST_F(PDFToolViewsTest, CompressionScreenShowsOptionsProgressAndSavings)
     EXPECT_EQ(model->state().previewingURL, model->state().result->outputPath);
     ASSERT_TRUE(view.previewWindow());
     view.previewWindow()->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->state().previewingURL; }, 5000));
+    ASSERT_TRUE(RealWait::until([&] { return !model->state().previewingURL; }));
 
     auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("pdf-compression-scroll"));
     scroll->ensureWidgetVisible(view.findChild<QWidget*>(QStringLiteral("pdf-compression-savings")), 0, 0);
@@ -150,9 +151,9 @@ TEST_F(PDFToolViewsTest, CompressionScreenShowsOptionsProgressAndSavings)
     const QString tiny = m_dir.filePath(QStringLiteral("tiny.pdf"));
     PDFTestFiles::write(tiny, 1);
     model->importPDF(tiny);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->state().inputURL && !model->state().isImporting; }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return model->state().inputURL && !model->state().isImporting; }));
     model->compress();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->state().isProcessing; }, 60000));
+    ASSERT_TRUE(RealWait::until([&] { return !model->state().isProcessing; }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(shown(&view, QStringLiteral("pdf-compression-keep-original")));
     EXPECT_FALSE(shown(&view, QStringLiteral("pdf-compression-savings")));
@@ -171,12 +172,12 @@ TEST_F(PDFToolViewsTest, PasswordScreenFollowsModeMeterAndPaste)
     const QString picked = m_dir.filePath(QStringLiteral("brochure.pdf"));
     writeBrochurePDF(picked, 2);
     model->importPDF(picked);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->state().inputURL.has_value(); }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return model->state().inputURL.has_value(); }));
     EXPECT_EQ(model->state().mode, PDFPasswordMode::Protect);
     EXPECT_EQ(label(&view, QStringLiteral("pdf-password-file-name")), u"brochure.pdf");
     EXPECT_FALSE(shown(&view, QStringLiteral("pdf-password-paste")));
     QGuiApplication::clipboard()->setText(QStringLiteral("Tolvane-2026!"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(&view, QStringLiteral("pdf-password-paste")); }, 2000));
+    ASSERT_TRUE(RealWait::until([&] { return shown(&view, QStringLiteral("pdf-password-paste")); }));
     QTest::mouseClick(view.findChild<QPushButton*>(QStringLiteral("pdf-password-paste")), Qt::LeftButton);
     EXPECT_EQ(view.findChild<QLineEdit*>(QStringLiteral("pdf-password-confirmation"))->text(), QStringLiteral("Tolvane-2026!"));
     EXPECT_TRUE(shown(&view, QStringLiteral("pdf-password-strength")));
@@ -185,7 +186,7 @@ TEST_F(PDFToolViewsTest, PasswordScreenFollowsModeMeterAndPaste)
     EXPECT_EQ(field->echoMode(), QLineEdit::Password);
     auto* preview = view.findChild<PDFPreview*>(QStringLiteral("pdf-password-preview"));
     ASSERT_TRUE(preview);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->isLoaded(); }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return preview->isLoaded(); }));
     EXPECT_EQ(preview->height(), 481); // an A4 page: 340 × 842 / 595, within 460…520
     QTest::mouseClick(view.findChild<QPushButton*>(QStringLiteral("pdf-password-field-eye")), Qt::LeftButton);
     EXPECT_EQ(field->echoMode(), QLineEdit::Normal);
@@ -194,7 +195,7 @@ TEST_F(PDFToolViewsTest, PasswordScreenFollowsModeMeterAndPaste)
     auto* action = view.findChild<PrimaryToolActionButton*>(QStringLiteral("pdf-password-action"));
     QTest::mouseClick(action, Qt::LeftButton);
     QTest::mouseClick(action, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->state().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !model->state().isProcessing; }));
     ASSERT_TRUE(view.resultCard());
     EXPECT_EQ(m_history->mainContext().fetchAll().size(), 1);
     EXPECT_TRUE(field->text().isEmpty());
@@ -204,12 +205,12 @@ TEST_F(PDFToolViewsTest, PasswordScreenFollowsModeMeterAndPaste)
     // The locked result picked again: unlocking, one field, a refused password inline.
     const QString locked = *model->state().resultURL;
     model->importPDF(locked);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->state().mode == PDFPasswordMode::Unlock; }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return model->state().mode == PDFPasswordMode::Unlock; }));
     EXPECT_EQ(label(&view, QStringLiteral("pdf-password-file-name")), QFileInfo(locked).fileName());
     EXPECT_FALSE(shown(&view, QStringLiteral("pdf-password-confirmation-row")));
     QTest::keyClicks(field, QStringLiteral("wrong"));
     QTest::mouseClick(action, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(&view, QStringLiteral("pdf-password-validation")); }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return shown(&view, QStringLiteral("pdf-password-validation")); }));
     QTest::qWait(300);
     saveScreenshot(&view, QStringLiteral("pdf-password-unlock-refused"));
 }

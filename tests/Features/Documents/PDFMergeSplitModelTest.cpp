@@ -3,6 +3,7 @@
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ReviewRequestService.h"
 #include "Support/PDFTestFiles.h"
+#include "Support/RealWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,12 +46,12 @@ protected:
     void importAndWait(const QStringList& paths)
     {
         m_model->importPDFs(paths);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isImporting; }, 10000));
+        ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isImporting; }));
     }
     void processAndWait()
     {
         m_model->process();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isProcessing; }, 30000));
+        ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isProcessing; }));
     }
     void splitInput(int pages)
     {
@@ -208,7 +209,7 @@ TEST_F(PDFMergeSplitModelTest, SplitRecordsEveryOutputAndPairsRowsByPosition)
     m_model->setRangesText(QStringLiteral("5-6, 1-2, 9"));
     m_model->process();
     m_model->process(); // a second press while running starts nothing
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !state().isProcessing; }));
     ASSERT_EQ(state().resultURLs.size(), 3);
     EXPECT_EQ(outputs().size(), 3);
     EXPECT_EQ(state().processedRanges, (QList<PDFPageRange>{{5, 6}, {1, 2}, {9, 9}}));
@@ -223,7 +224,7 @@ TEST_F(PDFMergeSplitModelTest, SplitRecordsEveryOutputAndPairsRowsByPosition)
 
     // ZIP: only with two outputs or more, not recorded, gone with the next edit.
     m_model->createZipArchive();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state().isCreatingZip; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !state().isCreatingZip; }));
     ASSERT_TRUE(state().zipArchiveURL);
     EXPECT_TRUE(QFileInfo(*state().zipArchiveURL).fileName().startsWith(QStringLiteral("archive-")));
     EXPECT_EQ(m_history->mainContext().fetchAll().size(), 3);
@@ -283,7 +284,7 @@ TEST_F(PDFMergeSplitModelTest, CancelledRunLeavesNoOutputAndWorkingCopiesOutlive
     importAndWait(inputs);
     m_model->process();
     m_model->cancelRun();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !state().isProcessing; }));
     EXPECT_FALSE(state().error);
     EXPECT_TRUE(state().resultURLs.isEmpty());
     EXPECT_TRUE(outputs().isEmpty()) << outputs().join(u' ').toStdString();
@@ -295,8 +296,8 @@ TEST_F(PDFMergeSplitModelTest, CancelledRunLeavesNoOutputAndWorkingCopiesOutlive
     EXPECT_TRUE(QFileInfo::exists(folder));
     // The worker lets go of the folder before its result reaches the main thread, so the two
     // happen in either order.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !QFileInfo::exists(folder) && m_history->mainContext().fetchAll().size() == 1; }, 30000));
+    ASSERT_TRUE(RealWait::until(
+        [&] { return !QFileInfo::exists(folder) && m_history->mainContext().fetchAll().size() == 1; }));
 }
 
 TEST_F(PDFMergeSplitModelTest, LockedAndEmptyFilesAreRefusedByName)

@@ -7,6 +7,7 @@
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Support/PDFTestFiles.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QDir>
@@ -50,7 +51,7 @@ protected:
     void importAndWait(const QStringList& paths)
     {
         model()->importPDFs(paths);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isImporting; }, 60000));
+        ASSERT_TRUE(RealWait::until([&] { return !model()->state().isImporting; }));
         // Rows added to a shown list appear on the next turn of the event loop.
         QCoreApplication::processEvents();
     }
@@ -60,14 +61,14 @@ protected:
         ASSERT_TRUE(action);
         QTest::mouseClick(action, Qt::LeftButton);
         QTest::mouseClick(action, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isProcessing; }, 30000));
+        ASSERT_TRUE(RealWait::until([&] { return !model()->state().isProcessing; }));
     }
     // Waits until the strip has rendered what it shows.
     void waitForStrip()
     {
         PDFPageStrip* strip = m_view->pageStrip();
         QTest::qWait(50);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return strip->renderer()->pendingCount() == 0; }, 20000));
+        ASSERT_TRUE(RealWait::until([&] { return strip->renderer()->pendingCount() == 0; }));
         QCoreApplication::processEvents();
     }
     void scrollTo(const QString& name)
@@ -155,7 +156,7 @@ TEST_F(PDFMergeSplitViewTest, SplitChosenOnTheStripWithResultRowsAndZip)
     EXPECT_TRUE(firstRow->text().contains(QFileInfo(model()->state().resultURLs[0]).fileName()));
     ASSERT_TRUE(shown("pdf-merge-split-zip"));
     QTest::mouseClick(m_view->findChild<QPushButton*>(QStringLiteral("pdf-merge-split-zip")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isCreatingZip; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !model()->state().isCreatingZip; }));
     EXPECT_TRUE(model()->state().zipArchiveURL);
     EXPECT_TRUE(shown("pdf-merge-split-zip-result"));
     EXPECT_EQ(m_history->mainContext().fetchAll().size(), 3);
@@ -177,15 +178,15 @@ TEST_F(PDFMergeSplitViewTest, PreviewButtonOpensThePageAndClosingClearsIt)
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->pageIndex(), 2);
     EXPECT_TRUE(preview->windowTitle().contains(QStringLiteral("3")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->showsPage(); }, 20000));
+    ASSERT_TRUE(RealWait::until([&] { return preview->showsPage(); }));
     saveScreenshot(preview, QStringLiteral("pdf-merge-split-preview"));
     QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("pdf-page-preview-done")), Qt::LeftButton);
     EXPECT_FALSE(model()->state().previewPageIndex);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_view->previewDialog(); }, 5000));
+    ASSERT_TRUE(RealWait::until([&] { return !m_view->previewDialog(); }));
 
     // A page that is not there shows the unavailable view.
     PDFPagePreviewDialog missing(model()->state().urls.first(), 7);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return missing.showsUnavailable(); }, 20000));
+    ASSERT_TRUE(RealWait::until([&] { return missing.showsUnavailable(); }));
     EXPECT_TRUE(missing.windowTitle().contains(QStringLiteral("8")));
 }
 

@@ -9,6 +9,7 @@
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Support/PDFTestFiles.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QFileInfo>
@@ -53,7 +54,7 @@ protected:
         const QString path = m_dir.filePath(QStringLiteral("Quarterly report.pdf"));
         PDFTestFiles::writeDrawn(path, count);
         model()->importPDF(path);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isImporting; }, 10000));
+        ASSERT_TRUE(RealWait::until([&] { return !model()->state().isImporting; }));
         QCoreApplication::processEvents();
     }
     void click(int position, PDFPageOrganizerList::Part part)
@@ -64,7 +65,7 @@ protected:
     }
     void waitForPictures()
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return pages()->renderer()->pendingCount() == 0; }, 10000));
+        EXPECT_TRUE(RealWait::until([&] { return pages()->renderer()->pendingCount() == 0; }));
         QTest::qWait(50);
     }
     QList<qint64> sources() const
@@ -144,10 +145,10 @@ TEST_F(PDFPageOrganizerViewTest, GridCardsActOnTheirPagesAndTheToolbarFollowsThe
     ASSERT_TRUE(m_view->previewDialog());
     EXPECT_EQ(m_view->previewDialog()->pageIndex(), 1);
     EXPECT_EQ(m_view->previewDialog()->windowTitle(), AppLocalization::format(QStringLiteral("第 %lld 页详情"), {2}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->previewDialog()->showsPage(); }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return m_view->previewDialog()->showsPage(); }));
     saveScreenshot(m_view->previewDialog(), QStringLiteral("pdf-organizer-preview"));
     QTest::keyClick(m_view->previewDialog(), Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().previewItem; }, 5000));
+    ASSERT_TRUE(RealWait::until([&] { return !model()->state().previewItem; }));
 }
 
 TEST_F(PDFPageOrganizerViewTest, ListRowsDragAndDeleteInEditModeAndExportShowsTheResult)
@@ -182,7 +183,7 @@ TEST_F(PDFPageOrganizerViewTest, ListRowsDragAndDeleteInEditModeAndExportShowsTh
     // Export: the arrangement as a new PDF, recorded and shown; an edit hides it.
     auto* exportButton = find<PrimaryToolActionButton>(QStringLiteral("pdf-organizer-export"));
     QTest::mouseClick(exportButton, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !model()->state().isProcessing; }));
     QCoreApplication::processEvents();
     ASSERT_TRUE(m_view->resultCard());
     EXPECT_TRUE(m_view->resultCard()->isVisibleTo(m_view.get()));
@@ -196,10 +197,10 @@ TEST_F(PDFPageOrganizerViewTest, FiveThousandPagesOpenWithoutRenderingThemAll)
     const QString path = m_dir.filePath(QStringLiteral("long.pdf"));
     PDFTestFiles::write(path, 5000, QStringLiteral("L"));
     model()->importPDF(path);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isImporting; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !model()->state().isImporting; }));
     QCoreApplication::processEvents();
     ASSERT_EQ(pages()->model()->rowCount(), 5000);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pages()->renderer()->pendingCount() == 0; }, 30000));
+    EXPECT_TRUE(RealWait::until([&] { return pages()->renderer()->pendingCount() == 0; }));
     // Only the pages in view were rendered: far fewer pictures than pages.
     const qint64 onePicture = qint64(PDFPageOrganizerList::kThumbnailWidth) * PDFPageOrganizerList::kThumbnailHeight * 4;
     EXPECT_GT(pages()->renderer()->cachedBytes(), 0);

@@ -1,6 +1,7 @@
 #include "Features/Documents/PDFPageRenderer.h"
 
 #include "Support/PDFTestFiles.h"
+#include "Support/RealWait.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -62,17 +63,17 @@ TEST(PDFPageRenderer, HostileTreesAndLockedFilesOnTheWorker)
         SCOPED_TRACE(name);
         renderer.setDocument(dir.filePath(QString::fromLatin1(name)));
         ASSERT_FALSE(renderer.page(2)) << "queued";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.pendingCount() == 0; }, 60000));
+        ASSERT_TRUE(RealWait::until([&] { return renderer.pendingCount() == 0; }));
         const std::optional<QImage> page = renderer.page(2);
         ASSERT_TRUE(page);
         EXPECT_EQ(page->size(), QSize(71, 100)); // A5 upright
         EXPECT_NE(page->pixelColor(page->width() / 2, 8), QColor(Qt::white)) << "the drawn band";
         EXPECT_FALSE(renderer.page(3));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.pendingCount() == 0; }, 60000));
+        ASSERT_TRUE(RealWait::until([&] { return renderer.pendingCount() == 0; }));
         EXPECT_TRUE(renderer.hasFailed(3)) << "no fourth page";
     }
     renderer.setDocument(dir.filePath(QStringLiteral("locked.pdf")));
     EXPECT_FALSE(renderer.page(0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.pendingCount() == 0; }, 60000));
+    ASSERT_TRUE(RealWait::until([&] { return renderer.pendingCount() == 0; }));
     EXPECT_TRUE(renderer.hasFailed(0));
 }

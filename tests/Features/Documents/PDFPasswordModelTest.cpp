@@ -7,6 +7,7 @@
 #include "Features/Documents/PDFPasswordService.h"
 #include "Support/HistoryRefusal.h"
 #include "Support/PDFTestFiles.h"
+#include "Support/RealWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,12 +51,12 @@ protected:
     void importAndWait(const QString& path)
     {
         m_model->importPDF(path);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isImporting; }, 10000));
+        ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isImporting; }));
     }
     void processAndWait()
     {
         m_model->process();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isProcessing; }, 30000));
+        ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isProcessing; }));
     }
     QStringList outputs() const { return QDir(outputFolder()).entryList(QDir::Files, QDir::Name); }
     QList<ProcessedItemPtr> records() const { return ProcessingHistoryStore(m_history->mainContext()).items(); }
@@ -191,7 +192,7 @@ TEST_F(PDFPasswordModelTest, ProtectThenUnlockThroughTheScreenFlow)
     m_model->setConfirmation(QStringLiteral("secret"));
     m_model->process();
     m_model->process(); // a second press while running starts nothing
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !state().isProcessing; }));
     ASSERT_TRUE(state().resultURL) << (state().error ? state().error->errorDescription().toStdString() : "");
     EXPECT_TRUE(state().password.isEmpty() && state().confirmation.isEmpty());
     EXPECT_FALSE(state().validationMessage);

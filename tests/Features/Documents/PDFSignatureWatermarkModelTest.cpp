@@ -2,11 +2,12 @@
 
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ReviewRequestService.h"
-#include "Features/Documents/SignatureDrawing.h"
 #include "Core/Services/SettingsStore.h"
+#include "Features/Documents/SignatureDrawing.h"
 #include "Support/FakePhotoPicker.h"
 #include "Support/HistoryRefusal.h"
 #include "Support/PDFTestFiles.h"
+#include "Support/RealWait.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -68,9 +69,11 @@ protected:
     void importAndWait(const QString& path)
     {
         m_model->importPDF(path);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isImporting; }, 10000));
+        ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isImporting; }));
     }
-    void waitForRun() { ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isProcessing; }, 30000)); }
+    void waitForRun() {
+        ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isProcessing; }));
+    }
     QStringList outputs() const { return QDir(outputFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
     const PDFSignatureWatermarkModel::State& state() const { return m_model->state(); }
 
@@ -254,19 +257,19 @@ TEST_F(PDFSignatureWatermarkModelTest, SignatureFromPhotosAndTheSavedOne)
     // A photo that is not a picture (text named .png), or cannot be had, changes nothing.
     QSignalSpy tried(m_model.get(), &PDFSignatureWatermarkModel::signaturePhotoLoadFinished);
     m_model->loadSignaturePhoto(scriptedItem(QByteArray("plain text, named like a picture")));
-    ASSERT_TRUE(tried.wait(10000));
+    ASSERT_TRUE(RealWait::forSignal(tried));
     m_model->loadSignaturePhoto(scriptedItem(QByteArray()));
-    ASSERT_TRUE(tried.wait(10000));
+    ASSERT_TRUE(RealWait::forSignal(tried));
     QByteArray truncated = stampModelPNG(QSize(200, 100), Qt::red);
     truncated.truncate(truncated.size() / 2);
     m_model->loadSignaturePhoto(scriptedItem(truncated));
-    ASSERT_TRUE(tried.wait(10000));
+    ASSERT_TRUE(RealWait::forSignal(tried));
     EXPECT_FALSE(state().signature);
 
     // A picture from the library, taken at a reduced size when large.
     m_picker->answers << PhotoPickerResult{{scriptedItem(stampModelPNG(QSize(3000, 1000), Qt::red))}, std::nullopt};
     m_model->pickSignaturePhoto();
-    ASSERT_TRUE(tried.wait(10000));
+    ASSERT_TRUE(RealWait::forSignal(tried));
     ASSERT_TRUE(state().signature);
     EXPECT_EQ(state().signature->size(), QSize(2048, 683));
     // Picked copies do not stay in the working folder.
@@ -281,10 +284,10 @@ TEST_F(PDFSignatureWatermarkModelTest, ARunOutlivesTheScreenAndStillRecords)
     m_model->process();
     const QString folder = m_model->workingFolderPath();
     m_model.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_history->mainContext().fetchAll().size() == 1; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return m_history->mainContext().fetchAll().size() == 1; }));
     EXPECT_EQ(outputs().size(), 1);
     // The working copies go once the run lets go of them.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(folder); }, 10000));
+    EXPECT_TRUE(RealWait::until([&] { return !QFileInfo::exists(folder); }));
 }
 
 TEST_F(PDFSignatureWatermarkModelTest, AResultIsNotShownAgainstADocumentImportedDuringItsRun)

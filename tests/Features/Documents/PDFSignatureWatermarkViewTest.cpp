@@ -3,14 +3,15 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ReviewRequestService.h"
+#include "Core/Services/SettingsStore.h"
 #include "Features/Documents/PDFWatermarkLivePreview.h"
 #include "Features/Documents/SignatureDrawing.h"
 #include "Features/Documents/SignaturePad.h"
-#include "Core/Services/SettingsStore.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Support/FakePhotoPicker.h"
 #include "Support/PDFTestFiles.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QBuffer>
@@ -63,8 +64,8 @@ protected:
         m_nextPick = m_dir.filePath(QStringLiteral("会议纪要.pdf"));
         PDFTestFiles::writeText(m_nextPick, pages);
         child<QAbstractButton>(QStringLiteral("pdf-signature-watermark-import"))->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model()->state().inputURL.has_value(); }, 10000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_view->preview()->isLoading(); }, 10000));
+        ASSERT_TRUE(RealWait::until([&] { return model()->state().inputURL.has_value(); }));
+        ASSERT_TRUE(RealWait::until([&] { return !m_view->preview()->isLoading(); }));
     }
 
     QTemporaryDir m_dir;
@@ -128,13 +129,13 @@ TEST_F(PDFSignatureWatermarkViewTest, ScreenFollowsTheState)
     child<QPushButton>(QStringLiteral("pdf-signature-watermark-reset-position"))->click();
     EXPECT_FALSE(model()->state().signaturePlacement);
     m_view->preview()->showPage(2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_view->preview()->isLoading(); }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return !m_view->preview()->isLoading(); }));
     saveScreenshot(m_view.get(), QStringLiteral("pdf-signature-watermark-options"));
 
     // Export: one result card; any change removes it.
     auto* exportButton = child<PrimaryToolActionButton>(QStringLiteral("pdf-signature-watermark-export"));
     exportButton->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->resultCard() != nullptr; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return m_view->resultCard() != nullptr; }));
     EXPECT_EQ(m_history->mainContext().fetchAll().size(), 1);
     saveScreenshot(m_view.get(), QStringLiteral("pdf-signature-watermark-result"));
     child<QPushButton>(QStringLiteral("pdf-signature-watermark-remove-signature"))->click();

@@ -5,6 +5,7 @@
 #include "Features/Documents/PDFPageRenderer.h"
 #include "Features/Documents/PDFStampGeometry.h"
 #include "Support/PDFTestFiles.h"
+#include "Support/RealWait.h"
 #include "Support/TreeDigest.h"
 
 #include <QDir>
@@ -96,7 +97,7 @@ QString pdftotext(const QString& path, int page)
     QProcess process;
     process.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
                                                 QString::number(page), path, QStringLiteral("-")});
-    process.waitForFinished(60000);
+    process.waitForFinished(RealWait::ceilingMs);
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
@@ -104,7 +105,7 @@ QString pdffonts(const QString& path)
 {
     QProcess process;
     process.start(QStringLiteral("pdffonts"), {path});
-    process.waitForFinished(60000);
+    process.waitForFinished(RealWait::ceilingMs);
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 

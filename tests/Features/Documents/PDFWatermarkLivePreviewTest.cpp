@@ -1,6 +1,7 @@
 #include "Features/Documents/PDFWatermarkLivePreview.h"
 
 #include "Support/PDFTestFiles.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QApplication>
@@ -32,7 +33,9 @@ protected:
         PDFTestFiles::writeText(dir.filePath(name), pages);
         return dir.filePath(name);
     }
-    void waitForPicture() { ASSERT_TRUE(QTest::qWaitFor([&] { return !preview.isLoading(); }, 10000)); }
+    void waitForPicture() {
+        ASSERT_TRUE(RealWait::until([&] { return !preview.isLoading(); }));
+    }
     QPushButton* button(const QString& name) const { return preview.findChild<QPushButton*>(name); }
     static QImage signature()
     {

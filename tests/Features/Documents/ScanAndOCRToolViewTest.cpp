@@ -13,8 +13,9 @@
 #include "Support/DocumentPhotoGenerator.h"
 #include "Support/EncodedImage.h"
 #include "Support/FakeCameraSession.h"
-#include "Support/ScriptedTextRecognizer.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
+#include "Support/ScriptedTextRecognizer.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -92,23 +93,25 @@ protected:
             items << scriptedItem(pngBytes(keyedPage(red, seed)));
         m_picker->answers.append({items, std::nullopt});
         find<QPushButton>(QStringLiteral("scan-ocr-pick-photos"))->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isLoadingPhotos; }, 10000));
+        ASSERT_TRUE(RealWait::until([&] { return !model()->state().isLoadingPhotos; }));
     }
     // Photographs a page with the open camera scanner and confirms it in the corner editor.
     void shootPage(quint32 seed)
     {
         LiveCameraScannerView* scanner = m_view->camera();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return scanner->phase() == LiveCameraScannerView::Phase::viewfinder; }, 5000));
+        ASSERT_TRUE(
+            RealWait::until([&] { return scanner->phase() == LiveCameraScannerView::Phase::viewfinder; }));
         scanner->captureAndProceed();
         ASSERT_TRUE(m_camera->isCapturePending());
         m_camera->finishCapture(DocumentPhotoGenerator::printedPage(QSize(800, 600), seed));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return scanner->editor() != nullptr; }, 5000));
+        ASSERT_TRUE(RealWait::until([&] { return scanner->editor() != nullptr; }));
         scanner->editor()->model()->applyCropAndFinish();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return scanner->phase() == LiveCameraScannerView::Phase::viewfinder; }, 5000));
+        ASSERT_TRUE(
+            RealWait::until([&] { return scanner->phase() == LiveCameraScannerView::Phase::viewfinder; }));
     }
     void settle()
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().ocrProgress; }, 10000));
+        ASSERT_TRUE(RealWait::until([&] { return !model()->state().ocrProgress; }));
     }
 
     QTemporaryDir m_dir;
@@ -138,7 +141,7 @@ TEST_F(ScanAndOCRToolViewTest, PagesProgressTextAndResultShowAsTheyArrive)
     const auto gate = std::make_shared<PhotoPickerGate>();
     m_recognizer->script(30, QStringLiteral("第三页"), false, gate);
     pickPages({{10, 1}, {20, 2}, {30, 3}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model()->state().ocrProgress == OCRProgress{2, 3}; }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return model()->state().ocrProgress == OCRProgress{2, 3}; }));
     EXPECT_EQ(find<QPushButton>(QStringLiteral("scan-ocr-pick-photos"))->accessibleName(),
               AppLocalization::string(QStringLiteral("追加相册文档")));
     EXPECT_TRUE(shown(QStringLiteral("scan-ocr-progress")));
@@ -172,7 +175,7 @@ TEST_F(ScanAndOCRToolViewTest, PagesProgressTextAndResultShowAsTheyArrive)
 
     // The PDF: the result card, whose run-again makes another file.
     find<PrimaryToolActionButton>(QStringLiteral("scan-ocr-create-pdf"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("scan-ocr-result")); }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return shown(QStringLiteral("scan-ocr-result")); }));
     saveScreenshot(&m_window, QStringLiteral("scan-ocr-result"));
 
     // Deleting every page hides all cards.
@@ -192,14 +195,14 @@ TEST_F(ScanAndOCRToolViewTest, ATileOpensThePreviewThenTheCornerEditor)
     find<QPushButton>(QStringLiteral("scan-ocr-preview-edit"))->click();
     QCoreApplication::processEvents();
     EXPECT_FALSE(m_view->preview());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->cornerEditor() != nullptr; }, 2000));
+    ASSERT_TRUE(RealWait::until([&] { return m_view->cornerEditor() != nullptr; }));
     EXPECT_FALSE(m_view->cornerEditor()->model()->shouldAutoDetectOnAppear());
     EXPECT_EQ(m_view->cornerEditor()->model()->pageID(), model()->state().pages[1].id);
 
     // Done straightens the page, replaces it at its place and reads the pages again.
     m_view->cornerEditor()->model()->selectFilter(DocumentFilterMode::grayscale);
     m_view->cornerEditor()->model()->applyCropAndFinish();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_view->cornerEditor(); }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return !m_view->cornerEditor(); }));
     EXPECT_EQ(model()->state().pages[1].filterMode, DocumentFilterMode::grayscale);
     settle();
 }
@@ -209,7 +212,7 @@ TEST_F(ScanAndOCRToolViewTest, ImportingFilesOverPagesAsksFirstAndAFailingSheetN
     find<QPushButton>(QStringLiteral("scan-ocr-import-files"))->click();
     ASSERT_TRUE(m_view->scanner()) << "no pages: the sheet opens at once";
     m_view->scanner()->reject();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_view->scanner(); }, 2000));
+    ASSERT_TRUE(RealWait::until([&] { return !m_view->scanner(); }));
 
     pickPages({{10, 1}});
     settle();
@@ -218,27 +221,27 @@ TEST_F(ScanAndOCRToolViewTest, ImportingFilesOverPagesAsksFirstAndAFailingSheetN
     auto* confirmation = find<QMessageBox>(QStringLiteral("scan-ocr-replace-confirmation"));
     ASSERT_TRUE(confirmation);
     find<QPushButton>(QStringLiteral("scan-ocr-replace"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->scanner() != nullptr; }, 2000));
+    ASSERT_TRUE(RealWait::until([&] { return m_view->scanner() != nullptr; }));
 
     // The sheet's pages replace the list; pages it left out show in the banner.
     const QString file = m_dir.filePath(QStringLiteral("page.png"));
     ASSERT_TRUE(keyedPage(20, 5).save(file));
     m_view->scanner()->loadFromPaths({file});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_view->scanner(); }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return !m_view->scanner(); }));
     settle();
     EXPECT_EQ(model()->state().pages.size(), 1);
     EXPECT_EQ(model()->state().text, QStringLiteral("Delivery note 4711\n收货地址 上海市浦东新区"));
 
     find<QPushButton>(QStringLiteral("scan-ocr-import-files"))->click();
     find<QPushButton>(QStringLiteral("scan-ocr-replace"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->scanner() != nullptr; }, 2000));
+    ASSERT_TRUE(RealWait::until([&] { return m_view->scanner() != nullptr; }));
     m_view->scanner()->setFileChooser([](QWidget*) {
         DocumentScannerView::ChooserOutcome outcome;
         outcome.error = ProcessingError::unreadableFile(QStringLiteral("/nowhere"));
         return outcome;
     });
     m_view->scanner()->findChild<QPushButton*>(QStringLiteral("scan-import-choose"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_view->scanner(); }, 2000));
+    ASSERT_TRUE(RealWait::until([&] { return !m_view->scanner(); }));
     EXPECT_EQ(model()->state().error, ProcessingError::unreadableFile(QStringLiteral("scan")));
     EXPECT_EQ(model()->state().pages.size(), 1);
 }
@@ -291,8 +294,9 @@ TEST_F(ScanAndOCRToolViewTest, TheCameraAsksBeforeReplacingAndACancelKeepsThePag
     m_cameraAvailable = false;
     find<QPushButton>(QStringLiteral("scan-ocr-camera"))->click();
     find<QPushButton>(QStringLiteral("scan-ocr-replace"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->camera() != nullptr; }, 2000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->camera()->phase() == LiveCameraScannerView::Phase::unavailable; }, 2000));
+    ASSERT_TRUE(RealWait::until([&] { return m_view->camera() != nullptr; }));
+    ASSERT_TRUE(RealWait::until(
+        [&] { return m_view->camera()->phase() == LiveCameraScannerView::Phase::unavailable; }));
     QTest::mouseClick(m_view->camera()->findChild<QAbstractButton*>(QStringLiteral("live-camera-unavailable-cancel")),
                       Qt::LeftButton);
     EXPECT_FALSE(m_view->camera());
@@ -304,7 +308,7 @@ TEST_F(ScanAndOCRToolViewTest, TheCameraAsksBeforeReplacingAndACancelKeepsThePag
     m_cameraAvailable = true;
     find<QPushButton>(QStringLiteral("scan-ocr-camera"))->click();
     find<QPushButton>(QStringLiteral("scan-ocr-replace"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->camera() != nullptr; }, 2000));
+    ASSERT_TRUE(RealWait::until([&] { return m_view->camera() != nullptr; }));
     shootPage(3);
     QTest::mouseClick(m_view->camera()->findChild<QAbstractButton*>(QStringLiteral("live-camera-close")), Qt::LeftButton);
     EXPECT_FALSE(m_view->camera());
@@ -333,7 +337,7 @@ TEST_F(ScanAndOCRToolViewTest, TheIDModeTakesBothSidesAndMakesTheChosenOutput)
         QPainter(&photo).drawImage(QRect(60, 40, 680, 430), DocumentPhotoGenerator::printedPage(QSize(680, 430), seed));
         m_picker->answers.append({{scriptedItem(pngBytes(photo))}, std::nullopt});
         find<QAbstractButton>(control)->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isProcessing; }, 20000));
+        ASSERT_TRUE(RealWait::until([&] { return !model()->state().isProcessing; }));
     };
     pickSide(QStringLiteral("scan-ocr-id-front"), 3);
     pickSide(QStringLiteral("scan-ocr-id-back-pick"), 4);
@@ -350,9 +354,9 @@ TEST_F(ScanAndOCRToolViewTest, TheIDModeTakesBothSidesAndMakesTheChosenOutput)
     saveScreenshot(&m_window, QStringLiteral("scan-ocr-id-mode"));
 
     generate->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model()->state().resultURL.has_value(); }, 20000));
+    ASSERT_TRUE(RealWait::until([&] { return model()->state().resultURL.has_value(); }));
     EXPECT_TRUE(QFileInfo(*model()->state().resultURL).fileName().startsWith(QStringLiteral("id-document-combined-")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("scan-ocr-result")); }, 5000));
+    ASSERT_TRUE(RealWait::until([&] { return shown(QStringLiteral("scan-ocr-result")); }));
 
     // A filled tile opens the corner editor on its card.
     find<QAbstractButton>(QStringLiteral("scan-ocr-id-back"))->click();

@@ -10,6 +10,7 @@
 #include "Support/FileSizeLimit.h"
 #include "Support/HistoryRefusal.h"
 #include "Support/PDFTestFiles.h"
+#include "Support/RealWait.h"
 #include "Support/ScriptedTextRecognizer.h"
 
 #include <QDir>
@@ -87,7 +88,7 @@ protected:
     {
         m_picker->answers.append({items, std::nullopt});
         m_model->pickPhotos();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !state().isLoadingPhotos; }, 10000));
+        ASSERT_TRUE(RealWait::until([&] { return !state().isLoadingPhotos; }));
     }
     void pickPages(const QList<int>& reds)
     {
@@ -98,7 +99,7 @@ protected:
     }
     void settle()
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !state().ocrProgress; }, 10000));
+        ASSERT_TRUE(RealWait::until([&] { return !state().ocrProgress; }));
     }
     void setPages(const QList<int>& reds)
     {
@@ -118,7 +119,7 @@ protected:
     void generateAndWait()
     {
         m_model->generatePDF();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !state().isProcessing; }, 30000));
+        ASSERT_TRUE(RealWait::until([&] { return !state().isProcessing; }));
     }
 
     QTemporaryDir m_dir;
@@ -187,7 +188,7 @@ TEST_F(ScanOCRModelTest, TheScreenShowsWhatItsStateHolds)
     EXPECT_EQ(m_model->pdfButtonTitleKey(), QStringLiteral("正在生成 PDF..."));
     m_model->generatePDF();
     m_model->retryOutput();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !state().isProcessing; }));
     EXPECT_EQ(outputs().size(), 1);
     EXPECT_TRUE(state().resultURL);
 
@@ -413,8 +414,9 @@ TEST_F(ScanOCRModelTest, OnlyTheNewestRunWritesAndStopKeepsTheText)
     const auto slow = std::make_shared<PhotoPickerGate>();
     m_recognizer->script(70, QStringLiteral("old pages"), false, slow);
     m_model->handleScanPages({ScannedDocumentPage(colourPage(20)), ScannedDocumentPage(colourPage(70))});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state().ocrProgress == OCRProgress{1, 2}; }, 10000))
-        << "the line moves to page 2 of 2";
+    ASSERT_TRUE(RealWait::until([&] {
+        return state().ocrProgress == OCRProgress{1, 2};
+    })) << "the line moves to page 2 of 2";
     m_model->handleScanPages({ScannedDocumentPage(colourPage(30))});
     settle();
     EXPECT_EQ(state().text, QStringLiteral("page 30"));
@@ -529,7 +531,7 @@ TEST_F(ScanOCRModelTest, ExportWritesTheEditedTextAsUtf8AndRecordsEachFile)
 
     // The retry of a text's card makes the PDF.
     m_model->retryOutput();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !state().isProcessing; }));
     EXPECT_TRUE(state().resultURL->endsWith(QLatin1String(".pdf")));
 
     // A history that refuses: the file stays, the card does not change.
@@ -588,7 +590,7 @@ TEST_F(ScanOCRModelTest, ThePDFHasOnePageAPictureInGridOrderFittedForSharing)
     SettingsStore::shared().setInteger(ReviewRequestService::processCountKey, 0);
     m_model->generatePDF();
     m_model->generatePDF();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !state().isProcessing; }));
     ASSERT_TRUE(state().resultURL) << (state().error ? state().error->what() : "");
     EXPECT_EQ(outputs().size(), 1);
     EXPECT_TRUE(QFileInfo(*state().resultURL).fileName().startsWith(QLatin1String("images-to-pdf-")));
@@ -623,7 +625,9 @@ protected:
         m_model->loadSelectedImage(scriptedItem(bytes), side);
         waitIdle();
     }
-    void waitIdle() { ASSERT_TRUE(QTest::qWaitFor([&] { return !state().isProcessing; }, 30000)); }
+    void waitIdle() {
+        ASSERT_TRUE(RealWait::until([&] { return !state().isProcessing; }));
+    }
     void fillBothSides()
     {
         loadSide(IDDocumentSide::front, pngBytes(colourPage(40)));
@@ -657,7 +661,7 @@ TEST_F(ScanOCRModelIDTest, TheNewerPickForASideWinsAndTheOtherSideLoadsAlongside
     m_model->loadSelectedImage(scriptedItem(pngBytes(colourPage(10)), gate), IDDocumentSide::front);
     m_model->loadSelectedImage(scriptedItem(pngBytes(colourPage(20))), IDDocumentSide::front);
     m_model->loadSelectedImage(scriptedItem(pngBytes(colourPage(30))), IDDocumentSide::back);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sideRed(state().idSelection, IDDocumentSide::back) == 30; }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return sideRed(state().idSelection, IDDocumentSide::back) == 30; }));
     // The older front pick still runs: the screen stays busy until it is done.
     EXPECT_EQ(sideRed(state().idSelection, IDDocumentSide::front), 20);
     EXPECT_TRUE(state().isProcessing);

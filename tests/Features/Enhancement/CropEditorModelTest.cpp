@@ -2,6 +2,7 @@
 
 #include "Core/Services/ImageTestFiles.h"
 #include "Support/FakePhotoPicker.h"
+#include "Support/RealWait.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -29,7 +30,7 @@ protected:
     }
     void TearDown() override {
         m_screen.reset();
-        QThreadPool::globalInstance()->waitForDone(10000);
+        QThreadPool::globalInstance()->waitForDone(RealWait::ceilingMs);
     }
 
     void loadPhoto(int width, int height) {
@@ -38,7 +39,7 @@ protected:
         buffer.open(QIODevice::WriteOnly);
         ImageTestFiles::markedImage(width, height).save(&buffer, "JPEG", 80);
         m_screen->load(scriptedItem(bytes));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_screen->state().isLoading; }, 20000));
+        ASSERT_TRUE(RealWait::until([&] { return !m_screen->state().isLoading; }));
         QCoreApplication::processEvents();
         ASSERT_EQ(m_screen->state().sourceSize, QSize(width, height));
     }

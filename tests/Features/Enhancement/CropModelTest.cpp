@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "Support/EncodedImage.h"
+#include "Support/RealWait.h"
 
 using namespace ImageTestFiles;
 
@@ -47,7 +48,7 @@ protected:
     void TearDown() override
     {
         m_model.reset();
-        QThreadPool::globalInstance()->waitForDone(10000);
+        QThreadPool::globalInstance()->waitForDone(RealWait::ceilingMs);
         ReviewRequestService::setActiveWindowCheck({});
     }
 
@@ -60,7 +61,7 @@ protected:
     void loadAndWait(const QByteArray& bytes)
     {
         m_model->load(scriptedItem(bytes));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isLoading; }, 10000));
+        ASSERT_TRUE(RealWait::until([&] { return !s().isLoading; }));
     }
     void loadPhoto(int width, int height) { loadAndWait(encodedImage(markedImage(width, height), "JPEG", 90)); }
     // Lets the queued guard clearing run, as between two key presses.
@@ -76,7 +77,7 @@ protected:
     void exportAndWait()
     {
         m_model->resize();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isProcessing; }, 30000));
+        ASSERT_TRUE(RealWait::until([&] { return !s().isProcessing; }));
     }
     void expectBox(const CropBox& expected)
     {
@@ -138,10 +139,10 @@ TEST_F(CropModelTest, OfTwoQuickPicksOnlyTheSecondShows)
     auto gate = std::make_shared<PhotoPickerGate>();
     m_model->load(scriptedItem(encodedImage(markedImage(300, 200), "JPEG", 90), gate));
     m_model->load(scriptedItem(encodedImage(markedImage(200, 300), "JPEG", 90)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isLoading; }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return !s().isLoading; }));
     EXPECT_EQ(s().sourceSize, QSize(200, 300));
     gate->open();
-    QThreadPool::globalInstance()->waitForDone(10000);
+    QThreadPool::globalInstance()->waitForDone(RealWait::ceilingMs);
     settle();
     EXPECT_EQ(s().sourceSize, QSize(200, 300));
     EXPECT_EQ(QDir(QFileInfo(s().inputPath).path()).entryList(QDir::Files).size(), 1) << "the older copy went";
@@ -210,7 +211,7 @@ TEST_F(CropModelTest, SizeTextsThroughCouplingAndExport)
             type(false, QString::number(row.exported.height()));
         m_model->resize();
         EXPECT_EQ(s().isProcessing, row.exportStarts) << row.width;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isProcessing; }, 30000));
+        ASSERT_TRUE(RealWait::until([&] { return !s().isProcessing; }));
         if (row.error) {
             ASSERT_TRUE(s().error.has_value()) << row.width;
             EXPECT_EQ(s().error->errorCase(), *row.error) << row.width;
@@ -320,8 +321,8 @@ TEST_F(CropModelTest, ExportRecordsOnceAndIgnoresASecondStart)
     m_model->editHeight(QStringLiteral("90"));
     m_model->resize();
     m_model->resize(); // the result card's retry while the first runs
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isProcessing; }, 30000));
-    QThreadPool::globalInstance()->waitForDone(10000);
+    ASSERT_TRUE(RealWait::until([&] { return !s().isProcessing; }));
+    QThreadPool::globalInstance()->waitForDone(RealWait::ceilingMs);
     settle();
     EXPECT_EQ(outputs().size(), 1);
     const QList<ProcessedItemPtr> records = m_history->mainContext().fetchAll();

@@ -2,6 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Enhancement/ImageResizeViewFixture.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QLabel>
@@ -17,7 +18,7 @@ protected:
         return m_view->guide();
     }
     bool guideClosed() const {
-        return QTest::qWaitFor([&] { return !m_view->guide(); }, 5000);
+        return RealWait::until([&] { return !m_view->guide(); });
     }
 };
 

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "Support/EncodedImage.h"
+#include "Support/RealWait.h"
 
 #include <atomic>
 #include <limits>
@@ -60,7 +61,7 @@ protected:
         m_control->holdThumbnails = false;
         m_exportGate->open();
         m_model.reset();
-        QThreadPool::globalInstance()->waitForDone(20000);
+        QThreadPool::globalInstance()->waitForDone(RealWait::ceilingMs);
         settle(200);
         ReviewRequestService::setActiveWindowCheck({});
     }
@@ -99,7 +100,7 @@ protected:
 
     void waitIdle()
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isLoading && !m_model->isPreviewRendering(); }, 20000));
+        ASSERT_TRUE(RealWait::until([&] { return !s().isLoading && !m_model->isPreviewRendering(); }));
     }
     void loadAndWait(const QByteArray& bytes)
     {
@@ -109,12 +110,12 @@ protected:
     void loadPhoto(int width, int height) { loadAndWait(encodedImage(markedImage(width, height), "JPEG", 90)); }
     void waitThumbnails()
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !s().presetThumbnails.empty(); }, 20000));
+        ASSERT_TRUE(RealWait::until([&] { return !s().presetThumbnails.empty(); }));
     }
     void exportAndWait()
     {
         m_model->enhance();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isProcessing; }, 30000));
+        ASSERT_TRUE(RealWait::until([&] { return !s().isProcessing; }));
     }
 
     QTemporaryDir m_dir;
@@ -210,7 +211,7 @@ TEST_F(ImageEnhancementModelTest, LoadingMakesUprightBasesFromAPrivateCopyAndRen
     // The copies go with the model (once its jobs end).
     const QString folder = QFileInfo(s().inputPath).path();
     m_model.reset();
-    QThreadPool::globalInstance()->waitForDone(20000);
+    QThreadPool::globalInstance()->waitForDone(RealWait::ceilingMs);
     settle(50);
     EXPECT_FALSE(QFileInfo::exists(folder));
 }
@@ -306,7 +307,7 @@ TEST_F(ImageEnhancementModelTest, OfTwoQuickPicksOnlyTheSecondShows)
     waitIdle();
     EXPECT_EQ(s().previewImage.size(), QSize(200, 300));
     gate->open();
-    QThreadPool::globalInstance()->waitForDone(20000);
+    QThreadPool::globalInstance()->waitForDone(RealWait::ceilingMs);
     settle(50);
     EXPECT_EQ(s().previewImage.size(), QSize(200, 300));
     EXPECT_EQ(QDir(QFileInfo(s().inputPath).path()).entryList(QDir::Files).size(), 1);
@@ -336,7 +337,7 @@ TEST_F(ImageEnhancementModelTest, ARenderOfAnEarlierPhotoIsNeverShown)
     m_control->holdPreviews = true;
     m_model->apply(ImageEnhancementPreset::Monochrome);
     m_model->load(scriptedItem(encodedImage(markedImage(200, 300), "JPEG", 90)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s().previewImage.size() == QSize(200, 300); }, 20000));
+    ASSERT_TRUE(RealWait::until([&] { return s().previewImage.size() == QSize(200, 300); }));
     // Everything shown from now on is of the second photo.
     bool earlierShown = false;
     QObject::connect(m_model.get(), &ImageEnhancementModel::stateChanged, [&] {
@@ -430,7 +431,7 @@ TEST_F(ImageEnhancementModelTest, TheExportUsesTheValuesOfItsStartAndRecordsOnce
     m_model->enhance(); // the result card's retry while it runs
     m_model->setAdjustment(EnhancementAdjustment::Saturation, 0);
     m_exportGate->open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !s().isProcessing; }));
     waitIdle();
     ASSERT_EQ(outputs().size(), 1);
     ASSERT_FALSE(s().resultPath.isEmpty()) << "a render asked for before the result arrived keeps it";
@@ -467,8 +468,8 @@ TEST_F(ImageEnhancementModelTest, AnExportOutlivesTheScreenAndStillRecords)
     m_model->enhance();
     m_model.reset();
     m_exportGate->open();
-    QThreadPool::globalInstance()->waitForDone(30000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_history->mainContext().fetchAll().size() == 1; }, 10000));
+    QThreadPool::globalInstance()->waitForDone(RealWait::ceilingMs);
+    ASSERT_TRUE(RealWait::until([&] { return m_history->mainContext().fetchAll().size() == 1; }));
     EXPECT_EQ(outputs().size(), 1);
     // Its working folder went once it ended.
     settle(50);

@@ -5,6 +5,7 @@
 #include "Core/Services/ImageTestFiles.h"
 #include "Features/Enhancement/EnhancementPreviewCanvas.h"
 #include "Support/FakePhotoPicker.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QBuffer>
@@ -37,7 +38,7 @@ protected:
     void TearDown() override
     {
         m_view.reset();
-        QThreadPool::globalInstance()->waitForDone(20000);
+        QThreadPool::globalInstance()->waitForDone(RealWait::ceilingMs);
     }
 
     ImageEnhancementModel* model() const { return m_view->model(); }
@@ -55,10 +56,10 @@ protected:
         buffer.open(QIODevice::WriteOnly);
         ImageTestFiles::noisyImage(width, height).save(&buffer, "JPEG", 90);
         model()->load(scriptedItem(bytes));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return model()->hasPhoto() && !model()->isPreviewRendering()
-                         && !model()->state().presetThumbnails.empty(); },
-            20000));
+        ASSERT_TRUE(RealWait::until([&] {
+            return model()->hasPhoto() && !model()->isPreviewRendering() &&
+                   !model()->state().presetThumbnails.empty();
+        }));
         QCoreApplication::processEvents();
     }
 
@@ -142,7 +143,7 @@ TEST_F(ImageEnhancementViewTest, CanvasGesturesZoomPanAndCompare)
 
     // A press held past 80 ms compares until released.
     QTest::mousePress(canvas, Qt::LeftButton, {}, centre);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c.isPressingToCompare; }, 2000));
+    ASSERT_TRUE(RealWait::until([&] { return c.isPressingToCompare; }));
     EXPECT_EQ(canvas->compareCardLines().first(), AppLocalization::string(QStringLiteral("当前画面即为原图")));
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, centre);
     EXPECT_FALSE(c.isPressingToCompare);
@@ -187,9 +188,9 @@ TEST_F(ImageEnhancementViewTest, TheExportShowsItsResultCard)
 {
     loadPhoto(800, 1200);
     find<QToolButton>(QStringLiteral("image-enhance-preset-film"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->isPreviewRendering(); }, 20000));
+    ASSERT_TRUE(RealWait::until([&] { return !model()->isPreviewRendering(); }));
     find<QAbstractButton>(QStringLiteral("image-enhance-action"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !model()->state().isProcessing; }));
     QCoreApplication::processEvents();
     ASSERT_FALSE(model()->state().resultPath.isEmpty());
     EXPECT_TRUE(find<QWidget>(QStringLiteral("image-enhance-results"))->isVisible());

@@ -1,6 +1,7 @@
 #include "Features/Enhancement/ImageFullScreenCropView.h"
 
 #include "Features/Enhancement/ImageResizeViewFixture.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QLabel>
@@ -20,7 +21,7 @@ protected:
         return editor;
     }
     bool editorClosed() const {
-        return QTest::qWaitFor([&] { return !m_view->editor(); }, 5000);
+        return RealWait::until([&] { return !m_view->editor(); });
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "Core/Services/ImageTestFiles.h"
 #include "Support/FakePhotoPicker.h"
+#include "Support/RealWait.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -36,12 +37,12 @@ protected:
         buffer.open(QIODevice::WriteOnly);
         ImageTestFiles::markedImage(800, 600).save(&buffer, "JPEG", 90);
         model()->load(scriptedItem(bytes));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isLoading; }, 10000));
+        ASSERT_TRUE(RealWait::until([&] { return !model()->state().isLoading; }));
         QCoreApplication::processEvents();
     }
     void TearDown() override {
         m_view.reset();
-        QThreadPool::globalInstance()->waitForDone(10000);
+        QThreadPool::globalInstance()->waitForDone(RealWait::ceilingMs);
         CropCanvas::setSpringsEnabled(true);
     }
     CropModel* model() const { return m_view->model(); }

@@ -2,6 +2,7 @@
 
 #include "Features/Enhancement/ImageResizeViewFixture.h"
 #include "Shared/Components/PhotoPickerCard.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QDropEvent>
@@ -133,7 +134,7 @@ TEST_F(ImageResizeViewTest, APhotoDroppedOnThePickerCardLoads)
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(centre), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(card, &drop);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isLoading; }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return !model()->state().isLoading; }));
     EXPECT_EQ(model()->state().sourceSize, QSize(300, 500));
     EXPECT_FALSE(model()->state().error.has_value());
 

@@ -6,6 +6,7 @@
 #include "Support/FakePhotoLibrary.h"
 #include "Support/FakePhotoPicker.h"
 #include "Support/GifTestFiles.h"
+#include "Support/RealWait.h"
 #include "Support/VideoTestFiles.h"
 
 #include <QDir>
@@ -73,12 +74,12 @@ protected:
     void loadAndWait(const QStringList& paths)
     {
         m_model->load(picks(paths));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isPreparing; }, 60000));
+        ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isPreparing; }));
     }
     void exportAndWait()
     {
         m_model->exportAll();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isExporting; }, 60000));
+        ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isExporting; }));
     }
     int records() const { return int(m_history->mainContext().fetchAll().size()); }
 
@@ -118,7 +119,7 @@ TEST_F(LivePhotoToolModelTest, LoadSkipsUnreadablePicksAndSummarisesStoredSizesS
     m_model->pick();
     EXPECT_EQ(m_picker->lastMaximum, 20);
     EXPECT_TRUE(m_model->state().isPreparing);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isPreparing; }, 60000));
+    ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isPreparing; }));
 
     const auto& s = m_model->state();
     ASSERT_EQ(s.components.size(), 2);
@@ -167,7 +168,7 @@ TEST_F(LivePhotoToolModelTest, ExportRunsReadTheKindAsEachStartsAndRecordEveryOu
     m_model->exportAll();
     m_model->exportAll(); // a second press while the run goes is ignored
     m_model->setOutput(LivePhotoOutput::gif);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isExporting; }, 60000));
+    ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isExporting; }));
     const QStringList outputs = m_model->state().resultPaths;
     ASSERT_EQ(outputs.size(), 3);
     EXPECT_TRUE(QFileInfo(outputs[0]).fileName().startsWith(QStringLiteral("live-photo-export-")));
@@ -211,7 +212,7 @@ TEST_F(LivePhotoToolModelTest, NewerLoadWinsAndAccessIsAskedWithoutStoppingTheLo
     const QString second = livePhoto(QStringLiteral("second"), {32, 24}, 10);
     m_model->load(picks({first, second}));
     m_model->load(picks({second}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isPreparing; }, 60000));
+    ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isPreparing; }));
     // Let the older load end too: it must not replace the newer one.
     QTest::qWait(500);
     EXPECT_EQ(m_model->state().components.size(), 1);
@@ -232,7 +233,7 @@ TEST_F(LivePhotoToolModelTest, LibraryPickIsSplitFromTheAssetsResources)
                            {QStringLiteral("IMG_0001.MOV"), folder + QStringLiteral("/clip.mov")}};
     m_library->add(entry);
     m_model->load({std::make_shared<LibraryAssetPickerItem>(m_library, QStringLiteral("asset-1"), QStringLiteral("IMG_0001.JPG"))});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isPreparing; }, 60000));
+    ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isPreparing; }));
     ASSERT_EQ(m_model->state().components.size(), 1);
     EXPECT_TRUE(m_model->state().components[0].stillPath.endsWith(QStringLiteral(".JPG")));
     EXPECT_TRUE(m_model->state().components[0].pairedVideoPath.endsWith(QStringLiteral(".MOV")));

@@ -7,6 +7,7 @@
 #include "Shared/Components/SegmentedControl.h"
 #include "Support/FakePhotoLibrary.h"
 #include "Support/FakePhotoPicker.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 #include "Support/VideoTestFiles.h"
 
@@ -57,7 +58,7 @@ TEST(LivePhotoToolView, LoadChooseTheKindExportAndShowTheResult)
     paths << dir.filePath(QStringLiteral("history.sqlite"));
     view.model()->drop(paths);
     EXPECT_TRUE(shown("live-photo-preparing"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("live-photo-source"); }, 60000));
+    ASSERT_TRUE(RealWait::until([&] { return shown("live-photo-source"); }));
     EXPECT_FALSE(shown("live-photo-preparing"));
     EXPECT_EQ(view.model()->state().components.size(), 2) << view.model()->state().message.value_or(QString()).toStdString();
     EXPECT_TRUE(shown("live-photo-item-2"));
@@ -80,7 +81,7 @@ TEST(LivePhotoToolView, LoadChooseTheKindExportAndShowTheResult)
     saveScreenshot(&view, QStringLiteral("live-photo-loaded"));
 
     view.findChild<PrimaryToolActionButton*>(QStringLiteral("live-photo-action"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("live-photo-result"); }, 60000));
+    ASSERT_TRUE(RealWait::until([&] { return shown("live-photo-result"); }));
     EXPECT_EQ(view.findChild<ProcessingResultCard*>(QStringLiteral("live-photo-result"))->paths().size(), 2);
     EXPECT_EQ(history.mainContext().fetchAll().size(), 2);
     saveScreenshot(&view, QStringLiteral("live-photo-exported"));
@@ -99,6 +100,6 @@ TEST(LivePhotoToolView, NothingReadableShowsTheErrorOverlay)
     view.show();
     EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("live-photo-access-hint"))->isVisibleTo(&view));
     view.model()->drop({dir.filePath(QStringLiteral("missing.mov"))});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.findChild<ProcessingErrorView*>() != nullptr; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return view.findChild<ProcessingErrorView*>() != nullptr; }));
     saveScreenshot(&view, QStringLiteral("live-photo-error"));
 }

@@ -3,9 +3,10 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ProcessingError.h"
-#include "Shared/ByteCountFormatter.h"
 #include "Core/Services/ReviewRequestService.h"
 #include "Core/Services/SettingsStore.h"
+#include "Shared/ByteCountFormatter.h"
+#include "Support/RealWait.h"
 #include "Support/VideoTestFiles.h"
 
 #include <QDir>
@@ -46,7 +47,7 @@ protected:
     void runAndWait()
     {
         m_model->startRun();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isRunning; }, 60000));
+        ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isRunning; }));
     }
 
     QTemporaryDir m_dir;
@@ -159,10 +160,10 @@ TEST_F(VideoSlimmingModelTest, CancelMarksWorkingRowsAndEndsEveryUnfinishedRowCa
     m_model->enqueue(inputs);
     m_model->setLaneCount(2);
     m_model->startRun();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(RealWait::until([&] {
         const auto& q = m_model->state().queue;
         return std::any_of(q.begin(), q.end(), [](const auto& r) { return r.progress > 0 && r.progress < 1; });
-    }, 30000));
+    }));
     m_model->cancelRun();
     int cancelling = 0;
     for (const auto& row : m_model->state().queue)
@@ -170,7 +171,7 @@ TEST_F(VideoSlimmingModelTest, CancelMarksWorkingRowsAndEndsEveryUnfinishedRowCa
     EXPECT_GE(cancelling, 1);
     EXPECT_EQ(m_model->state().queue[3].status, AppLocalization::string(QStringLiteral("mac-batch.status.queued")));
     EXPECT_TRUE(m_model->state().isRunning);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isRunning; }, 60000));
+    ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isRunning; }));
     int cancelled = 0;
     for (const auto& row : m_model->state().queue) {
         if (row.progress < 1) {

@@ -4,6 +4,7 @@
 #include "Platform/Media/MediaProbe.h"
 #include "Platform/Media/MediaRefusal.h"
 #include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"
+#include "Support/RealWait.h"
 #include "Support/VideoTestFiles.h"
 
 #include <QDir>
@@ -173,7 +174,7 @@ QMap<QString, QString> probeWithFfprobe(const QString& path)
                    QStringLiteral("stream=nb_read_frames:format=duration"), QStringLiteral("-of"),
                    QStringLiteral("default=noprint_wrappers=1"), path});
     QMap<QString, QString> values;
-    if (!ffprobe.waitForFinished(120000))
+    if (!ffprobe.waitForFinished(RealWait::ceilingMs))
         return values;
     for (const QString& line : QString::fromUtf8(ffprobe.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
         values.insert(line.section(u'=', 0, 0), line.section(u'=', 1).trimmed());

@@ -3,6 +3,7 @@
 #include "Core/Services/HistoryContainer.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Support/BatchScreenFixture.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 #include "Support/VideoTestFiles.h"
 
@@ -63,7 +64,7 @@ TEST_F(VideoSlimmingViewTest, QueueRunAndSummaryThroughTheScreen)
     run->click();
     EXPECT_TRUE(shown("video-slimming-running"));
     EXPECT_FALSE(child<QSpinBox>("video-slimming-lanes")->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_view->model()->state().isRunning; }, 60000));
+    ASSERT_TRUE(RealWait::until([&] { return !m_view->model()->state().isRunning; }));
     EXPECT_TRUE(shown("video-slimming-summary"));
     EXPECT_TRUE(shown("video-slimming-reveal"));
     EXPECT_TRUE(shown("video-slimming-row-saved-0"));

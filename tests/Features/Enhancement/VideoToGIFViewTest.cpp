@@ -5,6 +5,7 @@
 #include "Core/Services/ProcessingError.h"
 #include "Platform/Media/MediaRefusal.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 #include "Support/VideoTestFiles.h"
 
@@ -46,7 +47,7 @@ protected:
     void generateAndWait()
     {
         model()->generate();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isProcessing; }, 30000));
+        ASSERT_TRUE(RealWait::until([&] { return !model()->state().isProcessing; }));
     }
 
     QTemporaryDir m_dir;
@@ -66,7 +67,7 @@ TEST_F(VideoToGIFViewTest, LoadTrimAndPresets)
 
     model()->loadVideo(movie(QStringLiteral("short.mp4"), 80)); // 3.2 s
     EXPECT_EQ(m_view->findChild<QLabel*>(QStringLiteral("video-to-gif-title"))->text(), QStringLiteral("short.mp4"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model()->state().sourceDuration > 0; }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return model()->state().sourceDuration > 0; }));
     EXPECT_FALSE(shown("video-to-gif-drop"));
     EXPECT_TRUE(shown("video-to-gif-trim"));
     const double length = model()->state().sourceDuration; // about 3.2 s
@@ -102,7 +103,7 @@ TEST_F(VideoToGIFViewTest, GenerateShowsResultThenBothCardsAfterAFailure)
 {
     const QString clip = movie(QStringLiteral("clip.mp4"), 50);
     model()->loadVideo(clip);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model()->state().sourceDuration > 0; }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return model()->state().sourceDuration > 0; }));
     model()->setTrimDuration(1.0);
     generateAndWait();
     ASSERT_TRUE(model()->state().exportResult);

@@ -3,6 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/AppInformation.h"
 #include "Core/Services/SettingsStore.h"
+#include "Support/RealWait.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -76,7 +77,7 @@ TEST(AppSettingsModelTest, ANewerToastIsNotClearedByTheOlderOnesTimer)
 
     model.setToastDurationMs(10);
     model.showToast(QStringLiteral("third"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.toastMessage(); }, 5000));
+    EXPECT_TRUE(RealWait::until([&] { return !model.toastMessage(); }));
 }
 
 TEST(AppSettingsModelTest, AddressesAreAbsolute)

@@ -6,13 +6,13 @@
 
 #include "Core/Localization/AppLanguage.h"
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Services/SettingsStore.h"
+#include "Features/Home/RecentItemsView.h"
 #include "Features/Home/SidebarItemButton.h"
 #include "Features/Home/SidebarView.h"
 #include "Features/Home/ToolPageView.h"
-#include "Features/Home/RecentItemsView.h"
 #include "Features/ToolDestinationRouter.h"
 #include "Platform/Notifications/NotificationHub.h"
-#include "Core/Services/SettingsStore.h"
 #include "Shared/Components/ImageZoomPreviewScreen.h"
 #include "Shared/Components/LineLimitedLabel.h"
 #include "Shared/Components/PDFPreviewSheet.h"
@@ -20,6 +20,7 @@
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Shared/Components/ResultFixtureFiles.h"
 #include "Shared/Components/TappableImagePreview.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 #include "Support/TestEnvironment.h"
 
@@ -226,16 +227,16 @@ TEST_F(RootViewTest, EscapeOverAZoomedResultClosesOnlyTheZoom)
     card->show();
     auto* preview = card->findChild<TappableImagePreview*>();
     ASSERT_TRUE(preview);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->isLoaded(); }));
+    ASSERT_TRUE(RealWait::until([&] { return preview->isLoaded(); }));
     preview->setFocus();
     preview->click();
     QPointer<ImageZoomPreviewScreen> zoom = m_root->window()->findChild<ImageZoomPreviewScreen*>();
     ASSERT_TRUE(zoom);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return zoom->isLoaded(); }));
+    ASSERT_TRUE(RealWait::until([&] { return zoom->isLoaded(); }));
     saveScreenshot(m_root.get(), QStringLiteral("window-tool-zoomed-result"));
 
     pressEscape();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return zoom.isNull(); }));
+    EXPECT_TRUE(RealWait::until([&] { return zoom.isNull(); }));
     EXPECT_EQ(m_root->activeToolID(), u"image-format"); // the tool under it stays open
     pressEscape();
     EXPECT_FALSE(m_root->activeToolID());
@@ -262,9 +263,9 @@ TEST_F(RootViewTest, EscapeOverAZoomedResultClosesOnlyTheZoom)
         m_root->openTool(QStringLiteral("image-format"));
         QPointer<QWidget> open = sheet.open();
         ASSERT_TRUE(open) << sheet.name;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == open; })) << sheet.name;
+        ASSERT_TRUE(RealWait::until([&] { return QApplication::activeWindow() == open; })) << sheet.name;
         pressEscape();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull() || !open->isVisible(); })) << sheet.name;
+        EXPECT_TRUE(RealWait::until([&] { return open.isNull() || !open->isVisible(); })) << sheet.name;
         EXPECT_EQ(m_root->activeToolID(), u"image-format") << sheet.name;
     }
 }
@@ -476,7 +477,7 @@ TEST_F(RootViewTest, ALockedPDFRefusalOpensThePasswordToolWithTheFile)
     ASSERT_EQ(m_root->activeToolID(), u"pdf-password");
     auto* view = m_root->currentPage()->findChild<PDFPasswordView*>();
     ASSERT_TRUE(view);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->state().inputURL.has_value(); }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return view->model()->state().inputURL.has_value(); }));
     EXPECT_EQ(view->model()->state().mode, PDFPasswordMode::Unlock);
     EXPECT_FALSE(ToolFileHandoff::take(QStringLiteral("pdf-password"))) << "taken once";
 

@@ -1,12 +1,13 @@
-#include "Core/Localization/AppLocalization.h"
-#include "Features/Home/HomeDashboardDisplay.h"
 #include "Features/Home/HomeDashboardModel.h"
-#include "Features/Organization/SystemMonitor/MonitorPoller.h"
-#include "Features/Organization/JunkCleaner/JunkFixtureHome.h"
+#include "Core/Localization/AppLocalization.h"
 #include "Core/Services/RemovalGuard.h"
+#include "Features/Home/HomeDashboardDisplay.h"
 #include "Features/Organization/JunkCleaner/JunkCleanerService.h"
+#include "Features/Organization/JunkCleaner/JunkFixtureHome.h"
+#include "Features/Organization/SystemMonitor/MonitorPoller.h"
 #include "Features/Organization/SystemMonitor/SystemMonitorText.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Support/RealWait.h"
 
 #include <QException>
 #include <QFutureInterface>
@@ -108,7 +109,7 @@ struct HomeFakes {
 
 bool homeWaitFor(HomeDashboardModel& model, HomeTestPhase phase)
 {
-    return QTest::qWaitFor([&] { return model.state().scan.phase == phase; }, 10000);
+    return RealWait::until([&] { return model.state().scan.phase == phase; });
 }
 
 } // namespace
@@ -432,7 +433,7 @@ TEST(HomeDashboardModelTest, BoostRunsOnceAtATimeAndReportsTheMeasuredDrop)
     EXPECT_TRUE(model.state().isBoosting);
     pending.reportResult(qint64(0));
     pending.reportFinished();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isBoosting; }, 5000));
+    ASSERT_TRUE(RealWait::until([&] { return !model.state().isBoosting; }));
     EXPECT_EQ(model.state().boostFeedback, std::optional<QString>(SystemMonitorText::boostResult(0)))
         << "no success is claimed for memory that did not drop";
 }
@@ -445,7 +446,7 @@ TEST(HomeDashboardModelTest, AScanThatOutlivesThePageWritesNowhere)
     fakes.scan = [&] { return gate.future(); };
     auto model = fakes.model();
     model->performQuickScan();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->state().scan.progress == 0.55; }, 5000));
+    ASSERT_TRUE(RealWait::until([&] { return model->state().scan.progress == 0.55; }));
     model.reset(); // the page went while the junk scan runs
     gate.reportResult(JunkScanResult());
     gate.reportFinished();
@@ -458,10 +459,10 @@ TEST(HomeDashboardModelTest, TheFoldedPulseCardPollsWithoutProcessesAndAHiddenPa
     HomeFakes fakes;
     auto model = fakes.model();
     model->appear();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fakes.summaries >= 1; }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return fakes.summaries >= 1; }));
     EXPECT_EQ(fakes.fullSamples, 0) << "the folded card shows no processes";
     model->toggleExpanded();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fakes.fullSamples >= 1; }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return fakes.fullSamples >= 1; }));
     model->disappear();
     const int asked = fakes.fullSamples + fakes.summaries;
     QTest::qWait(2 * MonitorPoller::kIntervalMs);

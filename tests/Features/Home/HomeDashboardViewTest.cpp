@@ -2,22 +2,23 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/HistoryContainer.h"
+#include "Core/Services/SettingsStore.h"
+#include "Features/Home/DesktopRootView.h"
+#include "Features/Home/HomeCardStyle.h"
 #include "Features/Home/HomeDashboardModel.h"
 #include "Features/Home/HomeHealthScanCard.h"
 #include "Features/Home/HomeRecentItemsSection.h"
-#include "Features/Home/DesktopRootView.h"
-#include "Features/Home/HomeCardStyle.h"
 #include "Features/Organization/JunkCleaner/JunkCleanConfirmationDialog.h"
 #include "Features/Organization/SystemMonitor/GaugeRingView.h"
 #include "Features/Organization/SystemMonitor/MonitorDisplay.h"
 #include "Features/Organization/SystemMonitor/MonitorPoller.h"
 #include "Features/Organization/SystemMonitor/SystemMonitorText.h"
-#include "Core/Services/SettingsStore.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
 #include "Support/OpenFiles.h"
 #include "Support/PaintCounter.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QAction>
@@ -199,7 +200,7 @@ protected:
 
 TEST_F(DashboardViewTest, HeaderAndPulseShowTheSampleOnceItArrives)
 {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->model()->state().snapshot.has_value(); }, 5000));
+    ASSERT_TRUE(RealWait::until([&] { return m_view->model()->state().snapshot.has_value(); }));
     EXPECT_EQ(text(QStringLiteral("home-greeting")), AppLocalization::string(QStringLiteral("home.greeting.morning")));
     EXPECT_EQ(text(QStringLiteral("home-model-badge")), u"ThinkPad X1");
     EXPECT_TRUE(text(QStringLiteral("home-hardware")).contains(u"Intel Core i7-1365U"));
@@ -233,14 +234,15 @@ TEST_F(DashboardViewTest, HealthScanShowsWhatItWillRemoveAndReportsWhatStayed)
     shot(QStringLiteral("home-dashboard-idle"));
     auto* controls = find<QStackedWidget>(QStringLiteral("home-health-controls"));
     find(QStringLiteral("home-health-start"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->model()->state().scan.progress == 0.55; }, 5000));
+    ASSERT_TRUE(RealWait::until([&] { return m_view->model()->state().scan.progress == 0.55; }));
     EXPECT_EQ(controls->currentIndex(), 1);
     EXPECT_EQ(text(QStringLiteral("home-health-subtitle")),
               AppLocalization::string(QStringLiteral("正在排查下载残留与安装包碎片…")));
     shot(QStringLiteral("home-dashboard-scanning"));
 
     finishScan();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->model()->state().scan.phase == DashTestPhase::scanned; }, 5000));
+    ASSERT_TRUE(
+        RealWait::until([&] { return m_view->model()->state().scan.phase == DashTestPhase::scanned; }));
     EXPECT_EQ(text(QStringLiteral("home-health-amount")), ByteCountFormatter::fileString(156000000));
     EXPECT_TRUE(text(QStringLiteral("home-health-memory-chip")).contains(ByteCountFormatter::memoryString(
         qint64((1800ll + 950 + 420 + 80) * 1048576 * 0.15))))
@@ -253,7 +255,8 @@ TEST_F(DashboardViewTest, HealthScanShowsWhatItWillRemoveAndReportsWhatStayed)
     EXPECT_EQ(dialog->listedPaths(), (QStringList{m_items[0].path(), m_items[1].path()}));
     EXPECT_TRUE(m_cleaned.isEmpty());
     dialog->accept();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->model()->state().scan.phase == DashTestPhase::cleaned; }, 5000));
+    ASSERT_TRUE(
+        RealWait::until([&] { return m_view->model()->state().scan.phase == DashTestPhase::cleaned; }));
     EXPECT_EQ(m_cleaned, m_items);
     EXPECT_EQ(text(QStringLiteral("home-health-amount")), ByteCountFormatter::fileString(120000000))
         << "what was removed, not what was found";
@@ -265,7 +268,7 @@ TEST_F(DashboardViewTest, HealthScanShowsWhatItWillRemoveAndReportsWhatStayed)
 
 TEST_F(DashboardViewTest, ControlsAskForTheRightPages)
 {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->model()->state().snapshot.has_value(); }, 5000));
+    ASSERT_TRUE(RealWait::until([&] { return m_view->model()->state().snapshot.has_value(); }));
     find<QToolButton>(QStringLiteral("home-pulse-expand"))->click();
     QSignalSpy tools(m_view.get(), &HomeDashboardView::toolRequested);
     QSignalSpy destinations(m_view.get(), &HomeDashboardView::destinationRequested);
@@ -306,22 +309,23 @@ TEST_F(DashboardViewTest, MemoryBannerRunsTheBoostAndThePulseCardReportsTheMeasu
     m_sample.diskUsageRatio = 0.5;
     m_sample.memoryUsageRatio = 0.8;
     // The next sample of the polling loop brings the new figures.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text(QStringLiteral("home-banner-title")).contains(u"80"); }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return text(QStringLiteral("home-banner-title")).contains(u"80"); }));
     find(QStringLiteral("home-banner-action"))->click();
     EXPECT_EQ(m_boosts, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find<QWidget>(QStringLiteral("home-pulse-feedback"))->isVisible(); }, 5000));
+    ASSERT_TRUE(
+        RealWait::until([&] { return find<QWidget>(QStringLiteral("home-pulse-feedback"))->isVisible(); }));
     EXPECT_EQ(text(QStringLiteral("home-pulse-feedback-text")), SystemMonitorText::boostResult(0))
         << "no freed amount is claimed when used memory did not drop";
 
     // A figure the monitor could not read shows as unread, never as its stand-in value.
     m_sample.memoryMeasured = false;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text(QStringLiteral("home-gauge-memory-value")) == u"—"; }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return text(QStringLiteral("home-gauge-memory-value")) == u"—"; }));
     EXPECT_FALSE(find(QStringLiteral("home-banner-action"))->isVisible());
 }
 
 TEST_F(DashboardViewTest, ASampleRedrawsOnlyTheFiguresItChangesOnScreen)
 {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->model()->state().snapshot.has_value(); }, 5000));
+    ASSERT_TRUE(RealWait::until([&] { return m_view->model()->state().snapshot.has_value(); }));
     // From here on the samples come from the test alone.
     m_view->model()->disappear();
     auto* poller = m_view->model()->findChild<MonitorPoller*>();
@@ -355,6 +359,10 @@ TEST_F(DashboardViewTest, ASampleRedrawsOnlyTheFiguresItChangesOnScreen)
     SystemResourceSnapshot busier = nearly;
     busier.cpuLoadRatio = 0.55;
     emit poller->snapshotArrived(busier);
+    // The repaints come through the event loop: wait for them, then a moment for any stray one.
+    (void)RealWait::until([&] {
+        return counter.paints(ring(gauges[0])) > 0 && counter.paints(find<QLabel>(QStringLiteral("home-gauge-cpu-value"))) > 0;
+    });
     QTest::qWait(50);
     EXPECT_EQ(text(QStringLiteral("home-gauge-cpu-value")), u"55%");
     EXPECT_GT(counter.paints(ring(gauges[0])), 0);
@@ -367,6 +375,12 @@ TEST_F(DashboardViewTest, ASampleRedrawsOnlyTheFiguresItChangesOnScreen)
     fuller.diskUsageRatio = 0.93;
     m_hour = 12;
     emit poller->snapshotArrived(fuller);
+    (void)RealWait::until([&] {
+        for (const char* label : {"home-banner-title", "home-greeting", "home-gauge-disk-value"})
+            if (counter.paints(find<QLabel>(QString::fromLatin1(label))) == 0)
+                return false;
+        return true;
+    });
     QTest::qWait(50);
     EXPECT_TRUE(text(QStringLiteral("home-banner-title")).contains(u"93"));
     EXPECT_EQ(text(QStringLiteral("home-gauge-disk-value")), u"93%");
@@ -408,7 +422,7 @@ TEST(HomePulseRingTest, ARingDrawsWhatThePlainDrawingDrawsWhetherNewOrDrawnBefor
     QTest::qWait(30);
     EXPECT_EQ(counter.paints(&ring), 0) << "less than half a degree";
     ring.setRing(0.26, MonitorDisplay::cyan(), QStringLiteral("memorychip"));
-    QTest::qWait(30);
+    (void)RealWait::until([&] { return counter.paints(&ring) > 0; });
     EXPECT_GT(counter.paints(&ring), 0);
 }
 
@@ -522,7 +536,7 @@ TEST(HomeRecentItemsSectionTest, NewestThreeCardsWithRevealCopyAndShare)
         history.mainContext().insert(std::make_shared<ProcessedItem>(
             path, QStringLiteral("pdf-compress"), QDateTime::currentDateTime().addSecs(i)));
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return section.cards().size() == 3; }, 5000));
+    ASSERT_TRUE(RealWait::until([&] { return section.cards().size() == 3; }));
     EXPECT_FALSE(section.findChild<QWidget*>(QStringLiteral("home-recent-empty")));
     EXPECT_EQ(section.cards().first()->accessibleName(), u"out-3.pdf") << "newest first";
 

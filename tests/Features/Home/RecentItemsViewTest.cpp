@@ -1,3 +1,4 @@
+#include "Features/Home/RecentItemsView.h"
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/HistoryContainer.h"
@@ -6,11 +7,11 @@
 #include "Features/Home/RecentFileRow.h"
 #include "Features/Home/RecentItemsController.h"
 #include "Features/Home/RecentItemsListModel.h"
-#include "Features/Home/RecentItemsView.h"
 #include "Features/Home/RecentToast.h"
 #include "Features/Home/StoredResultDetailView.h"
 #include "Features/ToolDestinationRouter.h"
 #include "Shared/Components/ResultFixtureFiles.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QAccessible>
@@ -89,7 +90,7 @@ protected:
     T* waitForTopLevel(const QString& objectName)
     {
         T* found = nullptr;
-        (void)QTest::qWaitFor([&] {
+        (void)RealWait::until([&] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->objectName() == objectName && w->isVisible())
                     found = qobject_cast<T*>(w);
@@ -142,7 +143,7 @@ TEST_F(RecentViewTest, MixedKindsListWithThumbnailsAndBatchSave)
     auto* model = static_cast<RecentItemsListModel*>(m_view->listView()->model());
     ASSERT_EQ(model->rowCount(), 4);
     m_view->listView()->viewport()->repaint();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(RealWait::until([&] {
         QApplication::processEvents();
         return model->thumbnails()->pendingCount() == 0;
     }));
@@ -164,7 +165,7 @@ TEST_F(RecentViewTest, MixedKindsListWithThumbnailsAndBatchSave)
     EXPECT_EQ(m_view->controller()->selectedFilePaths().size(), 4);
     saveScreenshot(m_view.get(), QStringLiteral("recent-selection"));
     QTest::mouseClick(m_view->findChild<QPushButton*>(QStringLiteral("recent-batch-save")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->toastMessage().has_value(); }));
+    ASSERT_TRUE(RealWait::until([&] { return m_view->toastMessage().has_value(); }));
     EXPECT_EQ(QSet<QString>(m_saved.begin(), m_saved.end()),
               (QSet<QString>{file(QStringLiteral("photo.png")), file(QStringLiteral("clip.mp4"))}));
     EXPECT_TRUE(m_view->controller()->selectedFilePaths().isEmpty());

@@ -2,6 +2,7 @@
 // serves as both system and session bus. Runs only under its own CTest entry
 // (TOLVANE_PRIVATE_BUS): it must never claim these names on a real machine.
 #include "Platform/Desktop/PowerInhibitor.h"
+#include "Support/RealWait.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -122,7 +123,7 @@ TEST(PowerInhibitorBusTest, HoldsTheLoginDescriptorAndTheCookieUntilReleased)
     environment.insert(QStringLiteral("TOLVANE_INHIBITOR_CHILD"), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PowerInhibitorBusTest.ChildTakesTheHoldAndDies")});
-    ASSERT_TRUE(QTest::qWaitFor([&child] { return child.state() == QProcess::NotRunning; }, 20000));
+    ASSERT_TRUE(RealWait::until([&child] { return child.state() == QProcess::NotRunning; }));
     EXPECT_EQ(child.exitCode(), 0);
     EXPECT_EQ(login.calls.size(), 3);
     EXPECT_FALSE(holdIsOpen(login.readEnd));

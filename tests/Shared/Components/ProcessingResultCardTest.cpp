@@ -5,6 +5,7 @@
 #include "Shared/Components/ResultActionButtonStyle.h"
 #include "Shared/Components/ResultFixtureFiles.h"
 #include "Shared/Components/TappableImagePreview.h"
+#include "Support/RealWait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -107,14 +108,14 @@ TEST(ProcessingResultCard, OneImageWithInputSwitchesOnlyThePreview)
     button(card, "result-compare-original")->click();
     EXPECT_TRUE(card.state().showsOriginal);
     QWidget* single = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(RealWait::until([&] {
         single = cardChild(card, "result-preview-single");
         return single && single->property("resultPath").toString() == input;
     }));
     // The original is sized by its own proportions: 340 × 4/3.
     auto* preview = single->findChild<TappableImagePreview*>();
     ASSERT_NE(preview, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return preview->height() == 453; }));
+    EXPECT_TRUE(RealWait::until([&] { return preview->height() == 453; }));
 
     // Status and actions stay on the output.
     EXPECT_EQ(card.findChild<QLabel*>(QStringLiteral("result-status"))->text(), text("result.not-saved"));
@@ -122,12 +123,13 @@ TEST(ProcessingResultCard, OneImageWithInputSwitchesOnlyThePreview)
     ASSERT_EQ(calls.shared.size(), 1);
     EXPECT_EQ(calls.shared.first(), QStringList{output});
     button(card, "result-save")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card.state().isSaved; }));
+    ASSERT_TRUE(RealWait::until([&] { return card.state().isSaved; }));
     EXPECT_EQ(calls.savedPaths, QStringList{output});
 
     button(card, "result-compare-effect")->click();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return cardChild(card, "result-preview-single")->property("resultPath").toString() == output; }));
+    EXPECT_TRUE(RealWait::until([&] {
+        return cardChild(card, "result-preview-single")->property("resultPath").toString() == output;
+    }));
 }
 
 TEST(ProcessingResultCard, SeveralOutputsOrNoneShowTheGrid)
@@ -226,7 +228,7 @@ TEST(ProcessingResultCard, SuccessfulSaveMarksTheCardSavedForGood)
     show(card);
     QSignalSpy finished(&card, &ProcessingResultCard::saveFinished);
     button(card, "result-save")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return !finished.isEmpty(); }));
     EXPECT_TRUE(finished.first().first().toBool());
     EXPECT_TRUE(card.state().isSaved);
     EXPECT_EQ(button(card, "result-save")->text(), text("result.saved-short"));
@@ -260,7 +262,7 @@ TEST(ProcessingResultCard, FailedSaveSaysSoAndAllowsAnotherTry)
     EXPECT_FALSE(button(card, "result-save")->isEnabled());
     button(card, "result-save")->click(); // ignored while the first save runs
     gate.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() >= 1; }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return finished.count() >= 1; }));
     EXPECT_EQ(calls.saves.load(), 1);
     EXPECT_FALSE(finished.first().first().toBool());
     EXPECT_FALSE(card.state().isSaved);
@@ -272,7 +274,7 @@ TEST(ProcessingResultCard, FailedSaveSaysSoAndAllowsAnotherTry)
 
     gate.release();
     button(card, "result-save")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() >= 2; }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return finished.count() >= 2; }));
     EXPECT_EQ(calls.saves.load(), 2);
 }
 
@@ -292,7 +294,7 @@ TEST(ProcessingResultCard, RealSaverCopiesIntoTheLibraryAndRefusesUndecodableIma
         show(card);
         QSignalSpy finished(&card, &ProcessingResultCard::saveFinished);
         button(card, "result-save")->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 10000));
+        ASSERT_TRUE(RealWait::until([&] { return !finished.isEmpty(); }));
         EXPECT_FALSE(card.state().isSaved);
         EXPECT_EQ(card.findChild<QLabel*>(QStringLiteral("result-message-text"))->text(), text("result.save-failed"));
     }
@@ -302,7 +304,7 @@ TEST(ProcessingResultCard, RealSaverCopiesIntoTheLibraryAndRefusesUndecodableIma
         show(card);
         QSignalSpy finished(&card, &ProcessingResultCard::saveFinished);
         button(card, "result-save")->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 10000));
+        ASSERT_TRUE(RealWait::until([&] { return !finished.isEmpty(); }));
         EXPECT_TRUE(card.state().isSaved);
         QDir dir(library.path());
         EXPECT_FALSE(dir.entryList(QDir::Files).isEmpty());
@@ -328,7 +330,7 @@ TEST(ProcessingResultCard, PdfOpenPreviewPresentsTheSheetUntilDone)
     ProcessingResultCard card({pdf}, QStringLiteral("Done"));
     show(card);
     QPushButton* open = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(RealWait::until([&] {
         open = button(card, "result-open-preview");
         return open && open->isVisible();
     }));
@@ -369,7 +371,7 @@ TEST(ProcessingResultCard, TenThousandOutputsBuildTilesAsTheyScrollNearAndSaveOn
 
     // The actions still act on every output, in one call.
     card->findChild<QPushButton*>(QStringLiteral("result-save"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !card->state().isSaving; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !card->state().isSaving; }));
     EXPECT_EQ(calls.saves.load(), 1);
     EXPECT_EQ(calls.savedPaths.size(), 10000);
     card->findChild<QPushButton*>(QStringLiteral("result-share"))->click();

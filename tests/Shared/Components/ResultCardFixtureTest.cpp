@@ -9,6 +9,7 @@
 #include "Shared/Components/TappableImagePreview.h"
 #include "Shared/Components/TappablePDFThumbnailPreview.h"
 #include "Shared/Components/VideoResultPreview.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QApplication>
@@ -106,7 +107,8 @@ TEST_F(ResultCardFixture, GridTilesFollowTheKindsInOrder)
         QStringLiteral("result-tile-number"));
     EXPECT_EQ(audioNumber->text(), QStringLiteral("3"));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return image->isLoaded() && !pdf->thumbnail().isNull() && pdf->pageCount(); }));
+    ASSERT_TRUE(
+        RealWait::until([&] { return image->isLoaded() && !pdf->thumbnail().isNull() && pdf->pageCount(); }));
     EXPECT_EQ(*pdf->pageCount(), 2);
     page.fitHeight();
     EXPECT_FALSE(saveScreenshot(&page.window, QStringLiteral("result-card-grid")).isEmpty());
@@ -118,7 +120,7 @@ TEST_F(ResultCardFixture, SingleImageShowsItsSizeLine)
     auto* preview = page.card->findChild<TappableImagePreview*>();
     ASSERT_NE(preview, nullptr);
     auto* summary = page.card->findChild<QLabel*>(QStringLiteral("result-preview-summary"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->isLoaded() && summary->isVisible(); }));
+    ASSERT_TRUE(RealWait::until([&] { return preview->isLoaded() && summary->isVisible(); }));
     EXPECT_EQ(preview->height(), 255); // 1200 × 900
     EXPECT_EQ(summary->text(), AppLocalization::format(QStringLiteral("result.image-summary.format"),
                                                        {1200, 900, ByteCountFormatter::fileSizeString(s_image)}));
@@ -135,7 +137,7 @@ TEST_F(ResultCardFixture, SinglePdfShowsPagesSizeAndOpenButton)
     auto* pdf = page.card->findChild<PDFPreview*>(QStringLiteral("pdf-preview"));
     ASSERT_NE(pdf, nullptr);
     auto* summary = page.card->findChild<QWidget*>(QStringLiteral("result-preview-summary"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pdf->isLoaded() && summary->isVisible(); }));
+    ASSERT_TRUE(RealWait::until([&] { return pdf->isLoaded() && summary->isVisible(); }));
     EXPECT_EQ(pdf->document()->pageCount(), 2);
     EXPECT_EQ(pdf->height(), 481); // A4: 340 × 1.414
     EXPECT_EQ(page.card->findChild<QLabel*>(QStringLiteral("result-page-count"))->text(),
@@ -153,7 +155,7 @@ TEST_F(ResultCardFixture, SingleAudioAndVideoAndOtherFiles)
         Page page({s_audio}, QStringLiteral("Audio exported"));
         auto* audio = page.card->findChild<AudioResultPreview*>(QStringLiteral("audio-result-preview"));
         ASSERT_NE(audio, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return audio->isLoaded(); }));
+        ASSERT_TRUE(RealWait::until([&] { return audio->isLoaded(); }));
         EXPECT_TRUE(audio->summaryText().contains(
             AppLocalization::format(QStringLiteral("result.audio-duration.format"), {2.0})));
         EXPECT_EQ(page.card->findChild<QPushButton*>(QStringLiteral("result-save")), nullptr);

@@ -10,6 +10,7 @@
 #include "Shared/Components/VideoResultPreview.h"
 #include "Shared/Components/ZoomableImageView.h"
 #include "Support/PDFTestFiles.h"
+#include "Support/RealWait.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -66,7 +67,7 @@ TEST(TappableImagePreview, PngGetsTheCheckerboardOtherFormatsDoNot)
         ASSERT_TRUE(ResultFixtureFiles::writeImage(path, 200, 100, true)) << c.name;
         auto* preview = new TappableImagePreview(path, TappableImagePreview::ContentMode::Fit);
         Host host(preview);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return preview->isLoaded(); })) << c.name;
+        ASSERT_TRUE(RealWait::until([&] { return preview->isLoaded(); })) << c.name;
         EXPECT_EQ(preview->imagePreview()->usesTransparencyBackdrop(), c.backdrop) << c.name;
         // Fit keeps the whole picture inside: 300 × 150 centred vertically.
         EXPECT_EQ(preview->imagePreview()->imageRect(), QRectF(0, 75, 300, 150)) << c.name;
@@ -81,7 +82,7 @@ TEST(TappableImagePreview, FillCoversTheTileAndAMissingFileTakesNoSpace)
     auto* fill = new TappableImagePreview(wide, TappableImagePreview::ContentMode::Fill);
     fill->setFixedSize(84, 84);
     Host host(fill);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fill->isLoaded(); }));
+    ASSERT_TRUE(RealWait::until([&] { return fill->isLoaded(); }));
     const QRectF drawn = fill->imagePreview()->imageRect();
     EXPECT_TRUE(drawn.contains(QRectF(0, 0, 84, 84)));
     EXPECT_NEAR(drawn.height(), 84, 0.01);
@@ -98,7 +99,7 @@ TEST(TappableImagePreview, FillCoversTheTileAndAMissingFileTakesNoSpace)
         auto* preview = new TappableImagePreview(path, TappableImagePreview::ContentMode::Fit);
         QSignalSpy unavailable(preview, &TappableImagePreview::unavailable);
         Host missingHost(preview);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return preview->isUnavailable(); })) << name.toStdString();
+        ASSERT_TRUE(RealWait::until([&] { return preview->isUnavailable(); })) << name.toStdString();
         EXPECT_FALSE(preview->isVisible());
         EXPECT_EQ(unavailable.size(), 1);
     }
@@ -111,12 +112,12 @@ TEST(ImageZoomPreviewScreen, OpensOverTheWindowZoomsWithinLimitsAndCloses)
     ASSERT_TRUE(ResultFixtureFiles::writeImage(path, 800, 200));
     auto* preview = new TappableImagePreview(path, TappableImagePreview::ContentMode::Fit);
     Host host(preview, QSize(400, 800));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->isLoaded(); }));
+    ASSERT_TRUE(RealWait::until([&] { return preview->isLoaded(); }));
     preview->click();
     auto* screen = host.window.findChild<ImageZoomPreviewScreen*>(QStringLiteral("image-zoom-preview-screen"));
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->geometry(), host.window.rect());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->isLoaded(); }));
+    ASSERT_TRUE(RealWait::until([&] { return screen->isLoaded(); }));
     EXPECT_FALSE(screen->isUnavailable());
 
     ZoomableImageView* view = screen->imageView();
@@ -138,7 +139,7 @@ TEST(ImageZoomPreviewScreen, OpensOverTheWindowZoomsWithinLimitsAndCloses)
 
     QPointer<ImageZoomPreviewScreen> guard(screen);
     screen->findChild<QPushButton*>(QStringLiteral("image-zoom-close"))->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }));
+    EXPECT_TRUE(RealWait::until([&] { return guard.isNull(); }));
 }
 
 TEST(ImageZoomPreviewScreen, AFileGoneUnreadableShowsTheNotice)
@@ -147,7 +148,7 @@ TEST(ImageZoomPreviewScreen, AFileGoneUnreadableShowsTheNotice)
     window.resize(300, 300);
     window.show();
     auto* screen = ImageZoomPreviewScreen::present(&window, QStringLiteral("/nonexistent/gone.png"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->isLoaded(); }));
+    ASSERT_TRUE(RealWait::until([&] { return screen->isLoaded(); }));
     EXPECT_TRUE(screen->isUnavailable());
     auto* notice = screen->findChild<QLabel*>(QStringLiteral("image-zoom-unavailable"));
     ASSERT_NE(notice, nullptr);
@@ -180,7 +181,7 @@ TEST(TappablePDFThumbnailPreview, RendersTheFirstPageAndCountsPages)
     int opened = 0;
     auto* tile = new TappablePDFThumbnailPreview(one, 2, [&opened] { ++opened; });
     Host host(tile, QSize(120, 200));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tile->thumbnail().isNull() && tile->isSummaryLoaded(); }));
+    ASSERT_TRUE(RealWait::until([&] { return !tile->thumbnail().isNull() && tile->isSummaryLoaded(); }));
     EXPECT_EQ(tile->pageCount(), 1);
     EXPECT_EQ(tile->positionText(), QStringLiteral("3."));
     // A landscape page fits 180 wide.
@@ -198,7 +199,7 @@ TEST(TappablePDFThumbnailPreview, RendersTheFirstPageAndCountsPages)
     EXPECT_TRUE(TappablePDFThumbnailPreview::renderFirstPage(damaged).isNull());
     auto* broken = new TappablePDFThumbnailPreview(damaged, 0, [&opened] { ++opened; });
     Host brokenHost(broken, QSize(120, 200));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return broken->isSummaryLoaded(); }));
+    ASSERT_TRUE(RealWait::until([&] { return broken->isSummaryLoaded(); }));
     EXPECT_FALSE(broken->pageCount().has_value());
     EXPECT_TRUE(broken->thumbnail().isNull());
     broken->click();
@@ -227,7 +228,7 @@ TEST(TappablePDFThumbnailPreview, ALockedOrDamagedFileShowsASymbolInsteadOfSpinn
         QSignalSpy finished(tile, &TappablePDFThumbnailPreview::thumbnailLoaded);
         Host host(tile, QSize(120, 200));
         // The result may arrive while the host is still showing the tile.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 10000)) << path.toStdString();
+        ASSERT_TRUE(RealWait::until([&] { return !finished.isEmpty(); })) << path.toStdString();
         EXPECT_EQ(tile->unavailableSymbol(), symbol) << path.toStdString();
         EXPECT_EQ(tile->thumbnail().isNull(), !symbol.isEmpty());
     }
@@ -240,7 +241,7 @@ TEST(PDFPreview, ShowsAllPagesFittedAndSurvivesAMissingFile)
     ASSERT_TRUE(ResultFixtureFiles::writePdf(path, 2));
     auto* preview = new PDFPreview(path);
     Host host(preview);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->isLoaded(); }));
+    ASSERT_TRUE(RealWait::until([&] { return preview->isLoaded(); }));
     EXPECT_EQ(preview->document()->pageCount(), 2);
     EXPECT_EQ(preview->view()->pageMode(), QPdfView::PageMode::MultiPage);
     EXPECT_EQ(preview->view()->zoomMode(), QPdfView::ZoomMode::FitToWidth);
@@ -250,7 +251,7 @@ TEST(PDFPreview, ShowsAllPagesFittedAndSurvivesAMissingFile)
 
     auto* missing = new PDFPreview(dir.filePath(QStringLiteral("missing.pdf")));
     Host missingHost(missing);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return missing->isLoaded(); }));
+    ASSERT_TRUE(RealWait::until([&] { return missing->isLoaded(); }));
     EXPECT_EQ(missing->document()->pageCount(), 0);
     EXPECT_EQ(missing->unavailableSymbol(), QStringLiteral("doc"));
     EXPECT_FALSE(missing->view()->isVisible());
@@ -265,7 +266,7 @@ TEST(PDFPreview, ALockedFileShowsALockAndAnEmptyPathOpensNothing)
     PDFTestFiles::writeEncrypted(plain, locked, "secret", "secret");
     auto* preview = new PDFPreview(locked);
     Host host(preview);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->isLoaded(); }));
+    ASSERT_TRUE(RealWait::until([&] { return preview->isLoaded(); }));
     EXPECT_EQ(preview->unavailableSymbol(), QStringLiteral("lock.doc"));
     auto* symbol = preview->findChild<QLabel*>(QStringLiteral("pdf-preview-unavailable"));
     ASSERT_NE(symbol, nullptr);
@@ -274,7 +275,7 @@ TEST(PDFPreview, ALockedFileShowsALockAndAnEmptyPathOpensNothing)
 
     // The same preview given a readable file shows its pages again.
     preview->setPath(plain);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->isLoaded(); }));
+    ASSERT_TRUE(RealWait::until([&] { return preview->isLoaded(); }));
     EXPECT_EQ(preview->document()->pageCount(), 2);
     EXPECT_TRUE(preview->unavailableSymbol().isEmpty());
     EXPECT_TRUE(preview->view()->isVisible());
@@ -293,7 +294,7 @@ TEST(AudioResultPreview, StatesTheDurationOrThatItIsUnknown)
     ASSERT_TRUE(ResultFixtureFiles::writeWav(wav, 3.5));
     auto* audio = new AudioResultPreview(wav);
     Host host(audio, QSize(360, 100));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return audio->isLoaded(); }));
+    ASSERT_TRUE(RealWait::until([&] { return audio->isLoaded(); }));
     const QString expected = AppLocalization::format(QStringLiteral("result.audio-summary.format"),
                                                      {AppLocalization::format(QStringLiteral("result.audio-duration.format"), {3.5})});
     EXPECT_EQ(audio->summaryText(), expected);
@@ -307,7 +308,7 @@ TEST(AudioResultPreview, StatesTheDurationOrThatItIsUnknown)
     }
     auto* unknown = new AudioResultPreview(fake);
     Host unknownHost(unknown, QSize(360, 100));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return unknown->isLoaded(); }));
+    ASSERT_TRUE(RealWait::until([&] { return unknown->isLoaded(); }));
     EXPECT_TRUE(unknown->summaryText().contains(AppLocalization::string(QStringLiteral("result.audio-duration-unknown"))));
     EXPECT_EQ(AudioResultPreview::durationText(std::numeric_limits<double>::infinity()),
               AppLocalization::string(QStringLiteral("result.audio-duration-unknown")));
@@ -317,7 +318,7 @@ TEST(VideoResultPreview, AMissingFileShowsThePlaceholderWithoutFailing)
 {
     auto* video = new VideoResultPreview(QStringLiteral("/nonexistent/clip.mp4"));
     Host host(video, QSize(360, 300));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return video->isUnavailable(); }));
+    ASSERT_TRUE(RealWait::until([&] { return video->isUnavailable(); }));
     EXPECT_EQ(video->height(), VideoResultPreview::kHeight);
     EXPECT_FALSE(video->isPlayable());
     EXPECT_FALSE(video->findChild<QPushButton*>(QStringLiteral("video-play-pause"))->isEnabled());

@@ -2,6 +2,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/Components/ToolSurfaceCard.h"
 #include "Support/PaintCounter.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QLabel>
@@ -123,7 +124,7 @@ TEST(ToolSurface, ChangedLabelRepaintsOnlyItself)
     page.layout->addWidget(card);
     page.layout->addStretch();
     page.widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.widget));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.widget, RealWait::ceilingMs));
     QCoreApplication::processEvents();
 
     EXPECT_EQ(card->graphicsEffect(), nullptr);
@@ -146,7 +147,7 @@ TEST(ToolSurface, ShadowFollowsTheSurface)
     card->setGeometry(40, 40, 200, 100);
     const QColor grey(242, 242, 247);
     page.widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.widget));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.widget, RealWait::ceilingMs));
     // What the window shows, stale pixels included: a grab would paint everything afresh.
     const auto shown = [&page] {
         QCoreApplication::processEvents();

@@ -50,10 +50,17 @@ std::optional<QString> PrivilegedRemoval::refusal(const QString& path, const QSt
     return std::nullopt;
 }
 
+QString PrivilegedRemoval::helperPath(const QString& programFolder)
+{
+    const QString beside = QDir::cleanPath(programFolder + QStringLiteral("/tolvane-remove-helper"));
+    if (QFileInfo(beside).isFile())
+        return beside;
+    return QDir::cleanPath(programFolder + QStringLiteral("/../libexec/tolvane/tolvane-remove-helper"));
+}
+
 QString PrivilegedRemoval::helperPath()
 {
-    const QString folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-    return QDir::cleanPath(folder + QStringLiteral("/tolvane-remove-helper"));
+    return helperPath(QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString());
 }
 
 QStringList PrivilegedRemoval::pkexecArguments(const QString& helper, const QStringList& paths)

@@ -23,7 +23,10 @@ std::optional<QString> refusal(const QString& path, const QStringList& homes,
                                const QStringList& roots = systemRoots());
 // Whether the path lies directly inside one of the system roots, so the helper could take it.
 bool isCandidate(const QString& path, const QStringList& roots = systemRoots());
-// The helper installed beside the program.
+// The helper of the program in `programFolder`: beside it in a build folder, in
+// ../libexec/tolvane/ when installed (the program's folder being <prefix>/bin).
+QString helperPath(const QString& programFolder);
+// The helper of this program.
 QString helperPath();
 // pkexec's arguments: the helper, then "--" and the paths, each one argument.
 QStringList pkexecArguments(const QString& helper, const QStringList& paths);

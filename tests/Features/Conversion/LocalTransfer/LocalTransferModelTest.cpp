@@ -1,10 +1,11 @@
-#include "Core/Services/TrashMover.h"
 #include "Features/Conversion/LocalTransfer/LocalTransferModel.h"
+#include "Core/Services/TrashMover.h"
 #include "Features/Conversion/LocalTransfer/LocalTransferService.h"
 #include "Features/Conversion/QRCode/QRCodeService.h"
 #include "LocalTransferTestClient.h"
 #include "Support/FakePhotoPicker.h"
 #include "Support/FakePowerInhibitor.h"
+#include "Support/RealWait.h"
 
 #include <QDir>
 #include <QPainter>
@@ -78,7 +79,7 @@ TEST_F(LocalTransferModelTest, RunsOnceListeningWithADecodableAddressAndKeepsAwa
     model->start();
     EXPECT_TRUE(model->state().starting);
     EXPECT_FALSE(model->state().running);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->state().running; }, 5000));
+    ASSERT_TRUE(RealWait::until([&] { return model->state().running; }));
     const QString address = model->state().address;
     EXPECT_TRUE(address.startsWith(QStringLiteral("http://127.0.0.1:"))) << address.toStdString();
     EXPECT_TRUE(model->state().keepsAwake);
@@ -102,7 +103,7 @@ TEST_F(LocalTransferModelTest, RunsOnceListeningWithADecodableAddressAndKeepsAwa
     // Without a hold granted the server still runs, and says nothing of a kept screen.
     m_inhibitor->grants = false;
     model->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->state().running; }, 5000));
+    ASSERT_TRUE(RealWait::until([&] { return model->state().running; }));
     EXPECT_FALSE(model->state().keepsAwake);
 }
 
@@ -110,7 +111,7 @@ TEST_F(LocalTransferModelTest, ReceivedFilesSurviveStopAndLeavingStopsTheServer)
 {
     auto model = makeModel();
     model->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->state().running; }, 5000));
+    ASSERT_TRUE(RealWait::until([&] { return model->state().running; }));
     LocalTransferService& service = model->service();
     const quint16 port = service.boundPort();
     const QByteArray body = LocalTransferTestClient::multipart("notes.txt", "hello");
@@ -118,13 +119,13 @@ TEST_F(LocalTransferModelTest, ReceivedFilesSurviveStopAndLeavingStopsTheServer)
                                + "\r\nContent-Type: multipart/form-data; boundary=----TolvaneForm7\r\nContent-Length: "
                                + QByteArray::number(body.size()) + "\r\n\r\n" + body;
     EXPECT_EQ(LocalTransferTestClient::exchange(port, request).status(), 200);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->state().receivedFiles.size() == 1; }, 5000));
+    ASSERT_TRUE(RealWait::until([&] { return model->state().receivedFiles.size() == 1; }));
     EXPECT_EQ(model->state().sharedFiles.value(0).name, QStringLiteral("notes.txt"));
 
     model->stop();
     EXPECT_EQ(model->state().receivedFiles.size(), 1);
     model->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->state().running; }, 5000));
+    ASSERT_TRUE(RealWait::until([&] { return model->state().running; }));
     const quint16 secondPort = model->service().boundPort();
     model.reset();
     QTcpSocket socket;
@@ -140,11 +141,11 @@ TEST_F(LocalTransferModelTest, AddressChoicePrefersWifiAndMovesARunningServer)
     ASSERT_EQ(model->state().addressChoices.size(), 2);
     EXPECT_EQ(model->state().addressChoices[0].interfaceName, QStringLiteral("wlan0"));
     model->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->state().running; }, 5000));
+    ASSERT_TRUE(RealWait::until([&] { return model->state().running; }));
     EXPECT_TRUE(model->state().address.startsWith(QStringLiteral("http://127.0.0.2:")));
     const QByteArray firstToken = model->service().token();
     model->chooseAddress(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->state().running; }, 5000));
+    ASSERT_TRUE(RealWait::until([&] { return model->state().running; }));
     EXPECT_TRUE(model->state().address.startsWith(QStringLiteral("http://127.0.0.3:")));
     EXPECT_NE(model->service().token(), firstToken);
 }
@@ -166,7 +167,7 @@ TEST_F(LocalTransferModelTest, AddsAndImportsTakeFreeNamesAndReportFailures)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     QSignalSpy finished(model.get(), &LocalTransferModel::copiesFinished);
     model->addFiles({photo, fifo, readme, readme});
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(RealWait::forSignal(finished));
     for (const char* name : {"photo (2).jpg", "README", "README (1)"})
         EXPECT_TRUE(QFileInfo::exists(QDir(box()).filePath(QString::fromUtf8(name)))) << name;
     ASSERT_TRUE(model->state().errorMessage.has_value());
@@ -182,7 +183,7 @@ TEST_F(LocalTransferModelTest, AddsAndImportsTakeFreeNamesAndReportFailures)
     });
     model->importMedia({scriptedItem("one"), scriptedItem({}), scriptedItem("three")});
     EXPECT_TRUE(model->state().importing);
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(RealWait::forSignal(finished));
     EXPECT_EQ(progress, (QStringList{QStringLiteral("正在从相册导出 (1/3)…"), QStringLiteral("正在从相册导出 (2/3)…"),
                                      QStringLiteral("正在从相册导出 (3/3)…")}));
     EXPECT_FALSE(model->state().importing);

@@ -1,5 +1,6 @@
 #include "Features/Conversion/LocalTransfer/LocalTransferService.h"
 #include "LocalTransferTestClient.h"
+#include "Support/RealWait.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -35,7 +36,7 @@ protected:
         options.limits = limits;
         m_service = std::make_unique<LocalTransferService>(options);
         m_service->start(QStringLiteral("127.0.0.1"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_service->isRunning(); }, 5000));
+        EXPECT_TRUE(RealWait::until([&] { return m_service->isRunning(); }));
         return *m_service;
     }
 
@@ -121,7 +122,7 @@ TEST_F(LocalTransferServerTest, PageAndDownloadsServeOnlyVisibleRegularFiles)
     for (const QByteArray route : {"/download?name=../secret.txt", "/download?name=.hidden", "/download?name=sub%2Ffile.txt",
                                    "/download?foo=1", "/download?name=folder", "/download?name=link.txt",
                                    "/download?name=inner-link.bin", "/download?name=pipe", "/download?name=missing"}) {
-        const auto refused = exchange(port(), get(route), false, 3000);
+        const auto refused = exchange(port(), get(route));
         EXPECT_EQ(refused.status(), 404) << route.toStdString();
     }
 }
@@ -152,7 +153,7 @@ TEST_F(LocalTransferServerTest, UploadsLandUnderFreeNamesAndLeaveNothingBehindOn
     const auto stored = exchange(port(), upload(multipart("报告.pdf", "%PDF-1.4 body"), "Origin: http://127.0.0.1:" + QByteArray::number(port()) + "\r\n"));
     EXPECT_EQ(stored.status(), 200);
     EXPECT_EQ(stored.body, QByteArray("上传成功"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 5000));
+    ASSERT_TRUE(RealWait::until([&] { return received.size() == 1; }));
     EXPECT_EQ(QFileInfo(m_service->receivedFiles().value(0)).fileName(), QStringLiteral("报告.pdf"));
     QFile landed(m_box.filePath(QStringLiteral("报告.pdf")));
     ASSERT_TRUE(landed.open(QIODevice::ReadOnly));
@@ -183,10 +184,10 @@ TEST_F(LocalTransferServerTest, UploadsLandUnderFreeNamesAndLeaveNothingBehindOn
     {
         QTcpSocket socket;
         socket.connectToHost(QStringLiteral("127.0.0.1"), port());
-        ASSERT_TRUE(socket.waitForConnected(3000));
+        ASSERT_TRUE(socket.waitForConnected(RealWait::ceilingMs));
         const QByteArray whole = upload(multipart("cut.bin", QByteArray(1 << 20, 'c')));
         socket.write(whole.left(whole.size() / 2));
-        socket.waitForBytesWritten(3000);
+        socket.waitForBytesWritten(RealWait::ceilingMs);
         QTest::qWait(200);
         socket.abort();
     }
@@ -233,8 +234,10 @@ TEST_F(LocalTransferServerTest, LimitsRefuseBeforeAByteIsWrittenAndCloseSlowClie
     LocalTransferLimits limits;
     limits.maxFileBytes = 1000;
     limits.quotaBytesPerRun = 1500;
-    limits.headerDeadlineMs = 300;
-    limits.idleTimeoutMs = 600;
+    // Long enough that the clients held past the connection cap are still open when the next
+    // one asks, on a busy machine too; the closing of slow clients is waited for, not timed.
+    limits.headerDeadlineMs = 2000;
+    limits.idleTimeoutMs = 2500;
     limits.maxConnections = 4;
     limits.maxConnectionsPerPeer = 4;
     limits.freeSpaceReserveBytes = 0;
@@ -250,20 +253,20 @@ TEST_F(LocalTransferServerTest, LimitsRefuseBeforeAByteIsWrittenAndCloseSlowClie
     // A client that never finishes its head, and one that stops mid-body, are closed.
     QTcpSocket slowHead;
     slowHead.connectToHost(QStringLiteral("127.0.0.1"), port());
-    ASSERT_TRUE(slowHead.waitForConnected(3000));
+    ASSERT_TRUE(slowHead.waitForConnected(RealWait::ceilingMs));
     slowHead.write("GET / HTTP/1.1\r\n");
-    slowHead.waitForBytesWritten(1000);
+    slowHead.waitForBytesWritten(RealWait::ceilingMs);
     QTcpSocket slowBody;
     slowBody.connectToHost(QStringLiteral("127.0.0.1"), port());
-    ASSERT_TRUE(slowBody.waitForConnected(3000));
+    ASSERT_TRUE(slowBody.waitForConnected(RealWait::ceilingMs));
     const QByteArray partial = upload(multipart("slow.bin", QByteArray(500, 's')));
     slowBody.write(partial.left(partial.size() - 100));
-    slowBody.waitForBytesWritten(1000);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    slowBody.waitForBytesWritten(RealWait::ceilingMs);
+    EXPECT_TRUE(RealWait::until([&] {
         slowHead.waitForReadyRead(10);
         slowBody.waitForReadyRead(10);
         return slowHead.state() == QAbstractSocket::UnconnectedState && slowBody.state() == QAbstractSocket::UnconnectedState;
-    }, 5000));
+    }));
     EXPECT_EQ(entries(), QStringList{QStringLiteral("one.bin")});
 
     // Past the connection cap a client is told to come back later. Requests under way hold
@@ -272,14 +275,14 @@ TEST_F(LocalTransferServerTest, LimitsRefuseBeforeAByteIsWrittenAndCloseSlowClie
     for (int i = 0; i < 4; ++i) {
         held.push_back(std::make_unique<QTcpSocket>());
         held.back()->connectToHost(QStringLiteral("127.0.0.1"), port());
-        ASSERT_TRUE(held.back()->waitForConnected(3000));
+        ASSERT_TRUE(held.back()->waitForConnected(RealWait::ceilingMs));
         held.back()->write("GET / HTTP/1.1\r\n");
-        held.back()->waitForBytesWritten(1000);
+        held.back()->waitForBytesWritten(RealWait::ceilingMs);
     }
     QTest::qWait(100);
-    EXPECT_EQ(exchange(port(), get("/"), false, 3000).status(), 503);
+    EXPECT_EQ(exchange(port(), get("/")).status(), 503);
     held.clear();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return exchange(port(), get("/"), false, 3000).status() == 200; }, 5000));
+    EXPECT_TRUE(RealWait::until([&] { return exchange(port(), get("/")).status() == 200; }));
 }
 
 namespace {
@@ -419,15 +422,15 @@ TEST_F(LocalTransferServerTest, LargeDownloadArrivesWholeAndStopLetsItFinish)
     // Stopped mid-download: the transfer under way ends whole, no new client gets in.
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), port());
-    ASSERT_TRUE(socket.waitForConnected(3000));
+    ASSERT_TRUE(socket.waitForConnected(RealWait::ceilingMs));
     socket.write(get("/download?name=large.bin"));
-    ASSERT_TRUE(socket.waitForReadyRead(3000));
+    ASSERT_TRUE(socket.waitForReadyRead(RealWait::ceilingMs));
     const quint16 oldPort = port();
     m_service->stop();
     EXPECT_FALSE(m_service->isRunning());
     EXPECT_TRUE(m_service->serverURLString().isEmpty());
     qint64 got = socket.readAll().size();
-    while (socket.waitForReadyRead(5000))
+    while (socket.waitForReadyRead(RealWait::ceilingMs))
         got += socket.readAll().size();
     EXPECT_GT(got, qint64(1) << 30);
     QTcpSocket late;
@@ -445,14 +448,14 @@ TEST_F(LocalTransferServerTest, StartTwiceBindsOnceAndATakenPortIsReported)
     LocalTransferService service(options);
     service.start(QStringLiteral("127.0.0.1"));
     service.start(QStringLiteral("127.0.0.1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return service.errorMessage().has_value(); }, 5000));
+    ASSERT_TRUE(RealWait::until([&] { return service.errorMessage().has_value(); }));
     EXPECT_FALSE(service.isRunning());
     EXPECT_FALSE(service.isStarting());
     EXPECT_FALSE(service.errorMessage()->isEmpty());
 
     squatter.close();
     service.start(QStringLiteral("127.0.0.1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return service.isRunning(); }, 5000));
+    ASSERT_TRUE(RealWait::until([&] { return service.isRunning(); }));
     EXPECT_EQ(service.boundPort(), options.port);
 }
 
@@ -480,7 +483,7 @@ TEST_F(LocalTransferServerTest, TwentyClientsTimesTenRequestsAllAnsweredNothingL
     for (std::thread& t : clients)
         t.join();
     EXPECT_EQ(answered.load(), 200);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return openDescriptors() <= descriptorsBefore; }, 60000))
+    EXPECT_TRUE(RealWait::until([&] { return openDescriptors() <= descriptorsBefore; }))
         << openDescriptors() << " open, " << descriptorsBefore << " before";
     for (const QString& name : entries())
         EXPECT_FALSE(name.startsWith(u'.')) << name.toStdString();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/RealWait.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QHostAddress>
@@ -9,7 +11,8 @@
 #include <sys/socket.h>
 
 // A bare HTTP client for the transfer server's tests: sends bytes, reads until the server
-// closes, bounded by short deadlines so a hang fails instead of stalling.
+// closes. Each step waits at most the tests' ceiling, so a hang fails instead of stalling
+// while a busy machine only makes it slower.
 namespace LocalTransferTestClient {
 
 struct Reply {
@@ -22,7 +25,7 @@ struct Reply {
 };
 
 // Reads the answer on `socket` until the server closes or `deadlineMs` pass without a byte.
-inline Reply readReply(QTcpSocket& socket, bool digestBody = false, int deadlineMs = 10000)
+inline Reply readReply(QTcpSocket& socket, bool digestBody = false, int deadlineMs = RealWait::ceilingMs)
 {
     Reply reply;
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -57,7 +60,7 @@ inline Reply readReply(QTcpSocket& socket, bool digestBody = false, int deadline
 // Sends `request` and reads the answer; `halfClose` shuts the sending side once it is out,
 // as a client does that has nothing more to say. `source` is the loopback address to send from
 // (another device, as the server sees it).
-inline Reply exchange(quint16 port, const QByteArray& request, bool digestBody = false, int deadlineMs = 10000,
+inline Reply exchange(quint16 port, const QByteArray& request, bool digestBody = false, int deadlineMs = RealWait::ceilingMs,
                       bool halfClose = false, const QString& source = {})
 {
     QTcpSocket socket;

@@ -1,10 +1,11 @@
+#include "Features/Conversion/LocalTransfer/LocalTransferView.h"
 #include "Core/Services/TrashMover.h"
 #include "Features/Conversion/LocalTransfer/LocalTransferModel.h"
-#include "Features/Conversion/LocalTransfer/LocalTransferView.h"
 #include "Features/Conversion/QRCode/QRCodeService.h"
 #include "Features/ToolDestinationRouter.h"
 #include "Support/FakePhotoPicker.h"
 #include "Support/FakePowerInhibitor.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QApplication>
@@ -73,7 +74,7 @@ TEST(LocalTransferView, StoppedShowsOnlyTheSwitchRunningShowsAddressCodeAndBox)
     saveScreenshot(&view, QStringLiteral("local-transfer-stopped"));
 
     toggle->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.model()->state().running; }, 5000));
+    ASSERT_TRUE(RealWait::until([&] { return view.model()->state().running; }));
     EXPECT_TRUE(shown("lan-access-card"));
     EXPECT_TRUE(shown("lan-share-card"));
     EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("lan-status-title"))->text(),
@@ -106,10 +107,10 @@ TEST(LocalTransferView, StoppedShowsOnlyTheSwitchRunningShowsAddressCodeAndBox)
     QFile(pickedFiles[0]).open(QIODevice::WriteOnly);
     QSignalSpy copies(view.model(), &LocalTransferModel::copiesFinished);
     view.findChild<QPushButton*>(QStringLiteral("lan-pick-files"))->click();
-    ASSERT_TRUE(copies.wait(5000));
+    ASSERT_TRUE(RealWait::forSignal(copies));
     picker->answers = {PhotoPickerResult{{scriptedItem("jpeg bytes")}, std::nullopt}};
     view.findChild<QPushButton*>(QStringLiteral("lan-pick-photos"))->click();
-    ASSERT_TRUE(copies.wait(5000));
+    ASSERT_TRUE(RealWait::forSignal(copies));
     EXPECT_EQ(view.findChildren<QWidget*>(QStringLiteral("lan-share-row")).size(), 3);
 
     // Emptying asks first; cancelling keeps everything.
@@ -142,7 +143,7 @@ TEST(LocalTransferView, ErrorsShowInOneAlertThatClearsThem)
     view.show();
     QSignalSpy copies(view.model(), &LocalTransferModel::copiesFinished);
     view.findChild<QPushButton*>(QStringLiteral("lan-pick-files"))->click();
-    ASSERT_TRUE(copies.wait(5000));
+    ASSERT_TRUE(RealWait::forSignal(copies));
     auto* alert = view.findChild<QMessageBox*>(QStringLiteral("lan-error-dialog"));
     ASSERT_TRUE(alert);
     EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("x")));
@@ -150,7 +151,7 @@ TEST(LocalTransferView, ErrorsShowInOneAlertThatClearsThem)
     EXPECT_FALSE(view.model()->state().errorMessage);
 
     view.model()->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.model()->state().running; }, 5000));
+    ASSERT_TRUE(RealWait::until([&] { return view.model()->state().running; }));
     // No hold granted: the screen does not promise a kept screen.
     EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("lan-status-title"))->text(),
               AppLocalization::string(QStringLiteral("传输服务运行中")));

@@ -2,6 +2,7 @@
 
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ProcessingHistoryStore.h"
+#include "Support/RealWait.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ protected:
         model.generate();
         EXPECT_TRUE(model.state().isGenerating);
         model.generate(); // a second press while running is ignored
-        ASSERT_TRUE(finished.wait(20000));
+        ASSERT_TRUE(RealWait::forSignal(finished));
         EXPECT_FALSE(finished.wait(200));
     }
 

@@ -2,6 +2,7 @@
 
 #include "Core/Services/HistoryContainer.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ TEST(BarcodeGeneratorViewTest, AsciiGateChipsAndARun)
     QSignalSpy finished(view.model(), &BarcodeGeneratorModel::generationFinished);
     button->click();
     EXPECT_TRUE(button->isActionDisabled()); // busy
-    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_TRUE(RealWait::forSignal(finished));
     ASSERT_TRUE(view.resultCard());
     EXPECT_EQ(view.resultCard()->paths(), QStringList{*view.model()->state().resultPath});
     QApplication::processEvents();

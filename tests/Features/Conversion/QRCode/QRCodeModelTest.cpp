@@ -5,6 +5,7 @@
 #include "Core/Services/ProcessingHistoryStore.h"
 #include "Features/Conversion/QRCode/QRCodeTestPictures.h"
 #include "Support/FakePhotoPicker.h"
+#include "Support/RealWait.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ protected:
     {
         QSignalSpy done(m_model.get(), &QRCodeModel::decodeFinished);
         start();
-        ASSERT_TRUE(done.wait(20000));
+        ASSERT_TRUE(RealWait::forSignal(done));
     }
 
     QTemporaryDir m_dir;
@@ -119,13 +120,13 @@ TEST_F(QRCodeModelTest, CentrePictureLoadsReducedAndTheLatestPickWins)
     huge.fill(Qt::red);
     QSignalSpy loaded(m_model.get(), &QRCodeModel::logoLoadFinished);
     m_model->loadLogo(scriptedItem(qrTestPngBytes(huge)));
-    ASSERT_TRUE(loaded.wait(20000));
+    ASSERT_TRUE(RealWait::forSignal(loaded));
     ASSERT_TRUE(m_model->state().logoImage);
     EXPECT_EQ(m_model->state().logoImage->size(), QSize(1024, 512));
 
     // Bytes that are no picture leave the picture as it was.
     m_model->loadLogo(scriptedItem("not a picture"));
-    ASSERT_TRUE(loaded.wait(20000));
+    ASSERT_TRUE(RealWait::forSignal(loaded));
     EXPECT_EQ(m_model->state().logoImage->size(), QSize(1024, 512));
 
     // An older pick that ends after a newer one is dropped.
@@ -136,9 +137,9 @@ TEST_F(QRCodeModelTest, CentrePictureLoadsReducedAndTheLatestPickWins)
     green.fill(Qt::green);
     m_model->loadLogo(scriptedItem(qrTestPngBytes(blue), gate));
     m_model->loadLogo(scriptedItem(qrTestPngBytes(green)));
-    ASSERT_TRUE(loaded.wait(20000));
+    ASSERT_TRUE(RealWait::forSignal(loaded));
     gate->open();
-    ASSERT_TRUE(loaded.wait(20000));
+    ASSERT_TRUE(RealWait::forSignal(loaded));
     EXPECT_EQ(m_model->state().logoImage->size(), QSize(60, 60));
 
     m_model->setContent(QStringLiteral("example.com"));
@@ -189,7 +190,7 @@ TEST_F(QRCodeModelTest, ScannerStatusesAndTheLatestPicture)
     waitForDecode([&] { m_model->scanFile(newer); });
     QSignalSpy done(m_model.get(), &QRCodeModel::decodeFinished);
     gate->open();
-    ASSERT_TRUE(done.wait(20000));
+    ASSERT_TRUE(RealWait::forSignal(done));
     EXPECT_EQ(m_model->state().decodedContents, QStringList{QStringLiteral("newer")});
 }
 
@@ -241,7 +242,7 @@ TEST_F(QRCodeModelTest, ConfirmationStaysItsTimeUnlessRepeated)
     model.notifyAction(QStringLiteral("B"));
     QTest::qWait(800);
     EXPECT_EQ(model.state().actionMessage, QStringLiteral("B"));
-    QTRY_VERIFY_WITH_TIMEOUT(!model.state().actionMessage, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!model.state().actionMessage, RealWait::ceilingMs);
 
     // The same text twice goes with the first one's timer, before the second one's.
     model.notifyAction(QStringLiteral("C"));

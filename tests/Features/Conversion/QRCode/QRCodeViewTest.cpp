@@ -3,10 +3,11 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/HistoryContainer.h"
 #include "Features/Conversion/QRCode/QRCodeCameraScannerSheet.h"
+#include "Features/Conversion/QRCode/QRCodeTestPictures.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
-#include "Features/Conversion/QRCode/QRCodeTestPictures.h"
 #include "Support/FakePhotoPicker.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +99,7 @@ TEST_F(QRCodeViewTest, GeneratorFormSwitchesInputsAndShowsTheResult)
     m_picker->answers << PhotoPickerResult{{scriptedItem(qrTestPngBytes(logo))}, {}};
     QSignalSpy loaded(m_view->model(), &QRCodeModel::logoLoadFinished);
     find<QPushButton>(QStringLiteral("qr-logo-pick"))->click();
-    ASSERT_TRUE(loaded.wait(20000));
+    ASSERT_TRUE(RealWait::forSignal(loaded));
     EXPECT_TRUE(find<QWidget>(QStringLiteral("qr-logo-thumbnail"))->isVisible());
     EXPECT_TRUE(find<QWidget>(QStringLiteral("qr-logo-note"))->isVisible());
     EXPECT_EQ(find<QPushButton>(QStringLiteral("qr-logo-pick"))->accessibleName(), AppLocalization::string(QStringLiteral("更换图标")));
@@ -127,7 +128,7 @@ TEST_F(QRCodeViewTest, ScannerRowsOfferTheirActions)
     m_view->setFilePicker([path](QWidget*) { return path; });
     QSignalSpy decoded(m_view->model(), &QRCodeModel::decodeFinished);
     find<QPushButton>(QStringLiteral("qr-scan-file"))->click();
-    ASSERT_TRUE(decoded.wait(20000));
+    ASSERT_TRUE(RealWait::forSignal(decoded));
     EXPECT_EQ(find<QLabel>(QStringLiteral("qr-scan-message"))->text(),
               AppLocalization::format(QStringLiteral("qr.detected-count.format"), {2}));
 
@@ -153,7 +154,7 @@ TEST_F(QRCodeViewTest, ScannerRowsOfferTheirActions)
     file.close();
     m_view->setFilePicker([text](QWidget*) { return text; });
     find<QPushButton>(QStringLiteral("qr-scan-file"))->click();
-    ASSERT_TRUE(decoded.wait(20000));
+    ASSERT_TRUE(RealWait::forSignal(decoded));
     EXPECT_EQ(find<QLabel>(QStringLiteral("qr-scan-message"))->text(), AppLocalization::string(QStringLiteral("qr.decode-failed")));
     EXPECT_FALSE(m_view->findChild<QWidget*>(QStringLiteral("qr-decoded-row-0")));
     EXPECT_TRUE(find<QLabel>(QStringLiteral("qr-action-message"))->isVisible()); // the confirmation outlives a decode
@@ -169,7 +170,7 @@ TEST_F(QRCodeViewTest, CameraSheetShowsItsNoticeAndCloses)
     auto* close = sheet->findChild<QPushButton*>(QStringLiteral("qr-camera-close"));
     EXPECT_FALSE(close->accessibleName().isEmpty());
     close->click();
-    QTRY_VERIFY(!m_view->findChild<QRCodeCameraScannerSheet*>());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_view->findChild<QRCodeCameraScannerSheet*>(), RealWait::ceilingMs);
     EXPECT_FALSE(m_view->model()->state().showingCameraScanner);
     EXPECT_TRUE(m_view->model()->state().decodedContents.isEmpty());
 }

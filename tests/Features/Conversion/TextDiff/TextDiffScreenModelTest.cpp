@@ -2,6 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/SettingsStore.h"
+#include "Support/RealWait.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ using Side = TextDiffScreenModel::Side;
 
 bool waitForComparison(const TextDiffScreenModel& model)
 {
-    return QTest::qWaitFor([&] { return !model.state().isComparing; }, 20000);
+    return RealWait::until([&] { return !model.state().isComparing; });
 }
 
 // Drops `path` on a side and waits until the read has ended.
@@ -28,7 +29,7 @@ void dropAndWait(TextDiffScreenModel& model, Side side, const QString& path)
 {
     QSignalSpy finished(&model, &TextDiffScreenModel::dropFinished);
     model.dropFile(side, path);
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(RealWait::forSignal(finished));
 }
 
 QString writeDiffFixture(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
@@ -71,7 +72,7 @@ TEST(TextDiffScreenModelTest, ComparesOnAWorkerAndCopiesTheReport)
     model.copyReport();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
     EXPECT_TRUE(model.state().copiedReport);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.state().copiedReport; }, 5000));
+    EXPECT_TRUE(RealWait::until([&] { return !model.state().copiedReport; }));
 }
 
 TEST(TextDiffScreenModelTest, ANewerComparisonWinsAndCancelKeepsTheOldResult)

@@ -4,6 +4,7 @@
 #include "Features/Conversion/TextDiff/TextDiffLineListModel.h"
 #include "Features/ToolDestinationRouter.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ TEST(TextDiffViewTest, ComparesTypedTextsAndShowsBothModes)
     EXPECT_FALSE(compare->isActionDisabled());
     EXPECT_TRUE(view->findChild<QPushButton*>(QStringLiteral("text-diff-original-clear"))->isVisible());
     compare->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->state().diffSummary != nullptr; }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return view->model()->state().diffSummary != nullptr; }));
     EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("text-diff-added-count"))->text(),
               AppLocalization::format(QStringLiteral("text-diff.added-lines-format"), {2}));
     EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("text-diff-unchanged-count"))->text(),
@@ -97,7 +98,7 @@ TEST(TextDiffViewTest, DropsReplaceAPanelsText)
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(file.fileName()), QUrl::fromLocalFile(dir.filePath(QStringLiteral("second.txt")))});
     dropOn(original->viewport(), &files);
-    ASSERT_TRUE(dropped.wait(10000));
+    ASSERT_TRUE(RealWait::forSignal(dropped));
     EXPECT_EQ(original->toPlainText(), QStringLiteral("从文件来的\n文本"));
 
     auto* modified = view.findChild<QPlainTextEdit*>(QStringLiteral("text-diff-modified-editor"));
@@ -125,7 +126,7 @@ TEST(TextDiffViewTest, TextsTooLongForAnEditorShowAnExcerptAndAreComparedWhole)
     EXPECT_TRUE(original->toPlainText().startsWith(QString(TextDiffScreenModel::kExcerptLineCharacters, u'x') + u'…'));
     EXPECT_EQ(view.model()->state().originalText, longLine) << "the model keeps the whole text";
     view.findChild<PrimaryToolActionButton*>(QStringLiteral("text-diff-compare-button"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.model()->state().diffSummary != nullptr; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return view.model()->state().diffSummary != nullptr; }));
     EXPECT_EQ(view.model()->state().diffSummary->deletedCount, 1);
     EXPECT_EQ(view.model()->state().diffSummary->lines.first().text.size(), 1024 * 1024);
     // Two hundred thousand short lines likewise.

@@ -2,6 +2,7 @@
 
 #include "Core/Services/HistoryContainer.h"
 #include "Features/Conversion/TextEncoding/IconvTestText.h"
+#include "Support/RealWait.h"
 
 #include <gtest/gtest.h>
 
@@ -36,13 +37,13 @@ protected:
     {
         QSignalSpy read(&model, &TextEncodingConverterModel::fileRead);
         model.selectFile(path);
-        ASSERT_TRUE(read.wait(10000));
+        ASSERT_TRUE(RealWait::forSignal(read));
     }
     static void convert(TextEncodingConverterModel& model)
     {
         QSignalSpy finished(&model, &TextEncodingConverterModel::conversionFinished);
         model.convert();
-        ASSERT_TRUE(finished.wait(10000));
+        ASSERT_TRUE(RealWait::forSignal(finished));
     }
     QStringList outputs() const { return QDir(m_dir.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden); }
 
@@ -110,7 +111,7 @@ TEST_F(TextEncodingConverterModelTest, ANewerPickWinsAndCardsReloadThePreview)
     QSignalSpy read(&model, &TextEncodingConverterModel::fileRead);
     model.selectFile(gb);
     model.selectFile(utf8);
-    ASSERT_TRUE(read.wait(10000));
+    ASSERT_TRUE(RealWait::forSignal(read));
     QTest::qWait(50);
     EXPECT_EQ(read.size(), 1) << "the older pick never lands";
     EXPECT_EQ(model.state().filePath, utf8);
@@ -133,7 +134,7 @@ TEST_F(TextEncodingConverterModelTest, ConvertsRecordsOnceAndRetries)
     QSignalSpy finished(&model, &TextEncodingConverterModel::conversionFinished);
     model.convert();
     model.convert(); // a second press while converting is ignored
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(RealWait::forSignal(finished));
     QTest::qWait(50);
     EXPECT_EQ(finished.size(), 1);
     ASSERT_TRUE(model.state().resultPath);

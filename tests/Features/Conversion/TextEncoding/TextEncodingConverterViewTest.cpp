@@ -9,6 +9,7 @@
 #include "Features/ToolDestinationRouter.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <gtest/gtest.h>
@@ -59,14 +60,14 @@ protected:
         view->show();
         QSignalSpy read(view->model(), &TextEncodingConverterModel::fileRead);
         view->findChild<PrimaryToolActionButton*>(QStringLiteral("text-encoding-pick-button"))->click();
-        EXPECT_TRUE(read.wait(10000));
+        EXPECT_TRUE(RealWait::forSignal(read));
         return view;
     }
     static void convert(TextEncodingConverterView* view)
     {
         QSignalSpy finished(view->model(), &TextEncodingConverterModel::conversionFinished);
         view->findChild<PrimaryToolActionButton*>(QStringLiteral("text-encoding-convert-button"))->click();
-        ASSERT_TRUE(finished.wait(10000));
+        ASSERT_TRUE(RealWait::forSignal(finished));
     }
 
     QTemporaryDir m_dir;
@@ -190,6 +191,6 @@ TEST_F(TextEncodingConverterViewTest, AFailedConversionShowsTheErrorAlert)
     EXPECT_FALSE(view->resultCard());
     EXPECT_EQ(alert->informativeText(), ProcessingError::unableToWrite().errorDescription());
     alert->acknowledgeButton()->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->model()->state().error; }, 2000));
+    EXPECT_TRUE(RealWait::until([&] { return !view->model()->state().error; }));
     EXPECT_TRUE(QDir(m_output).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }

@@ -6,6 +6,7 @@
 #include "Core/Services/ReviewRequestService.h"
 #include "Core/Services/SettingsStore.h"
 #include "Support/DocumentPhotoGenerator.h"
+#include "Support/RealWait.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -52,7 +53,7 @@ protected:
     {
         m_model->startRun();
         ASSERT_TRUE(m_model->state().isRunning);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isRunning; }, 240000));
+        ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isRunning; }));
     }
     QList<ProcessedItemPtr> records() const { return m_history->mainContext().fetchAll(); }
 
@@ -209,7 +210,7 @@ TEST_F(DocumentScanCorrectionModelTest, CancelDropsDuringRunAndResponsiveGui)
     m_model->setLaneCount(1);
     m_model->startRun();
     const auto& s = m_model->state();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.queue[0].progress > 0 && s.queue[0].progress < 1; }, 60000));
+    ASSERT_TRUE(RealWait::until([&] { return s.queue[0].progress > 0 && s.queue[0].progress < 1; }));
     const QString late = blank(QStringLiteral("late.tif"));
     m_model->enqueue({late});
     ASSERT_EQ(s.queue.size(), 5);
@@ -217,7 +218,7 @@ TEST_F(DocumentScanCorrectionModelTest, CancelDropsDuringRunAndResponsiveGui)
     m_model->cancelRun();
     EXPECT_EQ(s.queue[0].status, scanCorrectionText("mac-batch.status.cancelling"));
     EXPECT_TRUE(s.isRunning);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.isRunning; }, 240000));
+    ASSERT_TRUE(RealWait::until([&] { return !s.isRunning; }));
     const QString cancelled = BatchLaneRunner::cancelledText();
     for (int i = 1; i < 4; ++i)
         EXPECT_EQ(s.queue[i].status, cancelled) << i;

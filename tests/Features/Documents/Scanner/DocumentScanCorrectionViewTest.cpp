@@ -6,6 +6,7 @@
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Support/BatchScreenFixture.h"
 #include "Support/DocumentPhotoGenerator.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QDropEvent>
@@ -77,7 +78,7 @@ TEST_F(DocumentScanCorrectionViewTest, QueueRunSummaryAndRevealThroughTheScreen)
     EXPECT_TRUE(shown("scan-correct-running"));
     EXPECT_FALSE(child<QSpinBox>("scan-correct-lanes")->isEnabled());
     EXPECT_FALSE(child<QPushButton>("scan-correct-output")->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_view->model()->state().isRunning; }, 120000));
+    ASSERT_TRUE(RealWait::until([&] { return !m_view->model()->state().isRunning; }));
     EXPECT_TRUE(shown("scan-correct-summary"));
     EXPECT_EQ(child<QProgressBar>("scan-correct-row-progress-0")->value(), 1000);
     EXPECT_EQ(child<QLabel>("scan-correct-row-result-1")->text(), QStringLiteral("Empty table_corrected.png"));

@@ -1,7 +1,8 @@
-#include "Features/Documents/Scanner/DocumentCameraSession.h"
 #include "Features/Documents/Scanner/FrameAnalyzer.h"
+#include "Features/Documents/Scanner/DocumentCameraSession.h"
 #include "Support/DocumentPhotoGenerator.h"
 #include "Support/FakeCameraSession.h"
+#include "Support/RealWait.h"
 
 #include <QCoreApplication>
 #include <QSemaphore>
@@ -118,7 +119,7 @@ TEST(FrameAnalyzerTest, FramesArrivingMidAnalysisAreDroppedAndResultsQueued)
     EXPECT_FALSE(analyzer.submit(frame, us(0.4))) << "dropped while the first is analysed";
     release.release();
     analyzer.waitForIdle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == 1; }));
+    ASSERT_TRUE(RealWait::until([&] { return results.size() == 1; }));
     EXPECT_NEAR(results[0].second, 1920.0 / 1080, 1e-9);
 
     // A result for a receiver that is gone is not delivered.
@@ -175,7 +176,7 @@ TEST(FrameAnalyzerTest, TheCameraSessionPublishesTheLiveOutline)
     DocumentCameraSession session(std::move(owned));
     bool setUp = false;
     session.checkPermissionAndSetup([&] { setUp = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return setUp; }));
+    ASSERT_TRUE(RealWait::until([&] { return setUp; }));
     EXPECT_TRUE(session.state().isAuthorized);
     session.start();
     EXPECT_TRUE(session.state().isRunning);
@@ -184,7 +185,7 @@ TEST(FrameAnalyzerTest, TheCameraSessionPublishesTheLiveOutline)
     const DocumentPhotoGenerator::Photo sheet = DocumentPhotoGenerator::centredSheet(QSize(1280, 720));
     const QImage& frame = sheet.image;
     double at = 0.2;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(RealWait::until([&] {
         camera->showFrame(frame, at += 0.15);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
         return session.state().detectedLiveQuad.has_value();
@@ -219,7 +220,7 @@ TEST(FrameAnalyzerTest, ACaptureAnswersOnce)
     camera->hasTorch = true;
     DocumentCameraSession session(std::move(owned));
     session.checkPermissionAndSetup({});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session.state().hasTorch; }));
+    ASSERT_TRUE(RealWait::until([&] { return session.state().hasTorch; }));
     session.toggleTorch();
     EXPECT_TRUE(session.state().isTorchOn);
 
@@ -234,7 +235,7 @@ TEST(FrameAnalyzerTest, ACaptureAnswersOnce)
     QImage photo(40, 30, QImage::Format_RGB32);
     photo.fill(Qt::white);
     camera->finishCapture(photo);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !first.isEmpty(); }));
+    ASSERT_TRUE(RealWait::until([&] { return !first.isEmpty(); }));
     EXPECT_EQ(first.size(), 1);
     EXPECT_TRUE(first[0]);
     EXPECT_FALSE(session.state().isCapturing);
@@ -242,7 +243,7 @@ TEST(FrameAnalyzerTest, ACaptureAnswersOnce)
     // A failed capture answers none.
     session.capturePhoto(&receiver, [&](const std::optional<QImage>& photo) { first << photo; });
     camera->finishCapture(std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first.size() == 2; }));
+    ASSERT_TRUE(RealWait::until([&] { return first.size() == 2; }));
     EXPECT_FALSE(first[1]);
 }
 

@@ -10,6 +10,7 @@
 #include "Support/EncodedImage.h"
 #include "Support/FakeCameraSession.h"
 #include "Support/FakePhotoPicker.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QAbstractButton>
@@ -63,7 +64,7 @@ protected:
         });
         m_view->setEditorDetector([](const QImage&) { return QtConcurrent::run([] { return std::optional<DocumentQuad>(); }); });
         m_view->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window, RealWait::ceilingMs));
         return m_view;
     }
     // Takes a photo; the editor opens on it.
@@ -72,13 +73,13 @@ protected:
         m_view->captureAndProceed();
         EXPECT_TRUE(m_camera->isCapturePending());
         m_camera->finishCapture(picture);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return m_view->editor() != nullptr; }));
+        EXPECT_TRUE(RealWait::until([this] { return m_view->editor() != nullptr; }));
         return m_view->editor();
     }
     void confirm()
     {
         m_view->editor()->model()->applyCropAndFinish();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return m_view->phase() == Phase::viewfinder; }));
+        ASSERT_TRUE(RealWait::until([this] { return m_view->phase() == Phase::viewfinder; }));
     }
     template <typename T = QWidget>
     T* find(const char* name) const
@@ -112,7 +113,7 @@ TEST_F(LiveCameraScannerViewTest, SpinnerUntilTheCameraAnswersThenNoticeOrViewfi
     // The library import works without a camera.
     m_picker->answers << PhotoPickerResult{{scriptedItem(pngBytes(photo(Qt::white)))}, {}};
     QTest::mouseClick(find<QAbstractButton>("live-camera-unavailable-import"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_view->editor() != nullptr; }));
+    ASSERT_TRUE(RealWait::until([this] { return m_view->editor() != nullptr; }));
     EXPECT_EQ(m_view->editor()->model()->rawImage().size(), QSize(800, 600));
     EXPECT_TRUE(m_view->editor()->model()->shouldAutoDetectOnAppear()) << "the editor looks for the outline itself";
 }
@@ -120,7 +121,7 @@ TEST_F(LiveCameraScannerViewTest, SpinnerUntilTheCameraAnswersThenNoticeOrViewfi
 TEST_F(LiveCameraScannerViewTest, TheLiveOutlineIsDrawnOverTheFrame)
 {
     open();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_view->phase() == Phase::viewfinder; }));
+    ASSERT_TRUE(RealWait::until([this] { return m_view->phase() == Phase::viewfinder; }));
     EXPECT_TRUE(m_view->session()->state().isRunning);
     EXPECT_FALSE(find("live-camera-torch")->isVisible()) << "no torch, no torch button";
     EXPECT_TRUE(find("live-camera-done-placeholder")->isVisible());
@@ -129,7 +130,7 @@ TEST_F(LiveCameraScannerViewTest, TheLiveOutlineIsDrawnOverTheFrame)
 
     const QImage frame = DocumentPhotoGenerator::centredSheet(QSize(1280, 720)).image;
     double at = 0.2;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(RealWait::until([&] {
         m_camera->showFrame(frame, at += 0.15);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
         return m_view->session()->state().detectedLiveQuad.has_value();
@@ -155,13 +156,13 @@ TEST_F(LiveCameraScannerViewTest, TheLiveOutlineIsDrawnOverTheFrame)
 TEST_F(LiveCameraScannerViewTest, ACaptureOpensTheEditorWithTheBestOutlineAtHand)
 {
     open();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_view->phase() == Phase::viewfinder; }));
+    ASSERT_TRUE(RealWait::until([this] { return m_view->phase() == Phase::viewfinder; }));
     // Neither a detection nor a live outline: the outline inset by 0.06.
     EXPECT_EQ(shoot()->model()->quad(), DocumentQuad::defaultInset(0.06));
     EXPECT_FALSE(m_view->session()->state().isRunning) << "the camera stops under the editor";
     EXPECT_FALSE(m_view->editor()->model()->shouldAutoDetectOnAppear());
     m_view->editor()->model()->retake();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_view->phase() == Phase::viewfinder; }));
+    ASSERT_TRUE(RealWait::until([this] { return m_view->phase() == Phase::viewfinder; }));
     EXPECT_TRUE(m_view->session()->state().isRunning);
 
     // The still photo's own outline wins.
@@ -169,13 +170,13 @@ TEST_F(LiveCameraScannerViewTest, ACaptureOpensTheEditorWithTheBestOutlineAtHand
     m_captureFinds = detected;
     EXPECT_EQ(shoot()->model()->quad(), detected);
     m_view->editor()->model()->cancel();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_view->phase() == Phase::viewfinder; }));
+    ASSERT_TRUE(RealWait::until([this] { return m_view->phase() == Phase::viewfinder; }));
 
     // No detection in the still: the live outline of the shutter press.
     m_captureFinds.reset();
     const QImage frame = DocumentPhotoGenerator::centredSheet(QSize(1280, 720)).image;
     double at = 10;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(RealWait::until([&] {
         m_camera->showFrame(frame, at += 0.15);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
         return m_view->session()->state().detectedLiveQuad.has_value();
@@ -186,7 +187,7 @@ TEST_F(LiveCameraScannerViewTest, ACaptureOpensTheEditorWithTheBestOutlineAtHand
 
     // A failed capture changes nothing; the camera keeps running.
     m_view->editor()->model()->cancel();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_view->phase() == Phase::viewfinder; }));
+    ASSERT_TRUE(RealWait::until([this] { return m_view->phase() == Phase::viewfinder; }));
     m_view->captureAndProceed();
     EXPECT_FALSE(find<QAbstractButton>("live-camera-shutter")->isEnabled()) << "no second press while capturing";
     m_camera->finishCapture(std::nullopt);
@@ -210,7 +211,7 @@ TEST_F(LiveCameraScannerViewTest, DoneCallsOnlyTheCallbackThatWasSet)
             callbacks.onComplete = [&](const QList<QImage>& list) { imageCalls << list; };
         delete m_view;
         open(callbacks);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return m_view->phase() == Phase::viewfinder; }));
+        ASSERT_TRUE(RealWait::until([this] { return m_view->phase() == Phase::viewfinder; }));
         for (const QColor& color : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)}) {
             shoot(photo(color));
             confirm();
@@ -238,7 +239,7 @@ TEST_F(LiveCameraScannerViewTest, DoneCallsOnlyTheCallbackThatWasSet)
 TEST_F(LiveCameraScannerViewTest, UnpluggedMidSessionShowsTheNotice)
 {
     open();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_view->phase() == Phase::viewfinder; }));
+    ASSERT_TRUE(RealWait::until([this] { return m_view->phase() == Phase::viewfinder; }));
     m_camera->unplug();
     EXPECT_EQ(m_view->phase(), Phase::unavailable);
     EXPECT_TRUE(find("live-camera-unavailable")->isVisible());
@@ -281,7 +282,7 @@ TEST(LiveCameraSystemTest, WithoutACameraTheRealSessionShowsTheNotice)
     window.show();
     LiveCameraScannerView view({}, nullptr, std::make_shared<FakePhotoPicker>(), &window);
     view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.hasRequestedPermission(); }, 15000));
+    ASSERT_TRUE(RealWait::until([&] { return view.hasRequestedPermission(); }));
     EXPECT_EQ(view.phase(), Phase::unavailable);
 }
 

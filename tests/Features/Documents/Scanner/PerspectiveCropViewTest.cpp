@@ -2,6 +2,7 @@
 
 #include "Features/Documents/Scanner/CornerEditorCanvas.h"
 #include "Support/DocumentPhotoGenerator.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QPushButton>
@@ -31,7 +32,7 @@ protected:
         if (withRetake)
             model->onRetake = [this] { m_calls << QStringLiteral("retake"); };
         auto* view = PerspectiveCropView::present(&m_window, model);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window, RealWait::ceilingMs));
         QCoreApplication::processEvents();
         return view;
     }

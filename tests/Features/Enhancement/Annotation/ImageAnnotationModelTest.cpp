@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "Support/EncodedImage.h"
+#include "Support/RealWait.h"
 
 #include <cmath>
 
@@ -40,7 +41,7 @@ protected:
     void TearDown() override
     {
         m_model.reset();
-        QThreadPool::globalInstance()->waitForDone(30000);
+        QThreadPool::globalInstance()->waitForDone(RealWait::ceilingMs);
         ReviewRequestService::setActiveWindowCheck({});
     }
     std::unique_ptr<ImageAnnotationModel> makeModel(const QString& inputPath = {})
@@ -62,13 +63,13 @@ protected:
     void loadAndWait(const QByteArray& bytes)
     {
         m_model->load(scriptedItem(bytes));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isLoading; }, 20000));
+        ASSERT_TRUE(RealWait::until([&] { return !s().isLoading; }));
     }
     void loadPicture(int width = 400, int height = 300) { loadAndWait(pngBytes(noisyImage(width, height))); }
     void exportAndWait()
     {
         m_model->exportImage();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isExporting; }, 30000));
+        ASSERT_TRUE(RealWait::until([&] { return !s().isExporting; }));
     }
     // Adds one layer of `tool` at `point`.
     void add(AnnotationTool tool, QPointF point = {0.5, 0.5})
@@ -415,7 +416,7 @@ TEST_F(ImageAnnotationModelTest, LoadsAPrivateCopyAndStartsAfresh)
     const QString folder = m_model->workingFolderPath();
     EXPECT_TRUE(QFileInfo(folder).isDir());
     m_model.reset();
-    QThreadPool::globalInstance()->waitForDone(30000);
+    QThreadPool::globalInstance()->waitForDone(RealWait::ceilingMs);
     EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
@@ -458,18 +459,19 @@ TEST_F(ImageAnnotationModelTest, TheNewestOfTwoQuickPicksWins)
         if (firstArrivesFirst) {
             gateA->open();
             // A finishes while B still waits at its gate; its late arrival changes nothing.
-            ASSERT_TRUE(QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() <= 1; }, 20000));
+            ASSERT_TRUE(
+                RealWait::until([] { return QThreadPool::globalInstance()->activeThreadCount() <= 1; }));
             QCoreApplication::processEvents();
             EXPECT_TRUE(s().isLoading);
             EXPECT_FALSE(m_model->hasPreview() && s().preview.size() == QSize(120, 90));
             gateB->open();
         } else {
             gateB->open();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isLoading; }, 20000));
+            ASSERT_TRUE(RealWait::until([&] { return !s().isLoading; }));
             gateA->open();
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isLoading; }, 20000));
-        QThreadPool::globalInstance()->waitForDone(20000);
+        ASSERT_TRUE(RealWait::until([&] { return !s().isLoading; }));
+        QThreadPool::globalInstance()->waitForDone(RealWait::ceilingMs);
         QCoreApplication::processEvents();
         EXPECT_EQ(s().preview.size(), QSize(90, 120));
         EXPECT_FALSE(s().error);
@@ -491,7 +493,7 @@ TEST_F(ImageAnnotationModelTest, ExportsOnceWhatWasThereWhenItStarted)
     m_model->chooseTool(AnnotationTool::Rectangle);
     m_model->addLayer({0.5, 0.5});
     m_model->load(scriptedItem(pngBytes(noisyImage(50, 50)))); // refused while exporting
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isExporting; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !s().isExporting; }));
     ASSERT_EQ(outputs().size(), 1);
     EXPECT_EQ(s().preview.size(), QSize(400, 300));
     EXPECT_FALSE(s().resultPath.isEmpty()); // shown when it ends, whatever changed meanwhile
@@ -541,7 +543,7 @@ TEST_F(ImageAnnotationModelTest, AFileHandedInIsShownOnceReadAndNeverRemoved)
     ASSERT_TRUE(noisyImage(200, 900).save(good));
     m_model = makeModel(good);
     EXPECT_EQ(m_model->pickerTitle(), u"Change Photo");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isLoading; }, 20000));
+    ASSERT_TRUE(RealWait::until([&] { return !s().isLoading; }));
     EXPECT_EQ(s().preview.size(), QSize(200, 900));
     EXPECT_TRUE(layers().isEmpty());
     loadPicture();
@@ -551,7 +553,7 @@ TEST_F(ImageAnnotationModelTest, AFileHandedInIsShownOnceReadAndNeverRemoved)
     const QString bad = m_dir.filePath(QStringLiteral("broken.png"));
     ASSERT_TRUE(writeText(bad, "nope"));
     m_model = makeModel(bad);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isLoading; }, 20000));
+    ASSERT_TRUE(RealWait::until([&] { return !s().isLoading; }));
     EXPECT_FALSE(m_model->hasPreview());
     EXPECT_FALSE(s().error);
     EXPECT_EQ(m_model->pickerTitle(), u"Change Photo");

@@ -11,6 +11,7 @@
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Support/FakePhotoPicker.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 #include "Support/TestEnvironment.h"
 
@@ -60,7 +61,7 @@ protected:
     void TearDown() override
     {
         m_view.reset();
-        QThreadPool::globalInstance()->waitForDone(30000);
+        QThreadPool::globalInstance()->waitForDone(RealWait::ceilingMs);
     }
     void open(const QString& input)
     {
@@ -73,7 +74,7 @@ protected:
             new ImageAnnotationModel(std::make_shared<FakePhotoPicker>(), environment, input));
         m_view->resize(900, 1500);
         m_view->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isLoading; }, 20000));
+        ASSERT_TRUE(RealWait::until([&] { return !model()->state().isLoading; }));
         QCoreApplication::processEvents();
     }
     ImageAnnotationModel* model() const { return m_view->model(); }
@@ -240,7 +241,7 @@ TEST_F(ImageAnnotationViewTest, FullScreenEditorSharesTheLayersAndKeepsItsEdits)
     EXPECT_EQ(canvas()->canvasModel()->layers().size(), 2);
     saveScreenshot(editor, QStringLiteral("image-annotation-full-screen"));
     editor->findChild<QPushButton*>(QStringLiteral("annotation-fullscreen-done"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->fullScreenEditor() == nullptr; }, 5000));
+    ASSERT_TRUE(RealWait::until([&] { return m_view->fullScreenEditor() == nullptr; }));
     EXPECT_FALSE(model()->state().isFullScreen);
     EXPECT_EQ(model()->state().history.layers.size(), 2);
 }
@@ -253,7 +254,7 @@ TEST_F(ImageAnnotationViewTest, ExportShowsTheResultCard)
     model()->chooseTool(AnnotationTool::Number);
     model()->addLayer({0.2, 0.2});
     find<PrimaryToolActionButton>(QStringLiteral("annotation-export"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->state().isExporting; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !model()->state().isExporting; }));
     QCoreApplication::processEvents();
     auto* card = m_view->findChild<ProcessingResultCard*>();
     ASSERT_NE(card, nullptr);

@@ -4,6 +4,7 @@
 #include "../Composition/CompositionTestFixture.h"
 #include "Core/Localization/AppLocalization.h"
 #include "Support/FakeSubjectMaskModel.h"
+#include "Support/RealWait.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -36,7 +37,7 @@ protected:
     template <typename Model>
     void settle(Model& model)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isLoading && !model.state().isProcessing; }, 30000));
+        ASSERT_TRUE(RealWait::until([&] { return !model.state().isLoading && !model.state().isProcessing; }));
     }
     QString title(const char* key) const { return AppLocalization::string(QString::fromUtf8(key)); }
 };
@@ -97,7 +98,7 @@ TEST_F(BackgroundModelsTest, RemovalOfAnEarlierPhotoIsRecordedButNotShownAgainst
     // A newer pick lands while the run goes.
     const QString first = *model.state().inputPath;
     model.load(scriptedItem(pictureBytes(200, 300, Qt::darkBlue)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().inputPath != first; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return model.state().inputPath != first; }));
     gate->open();
     settle(model);
     EXPECT_FALSE(model.state().resultPath);
@@ -110,7 +111,7 @@ TEST_F(BackgroundModelsTest, TwoQuickPicksLeaveTheNewerOne)
     auto gate = std::make_shared<PhotoPickerGate>();
     model.loadInput(scriptedItem(pictureBytes(300, 200), gate)); // slow
     model.loadInput(scriptedItem(pictureBytes(90, 60, Qt::darkRed)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().inputPath.has_value(); }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return model.state().inputPath.has_value(); }));
     const QString newer = *model.state().inputPath;
     gate->open();
     // The overtaken copy arrives late, is not shown and is removed.
@@ -135,7 +136,7 @@ TEST_F(BackgroundModelsTest, ReplacementStylesExportsAndTitles)
     ASSERT_TRUE(model.state().cutoutPath);
     EXPECT_TRUE(records().isEmpty()) << "the cut-out run records nothing";
     EXPECT_EQ(model.state().style, BackgroundStyle::White);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().cutoutPreview.isNull(); }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !model.state().cutoutPreview.isNull(); }));
 
     // The photo style waits for a background photo.
     model.setStyle(BackgroundStyle::Photo);
@@ -203,7 +204,7 @@ TEST_F(BackgroundModelsTest, HandedOverCutoutStartsReadyAndReselectLeadsToEmpty)
     ASSERT_TRUE(centreFixture().scaled(200, 100).save(cutout));
     BackgroundReplacementModel model(m_picker, environmentWith(), cutout);
     EXPECT_EQ(model.state().cutoutPath, cutout);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().cutoutPreview.isNull(); }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !model.state().cutoutPreview.isNull(); }));
     model.exportResult();
     settle(model);
     EXPECT_EQ(QImage(*model.state().resultPath).size(), QSize(200, 100));
@@ -233,7 +234,7 @@ TEST_F(BackgroundModelsTest, CutoutOfAnEarlierSubjectIsDroppedWhenANewOneArrives
     model.removeBackground();
     const QString first = *model.state().inputPath;
     model.loadInput(scriptedItem(pictureBytes(120, 90, Qt::darkRed)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().inputPath != first; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return model.state().inputPath != first; }));
     gate->open();
     settle(model);
     EXPECT_FALSE(model.state().cutoutPath);

@@ -8,6 +8,7 @@
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Support/EncodedImage.h"
 #include "Support/FakeSubjectMaskModel.h"
+#include "Support/RealWait.h"
 #include "Support/RecordingColumn.h"
 #include "Support/Screenshot.h"
 #include "Support/SubjectScenes.h"
@@ -26,11 +27,7 @@ protected:
         e.maskModel = std::make_shared<FakeSubjectMaskModel>(fixture);
         return e;
     }
-    template <typename Predicate>
-    void waitFor(Predicate done)
-    {
-        ASSERT_TRUE(QTest::qWaitFor(done, 30000));
-    }
+    template <typename Predicate> void waitFor(Predicate done) { ASSERT_TRUE(RealWait::until(done)); }
     void show(QWidget* view)
     {
         view->resize(760, 1500);

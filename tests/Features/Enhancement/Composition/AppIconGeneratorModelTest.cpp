@@ -5,6 +5,7 @@
 #include "Core/Services/DirectorySize.h"
 #include "Core/Services/ImageTestFiles.h"
 #include "Core/Services/ProcessingHistoryStore.h"
+#include "Support/RealWait.h"
 
 #include <QStandardPaths>
 
@@ -37,12 +38,12 @@ protected:
     void loadAndWait(const QString& path)
     {
         m_model->loadImage(path);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->isLoading(); }, 10000));
+        ASSERT_TRUE(RealWait::until([&] { return !m_model->isLoading(); }));
     }
     void generateAndWait()
     {
         m_model->generateIcons();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isProcessing; }, 60000));
+        ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isProcessing; }));
     }
     std::unique_ptr<AppIconGeneratorModel> m_model;
 };
@@ -75,7 +76,7 @@ TEST_F(AppIconGeneratorModelTest, APackageIsRecordedWithItsSizeAndAFailureKeepsT
     loadAndWait(picture(QStringLiteral("icon.png"), 64, 64));
     m_model->generateIcons();
     m_model->generateIcons(); // ignored while one is written
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isProcessing; }, 60000));
+    ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isProcessing; }));
     ASSERT_TRUE(m_model->state().generatedPath);
     const QString package = *m_model->state().generatedPath;
     EXPECT_EQ(QFileInfo(package).path(), packages());

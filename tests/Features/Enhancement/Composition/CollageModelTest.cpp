@@ -1,6 +1,7 @@
 #include "Features/Enhancement/Composition/CollageModel.h"
 
 #include "CompositionTestFixture.h"
+#include "Support/RealWait.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -17,9 +18,10 @@ protected:
     }
     void settle()
     {
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !m_model->state().isLoading && !m_model->state().isProcessing && !m_model->isPreviewPending(); },
-            30000));
+        ASSERT_TRUE(RealWait::until([&] {
+            return !m_model->state().isLoading && !m_model->state().isProcessing &&
+                   !m_model->isPreviewPending();
+        }));
     }
     std::unique_ptr<CollageModel> m_model;
 };

@@ -11,6 +11,7 @@
 #include "Features/Home/ToolPageView.h"
 #include "Shared/Components/DetailNavigation.h"
 #include "Shared/Components/ProcessingResultCard.h"
+#include "Support/RealWait.h"
 #include "Support/RecordingColumn.h"
 #include "Support/Screenshot.h"
 
@@ -28,11 +29,7 @@ namespace {
 
 class CompositionViewsTest : public CompositionTestFixture {
 protected:
-    template <typename Predicate>
-    void waitFor(Predicate done)
-    {
-        ASSERT_TRUE(QTest::qWaitFor(done, 30000));
-    }
+    template <typename Predicate> void waitFor(Predicate done) { ASSERT_TRUE(RealWait::until(done)); }
     void show(QWidget* view, int height = 1400)
     {
         view->resize(760, height);

@@ -2,6 +2,7 @@
 
 #include "CompositionTestFixture.h"
 #include "Core/Localization/AppLocalization.h"
+#include "Support/RealWait.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -18,7 +19,8 @@ protected:
     }
     void settle()
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isLoading && !m_model->state().isProcessing; }, 30000));
+        ASSERT_TRUE(
+            RealWait::until([&] { return !m_model->state().isLoading && !m_model->state().isProcessing; }));
     }
     std::unique_ptr<GridSliceModel> m_model;
 };

@@ -2,6 +2,7 @@
 
 #include "CompositionTestFixture.h"
 #include "Core/Localization/AppLocalization.h"
+#include "Support/RealWait.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -22,12 +23,12 @@ protected:
     void loadAndWait(const QList<PhotoPickerItemPtr>& items)
     {
         m_model->load(items);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isLoading; }, 10000));
+        ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isLoading; }));
     }
     void stitchAndWait()
     {
         m_model->stitch();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isProcessing; }, 30000));
+        ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isProcessing; }));
     }
     QList<PhotoPickerItemPtr> photos(int count)
     {
@@ -117,7 +118,7 @@ TEST_F(LongImageModelTest, ARunRecordsItsImageOnceAndIgnoresASecondPress)
     m_model->setAllSeams(SeamChoice::Preserve);
     m_model->stitch();
     m_model->stitch(); // the result card's retry while running
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->state().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !m_model->state().isProcessing; }));
     ASSERT_EQ(outputs().size(), 1);
     ASSERT_TRUE(m_model->state().resultPath);
     EXPECT_EQ(QImageReader(*m_model->state().resultPath).size(), QSize(200, 610));

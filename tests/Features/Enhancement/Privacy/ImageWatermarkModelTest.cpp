@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "Support/EncodedImage.h"
+#include "Support/RealWait.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ protected:
     void TearDown() override
     {
         m_model.reset();
-        QThreadPool::globalInstance()->waitForDone(30000);
+        QThreadPool::globalInstance()->waitForDone(RealWait::ceilingMs);
         ReviewRequestService::setActiveWindowCheck({});
     }
 
@@ -54,12 +55,12 @@ protected:
     void loadAndWait(const QList<PhotoPickerItemPtr>& items)
     {
         m_model->load(items);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isLoading; }, 20000));
+        ASSERT_TRUE(RealWait::until([&] { return !s().isLoading; }));
     }
     void exportAndWait()
     {
         m_model->exportAll();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isProcessing; }, 30000));
+        ASSERT_TRUE(RealWait::until([&] { return !s().isProcessing; }));
     }
     PhotoPickerItemPtr photo(int width = 160, int height = 100) const
     {
@@ -113,7 +114,7 @@ TEST_F(ImageWatermarkModelTest, UndeliverablePhotosAreSkippedAndTheNewestPickWin
     EXPECT_EQ(m_model->pickerTitle(), QStringLiteral("Choose Again (2 selected)"));
     EXPECT_EQ(m_model->exportTitle(), QStringLiteral("Watermark 2 Photos"));
     EXPECT_EQ(s().previewFullSize, QSize(160, 100));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s().preview.isNull(); }, 20000));
+    ASSERT_TRUE(RealWait::until([&] { return !s().preview.isNull(); }));
     for (const QString& path : s().inputPaths) {
         EXPECT_TRUE(path.startsWith(m_model->workingFolderPath()));
         EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("watermark-input-")));
@@ -123,9 +124,9 @@ TEST_F(ImageWatermarkModelTest, UndeliverablePhotosAreSkippedAndTheNewestPickWin
     auto gate = std::make_shared<PhotoPickerGate>();
     m_model->load({scriptedItem(pngBytes(ImageTestFiles::noisyImage(50, 50)), gate)});
     m_model->load({photo(70, 40)});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isLoading; }, 20000));
+    ASSERT_TRUE(RealWait::until([&] { return !s().isLoading; }));
     gate->open();
-    QThreadPool::globalInstance()->waitForDone(20000);
+    QThreadPool::globalInstance()->waitForDone(RealWait::ceilingMs);
     QTest::qWait(50);
     ASSERT_EQ(s().inputPaths.size(), 1);
     EXPECT_EQ(s().previewFullSize, QSize(70, 40));
@@ -137,7 +138,7 @@ TEST_F(ImageWatermarkModelTest, UndeliverablePhotosAreSkippedAndTheNewestPickWin
     EXPECT_EQ(s().error->errorCase(), ProcessingError::Case::MediaNotAvailable);
     const QString folder = m_model->workingFolderPath();
     m_model.reset();
-    QThreadPool::globalInstance()->waitForDone(20000);
+    QThreadPool::globalInstance()->waitForDone(RealWait::ceilingMs);
     EXPECT_FALSE(QFileInfo::exists(folder)); // the working copies go with the screen
 }
 
@@ -147,7 +148,7 @@ TEST_F(ImageWatermarkModelTest, ABatchRecordsEveryOutputAtOneTimeAndIgnoresARunA
     m_model->exportAll();
     m_model->exportAll(); // the result card's run-again while running
     EXPECT_EQ(m_model->exportTitle(), QStringLiteral("Adding Watermarks…"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !s().isProcessing; }));
     ASSERT_FALSE(s().error);
     ASSERT_EQ(s().resultPaths.size(), 3);
     EXPECT_EQ(outputs().size(), 3);
@@ -184,7 +185,7 @@ TEST_F(ImageWatermarkModelTest, AFailedOrCancelledBatchLeavesNothing)
     loadAndWait({photo(), photo(), photo()});
     m_model->exportAll();
     m_model->cancel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !s().isProcessing; }));
     EXPECT_FALSE(s().error);
     EXPECT_TRUE(outputs().isEmpty());
     EXPECT_TRUE(records().isEmpty());

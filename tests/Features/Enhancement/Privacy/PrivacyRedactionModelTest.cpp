@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "Support/EncodedImage.h"
+#include "Support/RealWait.h"
 
 #include <atomic>
 
@@ -74,7 +75,7 @@ protected:
         if (m_detection.gate)
             m_detection.gate->open();
         m_model.reset();
-        QThreadPool::globalInstance()->waitForDone(30000);
+        QThreadPool::globalInstance()->waitForDone(RealWait::ceilingMs);
         ReviewRequestService::setActiveWindowCheck({});
     }
 
@@ -85,7 +86,7 @@ protected:
     QList<ProcessedItemPtr> records() const { return ProcessingHistoryStore(m_history->mainContext()).items(); }
     void settle()
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isLoading && !s().isDetecting && !s().isExporting; }, 30000));
+        ASSERT_TRUE(RealWait::until([&] { return !s().isLoading && !s().isDetecting && !s().isExporting; }));
     }
     void pick(int width, int height = 80)
     {
@@ -168,7 +169,7 @@ TEST_F(PrivacyRedactionModelTest, BulkTogglesAndManualBoxesChangeOnlyConfirmatio
     const QList<RedactionCandidate> detected = s().candidates;
     m_model->confirmAll();
     EXPECT_EQ(m_model->confirmedCount(), 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s().covered.isNull(); }, 20000));
+    ASSERT_TRUE(RealWait::until([&] { return !s().covered.isNull(); }));
     m_model->clearSelection();
     EXPECT_EQ(s().candidates, detected);
     EXPECT_TRUE(s().covered.isNull());
@@ -197,13 +198,13 @@ TEST_F(PrivacyRedactionModelTest, ANewPictureNeverShowsBoxesOfAnOlderOne)
     // Two quick picks: the first one's slower detection never lands on the second picture.
     m_detection.gate = std::make_shared<PhotoPickerGate>();
     m_model->load(scriptedItem(pngBytes(ImageTestFiles::noisyImage(400, 80))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s().isDetecting; }, 20000));
+    ASSERT_TRUE(RealWait::until([&] { return s().isDetecting; }));
     const auto firstGate = m_detection.gate;
     m_detection.gate.reset();
     m_model->load(scriptedItem(pngBytes(ImageTestFiles::noisyImage(100, 80))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s().picture.width() == 100 && !s().isDetecting; }, 20000));
+    ASSERT_TRUE(RealWait::until([&] { return s().picture.width() == 100 && !s().isDetecting; }));
     firstGate->open();
-    QThreadPool::globalInstance()->waitForDone(20000);
+    QThreadPool::globalInstance()->waitForDone(RealWait::ceilingMs);
     QTest::qWait(50);
     EXPECT_EQ(s().candidates.size(), 1);
     EXPECT_FALSE(s().error);

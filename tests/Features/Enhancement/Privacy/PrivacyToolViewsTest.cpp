@@ -8,6 +8,7 @@
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Support/FakePhotoPicker.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 #include "Support/TestEnvironment.h"
 
@@ -70,7 +71,7 @@ protected:
         m_history = std::make_unique<HistoryContainer>(m_dir.filePath(QStringLiteral("history.sqlite")));
         QDir().mkpath(m_dir.filePath(QStringLiteral("work")));
     }
-    void TearDown() override { QThreadPool::globalInstance()->waitForDone(30000); }
+    void TearDown() override { QThreadPool::globalInstance()->waitForDone(RealWait::ceilingMs); }
 
     template <typename Environment>
     Environment environment()
@@ -104,7 +105,8 @@ TEST_F(PrivacyToolViewsTest, WatermarkScreenShowsItsControlsOnceAPhotoIsPicked)
     view.show();
     EXPECT_FALSE(named<QWidget>(&view, QStringLiteral("image-watermark-controls"))->isVisible());
     model->load({scriptedItem(photoBytes(1200, 800)), scriptedItem(photoBytes(600, 900))});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->state().isLoading && !model->state().preview.isNull(); }, 20000));
+    ASSERT_TRUE(
+        RealWait::until([&] { return !model->state().isLoading && !model->state().preview.isNull(); }));
     EXPECT_TRUE(named<QWidget>(&view, QStringLiteral("image-watermark-controls"))->isVisible());
     EXPECT_TRUE(named<QWidget>(&view, QStringLiteral("image-watermark-preview"))->isVisible());
     EXPECT_EQ(named<QLabel>(&view, QStringLiteral("image-watermark-preview-count"))->text(), QStringLiteral("2 photos, showing the first"));
@@ -119,11 +121,11 @@ TEST_F(PrivacyToolViewsTest, WatermarkScreenShowsItsControlsOnceAPhotoIsPicked)
     EXPECT_TRUE(named<QWidget>(&view, QStringLiteral("image-watermark-density"))->isVisible());
     named<QSlider>(&view, QStringLiteral("image-watermark-opacity"))->setValue(10); // 0.5
     EXPECT_DOUBLE_EQ(model->state().opacity, 0.5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->isPreviewCurrent(); }, 20000));
+    ASSERT_TRUE(RealWait::until([&] { return model->isPreviewCurrent(); }));
     EXPECT_FALSE(saveScreenshot(&view, QStringLiteral("image-watermark-privacy")).isEmpty());
 
     named<PrimaryToolActionButton>(&view, QStringLiteral("image-watermark-export"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->state().isProcessing; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !model->state().isProcessing; }));
     ASSERT_TRUE(view.resultCard());
     EXPECT_EQ(view.resultCard()->paths().size(), 2);
 }
@@ -138,7 +140,7 @@ TEST_F(PrivacyToolViewsTest, RedactionScreenListsBoxesAndDragsThemOnTheCanvas)
     view.show();
     EXPECT_FALSE(named<QWidget>(&view, QStringLiteral("privacy-redaction-editing"))->isVisible());
     model->load(scriptedItem(screenshotBytes()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->state().isLoading && !model->state().isDetecting; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !model->state().isLoading && !model->state().isDetecting; }));
     ASSERT_GE(model->state().candidates.size(), 3);
     EXPECT_TRUE(named<QWidget>(&view, QStringLiteral("privacy-redaction-export-hint"))->isVisible());
     EXPECT_FALSE(named<QWidget>(&view, QStringLiteral("privacy-redaction-export"))->isVisible());
@@ -165,9 +167,10 @@ TEST_F(PrivacyToolViewsTest, RedactionScreenListsBoxesAndDragsThemOnTheCanvas)
     EXPECT_EQ(after.id, before.id);
     EXPECT_NEAR(after.rect.center().y(), before.rect.center().y() + 60 / area.height(), 0.01);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->isPreviewCurrent() && !model->state().covered.isNull(); }, 20000));
+    ASSERT_TRUE(
+        RealWait::until([&] { return model->isPreviewCurrent() && !model->state().covered.isNull(); }));
     EXPECT_FALSE(saveScreenshot(&view, QStringLiteral("privacy-redaction")).isEmpty());
     named<PrimaryToolActionButton>(&view, QStringLiteral("privacy-redaction-export"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->state().isExporting; }, 30000));
+    ASSERT_TRUE(RealWait::until([&] { return !model->state().isExporting; }));
     ASSERT_TRUE(view.resultCard());
 }

@@ -1,5 +1,6 @@
 #include "Features/Enhancement/SmartErase/SmartEraseCanvas.h"
 
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QApplication>
@@ -31,7 +32,7 @@ protected:
         });
         canvas.setState(photo, 1, mask, width);
         canvas.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas, RealWait::ceilingMs));
     }
 
     SmartEraseSurface* surface() const { return canvas.surface(); }

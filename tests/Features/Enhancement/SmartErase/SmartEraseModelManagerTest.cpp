@@ -3,6 +3,7 @@
 #include "Features/Enhancement/SmartErase/InpaintingModel.h"
 #include "Features/Enhancement/SmartErase/SmartEraseMask.h"
 #include "Support/FileSizeLimit.h"
+#include "Support/RealWait.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -93,7 +94,7 @@ protected:
     {
         std::optional<SmartEraseModelManager::Outcome> outcome;
         manager.prepareModel(consent, [&](const SmartEraseModelManager::Outcome& o) { outcome = o; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
+        EXPECT_TRUE(RealWait::until([&] { return outcome.has_value(); }));
         return outcome.value_or(SmartEraseModelManager::Outcome{});
     }
 

@@ -3,6 +3,7 @@
 #include "ConstantFillModel.h"
 #include "Core/Services/ImageTestFiles.h"
 #include "Core/Services/ProcessingError.h"
+#include "Support/RealWait.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -47,7 +48,7 @@ protected:
     {
         std::optional<SmartEraseService::Outcome> outcome;
         service().render(input, mask, false, cancel, [&](const SmartEraseService::Outcome& o) { outcome = o; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 20000));
+        EXPECT_TRUE(RealWait::until([&] { return outcome.has_value(); }));
         return outcome.value_or(SmartEraseService::Outcome{});
     }
 
@@ -126,7 +127,7 @@ TEST_F(SmartEraseServiceTest, RunsStartedTogetherTakeTheModelOneAfterTheOther)
     std::optional<SmartEraseService::Outcome> a, b;
     service().render(photo, painted(), false, {}, [&](const SmartEraseService::Outcome& o) { a = o; });
     service().render(photo, painted(), false, {}, [&](const SmartEraseService::Outcome& o) { b = o; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return a && b; }, 20000));
+    ASSERT_TRUE(RealWait::until([&] { return a && b; }));
     EXPECT_FALSE(a->error);
     EXPECT_FALSE(b->error);
     EXPECT_NE(a->output, b->output);

@@ -14,6 +14,7 @@
 #include "Support/EncodedImage.h"
 #include "Support/FakePhotoPicker.h"
 #include "Support/HistoryRefusal.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 #include "Support/TestEnvironment.h"
 
@@ -61,7 +62,7 @@ protected:
     void TearDown() override
     {
         view.reset();
-        QThreadPool::globalInstance()->waitForDone(30000);
+        QThreadPool::globalInstance()->waitForDone(RealWait::ceilingMs);
         ReviewRequestService::setActiveWindowCheck({});
     }
 
@@ -88,7 +89,7 @@ protected:
         view = std::make_unique<SmartEraseView>(new SmartEraseModel(picker, environment));
         view->resize(720, 1100);
         view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), RealWait::ceilingMs));
     }
 
     SmartEraseModel* model() const { return view->model(); }
@@ -104,7 +105,7 @@ protected:
     void pick(const QByteArray& bytes)
     {
         model()->load(scriptedItem(bytes));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isLoading; }, 20000));
+        ASSERT_TRUE(RealWait::until([&] { return !s().isLoading; }));
     }
     void paint(bool eraser = false)
     {
@@ -122,7 +123,7 @@ protected:
     void run()
     {
         start()->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isProcessing; }, 60000));
+        ASSERT_TRUE(RealWait::until([&] { return !s().isProcessing; }));
         QApplication::processEvents();
     }
     QString alertText() const
@@ -176,7 +177,7 @@ TEST_F(SmartEraseViewTest, APickedPhotoOpensTheEditorAndStartWaitsForAStroke)
     // A photo that cannot be had keeps the earlier one.
     const QString earlier = s().inputPath;
     model()->load(scriptedItem("not a picture"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isLoading; }, 20000));
+    ASSERT_TRUE(RealWait::until([&] { return !s().isLoading; }));
     EXPECT_EQ(s().inputPath, earlier);
     EXPECT_FALSE(alertText().isEmpty());
 }
@@ -216,19 +217,19 @@ TEST_F(SmartEraseViewTest, ARunIsRecordedComparedContinuedAndSaved)
     EXPECT_EQ(records().size(), 2);
 
     find<QAbstractButton>(QStringLiteral("smart-erase-save"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isExporting; }, 20000));
+    ASSERT_TRUE(RealWait::until([&] { return !s().isExporting; }));
     EXPECT_EQ(saved, QStringList{s().resultPath});
     EXPECT_EQ(alertText(), QStringLiteral("The new picture was saved to your photo library."));
     dismissAlert();
     saveFailure = QStringLiteral("refused");
     find<QAbstractButton>(QStringLiteral("smart-erase-save"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isExporting; }, 20000));
+    ASSERT_TRUE(RealWait::until([&] { return !s().isExporting; }));
     EXPECT_EQ(alertText(), QStringLiteral("The picture couldn't be saved to your photo library."));
     dismissAlert();
 
     const QString result = s().resultPath;
     find<QPushButton>(QStringLiteral("smart-erase-continue"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s().inputPath == result; }, 20000));
+    ASSERT_TRUE(RealWait::until([&] { return s().inputPath == result; }));
     EXPECT_TRUE(s().mask.strokes.isEmpty());
     EXPECT_TRUE(s().resultPath.isEmpty());
     EXPECT_TRUE(start()->isActionDisabled());
@@ -249,7 +250,7 @@ TEST_F(SmartEraseViewTest, ADeletedResultIsNoLongerShownContinuedOrSaved)
     QTest::qWait(200);
     EXPECT_NE(s().inputPath, result);
     find<QAbstractButton>(QStringLiteral("smart-erase-save"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s().isExporting; }, 20000));
+    ASSERT_TRUE(RealWait::until([&] { return !s().isExporting; }));
     EXPECT_TRUE(saved.isEmpty());
     EXPECT_TRUE(alertText().contains(QFileInfo(result).fileName())) << alertText().toStdString();
     dismissAlert();
@@ -277,9 +278,9 @@ TEST_F(SmartEraseViewTest, TheNewestOfTwoQuickPicksWins)
     auto gate = std::make_shared<PhotoPickerGate>();
     model()->load(scriptedItem(pngBytes(eraseScene(300, 200)), gate));
     model()->load(scriptedItem(pngBytes(eraseScene(200, 300))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s().inputImage.isNull(); }, 20000));
+    ASSERT_TRUE(RealWait::until([&] { return !s().inputImage.isNull(); }));
     gate->open();
-    QThreadPool::globalInstance()->waitForDone(20000);
+    QThreadPool::globalInstance()->waitForDone(RealWait::ceilingMs);
     QApplication::processEvents();
     EXPECT_EQ(s().inputImage.size(), QSize(200, 300));
     EXPECT_EQ(QDir(model()->workingFolderPath()).entryList(QDir::Files).size(), 1);

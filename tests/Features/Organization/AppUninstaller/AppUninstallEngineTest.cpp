@@ -1,9 +1,13 @@
 #include "Features/Organization/AppUninstaller/AppUninstallEngine.h"
 #include "Features/Organization/AppUninstaller/AppUninstallerFixture.h"
 #include "Features/Organization/AppUninstaller/PrivilegedRemoval.h"
+#include "Support/RealWait.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -282,8 +286,8 @@ TEST(AppUninstallEngineTest, QuitsOnlyTheAppsOwnProcessesByProgramPath)
     QProcess other; // same name, another program: must survive
     app.start(appProgram, {QStringLiteral("30")});
     other.start(otherProgram, {QStringLiteral("30")});
-    ASSERT_TRUE(app.waitForStarted());
-    ASSERT_TRUE(other.waitForStarted());
+    ASSERT_TRUE(app.waitForStarted(RealWait::ceilingMs));
+    ASSERT_TRUE(other.waitForStarted(RealWait::ceilingMs));
 
     InstalledAppItem item(QStringLiteral("Sleepy"), {}, {}, std::nullopt, home.path(QStringLiteral(".local/share/applications/sleepy.desktop")),
                           std::nullopt, {}, 0, {}, false);
@@ -291,11 +295,26 @@ TEST(AppUninstallEngineTest, QuitsOnlyTheAppsOwnProcessesByProgramPath)
     const AppProcessControl control;
     EXPECT_TRUE(control.isRunning(item));
     EXPECT_EQ(control.terminate(item, 3000), 0);
-    EXPECT_TRUE(app.waitForFinished(3000));
+    EXPECT_TRUE(app.waitForFinished(RealWait::ceilingMs));
     EXPECT_EQ(app.exitStatus(), QProcess::CrashExit); // ended by the signal
     EXPECT_EQ(other.state(), QProcess::Running);
     other.kill();
     other.waitForFinished();
+}
+
+// In a build folder the helper lies beside the program; installed, the program is in
+// <prefix>/bin and the helper in <prefix>/libexec/tolvane.
+TEST(PrivilegedRemovalTest, TheHelperIsFoundBesideABuiltProgramAndInLibexecWhenInstalled)
+{
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    const QString bin = prefix.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    EXPECT_EQ(PrivilegedRemoval::helperPath(bin), prefix.filePath(QStringLiteral("libexec/tolvane/tolvane-remove-helper")));
+    QFile beside(bin + QStringLiteral("/tolvane-remove-helper"));
+    ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+    beside.close();
+    EXPECT_EQ(PrivilegedRemoval::helperPath(bin), beside.fileName());
 }
 
 TEST(PrivilegedRemovalTest, TheHelperRefusesHomesLinksAndAnythingNotDirectlyInASystemFolder)
@@ -319,7 +338,7 @@ TEST(PrivilegedRemovalTest, TheHelperRefusesHomesLinksAndAnythingNotDirectlyInAS
     // The real helper, run directly (no pkexec), refuses a home path and leaves it.
     QProcess helper;
     helper.start(QStringLiteral(TOLVANE_REMOVE_HELPER), {QStringLiteral("--"), inHome});
-    ASSERT_TRUE(helper.waitForFinished(30000));
+    ASSERT_TRUE(helper.waitForFinished(RealWait::ceilingMs));
     EXPECT_NE(helper.exitCode(), 0);
     EXPECT_TRUE(helper.readAllStandardError().contains("refused"));
     EXPECT_TRUE(home.exists(inHome));

@@ -1,7 +1,8 @@
+#include "Features/Organization/AppUninstaller/AppUninstallerScreenModel.h"
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Organization/AppUninstaller/AppUninstallerFixture.h"
-#include "Features/Organization/AppUninstaller/AppUninstallerScreenModel.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Support/RealWait.h"
 
 #include <QHash>
 #include <QMutex>
@@ -41,11 +42,11 @@ struct ModelFixture {
     void request(const QString& id) const
     {
         model->requestUninstall(id);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return model->appToUninstall().has_value(); }, 10000));
+        ASSERT_TRUE(RealWait::until([this] { return model->appToUninstall().has_value(); }));
     }
     void waitIdle() const
     {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !model->isLoading() && !model->isUninstalling(); }, 10000));
+        ASSERT_TRUE(RealWait::until([this] { return !model->isLoading() && !model->isUninstalling(); }));
     }
     QStringList names(const QList<InstalledAppItem>& apps) const
     {
@@ -264,7 +265,7 @@ TEST(AppUninstallerScreenModelTest, TheRunningCheckIsRepeatedWhenConfirmingAndWh
     QProcess early, late;
     for (QProcess* process : {&early, &late}) {
         process->start(QStandardPaths::findExecutable(QStringLiteral("sleep")), {QStringLiteral("30")});
-        ASSERT_TRUE(process->waitForStarted());
+        ASSERT_TRUE(process->waitForStarted(RealWait::ceilingMs));
     }
     const QString warning = AppLocalization::format(QStringLiteral("app-uninstaller.running-warning"), {QStringLiteral("Early")});
 
@@ -286,7 +287,7 @@ TEST(AppUninstallerScreenModelTest, TheRunningCheckIsRepeatedWhenConfirmingAndWh
         running->insert(QStringLiteral("org.example.late"), qint32(late.processId()));
     }
     f.model->executeUninstall();
-    ASSERT_TRUE(QTest::qWaitFor([&f] { return f.model->appToUninstall().has_value(); }, 10000));
+    ASSERT_TRUE(RealWait::until([&f] { return f.model->appToUninstall().has_value(); }));
     EXPECT_FALSE(f.model->isUninstalling());
     EXPECT_FALSE(f.model->uninstallResult().has_value());
     EXPECT_TRUE(f.model->confirmationMessage().startsWith(
@@ -297,9 +298,9 @@ TEST(AppUninstallerScreenModelTest, TheRunningCheckIsRepeatedWhenConfirmingAndWh
 
     // Told now, the user confirms: the application is asked to quit and goes.
     f.model->executeUninstall();
-    ASSERT_TRUE(QTest::qWaitFor([&f] { return f.model->uninstallResult().has_value(); }, 10000));
+    ASSERT_TRUE(RealWait::until([&f] { return f.model->uninstallResult().has_value(); }));
     EXPECT_TRUE(f.model->uninstallResult()->mainAppDeleted);
-    EXPECT_TRUE(QTest::qWaitFor([&late] { return late.state() == QProcess::NotRunning; }, 5000));
+    EXPECT_TRUE(RealWait::until([&late] { return late.state() == QProcess::NotRunning; }));
     EXPECT_FALSE(f.home.exists(lateEntry));
     early.kill();
     early.waitForFinished();

@@ -1,8 +1,9 @@
+#include "Features/Organization/AppUninstaller/AppUninstallerView.h"
 #include "Features/Organization/AppUninstaller/AppUninstallerCard.h"
 #include "Features/Organization/AppUninstaller/AppUninstallerFixture.h"
 #include "Features/Organization/AppUninstaller/AppUninstallerScreenModel.h"
-#include "Features/Organization/AppUninstaller/AppUninstallerView.h"
 #include "Features/Organization/JunkCleaner/JunkCleanConfirmationDialog.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QLabel>
@@ -53,7 +54,7 @@ protected:
 TEST_F(AppUninstallerViewTest, ListsCardsWithBadgesAndOpensLeftovers)
 {
     view->show();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !view->model()->isLoading(); }, 10000));
+    ASSERT_TRUE(RealWait::until([this] { return !view->model()->isLoading(); }));
     QCoreApplication::processEvents();
     ASSERT_EQ(cards().size(), 3);
     EXPECT_EQ(view->findChildren<QWidget*>(QStringLiteral("app-card-protected")).size(), 1);
@@ -74,14 +75,14 @@ TEST_F(AppUninstallerViewTest, ListsCardsWithBadgesAndOpensLeftovers)
 TEST_F(AppUninstallerViewTest, ConfirmsRunsAndShowsTheResult)
 {
     view->show();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !view->model()->isLoading(); }, 10000));
+    ASSERT_TRUE(RealWait::until([this] { return !view->model()->isLoading(); }));
     QCoreApplication::processEvents();
     view->model()->requestUninstall(writerId());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return view->openConfirmation() != nullptr; }, 10000));
+    ASSERT_TRUE(RealWait::until([this] { return view->openConfirmation() != nullptr; }));
     EXPECT_EQ(view->openConfirmation()->listedPaths().first(), writerId());
     saveScreenshot(view->openConfirmation(), "app-uninstaller-confirm");
     view->openConfirmation()->confirmButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return view->model()->uninstallResult().has_value(); }, 10000));
+    ASSERT_TRUE(RealWait::until([this] { return view->model()->uninstallResult().has_value(); }));
     QCoreApplication::processEvents();
     QWidget* modal = view->findChild<QWidget*>(QStringLiteral("app-uninstall-result"));
     ASSERT_NE(modal, nullptr);

@@ -1,10 +1,11 @@
+#include "Core/Localization/AppLocalization.h"
+#include "Core/Services/FileSystemError.h"
 #include "DiskFixture.h"
 #include "DiskToolManualJobs.h"
-#include "Core/Localization/AppLocalization.h"
 #include "Features/Organization/DiskTools/DiskDuplicateFinderScreenModel.h"
 #include "Features/Organization/DiskTools/LargeFileDiscoveryScreenModel.h"
 #include "Shared/ByteCountFormatter.h"
-#include "Core/Services/FileSystemError.h"
+#include "Support/RealWait.h"
 
 #include <QPromise>
 #include <QTest>
@@ -27,7 +28,7 @@ TEST(DiskDuplicateFinderScreenModelTest, StrategiesKeepOneCopyAndBreakTiesByGrou
     groups << duplicateGroup(QStringLiteral("h2"), {duplicateFile(QStringLiteral("/r/xé"), 2), duplicateFile(QStringLiteral("/r/yy"), 1),
                                                     duplicateFile(QStringLiteral("/r/zzz"), 3)});
     manual.finishScan(0, groups);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }));
+    ASSERT_TRUE(RealWait::until([&] { return !model.state().isScanning; }));
     EXPECT_EQ(model.state().selectedFileIDs, duplicateIds({"/r/B", "/r/C", "/r/xé", "/r/zzz"})) << "keep oldest after the scan";
     model.selectKeepNewest();
     EXPECT_EQ(model.state().selectedFileIDs, duplicateIds({"/r/A", "/r/C", "/r/xé", "/r/yy"}));
@@ -47,7 +48,7 @@ TEST(DiskDuplicateFinderScreenModelTest, RefusesToSelectTheLastCopyOfAGroup)
     DiskFixture fixture;
     model.selectFolder(fixture.root());
     manual.finishScan(0, tiedGroups());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }));
+    ASSERT_TRUE(RealWait::until([&] { return !model.state().isScanning; }));
     model.toggleSelection(QStringLiteral("/r/A"), QStringLiteral("h1"));
     EXPECT_EQ(model.state().selectedFileIDs, duplicateIds({"/r/B", "/r/C"}));
     ASSERT_TRUE(model.state().errorMessage);
@@ -71,10 +72,10 @@ TEST(DiskDuplicateFinderScreenModelTest, ANewerPickDropsTheOlderScansReportsAndR
     EXPECT_FALSE(manual.cancels.last().isCancelled());
     manual.progress.first()(0.9, QStringLiteral("old"));
     manual.progress.last()(0.3, QStringLiteral("new"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().scanStatus == QLatin1String("new"); }));
+    ASSERT_TRUE(RealWait::until([&] { return model.state().scanStatus == QLatin1String("new"); }));
     manual.finishScan(1, tiedGroups());
     manual.finishScan(0, {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }));
+    ASSERT_TRUE(RealWait::until([&] { return !model.state().isScanning; }));
     QTest::qWait(20);
     EXPECT_EQ(model.state().duplicateGroups.size(), 1);
     EXPECT_EQ(*model.state().targetFolder, fixture.path(QStringLiteral("Documents")));
@@ -87,7 +88,7 @@ TEST(DiskDuplicateFinderScreenModelTest, TrashResultCountsWhatMovedAndKeepsWhatS
     DiskFixture fixture;
     model.selectFolder(fixture.root());
     manual.finishScan(0, tiedGroups());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }));
+    ASSERT_TRUE(RealWait::until([&] { return !model.state().isScanning; }));
     model.trashSelectedFiles();
     EXPECT_TRUE(model.state().isTrashing);
     EXPECT_EQ(manual.trashedSelection, duplicateIds({"/r/B", "/r/C"}));
@@ -98,7 +99,7 @@ TEST(DiskDuplicateFinderScreenModelTest, TrashResultCountsWhatMovedAndKeepsWhatS
     report.failed = {{QStringLiteral("/r/C"), QStringLiteral("C"), QStringLiteral("refused")}};
     manual.trash->addResult(report);
     manual.trash->finish();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isTrashing; }));
+    ASSERT_TRUE(RealWait::until([&] { return !model.state().isTrashing; }));
     EXPECT_EQ(model.state().feedbackMessage,
               AppLocalization::format(QStringLiteral("duplicate.success.one"), {1, ByteCountFormatter::fileString(100)}));
     ASSERT_TRUE(model.state().errorMessage);
@@ -117,17 +118,17 @@ TEST(DiskDuplicateFinderScreenModelTest, ATrashRunEndingLateLeavesANewerScanAlon
     DiskFixture fixture;
     model.selectFolder(fixture.root());
     manual.finishScan(0, tiedGroups());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }));
+    ASSERT_TRUE(RealWait::until([&] { return !model.state().isScanning; }));
     model.trashSelectedFiles();
     model.selectFolder(fixture.root());
     manual.finishScan(1, tiedGroups());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }));
+    ASSERT_TRUE(RealWait::until([&] { return !model.state().isScanning; }));
     DiskDuplicateFinderService::TrashReport report;
     report.movedCount = 2;
     report.movedIds = {QStringLiteral("/r/B"), QStringLiteral("/r/C")};
     manual.trash->addResult(report);
     manual.trash->finish();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isTrashing; }));
+    ASSERT_TRUE(RealWait::until([&] { return !model.state().isTrashing; }));
     EXPECT_EQ(model.state().duplicateGroups.size(), 1);
     EXPECT_EQ(model.state().duplicateGroups.first().files.size(), 3);
 }
@@ -139,11 +140,11 @@ TEST(DiskDuplicateFinderScreenModelTest, ScansARealFolderAndTrashesItsSurplusCop
     fixture.write("b/photo.jpg", QByteArray(5000, 'p'), 1);
     DiskDuplicateFinderScreenModel model;
     model.selectFolder(fixture.root());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }, 20000));
+    ASSERT_TRUE(RealWait::until([&] { return !model.state().isScanning; }));
     ASSERT_EQ(model.state().duplicateGroups.size(), 1);
     EXPECT_EQ(model.state().selectedFileIDs, QSet<QString>{fixture.path(QStringLiteral("b/photo.jpg"))});
     model.trashSelectedFiles();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isTrashing; }, 20000));
+    ASSERT_TRUE(RealWait::until([&] { return !model.state().isTrashing; }));
     EXPECT_FALSE(model.state().errorMessage) << model.state().errorMessage.value_or(QString()).toStdString();
     EXPECT_TRUE(fixture.exists("a/photo.jpg"));
     EXPECT_FALSE(fixture.exists("b/photo.jpg"));
@@ -163,7 +164,7 @@ TEST(DiskDuplicateFinderScreenModelTest, ScansAPickedLinkAndCountsOnlyBytesThatA
     ASSERT_EQ(::symlink(fixture.native("real").constData(), fixture.native("picked").constData()), 0);
     DiskDuplicateFinderScreenModel model;
     model.selectFolder(fixture.path(QStringLiteral("picked")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }, 20000));
+    ASSERT_TRUE(RealWait::until([&] { return !model.state().isScanning; }));
     EXPECT_FALSE(model.state().errorMessage) << model.state().errorMessage.value_or(QString()).toStdString();
     ASSERT_EQ(model.state().duplicateGroups.size(), 1);
     const QString real = QDir(fixture.path(QStringLiteral("real"))).canonicalPath();
@@ -174,7 +175,7 @@ TEST(DiskDuplicateFinderScreenModelTest, ScansAPickedLinkAndCountsOnlyBytesThatA
 
     const QString missing = fixture.path(QStringLiteral("missing"));
     model.selectFolder(missing);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }, 20000));
+    ASSERT_TRUE(RealWait::until([&] { return !model.state().isScanning; }));
     ASSERT_TRUE(model.state().errorMessage);
     EXPECT_EQ(*model.state().errorMessage,
               AppLocalization::format(QStringLiteral("duplicate.error"),
@@ -189,7 +190,7 @@ TEST(DiskDuplicateFinderScreenModelTest, TellsHowManyFoldersCouldNotBeRead)
     DiskFixture fixture;
     model.selectFolder(fixture.root());
     manual.finishScan(0, tiedGroups(), {QStringLiteral("/r/locked")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }));
+    ASSERT_TRUE(RealWait::until([&] { return !model.state().isScanning; }));
     EXPECT_EQ(model.unreadableNotice(),
               AppLocalization::format(QStringLiteral("duplicate.unreadable-folders.one"), {1, QStringLiteral("/r/locked")}));
     EXPECT_EQ(model.state().duplicateGroups.size(), 1) << "the scan went on";
@@ -204,7 +205,7 @@ TEST(LargeFileDiscoveryScreenModelTest, RealScanHandsOverSixtyOneFilesLargestFir
         fixture.sparse(QByteArray("f") + QByteArray::number(i), 10 * 1024 * 1024 + i);
     LargeFileDiscoveryScreenModel model;
     model.chooseFolder(fixture.root());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }, 20000));
+    ASSERT_TRUE(RealWait::until([&] { return !model.state().isScanning; }));
     EXPECT_EQ(model.state().scanProgress, 61);
     ASSERT_EQ(model.state().items.size(), 61);
     EXPECT_EQ(model.state().items.first().fileName(), QStringLiteral("f60"));
@@ -223,7 +224,7 @@ TEST(LargeFileDiscoveryScreenModelTest, StopKeepsTheLastBatchButAReplacedScanIsD
     // The walk notices the stop, hands over its partial batch and ends.
     manual.batches.at(0)({largeItem(QStringLiteral("/b"), 60)}, 2);
     manual.finishScan(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().items.size() == 2; }));
+    ASSERT_TRUE(RealWait::until([&] { return model.state().items.size() == 2; }));
     EXPECT_EQ(model.state().scanProgress, 2);
     EXPECT_EQ(model.state().items.first().url, QStringLiteral("/b"));
 
@@ -238,7 +239,7 @@ TEST(LargeFileDiscoveryScreenModelTest, StopKeepsTheLastBatchButAReplacedScanIsD
     ASSERT_EQ(model.state().items.size(), 1);
     EXPECT_EQ(model.state().items.first().url, QStringLiteral("/fresh"));
     manual.finishScan(2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }));
+    ASSERT_TRUE(RealWait::until([&] { return !model.state().isScanning; }));
 }
 
 TEST(LargeFileDiscoveryScreenModelTest, SelectionOutlivesFiltersAndSelectShownAddsOnlyShown)
@@ -252,7 +253,7 @@ TEST(LargeFileDiscoveryScreenModelTest, SelectionOutlivesFiltersAndSelectShownAd
                           largeItem(QStringLiteral("/w"), 30 * 1024 * 1024, FileKind::video)},
                          3);
     manual.finishScan(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }));
+    ASSERT_TRUE(RealWait::until([&] { return !model.state().isScanning; }));
     EXPECT_EQ(model.presentKinds(), (QList<FileKind>{FileKind::all, FileKind::video, FileKind::archive}));
     model.toggleSelection(QStringLiteral("/z"));
     model.setKind(FileKind::video);
@@ -276,7 +277,7 @@ TEST(LargeFileDiscoveryScreenModelTest, TrashRefusalAsksAgainAndFailuresStayList
                               largeItem(QStringLiteral("/r/changed"), 20)},
                              3);
         manual.finishScan(0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }));
+        ASSERT_TRUE(RealWait::until([&] { return !model.state().isScanning; }));
         model.selectDisplayed();
         model.deleteSelected();
         LargeFileScanner::Removal first;
@@ -285,7 +286,7 @@ TEST(LargeFileDiscoveryScreenModelTest, TrashRefusalAsksAgainAndFailuresStayList
         first.trashRefused = {{QStringLiteral("/r/refused"), QStringLiteral("refused"), QStringLiteral("no Trash")}};
         first.failed = {{QStringLiteral("/r/changed"), QStringLiteral("changed"), QStringLiteral("changed")}};
         finishRemoval(manual.trash, first);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().pendingPermanent.isEmpty(); }));
+        ASSERT_TRUE(RealWait::until([&] { return !model.state().pendingPermanent.isEmpty(); }));
         EXPECT_FALSE(model.state().showDeleteSuccessBanner) << "the run ends with the second answer";
         EXPECT_EQ(model.state().pendingPermanent.first().url, QStringLiteral("/r/refused"));
         if (confirm) {
@@ -298,7 +299,7 @@ TEST(LargeFileDiscoveryScreenModelTest, TrashRefusalAsksAgainAndFailuresStayList
         } else {
             model.declinePermanentDeletion();
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isDeleting; }));
+        ASSERT_TRUE(RealWait::until([&] { return !model.state().isDeleting; }));
         EXPECT_EQ(model.state().lastDeletedCount, confirm ? 2 : 1);
         EXPECT_TRUE(model.state().showDeleteSuccessBanner);
         QSet<QString> left;
@@ -320,7 +321,7 @@ TEST(LargeFileDiscoveryScreenModelTest, ScansAPickedLinkToAFolder)
     ASSERT_EQ(::symlink(fixture.native("real").constData(), fixture.native("picked").constData()), 0);
     LargeFileDiscoveryScreenModel model;
     model.chooseFolder(fixture.path(QStringLiteral("picked")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isScanning; }, 20000));
+    ASSERT_TRUE(RealWait::until([&] { return !model.state().isScanning; }));
     EXPECT_FALSE(model.state().scanError) << model.state().scanError.value_or(QString()).toStdString();
     ASSERT_EQ(model.state().items.size(), 1);
     EXPECT_EQ(model.state().items.first().fileName(), QStringLiteral("big.iso"));

@@ -4,6 +4,7 @@
 #include "Features/Organization/DiskTools/LargeFileDiscoveryView.h"
 #include "Features/Organization/JunkCleaner/JunkPressableArea.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QDragEnterEvent>
@@ -48,7 +49,7 @@ TEST(DiskDuplicateFinderViewTest, ShowsGroupsWithBadgesAndTrashesAfterConfirmati
     QList<DuplicateGroup> groups = tiedGroups();
     groups.first().files[0].name = QStringLiteral("Rock & Roll.mp3");
     manual.finishScan(0, groups);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->state().isScanning; }));
+    ASSERT_TRUE(RealWait::until([&] { return !model->state().isScanning; }));
     EXPECT_TRUE(trash->isVisible());
     EXPECT_FALSE(trash->isActionDisabled());
     EXPECT_TRUE(view.findChild<QLabel*>(QStringLiteral("duplicate-oldest-badge")));
@@ -75,7 +76,7 @@ TEST(DiskDuplicateFinderViewTest, ShowsGroupsWithBadgesAndTrashesAfterConfirmati
     report.movedIds = {QStringLiteral("/r/B"), QStringLiteral("/r/C")};
     manual.trash->addResult(report);
     manual.trash->finish();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->state().isTrashing; }));
+    ASSERT_TRUE(RealWait::until([&] { return !model->state().isTrashing; }));
     EXPECT_FALSE(trash->isVisible());
     EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("duplicate-success-card"))->isVisible());
     EXPECT_FALSE(view.findChild<QWidget*>(QStringLiteral("duplicate-clean-card"))->isVisible());
@@ -135,7 +136,7 @@ TEST(LargeFileDiscoveryViewTest, ListsFilteredFilesAndAsksAgainWhenTheTrashRefus
     const FileSpaceItem backup = largeItem(root + QStringLiteral("/a/b/backup.zip"), 60 * 1024 * 1024, FileKind::archive);
     manual.batches.at(0)({video, image, backup}, 3);
     manual.finishScan(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->state().isScanning; }));
+    ASSERT_TRUE(RealWait::until([&] { return !model->state().isScanning; }));
     EXPECT_FALSE(view.findChild<QWidget*>(QStringLiteral("large-file-scanning-card"))->isVisible());
     EXPECT_EQ(view.findChildren<QWidget*>(QStringLiteral("large-file-row")).size(), 3);
     EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("large-file-kind-video")));
@@ -146,14 +147,17 @@ TEST(LargeFileDiscoveryViewTest, ListsFilteredFilesAndAsksAgainWhenTheTrashRefus
     const QList<JunkPressableArea*> rows = view.findChildren<JunkPressableArea*>(QStringLiteral("large-file-row-toggle"));
     ASSERT_EQ(rows.size(), 3);
     rows.first()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.findChild<QWidget*>(QStringLiteral("large-file-delete-bar"))->isVisible(); }));
+    ASSERT_TRUE(RealWait::until(
+        [&] { return view.findChild<QWidget*>(QStringLiteral("large-file-delete-bar"))->isVisible(); }));
     EXPECT_TRUE(view.findChild<QLabel*>(QStringLiteral("large-file-stat-selected-size")));
     saveScreenshot(&view, QStringLiteral("large-file-finder-results"));
 
     view.findChild<JunkPressableArea*>(QStringLiteral("large-file-age-overYear"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.findChildren<QWidget*>(QStringLiteral("large-file-row")).size() == 2; }));
+    ASSERT_TRUE(RealWait::until(
+        [&] { return view.findChildren<QWidget*>(QStringLiteral("large-file-row")).size() == 2; }));
     view.findChild<JunkPressableArea*>(QStringLiteral("large-file-tier-medium"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.findChild<QLabel*>(QStringLiteral("large-file-empty-filtered")); }));
+    ASSERT_TRUE(RealWait::until(
+        [&] { return view.findChild<QLabel*>(QStringLiteral("large-file-empty-filtered")); }));
 
     view.findChild<QPushButton*>(QStringLiteral("large-file-delete-button"))->click();
     ASSERT_EQ(asked.size(), 1);
@@ -161,14 +165,14 @@ TEST(LargeFileDiscoveryViewTest, ListsFilteredFilesAndAsksAgainWhenTheTrashRefus
     LargeFileScanner::Removal refused;
     refused.trashRefused = {{model->state().items.first().url, QStringLiteral("disk.iso"), QStringLiteral("no Trash")}};
     finishRemoval(manual.trash, refused);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 2; }));
+    ASSERT_TRUE(RealWait::until([&] { return asked.size() == 2; }));
     EXPECT_TRUE(asked.last().message.contains(QStringLiteral("disk.iso")));
     ASSERT_TRUE(manual.removal);
     LargeFileScanner::Removal removed;
     removed.removedCount = 1;
     removed.removedUrls = {model->state().items.first().url};
     finishRemoval(manual.removal, removed);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->state().isDeleting; }));
+    ASSERT_TRUE(RealWait::until([&] { return !model->state().isDeleting; }));
     EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("large-file-success-banner"))->isVisible());
     EXPECT_FALSE(view.findChild<QWidget*>(QStringLiteral("large-file-delete-bar"))->isVisible());
     model->setSizeTier(FileSizeTier::all);

@@ -1,9 +1,10 @@
-#include "Core/Localization/AppLocalization.h"
 #include "Features/Organization/JunkCleaner/JunkCleanerScreenModel.h"
+#include "Core/Localization/AppLocalization.h"
 #include "Core/Services/RemovalGuard.h"
 #include "Features/Organization/JunkCleaner/JunkCleanerService.h"
 #include "JunkFixtureHome.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Support/RealWait.h"
 
 #include <QException>
 #include <QPromise>
@@ -45,7 +46,7 @@ protected:
 
     static bool waitIdle(JunkCleanerScreenModel& model)
     {
-        return QTest::qWaitFor([&] { return !model.isBusy(); }, 20000);
+        return RealWait::until([&] { return !model.isBusy(); });
     }
 
     static QString id(const JunkCleanerScreenModel& model, const QString& suffix)
@@ -306,18 +307,18 @@ TEST(JunkCleanerScreenModelFlows, FailuresKeepTheEarlierResultAndSelection)
     JunkCleanerScreenModel model(manual.jobs());
     model.startScan();
     manual.scanProgress(0.5, QStringLiteral("caches"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().scanProgress == 0.5; }));
+    ASSERT_TRUE(RealWait::until([&] { return model.state().scanProgress == 0.5; }));
     EXPECT_EQ(model.state().scanStatus, QStringLiteral("caches"));
     manual.scan->addResult(oneSafeGroup());
     manual.scan->finish();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isBusy(); }));
+    ASSERT_TRUE(RealWait::until([&] { return !model.isBusy(); }));
     EXPECT_EQ(model.state().selectedItemIDs.size(), 1);
 
     model.toggleExpandAll();
     model.startScan();
     manual.scan->setException(ScanFailed());
     manual.scan->finish();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isBusy(); }));
+    ASSERT_TRUE(RealWait::until([&] { return !model.isBusy(); }));
     EXPECT_EQ(model.state().errorMessage, QStringLiteral("disk went away"));
     ASSERT_TRUE(model.state().scanResult);
     EXPECT_EQ(model.state().selectedItemIDs.size(), 1);
@@ -328,7 +329,7 @@ TEST(JunkCleanerScreenModelFlows, FailuresKeepTheEarlierResultAndSelection)
     EXPECT_FALSE(model.state().errorMessage) << "a cleaning clears old messages";
     manual.clean->setException(ScanFailed());
     manual.clean->finish();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isBusy(); }));
+    ASSERT_TRUE(RealWait::until([&] { return !model.isBusy(); }));
     EXPECT_EQ(model.state().errorMessage, QStringLiteral("disk went away"));
     EXPECT_EQ(model.state().selectedItemIDs.size(), 1) << "selection kept for another try";
     EXPECT_EQ(manual.scans, 2) << "no rescan after a failed cleaning";
@@ -349,7 +350,7 @@ TEST(JunkCleanerScreenModelFlows, SelectionOutsideTheResultCleansNothing)
     model.startScan();
     manual.scan->addResult(oneSafeGroup());
     manual.scan->finish();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isBusy(); }));
+    ASSERT_TRUE(RealWait::until([&] { return !model.isBusy(); }));
     model.selectNone();
     model.toggleItem(QStringLiteral("/elsewhere"));
     model.requestClean();

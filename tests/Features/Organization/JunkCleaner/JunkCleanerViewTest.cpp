@@ -1,18 +1,19 @@
+#include "Features/Organization/JunkCleaner/JunkCleanerView.h"
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Home/ToolPageView.h"
 #include "Features/Organization/JunkCleaner/JunkActionBar.h"
 #include "Features/Organization/JunkCleaner/JunkCleanConfirmationDialog.h"
 #include "Features/Organization/JunkCleaner/JunkCleanerScreenModel.h"
+#include "Features/Organization/JunkCleaner/JunkCleanerService.h"
 #include "Features/Organization/JunkCleaner/JunkFeedbackCard.h"
 #include "Features/Organization/JunkCleaner/JunkGroupCard.h"
 #include "Features/Organization/JunkCleaner/JunkItemRow.h"
 #include "Features/Organization/JunkCleaner/JunkPressableArea.h"
 #include "Features/Organization/JunkCleaner/JunkSafetyBadge.h"
 #include "Features/Organization/JunkCleaner/JunkSelectionMark.h"
-#include "Features/Organization/JunkCleaner/JunkCleanerService.h"
-#include "Features/Organization/JunkCleaner/JunkCleanerView.h"
-#include "Features/Home/ToolPageView.h"
 #include "Features/ToolDestinationRouter.h"
 #include "JunkFixtureHome.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QAccessible>
@@ -63,7 +64,7 @@ protected:
 
     bool waitIdle() const
     {
-        return QTest::qWaitFor([this] { return !view->model()->isBusy(); }, 20000);
+        return RealWait::until([this] { return !view->model()->isBusy(); });
     }
 
     template <typename T>

@@ -1,7 +1,8 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryAccessDialog.h"
 #include "Core/Localization/AppLocalization.h"
-#include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
 #include "Core/Services/SettingsStore.h"
+#include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QLabel>
@@ -156,13 +157,13 @@ TEST_F(PhotoLibraryAccessDialogTest, FolderLibraryKeepsTheAnswer) {
         prompts = 0;
         QList<PhotoAuthorizationStatus> statuses;
         library.requestAuthorization([&](PhotoAuthorizationStatus s) { statuses << s; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isNull(); }, 5000)) << c.name;
+        ASSERT_TRUE(RealWait::until([&] { return !shown.isNull(); })) << c.name;
         EXPECT_EQ(shown->proposedFolder(), pictures) << c.name;
         if (*c.buttonName)
             QTest::mouseClick(button(shown, c.buttonName), Qt::LeftButton);
         else
             shown->close();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }, 5000)) << c.name;
+        ASSERT_TRUE(RealWait::until([&] { return shown.isNull(); })) << c.name;
         EXPECT_EQ(statuses, QList<PhotoAuthorizationStatus>{c.status}) << c.name;
         EXPECT_EQ(settings.string(QStringLiteral("photo-library.access")), c.storedAccess) << c.name;
         EXPECT_EQ(library.authorizationStatus(), c.status) << c.name;
@@ -180,9 +181,9 @@ TEST_F(PhotoLibraryAccessDialogTest, FolderLibraryKeepsTheAnswer) {
     pickedFolder = other;
     QList<PhotoAuthorizationStatus> statuses;
     library.requestAuthorization([&](PhotoAuthorizationStatus s) { statuses << s; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isNull(); }, 5000));
+    ASSERT_TRUE(RealWait::until([&] { return !shown.isNull(); }));
     QTest::mouseClick(button(shown, "photo-library-access-choose-folder"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }, 5000));
+    ASSERT_TRUE(RealWait::until([&] { return shown.isNull(); }));
     EXPECT_EQ(statuses.size(), 1);
     EXPECT_EQ(settings.string(QStringLiteral("photo-library.folder")), other);
     EXPECT_EQ(settings.string(QStringLiteral("photo-library.access")), QStringLiteral("authorized"));

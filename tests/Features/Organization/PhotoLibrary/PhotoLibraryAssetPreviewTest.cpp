@@ -8,6 +8,7 @@
 #include "Features/Organization/PhotoLibrary/VideoPlaybackProgressHelper.h"
 #include "Features/Organization/PhotoLibrary/ZoomablePhotoLibraryAsset.h"
 #include "Support/FakePhotoLibrary.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 #include "Support/VideoTestFiles.h"
 
@@ -90,7 +91,7 @@ protected:
 
     static bool waitForResolved(PhotoLibraryMediaAssetView* page)
     {
-        return page && QTest::qWaitFor([page] { return page->isAssetResolved(); });
+        return page && RealWait::until([page] { return page->isAssetResolved(); });
     }
 
     QTemporaryDir m_dir;
@@ -105,7 +106,7 @@ TEST_F(PhotoLibraryAssetPreviewTest, ZoomablePhotoPinchesDragsAndSpringsBack)
     ZoomablePhotoLibraryAsset page(QStringLiteral("photo-1"));
     page.resize(400, 300);
     page.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.thumbnail()->hasImage(); }));
+    ASSERT_TRUE(RealWait::until([&] { return page.thumbnail()->hasImage(); }));
     EXPECT_EQ(page.accessibleDescription(), AppLocalization::string(QStringLiteral("photo.zoom-hint")));
     ASSERT_EQ(m_library->requests().size(), 1);
     EXPECT_EQ(m_library->requests().first().targetSize, QSize(2048, 2048));
@@ -120,7 +121,7 @@ TEST_F(PhotoLibraryAssetPreviewTest, ZoomablePhotoPinchesDragsAndSpringsBack)
                       Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&page, &wheel);
     EXPECT_NEAR(page.zoomState().zoom(), 2.0736, 1e-9);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.zoomState().isPinching(); }));
+    ASSERT_TRUE(RealWait::until([&] { return !page.zoomState().isPinching(); }));
     EXPECT_NEAR(page.zoomState().settledZoom(), 2.0736, 1e-9);
     EXPECT_NEAR(page.thumbnail()->width(), 400 * 2.0736, 1);
     EXPECT_EQ(page.thumbnail()->geometry().center(), page.rect().center());
@@ -134,7 +135,7 @@ TEST_F(PhotoLibraryAssetPreviewTest, ZoomablePhotoPinchesDragsAndSpringsBack)
     EXPECT_EQ(page.zoomState().zoom(), 1.0);
     EXPECT_EQ(page.zoomState().pan(), QPointF());
     EXPECT_TRUE(page.isResetAnimating());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isResetAnimating(); }));
+    ASSERT_TRUE(RealWait::until([&] { return !page.isResetAnimating(); }));
     EXPECT_EQ(page.thumbnail()->geometry(), page.rect());
 }
 
@@ -150,7 +151,7 @@ TEST_F(PhotoLibraryAssetPreviewTest, PagesThroughAPhotoAVideoAndALivePhotoAndMar
     preview.resize(900, 640);
     preview.show();
     preview.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&preview, RealWait::ceilingMs));
 
     auto* title = preview.findChild<QLabel*>(QStringLiteral("preview-title"));
     auto* mark = preview.findChild<QPushButton*>(QStringLiteral("preview-mark-button"));
@@ -160,7 +161,7 @@ TEST_F(PhotoLibraryAssetPreviewTest, PagesThroughAPhotoAVideoAndALivePhotoAndMar
     EXPECT_TRUE(dots->isVisible());
     ASSERT_TRUE(waitForResolved(preview.pageAt(0)));
     EXPECT_EQ(preview.pageAt(0)->pageKind(), PhotoLibraryPreviewPageKind::photo);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(RealWait::until([&] {
         auto* zoomable = qobject_cast<ZoomablePhotoLibraryAsset*>(preview.pageAt(0)->content());
         return zoomable && zoomable->thumbnail()->hasImage();
     }));
@@ -187,7 +188,7 @@ TEST_F(PhotoLibraryAssetPreviewTest, PagesThroughAPhotoAVideoAndALivePhotoAndMar
     ASSERT_NE(video, nullptr);
     EXPECT_TRUE(video->model()->isActive());
     // The fake's movie file does not exist: the page ends failed, and stands.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return video->model()->phase() == Phase::failed; }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return video->model()->phase() == Phase::failed; }));
     QTest::qWait(300); // let the page's appearance settle before the picture
     EXPECT_FALSE(saveScreenshot(&preview, QStringLiteral("photo-preview-video")).isEmpty());
 
@@ -196,14 +197,14 @@ TEST_F(PhotoLibraryAssetPreviewTest, PagesThroughAPhotoAVideoAndALivePhotoAndMar
     ASSERT_TRUE(waitForResolved(preview.pageAt(2)));
     auto* live = qobject_cast<PhotoLibraryLivePhotoPreviewView*>(preview.pageAt(2)->content());
     ASSERT_NE(live, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return live->hasLivePhoto(); }));
+    ASSERT_TRUE(RealWait::until([&] { return live->hasLivePhoto(); }));
     EXPECT_EQ(live->playbackTrigger(), 1);
     EXPECT_EQ(live->lastTrigger(), 1);
     // The video page is no longer current: it does not play.
     EXPECT_FALSE(video->model()->isActive());
     EXPECT_FALSE(video->model()->isPlaying());
     // The one-second movie plays once (where this machine can play it), then the still is back.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !live->isPlayingMovie(); }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return !live->isPlayingMovie(); }));
     EXPECT_FALSE(saveScreenshot(&preview, QStringLiteral("photo-preview-live-photo")).isEmpty());
 
     // The last page is an end: no wrap.
@@ -216,7 +217,7 @@ TEST_F(PhotoLibraryAssetPreviewTest, PagesThroughAPhotoAVideoAndALivePhotoAndMar
     EXPECT_EQ(title->text(), QStringLiteral("2 / 3"));
     EXPECT_FALSE(live->isActive());
     // A drag shorter than a page share springs back to the same page.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.pageAt(1)->x() == 0; }));
+    ASSERT_TRUE(RealWait::until([&] { return preview.pageAt(1)->x() == 0; }));
     drag(video, {450, 300}, {-60, 0});
     EXPECT_EQ(preview.currentIndex(), 1);
 
@@ -241,7 +242,7 @@ TEST_F(PhotoLibraryAssetPreviewTest, SingleVideoHasNoPagerNamesItsKindAndRetries
     auto* video = qobject_cast<PhotoLibraryVideoPreviewView*>(preview.pageAt(0)->content());
     ASSERT_NE(video, nullptr);
     EXPECT_TRUE(video->model()->isActive());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return video->model()->phase() == Phase::failed; }));
+    ASSERT_TRUE(RealWait::until([&] { return video->model()->phase() == Phase::failed; }));
     auto* error = video->findChild<QLabel*>(QStringLiteral("video-error-text"));
     auto* retry = video->findChild<QPushButton*>(QStringLiteral("video-retry"));
     ASSERT_TRUE(error && retry);
@@ -254,7 +255,7 @@ TEST_F(PhotoLibraryAssetPreviewTest, SingleVideoHasNoPagerNamesItsKindAndRetries
     EXPECT_EQ(video->model()->phase(), Phase::loading);
     EXPECT_TRUE(video->findChild<QWidget*>(QStringLiteral("video-loading"))->isVisible());
     EXPECT_FALSE(error->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return video->model()->phase() == Phase::failed; }));
+    ASSERT_TRUE(RealWait::until([&] { return video->model()->phase() == Phase::failed; }));
     EXPECT_FALSE(saveScreenshot(&preview, QStringLiteral("photo-preview-video-failed")).isEmpty());
 }
 
@@ -280,7 +281,7 @@ TEST_F(PhotoLibraryAssetPreviewTest, VideoPageShowsTheDimmedStillWhileTheMovieLo
     ASSERT_NE(video, nullptr);
     auto* still = video->findChild<PhotoLibraryThumbnail*>(QStringLiteral("video-loading-thumbnail"));
     ASSERT_NE(still, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return still->hasImage(); }));
+    ASSERT_TRUE(RealWait::until([&] { return still->hasImage(); }));
     EXPECT_EQ(library->requests().last().targetSize, QSize(1024, 1024));
     EXPECT_EQ(library->playerRequests, 1);
     EXPECT_EQ(video->model()->phase(), Phase::loading);
@@ -309,13 +310,13 @@ TEST_F(PhotoLibraryAssetPreviewTest, VideoPageWithAPlayableMovie)
     ASSERT_TRUE(waitForResolved(preview.pageAt(0)));
     auto* video = qobject_cast<PhotoLibraryVideoPreviewView*>(preview.pageAt(0)->content());
     ASSERT_NE(video, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return video->model()->phase() != Phase::loading; }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return video->model()->phase() != Phase::loading; }));
     PhotoLibraryVideoPlaybackModel* model = video->model();
     if (model->phase() == Phase::ready) {
         // The player's reports drive the page: position, pause, end.
         EXPECT_TRUE(model->isPlaying());
         EXPECT_EQ(video->findChild<QLabel*>(QStringLiteral("video-total"))->text(), QStringLiteral("00:02"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model->currentTime() >= 0.8; }, 10000));
+        ASSERT_TRUE(RealWait::until([&] { return model->currentTime() >= 0.8; }));
         model->togglePlayPause();
         EXPECT_TRUE(video->findChild<QWidget*>(QStringLiteral("video-controls-bar"))->isVisible());
         EXPECT_EQ(video->findChild<QLabel*>(QStringLiteral("video-elapsed"))->text(),
@@ -323,7 +324,7 @@ TEST_F(PhotoLibraryAssetPreviewTest, VideoPageWithAPlayableMovie)
         QTest::qWait(300); // the last frame and the controls' fade settle before the picture
         EXPECT_FALSE(saveScreenshot(&preview, QStringLiteral("photo-preview-video-player")).isEmpty());
         model->togglePlayPause();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model->didReachEnd(); }, 10000));
+        ASSERT_TRUE(RealWait::until([&] { return model->didReachEnd(); }));
         EXPECT_FALSE(model->isPlaying());
         EXPECT_EQ(video->findChild<QWidget*>(QStringLiteral("video-central-button"))->property("symbol"),
                   QStringLiteral("arrow.counterclockwise.circle.fill"));
@@ -367,7 +368,7 @@ TEST_F(PhotoLibraryAssetPreviewTest, LivePhotoPlaysOnlyWhenCurrentAndKeepsTheSti
     auto* badge = page.findChild<QPushButton*>(QStringLiteral("live-photo-badge"));
     ASSERT_NE(badge, nullptr);
     EXPECT_TRUE(badge->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.hasLivePhoto(); }));
+    ASSERT_TRUE(RealWait::until([&] { return page.hasLivePhoto(); }));
     EXPECT_FALSE(page.stillPage()->isVisible());
     // Loaded while another page is current: the playback waits for this page.
     EXPECT_EQ(page.playbackTrigger(), 1);
@@ -380,7 +381,7 @@ TEST_F(PhotoLibraryAssetPreviewTest, LivePhotoPlaysOnlyWhenCurrentAndKeepsTheSti
     // Back on screen, it is requested and played again.
     page.hide();
     page.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.playbackTrigger() == 3; }));
+    ASSERT_TRUE(RealWait::until([&] { return page.playbackTrigger() == 3; }));
     EXPECT_EQ(page.lastTrigger(), 3);
 
     m_library->entry(QStringLiteral("live-1")).movie = QUrl(); // the movie cannot be had

@@ -7,6 +7,7 @@
 #include "Core/Services/SettingsStore.h"
 #include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
 #include "Support/FolderLibraryFixture.h"
+#include "Support/RealWait.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -39,11 +40,12 @@ TEST(PhotoLibraryChanges, AFileAddedAfterAListingReachesAnOpenScreensCount)
     ScreenshotReviewView view(model, nullptr);
     view.resize(900, 700);
     view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->state().screenshotCount == 1 && !model->state().isLoading; }, 20000));
+    ASSERT_TRUE(
+        RealWait::until([&] { return model->state().screenshotCount == 1 && !model->state().isLoading; }));
 
     // Another program saves a screenshot while the screen is open; nothing asks the screen.
     ASSERT_TRUE(writeScreenshot(folder, now.addDays(-1)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->state().screenshotCount == 2; }, 30000));
+    EXPECT_TRUE(RealWait::until([&] { return model->state().screenshotCount == 2; }));
     EXPECT_EQ(model->state().candidates.size(), 2);
     library->waitForRequests();
 }

@@ -1,15 +1,16 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryOverviewView.h"
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Services/SettingsStore.h"
 #include "Features/Organization/PhotoLibrary/AlbumSceneCleanupView.h"
 #include "Features/ToolDestinationRouter.h"
 #include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
-#include "Core/Services/SettingsStore.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ToolScreenHero.h"
 #include "Support/FakePhotoLibrary.h"
+#include "Support/FolderLibraryFixture.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 #include "Support/VideoTestFiles.h"
-#include "Support/FolderLibraryFixture.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -107,7 +108,7 @@ protected:
     }
 
     bool settled() const {
-        return QTest::qWaitFor([this] { return !view->isRefreshing(); }, 20000);
+        return RealWait::until([this] { return !view->isRefreshing(); });
     }
 
     template <typename T = QWidget> T* find(const QString& name) const { return view->findChild<T*>(name); }
@@ -165,7 +166,7 @@ TEST_F(PhotoLibraryOverviewViewTest, AccessNotDecidedShowsTheRequestAndGrantingS
     saveScreenshot(view.get(), QStringLiteral("photo-library-overview-request"));
 
     pressAccessButton();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return view->state().showsOverview(); }, 5000));
+    ASSERT_TRUE(RealWait::until([this] { return view->state().showsOverview(); }));
     ASSERT_TRUE(settled());
     library->waitForDeliveries();
     EXPECT_EQ(library->accessRequests(), 1);
@@ -201,8 +202,8 @@ TEST_F(PhotoLibraryOverviewViewTest, DenialKeepsTheRequestAndAskingAgainChangesN
     library->setRequestAnswer(PhotoAuthorizationStatus::denied);
     open();
     pressAccessButton();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] { return view->state().authorization == PhotoAuthorizationStatus::denied; }, 5000));
+    ASSERT_TRUE(
+        RealWait::until([this] { return view->state().authorization == PhotoAuthorizationStatus::denied; }));
     EXPECT_TRUE(find(QStringLiteral("photo-library-access-request"))->isVisible());
     EXPECT_FALSE(find(QStringLiteral("photo-library-overview-section"))->isVisible());
 
@@ -260,7 +261,7 @@ TEST_F(PhotoLibraryOverviewViewTest, AnOlderReadingThatEndsLateIsDropped) {
         library->addPhoto(QStringLiteral("new-%1").arg(i), QDateTime::currentDateTime());
     view->hide();
     view->show(); // shown again: a second reading sees 15
-    ASSERT_TRUE(QTest::qWaitFor([this] { return metric(QStringLiteral("photos")) == u"15"; }, 20000));
+    ASSERT_TRUE(RealWait::until([this] { return metric(QStringLiteral("photos")) == u"15"; }));
     library->release();
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();

@@ -1,7 +1,8 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryRecentlyDeletedView.h"
 
-#include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeleted.h"
 #include "Core/Services/SettingsStore.h"
+#include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeleted.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QAbstractButton>
@@ -116,8 +117,7 @@ TEST_F(PhotoLibraryRecentlyDeletedViewTest, ListsItemsWithTheirDaysLeftAndRestor
         EXPECT_FALSE(button->accessibleName().isEmpty()) << button->objectName().toStdString();
     ASSERT_NE(row(&view, QStringLiteral("Beach & Sun.jpg")), nullptr);
 
-    for (int i = 0; i < 500 && view.pendingThumbnails() > 0; ++i)
-        QTest::qWait(10);
+    (void)RealWait::until([&] { return view.pendingThumbnails() == 0; });
     ASSERT_EQ(view.pendingThumbnails(), 0);
     for (QLabel* thumbnail : view.findChildren<QLabel*>(QStringLiteral("recently-deleted-thumbnail")))
         EXPECT_TRUE(thumbnail->property("loaded").toBool());

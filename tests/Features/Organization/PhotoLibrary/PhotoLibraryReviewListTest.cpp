@@ -1,16 +1,17 @@
 // The shared review widgets put together as a review screen lays them out, over a folder
 // library of generated photos with a selection: the picture a person checks by eye.
 
+#include "Core/Services/SettingsStore.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryAssetLoader.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryBulkSelectionControls.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryFloatingDeleteBar.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryScanControlHeader.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryThumbnail.h"
 #include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
-#include "Core/Services/SettingsStore.h"
 #include "Shared/AppTheme.h"
-#include "Support/Screenshot.h"
 #include "Support/FolderLibraryFixture.h"
+#include "Support/RealWait.h"
+#include "Support/Screenshot.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -120,7 +121,7 @@ TEST(PhotoLibraryReviewListTest, AReviewListWithASelectionScreenshot)
 
     page.show();
     for (PhotoLibraryThumbnail* thumbnail : thumbnails)
-        EXPECT_TRUE(QTest::qWaitFor([thumbnail] { return thumbnail->hasImage(); }, 10000));
+        EXPECT_TRUE(RealWait::until([thumbnail] { return thumbnail->hasImage(); }));
     saveScreenshot(&page, QStringLiteral("photo-review-list-with-selection"));
     PhotoLibrary::setShared(nullptr);
 }

@@ -7,6 +7,7 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryReviewModel.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryScanProgressStore.h"
 #include "Support/FakePhotoLibrary.h"
+#include "Support/RealWait.h"
 
 #include <QDateTime>
 
@@ -110,7 +111,7 @@ protected:
     // Lets queued results arrive until `done` holds (bounded, so a fault fails instead of hanging).
     static bool settle(PhotoLibraryReviewModel& model, const std::function<bool()>& done)
     {
-        const bool reached = QTest::qWaitFor(done, 60000);
+        const bool reached = RealWait::until(done);
         drain(model);
         return reached;
     }
@@ -126,7 +127,7 @@ protected:
     {
         if (!model.review().isScanning)
             model.startOrResume();
-        const bool ended = QTest::qWaitFor([&] { return !model.review().isScanning; }, 60000);
+        const bool ended = RealWait::until([&] { return !model.review().isScanning; });
         for (int i = 0; i < PhotoLibraryScanTasks::count; ++i)
             PhotoLibraryReviewScan::shared(PhotoLibraryScanTask(i)).waitForWorker();
         drain(model);

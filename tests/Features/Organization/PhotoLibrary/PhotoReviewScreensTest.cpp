@@ -11,6 +11,7 @@
 #include "Features/Organization/PhotoLibrary/SimilarPhotoReviewView.h"
 #include "Features/ToolDestinationRouter.h"
 #include "PhotoReviewFixture.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QAbstractButton>
@@ -58,14 +59,12 @@ protected:
 
     static void waitForThumbnails(QWidget* view)
     {
-        const bool loaded = QTest::qWaitFor(
-            [view] {
-                for (PhotoReviewRow* row : visibleRows(view))
-                    if (!row->findChild<PhotoLibraryThumbnail*>()->hasImage())
-                        return false;
-                return true;
-            },
-            10000);
+        const bool loaded = RealWait::until([view] {
+            for (PhotoReviewRow* row : visibleRows(view))
+                if (!row->findChild<PhotoLibraryThumbnail*>()->hasImage())
+                    return false;
+            return true;
+        });
         EXPECT_TRUE(loaded);
     }
 };

@@ -1,6 +1,7 @@
 #include "Features/Organization/StartupItems/StartupItemsScreenModel.h"
 #include "Core/Localization/AppLocalization.h"
 #include "StartupFixture.h"
+#include "Support/RealWait.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ struct StartupScreenHarness {
     void loadAndWait()
     {
         model->loadItems();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !model->isLoading(); }));
+        ASSERT_TRUE(RealWait::until([this] { return !model->isLoading(); }));
     }
     const StartupItem* row(const QString& label) const
     {
@@ -106,7 +107,7 @@ TEST(StartupItemsScreenModelTest, SwitchesReportTheirOutcomeAndKeepRows)
                                             [](const StartupItem& i) { return i.label == "plain.desktop"; })
                                - h.model->items().begin());
     h.model->toggleItem(h.row("plain.desktop")->id, false);
-    ASSERT_TRUE(QTest::qWaitFor([&h] { return h.model->feedback().has_value(); }));
+    ASSERT_TRUE(RealWait::until([&h] { return h.model->feedback().has_value(); }));
     EXPECT_EQ(h.model->items().at(plainIndex).label, QString("plain.desktop"));
     EXPECT_FALSE(h.row("plain.desktop")->isEnabled);
     EXPECT_TRUE(h.row("plain.desktop")->filePath.endsWith(".disabled"));
@@ -114,7 +115,7 @@ TEST(StartupItemsScreenModelTest, SwitchesReportTheirOutcomeAndKeepRows)
 
     // Switching on an entry off by its own key: the row stays off and the banner says why.
     h.model->toggleItem(h.row("own.desktop")->id, true);
-    ASSERT_TRUE(QTest::qWaitFor([&h] { return h.model->feedback()->text.contains("Own"); }));
+    ASSERT_TRUE(RealWait::until([&h] { return h.model->feedback()->text.contains("Own"); }));
     EXPECT_FALSE(h.row("own.desktop")->isEnabled);
     EXPECT_EQ(h.model->feedback()->tone, StartupItemsScreenModel::Feedback::Tone::warning);
     EXPECT_EQ(h.model->feedback()->text,
@@ -122,7 +123,10 @@ TEST(StartupItemsScreenModelTest, SwitchesReportTheirOutcomeAndKeepRows)
 
     // A failure shows as an error and keeps the row.
     h.model->toggleItem(h.row("taken.desktop")->id, false);
-    ASSERT_TRUE(QTest::qWaitFor([&h] { return h.model->feedback()->text != AppLocalization::format("startup-items.feedback-stays-off", {QString("Own")}); }));
+    ASSERT_TRUE(RealWait::until([&h] {
+        return h.model->feedback()->text !=
+               AppLocalization::format("startup-items.feedback-stays-off", {QString("Own")});
+    }));
     EXPECT_EQ(h.model->feedback()->tone, StartupItemsScreenModel::Feedback::Tone::error);
     ASSERT_NE(h.row("taken.desktop"), nullptr);
     EXPECT_TRUE(h.row("taken.desktop")->isEnabled);
@@ -137,7 +141,7 @@ TEST(StartupItemsScreenModelTest, ASecondFlipWaitsAndALateSuccessAfterARescanCha
     // Off then on at once: the second goes after the first, from its result.
     h.model->toggleItem(h.row("a.desktop")->id, false);
     h.model->toggleItem(h.row("a.desktop")->id, true);
-    ASSERT_TRUE(QTest::qWaitFor([&h] {
+    ASSERT_TRUE(RealWait::until([&h] {
         return h.model->feedback() && h.model->feedback()->text == AppLocalization::format("startup-items.feedback-enabled", {QString("A")});
     }));
     EXPECT_TRUE(h.row("a.desktop")->isEnabled);
@@ -147,7 +151,8 @@ TEST(StartupItemsScreenModelTest, ASecondFlipWaitsAndALateSuccessAfterARescanCha
     const StartupItem before = *h.row("a.desktop");
     h.model->toggleItem(before.id, false);
     h.model->loadItems();
-    ASSERT_TRUE(QTest::qWaitFor([&h] { return !h.model->isLoading() && !h.model->isSwitching(h.model->items().value(0).id); }));
+    ASSERT_TRUE(RealWait::until(
+        [&h] { return !h.model->isLoading() && !h.model->isSwitching(h.model->items().value(0).id); }));
     // The worker ran the switch before the scan, so the rescan already shows it off.
     EXPECT_FALSE(h.row("a.desktop")->isEnabled);
     EXPECT_EQ(h.model->feedback()->tone, StartupItemsScreenModel::Feedback::Tone::success);

@@ -1,7 +1,8 @@
-#include "Features/Organization/JunkCleaner/JunkFeedbackCard.h"
 #include "Features/Organization/StartupItems/StartupItemsView.h"
+#include "Features/Organization/JunkCleaner/JunkFeedbackCard.h"
 #include "Features/Organization/StartupItems/StartupItemsScreenModel.h"
 #include "StartupFixture.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 
 #include <QCheckBox>
@@ -48,7 +49,7 @@ TEST_F(StartupItemsViewTest, FirstFrameLoadsThenListsWithProtectedRowsLocked)
     // Before any result: the loading card only.
     EXPECT_TRUE(view->findChild<QWidget*>("startup-loading-card")->isVisible());
     EXPECT_FALSE(view->findChild<QWidget*>("startup-summary")->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !view->model()->isLoading(); }));
+    ASSERT_TRUE(RealWait::until([this] { return !view->model()->isLoading(); }));
     EXPECT_FALSE(view->findChild<QWidget*>("startup-loading-card")->isVisible());
     EXPECT_TRUE(view->findChild<QWidget*>("startup-summary")->isVisible());
     ASSERT_NE(view->rowSwitch(idOf("session.desktop")), nullptr);
@@ -62,10 +63,10 @@ TEST_F(StartupItemsViewTest, FirstFrameLoadsThenListsWithProtectedRowsLocked)
 TEST_F(StartupItemsViewTest, AFailedSwitchKeepsItsRowAndShowsAnError)
 {
     view->show();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !view->model()->isLoading(); }));
+    ASSERT_TRUE(RealWait::until([this] { return !view->model()->isLoading(); }));
     const QString id = idOf("taken.desktop");
     view->rowSwitch(id)->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return view->model()->feedback().has_value(); }));
+    ASSERT_TRUE(RealWait::until([this] { return view->model()->feedback().has_value(); }));
     auto* card = view->findChild<JunkFeedbackCard*>("startup-feedback");
     ASSERT_NE(card, nullptr);
     EXPECT_TRUE(card->isVisible());
@@ -76,7 +77,7 @@ TEST_F(StartupItemsViewTest, AFailedSwitchKeepsItsRowAndShowsAnError)
 
     // A success afterwards turns the card green again.
     view->rowSwitch(idOf("tray.desktop"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] {
+    ASSERT_TRUE(RealWait::until([this] {
         return view->model()->feedback()->tone == StartupItemsScreenModel::Feedback::Tone::success;
     }));
     card = view->findChild<JunkFeedbackCard*>("startup-feedback");

@@ -2,6 +2,7 @@
 
 #include "FixtureTree.h"
 #include "Support/OpenFiles.h"
+#include "Support/RealWait.h"
 
 #include <QList>
 #include <QString>
@@ -238,11 +239,10 @@ TEST(LinuxSystemProbeTest, AProcessThatExecsShowsItsNewName)
     ASSERT_EQ(::write(go[1], "x", 1), 1);
     ::close(go[1]);
     QString after;
-    for (int attempt = 0; attempt < 200 && after != QStringLiteral("sleep"); ++attempt) {
+    (void)RealWait::until([&] {
         after = nameOf(qint32(child));
-        if (after != QStringLiteral("sleep"))
-            ::usleep(10000);
-    }
+        return after == QStringLiteral("sleep");
+    });
     EXPECT_EQ(after, QStringLiteral("sleep"));
     ::kill(child, SIGKILL);
     ASSERT_EQ(::waitpid(child, nullptr, 0), child);

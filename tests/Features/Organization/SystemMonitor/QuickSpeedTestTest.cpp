@@ -1,4 +1,5 @@
 #include "Features/Organization/SystemMonitor/QuickSpeedTest.h"
+#include "Support/RealWait.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -37,7 +38,7 @@ private:
 
 std::optional<qint64> wait(QFuture<std::optional<qint64>> future)
 {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 10000));
+    EXPECT_TRUE(RealWait::until([&] { return future.isFinished(); }));
     return future.isFinished() ? future.result() : std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 
 #include "FakeSystemProbe.h"
 #include "FixtureTree.h"
+#include "Support/RealWait.h"
 
 #include <QDir>
 #include <QProcess>
@@ -245,7 +246,7 @@ QString run(const QString& program, const QStringList& arguments)
         return {};
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(20000) || process.exitCode() != 0)
+    if (!process.waitForFinished(RealWait::ceilingMs) || process.exitCode() != 0)
         return {};
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }

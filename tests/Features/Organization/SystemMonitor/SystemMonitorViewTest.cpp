@@ -3,15 +3,18 @@
 #include "Features/Organization/SystemMonitor/LinuxSystemProbe.h"
 #include "Features/Organization/SystemMonitor/SystemMonitorService.h"
 #include "Features/Organization/SystemMonitor/SystemMonitorView.h"
+#include "Core/Localization/AppLocalization.h"
+#include "Core/Services/SettingsStore.h"
+#include "Features/Organization/SystemMonitor/KnownProcessTable.h"
 #include "Features/Organization/SystemMonitor/MonitorConfirmationDialog.h"
 #include "Features/Organization/SystemMonitor/MonitorDisplay.h"
 #include "Features/Organization/SystemMonitor/MonitorPoller.h"
 #include "Features/Organization/SystemMonitor/ProcessRowView.h"
 #include "Features/Organization/SystemMonitor/SystemMonitorText.h"
 #include "Platform/Notifications/NotificationHub.h"
-#include "Core/Services/SettingsStore.h"
 #include "Shared/ByteCountFormatter.h"
 #include "Support/OpenFiles.h"
+#include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 #include "Support/TestEnvironment.h"
 
@@ -185,7 +188,7 @@ TEST_F(SystemMonitorViewTest, PollsWhileShownAndStopsWhenHidden)
     EXPECT_TRUE(child<QWidget>(view, "monitor-loading-card")->isVisibleTo(&view));
 
     view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *fake.snapshots >= 2; }, 5000));
+    ASSERT_TRUE(RealWait::until([&] { return *fake.snapshots >= 2; }));
     EXPECT_TRUE(view.isPolling());
     EXPECT_FALSE(child<QWidget>(view, "monitor-loading-card")->isVisibleTo(&view));
     EXPECT_EQ(child<QLabel>(view, "monitor-model-name")->text(), hardware().modelName);
@@ -197,7 +200,7 @@ TEST_F(SystemMonitorViewTest, PollsWhileShownAndStopsWhenHidden)
     EXPECT_EQ(*fake.snapshots, atHide);
 
     view.show(); // shown again: polling resumes
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *fake.snapshots > atHide; }, 5000));
+    ASSERT_TRUE(RealWait::until([&] { return *fake.snapshots > atHide; }));
 }
 
 // Over this machine's /proc: while the page samples, the sampler keeps a bounded number of files
@@ -266,7 +269,7 @@ TEST_F(SystemMonitorViewTest, LateResultsReachNoHiddenOrDestroyedScreen)
     {
         SystemMonitorView view(source);
         view.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return snapshotPromise->future().isStarted(); }, 3000));
+        ASSERT_TRUE(RealWait::until([&] { return snapshotPromise->future().isStarted(); }));
         view.hide();
         snapshotPromise->addResult(realisticSnapshot());
         snapshotPromise->finish();
@@ -327,7 +330,7 @@ TEST_F(SystemMonitorViewTest, ConfirmationsFollowTheirSkipFlags)
                                                       : QStringLiteral("monitor-confirmation-cancel"))
                 ->click();
         }
-        (void)QTest::qWaitFor([&] { return posts >= c.expectedPosts; }, 1000);
+        (void)RealWait::until([&] { return posts >= c.expectedPosts; });
         QTest::qWait(20);
         EXPECT_EQ(posts, c.expectedPosts);
         EXPECT_EQ(SettingsStore::shared().boolean(junkKey), c.skip || (c.remember && c.confirm));
@@ -369,7 +372,7 @@ TEST_F(SystemMonitorViewTest, MemoryLegendNamesWiredMemoryAsLinked)
     CountingSource fake;
     SystemMonitorView view(fake.source());
     view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().snapshot.has_value(); }, 3000));
+    ASSERT_TRUE(RealWait::until([&] { return view.state().snapshot.has_value(); }));
     QStringList legend;
     for (QLabel* label : view.findChildren<QLabel*>())
         if (label->text().contains(QStringLiteral(": ")))
@@ -388,7 +391,7 @@ TEST_F(SystemMonitorViewTest, FiguresThatCouldNotBeReadShowADashNeverAnEstimate)
     fake.snapshot.cpuMeasured = false;
     SystemMonitorView view(fake.source());
     view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().snapshot.has_value(); }, 3000));
+    ASSERT_TRUE(RealWait::until([&] { return view.state().snapshot.has_value(); }));
     QStringList texts;
     for (QLabel* label : view.findChildren<QLabel*>())
         if (label->isVisibleTo(&view))
@@ -409,7 +412,7 @@ TEST_F(SystemMonitorViewTest, BoostRunsBehindItsSheetAndReportsTheMeasuredChange
     CountingSource fake;
     SystemMonitorView view(fake.source());
     view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().snapshot.has_value(); }, 3000));
+    ASSERT_TRUE(RealWait::until([&] { return view.state().snapshot.has_value(); }));
 
     child<QPushButton>(view, "monitor-boost-button")->click();
     auto* dialog = view.findChild<MonitorConfirmationDialog*>();
@@ -417,17 +420,17 @@ TEST_F(SystemMonitorViewTest, BoostRunsBehindItsSheetAndReportsTheMeasuredChange
     EXPECT_EQ(*fake.boosts, 0);
     dialog->findChild<QCheckBox*>()->setChecked(true);
     dialog->findChild<QPushButton*>(QStringLiteral("monitor-confirmation-confirm"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().boostFeedback.has_value(); }, 2000));
+    ASSERT_TRUE(RealWait::until([&] { return view.state().boostFeedback.has_value(); }));
     EXPECT_EQ(*fake.boosts, 1);
     EXPECT_FALSE(view.state().boostFeedback->contains(QStringLiteral("释放 "))); // no claim of freeing
     EXPECT_TRUE(child<QWidget>(view, "monitor-feedback-card")->isVisible());
 
     // Remembered: the next request boosts at once, and the restore control appears.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.findChild<MonitorConfirmationDialog*>(); }, 1000));
+    EXPECT_TRUE(RealWait::until([&] { return !view.findChild<MonitorConfirmationDialog*>(); }));
     EXPECT_TRUE(child<QPushButton>(view, "monitor-restore-confirmations")->isVisible());
     view.requestMemoryBoost();
     EXPECT_EQ(view.findChild<MonitorConfirmationDialog*>(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *fake.boosts == 2; }, 2000));
+    ASSERT_TRUE(RealWait::until([&] { return *fake.boosts == 2; }));
 
     child<QPushButton>(view, "monitor-restore-confirmations")->click();
     EXPECT_FALSE(SettingsStore::shared().boolean(QStringLiteral("mac.monitor.skipMemoryBoostConfirmation")));
@@ -442,7 +445,7 @@ TEST_F(SystemMonitorViewTest, ProcessListShowsTheRankedRowsInTheChosenOrder)
     SystemMonitorView view(fake.source());
     view.resize(1100, 900);
     view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().snapshot.has_value(); }, 3000));
+    ASSERT_TRUE(RealWait::until([&] { return view.state().snapshot.has_value(); }));
     const auto visibleRows = [&view] { return shownRows(view); };
     EXPECT_EQ(visibleRows().size(), 35);
     EXPECT_EQ(visibleRows().first()->processId(), 101);
@@ -469,7 +472,7 @@ TEST_F(SystemMonitorViewTest, RowsKeepTheirPlaceAndSizeWhileTheListChangesLength
     // Twelve rows nearly fill this page: the list crossing its height is where rows got squeezed.
     view.resize(1180, 1500);
     view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().snapshot.has_value(); }, 3000));
+    ASSERT_TRUE(RealWait::until([&] { return view.state().snapshot.has_value(); }));
     QCoreApplication::processEvents();
     ProcessRowView* first = shownRows(view).first();
     const QRect firstGeometry = first->geometry();
@@ -515,9 +518,9 @@ TEST_F(SystemMonitorViewTest, ExpandingARowMeasuresItsCacheFolder)
     SystemMonitorView view(fake.source());
     view.resize(1100, 1400);
     view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().snapshot.has_value(); }, 3000));
+    ASSERT_TRUE(RealWait::until([&] { return view.state().snapshot.has_value(); }));
     view.toggleProcess(101);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().selectedProcessCacheSize.has_value(); }, 5000));
+    ASSERT_TRUE(RealWait::until([&] { return view.state().selectedProcessCacheSize.has_value(); }));
     EXPECT_GE(*view.state().selectedProcessCacheSize, 64 * 1024);
     EXPECT_TRUE(child<QLabel>(view, "monitor-process-cache-size")->isVisible());
     saveScreenshot(&view, QStringLiteral("system-monitor-expanded-row"));
@@ -537,7 +540,7 @@ TEST_F(SystemMonitorViewTest, ScreenshotsWithFakeAndLiveFigures)
         SystemMonitorView view(fake.source());
         view.resize(1180, 1500);
         view.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view.state().snapshot.has_value(); }, 3000));
+        ASSERT_TRUE(RealWait::until([&] { return view.state().snapshot.has_value(); }));
         view.toggleProcess(101);
         EXPECT_FALSE(saveScreenshot(&view, QStringLiteral("system-monitor-fake") + suffix).isEmpty());
         view.selectTab(1);
@@ -556,7 +559,7 @@ TEST_F(SystemMonitorViewTest, ScreenshotsWithFakeAndLiveFigures)
     SystemMonitorView live;
     live.resize(1180, 1500);
     live.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return live.state().snapshot.has_value(); }, 10000));
+    ASSERT_TRUE(RealWait::until([&] { return live.state().snapshot.has_value(); }));
     QTest::qWait(200); // let the first layout settle before the grab
     EXPECT_FALSE(saveScreenshot(&live, QStringLiteral("system-monitor-live")).isEmpty());
 }

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "Features/Organization/SystemTweaks/GSettingsClient.h"
+#include "Features/Organization/SystemTweaks/SystemRescueServices.h"
 #include "Features/Organization/SystemTweaks/SystemTweaksService.h"
+#include "Platform/Desktop/CommandRunner.h"
 #include "Platform/Desktop/PowerInhibitor.h"
 #include "Support/FakePowerInhibitor.h"
-#include "Features/Organization/SystemTweaks/SystemRescueServices.h"
-#include "Platform/Desktop/CommandRunner.h"
+#include "Support/RealWait.h"
 
 #include <QHash>
 #include <QMutex>
@@ -148,5 +149,5 @@ struct TweaksFixture {
 // Waits until every queued action of `service` has run and landed.
 inline bool settle(const SystemTweaksService& service)
 {
-    return QTest::qWaitFor([&service] { return !service.hasQueuedActions(); }, 5000);
+    return RealWait::until([&service] { return !service.hasQueuedActions(); });
 }

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# The installed program as a desktop sees it: installs the build into a scratch prefix, checks
+# the tree (program, private libraries, helper, menu entry, icons, metainfo), validates the menu
+# entry and the metainfo, and starts the installed program offscreen with a fresh home until it
+# has opened its history store and sits idle in its event loop, running on the installed
+# libraries and not the build folder's; then uninstalls and checks that nothing is left.
+#   InstallTreeTest.sh <cmake> <build-folder> <app-id>
+# Exits 77 (skipped) when desktop-file-validate or appstreamcli is missing, after every other check.
+set -euo pipefail
+cmake="$1"
+build="$(cd "$2" && pwd)"
+id="$3"
+scratch="$build/install-test"
+prefix="$scratch/prefix"
+ceiling=60 # seconds: waits end as soon as their condition holds
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+# cmake --install writes its list of files to the build folder's install_manifest.txt: the
+# list of a real install made from this build is put back, so `uninstall` still removes that one.
+manifest="$build/install_manifest.txt"
+[ ! -f "$manifest" ] || cp -p "$manifest" "$scratch/manifest-before"
+installed=0
+"$cmake" --install "$build" --prefix "$prefix" >"$scratch/install.log" && installed=1
+[ ! -f "$manifest" ] || mv "$manifest" "$scratch/install_manifest.txt"
+[ ! -f "$scratch/manifest-before" ] || mv "$scratch/manifest-before" "$manifest"
+[ $installed = 1 ] || fail "cmake --install (see $scratch/install.log)"
+
+# The tree.
+[ -x "$prefix/bin/tolvane" ] || fail "no bin/tolvane"
+[ -x "$prefix/libexec/tolvane/tolvane-remove-helper" ] || fail "no libexec/tolvane/tolvane-remove-helper"
+for lib in libtolvane_core.so libtolvane_ui.so; do
+  [ -n "$(find "$prefix" -path "*/tolvane/$lib" -type f)" ] || fail "no private $lib"
+done
+desktop="$prefix/share/applications/$id.desktop"
+metainfo="$prefix/share/metainfo/$id.metainfo.xml"
+[ -f "$desktop" ] || fail "no menu entry $desktop"
+[ -f "$metainfo" ] || fail "no metainfo $metainfo"
+grep -qx "Exec=$prefix/bin/tolvane" "$desktop" || fail "the menu entry does not start $prefix/bin/tolvane"
+grep -qx "Icon=$id" "$desktop" || fail "the menu entry names another icon"
+grep -qx "StartupWMClass=Tolvane" "$desktop" || fail "the menu entry's window class is not the window's"
+[ -f "$prefix/share/icons/hicolor/scalable/apps/$id.svg" ] || fail "no scalable icon"
+for size in 16 22 24 32 48 64 128 256 512; do
+  png="$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png"
+  [ -f "$png" ] || fail "no ${size}px icon"
+  # The PNG header's width and height (big-endian, bytes 16 to 23).
+  read -r w h < <(od -An -tu1 -j16 -N8 "$png" | awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}')
+  [ "$w" = "$size" ] && [ "$h" = "$size" ] || fail "the ${size}px icon is ${w}x${h}"
+done
+# Nothing installed points back into the build folder.
+for elf in "$prefix/bin/tolvane" "$prefix/libexec/tolvane/tolvane-remove-helper"; do
+  if readelf -d "$elf" | grep -E "RPATH|RUNPATH" | grep -qF "$build"; then
+    fail "$elf looks for libraries in the build folder"
+  fi
+done
+
+# The installed program starts, with a home of its own and without a display.
+home="$scratch/home"
+mkdir -p "$home" "$scratch/runtime"
+chmod 700 "$scratch/runtime"
+env -i HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+  XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$scratch/runtime" PATH=/usr/bin:/bin \
+  LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen "$prefix/bin/tolvane" >"$scratch/run.log" 2>&1 &
+pid=$!
+stop() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
+trap stop EXIT
+
+alive() { kill -0 "$pid" 2>/dev/null && [ "$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)" != Z ]; }
+# CPU ticks the process has used so far (user + system).
+ticks() { awk '{sub(/^.*\) /, ""); print $12 + $13}' "/proc/$pid/stat"; }
+
+history="$home/.local/share/Tolvane/Tolvane/history.sqlite"
+deadline=$((SECONDS + ceiling))
+until [ -f "$history" ]; do
+  alive || fail "the installed program ended before it opened its history: $(cat "$scratch/run.log")"
+  [ $SECONDS -lt $deadline ] || fail "no history store after ${ceiling}s"
+  sleep 0.2
+done
+# Started: its window is up once the process stops using the processor (idle in its event loop).
+deadline=$((SECONDS + ceiling))
+last=$(ticks)
+while :; do
+  sleep 0.5
+  alive || fail "the installed program ended while starting: $(cat "$scratch/run.log")"
+  now=$(ticks)
+  [ "$now" = "$last" ] && break
+  last=$now
+  [ $SECONDS -lt $deadline ] || fail "the installed program kept busy for ${ceiling}s"
+done
+grep -q "$prefix/.*/libtolvane_core.so" "/proc/$pid/maps" || fail "the installed program did not load the installed libraries"
+if grep -qF "$build/src/" "/proc/$pid/maps"; then fail "the installed program loaded libraries of the build folder"; fi
+alive || fail "the installed program ended"
+stop
+trap - EXIT
+
+# The menu entry and the metainfo as the desktop's own tools read them.
+skipped=""
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$desktop" || fail "desktop-file-validate $desktop"
+else
+  skipped+=" desktop-file-validate"
+fi
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate $metainfo"
+else
+  skipped+=" appstreamcli"
+fi
+# Uninstalling leaves nothing of the program under the prefix.
+"$cmake" -D "MANIFEST=$scratch/install_manifest.txt" -P "$(dirname "$0")/../../cmake/Uninstall.cmake" >"$scratch/uninstall.log" ||
+  fail "uninstall (see $scratch/uninstall.log)"
+left=$(find "$prefix" -type f -o -type l -o -type d -name tolvane)
+[ -z "$left" ] || fail "left after uninstalling: $left"
+
+if [ -n "$skipped" ]; then
+  echo "skipped: not installed:$skipped (./scripts/install-test-deps.sh installs them)"
+  exit 77
+fi
+echo "installed tree at $prefix: complete, valid, and it starts"
