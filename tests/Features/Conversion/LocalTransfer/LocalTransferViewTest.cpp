@@ -1,8 +1,9 @@
+#include "Features/Conversion/LocalTransfer/LocalTransferView.h"
 #include "Core/Services/TrashMover.h"
 #include "Features/Conversion/LocalTransfer/LocalTransferModel.h"
-#include "Features/Conversion/LocalTransfer/LocalTransferView.h"
 #include "Features/Conversion/QRCode/QRCodeService.h"
 #include "Features/ToolDestinationRouter.h"
+#include "Shared/Components/PrimaryToolActionButton.h"
 #include "Support/FakePhotoPicker.h"
 #include "Support/FakePowerInhibitor.h"
 #include "Support/Screenshot.h"
@@ -68,7 +69,9 @@ TEST(LocalTransferView, StoppedShowsOnlyTheSwitchRunningShowsAddressCodeAndBox)
     EXPECT_FALSE(shown("lan-share-card"));
     EXPECT_FALSE(shown("lan-received-card"));
     EXPECT_FALSE(shown("lan-address-choice"));
-    auto* toggle = view.findChild<QPushButton*>(QStringLiteral("lan-toggle"));
+    // Its main action is the program's primary button, as on every other screen.
+    auto* toggle = view.findChild<PrimaryToolActionButton*>(QStringLiteral("lan-toggle"));
+    ASSERT_TRUE(toggle);
     EXPECT_EQ(toggle->text(), AppLocalization::string(QStringLiteral("开启服务")));
     saveScreenshot(&view, QStringLiteral("local-transfer-stopped"));
 
