@@ -212,7 +212,8 @@ TEST_P(ToolKeyboard, IsReachedRunAndLeftWithoutAMouse)
             boxTexts.insert(stop, textOf(stop));
     const QList<QWidget*> visited = KeyboardDriver::tabCycle();
     ASSERT_FALSE(visited.isEmpty());
-    EXPECT_EQ(visited.last(), first) << "Tab is kept at " << describe(visited.last()).toStdString();
+    EXPECT_EQ(visited.last(), first) << "Tab is kept at " << describe(visited.last()).toStdString() << " after "
+                                     << describeAll(visited.mid(0, 12)).join(u", ").toStdString();
     QList<QWidget*> missed;
     for (QWidget* stop : KeyboardDriver::tabStops(screen))
         if (!visited.contains(stop))

@@ -64,8 +64,8 @@ void VideoSlimmingView::build()
 {
     m_frame = new BatchToolPage(this, {.prefix = QStringLiteral("video-slimming"),
                                        .toolId = VideoSlimmingModel::toolID,
-                                       .title = slimmingKey("mac-videoslim.hero.title"),
-                                       .subtitle = slimmingKey("mac-videoslim.hero.subtitle"),
+                                       .titleKey = QStringLiteral("mac-videoslim.hero.title"),
+                                       .subtitleKey = QStringLiteral("mac-videoslim.hero.subtitle"),
                                        .runningText = slimmingKey("mac-videoslim.running"),
                                        .actionKey = QStringLiteral("mac-videoslim.cta.idle"),
                                        .actionSymbol = QStringLiteral("film.stack")});

@@ -32,7 +32,7 @@ BatchToolPage::BatchToolPage(QWidget* view, const Setup& setup) : QObject(view),
     m_column->setSpacing(20);
 
     const std::optional<ToolDefinition> tool = ToolDefinition::lookup(setup.toolId);
-    auto* hero = new ToolScreenHero(setup.title, setup.subtitle, tool ? tool->systemImage : QString(),
+    auto* hero = new ToolScreenHero(setup.titleKey, setup.subtitleKey, tool ? tool->systemImage : QString(),
                                     tool ? tool->category : ToolCategory::Documents, std::nullopt,
                                     setup.toolId, m_page);
     hero->setObjectName(setup.prefix + QStringLiteral("-hero"));
@@ -147,7 +147,6 @@ void BatchToolPage::addLanesControl(QBoxLayout* row, QWidget* parent, std::funct
     m_lanes->setRange(1, 4);
     m_lanes->setSingleStep(1);
     m_lanes->setAlignment(Qt::AlignCenter);
-    m_lanes->setButtonSymbols(QAbstractSpinBox::PlusMinus);
     m_lanes->setMinimumWidth(84);
     m_lanes->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
     m_lanes->setStyleSheet(

@@ -27,8 +27,8 @@ public:
     struct Setup {
         QString prefix;
         QString toolId;      // the catalogue entry: the hero's symbol, tint and illustration
-        QString title;       // localised
-        QString subtitle;    // localised
+        QString titleKey;
+        QString subtitleKey;
         QString runningText; // localised
         QString actionKey;   // the primary action's idle title, a key
         QString actionSymbol;

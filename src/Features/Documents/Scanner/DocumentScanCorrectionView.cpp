@@ -57,8 +57,8 @@ void DocumentScanCorrectionView::build()
 {
     m_frame = new BatchToolPage(this, {.prefix = QStringLiteral("scan-correct"),
                                        .toolId = QStringLiteral("scan-correct"),
-                                       .title = scanCorrectionKey("tool.scan-correct.title"),
-                                       .subtitle = scanCorrectionKey("mac-scancorrect.hero.subtitle"),
+                                       .titleKey = QStringLiteral("tool.scan-correct.title"),
+                                       .subtitleKey = QStringLiteral("mac-scancorrect.hero.subtitle"),
                                        .runningText = scanCorrectionKey("mac-scancorrect.running"),
                                        .actionKey = QStringLiteral("mac-scancorrect.cta.idle"),
                                        .actionSymbol = QStringLiteral("doc.viewfinder")});
@@ -105,9 +105,17 @@ QWidget* DocumentScanCorrectionView::buildControlCard(QWidget* parent)
     options->addStretch(1);
     m_outputButton = new QPushButton(card);
     m_outputButton->setObjectName(QStringLiteral("scan-correct-output"));
-    m_outputButton->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("folder"), 16, 6, AppTheme::ink(),
+    m_outputButton->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("folder"), 16, 6, AppTheme::teal(),
                                                        devicePixelRatioF()));
-    m_outputButton->setFont(AppFont::font(16));
+    m_outputButton->setIconSize(QSize(22, 16));
+    m_outputButton->setCursor(Qt::PointingHandCursor);
+    m_outputButton->setFont(AppFont::font(AppFont::kSubheadline, QFont::Medium));
+    // A secondary action in the program's tinted look, not the platform's framed button.
+    m_outputButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px;"
+                                                 " padding: 8px 14px; }"
+                                                 "QPushButton:disabled { color: %3; }")
+                                      .arg(WidgetStyle::rgba(AppTheme::teal()), WidgetStyle::rgba(AppTheme::teal(), 0.12),
+                                           WidgetStyle::rgba(AppTheme::mutedInk(), 0.6)));
     connect(m_outputButton, &QPushButton::clicked, this, &DocumentScanCorrectionView::chooseOutputDirectory);
     options->addWidget(m_outputButton);
     column->addLayout(options);
