@@ -196,8 +196,14 @@ void KeyboardAccess::keepFocusInScreen(QWidget* old, QWidget* now)
     m_parkedAt = screen;
     screen->setFocus(Qt::OtherFocusReason);
     announceFocusLater(screen);
-    if (old->isVisible())
+    if (old->isVisible()) {
         m_parkedFrom = old;
+    } else {
+        // What held it is gone (an empty state the screen's list replaced): the first control
+        // the screen shows takes it.
+        m_awaitedRoot = screen;
+        m_awaitHolder = screen;
+    }
 }
 
 bool KeyboardAccess::ringShownAround(const QWidget* widget)
