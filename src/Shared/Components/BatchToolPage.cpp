@@ -139,8 +139,7 @@ void BatchToolPage::render(const State& state)
 void BatchToolPage::addLanesControl(QBoxLayout* row, QWidget* parent, std::function<void(int)> changed)
 {
     const QString title = AppLocalization::string(QStringLiteral("mac-batch.lanes.title"));
-    m_lanesLabel =
-        WidgetStyle::textLabel(title, AppFont::font(AppFont::kSubheadline), AppTheme::ink(), parent);
+    m_lanesLabel = WidgetStyle::textLabel(title, AppFont::font(AppFont::kSubheadline), AppTheme::ink(), parent);
     row->addWidget(m_lanesLabel);
     m_lanes = new QSpinBox(parent);
     m_lanes->setObjectName(m_setup.prefix + QStringLiteral("-lanes"));
@@ -149,12 +148,6 @@ void BatchToolPage::addLanesControl(QBoxLayout* row, QWidget* parent, std::funct
     m_lanes->setAlignment(Qt::AlignCenter);
     m_lanes->setMinimumWidth(84);
     m_lanes->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
-    m_lanes->setStyleSheet(
-        QStringLiteral("QSpinBox { background: white; border: 1px solid %1; border-radius: 8px;"
-                       " padding: 4px 6px; color: %2; }"
-                       "QSpinBox:disabled { color: %3; }")
-            .arg(WidgetStyle::rgba(AppTheme::mutedInk(), 0.25), WidgetStyle::rgba(AppTheme::ink()),
-                 WidgetStyle::rgba(AppTheme::mutedInk(), 0.6)));
     m_lanesLabel->setBuddy(m_lanes);
     m_lanes->setAccessibleName(title);
     // The box's own text field speaks with the same name.
@@ -164,7 +157,8 @@ void BatchToolPage::addLanesControl(QBoxLayout* row, QWidget* parent, std::funct
     row->addWidget(m_lanes);
 }
 
-void BatchToolPage::renderLanes(int count, bool enabled) {
+void BatchToolPage::renderLanes(int count, bool enabled)
+{
     {
         const QSignalBlocker blockLanes(m_lanes);
         m_lanes->setValue(count);
