@@ -24,12 +24,16 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -86,6 +90,37 @@ void settleTabStops(QWidget* screen)
         unchanged = now == last ? unchanged + 1 : 0;
         last = now;
     }
+}
+
+// The last control a screen reader was told has the focus.
+QPointer<QObject> s_lastAccessibleFocus;
+void recordAccessibleFocus(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::Focus)
+        s_lastAccessibleFocus = event->object();
+}
+
+// Records the focus notices screen readers get, for as long as it lives.
+class AccessibleFocusRecorder {
+public:
+    AccessibleFocusRecorder() { m_previous = QAccessible::installUpdateHandler(recordAccessibleFocus); }
+    ~AccessibleFocusRecorder() { QAccessible::installUpdateHandler(m_previous); }
+    QObject* last() const { return s_lastAccessibleFocus; }
+
+private:
+    QAccessible::UpdateHandler m_previous = nullptr;
+};
+
+// Whether `widget` is wholly inside the viewports of every scrolling page around it.
+bool wholeInView(const QWidget* widget) {
+    for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
+        const auto* scroll = qobject_cast<const QScrollArea*>(w);
+        if (!scroll)
+            continue;
+        const QRect inViewport(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+        if (!scroll->viewport()->rect().contains(inViewport))
+            return false;
+    }
+    return true;
 }
 
 // The window as a keyboard user finds it: shown, active, on the all-tools gallery.
@@ -177,7 +212,8 @@ TEST_P(ToolKeyboard, IsReachedRunAndLeftWithoutAMouse)
             boxTexts.insert(stop, textOf(stop));
     const QList<QWidget*> visited = KeyboardDriver::tabCycle();
     ASSERT_FALSE(visited.isEmpty());
-    EXPECT_EQ(visited.last(), first) << "Tab is kept at " << describe(visited.last()).toStdString();
+    EXPECT_EQ(visited.last(), first) << "Tab is kept at " << describe(visited.last()).toStdString() << " after "
+                                     << describeAll(visited.mid(0, 12)).join(u", ").toStdString();
     QList<QWidget*> missed;
     for (QWidget* stop : KeyboardDriver::tabStops(screen))
         if (!visited.contains(stop))
@@ -354,6 +390,144 @@ TEST(AppUninstallerKeyboard, AnAppIsARowWithReachableLeftovers)
     QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(tick);
     EXPECT_EQ(reading->role(), QAccessible::CheckBox);
     EXPECT_TRUE(reading->state().checked);
+}
+
+// Search typed on Home shows its matches: the gallery of every tool, filtered, with the keyboard
+// still in the field; Down reaches the first match shown and Return opens it.
+TEST_F(WindowKeyboard, SearchFromHomeShowsTheMatches) {
+    m_root->selectDestination(SidebarDestination::homeDashboard());
+    QApplication::processEvents();
+    press(Qt::Key_F, Qt::ControlModifier);
+    QLineEdit* search = m_root->sidebar()->searchField();
+    ASSERT_EQ(QApplication::focusWidget(), search);
+    const QString title = ToolDefinition::lookup(QStringLiteral("text-diff"))->title();
+    KeyboardDriver::type(title);
+    EXPECT_EQ(QApplication::focusWidget(), search) << "typing left the field";
+    const QString firstID = ToolGalleryFilter::filteredTools(DesktopRootView::allTools(), title).first().id;
+    auto* card = m_root->currentPage()->findChild<QWidget*>(QStringLiteral("tool-card-") + firstID);
+    ASSERT_TRUE(card) << "no match is shown";
+    EXPECT_TRUE(card->isVisible());
+    saveScreenshot(m_root.get(), QStringLiteral("keyboard-search-from-home"));
+    press(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), card);
+    search->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    EXPECT_EQ(m_root->activeToolID().value_or(QString()), firstID);
+}
+
+// A finished run hands the keyboard to its result's first action: that control has the focus,
+// lies inside the page's view, and is the control screen readers were last told about.
+TEST_F(WindowKeyboard, ARunHandsTheKeyboardToItsResult) {
+    struct Case {
+        const char* tool;
+        std::function<void(QWidget* screen)> run; // fills the inputs and presses Return on the run button
+        std::function<QWidget*(QWidget* screen)> firstAction; // nullptr until the result is there
+    };
+    const auto typeInto = [](QWidget* screen, const char* name, const QString& text) {
+        auto* box = screen->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_TRUE(box) << name;
+        box->setFocus(Qt::TabFocusReason);
+        const QStringList lines = text.split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                press(Qt::Key_Return);
+            KeyboardDriver::type(lines[i]);
+        }
+    };
+    const Case cases[] = {
+        {"text-diff",
+         [&](QWidget* screen) {
+             typeInto(screen, "text-diff-original-editor", QStringLiteral("one\ntwo\nthree"));
+             typeInto(screen, "text-diff-modified-editor", QStringLiteral("one\n2\nthree"));
+             // Tab from the second box reaches Compare.
+             for (int i = 0;
+                  i < 6 && QApplication::focusWidget()->objectName() != u"text-diff-compare-button"; ++i)
+                 press(Qt::Key_Tab);
+             ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("text-diff-compare-button"));
+             press(Qt::Key_Return);
+         },
+         [](QWidget* screen) -> QWidget* {
+             auto* copy = screen->findChild<QWidget*>(QStringLiteral("text-diff-copy-button"));
+             return copy && copy->isVisible() ? copy : nullptr;
+         }},
+        {"qr-code",
+         [&](QWidget* screen) {
+             typeInto(screen, "qr-content-editor", QStringLiteral("https://example.org"));
+             auto* generate = screen->findChild<QWidget*>(QStringLiteral("qr-generate-button"));
+             ASSERT_TRUE(generate);
+             generate->setFocus(Qt::TabFocusReason);
+             press(Qt::Key_Return);
+         },
+         [](QWidget* screen) -> QWidget* {
+             auto* card = screen->findChild<QWidget*>(QStringLiteral("qr-result-card"));
+             return card && card->isVisible() ? KeyboardAccess::firstTabStop(card) : nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        m_root->selectDestination(SidebarDestination::allTools());
+        QApplication::processEvents();
+        ASSERT_TRUE(openByKeyboard(QString::fromLatin1(c.tool)));
+        ToolPageView* page = toolPage();
+        ASSERT_TRUE(page);
+        page->resize(page->width(), 600); // a short window: the result starts below the fold
+        QWidget* screen = page->screen();
+        AccessibleFocusRecorder recorder;
+        c.run(screen);
+        QWidget* action = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (action = c.firstAction(screen)) != nullptr; }, 60000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == action; }, 60000))
+            << "the keyboard is on " << describe(QApplication::focusWidget()).toStdString();
+        QTest::qWait(50);
+        EXPECT_EQ(QApplication::focusWidget(), action) << describe(QApplication::focusWidget()).toStdString();
+        EXPECT_TRUE(wholeInView(action)) << describe(action).toStdString() << " is out of view";
+        // Qt tells screen readers only while an accessibility bus listens (none under the
+        // offscreen platform).
+        if (QAccessible::isActive()) {
+            EXPECT_EQ(recorder.last(), action)
+                << "screen readers were last told of "
+                << (recorder.last() ? recorder.last()->objectName().toStdString() : "nothing");
+        }
+        saveScreenshot(m_root.get(), QStringLiteral("keyboard-after-run-") + QString::fromLatin1(c.tool));
+        press(Qt::Key_Escape);
+    }
+}
+
+// Screens whose lists load after they open: the keyboard waits on Back, then moves to the
+// screen's first control once the list is there.
+TEST_F(WindowKeyboard, ScreensWhoseListsLoadLateTakeTheKeyboardOnceTheyAreThere) {
+    ScreenFixtureWorld world(QStringLiteral("notes.pdf"));
+    for (const char* tool : {"mac-junk-cleaner", "mac-app-uninstaller", "mac-startup-items"}) {
+        SCOPED_TRACE(tool);
+        m_root->selectDestination(SidebarDestination::allTools());
+        QApplication::processEvents();
+        ASSERT_TRUE(openByKeyboard(QString::fromLatin1(tool)));
+        ToolPageView* page = toolPage();
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return page->screen()->isAncestorOf(QApplication::focusWidget()); }, 60000))
+            << "the keyboard stays on " << describe(QApplication::focusWidget()).toStdString();
+        press(Qt::Key_Escape);
+    }
+}
+
+// Photo screens that found nothing still give the keyboard somewhere to go in the screen: the
+// empty state's message, or an action that looks again.
+TEST_F(WindowKeyboard, PhotoScreensWithNothingFoundHaveAStopInTheScreen)
+{
+    ScreenFixtureWorld world(QStringLiteral("notes.pdf"));
+    for (const char* tool : {"high-resolution-photos", "screenshot-review"}) {
+        SCOPED_TRACE(tool);
+        m_root->selectDestination(SidebarDestination::allTools());
+        QApplication::processEvents();
+        ASSERT_TRUE(openByKeyboard(QString::fromLatin1(tool)));
+        ToolPageView* page = toolPage();
+        ASSERT_TRUE(page);
+        settleTabStops(page->screen());
+        EXPECT_FALSE(KeyboardDriver::tabStops(page->screen()).isEmpty()) << "nothing in the screen takes the keyboard";
+        saveScreenshot(m_root.get(), QStringLiteral("keyboard-nothing-found-") + QString::fromLatin1(tool));
+        press(Qt::Key_Escape);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, ToolKeyboard,

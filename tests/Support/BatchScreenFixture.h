@@ -1,7 +1,13 @@
 #pragma once
 
 #include "Core/Services/HistoryContainer.h"
+#include "Shared/Components/SegmentedControl.h"
+#include "Shared/Components/ToolScreenHero.h"
+#include "Support/Screenshot.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -33,6 +39,37 @@ protected:
     T* child(const char* name) const
     {
         return m_view->template findChild<T*>(QString::fromLatin1(name));
+    }
+
+    // The shared page looks as every tool screen does, at the window's usual and smallest
+    // widths: the tool's hero card on top, the screen's cards as wide as the hero, which spans
+    // the page but for its margins; the segments are the program's segmented control; the
+    // lanes' label names the setting and leaves the count to its box.
+    void expectsSharedPageGeometry(const char* prefix, const char* segmentsName, const char* controlsName) {
+        const QString name = QString::fromLatin1(prefix);
+        for (const QSize size : {QSize(1020, 800), QSize(660, 560)}) {
+            SCOPED_TRACE(size.width());
+            m_view->resize(size);
+            QApplication::processEvents();
+            auto* hero = m_view->template findChild<ToolScreenHero*>(name + QStringLiteral("-hero"));
+            ASSERT_TRUE(hero) << "no hero card";
+            auto* controls = child<QWidget>(controlsName);
+            ASSERT_TRUE(controls);
+            const int page =
+                child<QWidget>((name + QStringLiteral("-scroll")).toLatin1().constData())->width();
+            EXPECT_GE(hero->width(), page - 60) << "the page is " << page << " wide";
+            EXPECT_EQ(controls->width(), hero->width());
+            EXPECT_EQ(controls->mapTo(m_view.get(), QPoint()).x(), hero->mapTo(m_view.get(), QPoint()).x());
+            EXPECT_TRUE(m_view->template findChild<SegmentedControl*>(QString::fromLatin1(segmentsName)));
+            auto* lanes = child<QSpinBox>((name + QStringLiteral("-lanes")).toLatin1().constData());
+            ASSERT_TRUE(lanes);
+            for (const QLabel* label : m_view->template findChildren<QLabel*>()) {
+                if (label->buddy() != lanes)
+                    continue;
+                EXPECT_FALSE(label->text().contains(QString::number(lanes->value()))) << label->text().toStdString();
+            }
+            saveScreenshot(m_view.get(), name + QStringLiteral("-page-%1").arg(size.width()));
+        }
     }
 
     QTemporaryDir m_dir;

@@ -32,7 +32,12 @@ struct ArchiveModel::RunOutcome {
 
 QString ArchiveModes::rawValue(ArchiveMode mode)
 {
-    return mode == ArchiveMode::Zip ? QStringLiteral("压缩") : QStringLiteral("解压");
+    return mode == ArchiveMode::Zip ? L10N_VERBATIM("压缩") : L10N_VERBATIM("解压");
+}
+
+QString ArchiveModes::titleKey(ArchiveMode mode)
+{
+    return mode == ArchiveMode::Zip ? L10N_KEY("zip-tool.mode.compress") : L10N_KEY("zip-tool.mode.extract");
 }
 
 const QList<ArchiveMode>& ArchiveModes::allCases()

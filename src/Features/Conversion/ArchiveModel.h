@@ -19,7 +19,9 @@ class WorkingCopyFolder;
 enum class ArchiveMode { Zip, Unzip };
 
 namespace ArchiveModes {
-QString rawValue(ArchiveMode mode); // "压缩", "解压"
+QString rawValue(ArchiveMode mode); // "压缩", "解压"; kept as stored, never shown
+// The mode as the segment names it: a verb ("Compress", "Extract").
+QString titleKey(ArchiveMode mode);
 const QList<ArchiveMode>& allCases();
 } // namespace ArchiveModes
 

@@ -79,8 +79,7 @@ void ArchiveView::build()
     m_modeGroup = new QButtonGroup(modes);
     for (int i = 0; i < ArchiveModes::allCases().size(); ++i) {
         const ArchiveMode mode = ArchiveModes::allCases()[i];
-        // The mode's raw value is its key, so the segment speaks the chosen language.
-        const QString label = AppLocalization::string(ArchiveModes::rawValue(mode));
+        const QString label = AppLocalization::string(ArchiveModes::titleKey(mode));
         auto* button = new QPushButton(QString(label).replace(u'&', QStringLiteral("&&")), modes);
         button->setAccessibleName(label);
         button->setObjectName(QStringLiteral("zip-tool-mode-%1").arg(i));

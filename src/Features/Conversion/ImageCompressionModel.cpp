@@ -368,8 +368,10 @@ QString ImageCompressionModel::pickerTitle() const
 QString ImageCompressionModel::pickerSubtitle() const
 {
     const qsizetype n = m_state.inputPaths.size();
-    return n == 0 ? AppLocalization::string(QStringLiteral("支持单张或最多 50 张批量压缩"))
-                  : AppLocalization::format(QStringLiteral("已加载 %lld 张图片，随时可开始压缩"), {qlonglong(n)});
+    return n == 0
+               ? AppLocalization::string(QStringLiteral("支持单张或最多 50 张批量压缩"))
+               : AppLocalization::formatCount(qlonglong(n), L10N_KEY("image-compression.loaded.one.format"),
+                                              L10N_KEY("已加载 %lld 张图片，随时可开始压缩"), {qlonglong(n)});
 }
 
 QString ImageCompressionModel::actionTitle() const

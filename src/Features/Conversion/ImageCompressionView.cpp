@@ -346,8 +346,9 @@ void ImageCompressionView::render()
         if (m_firstPreview->path() != s.inputPaths.first())
             m_firstPreview->setPath(s.inputPaths.first());
         m_overviewFootnote->setVisible(n >= 2);
-        m_overviewFootnote->setText(AppLocalization::format(
-            QStringLiteral("共选择 %lld 张照片，将全部在本地设备进行高效无损/轻度有损压缩。"), {qlonglong(n)}));
+        m_overviewFootnote->setText(AppLocalization::formatCount(
+            qlonglong(n), L10N_KEY("image-compression.selected.one.format"),
+            L10N_KEY("共选择 %lld 张照片，将全部在本地设备进行高效无损/轻度有损压缩。"), {qlonglong(n)}));
     }
     m_options->setEnabled(!s.isProcessing);
     m_modeGroup->button(int(CompressionModes::allCases().indexOf(s.mode)))->setChecked(true);

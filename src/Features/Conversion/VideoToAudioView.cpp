@@ -62,12 +62,17 @@ void VideoToAudioView::build()
     sources->setSpacing(12);
     m_libraryButton = new QPushButton(content);
     m_libraryButton->setObjectName(QStringLiteral("video-to-audio-library"));
-    m_libraryButton->setIcon(SymbolImage::icon(QStringLiteral("photo.on.rectangle"), Qt::white));
+    // A little space between the symbol and the title.
+    m_libraryButton->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("photo.on.rectangle"), 18, 8,
+                                                        Qt::white, devicePixelRatioF()));
+    m_libraryButton->setIconSize(QSize(26, 18));
     m_libraryButton->setFont(AppFont::font(AppFont::kHeadline, QFont::DemiBold));
     m_libraryButton->setMinimumHeight(52);
-    m_libraryButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 10px; padding: 0 14px; }"
-                                                  "QPushButton:pressed { background: %2; }")
-                                       .arg(WidgetStyle::rgba(AppTheme::teal()), WidgetStyle::rgba(AppTheme::teal(), 0.8)));
+    m_libraryButton->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; "
+                       "padding: 0 14px; }"
+                       "QPushButton:pressed { background: %2; }")
+            .arg(WidgetStyle::rgba(AppTheme::teal()), WidgetStyle::rgba(AppTheme::teal(), 0.8)));
     connect(m_libraryButton, &QPushButton::clicked, m_model, &VideoToAudioModel::pickFromLibrary);
     sources->addWidget(m_libraryButton, 1);
     auto* fileButton = new QPushButton(content);

@@ -347,7 +347,9 @@ QString ImageToPDFModel::generateTitle() const
 
 QString ImageToPDFModel::pageCountText() const
 {
-    return AppLocalization::format(QStringLiteral("image-to-pdf.page-count.format"), {qlonglong(m_state.images.size())});
+    return AppLocalization::formatCount(
+        qlonglong(m_state.images.size()), L10N_KEY("image-to-pdf.page-count.one.format"),
+        L10N_KEY("image-to-pdf.page-count.format"), {qlonglong(m_state.images.size())});
 }
 
 QString ImageToPDFModel::pageNumberText(int index)

@@ -151,7 +151,10 @@ void ImageToPDFView::build()
     auto* files = new QPushButton(ButtonText::escaped(fromFiles), content);
     files->setObjectName(QStringLiteral("image-to-pdf-pick-files"));
     files->setAccessibleName(fromFiles);
-    files->setIcon(SymbolImage::icon(QStringLiteral("folder.badge.plus"), AppTheme::teal()));
+    // A little space between the symbol and the title.
+    files->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("folder.badge.plus"), 16, 6, AppTheme::teal(),
+                                              devicePixelRatioF()));
+    files->setIconSize(QSize(22, 16));
     files->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
     files->setMinimumHeight(std::max(44, pickLabel->sizeHint().height()));
     files->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 10px;"

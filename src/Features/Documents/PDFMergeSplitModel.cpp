@@ -546,7 +546,9 @@ QString PDFMergeSplitModel::actionSymbol() const
 
 QString PDFMergeSplitModel::filesCountText() const
 {
-    return AppLocalization::format(QStringLiteral("pdf-merge.files-count.format"), {qlonglong(m_state.urls.size())});
+    return AppLocalization::formatCount(
+        qlonglong(m_state.urls.size()), L10N_KEY("pdf-merge.files-count.one.format"),
+        L10N_KEY("pdf-merge.files-count.format"), {qlonglong(m_state.urls.size())});
 }
 
 QString PDFMergeSplitModel::pageCountText(int index) const

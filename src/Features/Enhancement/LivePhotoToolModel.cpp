@@ -375,7 +375,9 @@ QString LivePhotoToolModel::actionTitle() const
 
 QString LivePhotoToolModel::loadedCountText() const
 {
-    return AppLocalization::format(QStringLiteral("live-photo.loaded-count.format"), {int(m_state.components.size())});
+    return AppLocalization::formatCount(
+        int(m_state.components.size()), L10N_KEY("live-photo.loaded-count.one.format"),
+        L10N_KEY("live-photo.loaded-count.format"), {int(m_state.components.size())});
 }
 
 QString LivePhotoToolModel::sourceSizeText() const
@@ -432,5 +434,7 @@ QString LivePhotoToolModel::frameTimeText() const
 
 QString LivePhotoToolModel::resultTitle() const
 {
-    return AppLocalization::format(QStringLiteral("live-photo.result-count.format"), {int(m_state.resultPaths.size())});
+    return AppLocalization::formatCount(
+        int(m_state.resultPaths.size()), L10N_KEY("live-photo.result-count.one.format"),
+        L10N_KEY("live-photo.result-count.format"), {int(m_state.resultPaths.size())});
 }

@@ -155,8 +155,9 @@ void VideoSlimmingModel::finalize(const QList<VideoBatchSlimmer::ItemResult>& re
         m_state.summaryText = AppLocalization::format(QStringLiteral("mac-videoslim.summary.partial.format"),
                                                       {total.successCount, total.failedCount});
     else
-        m_state.summaryText = AppLocalization::format(
-            QStringLiteral("mac-videoslim.summary.all.format"),
+        m_state.summaryText = AppLocalization::formatCount(
+            total.successCount, L10N_KEY("mac-videoslim.summary.all.one.format"),
+            L10N_KEY("mac-videoslim.summary.all.format"),
             {total.successCount, ByteCountFormatter::fileString(total.totalInputSize),
              ByteCountFormatter::fileString(total.totalOutputSize),
              savedPercent(total.totalInputSize, total.totalOutputSize)});
@@ -169,12 +170,9 @@ QString VideoSlimmingModel::actionTitle() const
 {
     if (m_state.queue.isEmpty())
         return AppLocalization::string(QStringLiteral("mac-videoslim.cta.idle"));
-    return AppLocalization::format(QStringLiteral("mac-videoslim.cta.run.format"), {qlonglong(m_state.queue.size())});
-}
-
-QString VideoSlimmingModel::lanesText() const
-{
-    return AppLocalization::format(QStringLiteral("mac-batch.lanes.format"), {m_state.laneCount});
+    return AppLocalization::formatCount(
+        qlonglong(m_state.queue.size()), L10N_KEY("mac-videoslim.cta.run.one.format"),
+        L10N_KEY("mac-videoslim.cta.run.format"), {qlonglong(m_state.queue.size())});
 }
 
 QString VideoSlimmingModel::qualityLabel(VideoSlimmingQuality quality)

@@ -80,7 +80,6 @@ public:
 
     bool isActionDisabled() const { return m_state.queue.isEmpty() || m_state.isRunning; }
     QString actionTitle() const;
-    QString lanesText() const;
     // "省空间", "推荐", "清晰" (looked up).
     static QString qualityLabel(VideoSlimmingQuality quality);
     // The share saved in whole percent (truncated); 0 for an input below one byte or a growth.

@@ -1,10 +1,12 @@
 #include "Features/Enhancement/VideoSlimmingView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Features/Enhancement/VideoBatchSlimmer.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/BatchQueueCard.h"
 #include "Shared/Components/BatchToolPage.h"
+#include "Shared/Components/SegmentedControl.h"
 #include "Shared/Components/ToolSurfaceCard.h"
 #include "Shared/Components/WidgetStyle.h"
 
@@ -21,6 +23,25 @@ namespace {
 QString slimmingKey(const char* key)
 {
     return AppLocalization::string(QString::fromUtf8(key));
+}
+
+// The drop zone names what the picker and the queue accept, from the one list they use.
+QString slimmingFormatsText() {
+    QStringList names;
+    for (const QString& extension : VideoBatchSlimmer::allowedExtensions())
+        names << extension.toUpper();
+    return AppLocalization::selectedLocale().createSeparatedList(names);
+}
+
+QString slimmingDropText() {
+    return AppLocalization::format(QStringLiteral("mac-videoslim.drop.idle.format"), {slimmingFormatsText()});
+}
+
+QString slimmingNameFilter() {
+    QStringList patterns;
+    for (const QString& extension : VideoBatchSlimmer::allowedExtensions())
+        patterns << QStringLiteral("*.") + extension << QStringLiteral("*.") + extension.toUpper();
+    return slimmingKey("mac-videoslim.import.filter") + QStringLiteral(" (") + patterns.join(u' ') + u')';
 }
 
 } // namespace
@@ -42,8 +63,9 @@ VideoSlimmingView::VideoSlimmingView(VideoSlimmingModel* model, QWidget* parent)
 void VideoSlimmingView::build()
 {
     m_frame = new BatchToolPage(this, {.prefix = QStringLiteral("video-slimming"),
-                                       .title = slimmingKey("mac-videoslim.hero.title"),
-                                       .subtitle = slimmingKey("mac-videoslim.hero.subtitle"),
+                                       .toolId = VideoSlimmingModel::toolID,
+                                       .titleKey = QStringLiteral("mac-videoslim.hero.title"),
+                                       .subtitleKey = QStringLiteral("mac-videoslim.hero.subtitle"),
                                        .runningText = slimmingKey("mac-videoslim.running"),
                                        .actionKey = QStringLiteral("mac-videoslim.cta.idle"),
                                        .actionSymbol = QStringLiteral("film.stack")});
@@ -62,31 +84,27 @@ QWidget* VideoSlimmingView::buildControlCard(QWidget* parent)
     column->setSpacing(14);
 
     const QString qualityTitle = slimmingKey("mac-videoslim.picker.quality");
-    auto* segments = new QWidget(card);
-    segments->setObjectName(QStringLiteral("video-slimming-quality"));
-    segments->setAccessibleName(qualityTitle);
-    auto* segmentRow = new QHBoxLayout(segments);
-    segmentRow->setContentsMargins(0, 0, 0, 0);
-    segmentRow->setSpacing(0);
-    m_qualityGroup = new QButtonGroup(segments);
+    // The program's segmented control, each segment named after its quality.
+    QStringList titles;
+    for (const VideoSlimmingQuality quality : VideoSlimmingQualities::allCases())
+        titles << VideoSlimmingModel::qualityLabel(quality);
+    auto* segments =
+        new SegmentedControl(QStringLiteral("video-slimming-quality"), qualityTitle, titles, card);
     for (int i = 0; i < VideoSlimmingQualities::allCases().size(); ++i) {
         const VideoSlimmingQuality quality = VideoSlimmingQualities::allCases()[i];
-        const QString label = VideoSlimmingModel::qualityLabel(quality);
-        auto* button = new QPushButton(QString(label).replace(u'&', QStringLiteral("&&")), segments);
-        button->setObjectName(QStringLiteral("video-slimming-quality-") + VideoSlimmingQualities::rawValue(quality));
-        button->setAccessibleName(label);
-        button->setCheckable(true);
-        m_qualityGroup->addButton(button, i);
-        segmentRow->addWidget(button, 1);
-        connect(button, &QPushButton::clicked, this, [this, quality] { m_model->setQuality(quality); });
+        segments->segment(i)->setObjectName(QStringLiteral("video-slimming-quality-") +
+                                            VideoSlimmingQualities::rawValue(quality));
+        connect(segments->segment(i), &QPushButton::clicked, this,
+                [this, quality] { m_model->setQuality(quality); });
     }
+    m_qualityGroup = segments->segment(0)->group();
     column->addWidget(segments);
 
     auto* options = new QHBoxLayout;
     m_mute = new QCheckBox(QString(slimmingKey("mac-videoslim.mute")).replace(u'&', QStringLiteral("&&")), card);
     m_mute->setObjectName(QStringLiteral("video-slimming-mute"));
     m_mute->setAccessibleName(slimmingKey("mac-videoslim.mute"));
-    m_mute->setFont(AppFont::font(16));
+    m_mute->setFont(AppFont::font(AppFont::kSubheadline));
     connect(m_mute, &QCheckBox::toggled, m_model, &VideoSlimmingModel::setMuted);
     options->addWidget(m_mute);
     options->addStretch(1);
@@ -110,9 +128,9 @@ void VideoSlimmingView::importFiles()
 {
     if (m_model->state().isRunning)
         return;
-    QFileDialog dialog(this, slimmingKey("mac-videoslim.drop.idle"));
+    QFileDialog dialog(this, slimmingDropText());
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilter(slimmingKey("mac-videoslim.import.filter") + QStringLiteral(" (*.mp4 *.mov *.m4v *.ts *.m2ts *.mts *.MP4 *.MOV *.M4V *.TS *.M2TS *.MTS)"));
+    dialog.setNameFilter(slimmingNameFilter());
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_model->enqueue(dialog.selectedFiles());
@@ -129,9 +147,9 @@ void VideoSlimmingView::render()
         m_mute->setChecked(s.isMuted);
     }
     m_mute->setEnabled(!s.isRunning);
-    m_frame->renderLanes(s.laneCount, m_model->lanesText(), !s.isRunning);
+    m_frame->renderLanes(s.laneCount, !s.isRunning);
 
-    m_queueCard->setDropZone(slimmingKey(s.isDropTargeted ? "mac-batch.drop.release" : "mac-videoslim.drop.idle"),
+    m_queueCard->setDropZone(s.isDropTargeted ? slimmingKey("mac-batch.drop.release") : slimmingDropText(),
                              s.isDropTargeted, !s.isRunning);
     QList<BatchQueueCard::Row> rows;
     for (const auto& video : s.queue)

@@ -157,8 +157,11 @@ void DesktopRootView::openTool(const QString& toolID)
     showPage();
     // The keyboard starts on the tool's first control, not back in the sidebar.
     if (auto* toolPage = qobject_cast<ToolPageView*>(m_page.data()); toolPage && isVisible())
-        if (!KeyboardAccess::focusFirstControl(toolPage->screen()))
+        if (!KeyboardAccess::focusFirstControl(toolPage->screen())) {
+            // A list still loading: the keyboard waits on Back and moves on once it is there.
             toolPage->backButton()->setFocus(Qt::OtherFocusReason);
+            KeyboardAccess::focusFirstControlOnceShown(toolPage->screen(), toolPage->backButton());
+        }
 }
 
 void DesktopRootView::goBack()
@@ -220,8 +223,15 @@ void DesktopRootView::setSearchText(const QString& text)
     if (m_sidebar->searchField()->text() != text)
         m_sidebar->searchField()->setText(text);
     // Typing brings the page, and with it a filtered gallery, back into view.
-    if (!text.isEmpty() && m_activeToolID) {
+    if (!text.isEmpty() && m_activeToolID)
         leaveTool(false);
+    // A page without a gallery (Home, Recent Items, Settings, the monitor) gives way to all the
+    // tools, filtered, so the matches that Return and Down reach are the ones shown. The
+    // chosen page stays the one kept for the next start.
+    if (!text.trimmed().isEmpty() && !m_gallery) {
+        m_selected = SidebarDestination::allTools();
+        m_sidebar->setSelectedDestination(m_selected);
+        showPage();
         return;
     }
     if (m_gallery)

@@ -2,7 +2,6 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/HistoryContainer.h"
-#include "Features/Home/LanguageSwitcherMenu.h"
 #include "Features/Home/RecentEmptyFilterView.h"
 #include "Features/Home/RecentEmptyStateView.h"
 #include "Features/Home/RecentFilterChip.h"
@@ -13,13 +12,13 @@
 #include "Features/Home/StoredResultDetailView.h"
 #include "Features/ToolDestinationRouter.h"
 #include "Platform/Desktop/FileManagerReveal.h"
-#include "Shared/Components/ShareSheet.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/OverlayEscape.h"
 #include "Shared/Components/ProcessingErrorView.h"
+#include "Shared/Components/ShareSheet.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QApplication>
@@ -161,7 +160,6 @@ QWidget* RecentItemsView::buildMainPage()
     title->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::ink().name()));
     toolbar->addWidget(title);
     toolbar->addStretch(1);
-    toolbar->addWidget(new LanguageSwitcherMenu(page));
     m_selectButton = borderedButton(QStringLiteral("recent-select-button"), QString(), QString(), page);
     connect(m_selectButton, &QPushButton::clicked, this,
             [this] { m_controller->setSelecting(!m_controller->isSelecting()); });

@@ -1,11 +1,13 @@
 #include "Shared/Components/BatchToolPage.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/ToolDefinition.h"
 #include "Platform/Desktop/FileManagerReveal.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurfaceCard.h"
 #include "Shared/Components/WidgetStyle.h"
 
@@ -19,27 +21,21 @@
 
 BatchToolPage::BatchToolPage(QWidget* view, const Setup& setup) : QObject(view), m_setup(setup)
 {
+    // Laid out as every other tool screen: full width, the hero card on top.
     auto* content = WidgetStyle::canvasScrollPage(view, setup.prefix + QStringLiteral("-scroll"));
-    auto* outer = new QHBoxLayout(content);
+    auto* outer = new QVBoxLayout(content);
     outer->setContentsMargins(0, 0, 0, 0);
     m_page = new QWidget(content);
-    m_page->setMaximumWidth(900);
-    outer->addWidget(m_page, 1, Qt::AlignLeft | Qt::AlignTop);
+    outer->addWidget(m_page);
     m_column = new QVBoxLayout(m_page);
-    m_column->setContentsMargins(24, 24, 24, 24);
-    m_column->setSpacing(18);
+    m_column->setContentsMargins(20, 20, 20, 40);
+    m_column->setSpacing(20);
 
-    auto* hero = new QWidget(m_page);
+    const std::optional<ToolDefinition> tool = ToolDefinition::lookup(setup.toolId);
+    auto* hero = new ToolScreenHero(setup.titleKey, setup.subtitleKey, tool ? tool->systemImage : QString(),
+                                    tool ? tool->category : ToolCategory::Documents, std::nullopt,
+                                    setup.toolId, m_page);
     hero->setObjectName(setup.prefix + QStringLiteral("-hero"));
-    auto* heroColumn = new QVBoxLayout(hero);
-    heroColumn->setContentsMargins(0, 0, 0, 0);
-    heroColumn->setSpacing(6);
-    auto* title = WidgetStyle::textLabel(setup.title, AppFont::font(28, QFont::Bold), AppTheme::ink(), hero);
-    title->setWordWrap(true);
-    heroColumn->addWidget(title);
-    auto* subtitle = WidgetStyle::textLabel(setup.subtitle, AppFont::font(16), AppTheme::mutedInk(), hero);
-    subtitle->setWordWrap(true);
-    heroColumn->addWidget(subtitle);
     m_column->addWidget(hero);
 }
 
@@ -142,26 +138,30 @@ void BatchToolPage::render(const State& state)
 
 void BatchToolPage::addLanesControl(QBoxLayout* row, QWidget* parent, std::function<void(int)> changed)
 {
-    m_lanesLabel = WidgetStyle::textLabel({}, AppFont::font(16), AppTheme::ink(), parent);
+    const QString title = AppLocalization::string(QStringLiteral("mac-batch.lanes.title"));
+    m_lanesLabel = WidgetStyle::textLabel(title, AppFont::font(AppFont::kSubheadline), AppTheme::ink(), parent);
     row->addWidget(m_lanesLabel);
     m_lanes = new QSpinBox(parent);
     m_lanes->setObjectName(m_setup.prefix + QStringLiteral("-lanes"));
     m_lanes->setRange(1, 4);
     m_lanes->setSingleStep(1);
+    m_lanes->setAlignment(Qt::AlignCenter);
+    m_lanes->setMinimumWidth(84);
+    m_lanes->setFont(AppFont::font(AppFont::kSubheadline, QFont::DemiBold));
+    m_lanesLabel->setBuddy(m_lanes);
+    m_lanes->setAccessibleName(title);
+    // The box's own text field speaks with the same name.
+    if (auto* field = m_lanes->findChild<QLineEdit*>())
+        field->setAccessibleName(title);
     connect(m_lanes, &QSpinBox::valueChanged, this, [changed = std::move(changed)](int count) { changed(count); });
     row->addWidget(m_lanes);
 }
 
-void BatchToolPage::renderLanes(int count, const QString& text, bool enabled)
+void BatchToolPage::renderLanes(int count, bool enabled)
 {
     {
         const QSignalBlocker blockLanes(m_lanes);
         m_lanes->setValue(count);
     }
     m_lanes->setEnabled(enabled);
-    m_lanesLabel->setText(text);
-    m_lanes->setAccessibleName(text);
-    // The spin box's own text field speaks with the same name.
-    if (auto* field = m_lanes->findChild<QLineEdit*>())
-        field->setAccessibleName(text);
 }

@@ -15,9 +15,10 @@ class QVBoxLayout;
 class QWidget;
 
 // The frame the batch screens share (photos straightened, videos slimmed): a page that scrolls,
-// a hero with the title and subtitle, the screen's own cards, the run area (a running line with a
-// spinner and cancel while a run goes, the primary action otherwise), the summary card that
-// reveals the first output, and an error line. Object names start with the screen's prefix
+// as wide as the screen, the tool's hero card (symbol, title, subtitle, illustration), the screen's own
+// cards, the run area (a running line with a spinner and cancel while a run goes, the primary action
+// otherwise), the summary card that reveals the first output, and an error line. Object names start with the
+// screen's prefix
 // ("<prefix>-scroll", "-hero", "-running", "-cancel", "-run", "-summary", "-summary-text",
 // "-reveal", "-error").
 class BatchToolPage : public QObject {
@@ -25,8 +26,9 @@ class BatchToolPage : public QObject {
 public:
     struct Setup {
         QString prefix;
-        QString title;       // localised
-        QString subtitle;    // localised
+        QString toolId;      // the catalogue entry: the hero's symbol, tint and illustration
+        QString titleKey;
+        QString subtitleKey;
         QString runningText; // localised
         QString actionKey;   // the primary action's idle title, a key
         QString actionSymbol;
@@ -52,10 +54,10 @@ public:
     void render(const State& state);
 
     // The lanes' label and spin box (1 to 4, "<prefix>-lanes"), added to `row` of the screen's
-    // controls; `changed` hears the count the user sets.
+    // controls; `changed` hears the count the user sets. The label names the setting and the
+    // box alone shows the count.
     void addLanesControl(QBoxLayout* row, QWidget* parent, std::function<void(int)> changed);
-    // `text` on the label and as the spin box's spoken name.
-    void renderLanes(int count, const QString& text, bool enabled);
+    void renderLanes(int count, bool enabled);
 
 signals:
     void startRequested();

@@ -5,16 +5,23 @@
 #include "Shared/Components/FocusRing.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QScrollArea>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace {
 KeyboardAccess* s_instance = nullptr;
@@ -31,6 +38,39 @@ bool isTextBox(const QObject* object)
     return qobject_cast<const QPlainTextEdit*>(object) || qobject_cast<const QTextEdit*>(object);
 }
 
+// Called while Qt hands the focus to another control: the move made here reaches screen
+// readers first, and Qt's own notice for that other control follows it. Told again once the
+// handing is over, the reader names where the keyboard really is.
+void announceFocusLater(QWidget* widget) {
+    QTimer::singleShot(0, widget, [widget] {
+        if (QApplication::focusWidget() != widget)
+            return;
+        QAccessibleEvent event(widget, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    });
+}
+
+// The shared ring is the one sign of the keyboard focus on a button: the style's own focus
+// frame, drawn inside the focused button, would be a second one beside it.
+class OneFocusSignStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (qobject_cast<const QAbstractButton*>(widget) && option && (option->state & State_HasFocus)) {
+            if (element == PE_FrameFocusRect)
+                return;
+            if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+                QStyleOptionButton plain(*button);
+                plain.state &= ~State_HasFocus;
+                QProxyStyle::drawPrimitive(element, &plain, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
 void insertTab(QObject* box)
 {
     if (auto* plain = qobject_cast<QPlainTextEdit*>(box); plain && !plain->isReadOnly())
@@ -46,6 +86,8 @@ KeyboardAccess::KeyboardAccess(QObject* parent) : QObject(parent)
         m_focus = now;
         if (now != m_parkedAt)
             m_parkedFrom.clear();
+        if (now != m_awaitHolder)
+            m_awaitedRoot.clear();
         keepFocusInScreen(old, now);
         placeRing();
     });
@@ -56,6 +98,9 @@ void KeyboardAccess::install()
     if (s_instance || !qApp)
         return;
     AccessibleRoles::install();
+    const QPalette palette = QApplication::palette(); // the program's colours outlive the change of style
+    qApp->setStyle(new OneFocusSignStyle(QStyleFactory::create(qApp->style()->name())));
+    QApplication::setPalette(palette);
     s_instance = new KeyboardAccess(qApp);
     qApp->installEventFilter(s_instance);
 }
@@ -78,7 +123,58 @@ bool KeyboardAccess::focusFirstControl(QWidget* root)
     if (!first)
         return false;
     first->setFocus(Qt::OtherFocusReason);
+    scrollIntoView(first);
     return true;
+}
+
+void KeyboardAccess::focusFirstControlOnceShown(QWidget* root, QWidget* holder) {
+    if (!s_instance || !root || !holder || QApplication::focusWidget() != holder)
+        return;
+    s_instance->m_awaitedRoot = root;
+    s_instance->m_awaitHolder = holder;
+}
+
+void KeyboardAccess::placeAwaitedFocus() {
+    m_awaitCheckPosted = false;
+    if (!m_awaitedRoot || QApplication::focusWidget() != m_awaitHolder)
+        return;
+    if (QWidget* first = firstTabStop(m_awaitedRoot)) {
+        m_awaitedRoot.clear();
+        first->setFocus(Qt::OtherFocusReason);
+        scrollIntoView(first);
+    }
+}
+
+bool KeyboardAccess::handToResult(QWidget* control) {
+    if (!control || !control->isVisible() || !control->isEnabled() || !control->isActiveWindow())
+        return false;
+    // Typing counts only within the result's own screen (the scrolling page it sits in).
+    QWidget* scope = control;
+    while (scope->parentWidget() && !qobject_cast<QAbstractScrollArea*>(scope->parentWidget()))
+        scope = scope->parentWidget();
+    QWidget* focus = QApplication::focusWidget();
+    const bool typing =
+        focus && scope->isAncestorOf(focus) &&
+        (qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus) || isTextBox(focus));
+    if (typing)
+        return false;
+    control->setFocus(Qt::OtherFocusReason);
+    scrollIntoView(control);
+    return true;
+}
+
+void KeyboardAccess::scrollIntoView(QWidget* widget) {
+    if (!widget)
+        return;
+    // Innermost page first, so a page inside a page brings the widget into the outer view too.
+    QWidget* shown = widget;
+    for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
+        auto* scroll = qobject_cast<QScrollArea*>(w);
+        if (!scroll || !scroll->widget() || !scroll->widget()->isAncestorOf(shown))
+            continue;
+        scroll->ensureWidgetVisible(shown, 0, 0);
+        shown = scroll;
+    }
 }
 
 void KeyboardAccess::keepFocusInScreen(QWidget* old, QWidget* now)
@@ -92,14 +188,22 @@ void KeyboardAccess::keepFocusInScreen(QWidget* old, QWidget* now)
         return;
     if (QWidget* next = firstTabStop(screen)) {
         next->setFocus(Qt::OtherFocusReason);
+        announceFocusLater(next);
         return;
     }
     // Nothing to move to while the work runs: the keyboard waits on the screen and goes back
     // to the control once it is enabled again.
     m_parkedAt = screen;
     screen->setFocus(Qt::OtherFocusReason);
-    if (old->isVisible())
+    announceFocusLater(screen);
+    if (old->isVisible()) {
         m_parkedFrom = old;
+    } else {
+        // What held it is gone (an empty state the screen's list replaced): the first control
+        // the screen shows takes it.
+        m_awaitedRoot = screen;
+        m_awaitHolder = screen;
+    }
 }
 
 bool KeyboardAccess::ringShownAround(const QWidget* widget)
@@ -184,6 +288,12 @@ bool KeyboardAccess::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::Show:
+        if (m_awaitedRoot && !m_awaitCheckPosted && watched->isWidgetType() &&
+            m_awaitedRoot->isAncestorOf(static_cast<QWidget*>(watched))) {
+            // Once the showing is over: the control's siblings and its Tab order are in place.
+            m_awaitCheckPosted = true;
+            QTimer::singleShot(0, this, &KeyboardAccess::placeAwaitedFocus);
+        }
         // A scrolling page is no stop of its own: Tab goes to its controls, which scroll into view.
         if (auto* scroll = qobject_cast<QScrollArea*>(watched); scroll && (scroll->focusPolicy() & Qt::TabFocus))
             scroll->setFocusPolicy(Qt::NoFocus);

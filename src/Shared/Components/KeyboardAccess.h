@@ -22,8 +22,17 @@ public:
     // The first control below `root` that Tab would reach (visible, enabled, a Tab stop), in
     // the window's Tab order; nullptr when there is none.
     static QWidget* firstTabStop(QWidget* root);
-    // Gives the keyboard to the first control below `root`; false when it has none.
+    // Gives the keyboard to the first control below `root`, scrolled into view; false when it
+    // has none.
     static bool focusFirstControl(QWidget* root);
+    // For a screen whose controls come after it opens (a list that loads): while the keyboard
+    // waits on `holder`, the first control shown below `root` takes it.
+    static void focusFirstControlOnceShown(QWidget* root, QWidget* holder);
+    // A finished run hands the keyboard to `control` (its result's first action), scrolled into
+    // view, unless the user is typing in the same screen meanwhile; false when it did not.
+    static bool handToResult(QWidget* control);
+    // Scrolls the pages around `widget` until it is wholly in view (as far as they can).
+    static void scrollIntoView(QWidget* widget);
 
     // Whether the shared ring shows around `widget` now.
     static bool ringShownAround(const QWidget* widget);
@@ -38,6 +47,7 @@ private:
     // started), where Qt would move it on to the next control of the window, often the sidebar.
     void keepFocusInScreen(QWidget* old, QWidget* now);
     bool wantsRing(const QWidget* widget) const;
+    void placeAwaitedFocus();
 
     bool m_keyboardInUse = false;
     QPointer<QWidget> m_focus;
@@ -45,4 +55,8 @@ private:
     // The control the keyboard left because it was disabled, and where it waits meanwhile.
     QPointer<QWidget> m_parkedFrom;
     QPointer<QWidget> m_parkedAt;
+    // A screen still without controls, and the control the keyboard waits on meanwhile.
+    QPointer<QWidget> m_awaitedRoot;
+    QPointer<QWidget> m_awaitHolder;
+    bool m_awaitCheckPosted = false;
 };

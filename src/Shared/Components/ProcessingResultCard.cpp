@@ -639,16 +639,8 @@ void ProcessingResultCard::showEvent(QShowEvent* event)
     if (!m_focusPlaced && !event->spontaneous()) {
         m_focusPlaced = true;
         QTimer::singleShot(0, this, [this] {
-            // Typing counts only within the card's own screen (the scrolling page it sits in).
-            QWidget* scope = this;
-            while (scope->parentWidget() && !qobject_cast<QAbstractScrollArea*>(scope->parentWidget()))
-                scope = scope->parentWidget();
-            QWidget* focus = QApplication::focusWidget();
-            const bool typing = focus && scope->isAncestorOf(focus)
-                                && (focus->inherits("QLineEdit") || focus->inherits("QAbstractSpinBox")
-                                    || focus->inherits("QPlainTextEdit") || focus->inherits("QTextEdit"));
-            if (!typing && isVisible() && isActiveWindow())
-                KeyboardAccess::focusFirstControl(this);
+            if (isVisible())
+                KeyboardAccess::handToResult(KeyboardAccess::firstTabStop(this));
         });
     }
 }

@@ -27,11 +27,11 @@ SegmentedControl::SegmentedControl(const QString& name, const QString& label, co
         button->setCursor(Qt::PointingHandCursor);
         button->setFont(AppFont::font(AppFont::kFootnote));
         button->setStyleSheet(
-            QStringLiteral("QPushButton { background: transparent; border: none; padding: 5px 10px; color: %1; }"
-                           "QPushButton:checked { background: white; font-weight: 600; border-radius: 6px; }"
-                           "QPushButton:focus { outline: 2px solid %2; border-radius: 6px; }"
-                           "QPushButton:disabled { color: rgba(60,60,67,0.4); }")
-                .arg(WidgetStyle::rgba(AppTheme::ink()), WidgetStyle::rgba(AppTheme::teal())));
+            QStringLiteral(
+                "QPushButton { background: transparent; border: none; padding: 5px 10px; color: %1; }"
+                "QPushButton:checked { background: white; font-weight: 600; border-radius: 6px; }"
+                "QPushButton:disabled { color: rgba(60,60,67,0.4); }")
+                .arg(WidgetStyle::rgba(AppTheme::ink())));
         m_group->addButton(button, i);
         row->addWidget(button, 1);
     }

@@ -203,6 +203,25 @@ QStringList conversions(const QString& text)
     return found;
 }
 
+// The "many" keys of every formatCount call in the sources: the second key literal of the call.
+QSet<QString> countKeysWithASingular() {
+    static const QRegularExpression call(QStringLiteral(
+        R"re(formatCount\((?:[^;"]|"(?:[^"\\]|\\.)*")*?"((?:[^"\\]|\\.)+)"[^;"]*?"((?:[^"\\]|\\.)+)")re"));
+    QSet<QString> keys;
+    QDirIterator it(QStringLiteral(TOLVANE_SOURCE_DIR "/src"),
+                    {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(f.readAll());
+        for (auto m = call.globalMatch(text); m.hasNext();)
+            keys.insert(m.next().captured(2));
+    }
+    return keys;
+}
+
 } // namespace
 
 TEST(StringTables, EveryUsedKeyIsInEveryTable)
@@ -281,4 +300,47 @@ TEST(StringTables, CompiledTablesAnswerInEachLanguage)
         EXPECT_EQ(text, table(code).value(QStringLiteral("tool.image-format.title")).toString()) << code.toStdString();
         EXPECT_NE(text, u"tool.image-format.title");
     }
+}
+
+// An English text that puts a count before a plural noun ("%lld files") reads wrong for one
+// ("1 files"), so it is the "many" key of a formatCount call, or has a ".one" key beside it,
+// or is listed here as never shown with one.
+TEST(StringTables, EnglishCountsBeforeAPluralNounHaveASingular) {
+    static const QRegularExpression countedPlural(QStringLiteral(
+        R"(%(?:\d+\$)?(?:ll|l)?d (?:[A-Za-z]+ )?(?!(?:[Tt]his|is|was|has|as)\b)[A-Za-z]+s\b)"));
+    const QSet<QString> neverOne{
+        QStringLiteral("batch-rename.clash-summary.format"), // a clash takes two files
+        QStringLiteral("error.image-too-large.format"),      // a limit in megapixels
+        QStringLiteral("image-resize.maximum-dimension.format"),
+        QStringLiteral("image-watermark.export.batch.format"), // both shown from two photos on
+        QStringLiteral("image-watermark.preview.count.format"),
+        QStringLiteral("mac.all-tools.subtitle"), // the catalogue's size
+        QStringLiteral("mac.home.all-tools.format"),
+        QStringLiteral("mac.search-tools.format"),
+        QStringLiteral("photo-picker.too-many"),          // a limit
+        QStringLiteral("text-diff.excerpt-note"),         // only for texts too long to edit
+        QStringLiteral("grid-slice.result-count.format"), // every layout cuts two tiles or more
+        QStringLiteral("已按发布顺序切分为 %lld 张图片，可一键全部存入相册。"),
+        QStringLiteral("延迟 %1$lld ms (%2$@)"), // units, not things counted
+        QStringLiteral("分辨率: %lld × %lld 像素"),
+        QStringLiteral("推荐分辨率：%lld × %lld 像素"),
+    };
+    const QSet<QString> counted = countKeysWithASingular();
+    ASSERT_GT(counted.size(), 10);
+    const QJsonObject english = table(QStringLiteral("en"));
+    QStringList wrong;
+    for (auto it = english.begin(); it != english.end(); ++it) {
+        const QString& key = it.key();
+        if (key.contains(u".one") || !countedPlural.match(it.value().toString()).hasMatch())
+            continue;
+        QString one = key;
+        one.replace(QStringLiteral(".other"), QStringLiteral(".one"));
+        const bool hasSingular =
+            english.contains(key + QStringLiteral(".one")) || (one != key && english.contains(one)) ||
+            english.contains(QString(key).replace(QStringLiteral(".format"), QStringLiteral(".one.format")));
+        if (!hasSingular && !counted.contains(key) && !neverOne.contains(key))
+            wrong << key + QStringLiteral(" → ") + it.value().toString();
+    }
+    wrong.sort();
+    EXPECT_TRUE(wrong.isEmpty()) << "Count texts without a singular:\n" << wrong.join(u'\n').toStdString();
 }

@@ -6,6 +6,7 @@
 #include "Shared/Components/QuickLookPreview.h"
 #include "Support/RealWait.h"
 #include "Support/Screenshot.h"
+#include "Support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,10 @@ protected:
     void SetUp() override
     {
         m_history = std::make_unique<HistoryContainer>(m_dir.filePath(QStringLiteral("history.sqlite")));
+        openView();
+    }
+    void openView() {
+        m_view.reset();
         ArchiveModel::Environment environment;
         environment.exporter = [out = m_dir.filePath(QStringLiteral("out"))] { return FileExportService(out); };
         environment.history = [history = m_history.get()] { return &history->mainContext(); };
@@ -96,4 +101,25 @@ TEST_F(ArchiveViewTest, PackThenExtractThroughTheScreen)
     // Removing the last input hides the result.
     m_view->findChild<QPushButton*>("zip-tool-remove-0")->click();
     EXPECT_FALSE(shown("zip-tool-results"));
+}
+
+// The mode segments are actions: the verb, never the adjective the stored raw value "压缩"
+// reads as in the memory table of the system monitor.
+TEST_F(ArchiveViewTest, ModeSegmentsReadAsActionsInEveryLanguage) {
+    const struct {
+        const char* language;
+        const char* zip;
+        const char* unzip;
+    } cases[] = {{"en", "Compress", "Extract"}, {"zh-Hans", "压缩", "解压"}, {"zh-Hant", "壓縮", "解壓"}};
+    for (const auto& c : cases) {
+        TestEnvironment::useLanguage(QString::fromUtf8(c.language));
+        openView();
+        EXPECT_EQ(m_view->findChild<QPushButton*>(QStringLiteral("zip-tool-mode-0"))->text(),
+                  QString::fromUtf8(c.zip))
+            << c.language;
+        EXPECT_EQ(m_view->findChild<QPushButton*>(QStringLiteral("zip-tool-mode-1"))->text(),
+                  QString::fromUtf8(c.unzip))
+            << c.language;
+    }
+    EXPECT_EQ(ArchiveModes::rawValue(ArchiveMode::Zip), QStringLiteral("压缩")); // stored values stay
 }

@@ -1,10 +1,12 @@
 #include "Features/Enhancement/VideoSlimmingView.h"
 
 #include "Core/Services/HistoryContainer.h"
+#include "Features/Enhancement/VideoBatchSlimmer.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Support/BatchScreenFixture.h"
 #include "Support/RealWait.h"
 #include "Support/Screenshot.h"
+#include "Support/TestEnvironment.h"
 #include "Support/VideoTestFiles.h"
 
 #include <QCheckBox>
@@ -71,4 +73,19 @@ TEST_F(VideoSlimmingViewTest, QueueRunAndSummaryThroughTheScreen)
     EXPECT_EQ(child<QProgressBar>("video-slimming-row-progress-0")->value(), 1000);
     EXPECT_EQ(m_history->mainContext().fetchAll().size(), 2);
     saveScreenshot(m_view.get(), QStringLiteral("video-slimming-done"));
+}
+
+// The drop zone lists every container the picker and the queue accept, transport streams too.
+TEST_F(VideoSlimmingViewTest, DropZoneNamesEveryAcceptedFormat) {
+    auto* drop = child<QWidget>("video-slimming-drop");
+    ASSERT_TRUE(drop);
+    const QString text = drop->accessibleName();
+    ASSERT_EQ(VideoBatchSlimmer::allowedExtensions().size(), 6);
+    for (const QString& extension : VideoBatchSlimmer::allowedExtensions())
+        EXPECT_TRUE(text.contains(extension.toUpper()))
+            << text.toStdString() << " lacks " << extension.toStdString();
+}
+
+TEST_F(VideoSlimmingViewTest, LooksLikeEveryToolScreen) {
+    expectsSharedPageGeometry("video-slimming", "video-slimming-quality", "video-slimming-controls");
 }

@@ -445,6 +445,11 @@ TEST_F(RootViewTest, EveryDestinationPageLooksRight)
         m_root->selectDestination(d);
         QApplication::processEvents();
         EXPECT_TRUE(m_root->sidebar()->row(d)->isSelected());
+        // One language button per window, whatever page it shows.
+        int languageButtons = 0;
+        for (QWidget* button : m_root->findChildren<QWidget*>(QStringLiteral("language-switcher-menu")))
+            languageButtons += button->isVisible() ? 1 : 0;
+        EXPECT_EQ(languageButtons, 1) << d.rawString().toStdString();
         const QString name = d.kind() == D::Kind::Category
                                  ? QStringLiteral("window-category-") + ToolCategories::id(*d.toolCategory())
                                  : QStringLiteral("window-") + d.rawString();

@@ -3,11 +3,12 @@
 // let Tab go, segmented choices are one radio group, and a run that disables the focused
 // control does not throw the keyboard out of its screen.
 
+#include "Shared/Components/KeyboardAccess.h"
 #include "Shared/Components/ChoiceGroup.h"
 #include "Shared/Components/DocumentImportActionButton.h"
-#include "Shared/Components/KeyboardAccess.h"
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/SegmentedControl.h"
 #include "Support/KeyboardDriver.h"
 #include "Support/Screenshot.h"
 
@@ -194,4 +195,33 @@ TEST(KeyboardAccess, ARunKeepsTheKeyboardInItsScreen)
         << KeyboardDriver::describe(QApplication::focusWidget()).toStdString();
     start->setLoading(false);
     EXPECT_EQ(QApplication::focusWidget(), start);
+}
+
+// The shared ring is the one sign of the focus: a focused button of any look (a segment, a
+// tinted button of a style sheet, a plain one) draws itself exactly as it does unfocused.
+TEST(KeyboardAccess, AFocusedButtonDrawsNoFocusFrameOfItsOwn) {
+    ControlWindow window;
+    auto* segments =
+        window.add(new SegmentedControl(QStringLiteral("look"), QStringLiteral("Look"),
+                                        {QStringLiteral("Colour"), QStringLiteral("Black & White")}));
+    auto* tinted = window.add(new QPushButton(QStringLiteral("Choose a video")));
+    tinted->setStyleSheet(
+        QStringLiteral("QPushButton { color: teal; background: rgba(0,128,128,0.12); border: none;"
+                       " border-radius: 10px; padding: 10px 16px; }"));
+    auto* plain = window.add(new QPushButton(QStringLiteral("Plain")));
+    auto* elsewhere = window.add(new QLineEdit);
+    window.open();
+    press(Qt::Key_Tab); // the keyboard is in use: the ring shows
+    for (QAbstractButton* button :
+         {static_cast<QAbstractButton*>(segments->segment(1)), static_cast<QAbstractButton*>(tinted),
+          static_cast<QAbstractButton*>(plain)}) {
+        elsewhere->setFocus(Qt::TabFocusReason);
+        const QImage unfocused = button->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(button->hasFocus());
+        EXPECT_TRUE(KeyboardAccess::ringShownAround(button)) << button->text().toStdString();
+        EXPECT_EQ(button->grab().toImage(), unfocused)
+            << button->text().toStdString() << " draws a focus frame";
+    }
+    saveScreenshot(&window, QStringLiteral("keyboard-one-focus-sign"));
 }

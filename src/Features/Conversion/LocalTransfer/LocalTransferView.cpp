@@ -9,6 +9,7 @@
 #include "Shared/ByteCountFormatter.h"
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/FileDialogPhotoPicker.h"
+#include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/QuickLookPreview.h"
 #include "Shared/Components/ShareSheet.h"
 #include "Shared/Components/ToolScreenHero.h"
@@ -174,8 +175,12 @@ void LocalTransferView::build()
     texts->addWidget(m_statusTitle);
     texts->addWidget(m_statusDetail);
     controlRow->addLayout(texts, 1);
-    m_toggle = borderedButton({}, true, QStringLiteral("lan-toggle"), m_controlCard);
-    connect(m_toggle, &QPushButton::clicked, this, [this] {
+    // The screen's main action looks like every other tool's.
+    m_toggle = new PrimaryToolActionButton(QStringLiteral("开启服务"),
+                                           QStringLiteral("antenna.radiowaves.left.and.right"),
+                                           transferAccent(), m_controlCard);
+    m_toggle->setObjectName(QStringLiteral("lan-toggle"));
+    connect(m_toggle, &QAbstractButton::clicked, this, [this] {
         if (m_model->state().running || m_model->state().starting)
             m_model->stop();
         else
@@ -339,14 +344,16 @@ void LocalTransferView::render()
                                                     : AppLocalization::string(QStringLiteral("传输服务运行中")));
         WidgetStyle::setTextColor(m_statusTitle, AppTheme::teal());
         m_statusDetail->setText(AppLocalization::string(QStringLiteral("手机与电脑连接同一 Wi-Fi 即可访问")));
-        m_toggle->setText(ButtonText::escaped(AppLocalization::string(QStringLiteral("停止服务"))));
+        m_toggle->setTitle(QStringLiteral("停止服务"));
+        m_toggle->setSystemImage(QStringLiteral("stop.circle"));
     } else {
         m_statusTitle->setText(state.starting ? AppLocalization::string(QStringLiteral("lan.starting"))
                                                 : AppLocalization::string(QStringLiteral("传输服务已关闭")));
         WidgetStyle::setTextColor(m_statusTitle, AppTheme::ink());
         m_statusDetail->setText(AppLocalization::string(QStringLiteral("点击按钮开启局域网网页互传服务")));
-        m_toggle->setText(ButtonText::escaped(state.starting ? AppLocalization::string(QStringLiteral("停止服务"))
-                                                             : AppLocalization::string(QStringLiteral("开启服务"))));
+        m_toggle->setTitle(state.starting ? QStringLiteral("停止服务") : QStringLiteral("开启服务"));
+        m_toggle->setSystemImage(state.starting ? QStringLiteral("stop.circle")
+                                                : QStringLiteral("antenna.radiowaves.left.and.right"));
     }
     m_toggle->setAccessibleName(ButtonText::shown(m_toggle->text()));
     m_addressChoice->setCurrentIndex(state.chosenAddress);

@@ -13,6 +13,7 @@ class LocalTransferModel;
 class QComboBox;
 class QLabel;
 class QMessageBox;
+class PrimaryToolActionButton;
 class QPushButton;
 class QVBoxLayout;
 
@@ -51,7 +52,7 @@ private:
     QWidget* m_controlCard = nullptr;
     QLabel* m_statusTitle = nullptr;
     QLabel* m_statusDetail = nullptr;
-    QPushButton* m_toggle = nullptr;
+    PrimaryToolActionButton* m_toggle = nullptr;
     QComboBox* m_addressChoice = nullptr;
     QWidget* m_accessCard = nullptr;
     QLabel* m_address = nullptr;

@@ -334,8 +334,11 @@ void QRCodeModel::startDecode(std::function<std::optional<QByteArray>()> readByt
                           else if (outcome.payloads->isEmpty())
                               m_state.scanMessage = AppLocalization::string(QStringLiteral("qr.none-found"));
                           else
-                              m_state.scanMessage = AppLocalization::format(QStringLiteral("qr.detected-count.format"),
-                                                                            {qlonglong(outcome.payloads->size())});
+                              m_state.scanMessage =
+                                  AppLocalization::formatCount(qlonglong(outcome.payloads->size()),
+                                                               L10N_KEY("qr.detected-count.one.format"),
+                                                               L10N_KEY("qr.detected-count.format"),
+                                                               {qlonglong(outcome.payloads->size())});
                           changed();
                       }
                       emit decodeFinished();
@@ -346,7 +349,8 @@ void QRCodeModel::receiveScannedPayload(const QString& payload)
 {
     ++m_decodeGeneration;
     m_state.decodedContents = {payload};
-    m_state.scanMessage = AppLocalization::format(QStringLiteral("qr.detected-count.format"), {qlonglong(1)});
+    m_state.scanMessage = AppLocalization::formatCount(qlonglong(1), L10N_KEY("qr.detected-count.one.format"),
+                                                       L10N_KEY("qr.detected-count.format"), {qlonglong(1)});
     m_state.showingCameraScanner = false;
     changed();
 }

@@ -6,8 +6,9 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
-#include "Shared/Components/ChoiceGroup.h"
 #include "Shared/Components/ButtonText.h"
+#include "Shared/Components/ChoiceGroup.h"
+#include "Shared/Components/KeyboardAccess.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurfaceCard.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -371,4 +373,11 @@ void TextDiffView::render()
     }
     for (int k = 0; k < 2; ++k)
         m_modeButtons[k]->setChecked((k == 0) == (state.viewMode == DiffViewMode::Unified));
+
+    // A finished comparison hands the keyboard to its result's first action, once the page
+    // has laid the result out (so it can be scrolled into view).
+    if (m_wasComparing && !state.isComparing && state.diffSummary)
+        QTimer::singleShot(0, m_copyButton,
+                           [button = m_copyButton] { KeyboardAccess::handToResult(button); });
+    m_wasComparing = state.isComparing;
 }

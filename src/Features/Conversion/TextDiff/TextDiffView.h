@@ -55,5 +55,6 @@ private:
     QPushButton* m_modeButtons[2] = {nullptr, nullptr};
     QListView* m_list = nullptr;
     int m_shownGeneration = -1;
+    bool m_wasComparing = false; // a comparison ran since the last render: its result takes the keyboard
     DiffViewMode m_shownMode = DiffViewMode::Unified;
 };

@@ -130,10 +130,10 @@ void DocumentScanCorrectionModel::finalize(const QList<DocumentScanBatchEngine::
         m_state.summaryText = AppLocalization::format(QStringLiteral("mac-scancorrect.summary.partial.format"),
                                                       {total.succeededCount, total.failedCount});
     else
-        m_state.summaryText =
-            AppLocalization::format(QStringLiteral("mac-scancorrect.summary.all.format"),
-                                    {total.succeededCount, total.detectedCount,
-                                     total.succeededCount - total.detectedCount});
+        m_state.summaryText = AppLocalization::formatCount(
+            total.succeededCount, L10N_KEY("mac-scancorrect.summary.all.one.format"),
+            L10N_KEY("mac-scancorrect.summary.all.format"),
+            {total.succeededCount, total.detectedCount, total.succeededCount - total.detectedCount});
     m_state.isRunning = false;
     m_job.clear();
     changed();
@@ -143,12 +143,9 @@ QString DocumentScanCorrectionModel::actionTitle() const
 {
     if (m_state.queue.isEmpty())
         return AppLocalization::string(QStringLiteral("mac-scancorrect.cta.idle"));
-    return AppLocalization::format(QStringLiteral("mac-scancorrect.cta.run.format"), {qlonglong(m_state.queue.size())});
-}
-
-QString DocumentScanCorrectionModel::lanesText() const
-{
-    return AppLocalization::format(QStringLiteral("mac-batch.lanes.format"), {m_state.laneCount});
+    return AppLocalization::formatCount(
+        qlonglong(m_state.queue.size()), L10N_KEY("mac-scancorrect.cta.run.one.format"),
+        L10N_KEY("mac-scancorrect.cta.run.format"), {qlonglong(m_state.queue.size())});
 }
 
 QString DocumentScanCorrectionModel::outputDirectoryText() const

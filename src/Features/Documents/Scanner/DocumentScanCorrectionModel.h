@@ -72,7 +72,6 @@ public:
 
     bool isActionDisabled() const { return m_state.queue.isEmpty() || m_state.isRunning; }
     QString actionTitle() const;
-    QString lanesText() const;
     QString outputDirectoryText() const;
 
 signals:

@@ -6,6 +6,7 @@
 #include "Shared/AppTheme.h"
 #include "Shared/Components/BatchQueueCard.h"
 #include "Shared/Components/BatchToolPage.h"
+#include "Shared/Components/SegmentedControl.h"
 #include "Shared/Components/ToolSurfaceCard.h"
 #include "Shared/Components/WidgetStyle.h"
 
@@ -55,8 +56,9 @@ QString DocumentScanCorrectionView::imageNameFilter()
 void DocumentScanCorrectionView::build()
 {
     m_frame = new BatchToolPage(this, {.prefix = QStringLiteral("scan-correct"),
-                                       .title = scanCorrectionKey("tool.scan-correct.title"),
-                                       .subtitle = scanCorrectionKey("mac-scancorrect.hero.subtitle"),
+                                       .toolId = QStringLiteral("scan-correct"),
+                                       .titleKey = QStringLiteral("tool.scan-correct.title"),
+                                       .subtitleKey = QStringLiteral("mac-scancorrect.hero.subtitle"),
                                        .runningText = scanCorrectionKey("mac-scancorrect.running"),
                                        .actionKey = QStringLiteral("mac-scancorrect.cta.idle"),
                                        .actionSymbol = QStringLiteral("doc.viewfinder")});
@@ -81,25 +83,21 @@ QWidget* DocumentScanCorrectionView::buildControlCard(QWidget* parent)
     QVBoxLayout* column = card->contentLayout();
     column->setSpacing(14);
 
-    auto* segments = new QWidget(card);
-    segments->setObjectName(QStringLiteral("scan-correct-filter"));
-    segments->setAccessibleName(scanCorrectionKey("mac-scancorrect.filter"));
-    auto* segmentRow = new QHBoxLayout(segments);
-    segmentRow->setContentsMargins(0, 0, 0, 0);
-    segmentRow->setSpacing(0);
-    m_filterGroup = new QButtonGroup(segments);
+    // The program's segmented control, each segment named after its mode.
     const QList<DocumentFilterMode>& modes = DocumentFilterModes::allCases();
+    QStringList titles;
+    for (const DocumentFilterMode mode : modes)
+        titles << DocumentFilterModes::title(mode);
+    auto* segments = new SegmentedControl(QStringLiteral("scan-correct-filter"),
+                                          scanCorrectionKey("mac-scancorrect.filter"), titles, card);
     for (int i = 0; i < modes.size(); ++i) {
         const DocumentFilterMode mode = modes[i];
-        const QString label = DocumentFilterModes::title(mode);
-        auto* button = new QPushButton(scanCorrectionEscaped(label), segments);
-        button->setObjectName(QStringLiteral("scan-correct-filter-") + DocumentFilterModes::rawValue(mode));
-        button->setAccessibleName(label);
-        button->setCheckable(true);
-        m_filterGroup->addButton(button, i);
-        segmentRow->addWidget(button, 1);
-        connect(button, &QPushButton::clicked, this, [this, mode] { m_model->setFilterMode(mode); });
+        segments->segment(i)->setObjectName(QStringLiteral("scan-correct-filter-") +
+                                            DocumentFilterModes::rawValue(mode));
+        connect(segments->segment(i), &QPushButton::clicked, this,
+                [this, mode] { m_model->setFilterMode(mode); });
     }
+    m_filterGroup = segments->segment(0)->group();
     column->addWidget(segments);
 
     auto* options = new QHBoxLayout;
@@ -107,9 +105,17 @@ QWidget* DocumentScanCorrectionView::buildControlCard(QWidget* parent)
     options->addStretch(1);
     m_outputButton = new QPushButton(card);
     m_outputButton->setObjectName(QStringLiteral("scan-correct-output"));
-    m_outputButton->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("folder"), 16, 6, AppTheme::ink(),
+    m_outputButton->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("folder"), 16, 6, AppTheme::teal(),
                                                        devicePixelRatioF()));
-    m_outputButton->setFont(AppFont::font(16));
+    m_outputButton->setIconSize(QSize(22, 16));
+    m_outputButton->setCursor(Qt::PointingHandCursor);
+    m_outputButton->setFont(AppFont::font(AppFont::kSubheadline, QFont::Medium));
+    // A secondary action in the program's tinted look, not the platform's framed button.
+    m_outputButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px;"
+                                                 " padding: 8px 14px; }"
+                                                 "QPushButton:disabled { color: %3; }")
+                                      .arg(WidgetStyle::rgba(AppTheme::teal()), WidgetStyle::rgba(AppTheme::teal(), 0.12),
+                                           WidgetStyle::rgba(AppTheme::mutedInk(), 0.6)));
     connect(m_outputButton, &QPushButton::clicked, this, &DocumentScanCorrectionView::chooseOutputDirectory);
     options->addWidget(m_outputButton);
     column->addLayout(options);
@@ -149,7 +155,7 @@ void DocumentScanCorrectionView::render()
     m_filterGroup->button(int(DocumentFilterModes::allCases().indexOf(s.filterMode)))->setChecked(true);
     for (QAbstractButton* button : m_filterGroup->buttons())
         button->setEnabled(!s.isRunning);
-    m_frame->renderLanes(s.laneCount, m_model->lanesText(), !s.isRunning);
+    m_frame->renderLanes(s.laneCount, !s.isRunning);
     const QString outputText = m_model->outputDirectoryText();
     m_outputButton->setText(scanCorrectionEscaped(outputText));
     m_outputButton->setAccessibleName(outputText);

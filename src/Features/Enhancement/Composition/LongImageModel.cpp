@@ -248,9 +248,11 @@ QString LongImageModel::pickerTitle() const
 
 QString LongImageModel::listHeader() const
 {
-    return AppLocalization::format(QStringLiteral("long-image.selected-count.format"),
-                                   {qlonglong(m_state.imagePaths.size()),
-                                    AppLocalization::string(StitchModes::directionTextKey(m_state.stitchMode))});
+    return AppLocalization::formatCount(
+        qlonglong(m_state.imagePaths.size()), L10N_KEY("long-image.selected-count.one.format"),
+        L10N_KEY("long-image.selected-count.format"),
+        {qlonglong(m_state.imagePaths.size()),
+         AppLocalization::string(StitchModes::directionTextKey(m_state.stitchMode))});
 }
 
 QString LongImageModel::actionTitle() const

@@ -408,7 +408,8 @@ std::optional<JunkScanResult> JunkScanner::scanCustomFolder(const QString& targe
             ++counter;
             if (counter % 100 == 0)
                 report(std::min(double(counter) / 2000.0, 0.7) + 0.2,
-                       AppLocalization::format(QStringLiteral("已扫描 %lld 个文件…"), {counter}));
+                       AppLocalization::formatCount(counter, L10N_KEY("junk.scan.scanned-files.one.format"),
+                                                    L10N_KEY("已扫描 %lld 个文件…"), {counter}));
 
             if (S_ISDIR(entry.info.st_mode)) {
                 if (buildFolders.contains(entry.name.toLower())) {

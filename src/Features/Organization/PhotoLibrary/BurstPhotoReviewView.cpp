@@ -184,8 +184,9 @@ void BurstPhotoReviewView::renderBody()
     m_controls->setVisible(any);
     m_cardsWidget->setVisible(any);
     m_empty->setVisible(!any && review.didScan && !review.isScanning);
-    m_heading->setText(AppLocalization::format(QStringLiteral("quality-review.burst-group-count.format"),
-                                               {qlonglong(groups.size())}));
+    m_heading->setText(AppLocalization::formatCount(
+        qlonglong(groups.size()), L10N_KEY("quality-review.burst-group-count.one.format"),
+        L10N_KEY("quality-review.burst-group-count.format"), {qlonglong(groups.size())}));
     m_controls->setSelectionEmpty(review.selectedIDs.isEmpty());
     m_controls->setSelectedCount(int(review.selectedIDs.size()));
 
@@ -196,8 +197,10 @@ void BurstPhotoReviewView::renderBody()
         [this](const BurstPhotoGroup& group, Card& card) { return makeCard(group, card); });
     const qsizetype hidden = groups.size() - shown.size();
     m_loadMore->setVisible(hidden > 0);
-    m_loadMore->setText(ButtonText::escaped(AppLocalization::format(
-        QStringLiteral("加载更多 %lld 组"), {qlonglong(std::min<qsizetype>(hidden, PhotoReviewCardList::kGroupPageSize))})));
+    m_loadMore->setText(ButtonText::escaped(AppLocalization::formatCount(
+        qlonglong(std::min<qsizetype>(hidden, PhotoReviewCardList::kGroupPageSize)),
+        L10N_KEY("photo-review.load-more-groups.one.format"), L10N_KEY("加载更多 %lld 组"),
+        {qlonglong(std::min<qsizetype>(hidden, PhotoReviewCardList::kGroupPageSize))})));
     for (qsizetype i = 0; i < m_cards.size(); ++i) {
         const BurstPhotoGroup& group = shown[i];
         Card& card = m_cards[i];
@@ -206,8 +209,9 @@ void BurstPhotoReviewView::renderBody()
             AppLocalization::string(inGroup.isEmpty() ? QStringLiteral("选中其余") : QStringLiteral("重置")));
         card.deleteButton->setVisible(!inGroup.isEmpty());
         card.deleteButton->setText(AppLocalization::format(QStringLiteral("%lld"), {qlonglong(inGroup.size())}));
-        card.deleteButton->setAccessibleName(
-            AppLocalization::format(QStringLiteral("photo-review.delete-group-count.format"), {qlonglong(inGroup.size())}));
+        card.deleteButton->setAccessibleName(AppLocalization::formatCount(
+            qlonglong(inGroup.size()), L10N_KEY("photo-review.delete-group-count.one.format"),
+            L10N_KEY("photo-review.delete-group-count.format"), {qlonglong(inGroup.size())}));
         for (qsizetype r = 0; r < card.rows.size(); ++r) {
             const PhotoQualityCandidate& candidate = group.candidates[r];
             card.rows[r]->setContent(PhotoReviewRow::quality(candidate, review.selectedIDs.contains(candidate.assetID),

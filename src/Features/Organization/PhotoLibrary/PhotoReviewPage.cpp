@@ -77,6 +77,10 @@ QWidget* unavailableCard(const QString& name, const QString& title, const QStrin
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     column->addWidget(text);
+    // Often the only thing on the screen: the keyboard and screen readers can reach it.
+    card->setFocusPolicy(Qt::TabFocus);
+    card->setAccessibleName(heading->text());
+    card->setAccessibleDescription(text->text());
     return card;
 }
 

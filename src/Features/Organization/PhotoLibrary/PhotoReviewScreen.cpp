@@ -158,8 +158,9 @@ void PhotoReviewScreen::render()
 QString PhotoReviewScreen::deleteButtonText(const PhotoLibraryDeleteTarget& target) const
 {
     if (target.kind == PhotoLibraryDeleteTarget::Kind::group)
-        return AppLocalization::format(QStringLiteral("photo-review.delete-group-count.format"),
-                                       {qlonglong(target.ids.size())});
+        return AppLocalization::formatCount(
+            qlonglong(target.ids.size()), L10N_KEY("photo-review.delete-group-count.one.format"),
+            L10N_KEY("photo-review.delete-group-count.format"), {qlonglong(target.ids.size())});
     return AppLocalization::format(QStringLiteral("high-resolution.delete-count.format"), {qlonglong(target.ids.size())});
 }
 

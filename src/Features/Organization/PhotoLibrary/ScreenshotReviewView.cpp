@@ -229,6 +229,21 @@ void ScreenshotReviewView::build()
     texts->addWidget(PhotoReviewPage::footnote(QStringLiteral("screenshot-review-summary-note"),
                                                QStringLiteral("可按需在系统相册中处理"), summary));
     summaryRow->addLayout(texts, 1);
+    // With nothing found there is still something to do: look again.
+    const QString rescan = AppLocalization::string(QStringLiteral("photo.rescan"));
+    m_rescan = new QPushButton(ButtonText::escaped(rescan), summary);
+    m_rescan->setObjectName(QStringLiteral("screenshot-review-rescan"));
+    m_rescan->setAccessibleName(rescan);
+    m_rescan->setCursor(Qt::PointingHandCursor);
+    m_rescan->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("arrow.clockwise"), 14, 6, PhotoReviewPage::tint(),
+                                                 devicePixelRatioF()));
+    m_rescan->setIconSize(QSize(20, 14));
+    m_rescan->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px;"
+                                           " padding: 8px 14px; font-weight: 600; }")
+                                .arg(WidgetStyle::rgba(PhotoReviewPage::tint()),
+                                     WidgetStyle::rgba(PhotoReviewPage::tint(), 0.12)));
+    connect(m_rescan, &QPushButton::clicked, this, [this] { m_model->refreshCount(); });
+    summaryRow->addWidget(m_rescan, 0, Qt::AlignVCenter);
     body->addWidget(summary);
 
     m_listCard = buildListCard(m_contentSection);
@@ -348,6 +363,7 @@ void ScreenshotReviewView::render()
                                                        L10N_KEY("screenshot-review.count.format"),
                                                        {qlonglong(state.screenshotCount)}));
     m_listCard->setVisible(!state.candidates.isEmpty());
+    m_rescan->setVisible(state.candidates.isEmpty());
 
     const QList<HighResolutionPhoto> filtered = m_model->filteredCandidates();
     m_filteredCount->setText(AppLocalization::format(QStringLiteral("共 %lld 张"), {qlonglong(filtered.size())}));

@@ -51,6 +51,7 @@ private:
     QWidget* m_accessSection = nullptr;
     QWidget* m_contentSection = nullptr;
     QLabel* m_countLabel = nullptr;
+    QPushButton* m_rescan = nullptr; // shown while nothing is listed
     QWidget* m_listCard = nullptr;
     QLabel* m_filteredCount = nullptr;
     QPushButton* m_layoutButton = nullptr;

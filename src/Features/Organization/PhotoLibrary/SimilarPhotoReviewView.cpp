@@ -253,17 +253,23 @@ QString SimilarPhotoReviewView::deleteButtonText(const PhotoLibraryDeleteTarget&
 {
     if (target.kind == PhotoLibraryDeleteTarget::Kind::group)
         return PhotoReviewScreen::deleteButtonText(target);
-    return AppLocalization::format(QStringLiteral("similar-photo.delete-count.format"), {qlonglong(target.ids.size())});
+    return AppLocalization::formatCount(
+        qlonglong(target.ids.size()), L10N_KEY("similar-photo.delete-count.one.format"),
+        L10N_KEY("similar-photo.delete-count.format"), {qlonglong(target.ids.size())});
 }
 
 QString SimilarPhotoReviewView::deleteMessage(const PhotoLibraryDeleteTarget& target, std::optional<qint64> bytes) const
 {
     if (!bytes)
         return AppLocalization::string(QStringLiteral("正在计算释放空间…"));
-    const QString key = target.kind == PhotoLibraryDeleteTarget::Kind::group
-        ? QStringLiteral("similar-photo.delete-group-confirmation.format")
-        : QStringLiteral("similar-photo.delete-confirmation.format");
-    return AppLocalization::format(key, {qlonglong(target.ids.size()), ByteCountFormatter::fileString(*bytes)});
+    const bool group = target.kind == PhotoLibraryDeleteTarget::Kind::group;
+    const QString one = group ? L10N_KEY("similar-photo.delete-group-confirmation.one.format")
+                              : L10N_KEY("similar-photo.delete-confirmation.one.format");
+    const QString other = group ? L10N_KEY("similar-photo.delete-group-confirmation.format")
+                                : L10N_KEY("similar-photo.delete-confirmation.format");
+    return AppLocalization::formatCount(
+        target.ids.size(), one, other,
+        {qlonglong(target.ids.size()), ByteCountFormatter::fileString(*bytes)});
 }
 
 void SimilarPhotoReviewView::renderBody()
@@ -275,8 +281,9 @@ void SimilarPhotoReviewView::renderBody()
     m_batchCard->setVisible(any);
     m_cardsWidget->setVisible(any);
     m_empty->setVisible(!any && !review.isScanning);
-    m_groupCount->setText(
-        AppLocalization::format(QStringLiteral("similar-photo.group-count.format"), {qlonglong(groups.size())}));
+    m_groupCount->setText(AppLocalization::formatCount(
+        qlonglong(groups.size()), L10N_KEY("similar-photo.group-count.one.format"),
+        L10N_KEY("similar-photo.group-count.format"), {qlonglong(groups.size())}));
     m_collapseAll->setText(AppLocalization::string(m_similarModel->collapsedGroupIDs().isEmpty()
                                                        ? QStringLiteral("全部收起")
                                                        : QStringLiteral("全部展开")));
@@ -304,8 +311,10 @@ void SimilarPhotoReviewView::renderBody()
         [this](const SimilarPhotoGroup& group, Card& card) { return makeCard(group, card); });
     const qsizetype hidden = groups.size() - shown.size();
     m_loadMore->setVisible(hidden > 0);
-    m_loadMore->setText(ButtonText::escaped(AppLocalization::format(
-        QStringLiteral("加载更多 %lld 组"), {qlonglong(std::min<qsizetype>(hidden, PhotoReviewCardList::kGroupPageSize))})));
+    m_loadMore->setText(ButtonText::escaped(AppLocalization::formatCount(
+        qlonglong(std::min<qsizetype>(hidden, PhotoReviewCardList::kGroupPageSize)),
+        L10N_KEY("photo-review.load-more-groups.one.format"), L10N_KEY("加载更多 %lld 组"),
+        {qlonglong(std::min<qsizetype>(hidden, PhotoReviewCardList::kGroupPageSize))})));
     for (qsizetype i = 0; i < m_cards.size(); ++i) {
         const SimilarPhotoGroup& group = shown[i];
         Card& card = m_cards[i];
@@ -320,8 +329,9 @@ void SimilarPhotoReviewView::renderBody()
         card.invertButton->setVisible(!inGroup.isEmpty());
         card.deleteButton->setVisible(!inGroup.isEmpty());
         card.deleteButton->setText(AppLocalization::format(QStringLiteral("%lld"), {qlonglong(inGroup.size())}));
-        card.deleteButton->setAccessibleName(
-            AppLocalization::format(QStringLiteral("photo-review.delete-group-count.format"), {qlonglong(inGroup.size())}));
+        card.deleteButton->setAccessibleName(AppLocalization::formatCount(
+            qlonglong(inGroup.size()), L10N_KEY("photo-review.delete-group-count.one.format"),
+            L10N_KEY("photo-review.delete-group-count.format"), {qlonglong(inGroup.size())}));
         for (qsizetype r = 0; r < card.rows.size(); ++r) {
             const PhotoLibraryCandidate& candidate = group.candidates[r];
             const bool isSelected = review.selectedIDs.contains(candidate.id);

@@ -225,7 +225,8 @@ void StartupItemsView::render()
         m_feedback->setMessage(feedback->text);
     }
     const int enabled = m_model->enabledCount();
-    m_count->setText(AppLocalization::format(QStringLiteral("startup-items.enabled-count"), {enabled}));
+    m_count->setText(AppLocalization::formatCount(enabled, L10N_KEY("startup-items.enabled-count.one"),
+                                                  L10N_KEY("startup-items.enabled-count"), {enabled}));
     m_tip->setText(AppLocalization::string(m_model->tipKey()));
     m_unitsNote->setVisible(m_model->unitsUnavailable());
     const bool many = m_model->hasManyEnabled();

@@ -162,8 +162,10 @@ QString KnownProcessTable::processCountSuffix(int processCount)
 {
     if (processCount < 2)
         return {};
-    return QStringLiteral(" (") + AppLocalization::format(QStringLiteral("共 %lld 个进程"), {processCount})
-           + QLatin1Char(')');
+    return QStringLiteral(" (") +
+           AppLocalization::formatCount(processCount, L10N_KEY("monitor.process-count.one.format"),
+                                        L10N_KEY("共 %lld 个进程"), {processCount}) +
+           QLatin1Char(')');
 }
 
 QString KnownProcessTable::messagingCategory()

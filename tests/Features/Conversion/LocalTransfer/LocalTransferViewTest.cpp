@@ -3,6 +3,7 @@
 #include "Features/Conversion/LocalTransfer/LocalTransferModel.h"
 #include "Features/Conversion/QRCode/QRCodeService.h"
 #include "Features/ToolDestinationRouter.h"
+#include "Shared/Components/PrimaryToolActionButton.h"
 #include "Support/FakePhotoPicker.h"
 #include "Support/FakePowerInhibitor.h"
 #include "Support/RealWait.h"
@@ -69,7 +70,9 @@ TEST(LocalTransferView, StoppedShowsOnlyTheSwitchRunningShowsAddressCodeAndBox)
     EXPECT_FALSE(shown("lan-share-card"));
     EXPECT_FALSE(shown("lan-received-card"));
     EXPECT_FALSE(shown("lan-address-choice"));
-    auto* toggle = view.findChild<QPushButton*>(QStringLiteral("lan-toggle"));
+    // Its main action is the program's primary button, as on every other screen.
+    auto* toggle = view.findChild<PrimaryToolActionButton*>(QStringLiteral("lan-toggle"));
+    ASSERT_TRUE(toggle);
     EXPECT_EQ(toggle->text(), AppLocalization::string(QStringLiteral("开启服务")));
     saveScreenshot(&view, QStringLiteral("local-transfer-stopped"));
 

@@ -95,3 +95,7 @@ TEST_F(DocumentScanCorrectionViewTest, QueueRunSummaryAndRevealThroughTheScreen)
     child<QPushButton>("scan-correct-reveal")->click();
     EXPECT_EQ(QUrl(revealed).toLocalFile(), m_dir.filePath(QStringLiteral("Receipt on desk_corrected.png")));
 }
+
+TEST_F(DocumentScanCorrectionViewTest, LooksLikeEveryToolScreen) {
+    expectsSharedPageGeometry("scan-correct", "scan-correct-filter", "scan-correct-controls");
+}
