@@ -2,9 +2,9 @@
 # The image composition tools beside ImageMagick on generated photos, each side a whole process,
 # interleaved over PAIRS pairs (default 3; RUNS is still read) with the median ratio ours/peer of
 # wall and processor time, peak memory and the outputs' sizes: 30 photos of 12 MP stitched into
-# one long image beside "-resize 2048x -append" (resized as each is read, "[2048x]", so ImageMagick's own limits
-# allow thirty), a 9-photo collage beside montage, 4096² cut into 4 × 4 tiles beside
-# "-crop 4x4@", and the icon package beside "icon:auto-resize" (ours read back with icotool).
+# one long image beside "-resize 2048x -append" (resized as each is read, "[2048x]", so
+# ImageMagick's own limits allow thirty), a 9-photo collage beside montage, 4096² cut into 4 × 4
+# tiles beside "-crop 4x4@", and the icon package beside "icon:auto-resize" (ours read back with icotool).
 # Then the collage preview during a slider drag: its latency and the longest GUI-thread event.
 #   usage: bench/composition-vs-magick.sh [build folder (default build)]
 # Needs imagemagick, icoutils and time (scripts/install-deps.sh).
