@@ -20,7 +20,8 @@ for tool in "$bench" "$magick" "$montage" "$identify" /usr/bin/icotool /usr/bin/
   [[ -x "$tool" ]] || { echo "missing $tool" >&2; exit 1; }
 done
 
-PAIRS="${PAIRS:-${RUNS:-3}}" source bench/lib/pairs.sh
+PAIRS="${PAIRS:-${RUNS:-3}}"
+source bench/lib/pairs.sh
 work="$(mktemp -d)"
 trap 'rm -rf "$work"; pairs_cleanup' EXIT
 mkdir -p "$work/strip" "$work/nine" "$work/out" "$work/im"

@@ -19,7 +19,8 @@ for program in "$bench" ${baseline:+"$baseline/bench/tolvane_disk_tools_bench"};
   [[ -x "$program" ]] || { echo "missing $program: configure with -DTOLVANE_BUILD_BENCH=ON and build tolvane_disk_tools_bench" >&2; exit 1; }
 done
 command -v jdupes >/dev/null || { echo "jdupes is missing: run scripts/install-deps.sh" >&2; exit 1; }
-PAIRS="$rounds" source bench/lib/pairs.sh
+PAIRS="$rounds"
+source bench/lib/pairs.sh
 work="$(mktemp -d)"
 trap 'rm -rf "$work"; pairs_cleanup' EXIT
 trap 'exit 130' INT TERM

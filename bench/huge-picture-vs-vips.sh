@@ -20,7 +20,8 @@ for tool in "$bench" /usr/bin/vipsthumbnail /usr/bin/time; do
   [[ -x "$tool" ]] || { echo "missing $tool" >&2; exit 1; }
 done
 (( rounds >= 3 )) || rounds=3
-PAIRS="$rounds" source bench/lib/pairs.sh
+PAIRS="$rounds"
+source bench/lib/pairs.sh
 
 work="$(mktemp -d "${TMPDIR:-/var/tmp}/huge-picture-vs-vips.XXXXXX")"
 trap 'rm -rf "$work"; pairs_cleanup' EXIT

@@ -15,7 +15,8 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 for tool in "$bench" /usr/bin/vipsthumbnail /usr/bin/vipsheader /usr/bin/time; do
   [[ -x "$tool" ]] || { echo "missing $tool" >&2; exit 1; }
 done
-PAIRS="$rounds" source bench/lib/pairs.sh
+PAIRS="$rounds"
+source bench/lib/pairs.sh
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"; pairs_cleanup' EXIT

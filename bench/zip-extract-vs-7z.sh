@@ -18,7 +18,8 @@ for program in "$bench" ${baseline:+"$baseline/bench/tolvane_file_tools_bench"};
   [[ -x "$program" ]] || { echo "missing $program: configure with -DTOLVANE_BUILD_BENCH=ON and build tolvane_file_tools_bench" >&2; exit 1; }
 done
 for tool in 7z zip; do command -v $tool >/dev/null || { echo "$tool is missing: run scripts/install-deps.sh" >&2; exit 1; }; done
-PAIRS="$rounds" source bench/lib/pairs.sh
+PAIRS="$rounds"
+source bench/lib/pairs.sh
 work="$(mktemp -d)"
 trap 'rm -rf "$work"; pairs_cleanup' EXIT
 trap 'exit 130' INT TERM
