@@ -38,16 +38,16 @@ for photo in "$work"/cards/card-*-card-t?.png; do
   # A photo turned t quarter turns clockwise is reported as "Rotate: 90·t" (the turn tesseract
   # finds in the text; a picture turned a quarter clockwise reads "Rotate: 90").
   want=$(( (90 * turns) % 360 ))
-  got=$(OMP_THREAD_LIMIT=2 $cores tesseract "$photo" - --psm 0 2>/dev/null | sed -n 's/^Rotate: \([0-9]*\)/\1/p' || true)
+  got=$($cores tesseract "$photo" - --psm 0 2>/dev/null | sed -n 's/^Rotate: \([0-9]*\)/\1/p' || true)
   total=$((total + 1))
   [[ "$got" == "$want" ]] && right=$((right + 1))
 done
 awk -v r="$right" -v t="$total" 'BEGIN { printf "cards: %d, upright %d (%.0f %%)\n", t, r, 100 * r / t }'
 
-# Both sides at most two threads on the same two cores.
+# Both sides on the same two cores, at their default threads (OpenMP takes as many as it may use).
 pairs_compare "$count cards, one process a card, 2 cores" -- \
   $cores bash -c 'for p in "$2"/card-[0-9][0-9][0-9]-t?.png; do "$1" --cards="$p" >/dev/null || exit 1; done' _ "$bench" "$work/cards" -- \
-  env OMP_THREAD_LIMIT=2 $cores bash -c 'for p in "$1"/card-*-card-t?.png; do tesseract "$p" - --psm 0 >/dev/null 2>&1 || true; done' _ "$work/cards"
+  $cores bash -c 'for p in "$1"/card-*-card-t?.png; do tesseract "$p" - --psm 0 >/dev/null 2>&1 || true; done' _ "$work/cards"
 
 echo "== frame analysis"
 $cores "$bench" --frames --count=30
