@@ -2,7 +2,10 @@
 // cache off: 96-pixel aspect-fill thumbnails (the quality scans) and 512-pixel ones (similar
 // photos). Two extra modes serve bench/photo-thumbnails-vs-vips.sh:
 //   --generate=DIR [--count=N]        writes N camera-sized JPEGs into DIR
-//   --render=DIR [--size=S] [--fit]   renders every JPEG in DIR once and prints the rate
+//   --render=DIR [--size=S] [--fit] [--out=DIR]
+//                                     renders every JPEG in DIR once and prints the rate; with
+//                                     --out each thumbnail is also written there as a JPEG at
+//                                     quality 75 (what vipsthumbnail writes by default)
 #include "BenchScratch.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"
@@ -61,7 +64,7 @@ bool generate(const QString& folder, int count)
     return !written.contains(false);
 }
 
-int renderFolder(const QString& folder, int side, PhotoImageContentMode mode)
+int renderFolder(const QString& folder, int side, PhotoImageContentMode mode, const QString& out)
 {
     const QStringList names = QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
     if (names.isEmpty()) {
@@ -72,7 +75,8 @@ int renderFolder(const QString& folder, int side, PhotoImageContentMode mode)
     timer.start();
     int made = 0;
     for (const QString& name : names) {
-        if (PhotoThumbnailRenderer::render(QDir(folder).filePath(name), false, QSize(side, side), mode))
+        const auto thumbnail = PhotoThumbnailRenderer::render(QDir(folder).filePath(name), false, QSize(side, side), mode);
+        if (thumbnail && (out.isEmpty() || thumbnail->save(QDir(out).filePath(name), "JPEG", 75)))
             ++made;
     }
     const double seconds = timer.nsecsElapsed() / 1e9;
@@ -179,7 +183,8 @@ int main(int argc, char** argv)
         }
         return renderFolder(source, side,
                             flag(argc, argv, "--fit") ? PhotoImageContentMode::aspectFit
-                                                      : PhotoImageContentMode::aspectFill);
+                                                      : PhotoImageContentMode::aspectFill,
+                            option(argc, argv, "--out"));
     }
 
     makeFiles();
