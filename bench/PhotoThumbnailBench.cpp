@@ -3,7 +3,7 @@
 // photos). Two extra modes serve bench/photo-thumbnails-vs-vips.sh:
 //   --generate=DIR [--count=N]        writes N camera-sized JPEGs into DIR
 //   --render=DIR [--size=S] [--fit] [--out=DIR]
-//                                     renders every JPEG in DIR once and prints the rate; with
+//                                     renders every JPEG below DIR once and prints the rate; with
 //                                     --out each thumbnail is also written there as a JPEG at
 //                                     quality 75 (what vipsthumbnail writes by default)
 #include "BenchScratch.h"
@@ -11,6 +11,8 @@
 #include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -66,7 +68,12 @@ bool generate(const QString& folder, int count)
 
 int renderFolder(const QString& folder, int side, PhotoImageContentMode mode, const QString& out)
 {
-    const QStringList names = QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+    // Every JPEG below the folder (a photo library's subfolders too), in a fixed order.
+    QStringList names;
+    QDirIterator it(folder, {QStringLiteral("*.jpg"), QStringLiteral("*.JPG")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QDir(folder).relativeFilePath(it.next());
+    names.sort();
     if (names.isEmpty()) {
         std::fprintf(stderr, "no JPEGs in %s\n", qPrintable(folder));
         return 1;
@@ -76,7 +83,7 @@ int renderFolder(const QString& folder, int side, PhotoImageContentMode mode, co
     int made = 0;
     for (const QString& name : names) {
         const auto thumbnail = PhotoThumbnailRenderer::render(QDir(folder).filePath(name), false, QSize(side, side), mode);
-        if (thumbnail && (out.isEmpty() || thumbnail->save(QDir(out).filePath(name), "JPEG", 75)))
+        if (thumbnail && (out.isEmpty() || thumbnail->save(QDir(out).filePath(QFileInfo(name).fileName()), "JPEG", 75)))
             ++made;
     }
     const double seconds = timer.nsecsElapsed() / 1e9;
