@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The scan tool's text recognition beside the tesseract command on the same generated pages (an A4
 # page at 300 dpi and a 12 MP photo of it, straightened): each side a whole process that decodes
-# the page, sets its engine up and reads the page once, both at their default threads, interleaved
-# over PAIRS pairs (default 3): the median ratio ours/tesseract of wall and processor time, and the
+# the page, sets its engine up and reads the page once, both at their default threads (ours reads
+# with one OpenMP thread by design; the tesseract command takes a team of as many as there are
+# cores, which spins on a busy machine; OMP_THREAD_LIMIT, when set, reaches both sides alike),
+# interleaved over PAIRS pairs (default 3): the median ratio ours/tesseract of wall and processor
+# time, and the
 # texts compared after the Han rule (no blank between two Han characters). Then the character
 # error rate of every case, and a PDF of 20 scanned pages beside img2pdf, also whole processes
 # interleaved (ours re-encodes each page for sharing; img2pdf embeds the JPEGs as they are).
