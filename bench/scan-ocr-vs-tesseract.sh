@@ -5,9 +5,8 @@
 # with one OpenMP thread by design; the tesseract command takes a team of as many as there are
 # cores, which spins on a busy machine; OMP_THREAD_LIMIT, when set, reaches both sides alike),
 # interleaved over PAIRS pairs (default 3): the median ratio ours/tesseract of wall and processor
-# time, and the
-# texts compared after the Han rule (no blank between two Han characters). Then the character
-# error rate of every case, and a PDF of 20 scanned pages beside img2pdf, also whole processes
+# time, and the texts compared after the Han rule (no blank between two Han characters). Then the
+# character error rate of every case, and a PDF of 20 scanned pages beside img2pdf, also whole processes
 # interleaved (ours re-encodes each page for sharing; img2pdf embeds the JPEGs as they are).
 #   usage: bench/scan-ocr-vs-tesseract.sh [build folder (default build)] [pages (default 20)]
 # Needs tesseract-ocr and img2pdf (scripts/install-deps.sh).
