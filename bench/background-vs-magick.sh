@@ -35,7 +35,7 @@ timed() { # label command...: prints the command's output with its time and peak
 "$bench" --generate="$work/s48.jpg" --truth="$work/t48.png" --width=8000 --height=6000 > /dev/null
 "$bench" --generate="$work/bg.jpg" --truth="$work/bgt.png" --width=3000 --height=3000 > /dev/null
 
-clear_out() { rm -rf "$work/out12"/* "$work/out"/* "$work/magick.jpg"; }
+clear_out() { [[ $1 == ours ]] && rm -rf "$work/out12"/*; return 0; }
 pairs_before=clear_out
 pairs_compare "cut-out, 12 MP, beside OpenCV GrabCut at full size from the subject's box" -- \
   "$bench" --cutout="$work/s12.jpg" --out="$work/out12" --truth="$work/t12.png" -- \
@@ -45,7 +45,7 @@ pairs_before=""
 timed "cut-out, 48 MP (no peer)" "$bench" --cutout="$work/s48.jpg" --out="$work/out48" --truth="$work/t48.png"
 
 cutout="$(ls "$work"/out12/background-removed-*.png)"
-clear_composed() { rm -rf "$work/out"/* "$work/magick.jpg"; }
+clear_composed() { if [[ $1 == ours ]]; then rm -rf "$work/out"/*; else rm -f "$work/magick.jpg"; fi; }
 pairs_before=clear_composed
 # The same layers: the photo filled to 4000×3000 and centred, the cut-out over it.
 pairs_compare "compose on a photo, 12 MP, beside ImageMagick -composite" -- \

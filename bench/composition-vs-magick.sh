@@ -34,7 +34,7 @@ for i in $(seq 1 9); do cp "$work/photo12.jpg" "$work/nine/p$i.jpg"; done
 "$bench" --generate="$work/square.jpg" --width=4096 --height=4096
 "$bench" --generate="$work/icon.jpg" --width=1024 --height=1024
 
-clear_outputs() { rm -rf "$work/out"/* "$work/im"/*; }
+clear_outputs() { if [[ $1 == ours ]]; then rm -rf "$work/out"/*; else rm -rf "$work/im"/*; fi; }
 pairs_before=clear_outputs
 # side NAME OURS-COMMAND -- MAGICK-COMMAND
 side() { local name=$1; shift; pairs_compare "$name" -- "$@"; }

@@ -46,8 +46,8 @@ pairs_before=""
   "$(sha256sum "$big" | cut -d' ' -f1)" == "$sha256" && "$(sha512sum "$big" | cut -d' ' -f1)" == "$sha512" ]] &&
   echo "   digests equal" || echo "   DIGESTS DIFFER"
 
-clear_split() { rm -rf "$work/out" "$work/split"; mkdir -p "$work/out" "$work/split"; }
-clear_join() { rm -rf "$work/joined" "$work/cat.bin"; mkdir -p "$work/joined"; }
+clear_split() { if [[ $1 == ours ]]; then rm -rf "$work/out"; mkdir -p "$work/out"; else rm -rf "$work/split"; mkdir -p "$work/split"; fi; }
+clear_join() { if [[ $1 == ours ]]; then rm -rf "$work/joined"; mkdir -p "$work/joined"; else rm -f "$work/cat.bin"; fi; }
 for part in 26214400 1048576; do
   cat "$big" >/dev/null
   pairs_before=clear_split
@@ -66,8 +66,8 @@ done
 pairs_before=""
 rm -rf "$big" "$work/out" "$work/split" "$work/joined" "$work/cat.bin"
 
-clear_zip() { rm -rf "$work/out" "$work/theirs.zip"; mkdir -p "$work/out"; }
-clear_unzip() { rm -rf "$work/unzipped" "$work/theirs"; mkdir -p "$work/unzipped" "$work/theirs"; }
+clear_zip() { if [[ $1 == ours ]]; then rm -rf "$work/out"; mkdir -p "$work/out"; else rm -f "$work/theirs.zip"; fi; }
+clear_unzip() { if [[ $1 == ours ]]; then rm -rf "$work/unzipped"; mkdir -p "$work/unzipped"; else rm -rf "$work/theirs"; mkdir -p "$work/theirs"; fi; }
 for kind in large small; do
   src="$work/src-$kind"
   mkdir -p "$src"

@@ -30,7 +30,7 @@ echo "== ImageMagick's limits"
 echo "== export: 48mp.jpg ($(stat -c %s "$work/48mp.jpg") bytes), 100 layers"
 "$bench" --magick-args="$work/magick.args" --photo="$work/48mp.jpg" --out="$work/magick.jpg" --layers=100
 mapfile -t args < "$work/magick.args"
-clear_outputs() { rm -f "$work"/out/* "$work/magick.jpg"; }
+clear_outputs() { if [[ $1 == ours ]]; then rm -f "$work"/out/*; else rm -f "$work/magick.jpg"; fi; }
 pairs_before=clear_outputs
 pairs_compare "48 MP photo, 100 layers, exported at full size" -- \
   "$bench" --export="$work/48mp.jpg" --out="$work/out" --layers=100 -- \

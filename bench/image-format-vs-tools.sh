@@ -45,7 +45,7 @@ echo "== $count-photo conversion, 12 MP JPEGs, one process a photo on both sides
 mkdir -p "$work/batch" "$work/peer"
 for i in $(seq -w 1 "$count"); do cp "$work/12mp.jpg" "$work/batch/photo-$i.jpg"; done
 cat "$work"/batch/*.jpg >/dev/null
-clear_peer() { rm -f "$work"/peer/*; }
+clear_peer() { [[ $1 == peer ]] && rm -f "$work"/peer/*; return 0; }
 pairs_before=clear_peer
 for format in jpeg png heic; do
   if ! "$bench" --convert="$work/batch/photo-$(seq -w 1 "$count" | head -1).jpg" --format="$format" >/dev/null 2>&1; then

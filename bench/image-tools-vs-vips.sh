@@ -29,7 +29,7 @@ trap 'exit 130' INT TERM
 cat "$work"/*.png >/dev/null
 echo "== $side x $side PNG, $(stat -c %s "$work/huge.png") bytes; one decoded frame: $((side * side * 4 / 1048576)) MB"
 
-clear_out() { rm -f "$work"/out.*; }
+clear_out() { [[ $1 == peer ]] && rm -f "$work"/out.*; return 0; }
 pairs_before=clear_out
 for tool in fit compress convert-jpeg convert-png resize enhance; do
   case "$tool" in

@@ -28,7 +28,7 @@ trap 'rm -rf "$work"; pairs_cleanup' EXIT
 trap 'exit 130' INT TERM
 
 # SSIM of `b` against `a`, all planes.
-clear_ours() { rm -f "$work/ours.jpg"; }
+clear_ours() { [[ $1 == ours ]] && rm -f "$work/ours.jpg"; return 0; }
 ssim() {
   ffmpeg -nostdin -hide_banner -nostats -i "$1" -i "$2" -lavfi ssim -f null - 2>&1 |
     sed -n 's/.* All:\([0-9.]*\).*/\1/p' | tail -1

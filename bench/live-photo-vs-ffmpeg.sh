@@ -30,7 +30,7 @@ ffmpeg -v error -f lavfi -i "testsrc2=size=1440x1920:rate=30" -t 3 -c:v libx265 
 ffmpeg -v error -i "$movie" -frames:v 1 -q:v 2 "$work/IMG_0001.JPG"
 echo "movie: $(stat -c %s "$movie") bytes, $(ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,width,height:format=duration -of csv=p=0 "$movie" | tr '\n' ' ')"
 
-clear_ours() { rm -rf "$work/ours"; mkdir -p "$work/ours"; }
+clear_ours() { [[ $1 == ours ]] && rm -rf "$work/ours" && mkdir -p "$work/ours"; return 0; }
 pairs_before=clear_ours
 pairs_compare "frame at 1.5 s as JPEG" -- \
   "$bench" --frame="$movie" --at=1.5 --out="$work/ours" -- \

@@ -29,7 +29,7 @@ make_clip() { # name size
     -t 60 -c:v libx264 -preset veryfast -crf 18 -pix_fmt yuv420p -c:a aac -b:a 192k -shortest "$work/$1.mp4"
 }
 facts() { ffprobe -v error -select_streams v:0 -show_entries stream=width,height:format=duration -of csv=p=0 "$1" | tr '\n' ' '; }
-clear_ours() { rm -rf "$work/ours"; mkdir -p "$work/ours"; }
+clear_ours() { [[ $1 == ours ]] && rm -rf "$work/ours" && mkdir -p "$work/ours"; return 0; }
 pairs_before=clear_ours
 
 make_clip 1080p 1920x1080

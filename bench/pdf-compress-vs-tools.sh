@@ -34,7 +34,7 @@ pages_drawn() { # file: how many pages pdftoppm draws, of how many
   echo "   pages drawn by pdftoppm: $(ls "$work/ppm" | wc -l) of $(pdfinfo "$1" 2>/dev/null | awk '/^Pages:/ {print $2}')"
 }
 
-clear_out() { rm -rf "$work/out"/* "$work/qpdf-enc.pdf" "$work/qpdf-dec.pdf" "$work/gs.pdf"; }
+clear_out() { if [[ $1 == ours ]]; then rm -rf "$work/out"/*; else rm -f "$work/qpdf-enc.pdf" "$work/qpdf-dec.pdf" "$work/gs.pdf"; fi; }
 output_of() { sed -n 's/^output //p' "$pairs_dir/ours.out"; }
 echo "== passwords on 100 MB"
 "$bench" --make-noise="$work/big.pdf" --megabytes=100

@@ -28,7 +28,7 @@ echo "   source: 500 pages, $(wc -c < "$work/doc.pdf") bytes"
 line=$("$bench" --open="$work/doc.pdf")
 echo "   $line"
 screen=$(echo "$line" | sed -n 's/.*first grid screen (\([0-9]*\) pages).*/\1/p')
-clear_first() { rm -rf "$work/first"; mkdir -p "$work/first"; }
+clear_first() { [[ $1 == peer ]] && rm -rf "$work/first" && mkdir -p "$work/first"; return 0; }
 pairs_before=clear_first
 pairs_compare "open 500 pages until the first screen of $screen page pictures is painted, beside pdftoppm -scale-to 160 of those pages" -- \
   "$bench" --open="$work/doc.pdf" -- \

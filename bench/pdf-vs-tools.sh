@@ -33,7 +33,7 @@ pairs_compare "merge two 1,000-page documents" -- \
   qpdf --empty --pages "$work/a.pdf" "$work/b.pdf" -- "$work/merged.pdf"
 echo "   ours: $(cat "$pairs_dir/ours.out"); qpdf: $(stat -c %s "$work/merged.pdf") bytes"
 ranges="1-100, 101-200, 201-300, 301-400, 401-500, 501-600, 601-700, 701-800, 801-900, 901-1000"
-clear_split() { rm -rf "$work/split"; mkdir -p "$work/split"; }
+clear_split() { [[ $1 == peer ]] && rm -rf "$work/split" && mkdir -p "$work/split"; return 0; }
 pairs_before=clear_split
 pairs_compare "split 1,000 pages into ten ranges of 100" -- \
   "$bench" --split="$work/a.pdf" --ranges="$ranges" -- \
@@ -64,7 +64,7 @@ for quality in original sharing balanced; do
 done
 
 "$bench" --make-pdf="$work/strip.pdf" --pages=300
-clear_pages() { rm -rf "$work/ours-png" "$work/ppm"; mkdir -p "$work/ppm"; }
+clear_pages() { if [[ $1 == ours ]]; then rm -rf "$work/ours-png"; else rm -rf "$work/ppm"; mkdir -p "$work/ppm"; fi; }
 pairs_before=clear_pages
 pairs_compare "every page of 300 within 172 px as PNG" -- \
   "$bench" --pages-png="$work/strip.pdf" --out="$work/ours-png" --side=172 -- \

@@ -93,7 +93,7 @@ awk -v g="$(wc -l <"$work/findimagedupes.tsv")" -v r="$fid_real" -v u="$fid_user
 step_end
 
 step "96-pixel thumbnails of $photos photos written as JPEG, one process each side"
-clear_thumbnails() { rm -rf "$work/ours-thumbnails" "$work/vips"; mkdir -p "$work/ours-thumbnails" "$work/vips"; }
+clear_thumbnails() { local folder="$work/vips"; [[ $1 == ours ]] && folder="$work/ours-thumbnails"; rm -rf "$folder"; mkdir -p "$folder"; }
 pairs_before=clear_thumbnails
 pairs_compare "96-pixel thumbnails of $photos photos as JPEG, beside vipsthumbnail ($threads threads)" -- \
   "$thumbnails" --render="$library" --size=96 --fit --out="$work/ours-thumbnails" -- \

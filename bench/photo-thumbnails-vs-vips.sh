@@ -37,7 +37,7 @@ cat "$work"/photos/*.jpg >/dev/null
 echo "== tolvane, aspect fill in memory (no peer)"
 "$bench" --render="$work/photos" --size=96
 
-clear_out() { rm -rf "$work/ours" "$work/vips"; mkdir -p "$work/ours" "$work/vips"; }
+clear_out() { local folder="$work/vips"; [[ $1 == ours ]] && folder="$work/ours"; rm -rf "$folder"; mkdir -p "$folder"; }
 pairs_before=clear_out
 pairs_compare "$count thumbnails within 96 x 96 written as JPEG, one process each side" -- \
   "$bench" --render="$work/photos" --size=96 --fit --out="$work/ours" -- \

@@ -34,7 +34,7 @@ mapfile -t args < "$work/magick.args"
 # The photo first and the output last are mogrify's file list and -path: every photo has the
 # same size, so the same copies of the text fit all of them.
 args=("${args[@]:1:${#args[@]}-2}")
-clear_marks() { rm -rf "$work/out" "$work/magick"; mkdir -p "$work/out" "$work/magick"; }
+clear_marks() { local folder="$work/magick"; [[ $1 == ours ]] && folder="$work/out"; rm -rf "$folder"; mkdir -p "$folder"; }
 pairs_before=clear_marks
 pairs_compare "watermark: 30 × 12 MP, tiled ($(grep -c '^-annotate' "$work/magick.args") copies of the text a photo)" -- \
   "$bench" --watermark="$work/photos" --out="$work/out" -- \

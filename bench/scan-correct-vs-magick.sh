@@ -60,7 +60,7 @@ echo "== $count photos of 12 MP, filter $filter"
 mkdir -p "$work/ours"
 echo "   $("$bench" --batch="$work/photos" --out="$work/ours" --lanes=2 --filter="$filter" --quads="$work/quads.tsv" || true)"
 awk -F'\t' '{ print $1; print $2 }' "$work/quads.tsv" >"$work/quads.args"
-clear_out() { rm -rf "$work/ours" "$work/theirs"; mkdir -p "$work/ours" "$work/theirs"; }
+clear_out() { local folder="$work/theirs"; [[ $1 == ours ]] && folder="$work/ours"; rm -rf "$folder"; mkdir -p "$folder"; }
 pairs_before=clear_out
 # A photo that fails is reported in our line and the output count, not taken as a failed run.
 pairs_ours_ok="0 1"

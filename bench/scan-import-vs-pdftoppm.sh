@@ -23,7 +23,7 @@ trap 'rm -rf "$work"; pairs_cleanup' EXIT
 cat "$work/doc.pdf" >/dev/null
 
 echo "== $pages pages, $(wc -c <"$work/doc.pdf") bytes"
-clear_ppm() { rm -rf "$work/ppm"; mkdir -p "$work/ppm"; }
+clear_ppm() { [[ $1 == peer ]] && rm -rf "$work/ppm" && mkdir -p "$work/ppm"; return 0; }
 pairs_before=clear_ppm
 pairs_compare "$pages pages at twice their size, beside pdftoppm -r 144" -- \
   "$bench" --import="$work/doc.pdf" -- \

@@ -61,7 +61,7 @@ echo "== accuracy"
 
 echo "== PDF of $count scanned pages"
 "$bench" --pages="$work/pages" --count="$count" >/dev/null
-clear_pdfs() { rm -rf "$work/ours" "$work/theirs.pdf"; }
+clear_pdfs() { if [[ $1 == ours ]]; then rm -rf "$work/ours"; else rm -f "$work/theirs.pdf"; fi; }
 pairs_before=clear_pdfs
 pairs_compare "PDF of $count scanned pages" -- \
   "$bench" --pdf="$work/pages" --out="$work/ours" -- \

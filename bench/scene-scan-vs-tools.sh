@@ -43,7 +43,7 @@ xargs -d '\n' cat <"$work/pictures.txt" >/dev/null
 
 TIMEFORMAT='%R'
 planted_codes=$(grep -c '_code\.jpg$' "$work/pictures.txt" || true)
-clear_ours() { rm -rf "$work/ours"; }
+clear_ours() { [[ $1 == ours ]] && rm -rf "$work/ours"; return 0; }
 pairs_before=clear_ours
 pairs_compare "QR codes in $count pictures, beside zbarimg ($jobs processes)" -- \
   "$bench" --library="$work/library" --work="$work/ours" --scene=qrCodes --hits-out="$work/ours-codes.txt" -- \

@@ -26,7 +26,7 @@ mkdir -p "$work/out"
 echo "== $megabytes MB of GB 18030 to UTF-8"
 "$bench" --generate-gb18030="$work/in.txt" --megabytes="$megabytes"
 cat "$work/in.txt" >/dev/null
-clear_out() { rm -f "$work"/out/*; }
+clear_out() { [[ $1 == ours ]] && rm -f "$work"/out/*; return 0; }
 pairs_before=clear_out
 pairs_compare "$megabytes MB of GB 18030 to UTF-8" -- \
   "$bench" --convert="$work/in.txt" --out="$work/out" -- \

@@ -12,7 +12,9 @@
 #
 # Hooks and knobs, all optional, set by the caller before the call:
 #   pairs_before    name of a function called as `FUNCTION ours|peer PAIR` before every run
-#                   (to empty an output folder, drop the page cache …; not timed)
+#                   (to empty that side's output folder, drop the page cache …; not timed). It
+#                   should touch only the side it is called for, so that both sides' outputs of
+#                   the last pair are there to be checked afterwards.
 #   pairs_peer_ok   exit codes counted as success for the peer (default "0"; GNU diff: "0 1")
 #   pairs_ours_ok   the same for ours (default "0")
 # After the call: $pairs_dir/ours.out, ours.err, peer.out and peer.err hold the last run's
