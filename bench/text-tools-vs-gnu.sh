@@ -5,9 +5,8 @@
 #   - a GB 18030 file (default 200 MB) converted to UTF-8, beside iconv -f GB18030 -t UTF-8:
 #     MB/s and byte-equal output (cmp);
 #   - line comparisons of 10k, 100k and 200k lines, similar (2 % changed) and unlike (60 %
-#     changed), beside GNU diff and, for the added and deleted counts, diff --minimal (timed as
-#     well, since ours finds a shortest edit too); then files of one very long line (1 MB and
-#     8 MB) beside GNU diff.
+#     changed), beside GNU diff and beside diff --minimal (whose added and deleted counts are
+#     printed beside ours); then files of one very long line (1 MB and 8 MB) beside GNU diff.
 #   usage: bench/text-tools-vs-gnu.sh [megabytes (default 200)] [build folder (default build)]
 set -euo pipefail
 cd "$(dirname "$0")/.."
