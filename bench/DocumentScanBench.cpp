@@ -19,7 +19,8 @@
 //       straightening, filter and PNG written in the lanes) with a 10 ms GUI-thread heartbeat beside
 //       it; prints files per minute, the longest heartbeat gap and the share of PNG encoding in the
 //       lanes' time (the outputs encoded again once), and writes the outline each photo was
-//       straightened to (name, corners) for the peer run.
+//       straightened to (name, corners) for the peer run. With --whole neither the encoding again
+//       nor the outlines: the process does the batch alone, to be timed whole from outside.
 //
 //   tolvane_document_scan_bench --import=<file>[,<file>…]
 //       the scan import sheet's load on this thread: every picture decoded upright and every PDF
@@ -254,7 +255,8 @@ int straighten(const QString& photo, const QString& quadText, const QString& fil
     return 0;
 }
 
-int batch(const QString& folder, const QString& out, int lanes, const QString& filterName, const QString& quadsPath)
+int batch(const QString& folder, const QString& out, int lanes, const QString& filterName, const QString& quadsPath,
+          bool whole)
 {
     const std::optional<DocumentFilterMode> filter =
         DocumentFilterModes::fromRawValue(filterName.isEmpty() ? QStringLiteral("enhanced") : filterName);
@@ -291,14 +293,14 @@ int batch(const QString& folder, const QString& out, int lanes, const QString& f
     QElapsedTimer encode;
     qint64 encodeNs = 0;
     for (const auto& result : std::as_const(results)) {
-        if (!result.output)
+        if (!result.output || whole)
             continue;
         const QImage image = QImageReader(*result.output).read();
         encode.start();
         ImageFileWriter::encode(image, StillImageFormat::Png);
         encodeNs += encode.nsecsElapsed();
     }
-    if (!quadsPath.isEmpty()) {
+    if (!quadsPath.isEmpty() && !whole) {
         QFile quads(quadsPath);
         if (quads.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             QTextStream stream(&quads);
@@ -317,10 +319,10 @@ int batch(const QString& folder, const QString& out, int lanes, const QString& f
     }
     const double laneSeconds = seconds * std::min<qsizetype>(std::max(1, lanes), std::max<qsizetype>(1, inputs.size()));
     std::printf("lanes %d: %d files (%d straightened, %d failed) in %.1f s: %.1f files a minute; longest GUI stall "
-                "%lld ms; PNG encoding %.0f %% of the lanes' time\n",
+                "%lld ms; PNG encoding %.0f %% of the lanes' time%s\n",
                 lanes, int(results.size()), total.detectedCount, total.failedCount, seconds,
                 results.size() * 60.0 / std::max(seconds, 1e-9), qlonglong(longestGap),
-                100.0 * encodeNs / 1e9 / std::max(laneSeconds, 1e-9));
+                100.0 * encodeNs / 1e9 / std::max(laneSeconds, 1e-9), whole ? " (not measured)" : "");
     return total.failedCount == 0 ? 0 : 1;
 }
 
@@ -358,7 +360,8 @@ int main(int argc, char** argv)
     if (const QString folder = option(arguments, QStringLiteral("batch")); !folder.isEmpty())
         return batch(folder, option(arguments, QStringLiteral("out")),
                      option(arguments, QStringLiteral("lanes"), QStringLiteral("2")).toInt(),
-                     option(arguments, QStringLiteral("filter")), option(arguments, QStringLiteral("quads")));
+                     option(arguments, QStringLiteral("filter")), option(arguments, QStringLiteral("quads")),
+                     arguments.contains(QStringLiteral("--whole")));
     if (const QString files = option(arguments, QStringLiteral("import")); !files.isEmpty())
         return importFiles(files.split(u','));
     std::fprintf(stderr, "usage: see the head of bench/DocumentScanBench.cpp\n");

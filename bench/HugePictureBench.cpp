@@ -10,6 +10,9 @@
 //   tolvane_huge_picture_bench --tool=NAME --png=FILE
 //     runs one image tool's service on FILE (fit to 500 KB, compress, convert-jpeg, convert-png,
 //     resize to 1080 x 1080, enhance) and prints its time and peak memory, or its refusal.
+//   tolvane_huge_picture_bench --thumbnail --png=FILE
+//     the PNG's 96-pixel thumbnail and quality input alone, a whole process from start to exit
+//     (what bench/huge-picture-vs-vips.sh times beside vipsthumbnail -s 96).
 //   tolvane_huge_picture_bench [--side=N [--plain] | --png=FILE | --no-huge] [--keep]
 //     works in a new folder in $TMPDIR, removed at the end unless --keep is given. The PNG is
 //     interlaced unless --plain is given; --png takes an existing PNG (copied into the library)
@@ -51,6 +54,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -222,6 +227,31 @@ int runTool(const QString& tool, const QString& file)
     return 0;
 }
 
+// The PNG's 96-pixel thumbnail and quality input in a library holding only that file, opened with
+// an empty thumbnail cache: the file is hard-linked into a folder beside it, so nothing is copied
+// and the timed process does the library's set-up and the PNG's analysis, nothing else.
+int runThumbnail(const QString& file)
+{
+    QTemporaryDir folder(QFileInfo(file).absolutePath() + QStringLiteral("/thumbnail-XXXXXX"));
+    const QString library = folder.path() + QStringLiteral("/library");
+    const QString linked = library + u'/' + QFileInfo(file).fileName();
+    if (!folder.isValid() || !QDir().mkpath(library)
+        || ::link(QFile::encodeName(file).constData(), QFile::encodeName(linked).constData()) != 0) {
+        std::fprintf(stderr, "cannot put %s into a library\n", qPrintable(file));
+        return 1;
+    }
+    SettingsStore settings(folder.path() + QStringLiteral("/settings.ini"));
+    settings.setString(QStringLiteral("photo-library.access"), QStringLiteral("authorized"));
+    QElapsedTimer timer;
+    timer.start();
+    auto opened = openLibrary(library, folder.path(), &settings, 1);
+    const bool ok = loaderOf(opened).qualityInputs(0, 1).size() == 1;
+    opened->waitForRequests();
+    std::printf("tolvane thumbnail: %.2f s, peak %s%s\n", timer.nsecsElapsed() / 1e9, qPrintable(peakText()),
+                ok ? "" : " (no thumbnail)");
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -249,6 +279,7 @@ int main(int argc, char** argv)
     bool keep = false;
     bool huge = true;
     bool interlaced = true;
+    bool thumbnail = false;
     for (const QString& argument : app.arguments().mid(1)) {
         if (argument.startsWith(u"--side=")) {
             bool ok = false;
@@ -261,6 +292,8 @@ int main(int argc, char** argv)
             tool = argument.mid(7);
         } else if (argument.startsWith(u"--png=")) {
             givenPng = argument.mid(6);
+        } else if (argument == u"--thumbnail") {
+            thumbnail = true;
         } else if (argument == u"--plain") {
             interlaced = false;
         } else if (argument == u"--keep") {
@@ -268,13 +301,16 @@ int main(int argc, char** argv)
         } else if (argument == u"--no-huge") {
             huge = false;
         } else {
-            std::fprintf(stderr, "usage: %s [--side=N [--plain] | --png=FILE | --no-huge] [--keep] | --tool=NAME --png=FILE\n",
+            std::fprintf(stderr, "usage: %s [--side=N [--plain] | --png=FILE | --no-huge] [--keep] | --tool=NAME --png=FILE"
+                         " | --thumbnail --png=FILE\n",
                          argv[0]);
             return 2;
         }
     }
     if (!tool.isEmpty())
         return runTool(tool, givenPng);
+    if (thumbnail)
+        return runThumbnail(givenPng);
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/huge-picture-bench-XXXXXX"));
     folder.setAutoRemove(!keep);
     const QString work = folder.path();

@@ -4,6 +4,7 @@
 //       ("card-007-upright.png") and that card alone, turned the same way ("card-007-card-t3.png").
 //   --cards=DIR: every card photo through the card detection (downsample, rectangles, two
 //       recognitions): ms per card, how many came back cut out, and how many upright.
+//       --cards=PHOTO: that one photo alone (one process a card, as the tesseract command runs).
 //   --frames [--count=30]: analysed camera frames of 1280 × 720 and 1920 × 1080 (a sheet on a desk),
 //       ms per frame against the 100 ms between analysed frames.
 // No arguments: 8 photos at 2400 × 1800, then the frames, in a scratch folder removed afterwards.
@@ -17,6 +18,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTransform>
@@ -42,10 +44,13 @@ int generate(const QString& folder, int count, QSize size)
     return 0;
 }
 
-int cards(const QString& folder)
+int cards(const QString& given)
 {
-    const QStringList photos =
-        QDir(folder).entryList({QStringLiteral("card-[0-9][0-9][0-9]-t?.png")}, QDir::Files, QDir::Name);
+    const QFileInfo info(given);
+    const QString folder = info.isFile() ? info.path() : given;
+    const QStringList photos = info.isFile()
+        ? QStringList{info.fileName()}
+        : QDir(folder).entryList({QStringLiteral("card-[0-9][0-9][0-9]-t?.png")}, QDir::Files, QDir::Name);
     if (photos.isEmpty())
         return 1;
     int cropped = 0, upright = 0;

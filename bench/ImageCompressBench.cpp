@@ -1,9 +1,14 @@
 // The photo compressor on camera-sized JPEGs, one measurement per process so that the peak
 // resident memory belongs to that measurement alone. Driven by bench/image-compress-vs-tools.sh:
 //   --generate=FILE --width=W --height=H   writes a noisy camera-like JPEG (quality 92)
-//   --fit=FILE --budget=BYTES [--out=COPY] fits FILE under the budget as the screen does (and
-//                                          copies the result to COPY)
-//   --level=DIR [--level-name=standard]    compresses every JPEG in DIR at a level, one batch
+//   --fit=FILE --budget=BYTES [--out=COPY] [--no-counts]
+//                                          fits FILE under the budget as the screen does (and
+//                                          copies the result to COPY); then searches again for the
+//                                          trial count, unless --no-counts (for a process timed
+//                                          whole from outside)
+//   --level=DIR|FILE [--level-name=standard]
+//                                          compresses every JPEG in DIR (or the one FILE) at a
+//                                          level, one batch
 // Each prints one line: what ran, wall time, trials, output bytes, peak resident memory.
 #include "BenchScratch.h"
 #include "Core/Services/FileExportService.h"
@@ -22,6 +27,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -106,11 +112,16 @@ int main(int argc, char** argv)
         const QString written = ImageConversionService(FileExportService(out.path())).compress(file, budget);
         const double seconds = timer.nsecsElapsed() / 1e9;
         const double peak = peakMegabytes();
-        const JpegBudgetFit::Result counts = JpegBudgetFit::fit(ImageFileRenderer::normalizedImage(file), budget,
-                                                                   ImageFileRenderer::uprightChromaSampling(file));
         const qint64 size = QFileInfo(written).size();
         if (const QString copy = benchOption(argc, argv, "--out"); !copy.isEmpty() && !QFile::copy(written, copy))
             std::fprintf(stderr, "cannot copy the result to %s\n", qPrintable(copy));
+        if (std::any_of(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--no-counts") == 0; })) {
+            std::printf("tolvane fit budget=%lld: %.2f s, %lld bytes (fits: %s), peak %.0f MB\n", budget, seconds,
+                        size, size <= budget ? "yes" : "no", peak);
+            return 0;
+        }
+        const JpegBudgetFit::Result counts = JpegBudgetFit::fit(ImageFileRenderer::normalizedImage(file), budget,
+                                                                   ImageFileRenderer::uprightChromaSampling(file));
         std::printf("tolvane fit budget=%lld: %.2f s, %d trials, %lld bytes (%dx%d, fits: %s), peak %.0f MB\n",
                     budget, seconds, counts.trialCount, size, counts.pixelSize.width(),
                     counts.pixelSize.height(), size <= budget ? "yes" : "no", peak);
@@ -119,8 +130,12 @@ int main(int argc, char** argv)
 
     if (const QString folder = benchOption(argc, argv, "--level"); !folder.isEmpty()) {
         QStringList inputs;
-        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
-            inputs << QDir(folder).filePath(name);
+        if (QFileInfo(folder).isFile()) {
+            inputs << folder;
+        } else {
+            for (const QString& name : QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
+                inputs << QDir(folder).filePath(name);
+        }
         const QString levelName = benchOption(argc, argv, "--level-name");
         const CompressionLevel level = CompressionLevels::fromRawValue(levelName.isEmpty() ? QStringLiteral("standard") : levelName)
                                            .value_or(CompressionLevel::Standard);

@@ -8,6 +8,8 @@
 //       heartbeat's longest gap, and the longest model call); then the chain's time for one
 //       render of the 1080-px base with the drag's last values, written to --base-out for the
 //       side-by-side run.
+//   --render=BASE.ppm --out=FILE.ppm          one render of that base with the drag's last values,
+//       read and written as PPM: one process per change, the job of one ImageMagick command
 #include "BenchScratch.h"
 #include "BenchTimedApplication.h"
 #include "BenchWait.h"
@@ -135,6 +137,23 @@ int dragBench(const QString& file, const QString& baseOut)
     return newest ? 0 : 1;
 }
 
+// The drag's last values: the film preset with the brightness slider at its end.
+ImageEnhancementSettings dragEndSettings()
+{
+    ImageEnhancementSettings settings = ImageEnhancementPresets::settings(ImageEnhancementPreset::Film);
+    settings.brightness = 0.2f;
+    return settings;
+}
+
+int renderOnce(const QString& base, const QString& out)
+{
+    const QImage image(base);
+    if (image.isNull())
+        return 1;
+    const QImage rendered = ImageEnhancementService::preview(image, dragEndSettings());
+    return rendered.convertToFormat(QImage::Format_RGB888).save(out, "PPM") ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -153,10 +172,13 @@ int main(int argc, char** argv)
                                  benchOption(argc, argv, "--height").toInt());
         if (const QString file = benchOption(argc, argv, "--drag"); !file.isEmpty())
             return dragBench(file, benchOption(argc, argv, "--base-out"));
+        if (const QString base = benchOption(argc, argv, "--render"); !base.isEmpty())
+            return renderOnce(base, benchOption(argc, argv, "--out"));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: --generate=FILE --width=W --height=H | --drag=FILE [--base-out=FILE.ppm]\n");
+    std::fprintf(stderr, "usage: --generate=FILE --width=W --height=H | --drag=FILE [--base-out=FILE.ppm]"
+                         " | --render=BASE.ppm --out=FILE.ppm\n");
     return 2;
 }

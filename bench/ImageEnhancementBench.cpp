@@ -4,6 +4,8 @@
 //                                                  per preset: median and slowest render
 //   --export=FILE [--preset=胶片]                  one full-size export as the workbench does
 //   --convert=DIR --format=jpeg|png|heic           every file of DIR converted one by one
+//   --convert=FILE --format=…                      that one file (one process a photo, as the
+//                                                  command-line converters run)
 // Each prints what ran, wall time and peak resident memory.
 #include "BenchScratch.h"
 #include "Core/Services/FileExportService.h"
@@ -106,7 +108,8 @@ int convertBench(const QString& folder, const QString& formatRaw)
     }
     QTemporaryDir out;
     const ImageConversionService service{FileExportService(out.path())};
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
+    const QFileInfoList files =
+        QFileInfo(folder).isFile() ? QFileInfoList{QFileInfo(folder)} : QDir(folder).entryInfoList(QDir::Files, QDir::Name);
     qint64 bytes = 0;
     QElapsedTimer timer;
     timer.start();

@@ -8,6 +8,9 @@
 //                                                  P: original, a4, a5; margin 24 on paper)
 //   --strip=FILE                                   time to the first painted page strip, and to
 //                                                  render all pages at strip size
+//   --pages-png=FILE --out=DIR [--side=172]        every page fitted into SIDE x SIDE by the
+//                                                  strip's renderer, written as PNG files: the job
+//                                                  of pdftoppm -png -scale-to SIDE
 // Each prints one line: what ran, wall time, output bytes, peak resident memory.
 #include "BenchScratch.h"
 #include "BenchWait.h"
@@ -26,6 +29,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <stdexcept>
 #include <sys/resource.h>
 
 namespace {
@@ -148,6 +153,23 @@ int main(int argc, char** argv)
             }
             std::printf("tolvane every page at strip size (%lld pages): %.3f s, peak %.0f MB\n", static_cast<long long>(pages),
                         timer.nsecsElapsed() / 1e9, pdfBenchPeakMegabytes());
+        } else if (const QString path = pdfBenchOption(argc, argv, "--pages-png"); !path.isEmpty()) {
+            const QString folder = pdfBenchOption(argc, argv, "--out");
+            const QString sideText = pdfBenchOption(argc, argv, "--side");
+            const int side = sideText.isEmpty() ? 172 : sideText.toInt();
+            timer.start();
+            const std::unique_ptr<PDFRenderableDocument> document = PDFRenderableDocument::open(path);
+            if (!document || !QDir().mkpath(folder))
+                throw std::runtime_error("cannot open the document or the output folder");
+            QStringList written;
+            for (qint64 i = 0; i < document->pageCount(); ++i) {
+                const std::optional<QImage> picture = document->render(i, QSize(side, side));
+                const QString png = QDir(folder).filePath(QStringLiteral("page-%1.png").arg(i + 1, 4, 10, QLatin1Char('0')));
+                if (!picture || !picture->save(png, "PNG"))
+                    throw std::runtime_error("a page was not drawn");
+                written << png;
+            }
+            report(QStringLiteral("tolvane %1 pages as PNG within %2 px").arg(written.size()).arg(side), timer, written);
         } else {
             std::fprintf(stderr, "usage: see the comment at the top of PDFBench.cpp\n");
             return 2;

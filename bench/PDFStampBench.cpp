@@ -10,7 +10,9 @@
 //   --stamp=FILE                   stamps every page with watermark and signature
 //   --preview=FILE                 time until the preview shows its first picture, and until
 //                                  that picture is the whole page
-//   --render=FILE --width=N        the page renderer alone: the first page N pixels wide
+//   --render=FILE --width=N [--out=PNG]
+//                                  the page renderer alone: the first page N pixels wide (and
+//                                  written as PNG, the job of pdftoppm -png)
 //   --render-qtpdf=FILE --width=N  the same with QtPdf (minutes on the heavy pages)
 // Each measuring run prints: what ran, wall time, output bytes, peak resident memory.
 #include "BenchScratch.h"
@@ -221,9 +223,11 @@ int main(int argc, char** argv)
         const int width = stampBenchOption(argc, argv, "--width").toInt();
         timer.start();
         const std::optional<QImage> picture = PDFPageRenderer::render(path, 0, QSize(width, width * 4));
+        const QString png = stampBenchOption(argc, argv, "--out");
+        const bool written = picture && (png.isEmpty() || picture->save(png, "PNG"));
         std::printf("page renderer at %d px wide: %.3f s, %s, peak %.0f MB\n", width, timer.nsecsElapsed() / 1e9,
-                    picture ? "ok" : "failed", stampBenchPeakMegabytes());
-        return 0;
+                    !picture ? "failed" : written ? "ok" : "not written", stampBenchPeakMegabytes());
+        return written ? 0 : 1;
     }
     if (const QString path = stampBenchOption(argc, argv, "--render-qtpdf"); !path.isEmpty()) {
         const int width = stampBenchOption(argc, argv, "--width").toInt();

@@ -2,13 +2,18 @@
 // cache off: 96-pixel aspect-fill thumbnails (the quality scans) and 512-pixel ones (similar
 // photos). Two extra modes serve bench/photo-thumbnails-vs-vips.sh:
 //   --generate=DIR [--count=N]        writes N camera-sized JPEGs into DIR
-//   --render=DIR [--size=S] [--fit]   renders every JPEG in DIR once and prints the rate
+//   --render=DIR [--size=S] [--fit] [--out=DIR]
+//                                     renders every JPEG below DIR once and prints the rate; with
+//                                     --out each thumbnail is also written there as a JPEG at
+//                                     quality 75 (what vipsthumbnail writes by default)
 #include "BenchScratch.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -61,9 +66,14 @@ bool generate(const QString& folder, int count)
     return !written.contains(false);
 }
 
-int renderFolder(const QString& folder, int side, PhotoImageContentMode mode)
+int renderFolder(const QString& folder, int side, PhotoImageContentMode mode, const QString& out)
 {
-    const QStringList names = QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+    // Every JPEG below the folder (a photo library's subfolders too), in a fixed order.
+    QStringList names;
+    QDirIterator it(folder, {QStringLiteral("*.jpg"), QStringLiteral("*.JPG")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QDir(folder).relativeFilePath(it.next());
+    names.sort();
     if (names.isEmpty()) {
         std::fprintf(stderr, "no JPEGs in %s\n", qPrintable(folder));
         return 1;
@@ -72,7 +82,8 @@ int renderFolder(const QString& folder, int side, PhotoImageContentMode mode)
     timer.start();
     int made = 0;
     for (const QString& name : names) {
-        if (PhotoThumbnailRenderer::render(QDir(folder).filePath(name), false, QSize(side, side), mode))
+        const auto thumbnail = PhotoThumbnailRenderer::render(QDir(folder).filePath(name), false, QSize(side, side), mode);
+        if (thumbnail && (out.isEmpty() || thumbnail->save(QDir(out).filePath(QFileInfo(name).fileName()), "JPEG", 75)))
             ++made;
     }
     const double seconds = timer.nsecsElapsed() / 1e9;
@@ -179,7 +190,8 @@ int main(int argc, char** argv)
         }
         return renderFolder(source, side,
                             flag(argc, argv, "--fit") ? PhotoImageContentMode::aspectFit
-                                                      : PhotoImageContentMode::aspectFill);
+                                                      : PhotoImageContentMode::aspectFill,
+                            option(argc, argv, "--out"));
     }
 
     makeFiles();

@@ -6,7 +6,9 @@
 //   --magick-args=FILE --photo=PHOTO --out=JPG --font=FONTFILE
 //       writes, one per line, the ImageMagick arguments that draw the same tiled mark on PHOTO with
 //       -annotate (one per copy, the same font, size, turn and colour) and save it at quality 90
-//   --detect=FILE --detector=text|faces|codes the detector on the decoded picture (decode not timed)
+//   --detect=FILE --detector=text|faces|codes [--whole]
+//       the detector on the decoded picture (decode and the engines' set-up not timed); with --whole
+//       no warm-up either, for a process timed whole from outside beside a peer command
 //   --redact=FILE --out=FOLDER --boxes=N       an export of FILE with N blurred boxes
 //   --match=N                                  the sensitive-text matcher over N recognised lines
 //       (with their words), as detection searches every line of a screenshot
@@ -41,6 +43,7 @@
 #include <QTextStream>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -134,7 +137,7 @@ int writeMagickArguments(const QString& file, const QString& photo, const QStrin
     return 0;
 }
 
-int detectBench(const QString& file, const QString& detector)
+int detectBench(const QString& file, const QString& detector, bool whole)
 {
     const QImage picture = ImageFileRenderer::normalizedImage(file);
     const RedactionDetectors standard = RedactionDetectors::standard();
@@ -146,7 +149,8 @@ int detectBench(const QString& file, const QString& detector)
     else
         only.codes = standard.codes;
     // One warm-up run sets up the thread's engines (Tesseract's models, the cascades).
-    PrivacyRedactionService::detect(picture.scaled(64, 64), only);
+    if (!whole)
+        PrivacyRedactionService::detect(picture.scaled(64, 64), only);
     QElapsedTimer clock;
     clock.start();
     const RedactionDetection found = PrivacyRedactionService::detect(picture, only);
@@ -305,7 +309,8 @@ int main(int argc, char** argv)
             return writeMagickArguments(file, benchOption(argc, argv, "--photo"), benchOption(argc, argv, "--out"),
                                         benchOption(argc, argv, "--font"));
         if (const QString file = benchOption(argc, argv, "--detect"); !file.isEmpty())
-            return detectBench(file, benchOption(argc, argv, "--detector"));
+            return detectBench(file, benchOption(argc, argv, "--detector"),
+                               std::any_of(argv + 1, argv + argc, [](const char* a) { return qstrcmp(a, "--whole") == 0; }));
         if (const QString file = benchOption(argc, argv, "--redact"); !file.isEmpty())
             return redactBench(file, benchOption(argc, argv, "--out"), std::max(1, benchOption(argc, argv, "--boxes").toInt()));
         if (const QString count = benchOption(argc, argv, "--match"); !count.isEmpty())

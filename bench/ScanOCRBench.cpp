@@ -6,10 +6,12 @@
 //       blank.png (a small empty picture, for timing an engine's set-up).
 //   tolvane_scan_ocr_bench --straightened=<photo.jpg> --out=<png>
 //       the photo straightened to where the page lies in it, without a filter.
-//   tolvane_scan_ocr_bench --recognize=<picture> [--out=<text file>]
+//   tolvane_scan_ocr_bench --recognize=<picture> [--out=<text file>] [--whole]
 //       the engine is set up on a small picture first and timed apart; then the picture is read once
 //       through OCRService (decoding not counted). Prints the set-up and the recognition milliseconds
-//       and writes the text.
+//       and writes the text. With --whole there is no separate set-up: the process decodes the
+//       picture, sets the engine up and reads it once, the job of one tesseract command, and is
+//       timed from outside as a whole.
 //   tolvane_scan_ocr_bench --accuracy=<folder>
 //       character error rate against truth.txt (blanks not counted) of the clean page and of the
 //       photo straightened to its outline, with each page filter.
@@ -187,10 +189,10 @@ int generate(const QString& folder)
     return 0;
 }
 
-int recognize(const QString& picture, const QString& out)
+int recognize(const QString& picture, const QString& out, bool whole)
 {
     const QImage image = ImageFileRenderer::normalizedImage(picture);
-    const double setUp = warmUp();
+    const double setUp = whole ? 0.0 : warmUp();
     QElapsedTimer timer;
     timer.start();
     const QString text = OCRService().recognize(image);
@@ -259,7 +261,7 @@ int main(int argc, char** argv)
         if (const QString folder = option(arguments, QStringLiteral("generate")); !folder.isEmpty())
             return generate(folder);
         if (const QString picture = option(arguments, QStringLiteral("recognize")); !picture.isEmpty())
-            return recognize(picture, option(arguments, QStringLiteral("out")));
+            return recognize(picture, option(arguments, QStringLiteral("out")), arguments.contains(QStringLiteral("--whole")));
         if (const QString photo = option(arguments, QStringLiteral("straightened")); !photo.isEmpty()) {
             const std::optional<QImage> page =
                 DocumentPerspectiveTransformer::transform(ImageFileRenderer::normalizedImage(photo), photoQuad());

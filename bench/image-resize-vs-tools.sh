@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The crop and resize export beside vips and ImageMagick on the same generated photos, in one run:
 # 12 MP and 48 MP, JPEG and HEIC, each turned once, cut to the centred 90 % box of the turned
-# picture and scaled to exactly 1080x1350 and 4096x4096 (JPEG quality 90): wall time, peak
-# resident memory and the output's size, which must be the same for all three. Then the crop
-# screen's GUI-thread stall while it loads and turns each 48 MP photo (goal: under 50 ms).
+# picture and scaled to exactly 1080x1350 and 4096x4096 (JPEG quality 90), each side a whole
+# process (vips: its three commands in turn), interleaved over PAIRS pairs (default 3): the median
+# ratio ours/peer of wall and processor time, peak resident memory and the output's size, which
+# must be the same for all three. Then the crop screen's GUI-thread stall while it loads and turns
+# each 48 MP photo (goal: under 50 ms).
 #   usage: bench/image-resize-vs-tools.sh [build folder (default build)]
 # Needs imagemagick and libvips-tools (scripts/install-deps.sh).
 set -euo pipefail
@@ -17,19 +19,14 @@ for tool in "$bench" "$magick" /usr/bin/vips /usr/bin/vipsheader /usr/bin/time /
   [[ -x "$tool" ]] || { echo "missing $tool" >&2; exit 1; }
 done
 
+source bench/lib/pairs.sh
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work"; pairs_cleanup' EXIT
 "$bench" --generate="$work/12mp.jpg" --width=4000 --height=3000
 "$bench" --generate="$work/48mp.jpg" --width=8000 --height=6000
 "$bench" --generate="$work/12mp.heic" --width=4000 --height=3000 --heic
 "$bench" --generate="$work/48mp.heic" --width=8000 --height=6000 --heic
 for f in 12mp.jpg 48mp.jpg 12mp.heic 48mp.heic; do echo "== source $f: $(stat -c %s "$work/$f") bytes"; done
-
-# Runs a command under /usr/bin/time; prints "seconds peak-MB".
-measure() {
-  /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>&1
-  awk '{ printf "%.2f %d", $1, $2 / 1024 }' "$work/time"
-}
 
 for photo in 12mp.jpg 48mp.jpg 12mp.heic 48mp.heic; do
   case "$photo" in 12mp*) w=4000 h=3000 ;; *) w=8000 h=6000 ;; esac
@@ -40,26 +37,19 @@ for photo in 12mp.jpg 48mp.jpg 12mp.heic 48mp.heic; do
   for size in 1080x1350 4096x4096; do
     ow=${size%x*} oh=${size#*x}
     echo "-- $photo → ${size} (box ${cw}x${ch}+${left}+${top} of the turned ${tw}x${th})"
-    "$bench" --export="$work/$photo" --width="$ow" --height="$oh" 2>/dev/null | sed "s/^/   /"
-
-    # vips: turn, cut, scale; three commands over its own uncompressed format.
-    start=$(date +%s.%N)
-    read -r s1 m1 <<<"$(measure vips rot "$work/$photo" "$work/turned.v" d90)"
-    read -r s2 m2 <<<"$(measure vips extract_area "$work/turned.v" "$work/cut.v" "$left" "$top" "$cw" "$ch")"
     hscale=$(awk -v o="$ow" -v c="$cw" 'BEGIN { printf "%.10f", o / c }')
     vscale=$(awk -v o="$oh" -v c="$ch" 'BEGIN { printf "%.10f", o / c }')
-    read -r s3 m3 <<<"$(measure vips resize "$work/cut.v" "$work/vips.jpg[Q=90]" "$hscale" --vscale "$vscale")"
-    end=$(date +%s.%N)
-    peak=$(printf "%s\n" "$m1" "$m2" "$m3" | sort -n | tail -1)
-    vsize="$(vipsheader -f width "$work/vips.jpg")x$(vipsheader -f height "$work/vips.jpg")"
-    awk -v s="$start" -v e="$end" -v p="$peak" -v z="$vsize" -v b="$(stat -c %s "$work/vips.jpg")" \
-      'BEGIN { printf "   vips rot + extract_area + resize: %.2f s, %s, %d bytes, peak %d MB\n", e - s, z, b, p }'
-    rm -f "$work/turned.v" "$work/cut.v"
-
-    read -r s m <<<"$(measure "$magick" "$work/$photo" -rotate 90 -crop "${cw}x${ch}+${left}+${top}" +repage \
-      -resize "${ow}x${oh}!" -quality 90 "$work/im.jpg")"
-    isize=$(/usr/bin/identify-im6.q16 -format "%wx%h" "$work/im.jpg")
-    echo "   imagemagick -rotate 90 -crop -resize !: $s s, $isize, $(stat -c %s "$work/im.jpg") bytes, peak $m MB"
+    # vips: turn, cut, scale; three commands over its own uncompressed format.
+    pairs_compare "$photo to $size, beside vips rot + extract_area + resize" -- \
+      "$bench" --export="$work/$photo" --width="$ow" --height="$oh" -- \
+      bash -c 'vips rot "$1" "$2/turned.v" d90 && vips extract_area "$2/turned.v" "$2/cut.v" "$3" "$4" "$5" "$6" &&
+        vips resize "$2/cut.v" "$2/vips.jpg[Q=90]" "$7" --vscale "$8" && rm -f "$2/turned.v" "$2/cut.v"' _ \
+        "$work/$photo" "$work" "$left" "$top" "$cw" "$ch" "$hscale" "$vscale"
+    echo "   ours: $(cat "$pairs_dir/ours.out"); vips: $(vipsheader -f width "$work/vips.jpg")x$(vipsheader -f height "$work/vips.jpg"), $(stat -c %s "$work/vips.jpg") bytes"
+    pairs_compare "$photo to $size, beside ImageMagick -rotate 90 -crop -resize !" -- \
+      "$bench" --export="$work/$photo" --width="$ow" --height="$oh" -- \
+      "$magick" "$work/$photo" -rotate 90 -crop "${cw}x${ch}+${left}+${top}" +repage -resize "${ow}x${oh}!" -quality 90 "$work/im.jpg"
+    echo "   imagemagick: $(/usr/bin/identify-im6.q16 -format "%wx%h" "$work/im.jpg"), $(stat -c %s "$work/im.jpg") bytes"
   done
 done
 
@@ -67,3 +57,4 @@ echo "== GUI-thread stall of the crop screen (goal: under 50 ms)"
 for photo in 48mp.jpg 48mp.heic; do
   "$bench" --stall="$work/$photo" 2>/dev/null | sed "s/^/$photo /"
 done
+pairs_summary

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Every image tool on a huge PNG beside vips on the same file, interleaved in one run: fit to
-# 500 KB, compress (standard level), convert to JPEG and to PNG, resize to 1080 x 1080 and
-# enhance, each in its own process (time and peak resident memory), each followed by the vips
-# command that does the nearest work. Goal: no tool above twice one decoded frame (four bytes a
-# pixel). Then a picture just over the program's limit, which every tool must refuse with a
+# Every image tool on a huge PNG beside vips on the same file: fit to 500 KB, compress (standard
+# level), convert to JPEG and to PNG, resize to 1080 x 1080 and enhance, each beside the vips
+# command that does the nearest work, each side a whole process, interleaved over PAIRS pairs
+# (default 3) with the median ratio ours/vips of wall and processor time and peak resident
+# memory. Goal: no tool above twice one decoded frame (four bytes a pixel). Then a picture just over the program's limit, which every tool must refuse with a
 # message naming the file.
 #   usage: bench/image-tools-vs-vips.sh [side (default 16000)] [build folder (default build)]
 # Needs libvips-tools (scripts/install-deps.sh). The PNGs go into a new folder in $TMPDIR (else
@@ -18,8 +18,9 @@ for tool in "$bench" /usr/bin/vips /usr/bin/vipsthumbnail /usr/bin/time; do
   [[ -x "$tool" ]] || { echo "missing $tool" >&2; exit 1; }
 done
 
+source bench/lib/pairs.sh
 work="$(mktemp -d "${TMPDIR:-/var/tmp}/image-tools-vs-vips.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work"; pairs_cleanup' EXIT
 trap 'exit 130' INT TERM
 
 "$bench" --write-png "$work/huge.png" "$side" plain
@@ -28,29 +29,25 @@ trap 'exit 130' INT TERM
 cat "$work"/*.png >/dev/null
 echo "== $side x $side PNG, $(stat -c %s "$work/huge.png") bytes; one decoded frame: $((side * side * 4 / 1048576)) MB"
 
-vips_run() { # label, command...
-  local label="$1"
-  shift
-  /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>&1 || { echo "   $label: failed"; return; }
-  read -r seconds kilobytes <"$work/time"
-  echo "   $label: $seconds s, peak $((kilobytes / 1024)) MB"
-}
-
+clear_out() { [[ $1 == peer ]] && rm -f "$work"/out.*; return 0; }
+pairs_before=clear_out
 for tool in fit compress convert-jpeg convert-png resize enhance; do
-  echo "-- $tool"
-  "$bench" --tool="$tool" --png="$work/huge.png" 2>/dev/null | sed "s/^/   /"
   case "$tool" in
-    fit) vips_run "vips jpegsave --Q 50 (one encoding)" vips jpegsave "$work/huge.png" "$work/out.jpg" --Q 50 ;;
-    compress) vips_run "vips jpegsave --Q 65" vips jpegsave "$work/huge.png" "$work/out.jpg" --Q 65 ;;
-    convert-jpeg) vips_run "vips jpegsave --Q 85" vips jpegsave "$work/huge.png" "$work/out.jpg" --Q 85 ;;
-    convert-png) vips_run "vips pngsave" vips pngsave "$work/huge.png" "$work/out.png" ;;
-    resize) vips_run "vipsthumbnail -s 1080" vipsthumbnail -s 1080 -o "$work/out.jpg[Q=90]" "$work/huge.png" ;;
-    enhance) vips_run "vips sharpen" vips sharpen "$work/huge.png" "$work/out.jpg[Q=92]" ;;
+    fit) label="vips jpegsave --Q 50 (one encoding)"; peer=(vips jpegsave "$work/huge.png" "$work/out.jpg" --Q 50) ;;
+    compress) label="vips jpegsave --Q 65"; peer=(vips jpegsave "$work/huge.png" "$work/out.jpg" --Q 65) ;;
+    convert-jpeg) label="vips jpegsave --Q 85"; peer=(vips jpegsave "$work/huge.png" "$work/out.jpg" --Q 85) ;;
+    convert-png) label="vips pngsave"; peer=(vips pngsave "$work/huge.png" "$work/out.png") ;;
+    resize) label="vipsthumbnail -s 1080"; peer=(vipsthumbnail -s 1080 -o "$work/out.jpg[Q=90]" "$work/huge.png") ;;
+    enhance) label="vips sharpen"; peer=(vips sharpen "$work/huge.png" "$work/out.jpg[Q=92]") ;;
   esac
-  rm -f "$work"/out.*
+  pairs_compare "$tool on the $side x $side PNG, beside $label" -- \
+    "$bench" --tool="$tool" --png="$work/huge.png" -- "${peer[@]}"
+  echo "   ours: $(cat "$pairs_dir/ours.out")"
 done
+pairs_before=""
 
 echo "== 16400 x 16400 PNG (over the limit)"
 for tool in fit compress convert-jpeg convert-png resize enhance; do
   "$bench" --tool="$tool" --png="$work/over.png" 2>/dev/null | sed "s/^/   /"
 done
+pairs_summary

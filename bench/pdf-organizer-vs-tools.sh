@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The page organiser beside the usual command-line tools, on the same generated document in one
-# run:
-#  1. a 500-page document opened in the organiser (first grid screen painted, thumbnail cache)
-#     beside pdftoppm -scale-to 160 for the pages of that screen and for every page;
+# run, each side a whole process, interleaved over PAIRS pairs (default 3) with the median ratio
+# ours/peer of wall and processor time and peak memory:
+#  1. a 500-page document opened in the organiser until its first grid screen is painted with
+#     its page pictures, beside pdftoppm -png -scale-to 160 for the pages of that screen;
 #  2. an export of 1,000 pages (every page twice, the second copy turned 90°) beside the same
-#     job with the qpdf command (--pages with repeated pages, --rotate) (time, size, memory).
+#     job with the qpdf command (--pages with repeated pages, --rotate) (size).
 #   usage: bench/pdf-organizer-vs-tools.sh [build folder (default build)]
 # Needs qpdf and poppler-utils (scripts/install-deps.sh).
 set -euo pipefail
@@ -17,32 +18,27 @@ for tool in "$bench" "$maker" /usr/bin/qpdf /usr/bin/pdftoppm /usr/bin/time; do
   [[ -x "$tool" ]] || { echo "missing $tool" >&2; exit 1; }
 done
 
+source bench/lib/pairs.sh
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-measure() { # label, output, command…: wall time, peak memory and the output's size
-  local label="$1" output="$2"; shift 2
-  /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>&1
-  read -r seconds kilobytes < "$work/time"
-  local bytes; bytes=$(du -cb $output 2>/dev/null | tail -1 | cut -f1)
-  echo "$label: $seconds s, $bytes bytes, peak $((kilobytes / 1024)) MB"
-}
-
+trap 'rm -rf "$work"; pairs_cleanup' EXIT
 "$maker" --make-pdf="$work/doc.pdf" --pages=500
 echo "   source: 500 pages, $(wc -c < "$work/doc.pdf") bytes"
 
-echo "== open in the organiser"
+# How many pages the first screen shows (one run, not timed).
 line=$("$bench" --open="$work/doc.pdf")
-echo "$line"
+echo "   $line"
 screen=$(echo "$line" | sed -n 's/.*first grid screen (\([0-9]*\) pages).*/\1/p')
-mkdir -p "$work/first" "$work/all"
-measure "pdftoppm -scale-to 160, the first $screen pages" "$work/first" \
+clear_first() { [[ $1 == peer ]] && rm -rf "$work/first" && mkdir -p "$work/first"; return 0; }
+pairs_before=clear_first
+pairs_compare "open 500 pages until the first screen of $screen page pictures is painted, beside pdftoppm -scale-to 160 of those pages" -- \
+  "$bench" --open="$work/doc.pdf" -- \
   pdftoppm -png -scale-to 160 -f 1 -l "$screen" "$work/doc.pdf" "$work/first/page"
-measure "pdftoppm -scale-to 160, every page" "$work/all" pdftoppm -png -scale-to 160 "$work/doc.pdf" "$work/all/page"
+pairs_before=""
 
-echo "== export of 1,000 pages with duplicates and turns"
-"$bench" --export="$work/doc.pdf" --copies=2
 pages=$(seq 1 500 | awk '{ printf "%s%d,%d", (NR > 1 ? "," : ""), $1, $1 }')
 turned=$(seq 2 2 1000 | paste -sd, -)
-measure "qpdf --empty --pages (each page twice) --rotate=+90:(every second page)" "$work/qpdf.pdf" \
+pairs_compare "export of 1,000 pages with duplicates and turns, beside qpdf --pages --rotate" -- \
+  "$bench" --export="$work/doc.pdf" --copies=2 -- \
   qpdf --empty --pages "$work/doc.pdf" "$pages" -- --rotate=+90:"$turned" "$work/qpdf.pdf"
-echo "   qpdf output pages: $(qpdf --show-npages "$work/qpdf.pdf")"
+echo "   ours: $(cat "$pairs_dir/ours.out"); qpdf: $(stat -c %s "$work/qpdf.pdf") bytes, $(qpdf --show-npages "$work/qpdf.pdf") pages"
+pairs_summary

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# The stamp service beside qpdf and pdftoppm on the same generated files, in one run:
+# The stamp service beside qpdf and pdftoppm on the same generated files, each side a whole
+# process, interleaved over PAIRS pairs (default 3) with the median ratio ours/peer of wall and
+# processor time:
 #  1. a 200-page text document stamped on every page (watermark and signature) beside
-#     qpdf --overlay stamp.pdf --repeat=1 with the same stamp: time per page, output bytes,
-#     peak resident memory, and whether pdftotext reads the same text from both outputs;
-#  2. the live preview's first picture of a heavy vector page (as QPdfWriter writes it, with an
-#     ICC-based colour per stroke, and in plain DeviceRGB): the first picture (drawn so far) and
-#     the whole page, beside pdftoppm -scale-to 1000 (the preview's size).
+#     qpdf --overlay stamp.pdf --repeat=1 with the same stamp: output bytes, peak resident memory,
+#     and whether pdftotext reads the same text from both outputs;
+#  2. the first page of a heavy vector page (as QPdfWriter writes it, with an ICC-based colour per
+#     stroke, and in plain DeviceRGB) drawn 1000 pixels wide and written as PNG beside
+#     pdftoppm -png -scale-to-x 1000; then, ours alone, the live preview's first picture.
 #   usage: bench/pdf-stamp-vs-tools.sh [build folder (default build)]
 # Needs qpdf and poppler-utils (scripts/install-deps.sh).
 set -euo pipefail
@@ -17,8 +19,9 @@ for tool in "$bench" /usr/bin/qpdf /usr/bin/pdftoppm /usr/bin/pdftotext /usr/bin
   [[ -x "$tool" ]] || { echo "missing $tool" >&2; exit 1; }
 done
 
+source bench/lib/pairs.sh
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work"; pairs_cleanup' EXIT
 pages=200
 "$bench" --make-pdf="$work/text.pdf" --pages=$pages
 "$bench" --make-stamp="$work/stamp.pdf"
@@ -26,24 +29,22 @@ pages=200
 "$bench" --make-heavy-rgb="$work/heavy-rgb.pdf"
 echo "   input: $pages pages, $(stat -c %s "$work/text.pdf") bytes"
 
-echo "== stamping every page"
-/usr/bin/time -f "%e %M" -o "$work/ours.time" "$bench" --stamp="$work/text.pdf" --output="$work/ours.pdf"
-/usr/bin/time -f "%e %M" -o "$work/qpdf.time" qpdf "$work/text.pdf" --overlay "$work/stamp.pdf" --repeat=1 -- "$work/qpdf.pdf"
-for who in ours qpdf; do
-  read -r seconds kilobytes < "$work/$who.time"
-  awk -v w="$who" -v s="$seconds" -v p="$pages" -v b="$(stat -c %s "$work/$who.pdf")" -v k="$kilobytes" \
-    'BEGIN { printf "%s: %.3f s (process), %.2f ms/page, %d bytes, peak %d MB\n", w, s, s * 1000 / p, b, k / 1024 }'
-done
+pairs_compare "stamping every page of $pages" -- \
+  "$bench" --stamp="$work/text.pdf" --output="$work/ours.pdf" -- \
+  qpdf "$work/text.pdf" --overlay "$work/stamp.pdf" --repeat=1 -- "$work/qpdf.pdf"
+awk -v o="$pairs_ours_wall" -v q="$pairs_peer_wall" -v p="$pages" \
+  'BEGIN { if (o != "") printf "   per page: ours %.2f ms, qpdf %.2f ms (whole processes)\n", o * 1000 / p, q * 1000 / p }'
+echo "   bytes: ours $(stat -c %s "$work/ours.pdf"), qpdf $(stat -c %s "$work/qpdf.pdf")"
 pdftotext "$work/ours.pdf" "$work/ours.txt"
 pdftotext "$work/qpdf.pdf" "$work/qpdf.txt"
-if cmp -s "$work/ours.txt" "$work/qpdf.txt"; then echo "pdftotext: equal"; else echo "pdftotext: DIFFERENT"; fi
+if cmp -s "$work/ours.txt" "$work/qpdf.txt"; then echo "   pdftotext: equal"; else echo "   pdftotext: DIFFERENT"; fi
 
 for heavy in heavy heavy-rgb; do
-  echo "== first preview picture of a heavy vector page ($heavy: 40,000 strokes)"
-  "$bench" --preview="$work/$heavy.pdf"
-  "$bench" --render="$work/$heavy.pdf" --width=1000
-  # The preview renders pages fitted into 1000 × 1000 pixels (sharp on a 2× screen).
-  /usr/bin/time -f "%e %M" -o "$work/ppm.time" pdftoppm -png -scale-to 1000 -f 1 -l 1 "$work/$heavy.pdf" "$work/$heavy"
-  read -r seconds kilobytes < "$work/ppm.time"
-  echo "pdftoppm -scale-to 1000: $seconds s, peak $((kilobytes / 1024)) MB"
+  pairs_compare "the heavy vector page ($heavy: 40,000 strokes) 1000 px wide as PNG" -- \
+    "$bench" --render="$work/$heavy.pdf" --width=1000 --out="$work/$heavy-ours.png" -- \
+    pdftoppm -png -scale-to-x 1000 -scale-to-y -1 -f 1 -l 1 -singlefile "$work/$heavy.pdf" "$work/$heavy-ppm"
+  echo "   sizes: ours $(file -b "$work/$heavy-ours.png" | cut -d, -f2), pdftoppm $(file -b "$work/$heavy-ppm.png" | cut -d, -f2)"
+  echo "== first preview picture of $heavy (ours alone)"
+  "$bench" --preview="$work/$heavy.pdf" | sed 's/^/   /'
 done
+pairs_summary

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# The PDF engine beside the usual command-line tools, on the same generated files in one run:
-#  1. two 1,000-page documents merged, and one split into 10 ranges, beside
-#     qpdf --empty --pages … -- (time, output bytes, peak resident memory);
-#  2. 30 camera photos of 12 MP to one PDF for each quality and paper beside img2pdf
-#     (time, peak resident memory, output bytes);
-#  3. the first painted page strip of a 300-page document beside pdftoppm -scale-to 172.
+# The PDF engine beside the usual command-line tools, on the same generated files in one run, each
+# side a whole process, interleaved over PAIRS pairs (default 3) with the median ratio ours/peer of
+# wall and processor time:
+#  1. two 1,000-page documents merged beside qpdf --empty --pages a b --, and one split into ten
+#     ranges of 100 pages beside qpdf --split-pages=100 (output bytes, peak resident memory);
+#  2. 30 camera photos of 12 MP to one PDF, originals kept, on the photos' own paper beside img2pdf
+#     and on A4 with a 24-point margin beside img2pdf --pagesize A4 --border 24pt; the other
+#     qualities and papers, which no peer makes, once each;
+#  3. every page of a 300-page document drawn within 172 pixels and written as PNG beside
+#     pdftoppm -png -scale-to 172; then, ours alone, the first painted page strip.
 #   usage: bench/pdf-vs-tools.sh [photos (default 30)] [build folder (default build)]
 # Needs qpdf, img2pdf and poppler-utils (scripts/install-deps.sh).
 set -euo pipefail
@@ -18,30 +22,24 @@ for tool in "$bench" "$photos" /usr/bin/qpdf /usr/bin/img2pdf /usr/bin/pdftoppm 
   [[ -x "$tool" ]] || { echo "missing $tool" >&2; exit 1; }
 done
 
+source bench/lib/pairs.sh
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-measure() { # label, command…: wall time, peak memory and the output's size
-  local label="$1" output="$2"; shift 2
-  /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>&1
-  read -r seconds kilobytes < "$work/time"
-  local bytes; bytes=$(du -cb $output 2>/dev/null | tail -1 | cut -f1)
-  echo "$label: $seconds s, $bytes bytes, peak $((kilobytes / 1024)) MB"
-}
+trap 'rm -rf "$work"; pairs_cleanup' EXIT
 
-echo "== merge and split"
 "$bench" --make-pdf="$work/a.pdf" --pages=1000
 "$bench" --make-pdf="$work/b.pdf" --pages=1000
+pairs_compare "merge two 1,000-page documents" -- \
+  "$bench" --merge="$work/a.pdf,$work/b.pdf" -- \
+  qpdf --empty --pages "$work/a.pdf" "$work/b.pdf" -- "$work/merged.pdf"
+echo "   ours: $(cat "$pairs_dir/ours.out"); qpdf: $(stat -c %s "$work/merged.pdf") bytes"
 ranges="1-100, 101-200, 201-300, 301-400, 401-500, 501-600, 601-700, 701-800, 801-900, 901-1000"
-"$bench" --merge="$work/a.pdf,$work/b.pdf"
-measure "qpdf --empty --pages a b" "$work/merged.pdf" qpdf --empty --pages "$work/a.pdf" "$work/b.pdf" -- "$work/merged.pdf"
-"$bench" --split="$work/a.pdf" --ranges="$ranges"
-start=$(date +%s.%N)
-for r in $(echo "$ranges" | tr -d ' ' | tr ',' ' '); do
-  qpdf --empty --pages "$work/a.pdf" "$r" -- "$work/split-$r.pdf"
-done
-end=$(date +%s.%N)
-awk -v s="$start" -v e="$end" -v b="$(cat "$work"/split-*.pdf | wc -c)" \
-  'BEGIN { printf "qpdf --empty --pages a RANGE, 10 runs: %.3f s, %d bytes\n", e - s, b }'
+clear_split() { [[ $1 == peer ]] && rm -rf "$work/split" && mkdir -p "$work/split"; return 0; }
+pairs_before=clear_split
+pairs_compare "split 1,000 pages into ten ranges of 100" -- \
+  "$bench" --split="$work/a.pdf" --ranges="$ranges" -- \
+  qpdf "$work/a.pdf" --split-pages=100 "$work/split/part-%d.pdf"
+pairs_before=""
+echo "   ours: $(cat "$pairs_dir/ours.out"); qpdf: $(ls "$work/split" | wc -l) files, $(cat "$work"/split/*.pdf | wc -c) bytes"
 
 echo "== $count photos of 12 MP to one PDF"
 mkdir -p "$work/photos"
@@ -49,17 +47,30 @@ mkdir -p "$work/photos"
 for i in $(seq -w 1 $((count - 1))); do cp "$work/photos/photo-00.jpg" "$work/photos/photo-$i.jpg"; done
 cat "$work"/photos/*.jpg >/dev/null
 echo "   sources: $(cat "$work"/photos/*.jpg | wc -c) bytes"
+pairs_compare "$count photos, originals, their own paper" -- \
+  "$bench" --images="$work/photos" --quality=original --paper=original -- \
+  img2pdf -o "$work/img2pdf.pdf" "$work"/photos/*.jpg
+echo "   ours: $(cat "$pairs_dir/ours.out"); img2pdf: $(stat -c %s "$work/img2pdf.pdf") bytes"
+pairs_compare "$count photos, originals, A4 with a 24-point margin" -- \
+  "$bench" --images="$work/photos" --quality=original --paper=a4 -- \
+  img2pdf --pagesize A4 --border 24pt:24pt -o "$work/img2pdf-a4.pdf" "$work"/photos/*.jpg
+echo "   ours: $(cat "$pairs_dir/ours.out"); img2pdf: $(stat -c %s "$work/img2pdf-a4.pdf") bytes"
+echo "== the other qualities and papers (ours alone, one run each)"
 for quality in original sharing balanced; do
   for paper in original a4 a5; do
-    "$bench" --images="$work/photos" --quality="$quality" --paper="$paper"
+    [[ $quality == original && $paper != a5 ]] && continue
+    "$bench" --images="$work/photos" --quality="$quality" --paper="$paper" | sed 's/^/   /'
   done
 done
-measure "img2pdf (originals embedded)" "$work/img2pdf.pdf" img2pdf -o "$work/img2pdf.pdf" "$work"/photos/*.jpg
-measure "img2pdf --pagesize A4 --border 24pt" "$work/img2pdf-a4.pdf" \
-  img2pdf --pagesize A4 --border 24pt:24pt -o "$work/img2pdf-a4.pdf" "$work"/photos/*.jpg
 
-echo "== page strip of a 300-page document"
 "$bench" --make-pdf="$work/strip.pdf" --pages=300
-"$bench" --strip="$work/strip.pdf"
-mkdir -p "$work/ppm"
-measure "pdftoppm -scale-to 172, every page" "$work/ppm" pdftoppm -png -scale-to 172 "$work/strip.pdf" "$work/ppm/page"
+clear_pages() { if [[ $1 == ours ]]; then rm -rf "$work/ours-png"; else rm -rf "$work/ppm"; mkdir -p "$work/ppm"; fi; }
+pairs_before=clear_pages
+pairs_compare "every page of 300 within 172 px as PNG" -- \
+  "$bench" --pages-png="$work/strip.pdf" --out="$work/ours-png" --side=172 -- \
+  pdftoppm -png -scale-to 172 "$work/strip.pdf" "$work/ppm/page"
+pairs_before=""
+echo "   files: ours $(ls "$work/ours-png" | wc -l), pdftoppm $(ls "$work/ppm" | wc -l); first page: ours $(file -b "$work/ours-png/page-0001.png" | cut -d, -f2), pdftoppm $(file -b "$(ls "$work"/ppm/* | head -1)" | cut -d, -f2)"
+echo "== page strip of a 300-page document (ours alone)"
+"$bench" --strip="$work/strip.pdf" | sed 's/^/   /'
+pairs_summary

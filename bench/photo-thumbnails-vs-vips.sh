@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Thumbnails per second of the photo library's renderer beside vipsthumbnail, on the same
-# generated 4032 x 3024 JPEGs, one file after another in one process each.
+# generated 4032 x 3024 JPEGs, one file after another in one process each side, interleaved over
+# PAIRS pairs (default 3): the median ratio ours/vipsthumbnail of wall and processor time. Both
+# fit 96 x 96 boxes (96 x 72) and write each thumbnail as a JPEG at quality 75; ours as the library
+# also makes them, 96 x 96 aspect fill (128 x 96, the whole photo), once in memory.
 #   usage: bench/photo-thumbnails-vs-vips.sh [count (default 200)] [build folder (default build)]
-# Ours renders in memory, as 96 x 96 aspect fill (128 x 96, the whole photo) and aspect fit
-# (96 x 72); vipsthumbnail fits 96 x 96 boxes (96 x 72) and also writes each one as a small JPEG.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 count="${1:-200}"
@@ -24,22 +25,25 @@ if ! command -v vipsthumbnail >/dev/null; then
   fi
 fi
 
+source bench/lib/pairs.sh
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work"; pairs_cleanup' EXIT
 mkdir -p "$work/photos" "$work/vips"
 echo "== writing $count JPEGs of 4032 x 3024 into $work/photos"
 "$bench" --generate="$work/photos" --count="$count"
 # Both read the files from the page cache: read them once first.
 cat "$work"/photos/*.jpg >/dev/null
 
-echo "== tolvane"
+echo "== tolvane, aspect fill in memory (no peer)"
 "$bench" --render="$work/photos" --size=96
-"$bench" --render="$work/photos" --size=96 --fit
 
-echo "== vipsthumbnail --size 96x96"
-start=$(date +%s.%N)
-vipsthumbnail --size 96x96 -o "$work/vips/%s.jpg" "$work"/photos/*.jpg
-end=$(date +%s.%N)
-made=$(find "$work/vips" -name '*.jpg' | wc -l)
-awk -v n="$made" -v s="$start" -v e="$end" \
-  'BEGIN { printf "vipsthumbnail: %d thumbnails (96 px box) in %.2f s: %.1f thumbnails per second\n", n, e - s, n / (e - s) }'
+clear_out() { local folder="$work/vips"; [[ $1 == ours ]] && folder="$work/ours"; rm -rf "$folder"; mkdir -p "$folder"; }
+pairs_before=clear_out
+pairs_compare "$count thumbnails within 96 x 96 written as JPEG, one process each side" -- \
+  "$bench" --render="$work/photos" --size=96 --fit --out="$work/ours" -- \
+  vipsthumbnail --size 96x96 -o "$work/vips/%s.jpg" "$work"/photos/*.jpg
+pairs_before=""
+echo "   ours: $(cat "$pairs_dir/ours.out"); vipsthumbnail: $(find "$work/vips" -name '*.jpg' | wc -l) thumbnails"
+awk -v o="$pairs_ours_wall" -v v="$pairs_peer_wall" -v n="$count" \
+  'BEGIN { if (o != "") printf "   whole processes: ours %.1f thumbnails per second, vipsthumbnail %.1f\n", n / o, n / v }'
+pairs_summary

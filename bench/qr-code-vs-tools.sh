@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# QR codes beside their command-line peers on the same generated inputs:
+# QR codes beside their command-line peers on the same generated inputs; the times come from whole
+# processes on both sides, interleaved over PAIRS pairs (default 3), as the median ratio
+# ours/peer of wall and processor time:
 #   - decoding a set (12 MP photo with a small code, a rotated code, two codes, a blurred code):
-#     time and hit rate of the program's reader beside zbarimg, on the same payload bytes;
+#     hit rate of the program's reader beside zbarimg, on the same payload bytes (each side one
+#     process over the whole set);
 #   - the labelled hard set (clean, rotated, perspective, low contrast, inverted, blurred, noisy,
 #     no code; 10 of each): per group, exact reads and wrong payloads of the program's reader, of
-#     one default library pass (the reader before it retried) and of zbarimg;
-#   - generating codes beside `qrencode -o` (8-bit mode, level M), with zbarimg reading every
-#     PNG of ours back to exactly its payload bytes;
+#     one default library pass (the reader before it retried) and of zbarimg (timed as one
+#     process over the set on each side);
+#   - generating codes beside `qrencode -o` (8-bit mode, level M), one process a code on both
+#     sides, with zbarimg reading every PNG of ours back to exactly its payload bytes;
 #   - the worst case of generation (version 40, level H, centre picture) on the GUI thread.
 #   usage: bench/qr-code-vs-tools.sh [codes to generate (default 200)] [build folder (default build)]
 set -euo pipefail
@@ -22,8 +26,9 @@ if [[ ! -x "$bench" ]]; then
   echo "missing $bench: configure with -DTOLVANE_BUILD_BENCH=ON and build tolvane_qr_code_bench" >&2
   exit 1
 fi
+source bench/lib/pairs.sh
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work"; pairs_cleanup' EXIT
 
 echo "== decoding the set"
 "$bench" --write-set="$work/set"
@@ -48,6 +53,12 @@ while IFS=$'\t' read -r name wanted; do
   awk -v s="$start" -v e="$end" -v n="$name" -v v="$verdict" 'BEGIN { printf "%-28s %8.1f ms  %s\n", n, (e - s) * 1000, v }'
 done <"$work/set/expected.tsv"
 echo "hit rate $hits / $total"
+# zbarimg exits 4 when a picture holds no code.
+pairs_peer_ok="0 4"
+mapfile -t set_pictures < <(cut -f1 "$work/set/expected.tsv" | sed "s|^|$work/set/|")
+pairs_compare "decoding the set of ${#set_pictures[@]} pictures, one process each side" -- \
+  "$bench" --decode="$work/set" -- \
+  zbarimg -q --raw -Sbinary "${set_pictures[@]}"
 
 echo "== the labelled hard set (exact payload bytes; wrong = another payload, or one where there is no code)"
 "$bench" --write-hard-set="$work/hard"
@@ -75,6 +86,11 @@ for group in "${groups[@]}"; do
   printf '%-13s %2d / %2d read  %d wrong  %7.1f ms (a process each)\n' "$group" "${exact[$group]}" "${pictures[$group]}" \
     "${wrong[$group]}" "$(awk -v us="${elapsed[$group]}" 'BEGIN { print us / 1000 }')"
 done
+mapfile -t hard_pictures < <(cut -f1 "$work/hard/expected.tsv" | sed "s|^|$work/hard/|")
+pairs_compare "decoding the hard set of ${#hard_pictures[@]} pictures, one process each side" -- \
+  "$bench" --decode-hard="$work/hard" -- \
+  zbarimg -q --raw -Sbinary "${hard_pictures[@]}"
+pairs_peer_ok="0"
 
 echo "== generating $count codes"
 mkdir -p "$work/gen/qrencode"
@@ -86,12 +102,15 @@ for i in $(seq 1 50); do
 done >"$work/gen/payloads.txt"
 "$bench" --generate="$work/gen" --count="$count"
 mapfile -t payloads <"$work/gen/payloads.txt"
-start=$(date +%s.%N)
+# One folder a code, holding its payload alone, so that ours runs once a code as qrencode does.
 for ((k = 0; k < count; k++)); do
-  printf '%s' "${payloads[k % ${#payloads[@]}]}" | qrencode -8 -l M -s 16 -m 4 -o "$work/gen/qrencode/$k.png"
+  mkdir -p "$work/one/$k"
+  printf '%s\n' "${payloads[k % ${#payloads[@]}]}" >"$work/one/$k/payloads.txt"
 done
-end=$(date +%s.%N)
-awk -v s="$start" -v e="$end" -v n="$count" 'BEGIN { printf "qrencode -o: %d codes, %.2f ms per code (a process each)\n", n, (e - s) * 1000 / n }'
+pairs_compare "generating $count codes, one process a code" -- \
+  bash -c 'for ((k = 0; k < $3; k++)); do "$1" --generate="$2/one/$k" --count=1 >/dev/null || exit 1; done' _ "$bench" "$work" "$count" -- \
+  bash -c 'mapfile -t p <"$1/gen/payloads.txt"; for ((k = 0; k < $2; k++)); do
+    printf "%s" "${p[k % ${#p[@]}]}" | qrencode -8 -l M -s 16 -m 4 -o "$1/gen/qrencode/$k.png" || exit 1; done' _ "$work" "$count"
 k=0
 same=0
 while read -r path; do
@@ -103,3 +122,4 @@ echo "zbarimg read back the same bytes from $same / $k of our PNGs"
 
 echo "== worst case"
 "$bench" --worst-case
+pairs_summary

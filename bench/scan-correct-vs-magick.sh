@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The batch straightening run on generated 12 MP photos (documents on desks and a few blank desks)
 # at 1, 2 and 4 lanes, beside `xargs -P` running ImageMagick on the same photos with our outlines
-# and the same filter into PNG files: files per minute on both sides and their ratio, the share of
-# PNG encoding in our lanes' time, and the longest stall of the GUI thread during our run.
+# and the same filter into PNG files: our batch as one whole process, the xargs tree as the
+# other, interleaved over PAIRS pairs (default 3) with the median ratio ours/peer of wall and
+# processor time; then, from one more run of ours, the share of PNG encoding in our lanes' time
+# and the longest stall of the GUI thread.
 #   usage: bench/scan-correct-vs-magick.sh [photos (default 40)] [build folder (default build)]
 #          [filter (default enhanced)]
 # Needs imagemagick (scripts/install-deps.sh).
@@ -18,8 +20,9 @@ for tool in "$bench" "$magick"; do
   [[ -x "$tool" ]] || { echo "missing $tool" >&2; exit 1; }
 done
 
+source bench/lib/pairs.sh
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work"; pairs_cleanup' EXIT
 if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
   export XDG_RUNTIME_DIR="$work/runtime"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -53,16 +56,20 @@ SCRIPT
 chmod +x "$work/magick-one.sh"
 
 echo "== $count photos of 12 MP, filter $filter"
+# Our outlines for ImageMagick, from one run with two lanes (not timed).
+mkdir -p "$work/ours"
+echo "   $("$bench" --batch="$work/photos" --out="$work/ours" --lanes=2 --filter="$filter" --quads="$work/quads.tsv" || true)"
+awk -F'\t' '{ print $1; print $2 }' "$work/quads.tsv" >"$work/quads.args"
+clear_out() { local folder="$work/theirs"; [[ $1 == ours ]] && folder="$work/ours"; rm -rf "$folder"; mkdir -p "$folder"; }
+pairs_before=clear_out
+# A photo that fails is reported in our line and the output count, not taken as a failed run.
+pairs_ours_ok="0 1"
 for lanes in 1 2 4; do
-  rm -rf "$work/ours" "$work/theirs"; mkdir -p "$work/ours" "$work/theirs"
-  line=$("$bench" --batch="$work/photos" --out="$work/ours" --lanes=$lanes --filter="$filter" --quads="$work/quads.tsv" || true)
-  ours=$(sed -n 's/.* \([0-9.]*\) files a minute.*/\1/p' <<<"$line")
-  start=$(date +%s.%N)
-  awk -F'\t' '{ print $1; print $2 }' "$work/quads.tsv" | xargs -d '\n' -n 2 -P "$lanes" "$work/magick-one.sh"
-  end=$(date +%s.%N)
-  theirs=$(awk -v n="$(wc -l <"$work/quads.tsv")" -v s="$start" -v e="$end" 'BEGIN { printf "%.1f", n * 60 / (e - s) }')
-  echo "   Tolvane:     $line"
-  awk -v o="$ours" -v t="$theirs" -v l="$lanes" 'BEGIN {
-    printf "   ImageMagick: lanes %d: %.1f files a minute (xargs -P %d); Tolvane/ImageMagick %.2fx\n", l, t, l, o / t }'
-  printf '   outputs: %d ours, %d theirs\n' "$(ls "$work/ours" | wc -l)" "$(ls "$work/theirs" | wc -l)"
+  pairs_compare "$count photos straightened and filtered into PNG, $lanes lanes, beside xargs -P $lanes ImageMagick" -- \
+    "$bench" --batch="$work/photos" --out="$work/ours" --lanes=$lanes --filter="$filter" --whole -- \
+    xargs -a "$work/quads.args" -d '\n' -n 2 -P "$lanes" "$work/magick-one.sh"
+  echo "   ours: $(cat "$pairs_dir/ours.out")"
+  printf '   outputs: %d ours, %d theirs\n' "$(find "$work/ours" -type f | wc -l)" "$(ls "$work/theirs" | wc -l)"
 done
+pairs_before=""
+pairs_summary

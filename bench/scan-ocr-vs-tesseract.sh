@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # The scan tool's text recognition beside the tesseract command on the same generated pages (an A4
-# page at 300 dpi and a 12 MP photo of it, straightened): texts compared after the Han rule (no
-# blank between two Han characters), times side by side with the engine's set-up timed apart (ours
-# on a small picture first, theirs as the run on an empty picture). Then the character error rate
-# of every case, and a PDF of 20 scanned pages beside img2pdf (time, size).
+# page at 300 dpi and a 12 MP photo of it, straightened): each side a whole process that decodes
+# the page, sets its engine up and reads the page once, both at their default threads (ours reads
+# with one OpenMP thread by design; the tesseract command takes a team of as many as there are
+# cores, which spins on a busy machine; OMP_THREAD_LIMIT, when set, reaches both sides alike),
+# interleaved over PAIRS pairs (default 3): the median ratio ours/tesseract of wall and processor
+# time, and the texts compared after the Han rule (no blank between two Han characters). Then the
+# character error rate of every case, and a PDF of 20 scanned pages beside img2pdf, also whole processes
+# interleaved (ours re-encodes each page for sharing; img2pdf embeds the JPEGs as they are).
 #   usage: bench/scan-ocr-vs-tesseract.sh [build folder (default build)] [pages (default 20)]
 # Needs tesseract-ocr and img2pdf (scripts/install-deps.sh).
 set -euo pipefail
@@ -15,8 +19,9 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 for tool in "$bench" /usr/bin/tesseract /usr/bin/img2pdf; do
   [[ -x "$tool" ]] || { echo "missing $tool" >&2; exit 1; }
 done
+source bench/lib/pairs.sh
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work"; pairs_cleanup' EXIT
 if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
   export XDG_RUNTIME_DIR="$work/runtime"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -39,26 +44,16 @@ for line in text.splitlines():
 print("\n".join(lines))' "$1"
 }
 
-# One thread for the peer as for ours: OpenMP teams on a busy machine spin and slow it many times.
-export OMP_THREAD_LIMIT=1
-
-ms() { awk -v s="$1" -v e="$2" 'BEGIN { printf "%.0f", (e - s) * 1000 }'; }
-
-start=$(date +%s.%N); tesseract "$work/blank.png" - -l chi_sim+eng --oem 1 --psm 3 >/dev/null 2>&1; end=$(date +%s.%N)
-their_setup=$(ms "$start" "$end")
 for page in a4.png photo-page.png; do
-  line=$("$bench" --recognize="$work/$page" --out="$work/$page.ours.txt")
-  ours=$(sed -n 's/.*recognition \([0-9]*\) ms.*/\1/p' <<<"$line")
-  start=$(date +%s.%N)
-  tesseract "$work/$page" - -l chi_sim+eng --oem 1 --psm 3 -c preserve_interword_spaces=1 >"$work/$page.theirs.txt" 2>/dev/null
-  end=$(date +%s.%N)
-  total=$(ms "$start" "$end")
-  theirs=$((total - their_setup))
-  if [[ "$(normalise "$work/$page.ours.txt")" == "$(normalise "$work/$page.theirs.txt")" ]]; then same="equal"; else same="DIFFERENT"; fi
-  echo "== $page: Tolvane $line"
-  awk -v o="$ours" -v t="$theirs" -v a="$total" -v s="$their_setup" -v same="$same" 'BEGIN {
-    printf "   tesseract: %d ms in all, set-up %d ms, recognition %d ms; Tolvane/tesseract %.2fx; texts %s\n", a, s, t, o / (t > 0 ? t : 1), same }'
-  [[ "$same" == equal ]] || diff <(normalise "$work/$page.ours.txt") <(normalise "$work/$page.theirs.txt") | head -20 || true
+  pairs_compare "text of $page" -- \
+    "$bench" --recognize="$work/$page" --out="$work/$page.ours.txt" --whole -- \
+    tesseract "$work/$page" "$work/$page.theirs" -l chi_sim+eng --oem 1 --psm 3 -c preserve_interword_spaces=1
+  if [[ "$(normalise "$work/$page.ours.txt")" == "$(normalise "$work/$page.theirs.txt")" ]]; then
+    echo "   texts equal"
+  else
+    echo "   texts DIFFERENT:"
+    diff <(normalise "$work/$page.ours.txt") <(normalise "$work/$page.theirs.txt") | head -20 || true
+  fi
 done
 
 echo "== accuracy"
@@ -66,6 +61,11 @@ echo "== accuracy"
 
 echo "== PDF of $count scanned pages"
 "$bench" --pages="$work/pages" --count="$count" >/dev/null
-echo "   Tolvane: $("$bench" --pdf="$work/pages" --out="$work/ours")"
-start=$(date +%s.%N); img2pdf "$work"/pages/*.jpg -o "$work/theirs.pdf"; end=$(date +%s.%N)
-echo "   img2pdf: $count pages: $(ms "$start" "$end") ms, $(stat -c %s "$work/theirs.pdf") bytes (pictures kept as they are)"
+clear_pdfs() { if [[ $1 == ours ]]; then rm -rf "$work/ours"; else rm -f "$work/theirs.pdf"; fi; }
+pairs_before=clear_pdfs
+pairs_compare "PDF of $count scanned pages" -- \
+  "$bench" --pdf="$work/pages" --out="$work/ours" -- \
+  img2pdf "$work"/pages/*.jpg -o "$work/theirs.pdf"
+pairs_before=""
+echo "   ours: $(cat "$pairs_dir/ours.out"); img2pdf: $(stat -c %s "$work/theirs.pdf") bytes (pictures kept as they are)"
+pairs_summary
