@@ -323,8 +323,8 @@ TEST_F(AnnotationCanvasModelTest, SpeaksZoomLayersAndTheSelection)
     setLayers({canvasBox(), AnnotationLayer::transformed(canvasBox(), {{0.1234, -0.0987}, 1.5, M_PI / 3})});
     m_model.zoomTo(2.5, {0, 0});
     EXPECT_EQ(m_model.accessibilityValue(),
-              u"Zoom 250%, 2 layers, selected 0, rotation 0°, scale 100%, position 0,0");
+              u"Zoom 250%, layers: 2, selected 0, rotation 0°, scale 100%, position 0,0");
     setLayers(m_inputs.layers, 1);
     EXPECT_EQ(m_model.accessibilityValue(),
-              u"Zoom 250%, 2 layers, selected 2, rotation 59°, scale 150%, position 62,40");
+              u"Zoom 250%, layers: 2, selected 2, rotation 59°, scale 150%, position 62,40");
 }

@@ -107,7 +107,7 @@ TEST_F(PhotoCleanupScreensTest, SceneScreenListsScansSelectsAndDeletesAfterItsQu
     const QList<PhotoReviewItemRow*> rows = view.findChildren<PhotoReviewItemRow*>();
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("scan-summary-detail"))->text(),
-              QStringLiteral("Scanned all 5 items · 3 found"));
+              QStringLiteral("Items scanned: 5 · found: 3"));
     QStringList lines;
     for (const QString& id : {QStringLiteral("short"), QStringLiteral("sized"), QStringLiteral("undated")}) {
         for (PhotoReviewItemRow* row : rows)
