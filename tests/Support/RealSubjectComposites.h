@@ -68,7 +68,7 @@ inline QStringList photoPaths()
 
 // Every subject over every photo (twelve scenes), the subject placed left of centre, centred or
 // right of centre in turn. A missing package leaves its scenes out; the caller checks the count.
-inline QList<SubjectScene> scenes(int width = 1000)
+inline QList<SubjectScene> scenes(int width = 800)
 {
     QList<SubjectScene> out;
     const QList<Subject> all = subjects();
