@@ -95,7 +95,9 @@ packages=(
   # blurry-photo tests and benchmark: real photographs (and drawn wallpapers with crisp edges)
   # to plant blur in; packages other than the face benchmark's
   mate-backgrounds lomiri-wallpapers-16.04 ukui-wallpapers
-  # face-detection benchmark: the labelled real photographs of bench/face-photos.tsv (data only)
+  # face-detection benchmark: the labelled real photographs of bench/face-photos.tsv (data only);
+  # the cut-out tests lay the plant and its matte (opencv-doc) and the drawings with alpha
+  # (ruby-rmagick-doc) over the wallpaper photos above
   opencv-doc plasma-workspace-wallpapers python-matplotlib-data ruby-rmagick-doc
   # LAN transfer: headless Chromium takes the transfer page's screenshots; nginx (WebDAV PUT)
   # is the transfer benchmark's peer server beside python3's http.server

@@ -57,7 +57,7 @@ TEST(ClassicalSubjectMaskModelTest, RealCompositesAreCutOutWellOrRefused)
         qInfo().noquote() << scene.name << "IoU" << iou;
         EXPECT_GE(iou, 0.85);
     }
-    // Refusing everything would pass the rows above: most composites are still to be cut out.
+    // Refusing everything would pass the rows above: at least a third must still be cut out.
     EXPECT_LE(refused * 3, int(scenes.size()) * 2) << refused << " of " << scenes.size() << " refused";
 }
 
