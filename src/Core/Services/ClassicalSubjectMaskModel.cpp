@@ -42,6 +42,9 @@ constexpr double kSmallButSalient = 0.9;
 // around it, the least mean gradient along its outline as a multiple of the picture's mean
 // gradient, and the most of the top, left and right edges a trusted mask covers.
 constexpr double kDistinctFromSurround = 0.86;
+// Less distinct colours do, with this much overlap (IoU) with the salient region.
+constexpr double kFairlyDistinct = 0.78;
+constexpr double kCloseAgreement = 0.55;
 constexpr double kOutlineOnEdges = 3.0;
 constexpr double kMostOfSides = 0.15;
 // The least overlap (IoU) of a trusted mask with the salient region it grew from: one that
@@ -339,7 +342,11 @@ MaskMeasures measure(const cv::Mat& working, const cv::Mat& saliency8, const cv:
 // spreads along the top and sides of the picture, where backgrounds lie and subjects seldom reach.
 bool trusted(const MaskMeasures& m)
 {
-    return m.colourOverlap >= kDistinctFromSurround && m.edgeStrength >= kOutlineOnEdges && m.sides <= kMostOfSides
+    // Colours less distinct from the surround pass when the mask keeps close to the salient
+    // region: a subject in tones its background shares (warm colours on a wooden floor).
+    const bool distinct = m.colourOverlap >= kDistinctFromSurround
+                          || (m.colourOverlap >= kFairlyDistinct && m.agreement >= kCloseAgreement);
+    return distinct && m.edgeStrength >= kOutlineOnEdges && m.sides <= kMostOfSides
            && m.agreement >= kLeastAgreement && m.innerSaliency - m.outerSaliency >= kLeastSaliencyContrast;
 }
 
@@ -365,6 +372,13 @@ std::optional<QImage> ClassicalSubjectMaskModel::subjectMask(const QImage& image
 {
     if (image.isNull())
         return std::nullopt;
+    // k-means in the saliency and in GrabCut draws from the thread's random generator: a fixed
+    // start makes the same picture give the same mask whatever ran on the thread before.
+    const struct RandomStart {
+        cv::RNG saved = cv::theRNG();
+        RandomStart() { cv::theRNG() = cv::RNG(0x5eed); }
+        ~RandomStart() { cv::theRNG() = saved; }
+    } randomStart;
     const QImage picture = asBgra(image);
     const cv::Mat full = wrap(picture);
 

@@ -61,6 +61,22 @@ TEST(ClassicalSubjectMaskModelTest, RealCompositesAreCutOutWellOrRefused)
     EXPECT_LE(refused * 3, int(scenes.size()) * 2) << refused << " of " << scenes.size() << " refused";
 }
 
+// The same photo gives the same mask the second time, after the first run went through the
+// thread's random generator (the cut-out's clustering draws from it): a run must not be sure one
+// time and wrong the next.
+TEST(ClassicalSubjectMaskModelTest, SamePhotoGivesTheSameMaskEveryRun)
+{
+    const QList<SubjectScene> scenes = RealSubjectComposites::scenes();
+    ASSERT_EQ(scenes.size(), 12);
+    const SubjectScene& scene = scenes[9]; // the snake in the living room, sensitive to the start
+    const ClassicalSubjectMaskModel model;
+    const std::optional<QImage> first = model.subjectMask(scene.picture);
+    const std::optional<QImage> second = model.subjectMask(scene.picture);
+    ASSERT_EQ(first.has_value(), second.has_value());
+    if (first)
+        EXPECT_EQ(*first, *second);
+}
+
 TEST(ClassicalSubjectMaskModelTest, PicturesTooSmallForASubjectHaveNone)
 {
     const ClassicalSubjectMaskModel model;
