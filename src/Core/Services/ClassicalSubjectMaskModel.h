@@ -17,6 +17,7 @@
 // mask the model's own measures do not trust: its colours much like those just around it, its
 // outline off the picture's edges, spread along the top and sides, far from the salient region it
 // grew from, or hardly more salient than the rest. A wrong cut-out is worse than none.
+// The clustering starts from a fixed random state, so a photo gives the same answer every run.
 class ClassicalSubjectMaskModel : public SubjectMaskModel {
 public:
     struct Options {
