@@ -32,7 +32,9 @@ packages=(
   # blurry-photo tests and benchmark (and drawn wallpapers with crisp edges)
   lomiri-wallpapers-16.04 lomiri-wallpapers-20.04 mate-backgrounds ukui-wallpapers
   # face-detection benchmark: the labelled real photographs of bench/face-photos.tsv (data only);
-  # the document and ID-card tests lay pages and cards on mate-backgrounds and these wallpapers
+  # the document and ID-card tests lay pages and cards on mate-backgrounds and these wallpapers;
+  # the cut-out tests lay opencv-doc's plant (with its matte) and ruby-rmagick-doc's pictures
+  # with alpha over these photographs
   opencv-doc plasma-workspace-wallpapers python-matplotlib-data ruby-rmagick-doc
   # tests: the Latin font of the drawn documents (the long image's scrolling page, the scanned pages)
   fonts-dejavu-core

@@ -32,6 +32,26 @@ constexpr double kGrabCutMargin = 0.12;
 constexpr double kBorderBand = 0.03;
 // Holes in a subject smaller than this share of the picture are part of it.
 constexpr double kSmallestKeptHole = 0.01;
+// A region whose mean saliency is under this share of the most salient region's is background.
+constexpr double kLesserSaliency = 0.7;
+// A region under this share of the largest one's area must be nearly as salient as the most
+// salient region (this share of it) to stay.
+constexpr double kLesserArea = 0.25;
+constexpr double kSmallButSalient = 0.9;
+// The least distance (Bhattacharyya, 0…1) between the colours inside a mask and those in a band
+// around it, the least mean gradient along its outline as a multiple of the picture's mean
+// gradient, and the most of the top, left and right edges a trusted mask covers.
+constexpr double kDistinctFromSurround = 0.86;
+// Less distinct colours do, with this much overlap (IoU) with the salient region.
+constexpr double kFairlyDistinct = 0.78;
+constexpr double kCloseAgreement = 0.55;
+constexpr double kOutlineOnEdges = 3.0;
+constexpr double kMostOfSides = 0.15;
+// The least overlap (IoU) of a trusted mask with the salient region it grew from: one that
+// drifted off onto something else (the shelf behind, not the plant) shares little with it.
+constexpr double kLeastAgreement = 0.3;
+// The least difference of mean saliency (0…1) inside and outside a trusted mask.
+constexpr double kLeastSaliencyContrast = 0.2;
 // Mask values this close to 0 or 1 after the edge filter become exactly 0 or 1.
 constexpr float kSnap = 0.04f;
 // The side of the tiles the edge filter works in on the full picture.
@@ -255,6 +275,81 @@ cv::Mat saliencyMap(const cv::Mat& working, double& colourSpread)
     return saliency;
 }
 
+// The model's own measures of how sure a mask is.
+struct MaskMeasures {
+    double share = 0;        // of the picture
+    double sides = 0;        // share of the top, left and right edges inside the mask
+    double innerSaliency = 0; // mean saliency (0…1) inside the mask
+    double outerSaliency = 0; // and outside it
+    double agreement = 0;    // IoU of the mask with the salient region
+    double colourOverlap = 0; // Bhattacharyya distance of the colours inside and around the mask
+    double edgeStrength = 0; // mean gradient along the mask's outline over the picture's mean
+};
+
+MaskMeasures measure(const cv::Mat& working, const cv::Mat& saliency8, const cv::Mat& salient, const cv::Mat& subject)
+{
+    MaskMeasures m;
+    const double total = double(subject.total());
+    const int inside = cv::countNonZero(subject);
+    m.share = inside / total;
+    const auto covered = [&subject](const cv::Rect& line) { return double(cv::countNonZero(subject(line))) / line.area(); };
+    m.sides = (covered(cv::Rect(0, 0, subject.cols, 1)) * subject.cols + covered(cv::Rect(0, 0, 1, subject.rows)) * subject.rows
+               + covered(cv::Rect(subject.cols - 1, 0, 1, subject.rows)) * subject.rows)
+              / (subject.cols + 2.0 * subject.rows);
+    cv::Mat outside;
+    cv::bitwise_not(subject, outside);
+    m.innerSaliency = cv::mean(saliency8, subject)[0] / 255.0;
+    m.outerSaliency = cv::mean(saliency8, outside)[0] / 255.0;
+    const int both = cv::countNonZero(subject & salient);
+    const int either = cv::countNonZero(subject | salient);
+    m.agreement = either == 0 ? 0 : double(both) / either;
+    // Colours inside the mask and in a band around it.
+    const int reach = std::max(2, int(std::lround(0.05 * std::min(subject.cols, subject.rows))));
+    cv::Mat grown;
+    cv::dilate(subject, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
+    cv::Mat band = grown & outside;
+    if (cv::countNonZero(band) > 0 && inside > 0) {
+        cv::Mat lab;
+        cv::cvtColor(working, lab, cv::COLOR_BGR2Lab);
+        const int channels[] = {0, 1, 2};
+        const int bins[] = {8, 12, 12};
+        const float range[] = {0, 256};
+        const float* ranges[] = {range, range, range};
+        cv::Mat inner;
+        cv::Mat outer;
+        cv::calcHist(&lab, 1, channels, subject, inner, 3, bins, ranges);
+        cv::calcHist(&lab, 1, channels, band, outer, 3, bins, ranges);
+        m.colourOverlap = cv::compareHist(inner, outer, cv::HISTCMP_BHATTACHARYYA);
+    }
+    cv::Mat gray;
+    cv::cvtColor(working, gray, cv::COLOR_BGR2GRAY);
+    cv::Mat dx;
+    cv::Mat dy;
+    cv::Sobel(gray, dx, CV_32F, 1, 0);
+    cv::Sobel(gray, dy, CV_32F, 0, 1);
+    cv::Mat magnitude;
+    cv::magnitude(dx, dy, magnitude);
+    cv::Mat outline;
+    cv::morphologyEx(subject, outline, cv::MORPH_GRADIENT, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+    const double meanAll = cv::mean(magnitude)[0];
+    m.edgeStrength = meanAll > 0 && cv::countNonZero(outline) > 0 ? cv::mean(magnitude, outline)[0] / meanAll : 0;
+    return m;
+}
+
+// Whether a mask is sure enough to be written. A cut-out that kept a stretch of background, or cut
+// into a subject, shows it in these measures: its colours are much like those right outside it
+// (the background crosses the outline), its outline runs where the picture has no edge, or it
+// spreads along the top and sides of the picture, where backgrounds lie and subjects seldom reach.
+bool trusted(const MaskMeasures& m)
+{
+    // Colours less distinct from the surround pass when the mask keeps close to the salient
+    // region: a subject in tones its background shares (warm colours on a wooden floor).
+    const bool distinct = m.colourOverlap >= kDistinctFromSurround
+                          || (m.colourOverlap >= kFairlyDistinct && m.agreement >= kCloseAgreement);
+    return distinct && m.edgeStrength >= kOutlineOnEdges && m.sides <= kMostOfSides
+           && m.agreement >= kLeastAgreement && m.innerSaliency - m.outerSaliency >= kLeastSaliencyContrast;
+}
+
 } // namespace
 
 std::shared_ptr<const SubjectMaskModel> SubjectMaskModel::standard()
@@ -277,6 +372,13 @@ std::optional<QImage> ClassicalSubjectMaskModel::subjectMask(const QImage& image
 {
     if (image.isNull())
         return std::nullopt;
+    // k-means in the saliency and in GrabCut draws from the thread's random generator: a fixed
+    // start makes the same picture give the same mask whatever ran on the thread before.
+    const struct RandomStart {
+        cv::RNG saved = cv::theRNG();
+        RandomStart() { cv::theRNG() = cv::RNG(0x5eed); }
+        ~RandomStart() { cv::theRNG() = saved; }
+    } randomStart;
     const QImage picture = asBgra(image);
     const cv::Mat full = wrap(picture);
 
@@ -383,6 +485,37 @@ std::optional<QImage> ClassicalSubjectMaskModel::subjectMask(const QImage& image
             if (label[x] > 0 && seed[x])
                 keep[size_t(label[x])] = true;
     }
+    // Of those, only the ones about as salient as the most salient: a subject stands out more
+    // than the bright window or bottle behind it that also holds a seed.
+    {
+        std::vector<double> sum(size_t(count), 0.0);
+        std::vector<double> area(size_t(count), 0.0);
+        for (int y = 0; y < labels.rows; ++y) {
+            const int* label = labels.ptr<int>(y);
+            const uchar* value = saliency8.ptr<uchar>(y);
+            for (int x = 0; x < labels.cols; ++x) {
+                sum[size_t(label[x])] += value[x];
+                area[size_t(label[x])] += 1;
+            }
+        }
+        // Specks are judged, but never the measure others are judged by.
+        const double speck = kSmallestKeptHole * double(labels.total());
+        double best = 0;
+        for (int i = 1; i < count; ++i)
+            if (keep[size_t(i)] && area[size_t(i)] >= speck)
+                best = std::max(best, sum[size_t(i)] / area[size_t(i)]);
+        double largest = 0;
+        for (int i = 1; i < count; ++i)
+            if (keep[size_t(i)])
+                largest = std::max(largest, area[size_t(i)]);
+        for (int i = 1; i < count; ++i) {
+            const double ratio = sum[size_t(i)] / area[size_t(i)] / best;
+            // A region far smaller than the main one is a second subject only if it stands out
+            // about as much; a window or a bottle behind the subject stands out less.
+            if (keep[size_t(i)] && (ratio < kLesserSaliency || (area[size_t(i)] < kLesserArea * largest && ratio < kSmallButSalient)))
+                keep[size_t(i)] = false;
+        }
+    }
     for (int y = 0; y < labels.rows; ++y) {
         const int* label = labels.ptr<int>(y);
         uchar* out = subject.ptr<uchar>(y);
@@ -392,6 +525,9 @@ std::optional<QImage> ClassicalSubjectMaskModel::subjectMask(const QImage& image
     fillSmallHoles(subject, kSmallestKeptHole * double(subject.total()));
     const double share = double(cv::countNonZero(subject)) / double(subject.total());
     if (share < m_options.minimumForeground || share > m_options.maximumForeground)
+        return std::nullopt;
+    // A mask the model is not sure of is no cut-out: better to say there is no subject.
+    if (!trusted(measure(working, saliency8, filledHoles(salient), subject)))
         return std::nullopt;
 
     QImage mask(picture.width(), picture.height(), QImage::Format_Grayscale8);

@@ -1,6 +1,9 @@
 #include "Core/Services/ClassicalSubjectMaskModel.h"
 
+#include "Support/RealSubjectComposites.h"
 #include "Support/SubjectScenes.h"
+
+#include <QDebug>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +35,46 @@ TEST(ClassicalSubjectMaskModelTest, FindsEverySubjectAndRefusesFlatScenes)
         EXPECT_GT(solid, 0);
         EXPECT_GT(soft, 0);
     }
+}
+
+// Real subjects with exact alpha over real photos, one row each: a cut-out the model writes is
+// close to the truth; one it cannot be sure of is refused (no subject), never written wrong.
+TEST(ClassicalSubjectMaskModelTest, RealCompositesAreCutOutWellOrRefused)
+{
+    const QList<SubjectScene> scenes = RealSubjectComposites::scenes();
+    ASSERT_EQ(scenes.size(), 12) << "the packages with the subjects and photos are missing";
+    const ClassicalSubjectMaskModel model;
+    int refused = 0;
+    for (const SubjectScene& scene : scenes) {
+        SCOPED_TRACE(scene.name.toStdString());
+        const std::optional<QImage> mask = model.subjectMask(scene.picture);
+        if (!mask) {
+            ++refused;
+            qInfo().noquote() << scene.name << "refused";
+            continue;
+        }
+        const double iou = maskIoU(*mask, scene.truth);
+        qInfo().noquote() << scene.name << "IoU" << iou;
+        EXPECT_GE(iou, 0.85);
+    }
+    // Refusing everything would pass the rows above: at least a third must still be cut out.
+    EXPECT_LE(refused * 3, int(scenes.size()) * 2) << refused << " of " << scenes.size() << " refused";
+}
+
+// The same photo gives the same mask the second time, after the first run went through the
+// thread's random generator (the cut-out's clustering draws from it): a run must not be sure one
+// time and wrong the next.
+TEST(ClassicalSubjectMaskModelTest, SamePhotoGivesTheSameMaskEveryRun)
+{
+    const QList<SubjectScene> scenes = RealSubjectComposites::scenes();
+    ASSERT_EQ(scenes.size(), 12);
+    const SubjectScene& scene = scenes[9]; // the snake in the living room, sensitive to the start
+    const ClassicalSubjectMaskModel model;
+    const std::optional<QImage> first = model.subjectMask(scene.picture);
+    const std::optional<QImage> second = model.subjectMask(scene.picture);
+    ASSERT_EQ(first.has_value(), second.has_value());
+    if (first)
+        EXPECT_EQ(*first, *second);
 }
 
 TEST(ClassicalSubjectMaskModelTest, PicturesTooSmallForASubjectHaveNone)

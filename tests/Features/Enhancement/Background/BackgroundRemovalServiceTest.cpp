@@ -4,6 +4,7 @@
 #include "Core/Services/ProcessingError.h"
 #include "Support/FakeSubjectMaskModel.h"
 #include "Support/FileSizeLimit.h"
+#include "Support/RealSubjectComposites.h"
 #include "Support/TreeDigest.h"
 
 #include <QDir>
@@ -84,6 +85,38 @@ TEST_F(BackgroundRemovalServiceTest, NoSubjectFailsWithoutAFile)
         },
         ProcessingError);
     EXPECT_TRUE(outputs().isEmpty());
+}
+
+// With the shipped model on real photos: a cut-out it cannot trust (a plant over a landscape,
+// once written with the sky and mountain kept) fails as "no subject" and leaves no file; one it
+// can is written with the subject's alpha.
+TEST_F(BackgroundRemovalServiceTest, ShippedModelWritesOnlyCutoutsItCanTrust)
+{
+    const QList<SubjectScene> scenes = RealSubjectComposites::scenes();
+    ASSERT_EQ(scenes.size(), 12) << "the packages with the subjects and photos are missing";
+    const BackgroundRemovalService removal(FileExportService(outputFolder()), SubjectMaskModel::standard());
+    for (const int row : {0, 2}) { // the plant, then the sign, over the mountain landscape
+        const SubjectScene& scene = scenes[row];
+        SCOPED_TRACE(scene.name.toStdString());
+        const QString photo = input(QStringLiteral("scene-%1.png").arg(row));
+        ASSERT_TRUE(scene.picture.save(photo));
+        const int before = int(outputs().size());
+        if (row == 0) {
+            try {
+                removal.removeBackground(photo);
+                ADD_FAILURE() << "a wrong cut-out was written";
+            } catch (const ProcessingError& e) {
+                EXPECT_EQ(e.errorCase(), ProcessingError::Case::ForegroundExtractionFailed);
+            }
+            EXPECT_EQ(outputs().size(), before);
+            continue;
+        }
+        const QImage cutout = QImage(removal.removeBackground(photo)).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(cutout.size(), scene.picture.size());
+        QImage alpha = cutout.convertToFormat(QImage::Format_Alpha8);
+        alpha.reinterpretAsFormat(QImage::Format_Grayscale8);
+        EXPECT_GE(maskIoU(alpha, scene.truth), 0.85);
+    }
 }
 
 TEST_F(BackgroundRemovalServiceTest, UnreadableInputsAreRefusedNamingTheFile)
