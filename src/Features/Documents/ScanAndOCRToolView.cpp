@@ -738,7 +738,7 @@ void ScanAndOCRToolView::renderPages()
             const auto add = [&](const QString& symbol, const QString& key, const QString& name, QColor color,
                                  void (ScanOCRModel::*action)(int)) {
                 QToolButton* button = smallSymbolButton(symbol, color, key, QStringLiteral("scan-ocr-%1-%2").arg(name).arg(i), tile);
-                connect(button, &QToolButton::clicked, m_model, [this, action, i] { (m_model->*action)(i); });
+                connect(button, &QToolButton::clicked, m_model, [model = m_model, action, i] { (model->*action)(i); });
                 buttons->addWidget(button);
             };
             const QColor tint = AppTheme::accent(ToolCategory::Documents);
