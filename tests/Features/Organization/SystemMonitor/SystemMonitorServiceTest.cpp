@@ -261,22 +261,47 @@ TEST(SystemMonitorServiceTest, LiveFiguresAgreeWithTheSystemTools)
 
     SystemMonitorService service;
     const SystemResourceSnapshot s = service.fetchSnapshot().result();
+    const QString freeAfter = run(QStringLiteral("free"), {QStringLiteral("-b")});
 
-    const QStringList mem = free.split(QLatin1Char('\n')).value(1).simplified().split(QLatin1Char(' '));
+    // Memory moves while the rest of the suite runs: ours must lie between free(1) just before and just after.
+    const auto memoryRow = [](const QString& output) {
+        return output.split(QLatin1Char('\n')).value(1).simplified().split(QLatin1Char(' '));
+    };
+    const QStringList mem = memoryRow(free), memAfter = memoryRow(freeAfter);
     const double total = mem.value(1).toDouble();
-    const double used = mem.value(2).toDouble();
-    const double available = mem.value(6).toDouble();
+    const auto between = [total](double ours, double a, double b) {
+        return ours >= std::min(a, b) - total * 0.02 && ours <= std::max(a, b) + total * 0.02;
+    };
     EXPECT_DOUBLE_EQ(double(s.memoryTotalBytes), total);
-    EXPECT_NEAR(double(s.memoryUsedBytes), used, total * 0.02);
-    EXPECT_NEAR(double(s.memoryFreeBytes), available, total * 0.02);
+    EXPECT_TRUE(between(double(s.memoryUsedBytes), mem.value(2).toDouble(), memAfter.value(2).toDouble()))
+        << s.memoryUsedBytes << " used; free(1) said " << mem.value(2).toStdString() << " then "
+        << memAfter.value(2).toStdString();
+    EXPECT_TRUE(between(double(s.memoryFreeBytes), mem.value(6).toDouble(), memAfter.value(6).toDouble()))
+        << s.memoryFreeBytes << " available; free(1) said " << mem.value(6).toStdString() << " then "
+        << memAfter.value(6).toStdString();
 
     const QStringList disk = df.split(QLatin1Char('\n')).value(1).simplified().split(QLatin1Char(' '));
     EXPECT_EQ(s.diskTotalBytes, disk.value(1).toLongLong());
     EXPECT_NEAR(double(s.diskFreeBytes), disk.value(3).toDouble(), 256.0 * 1024 * 1024);
 
+    // Other programs start and stop between the two reads (the suite itself runs in parallel), so our
+    // count is held between a ps run just before and one just after; a few tries ride out a burst.
     const LinuxSystemProbe probe;
-    const qsizetype psCount = ps.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
-    EXPECT_NEAR(double(probe.processes().size()), double(psCount), std::max(5.0, psCount * 0.1));
+    const auto psCount = [] {
+        return run(QStringLiteral("ps"), {QStringLiteral("-e"), QStringLiteral("--no-headers")})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+            .size();
+    };
+    qsizetype ours = 0, before = 0, after = 0;
+    bool agrees = false;
+    for (int attempt = 0; attempt < 5 && !agrees; ++attempt) {
+        before = psCount();
+        ours = probe.processes().size();
+        after = psCount();
+        const double slack = std::max(5.0, std::max(before, after) * 0.1);
+        agrees = ours >= std::min(before, after) - slack && ours <= std::max(before, after) + slack;
+    }
+    EXPECT_TRUE(agrees) << "ours " << ours << ", ps before " << before << ", after " << after;
     const QString ownRss = run(QStringLiteral("ps"), {QStringLiteral("-o"), QStringLiteral("rss="), QStringLiteral("-p"),
                                                       QString::number(::getpid())});
     for (const SystemProbe::ProcessReading& reading : probe.processes()) {
