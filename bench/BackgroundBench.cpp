@@ -6,6 +6,10 @@
 //   --grabcut=<jpg> --truth=<png>                         OpenCV's GrabCut at full size, initialised
 //                                                         with the subject's box; time and IoU
 //   --compose=<png> --background=<jpg> --out=<folder>     the cut-out on a photo, as a JPEG
+//   --composites=<folder>                                 the cut-out on real composites and on photos
+//                                                         without a subject: IoU, confidence,
+//                                                         refusal and time per picture; overlays
+//                                                         of the masks saved in the folder
 // Without arguments: the small default case on a 2 MP scene.
 
 #include "BenchScratch.h"
@@ -14,10 +18,12 @@
 #include "Core/Services/ImageFileRenderer.h"
 #include "Features/Enhancement/Background/BackgroundRemovalService.h"
 #include "Features/Enhancement/Background/BackgroundReplacementService.h"
+#include "Support/RealSubjectComposites.h"
 #include "Support/SubjectScenes.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -86,6 +92,76 @@ int compose(const QString& cutoutPath, const QString& backgroundPath, const QStr
     return 0;
 }
 
+// The cut-out on real subjects laid over real photos (their truth known to the pixel) and on
+// photos without a clear subject: per picture the time, the model's confidence, whether it
+// refused, and the IoU with the truth. With --out, each picture's mask is saved beside an
+// overlay of it on the picture, to be looked at.
+int composites(const QString& out)
+{
+    struct Case {
+        QString name;
+        QImage picture;
+        QImage truth; // null: no subject to find
+    };
+    QList<Case> cases;
+    for (const SubjectScene& scene : RealSubjectComposites::scenes())
+        cases.append({scene.name, scene.picture, scene.truth});
+    // Landscapes, a sea and a wall of texture with nothing in front: refused, or a sensible mask.
+    for (const char* path : {"/usr/share/backgrounds/picosdeeuropa_by_Aitzol_Berasategi.jpg",
+                             "/usr/share/backgrounds/sunset_by_Aitzol_Berasategi.jpg",
+                             "/usr/share/backgrounds/Infinite-Sea_by_Aury88.jpg",
+                             "/usr/share/backgrounds/mate/nature/Dune.jpg",
+                             "/usr/share/backgrounds/mate/nature/GreenMeadow.jpg",
+                             "/usr/share/backgrounds/mate/nature/Storm.jpg",
+                             "/usr/share/backgrounds/mate/nature/Wood.jpg",
+                             "/usr/share/backgrounds/Kleiber_by_Lukas_Baubkus.jpg",
+                             "/usr/share/backgrounds/Dragonfly_by_Bolly.jpg",
+                             "/usr/share/backgrounds/mate/nature/LadyBird.jpg",
+                             "/usr/share/backgrounds/mate/nature/YellowFlower.jpg"}) {
+        const QImage photo(QString::fromLatin1(path));
+        if (!photo.isNull())
+            cases.append({QFileInfo(QString::fromLatin1(path)).completeBaseName(),
+                          photo.scaledToWidth(800, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32), {}});
+    }
+    const ClassicalSubjectMaskModel model;
+    std::printf("%-36s %7s %6s %8s %6s\n", "picture", "IoU", "conf", "refused", "ms");
+    qint64 totalMs = 0;
+    int index = 0;
+    for (const Case& c : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        const ClassicalSubjectMaskModel::Verdict verdict = model.judge(c.picture);
+        const qint64 ms = clock.elapsed();
+        totalMs += ms;
+        const double iou = c.truth.isNull() || verdict.mask.isNull() ? -1 : maskIoU(verdict.mask, c.truth);
+        std::printf("%-36s %7.3f %6.3f %8s %6lld\n", qPrintable(c.name), iou, verdict.confidence,
+                    verdict.trusted ? "no" : "REFUSED", ms);
+        if (!out.isEmpty() && !verdict.mask.isNull()) {
+            QImage overlay = c.picture.convertToFormat(QImage::Format_RGB32);
+            // Background dimmed; what the mask wrongly kept in red, what it missed in blue.
+            for (int y = 0; y < overlay.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(overlay.scanLine(y));
+                const uchar* m = verdict.mask.constScanLine(y);
+                const uchar* t = c.truth.isNull() ? nullptr : c.truth.constScanLine(y);
+                for (int x = 0; x < overlay.width(); ++x) {
+                    const bool kept = m[x] >= 128;
+                    const bool subject = t ? t[x] >= 128 : kept;
+                    if (kept && !subject)
+                        line[x] = qRgb(qRed(line[x]) / 3 + 170, qGreen(line[x]) / 3, qBlue(line[x]) / 3);
+                    else if (!kept && subject)
+                        line[x] = qRgb(qRed(line[x]) / 3, qGreen(line[x]) / 3, qBlue(line[x]) / 3 + 170);
+                    else if (!kept)
+                        line[x] = qRgb(qRed(line[x]) / 4, qGreen(line[x]) / 4 + 60, qBlue(line[x]) / 4);
+                }
+            }
+            overlay.save(QStringLiteral("%1/%2.png").arg(out).arg(index, 2, 10, QLatin1Char('0')));
+        }
+        ++index;
+    }
+    std::printf("total %lld ms\n", totalMs);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -105,7 +181,7 @@ int main(int argc, char** argv)
     // The program's own decoding limit, so 48 MP pictures are read as the program reads them.
     SharedImageProcessingContext::installImageAllocationLimit();
     QCommandLineParser parser;
-    for (const char* name : {"generate", "truth", "width", "height", "cutout", "out", "grabcut", "compose", "background"})
+    for (const char* name : {"generate", "truth", "width", "height", "cutout", "out", "grabcut", "compose", "background", "composites"})
         parser.addOption(QCommandLineOption(QString::fromLatin1(name), {}, QStringLiteral("value")));
     parser.process(app);
     try {
@@ -117,6 +193,8 @@ int main(int argc, char** argv)
                           parser.value(QStringLiteral("truth")));
         if (parser.isSet(QStringLiteral("grabcut")))
             return grabcut(parser.value(QStringLiteral("grabcut")), parser.value(QStringLiteral("truth")));
+        if (parser.isSet(QStringLiteral("composites")))
+            return composites(parser.value(QStringLiteral("composites")));
         if (parser.isSet(QStringLiteral("compose")))
             return compose(parser.value(QStringLiteral("compose")), parser.value(QStringLiteral("background")),
                            parser.value(QStringLiteral("out")));

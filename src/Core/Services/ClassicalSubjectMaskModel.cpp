@@ -1,7 +1,6 @@
 #include "Core/Services/ClassicalSubjectMaskModel.h"
 
 #include <opencv2/imgproc.hpp>
-#include <opencv2/saliency.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -12,46 +11,74 @@ namespace {
 
 // Pictures narrower than this (on the working copy) hold no subject worth lifting out.
 constexpr int kSmallestSide = 16;
-// Saliency is judged on a copy this long, after smoothing over this share of its shorter side,
-// so fine texture averages out and only regions stand out.
-constexpr int kSaliencySide = 128;
-constexpr double kSaliencySmoothing = 0.02;
-// Colour clusters of each side of the border, and the Lab distance from them that counts as
-// fully salient.
-constexpr int kSideClusters = 2;
+// The colour grid the border's colours are kept on, in Lab units per cell, and the share of a
+// side's pixels a cell needs to count as one of that side's colours (fewer are noise).
+constexpr double kColourCell = 5.0;
+constexpr double kSideColourShare = 0.002;
+// The Lab distance from the border's colours from which a colour is foreign to the background,
+// and the one at which it counts as fully distinct.
+constexpr double kForeignColour = 14.0;
 constexpr double kDistinctColour = 40.0;
-// A saliency map whose smoothed values spread less than this (on 0…1) is flat, and so is a
-// picture whose colours lie nowhere further than this from the border's: nothing stands out.
-constexpr double kFlatSaliencySpread = 0.06;
-constexpr double kFlatColourSpread = 0.2;
+// Colours this far (share) of the way to the most distinct in the picture, those of its
+// brightest share of pixels, are foreign too.
+constexpr double kMostDistinctShare = 0.01;
+constexpr double kCoreShare = 0.75;
+// A picture whose colours lie nowhere further than this (on 0…1 of kDistinctColour) from the
+// border's holds nothing that stands out.
+constexpr double kFlatColourSpread = 0.45;
+// Regions of foreign colour smaller than this share of the picture are specks, and a region whose
+// weight (area times distinctness, less off centre) is under this share of the heaviest one's is
+// clutter behind the subject rather than a second subject.
+constexpr double kSmallestRegion = 0.004;
+constexpr double kLesserRegion = 0.3;
+// Foreign pieces this close (share of the shorter side) are one region, and a region whose
+// outline's mean gradient is under this multiple of the picture's mean is not sharp.
+constexpr double kGroupReach = 0.025;
+constexpr double kSharpOutline = 3.0;
+constexpr double kSharpPiece = 1.5;
+// The sure core of a region lies this far (share of the shorter side) inside its outline.
+constexpr double kCoreDepth = 0.015;
 // The longest side of the copy heads and bodies are looked for on.
 constexpr int kCascadeSide = 640;
+// How far (share of the shorter side) GrabCut may grow the subject past its hints.
+constexpr double kGrowth = 0.05;
 // Background around the hints that GrabCut learns from, as a share of the shorter side.
 constexpr double kGrabCutMargin = 0.12;
+// GrabCut rounds stop early once a round changes fewer than this share of the settled area.
+constexpr double kSettled = 0.002;
 // The border band, as a share of the shorter side.
 constexpr double kBorderBand = 0.03;
 // Holes in a subject smaller than this share of the picture are part of it.
 constexpr double kSmallestKeptHole = 0.01;
-// A region whose mean saliency is under this share of the most salient region's is background.
-constexpr double kLesserSaliency = 0.7;
-// A region under this share of the largest one's area must be nearly as salient as the most
-// salient region (this share of it) to stay.
+constexpr double kSmallestKeptHoleOfSubject = 0.25;
+// Gaps in a mask narrower than about twice this share of the shorter side are closed.
+constexpr double kClosedGap = 0.015;
+// Dark pixels (brightness up to this, of 255) this close to a mask (share of the shorter side)
+// are its outline.
+constexpr int kDarkLevel = 30;
+constexpr double kDarkLine = 0.01;
+// A region whose mean distinctness is under this share of the most distinct region's is
+// background.
+constexpr double kLesserSaliency = 0.5;
+// A region under this share of the largest one's area must be nearly as distinct as the most
+// distinct region (this share of it) to stay.
 constexpr double kLesserArea = 0.25;
-constexpr double kSmallButSalient = 0.9;
-// The least distance (Bhattacharyya, 0…1) between the colours inside a mask and those in a band
-// around it, the least mean gradient along its outline as a multiple of the picture's mean
-// gradient, and the most of the top, left and right edges a trusted mask covers.
-constexpr double kDistinctFromSurround = 0.86;
-// Less distinct colours do, with this much overlap (IoU) with the salient region.
-constexpr double kFairlyDistinct = 0.78;
-constexpr double kCloseAgreement = 0.55;
-constexpr double kOutlineOnEdges = 3.0;
+constexpr double kSmallButSalient = 0.8;
+// A trusted mask: the least distance (Bhattacharyya, 0…1) between the colours inside it and
+// those in a band around it; the least mean gradient along its outline as a multiple of the
+// picture's mean gradient; the most of the top, left and right edges it covers; the least
+// overlap (IoU) with the foreign-coloured region it grew from (one that drifted off onto the
+// background shares little with it); the least difference of mean distinctness (0…1) inside and
+// outside it.
+constexpr double kDistinctFromSurround = 0.7;
+constexpr double kOutlineOnEdges = 3.2;
 constexpr double kMostOfSides = 0.15;
-// The least overlap (IoU) of a trusted mask with the salient region it grew from: one that
-// drifted off onto something else (the shelf behind, not the plant) shares little with it.
-constexpr double kLeastAgreement = 0.3;
-// The least difference of mean saliency (0…1) inside and outside a trusted mask.
-constexpr double kLeastSaliencyContrast = 0.2;
+constexpr double kLeastAgreement = 0.6;
+constexpr double kLeastSaliencyContrast = 0.35;
+// The most mean distinctness (0…1) just outside a trusted mask: a mask whose surround stands out
+// as much as it does took only part of the subject (the bright leaves of a plant, the bar of a
+// sign whose ring has the colour of a flower behind).
+constexpr double kQuietSurround = 0.4;
 // Mask values this close to 0 or 1 after the edge filter become exactly 0 or 1.
 constexpr float kSnap = 0.04f;
 // The side of the tiles the edge filter works in on the full picture.
@@ -204,75 +231,114 @@ void refineEdges(const cv::Mat& bgra, const cv::Mat& coarse, cv::Mat& refined)
     }
 }
 
-// Where the picture stands out, on 0…1 at the working size, and how far its colours stand apart
-// from the border's (`colourSpread`, 0…1; a flat picture has almost none). Two cues, averaged:
-// fine-grained saliency on a small copy, where texture has averaged out and a subject is one
-// region against its surround (at full detail the measure lights up texture, not the even inside
-// of a subject); and how far each colour lies from the colours of the border, mostly background.
-cv::Mat saliencyMap(const cv::Mat& working, double& colourSpread)
+// How far each pixel's colour lies from the background's, in Lab units, at the working size.
+// The border of a photo is mostly background, so each side's colours are gathered on a grid; a
+// colour's distance from a side is the distance to the nearest colour seen along it, and its
+// distance from the background is the one from the second nearest side: a colour two sides show
+// is background, while a subject that reaches into one side (a plant standing on the foot of
+// the picture) makes that side's colours its own without making them background.
+cv::Mat borderDistance(const cv::Mat& lab, int band)
 {
-    const double reduce = std::min(1.0, double(kSaliencySide) / std::max(working.cols, working.rows));
-    cv::Mat small;
-    cv::resize(working, small, cv::Size(), reduce, reduce, cv::INTER_AREA);
-    cv::Mat contrast;
-    {
-        cv::Ptr<cv::saliency::StaticSaliencyFineGrained> finder = cv::saliency::StaticSaliencyFineGrained::create();
-        cv::Mat raw;
-        if (!finder->computeSaliency(small, raw) || raw.empty())
-            return {};
-        raw.convertTo(contrast, CV_32F, raw.depth() == CV_8U ? 1.0 / 255.0 : 1.0);
-    }
-
-    cv::Mat lab;
-    small.convertTo(lab, CV_32FC3, 1.0 / 255.0);
-    cv::cvtColor(lab, lab, cv::COLOR_BGR2Lab);
-    const int band = std::max(1, int(std::lround(kBorderBand * std::min(small.cols, small.rows))));
-    // Each side's colours as two clusters, and each pixel's distance from the nearest of them.
-    // A subject that reaches one side makes that side's colours its own, so only the three
-    // sides that differ least count: the fourth may be the subject itself.
-    const cv::Rect sides[] = {cv::Rect(0, 0, small.cols, band), cv::Rect(0, small.rows - band, small.cols, band),
-                              cv::Rect(0, 0, band, small.rows), cv::Rect(small.cols - band, 0, band, small.rows)};
-    std::vector<cv::Mat> distances;
-    for (const cv::Rect& side : sides) {
-        cv::Mat samples = lab(side).clone().reshape(1, side.area());
-        cv::Mat labels;
-        cv::Mat centres;
-        cv::kmeans(samples, std::min(kSideClusters, samples.rows), labels,
-                   cv::TermCriteria(cv::TermCriteria::EPS | cv::TermCriteria::COUNT, 10, 0.5), 2, cv::KMEANS_PP_CENTERS,
-                   centres);
-        cv::Mat nearest(lab.size(), CV_32F, cv::Scalar(std::numeric_limits<float>::max()));
-        for (int k = 0; k < centres.rows; ++k) {
-            cv::Mat difference;
-            cv::subtract(lab, cv::Scalar(centres.at<float>(k, 0), centres.at<float>(k, 1), centres.at<float>(k, 2)),
-                         difference);
-            difference = difference.reshape(1, int(lab.total()));
-            cv::Mat squared;
-            cv::reduce(difference.mul(difference), squared, 1, cv::REDUCE_SUM);
-            cv::Mat length;
-            cv::sqrt(squared.reshape(1, lab.rows), length);
-            nearest = cv::min(nearest, length);
-        }
-        distances.push_back(nearest);
-    }
-    cv::Mat distance(lab.size(), CV_32F);
+    const int cellsL = int(std::ceil(100.0 / kColourCell)) + 1;
+    const int cellsAB = int(std::ceil(256.0 / kColourCell)) + 1;
+    const auto cellOf = [&](const cv::Vec3f& c) {
+        const int l = std::clamp(int(std::lround(c[0] / kColourCell)), 0, cellsL - 1);
+        const int a = std::clamp(int(std::lround((c[1] + 128.0) / kColourCell)), 0, cellsAB - 1);
+        const int b = std::clamp(int(std::lround((c[2] + 128.0) / kColourCell)), 0, cellsAB - 1);
+        return (l * cellsAB + a) * cellsAB + b;
+    };
+    const int cellCount = cellsL * cellsAB * cellsAB;
+    cv::Mat cells(lab.size(), CV_32S);
     for (int y = 0; y < lab.rows; ++y) {
+        const auto* in = lab.ptr<cv::Vec3f>(y);
+        int* out = cells.ptr<int>(y);
+        for (int x = 0; x < lab.cols; ++x)
+            out[x] = cellOf(in[x]);
+    }
+    struct Point3 {
+        int l, a, b;
+    };
+    const auto pointOf = [&](int cell) { return Point3{cell / (cellsAB * cellsAB), (cell / cellsAB) % cellsAB, cell % cellsAB}; };
+    const cv::Rect sides[] = {cv::Rect(0, 0, lab.cols, band), cv::Rect(0, lab.rows - band, lab.cols, band),
+                              cv::Rect(0, 0, band, lab.rows), cv::Rect(lab.cols - band, 0, band, lab.rows)};
+    std::vector<std::vector<Point3>> sideColours;
+    std::vector<int> counts(size_t(cellCount), 0);
+    for (const cv::Rect& side : sides) {
+        std::fill(counts.begin(), counts.end(), 0);
+        for (int y = side.y; y < side.br().y; ++y)
+            for (int x = side.x; x < side.br().x; ++x)
+                ++counts[size_t(cells.at<int>(y, x))];
+        const int least = std::max(2, int(std::lround(kSideColourShare * side.area())));
+        std::vector<Point3> colours;
+        for (int cell = 0; cell < cellCount; ++cell)
+            if (counts[size_t(cell)] >= least)
+                colours.push_back(pointOf(cell));
+        sideColours.push_back(std::move(colours));
+    }
+    // Each colour the picture holds is measured once.
+    std::vector<float> distance(size_t(cellCount), -1.0f);
+    cv::Mat out(lab.size(), CV_32F);
+    for (int y = 0; y < lab.rows; ++y) {
+        const int* cell = cells.ptr<int>(y);
+        float* d = out.ptr<float>(y);
         for (int x = 0; x < lab.cols; ++x) {
-            float d[4] = {distances[0].at<float>(y, x), distances[1].at<float>(y, x), distances[2].at<float>(y, x),
-                          distances[3].at<float>(y, x)};
-            std::sort(std::begin(d), std::end(d));
-            distance.at<float>(y, x) = (d[0] + d[1] + d[2]) / 3.0f;
+            float& known = distance[size_t(cell[x])];
+            if (known < 0) {
+                const Point3 p = pointOf(cell[x]);
+                float nearest[4];
+                for (size_t s = 0; s < 4; ++s) {
+                    int best = std::numeric_limits<int>::max();
+                    for (const Point3& q : sideColours[s]) {
+                        const int dl = p.l - q.l, da = p.a - q.a, db = p.b - q.b;
+                        best = std::min(best, dl * dl + da * da + db * db);
+                    }
+                    nearest[s] = best == std::numeric_limits<int>::max() ? float(kDistinctColour * 4)
+                                                                          : float(std::sqrt(double(best)) * kColourCell);
+                }
+                std::sort(std::begin(nearest), std::end(nearest));
+                known = nearest[1];
+            }
+            d[x] = known;
         }
     }
-    const double sigma = std::max(1.0, kSaliencySmoothing * std::min(small.cols, small.rows));
-    cv::GaussianBlur(distance, distance, cv::Size(), sigma);
-    // Distances in Lab units: kDistinctColour apart is a different colour altogether.
-    distance = cv::min(distance / kDistinctColour, 1.0);
+    cv::GaussianBlur(out, out, cv::Size(), 1.0);
+    return out;
+}
 
-    cv::minMaxLoc(distance, nullptr, &colourSpread);
-    cv::Mat combined = (contrast + distance) * 0.5;
-    cv::Mat saliency;
-    cv::resize(combined, saliency, working.size(), 0, 0, cv::INTER_LINEAR);
-    return saliency;
+// The gradient magnitude of the picture's brightness (Sobel).
+cv::Mat gradientMagnitude(const cv::Mat& bgr)
+{
+    cv::Mat gray, dx, dy, magnitude;
+    cv::cvtColor(bgr, gray, cv::COLOR_BGR2GRAY);
+    cv::Sobel(gray, dx, CV_32F, 1, 0);
+    cv::Sobel(gray, dy, CV_32F, 0, 1);
+    cv::magnitude(dx, dy, magnitude);
+    return magnitude;
+}
+
+// The mean gradient along the outline of each labelled region, as a multiple of `meanGradient`.
+std::vector<double> outlineSharpness(const cv::Mat& labels, int count, const cv::Mat& magnitude, double meanGradient)
+{
+    std::vector<double> edge(size_t(count), 0.0);
+    std::vector<double> outline(size_t(count), 0.0);
+    for (int y = 0; y < labels.rows; ++y) {
+        const int* label = labels.ptr<int>(y);
+        const float* g = magnitude.ptr<float>(y);
+        for (int x = 0; x < labels.cols; ++x) {
+            const int l = label[x];
+            if (l == 0)
+                continue;
+            const bool onOutline = x == 0 || y == 0 || x + 1 == labels.cols || y + 1 == labels.rows || label[x - 1] != l
+                                   || label[x + 1] != l || labels.ptr<int>(y - 1)[x] != l || labels.ptr<int>(y + 1)[x] != l;
+            if (onOutline) {
+                edge[size_t(l)] += g[x];
+                outline[size_t(l)] += 1;
+            }
+        }
+    }
+    for (int i = 0; i < count; ++i)
+        edge[size_t(i)] = edge[size_t(i)] / std::max(1.0, outline[size_t(i)]) / meanGradient;
+    return edge;
 }
 
 // The model's own measures of how sure a mask is.
@@ -284,6 +350,7 @@ struct MaskMeasures {
     double agreement = 0;    // IoU of the mask with the salient region
     double colourOverlap = 0; // Bhattacharyya distance of the colours inside and around the mask
     double edgeStrength = 0; // mean gradient along the mask's outline over the picture's mean
+    double ringSaliency = 0; // mean saliency (0…1) in a narrow ring just outside the mask
 };
 
 MaskMeasures measure(const cv::Mat& working, const cv::Mat& saliency8, const cv::Mat& salient, const cv::Mat& subject)
@@ -308,6 +375,13 @@ MaskMeasures measure(const cv::Mat& working, const cv::Mat& saliency8, const cv:
     cv::Mat grown;
     cv::dilate(subject, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
     cv::Mat band = grown & outside;
+    {
+        const int near = std::max(2, int(std::lround(0.02 * std::min(subject.cols, subject.rows))));
+        cv::Mat ring;
+        cv::dilate(subject, ring, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * near + 1, 2 * near + 1)));
+        ring &= outside;
+        m.ringSaliency = cv::countNonZero(ring) > 0 ? cv::mean(saliency8, ring)[0] / 255.0 : 0;
+    }
     if (cv::countNonZero(band) > 0 && inside > 0) {
         cv::Mat lab;
         cv::cvtColor(working, lab, cv::COLOR_BGR2Lab);
@@ -336,18 +410,21 @@ MaskMeasures measure(const cv::Mat& working, const cv::Mat& saliency8, const cv:
     return m;
 }
 
-// Whether a mask is sure enough to be written. A cut-out that kept a stretch of background, or cut
-// into a subject, shows it in these measures: its colours are much like those right outside it
-// (the background crosses the outline), its outline runs where the picture has no edge, or it
-// spreads along the top and sides of the picture, where backgrounds lie and subjects seldom reach.
-bool trusted(const MaskMeasures& m)
+// How sure a mask is, 0…1. A cut-out that kept a stretch of background, or cut into a subject,
+// shows it in these measures: its colours are much like those right outside it (the background
+// crosses the outline), its outline runs where the picture has no edge, it spreads along the top
+// and sides of the picture, where backgrounds lie and subjects seldom reach, or it strayed from
+// the colours that set the subject apart. Each measure scores 0.5 exactly at the least a trusted
+// mask shows and rises or falls over the given span; the mask is as sure as its weakest measure.
+double confidence(const MaskMeasures& m)
 {
-    // Colours less distinct from the surround pass when the mask keeps close to the salient
-    // region: a subject in tones its background shares (warm colours on a wooden floor).
-    const bool distinct = m.colourOverlap >= kDistinctFromSurround
-                          || (m.colourOverlap >= kFairlyDistinct && m.agreement >= kCloseAgreement);
-    return distinct && m.edgeStrength >= kOutlineOnEdges && m.sides <= kMostOfSides
-           && m.agreement >= kLeastAgreement && m.innerSaliency - m.outerSaliency >= kLeastSaliencyContrast;
+    const auto above = [](double value, double least, double span) {
+        return std::clamp(0.5 + (value - least) / (2.0 * span), 0.0, 1.0);
+    };
+    return std::min({above(m.colourOverlap, kDistinctFromSurround, 0.2), above(m.edgeStrength, kOutlineOnEdges, 2.0),
+                     above(kMostOfSides - m.sides, 0.0, 0.15), above(m.agreement, kLeastAgreement, 0.2),
+                     above(m.innerSaliency - m.outerSaliency, kLeastSaliencyContrast, 0.2),
+                     above(kQuietSurround - m.ringSaliency, 0.0, 0.15)});
 }
 
 } // namespace
@@ -370,10 +447,24 @@ ClassicalSubjectMaskModel::ClassicalSubjectMaskModel(std::shared_ptr<const Photo
 
 std::optional<QImage> ClassicalSubjectMaskModel::subjectMask(const QImage& image) const
 {
-    if (image.isNull())
+    Verdict verdict = decide(image, false);
+    if (!verdict.trusted)
         return std::nullopt;
-    // k-means in the saliency and in GrabCut draws from the thread's random generator: a fixed
-    // start makes the same picture give the same mask whatever ran on the thread before.
+    return std::move(verdict.mask);
+}
+
+ClassicalSubjectMaskModel::Verdict ClassicalSubjectMaskModel::judge(const QImage& image) const
+{
+    return decide(image, true);
+}
+
+ClassicalSubjectMaskModel::Verdict ClassicalSubjectMaskModel::decide(const QImage& image, bool untrustedToo) const
+{
+    Verdict verdict;
+    if (image.isNull())
+        return verdict;
+    // k-means in GrabCut draws from the thread's random generator: a fixed start makes the same
+    // picture give the same mask whatever ran on the thread before.
     const struct RandomStart {
         cv::RNG saved = cv::theRNG();
         RandomStart() { cv::theRNG() = cv::RNG(0x5eed); }
@@ -387,50 +478,158 @@ std::optional<QImage> ClassicalSubjectMaskModel::subjectMask(const QImage& image
     const cv::Size workingSize(std::max(1, int(std::lround(picture.width() * scale))),
                                std::max(1, int(std::lround(picture.height() * scale))));
     if (std::min(workingSize.width, workingSize.height) < kSmallestSide)
-        return std::nullopt;
+        return verdict;
     cv::Mat working;
     {
         cv::Mat reduced;
         cv::resize(full, reduced, workingSize, 0, 0, scale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
         cv::cvtColor(reduced, working, cv::COLOR_BGRA2BGR);
     }
+    const cv::Rect whole(0, 0, working.cols, working.rows);
     const int shortSide = std::min(working.cols, working.rows);
+    const int band = std::max(1, int(std::lround(kBorderBand * shortSide)));
 
-    double colourSpread = 0;
-    cv::Mat saliency = saliencyMap(working, colourSpread);
-    if (saliency.empty())
-        return std::nullopt;
-    double lowest = 0;
-    double highest = 0;
-    cv::minMaxLoc(saliency, &lowest, &highest);
-    if (colourSpread < kFlatColourSpread || highest - lowest < kFlatSaliencySpread)
-        return std::nullopt;
-    cv::Mat saliency8;
-    saliency.convertTo(saliency8, CV_8U, 255.0 / (highest - lowest), -255.0 * lowest / (highest - lowest));
-    cv::Mat salient;
-    const double otsu = cv::threshold(saliency8, salient, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-    // Seeds: the clearly salient core of each region, well above the split.
-    cv::Mat seeds = saliency8 >= std::min(254.0, otsu + (255.0 - otsu) * 0.35);
+    // How far each colour stands from the background's, and the regions of foreign colour.
+    cv::Mat distance;
+    {
+        cv::Mat lab;
+        working.convertTo(lab, CV_32FC3, 1.0 / 255.0);
+        cv::cvtColor(lab, lab, cv::COLOR_BGR2Lab);
+        distance = borderDistance(lab, band);
+    }
+    double farthest = 0;
+    cv::minMaxLoc(distance, nullptr, &farthest);
+    if (farthest < kFlatColourSpread * kDistinctColour)
+        return verdict;
+    cv::Mat distinct8; // 0…255 over 0…kDistinctColour
+    distance.convertTo(distinct8, CV_8U, 255.0 / kDistinctColour);
+    // Foreign: far from the background's colours, and not far short of the most distinct colours
+    // the picture holds, so a distant mountain a subject stands before is not taken with it.
+    double mostDistinct = 0;
+    {
+        const int channels[] = {0};
+        const int bins[] = {256};
+        const float range[] = {0, 256};
+        const float* ranges[] = {range};
+        cv::Mat histogram;
+        cv::calcHist(&distinct8, 1, channels, cv::Mat(), histogram, 1, bins, ranges);
+        double seen = 0;
+        for (int v = 255; v >= 0; --v) {
+            seen += histogram.at<float>(v);
+            if (seen >= kMostDistinctShare * double(distinct8.total())) {
+                mostDistinct = v * kDistinctColour / 255.0;
+                break;
+            }
+        }
+    }
+    const double foreignFrom = std::max(kForeignColour, kCoreShare * mostDistinct);
+    cv::Mat foreign = distance >= foreignFrom;
+    cv::morphologyEx(foreign, foreign, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
 
-    // The hints GrabCut starts from.
+    // The regions of foreign colour that make the subject. A piece whose outline runs through
+    // smooth colour is a blurred shape of the background (a flower out of focus, the shading of a
+    // far mountainside), not part of a subject in focus. Sharp pieces close together are one
+    // region (a drawing's parts between its dark outlines). The heaviest region (large, distinct,
+    // near the centre, its outline on the picture's edges) is the subject, with any other nearly
+    // as heavy (a second subject); lighter ones are clutter.
+    // Outlines are judged on the strongest gradient a pixel or so around them: a region cut from
+    // smoothed distances lies just inside the edge it follows.
+    cv::Mat magnitude = gradientMagnitude(working);
+    const double meanGradient = std::max(1e-6, cv::mean(magnitude)[0]);
+    cv::dilate(magnitude, magnitude, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+    {
+        cv::Mat labels;
+        const int count = cv::connectedComponents(foreign, labels, 8, CV_32S);
+        const std::vector<double> sharpness = outlineSharpness(labels, count, magnitude, meanGradient);
+        for (int y = 0; y < labels.rows; ++y) {
+            const int* label = labels.ptr<int>(y);
+            uchar* out = foreign.ptr<uchar>(y);
+            for (int x = 0; x < labels.cols; ++x)
+                if (label[x] > 0 && sharpness[size_t(label[x])] < kSharpPiece)
+                    out[x] = 0;
+        }
+    }
+    cv::Mat region;
+    {
+        cv::Mat grouped;
+        const int reach = std::max(1, int(std::lround(kGroupReach * shortSide)));
+        cv::morphologyEx(foreign, grouped, cv::MORPH_CLOSE,
+                         cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
+        cv::Mat labels, stats, centroids;
+        const int count = cv::connectedComponentsWithStats(grouped, labels, stats, centroids, 8, CV_32S);
+        const std::vector<double> sharpness = outlineSharpness(labels, count, magnitude, meanGradient);
+        std::vector<double> sum(size_t(count), 0.0);
+        std::vector<double> area(size_t(count), 0.0);
+        for (int y = 0; y < labels.rows; ++y) {
+            const int* label = labels.ptr<int>(y);
+            const uchar* isForeign = foreign.ptr<uchar>(y);
+            const float* d = distance.ptr<float>(y);
+            for (int x = 0; x < labels.cols; ++x)
+                if (label[x] > 0 && isForeign[x]) {
+                    sum[size_t(label[x])] += std::min(double(d[x]), kDistinctColour) - foreignFrom;
+                    area[size_t(label[x])] += 1;
+                }
+        }
+        std::vector<double> weight(size_t(count), 0.0);
+        const double smallest = kSmallestRegion * double(whole.area());
+        for (int i = 1; i < count; ++i) {
+            if (area[size_t(i)] < smallest)
+                continue;
+            const double offX = std::abs(centroids.at<double>(i, 0) / working.cols - 0.5) * 2.0;
+            const double offY = std::abs(centroids.at<double>(i, 1) / working.rows - 0.5) * 2.0;
+            weight[size_t(i)] = sum[size_t(i)] * (1.0 - 0.5 * std::max(offX, offY))
+                                * std::min(1.0, sharpness[size_t(i)] / kSharpOutline);
+        }
+        const double heaviest = *std::max_element(weight.begin(), weight.end());
+        if (heaviest <= 0)
+            return verdict;
+        std::vector<uchar> keep(size_t(count), 0);
+        for (int i = 1; i < count; ++i)
+            keep[size_t(i)] = weight[size_t(i)] >= kLesserRegion * heaviest ? 255 : 0;
+        region = cv::Mat(working.size(), CV_8U);
+        for (int y = 0; y < labels.rows; ++y) {
+            const int* label = labels.ptr<int>(y);
+            const uchar* isForeign = foreign.ptr<uchar>(y);
+            uchar* out = region.ptr<uchar>(y);
+            for (int x = 0; x < labels.cols; ++x)
+                out[x] = isForeign[x] ? keep[size_t(label[x])] : 0;
+        }
+    }
+    cv::Mat seedRegion;
+    {
+        const int reach = std::max(1, int(std::lround(kCoreDepth * shortSide)));
+        cv::dilate(filledHoles(region), seedRegion, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
+    }
+    // Seeds: the core of each region, well inside its outline.
+    cv::Mat seeds;
+    {
+        const int depth = std::max(1, int(std::lround(kCoreDepth * shortSide)));
+        cv::erode(region, seeds, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * depth + 1, 2 * depth + 1)));
+        if (cv::countNonZero(seeds) == 0)
+            seeds = region.clone();
+    }
+
+    // The hints GrabCut starts from: the regions probably subject, their cores surely; the
+    // border band surely background where its colour is the background's.
     cv::Mat hints(working.size(), CV_8U, cv::Scalar(cv::GC_PR_BGD));
-    hints.setTo(cv::GC_PR_FGD, filledHoles(salient));
+    hints.setTo(cv::GC_PR_FGD, seedRegion);
+    hints.setTo(cv::GC_FGD, seeds);
     // Heads and bodies are looked for on a smaller copy: the cascades' cost grows with the area,
     // and a head too small to find there hardly makes the photo's subject.
-    cv::Mat searched;
-    const double searchScale = std::min(1.0, double(kCascadeSide) / std::max(working.cols, working.rows));
-    cv::resize(working, searched, cv::Size(), searchScale, searchScale, cv::INTER_AREA);
-    const QImage searchedPicture(searched.data, searched.cols, searched.rows, int(searched.step), QImage::Format_BGR888);
     if (m_faces) {
+        cv::Mat searched;
+        const double searchScale = std::min(1.0, double(kCascadeSide) / std::max(full.cols, full.rows));
+        cv::resize(full, searched, cv::Size(), searchScale, searchScale, searchScale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+        cv::cvtColor(searched, searched, cv::COLOR_BGRA2BGR);
+        const QImage searchedPicture(searched.data, searched.cols, searched.rows, int(searched.step), QImage::Format_BGR888);
         for (const QRectF& head : m_faces->headBoxes(searchedPicture)) {
             const cv::Rect box = toPixels(head, working.size());
             if (box.empty())
                 continue;
             // The body below a head: three heads wide, down to the picture's foot.
-            const cv::Rect body = cv::Rect(box.x - box.width, box.y + box.height, box.width * 3, working.rows) &
-                                  cv::Rect(0, 0, working.cols, working.rows);
-            hints(body).setTo(cv::GC_PR_FGD);
-            hints(box).setTo(cv::GC_PR_FGD);
+            const cv::Rect body = cv::Rect(box.x - box.width, box.y + box.height, box.width * 3, working.rows) & whole;
+            hints(body).setTo(cv::GC_PR_FGD, hints(body) != cv::GC_FGD);
+            hints(box).setTo(cv::GC_PR_FGD, hints(box) != cv::GC_FGD);
             const cv::Rect core(box.x + box.width / 4, box.y + box.height / 4, box.width / 2, box.height / 2);
             hints(core).setTo(cv::GC_FGD);
             seeds(core).setTo(255);
@@ -439,22 +638,33 @@ std::optional<QImage> ClassicalSubjectMaskModel::subjectMask(const QImage& image
             const cv::Rect box = toPixels(upper, working.size());
             if (box.empty())
                 continue;
-            hints(box).setTo(cv::GC_PR_FGD);
+            hints(box).setTo(cv::GC_PR_FGD, hints(box) != cv::GC_FGD);
             seeds(cv::Rect(box.x + box.width * 3 / 8, box.y + box.height / 3, box.width / 4, box.height / 3)).setTo(255);
         }
     }
-    const int band = std::max(1, int(std::lround(kBorderBand * shortSide)));
-    for (const cv::Rect& edge : {cv::Rect(0, 0, working.cols, band), cv::Rect(0, working.rows - band, working.cols, band),
-                                 cv::Rect(0, 0, band, working.rows), cv::Rect(working.cols - band, 0, band, working.rows)})
-        hints(edge).setTo(cv::GC_PR_BGD, hints(edge) != cv::GC_FGD);
+    {
+        cv::Mat background = distance < foreignFrom;
+        for (const cv::Rect& edge : {cv::Rect(0, 0, working.cols, band), cv::Rect(0, working.rows - band, working.cols, band),
+                                     cv::Rect(0, 0, band, working.rows), cv::Rect(working.cols - band, 0, band, working.rows)})
+            hints(edge).setTo(cv::GC_BGD, background(edge) & (hints(edge) != cv::GC_FGD));
+    }
 
+    // GrabCut may grow the subject only a little way past its hints: further out, a stretch of
+    // background in the subject's colours (a pale mountainside behind a white sign) would join it.
+    {
+        cv::Mat allowed;
+        const int reach = std::max(1, int(std::lround(kGrowth * shortSide)));
+        cv::dilate((hints == cv::GC_PR_FGD) | (hints == cv::GC_FGD), allowed,
+                   cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
+        hints.setTo(cv::GC_BGD, allowed == 0);
+    }
     const int foregroundHints = cv::countNonZero((hints == cv::GC_PR_FGD) | (hints == cv::GC_FGD));
     if (foregroundHints == 0 || size_t(foregroundHints) == hints.total() || cv::countNonZero(seeds) == 0)
-        return std::nullopt;
+        return verdict;
     // GrabCut settles the region around the hints, with a margin of background to learn from;
     // what lies further out is background already. A subject that reaches past that region
     // would be cut off along its straight edge, so it is settled again on the whole picture.
-    const cv::Rect whole(0, 0, working.cols, working.rows);
+    // Rounds stop once one hardly changes the mask.
     cv::Rect area = cv::boundingRect((hints == cv::GC_PR_FGD) | (hints == cv::GC_FGD));
     const int margin = int(std::lround(kGrabCutMargin * shortSide));
     area = cv::Rect(area.x - margin, area.y - margin, area.width + 2 * margin, area.height + 2 * margin) & whole;
@@ -462,19 +672,29 @@ std::optional<QImage> ClassicalSubjectMaskModel::subjectMask(const QImage& image
     for (;;) {
         cv::Mat settled = hints(area).clone();
         if (cv::countNonZero((settled == cv::GC_BGD) | (settled == cv::GC_PR_BGD)) == 0)
-            return std::nullopt; // all hints, no background left to tell the subject from
+            return verdict; // all hints, no background left to tell the subject from
         cv::Mat background;
         cv::Mat foreground;
-        cv::grabCut(working(area), settled, cv::Rect(), background, foreground, m_options.grabCutIterations,
-                    cv::GC_INIT_WITH_MASK);
+        cv::Mat before = (settled == cv::GC_FGD) | (settled == cv::GC_PR_FGD);
+        for (int round = 0; round < m_options.grabCutIterations; ++round) {
+            cv::grabCut(working(area), settled, cv::Rect(), background, foreground, 1,
+                        round == 0 ? cv::GC_INIT_WITH_MASK : cv::GC_EVAL);
+            cv::Mat after = (settled == cv::GC_FGD) | (settled == cv::GC_PR_FGD);
+            const int changed = cv::countNonZero(after != before);
+            before = after;
+            if (changed < kSettled * area.area())
+                break;
+        }
         subject.setTo(0);
-        subject(area).setTo(255, (settled == cv::GC_FGD) | (settled == cv::GC_PR_FGD));
+        subject(area).setTo(255, before);
         if (area == whole || !reachesInnerEdge(subject, area, whole))
             break;
         area = whole;
     }
 
-    // Only regions that hold a seed are subjects; the rest is background GrabCut mistook.
+    // Only regions that hold a seed, or foreign colour of the chosen regions (a thin stroke has
+    // no core), are subjects; the rest is background GrabCut mistook.
+    seeds |= region;
     cv::Mat labels;
     const int count = cv::connectedComponents(subject, labels, 8, CV_32S);
     std::vector<bool> keep(size_t(count), false);
@@ -485,14 +705,14 @@ std::optional<QImage> ClassicalSubjectMaskModel::subjectMask(const QImage& image
             if (label[x] > 0 && seed[x])
                 keep[size_t(label[x])] = true;
     }
-    // Of those, only the ones about as salient as the most salient: a subject stands out more
+    // Of those, only the ones about as distinct as the most distinct: a subject stands out more
     // than the bright window or bottle behind it that also holds a seed.
     {
         std::vector<double> sum(size_t(count), 0.0);
         std::vector<double> area(size_t(count), 0.0);
         for (int y = 0; y < labels.rows; ++y) {
             const int* label = labels.ptr<int>(y);
-            const uchar* value = saliency8.ptr<uchar>(y);
+            const uchar* value = distinct8.ptr<uchar>(y);
             for (int x = 0; x < labels.cols; ++x) {
                 sum[size_t(label[x])] += value[x];
                 area[size_t(label[x])] += 1;
@@ -511,7 +731,7 @@ std::optional<QImage> ClassicalSubjectMaskModel::subjectMask(const QImage& image
         for (int i = 1; i < count; ++i) {
             const double ratio = sum[size_t(i)] / area[size_t(i)] / best;
             // A region far smaller than the main one is a second subject only if it stands out
-            // about as much; a window or a bottle behind the subject stands out less.
+            // about as much.
             if (keep[size_t(i)] && (ratio < kLesserSaliency || (area[size_t(i)] < kLesserArea * largest && ratio < kSmallButSalient)))
                 keep[size_t(i)] = false;
         }
@@ -522,13 +742,33 @@ std::optional<QImage> ClassicalSubjectMaskModel::subjectMask(const QImage& image
         for (int x = 0; x < labels.cols; ++x)
             out[x] = keep[size_t(label[x])] ? 255 : 0;
     }
-    fillSmallHoles(subject, kSmallestKeptHole * double(subject.total()));
+    // A dark line drawn round a subject, or the shade right under its edge, is dark in the
+    // background too, so GrabCut leaves it out: dark pixels a line's width around the mask join it.
+    {
+        const int reach = std::max(1, int(std::lround(kDarkLine * shortSide)));
+        cv::Mat around;
+        cv::dilate(subject, around, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
+        cv::Mat gray;
+        cv::cvtColor(working, gray, cv::COLOR_BGR2GRAY);
+        subject.setTo(255, around & (gray <= kDarkLevel) & (hints != cv::GC_BGD));
+    }
+    // Gaps narrower than a dark outline or a seam between a subject's parts are closed, and holes
+    // are part of the subject up to a share of its own size as well as of the picture's.
+    {
+        const int reach = std::max(1, int(std::lround(kClosedGap * shortSide)));
+        cv::morphologyEx(subject, subject, cv::MORPH_CLOSE,
+                         cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
+    }
+    fillSmallHoles(subject, std::max(kSmallestKeptHole * double(subject.total()), kSmallestKeptHoleOfSubject * cv::countNonZero(subject)));
     const double share = double(cv::countNonZero(subject)) / double(subject.total());
     if (share < m_options.minimumForeground || share > m_options.maximumForeground)
-        return std::nullopt;
+        return verdict;
     // A mask the model is not sure of is no cut-out: better to say there is no subject.
-    if (!trusted(measure(working, saliency8, filledHoles(salient), subject)))
-        return std::nullopt;
+    const MaskMeasures measures = measure(working, distinct8, seedRegion, subject);
+    verdict.confidence = confidence(measures);
+    verdict.trusted = verdict.confidence >= 0.5;
+    if (!verdict.trusted && !untrustedToo)
+        return verdict;
 
     QImage mask(picture.width(), picture.height(), QImage::Format_Grayscale8);
     if (mask.isNull())
@@ -537,5 +777,6 @@ std::optional<QImage> ClassicalSubjectMaskModel::subjectMask(const QImage& image
     cv::resize(subject, coarse, cv::Size(mask.width(), mask.height()), 0, 0, cv::INTER_LINEAR);
     cv::Mat out(mask.height(), mask.width(), CV_8U, mask.bits(), size_t(mask.bytesPerLine()));
     refineEdges(full, coarse, out);
-    return mask;
+    verdict.mask = mask;
+    return verdict;
 }

@@ -5,26 +5,31 @@
 
 #include <memory>
 
-// Subject masks by classical image processing (no neural network). On a copy of about one
-// megapixel: a fine-grained saliency map gives the seeds; heads found by the face detector (each
-// with a body box below) and upper bodies mark people; a band along the border is probably
-// background. GrabCut settles the mask from these hints, and only regions that hold a seed stay.
-// The mask is then brought to full size and its edge softened by a guided filter on the full
-// picture, so it follows hair and outlines; values near 0 or 1 snap to exactly 0 or 255.
-// Of the regions GrabCut keeps, one far less salient than the most salient (a window or bottle
-// behind the subject) is dropped.
-// No subject: a flat saliency map, a foreground under 0.5 % or over 95 % of the picture, or a
-// mask the model's own measures do not trust: its colours much like those just around it, its
-// outline off the picture's edges, spread along the top and sides, far from the salient region it
-// grew from, or hardly more salient than the rest. A wrong cut-out is worse than none.
-// The clustering starts from a fixed random state, so a photo gives the same answer every run.
+// Subject masks by classical image processing (no neural network), on a copy of about 0.2
+// megapixels. The border of a photo is mostly background: the colours two of its sides show are
+// the background's, and each pixel's distance from them marks what is foreign to it. Foreign
+// regions near the centre, whose outlines follow edges of the picture, give the seeds; regions
+// far less distinct than the most distinct colours, or with outlines that run through smooth
+// colour (a flower out of focus, a far mountainside), are background. Heads found by the face
+// detector (each with a body box below) and upper bodies mark people. GrabCut settles the mask
+// from these hints a little way around them, and only regions that hold a seed stay; dark
+// outlines round them, narrow gaps and holes join them. The mask is then brought to full size
+// and its edge softened by a guided filter on the full picture, so it follows hair and outlines;
+// values near 0 or 1 snap to exactly 0 or 255.
+// No subject: nothing foreign, a foreground under 0.5 % or over 95 % of the picture, or a mask
+// the model's own measures do not trust: its colours much like those just around it, its
+// outline off the picture's edges, spread along the top and sides, far from the foreign region
+// it grew from, hardly more distinct than the rest, or with a surround as distinct as itself
+// (part of a subject). A wrong cut-out is worse than none.
+// GrabCut's clustering starts from a fixed random state, so a photo gives the same answer every
+// run.
 class ClassicalSubjectMaskModel : public SubjectMaskModel {
 public:
     struct Options {
         // The pixel count of the working copy.
-        double workingPixels = 1'000'000;
-        // GrabCut rounds on the working copy.
-        int grabCutIterations = 2;
+        double workingPixels = 200'000;
+        // The most GrabCut rounds on the working copy; fewer once the mask settles.
+        int grabCutIterations = 4;
         double minimumForeground = 0.005;
         double maximumForeground = 0.95;
     };
@@ -34,7 +39,19 @@ public:
 
     std::optional<QImage> subjectMask(const QImage& image) const override;
 
+    // What the model made of a picture: the mask it found (full size; null when it found none
+    // at all), how sure it is of it (0…1), and whether that is sure enough to be written.
+    struct Verdict {
+        QImage mask;
+        double confidence = 0;
+        bool trusted = false;
+    };
+    Verdict judge(const QImage& image) const;
+
 private:
+    // judge(), bringing an untrusted mask to full size only when `untrustedToo`.
+    Verdict decide(const QImage& image, bool untrustedToo) const;
+
     std::shared_ptr<const PhotoFaceDetector> m_faces;
     Options m_options;
 };

@@ -57,8 +57,8 @@ TEST(ClassicalSubjectMaskModelTest, RealCompositesAreCutOutWellOrRefused)
         qInfo().noquote() << scene.name << "IoU" << iou;
         EXPECT_GE(iou, 0.85);
     }
-    // Refusing everything would pass the rows above: at least a third must still be cut out.
-    EXPECT_LE(refused * 3, int(scenes.size()) * 2) << refused << " of " << scenes.size() << " refused";
+    // Refusing everything would pass the rows above: at least two thirds must still be cut out.
+    EXPECT_LE(refused * 3, int(scenes.size())) << refused << " of " << scenes.size() << " refused";
 }
 
 // The same photo gives the same mask the second time, after the first run went through the
