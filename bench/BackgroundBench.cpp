@@ -106,6 +106,8 @@ int composites(const QString& out)
     QList<Case> cases;
     for (const SubjectScene& scene : RealSubjectComposites::scenes())
         cases.append({scene.name, scene.picture, scene.truth});
+    for (const SubjectScene& scene : subjectScenes())
+        cases.append({scene.name, scene.picture, scene.hasSubject ? scene.truth : QImage()});
     // Landscapes, a sea and a wall of texture with nothing in front: refused, or a sensible mask.
     for (const char* path : {"/usr/share/backgrounds/picosdeeuropa_by_Aitzol_Berasategi.jpg",
                              "/usr/share/backgrounds/sunset_by_Aitzol_Berasategi.jpg",
@@ -136,6 +138,7 @@ int composites(const QString& out)
         const double iou = c.truth.isNull() || verdict.mask.isNull() ? -1 : maskIoU(verdict.mask, c.truth);
         std::printf("%-36s %7.3f %6.3f %8s %6lld\n", qPrintable(c.name), iou, verdict.confidence,
                     verdict.trusted ? "no" : "REFUSED", ms);
+        std::fflush(stdout);
         if (!out.isEmpty() && !verdict.mask.isNull()) {
             QImage overlay = c.picture.convertToFormat(QImage::Format_RGB32);
             // Background dimmed; what the mask wrongly kept in red, what it missed in blue.

@@ -79,6 +79,14 @@ constexpr double kLeastSaliencyContrast = 0.35;
 // as much as it does took only part of the subject (the bright leaves of a plant, the bar of a
 // sign whose ring has the colour of a flower behind).
 constexpr double kQuietSurround = 0.4;
+// The least share of a trusted mask's outline that runs along a clear edge of the picture (a
+// gradient this many times the picture's mean): one that cuts across a leaf or through smooth
+// background somewhere along its length took the wrong piece, however sharp the rest.
+constexpr double kEdgeLevel = 1.5;
+constexpr double kLeastEdgeCover = 0.88;
+// The highest a trusted mask's centre may lie (share of the height from the top): what floats in
+// the top of a photo without reaching down is sky (clouds, the sun), seldom its subject.
+constexpr double kLowestCentre = 0.42;
 // Mask values this close to 0 or 1 after the edge filter become exactly 0 or 1.
 constexpr float kSnap = 0.04f;
 // The side of the tiles the edge filter works in on the full picture.
@@ -351,6 +359,8 @@ struct MaskMeasures {
     double colourOverlap = 0; // Bhattacharyya distance of the colours inside and around the mask
     double edgeStrength = 0; // mean gradient along the mask's outline over the picture's mean
     double ringSaliency = 0; // mean saliency (0…1) in a narrow ring just outside the mask
+    double edgeCover = 0;    // share of the outline on a clear edge of the picture
+    double height = 0;       // of the mask's centre, 0 at the top of the picture, 1 at its foot
 };
 
 MaskMeasures measure(const cv::Mat& working, const cv::Mat& saliency8, const cv::Mat& salient, const cv::Mat& subject)
@@ -407,6 +417,16 @@ MaskMeasures measure(const cv::Mat& working, const cv::Mat& saliency8, const cv:
     cv::morphologyEx(subject, outline, cv::MORPH_GRADIENT, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
     const double meanAll = cv::mean(magnitude)[0];
     m.edgeStrength = meanAll > 0 && cv::countNonZero(outline) > 0 ? cv::mean(magnitude, outline)[0] / meanAll : 0;
+    {
+        cv::Mat nearby;
+        cv::dilate(magnitude, nearby, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+        const int onOutline = cv::countNonZero(outline);
+        m.edgeCover = onOutline > 0 ? double(cv::countNonZero(outline & (nearby >= kEdgeLevel * meanAll))) / onOutline : 0;
+    }
+    {
+        cv::Moments moments = cv::moments(subject, true);
+        m.height = moments.m00 > 0 ? moments.m01 / moments.m00 / subject.rows : 0;
+    }
     return m;
 }
 
@@ -424,7 +444,8 @@ double confidence(const MaskMeasures& m)
     return std::min({above(m.colourOverlap, kDistinctFromSurround, 0.2), above(m.edgeStrength, kOutlineOnEdges, 2.0),
                      above(kMostOfSides - m.sides, 0.0, 0.15), above(m.agreement, kLeastAgreement, 0.2),
                      above(m.innerSaliency - m.outerSaliency, kLeastSaliencyContrast, 0.2),
-                     above(kQuietSurround - m.ringSaliency, 0.0, 0.15)});
+                     above(kQuietSurround - m.ringSaliency, 0.0, 0.15), above(m.edgeCover, kLeastEdgeCover, 0.1),
+                     above(m.height, kLowestCentre, 0.1)});
 }
 
 } // namespace
