@@ -36,7 +36,8 @@ constexpr double kLesserRegion = 0.3;
 constexpr double kGroupReach = 0.025;
 constexpr double kSharpOutline = 3.0;
 constexpr double kSharpPiece = 1.5;
-// The sure core of a region lies this far (share of the shorter side) inside its outline.
+// The sure core of a region lies this far (share of the shorter side) inside its outline, and
+// what is probably subject reaches this far outside it.
 constexpr double kCoreDepth = 0.015;
 // The longest side of the copy heads and bodies are looked for on.
 constexpr int kCascadeSide = 640;
@@ -129,16 +130,6 @@ cv::Mat filledHoles(const cv::Mat& region)
     cv::bitwise_not(outside, holes);
     cv::Mat filled = padded | holes;
     return filled(cv::Rect(1, 1, region.cols, region.rows)).clone();
-}
-
-// Whether `subject` touches a side of `area` that is not a side of the picture.
-bool reachesInnerEdge(const cv::Mat& subject, const cv::Rect& area, const cv::Rect& whole)
-{
-    const auto touches = [&](const cv::Rect& line) { return cv::countNonZero(subject(line)) > 0; };
-    return (area.y > 0 && touches(cv::Rect(area.x, area.y, area.width, 1)))
-           || (area.br().y < whole.height && touches(cv::Rect(area.x, area.br().y - 1, area.width, 1)))
-           || (area.x > 0 && touches(cv::Rect(area.x, area.y, 1, area.height)))
-           || (area.br().x < whole.width && touches(cv::Rect(area.br().x - 1, area.y, 1, area.height)));
 }
 
 // Fills the holes of a subject smaller than `largest` pixels: a small part of a subject in the
@@ -616,6 +607,7 @@ ClassicalSubjectMaskModel::Verdict ClassicalSubjectMaskModel::decide(const QImag
                 out[x] = isForeign[x] ? keep[size_t(label[x])] : 0;
         }
     }
+    // What is probably subject: the chosen regions with their holes, grown a little.
     cv::Mat seedRegion;
     {
         const int reach = std::max(1, int(std::lround(kCoreDepth * shortSide)));
@@ -683,14 +675,13 @@ ClassicalSubjectMaskModel::Verdict ClassicalSubjectMaskModel::decide(const QImag
     if (foregroundHints == 0 || size_t(foregroundHints) == hints.total() || cv::countNonZero(seeds) == 0)
         return verdict;
     // GrabCut settles the region around the hints, with a margin of background to learn from;
-    // what lies further out is background already. A subject that reaches past that region
-    // would be cut off along its straight edge, so it is settled again on the whole picture.
-    // Rounds stop once one hardly changes the mask.
+    // what lies further out is background already, and the subject cannot grow that far. Rounds
+    // stop once one hardly changes the mask.
     cv::Rect area = cv::boundingRect((hints == cv::GC_PR_FGD) | (hints == cv::GC_FGD));
     const int margin = int(std::lround(kGrabCutMargin * shortSide));
     area = cv::Rect(area.x - margin, area.y - margin, area.width + 2 * margin, area.height + 2 * margin) & whole;
     cv::Mat subject(working.size(), CV_8U, cv::Scalar(0));
-    for (;;) {
+    {
         cv::Mat settled = hints(area).clone();
         if (cv::countNonZero((settled == cv::GC_BGD) | (settled == cv::GC_PR_BGD)) == 0)
             return verdict; // all hints, no background left to tell the subject from
@@ -706,11 +697,7 @@ ClassicalSubjectMaskModel::Verdict ClassicalSubjectMaskModel::decide(const QImag
             if (changed < kSettled * area.area())
                 break;
         }
-        subject.setTo(0);
         subject(area).setTo(255, before);
-        if (area == whole || !reachesInnerEdge(subject, area, whole))
-            break;
-        area = whole;
     }
 
     // Only regions that hold a seed, or foreign colour of the chosen regions (a thin stroke has
