@@ -130,6 +130,24 @@ QByteArray encodeFitted(const QImage& source, double fraction, QSize chromaBlock
     return bytes;
 }
 
+qint64 encodedBytesAtLeast(QSize size, bool grey, QSize chromaBlock)
+{
+    if (size.isEmpty())
+        return 0;
+    if (chromaBlock.width() < 1 || chromaBlock.width() > 4 || chromaBlock.height() < 1 || chromaBlock.height() > 4)
+        chromaBlock = halfChroma;
+    const auto blocks = [&](int across, int down) {
+        return ((qint64(size.width()) + 8 * across - 1) / (8 * across)) * ((qint64(size.height()) + 8 * down - 1) / (8 * down));
+    };
+    const qint64 luminance = blocks(1, 1);
+    const qint64 colour = grey ? 0 : 2 * blocks(chromaBlock.width(), chromaBlock.height());
+    // The standard tables (jpeg_set_defaults): luminance DC 0 takes "00" and its end of block
+    // "1010"; colour DC 0 "00" and end of block "00". Optimised tables give no code under a bit.
+    const bool standardTables = qint64(size.width()) * size.height() > kOptimizedCodingPixels;
+    const qint64 bits = standardTables ? luminance * 6 + colour * 4 : (luminance + colour) * 2;
+    return bits / 8;
+}
+
 int qualityFromFraction(double fraction)
 {
     if (!std::isfinite(fraction))
