@@ -54,6 +54,11 @@ std::optional<QImage> decode(const QString& path, qint64 maxPixels, bool* isCmyk
 // quarter of each side. An empty `atLeast` gives the full size.
 std::optional<QImage> decodeCovering(const QString& path, qint64 maxPixels, const QSize& atLeast,
                                      bool* isCmyk = nullptr);
+// The JPEG file decoded and encoded again at `quality` (as encode takes it) row by row, the
+// decoder a band of rows ahead of the encoder on a thread of its own: the bytes
+// encode(*decode(path, maxPixels), quality) gives, without the whole picture held. None when
+// decode gives none (`isCmyk` told the same way) or the encoder fails.
+std::optional<QByteArray> recompress(const QString& path, qint64 maxPixels, int quality, bool* isCmyk = nullptr);
 // The JPEG bytes with a JFIF density of `dotsPerInch` both ways, so readers size the picture on
 // paper (the encoder writes none); a JFIF header is added when the bytes have none. Bytes that are
 // no JPEG come back as they are.

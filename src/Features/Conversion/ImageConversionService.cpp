@@ -70,6 +70,12 @@ QStringList ImageConversionService::compress(const QStringList& paths, Compressi
     const int quality = JpegCodec::qualityFromFraction(CompressionLevels::quality(level));
     QImage spare; // the previous photo's pixels, lent to the next one of its size
     return OutputBatch::run(paths, control, [&](const QString& path) {
+        // An upright JPEG goes from decoder to encoder row by row, the two side by side.
+        if (const std::optional<QByteArray> bytes = ImageFileRenderer::uprightJpegRecompressed(path, quality)) {
+            const QString output = outputPath(QStringLiteral("compressed"), QStringLiteral("jpg"));
+            ImageFileWriter::writeBytes(output, *bytes);
+            return output;
+        }
         QImage image = ImageFileRenderer::normalizedImage(path, &spare);
         ImageFileWriter::flattenOnWhite(image); // in place: no second frame for the encoder
         const QString output = outputPath(QStringLiteral("compressed"), QStringLiteral("jpg"));
