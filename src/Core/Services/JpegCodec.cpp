@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -526,11 +527,19 @@ std::optional<QByteArray> recompress(const QString& path, qint64 maxPixels, int 
         return std::nullopt;
     }
     bool decoded = false;
-    std::thread decoding([&] {
-        decoded = decodeIntoRing(&decoder, &decodeError, &ring);
-        if (!decoded)
-            ring.fail();
-    });
+    std::thread decoding;
+    try {
+        decoding = std::thread([&] {
+            decoded = decodeIntoRing(&decoder, &decodeError, &ring);
+            if (!decoded)
+                ring.fail();
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the whole picture, decoded then encoded, gives the same bytes.
+        const std::optional<QImage> image = decode(path, maxPixels, isCmyk);
+        QByteArray bytes = image ? encode(*image, quality) : QByteArray();
+        return bytes.isEmpty() ? std::nullopt : std::optional<QByteArray>(std::move(bytes));
+    }
     jpeg_compress_struct encoder{};
     JpegErrorJump encodeError{};
     encoder.err = jpeg_std_error(&encodeError.manager);
