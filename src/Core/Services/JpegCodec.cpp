@@ -58,23 +58,51 @@ struct JpegErrorJump {
 void jumpOnJpegError(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrorJump*>(info->err)->jump, 1); }
 void ignoreJpegMessage(j_common_ptr, int) {}
 
-// The encoder's output buffer, grown by libjpeg and freed by its owner.
-struct JpegMemory {
-    unsigned char* bytes = nullptr;
-    unsigned long size = 0;
-};
+// The encoder's output gathered in a byte array of its own: a run stopped half way leaves
+// nothing behind to free (the library's memory destination hands its grown buffer back only
+// once the run ends).
+struct ByteArrayDestination {
+    jpeg_destination_mgr manager{};
+    QByteArray bytes;
+    static constexpr qsizetype kStep = 1 << 16;
 
-// Compresses `image` (RGB32 or Grayscale8) into `memory`. Arms its own jump: no object with a
+    void attach(j_compress_ptr info)
+    {
+        manager.init_destination = [](j_compress_ptr c) {
+            auto* self = reinterpret_cast<ByteArrayDestination*>(c->dest);
+            self->bytes.resize(kStep);
+            self->manager.next_output_byte = reinterpret_cast<JOCTET*>(self->bytes.data());
+            self->manager.free_in_buffer = size_t(kStep);
+        };
+        manager.empty_output_buffer = [](j_compress_ptr c) -> boolean {
+            // Called with the whole buffer full, whatever free_in_buffer says.
+            auto* self = reinterpret_cast<ByteArrayDestination*>(c->dest);
+            const qsizetype used = self->bytes.size();
+            self->bytes.resize(used + std::max(kStep, used / 2));
+            self->manager.next_output_byte = reinterpret_cast<JOCTET*>(self->bytes.data() + used);
+            self->manager.free_in_buffer = size_t(self->bytes.size() - used);
+            return TRUE;
+        };
+        manager.term_destination = [](j_compress_ptr c) {
+            auto* self = reinterpret_cast<ByteArrayDestination*>(c->dest);
+            self->bytes.resize(self->bytes.size() - qsizetype(self->manager.free_in_buffer));
+        };
+        info->dest = &manager;
+    }
+};
+static_assert(offsetof(ByteArrayDestination, manager) == 0);
+
+// Compresses `image` (RGB32 or Grayscale8) into `destination`. Arms its own jump: no object with a
 // destructor lives here.
 bool compressFitted(jpeg_compress_struct* info, JpegErrorJump* error, const QImage* image,
-                    const unsigned int* tables, QSize chromaBlock, JpegMemory* memory)
+                    const unsigned int* tables, QSize chromaBlock, ByteArrayDestination* destination)
 {
     if (setjmp(error->jump)) {
         jpeg_destroy_compress(info);
         return false;
     }
     jpeg_create_compress(info);
-    jpeg_mem_dest(info, &memory->bytes, &memory->size);
+    destination->attach(info);
     const bool grey = image->format() == QImage::Format_Grayscale8;
     info->image_width = JDIMENSION(image->width());
     info->image_height = JDIMENSION(image->height());
@@ -129,12 +157,10 @@ QByteArray encodeFitted(const QImage& source, double fraction, QSize chromaBlock
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = jumpOnJpegError;
     error.manager.emit_message = ignoreJpegMessage;
-    JpegMemory memory;
-    QByteArray bytes;
-    if (compressFitted(&info, &error, &image, tables, chromaBlock, &memory) && memory.bytes && memory.size > 0)
-        bytes = QByteArray(reinterpret_cast<const char*>(memory.bytes), qsizetype(memory.size));
-    std::free(memory.bytes);
-    return bytes;
+    ByteArrayDestination destination;
+    if (!compressFitted(&info, &error, &image, tables, chromaBlock, &destination))
+        return {};
+    return destination.bytes;
 }
 
 qint64 encodedBytesAtLeast(QSize size, bool grey, QSize chromaBlock)
@@ -406,40 +432,6 @@ bool decodeIntoRing(jpeg_decompress_struct* info, JpegErrorJump* error, RowRing*
     jpeg_finish_decompress(info);
     return true;
 }
-
-// The encoder's output gathered in a byte array of its own: a run stopped half way leaves
-// nothing behind to free (the library's memory destination hands its grown buffer back only
-// once the run ends).
-struct ByteArrayDestination {
-    jpeg_destination_mgr manager{};
-    QByteArray bytes;
-    static constexpr qsizetype kStep = 1 << 16;
-
-    void attach(j_compress_ptr info)
-    {
-        manager.init_destination = [](j_compress_ptr c) {
-            auto* self = reinterpret_cast<ByteArrayDestination*>(c->dest);
-            self->bytes.resize(kStep);
-            self->manager.next_output_byte = reinterpret_cast<JOCTET*>(self->bytes.data());
-            self->manager.free_in_buffer = size_t(kStep);
-        };
-        manager.empty_output_buffer = [](j_compress_ptr c) -> boolean {
-            // Called with the whole buffer full, whatever free_in_buffer says.
-            auto* self = reinterpret_cast<ByteArrayDestination*>(c->dest);
-            const qsizetype used = self->bytes.size();
-            self->bytes.resize(used + std::max(kStep, used / 2));
-            self->manager.next_output_byte = reinterpret_cast<JOCTET*>(self->bytes.data() + used);
-            self->manager.free_in_buffer = size_t(self->bytes.size() - used);
-            return TRUE;
-        };
-        manager.term_destination = [](j_compress_ptr c) {
-            auto* self = reinterpret_cast<ByteArrayDestination*>(c->dest);
-            self->bytes.resize(self->bytes.size() - qsizetype(self->manager.free_in_buffer));
-        };
-        info->dest = &manager;
-    }
-};
-static_assert(offsetof(ByteArrayDestination, manager) == 0);
 
 // Encodes the ring's rows as tjCompress2 encodes an RGB32 picture at `quality` (the fast integer
 // transform below 96, 4:4:4 from 90, else 4:2:0). Arms its own jump.
