@@ -230,6 +230,27 @@ QImage normalizedImageCovering(const QString& path, const QSize& atLeast)
     return decodeUpright(path, nullptr, atLeast);
 }
 
+std::optional<QByteArray> uprightJpegRecompressed(const QString& path, int quality)
+{
+    if (!QFileInfo(path).isFile())
+        throw ProcessingError::unreadableFile(path);
+    if (!JpegCodec::isJpegFile(path))
+        return std::nullopt;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    if (reader.transformation() != QImageIOHandler::TransformationNone)
+        return std::nullopt;
+    const qint64 cap = SharedImageProcessingContext::maxDecodedPixels;
+    if (const QSize stored = reader.size(); stored.isValid() && qint64(stored.width()) * stored.height() > cap)
+        throw ProcessingError::imageTooLarge(path, stored);
+    bool isCmyk = false;
+    if (std::optional<QByteArray> bytes = JpegCodec::recompress(path, cap, quality, &isCmyk))
+        return bytes;
+    if (isCmyk)
+        return std::nullopt;
+    throw ProcessingError::unreadableFile(path);
+}
+
 QImage storedImage(const QString& path)
 {
     if (!QFileInfo(path).isFile())

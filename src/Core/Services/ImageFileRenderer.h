@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -50,6 +51,11 @@ QImage normalizedImage(const QString& path, QImage* recycled);
 // smaller PNGs and an empty `atLeast` give the full size. Both sides shrink by the same factor;
 // the caller finds it from the result's size beside uprightPixelSize. Throws as normalizedImage.
 QImage normalizedImageCovering(const QString& path, const QSize& atLeast);
+// A JPEG stored upright (no turn or mirror to apply) decoded and encoded again at `quality` row
+// by row (JpegCodec::recompress): the bytes of writing normalizedImage(path) as a JPEG at
+// `quality`, without the whole picture held. None when the file is no JPEG, needs a turn or is
+// CMYK: the caller decodes it. Throws as normalizedImage for a damaged file or one too large.
+std::optional<QByteArray> uprightJpegRecompressed(const QString& path, int quality);
 // The file's first frame as stored: no orientation applied (a HEIF's transformations off).
 // Throws as normalizedImage.
 QImage storedImage(const QString& path);

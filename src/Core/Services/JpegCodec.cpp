@@ -1,6 +1,7 @@
 #include "Core/Services/JpegCodec.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSysInfo>
 
 #include <turbojpeg.h>
@@ -10,11 +11,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <cstddef>
 #include <csetjmp>
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -51,23 +58,51 @@ struct JpegErrorJump {
 void jumpOnJpegError(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrorJump*>(info->err)->jump, 1); }
 void ignoreJpegMessage(j_common_ptr, int) {}
 
-// The encoder's output buffer, grown by libjpeg and freed by its owner.
-struct JpegMemory {
-    unsigned char* bytes = nullptr;
-    unsigned long size = 0;
-};
+// The encoder's output gathered in a byte array of its own: a run stopped half way leaves
+// nothing behind to free (the library's memory destination hands its grown buffer back only
+// once the run ends).
+struct ByteArrayDestination {
+    jpeg_destination_mgr manager{};
+    QByteArray bytes;
+    static constexpr qsizetype kStep = 1 << 16;
 
-// Compresses `image` (RGB32 or Grayscale8) into `memory`. Arms its own jump: no object with a
+    void attach(j_compress_ptr info)
+    {
+        manager.init_destination = [](j_compress_ptr c) {
+            auto* self = reinterpret_cast<ByteArrayDestination*>(c->dest);
+            self->bytes.resize(kStep);
+            self->manager.next_output_byte = reinterpret_cast<JOCTET*>(self->bytes.data());
+            self->manager.free_in_buffer = size_t(kStep);
+        };
+        manager.empty_output_buffer = [](j_compress_ptr c) -> boolean {
+            // Called with the whole buffer full, whatever free_in_buffer says.
+            auto* self = reinterpret_cast<ByteArrayDestination*>(c->dest);
+            const qsizetype used = self->bytes.size();
+            self->bytes.resize(used + std::max(kStep, used / 2));
+            self->manager.next_output_byte = reinterpret_cast<JOCTET*>(self->bytes.data() + used);
+            self->manager.free_in_buffer = size_t(self->bytes.size() - used);
+            return TRUE;
+        };
+        manager.term_destination = [](j_compress_ptr c) {
+            auto* self = reinterpret_cast<ByteArrayDestination*>(c->dest);
+            self->bytes.resize(self->bytes.size() - qsizetype(self->manager.free_in_buffer));
+        };
+        info->dest = &manager;
+    }
+};
+static_assert(offsetof(ByteArrayDestination, manager) == 0);
+
+// Compresses `image` (RGB32 or Grayscale8) into `destination`. Arms its own jump: no object with a
 // destructor lives here.
 bool compressFitted(jpeg_compress_struct* info, JpegErrorJump* error, const QImage* image,
-                    const unsigned int* tables, QSize chromaBlock, JpegMemory* memory)
+                    const unsigned int* tables, QSize chromaBlock, ByteArrayDestination* destination)
 {
     if (setjmp(error->jump)) {
         jpeg_destroy_compress(info);
         return false;
     }
     jpeg_create_compress(info);
-    jpeg_mem_dest(info, &memory->bytes, &memory->size);
+    destination->attach(info);
     const bool grey = image->format() == QImage::Format_Grayscale8;
     info->image_width = JDIMENSION(image->width());
     info->image_height = JDIMENSION(image->height());
@@ -122,12 +157,28 @@ QByteArray encodeFitted(const QImage& source, double fraction, QSize chromaBlock
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = jumpOnJpegError;
     error.manager.emit_message = ignoreJpegMessage;
-    JpegMemory memory;
-    QByteArray bytes;
-    if (compressFitted(&info, &error, &image, tables, chromaBlock, &memory) && memory.bytes && memory.size > 0)
-        bytes = QByteArray(reinterpret_cast<const char*>(memory.bytes), qsizetype(memory.size));
-    std::free(memory.bytes);
-    return bytes;
+    ByteArrayDestination destination;
+    if (!compressFitted(&info, &error, &image, tables, chromaBlock, &destination))
+        return {};
+    return destination.bytes;
+}
+
+qint64 encodedBytesAtLeast(QSize size, bool grey, QSize chromaBlock)
+{
+    if (size.isEmpty())
+        return 0;
+    if (chromaBlock.width() < 1 || chromaBlock.width() > 4 || chromaBlock.height() < 1 || chromaBlock.height() > 4)
+        chromaBlock = halfChroma;
+    const auto blocks = [&](int across, int down) {
+        return ((qint64(size.width()) + 8 * across - 1) / (8 * across)) * ((qint64(size.height()) + 8 * down - 1) / (8 * down));
+    };
+    const qint64 luminance = blocks(1, 1);
+    const qint64 colour = grey ? 0 : 2 * blocks(chromaBlock.width(), chromaBlock.height());
+    // The standard tables (jpeg_set_defaults): luminance DC 0 takes "00" and its end of block
+    // "1010"; colour DC 0 "00" and end of block "00". Optimised tables give no code under a bit.
+    const bool standardTables = qint64(size.width()) * size.height() > kOptimizedCodingPixels;
+    const qint64 bits = standardTables ? luminance * 6 + colour * 4 : (luminance + colour) * 2;
+    return bits / 8;
 }
 
 int qualityFromFraction(double fraction)
@@ -296,6 +347,207 @@ std::optional<QImage> decodeFile(const QString& path, qint64 maxPixels, const QS
 }
 
 } // namespace
+
+namespace {
+
+// The rows between the decoding thread and the encoding one: a ring of `ringRows` rows, row y in
+// slot y % ringRows, written by the decoder until the encoder is a whole ring behind.
+struct RowRing {
+    std::vector<uchar> rows;
+    size_t stride = 0;
+    int ringRows = 0;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int decoded = 0; // rows the decoder has finished
+    int encoded = 0; // rows the encoder has finished
+    bool failed = false;
+
+    uchar* row(int y) { return rows.data() + size_t(y % ringRows) * stride; }
+    // Waits until row `y` may be written; false when the other side failed.
+    bool roomFor(int y)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return failed || y - encoded < ringRows; });
+        return !failed;
+    }
+    // Waits until row `y` has been decoded; false when the other side failed.
+    bool decodedRow(int y)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return failed || decoded > y; });
+        return decoded > y;
+    }
+    void advance(int* counter, int to)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            *counter = to;
+        }
+        changed.notify_all();
+    }
+    void fail()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            failed = true;
+        }
+        changed.notify_all();
+    }
+};
+
+// A warning (a truncated or corrupt stream) stops the decoder, as TJFLAG_STOPONWARNING does.
+void jumpOnJpegWarning(j_common_ptr info, int level)
+{
+    if (level < 0)
+        std::longjmp(reinterpret_cast<JpegErrorJump*>(info->err)->jump, 1);
+}
+
+// Reads the header of the stream in memory; false when it is no JPEG. Arms its own jump: no object
+// with a destructor lives here.
+bool readJpegHeader(jpeg_decompress_struct* info, JpegErrorJump* error, const uchar* data, unsigned long size)
+{
+    if (setjmp(error->jump))
+        return false;
+    jpeg_mem_src(info, data, size);
+    return jpeg_read_header(info, TRUE) == JPEG_HEADER_OK;
+}
+
+// Decodes every row into the ring, as tjDecompress2 decodes (accurate transform, smooth
+// upsampling, BGRX or XRGB), then reads to the end of the stream. Arms its own jump.
+bool decodeIntoRing(jpeg_decompress_struct* info, JpegErrorJump* error, RowRing* ring)
+{
+    if (setjmp(error->jump))
+        return false;
+    info->out_color_space = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    jpeg_start_decompress(info);
+    while (info->output_scanline < info->output_height) {
+        const int y = int(info->output_scanline);
+        if (!ring->roomFor(y))
+            return false;
+        JSAMPROW row = ring->row(y);
+        if (jpeg_read_scanlines(info, &row, 1) != 1)
+            return false;
+        ring->advance(&ring->decoded, y + 1);
+    }
+    jpeg_finish_decompress(info);
+    return true;
+}
+
+// Encodes the ring's rows as tjCompress2 encodes an RGB32 picture at `quality` (the fast integer
+// transform below 96, 4:4:4 from 90, else 4:2:0). Arms its own jump.
+bool encodeFromRing(jpeg_compress_struct* info, JpegErrorJump* error, int width, int height, int quality,
+                    RowRing* ring, ByteArrayDestination* destination)
+{
+    if (setjmp(error->jump))
+        return false;
+    destination->attach(info);
+    info->image_width = JDIMENSION(width);
+    info->image_height = JDIMENSION(height);
+    info->input_components = 4;
+    info->in_color_space = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    jpeg_set_defaults(info);
+    jpeg_set_quality(info, quality, TRUE);
+    info->dct_method = quality >= 96 ? JDCT_ISLOW : JDCT_FASTEST;
+    jpeg_set_colorspace(info, JCS_YCbCr);
+    const int sampling = quality >= 90 ? 1 : 2;
+    info->comp_info[0].h_samp_factor = sampling;
+    info->comp_info[0].v_samp_factor = sampling;
+    for (int c = 1; c < 3; ++c) {
+        info->comp_info[c].h_samp_factor = 1;
+        info->comp_info[c].v_samp_factor = 1;
+    }
+    jpeg_start_compress(info, TRUE);
+    while (info->next_scanline < info->image_height) {
+        const int y = int(info->next_scanline);
+        if (!ring->decodedRow(y))
+            return false;
+        JSAMPROW row = ring->row(y);
+        jpeg_write_scanlines(info, &row, 1);
+        ring->advance(&ring->encoded, y + 1);
+    }
+    jpeg_finish_compress(info);
+    return true;
+}
+
+} // namespace
+
+std::optional<QByteArray> recompress(const QString& path, qint64 maxPixels, int quality, bool* isCmyk)
+{
+    if (isCmyk)
+        *isCmyk = false;
+    quality = qBound(1, quality, 100);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const qint64 size = file.size();
+    if (size < 4 || quint64(size) > std::numeric_limits<unsigned long>::max())
+        return std::nullopt;
+    QByteArray copy;
+    const uchar* data = file.map(0, size);
+    if (!data) {
+        copy = file.readAll();
+        if (copy.size() != size)
+            return std::nullopt;
+        data = reinterpret_cast<const uchar*>(copy.constData());
+    }
+
+    jpeg_decompress_struct decoder{};
+    JpegErrorJump decodeError{};
+    decoder.err = jpeg_std_error(&decodeError.manager);
+    decodeError.manager.error_exit = jumpOnJpegError;
+    decodeError.manager.emit_message = jumpOnJpegWarning;
+    jpeg_create_decompress(&decoder);
+    const auto destroyDecoder = qScopeGuard([&] { jpeg_destroy_decompress(&decoder); });
+    if (!readJpegHeader(&decoder, &decodeError, data, static_cast<unsigned long>(size)))
+        return std::nullopt;
+    if (decoder.jpeg_color_space == JCS_CMYK || decoder.jpeg_color_space == JCS_YCCK) {
+        if (isCmyk)
+            *isCmyk = true;
+        return std::nullopt;
+    }
+    const int width = int(decoder.image_width), height = int(decoder.image_height);
+    if (width <= 0 || height <= 0 || qint64(width) * height > maxPixels)
+        return std::nullopt;
+
+    RowRing ring;
+    ring.stride = size_t(width) * 4;
+    // Two MCU rows of the tallest sampling and more: the encoder takes rows a band at a time.
+    ring.ringRows = std::min(height, 64);
+    try {
+        ring.rows.resize(ring.stride * size_t(ring.ringRows));
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    bool decoded = false;
+    std::thread decoding;
+    try {
+        decoding = std::thread([&] {
+            decoded = decodeIntoRing(&decoder, &decodeError, &ring);
+            if (!decoded)
+                ring.fail();
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the whole picture, decoded then encoded, gives the same bytes.
+        const std::optional<QImage> image = decode(path, maxPixels, isCmyk);
+        QByteArray bytes = image ? encode(*image, quality) : QByteArray();
+        return bytes.isEmpty() ? std::nullopt : std::optional<QByteArray>(std::move(bytes));
+    }
+    jpeg_compress_struct encoder{};
+    JpegErrorJump encodeError{};
+    encoder.err = jpeg_std_error(&encodeError.manager);
+    encodeError.manager.error_exit = jumpOnJpegError;
+    encodeError.manager.emit_message = ignoreJpegMessage;
+    jpeg_create_compress(&encoder);
+    ByteArrayDestination destination;
+    const bool encoded = encodeFromRing(&encoder, &encodeError, width, height, quality, &ring, &destination);
+    if (!encoded)
+        ring.fail();
+    decoding.join();
+    jpeg_destroy_compress(&encoder);
+    if (!decoded || !encoded || destination.bytes.isEmpty())
+        return std::nullopt;
+    return std::move(destination.bytes);
+}
 
 std::optional<QImage> decode(const QString& path, qint64 maxPixels, bool* isCmyk, QImage* recycled)
 {

@@ -30,6 +30,12 @@ inline constexpr QSize fullChroma(1, 1);
 // buffer costs more memory than the picture). Grayscale8 pictures are written grey, others as
 // RGB32. Empty when the encoder fails.
 QByteArray encodeFitted(const QImage& image, double fraction, QSize chromaBlock = halfChroma);
+// Fewer bytes than encodeFitted ever gives a picture of `size` at any quality (`grey`: a
+// Grayscale8 picture; `chromaBlock` as encodeFitted takes it): every 8 x 8 block codes at least
+// its DC difference and an end of block, no shorter than the Huffman tables allow (one bit each
+// with optimised tables; with the standard ones, 2 + 4 bits a luminance block and 2 + 2 a colour
+// block). A size whose bound is over a budget cannot fit it, whatever the pixels.
+qint64 encodedBytesAtLeast(QSize size, bool grey, QSize chromaBlock = halfChroma);
 // The colour sampling of a JPEG file as encodeFitted takes it (stored orientation), read from
 // its header; none for other files, grey JPEGs and samplings TurboJPEG does not name.
 std::optional<QSize> chromaSampling(const QString& path);
@@ -48,6 +54,11 @@ std::optional<QImage> decode(const QString& path, qint64 maxPixels, bool* isCmyk
 // quarter of each side. An empty `atLeast` gives the full size.
 std::optional<QImage> decodeCovering(const QString& path, qint64 maxPixels, const QSize& atLeast,
                                      bool* isCmyk = nullptr);
+// The JPEG file decoded and encoded again at `quality` (as encode takes it) row by row, the
+// decoder a band of rows ahead of the encoder on a thread of its own: the bytes
+// encode(*decode(path, maxPixels), quality) gives, without the whole picture held. None when
+// decode gives none (`isCmyk` told the same way) or the encoder fails.
+std::optional<QByteArray> recompress(const QString& path, qint64 maxPixels, int quality, bool* isCmyk = nullptr);
 // The JPEG bytes with a JFIF density of `dotsPerInch` both ways, so readers size the picture on
 // paper (the encoder writes none); a JFIF header is added when the bytes have none. Bytes that are
 // no JPEG come back as they are.

@@ -32,6 +32,24 @@ ImageConversionService::PDFMaker currentPDFMaker()
     return installedPDFMaker();
 }
 
+// The picture a byte-budget search starts from. When the budget rules out the file's own size
+// (and maybe more: see JpegBudgetFit::firstPossibleSize), the file is decoded only as large as
+// the first size that can fit, reduced while it is read where the format allows: a huge PNG is
+// never held whole, nor encoded at sizes that cannot fit.
+QImage budgetSearchSource(const QString& path, qint64 budget, std::optional<QSize> chromaBlock)
+{
+    const std::optional<QSize> full = ImageFileRenderer::uprightPixelSize(path);
+    QSize first = full ? JpegBudgetFit::firstPossibleSize(*full, budget, false, chromaBlock) : QSize();
+    if (!full || first == *full)
+        return ImageFileRenderer::normalizedImage(path);
+    const QImage covering = ImageFileRenderer::normalizedImageCovering(path, first);
+    // Reduced decodes come out in colour; a grey picture is one read whole, whose lower bound
+    // may keep a larger size.
+    if (covering.format() == QImage::Format_Grayscale8)
+        first = JpegBudgetFit::firstPossibleSize(*full, budget, true, chromaBlock);
+    return covering.size() == first ? covering : covering.scaled(first, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 } // namespace
 
 ImageConversionService::ImageConversionService(FileExportService exporter)
@@ -52,6 +70,12 @@ QStringList ImageConversionService::compress(const QStringList& paths, Compressi
     const int quality = JpegCodec::qualityFromFraction(CompressionLevels::quality(level));
     QImage spare; // the previous photo's pixels, lent to the next one of its size
     return OutputBatch::run(paths, control, [&](const QString& path) {
+        // An upright JPEG goes from decoder to encoder row by row, the two side by side.
+        if (const std::optional<QByteArray> bytes = ImageFileRenderer::uprightJpegRecompressed(path, quality)) {
+            const QString output = outputPath(QStringLiteral("compressed"), QStringLiteral("jpg"));
+            ImageFileWriter::writeBytes(output, *bytes);
+            return output;
+        }
         QImage image = ImageFileRenderer::normalizedImage(path, &spare);
         ImageFileWriter::flattenOnWhite(image); // in place: no second frame for the encoder
         const QString output = outputPath(QStringLiteral("compressed"), QStringLiteral("jpg"));
@@ -74,8 +98,8 @@ QString ImageConversionService::compress(const QString& path, qint64 targetByteC
     QByteArray bytes;
     {
         // The decoded picture and every trial encoding go before the file is written.
-        bytes = JpegBudgetFit::fit(ImageFileRenderer::normalizedImage(path), targetByteCount,
-                                   ImageFileRenderer::uprightChromaSampling(path))
+        const std::optional<QSize> chromaBlock = ImageFileRenderer::uprightChromaSampling(path);
+        bytes = JpegBudgetFit::fit(budgetSearchSource(path, targetByteCount, chromaBlock), targetByteCount, chromaBlock)
                     .bytes;
     }
     const QString output = outputPath(QStringLiteral("compressed"), QStringLiteral("jpg"));

@@ -6,6 +6,7 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -80,6 +81,25 @@ QSize JpegBudgetFit::reducedSize(const QSize& size)
     return QSize(qMax(int(std::floor(size.width() * 0.85)), 1), qMax(int(std::floor(size.height() * 0.85)), 1));
 }
 
+QSize JpegBudgetFit::firstPossibleSize(QSize size, qint64 budget, bool grey, std::optional<QSize> chromaBlock)
+{
+    // Both ends of a size's trials are ruled out: the lower bound of the finer sampling is the
+    // larger, so the coarser one's decides.
+    const QSize searched = chromaBlock.value_or(JpegCodec::halfChroma);
+    const QSize highest = chromaBlock.value_or(JpegCodec::fullChroma);
+    const auto possible = [&](QSize at) {
+        return std::min(JpegCodec::encodedBytesAtLeast(at, grey, searched), JpegCodec::encodedBytesAtLeast(at, grey, highest))
+            <= budget;
+    };
+    while (!possible(size)) {
+        const QSize next = reducedSize(size);
+        if (next == size)
+            break; // the search's own end, where it gives up
+        size = next;
+    }
+    return size;
+}
+
 JpegBudgetFit::Result JpegBudgetFit::fit(QImage source, qint64 budget, std::optional<QSize> chromaBlock)
 {
     if (budget < 1)
@@ -92,7 +112,12 @@ JpegBudgetFit::Result JpegBudgetFit::fit(QImage source, qint64 budget, std::opti
     if (source.isNull())
         throw ProcessingError::unableToWrite();
     Result result;
+    const bool grey = source.format() == QImage::Format_Grayscale8;
     QImage current = source;
+    if (const QSize first = firstPossibleSize(source.size(), budget, grey, chromaBlock); first != source.size())
+        current = redrawn(source, first);
+    if (current.isNull())
+        throw ProcessingError::unableToWrite();
     for (;;) {
         {
             BudgetFitEncodings encodings(current, result);
@@ -118,9 +143,10 @@ JpegBudgetFit::Result JpegBudgetFit::fit(QImage source, qint64 budget, std::opti
                 break;
             }
         } // the trials and their hold on this size go before a smaller one is drawn
-        const QSize next = reducedSize(current.size());
+        QSize next = reducedSize(current.size());
         if (next == current.size())
             throw ProcessingError::unableToWrite();
+        next = firstPossibleSize(next, budget, grey, chromaBlock);
         current = QImage(); // the larger picture goes before the smaller one is drawn
         current = redrawn(source, next);
         if (current.isNull())

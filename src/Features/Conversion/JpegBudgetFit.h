@@ -36,4 +36,9 @@ public:
     static QImage redrawn(const QImage& source, const QSize& size);
     // The next size of the search: 85 % per side, floored, at least 1.
     static QSize reducedSize(const QSize& size);
+    // The first size of the search from `size` on (itself included) that can fit the budget at
+    // all: larger ones are skipped unencoded, as even the smallest JPEG of their block count
+    // (JpegCodec::encodedBytesAtLeast) is over it. `grey` for a Grayscale8 picture (when unsure,
+    // true: its bound is the lower); `chromaBlock` as for fit.
+    static QSize firstPossibleSize(QSize size, qint64 budget, bool grey, std::optional<QSize> chromaBlock = std::nullopt);
 };

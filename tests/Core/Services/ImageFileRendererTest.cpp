@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -304,4 +305,52 @@ TEST(ImageFileRenderer, ChromaSamplingFollowsTheTurn)
     ASSERT_TRUE(picture.save(png));
     EXPECT_EQ(ImageFileRenderer::uprightChromaSampling(png), std::nullopt);
     EXPECT_EQ(ImageFileRenderer::uprightChromaSampling(dir.filePath(QStringLiteral("missing.jpg"))), std::nullopt);
+}
+
+// An upright JPEG recompressed row by row gives the bytes of decoding it whole and encoding the
+// picture, on real photos (4:2:0 and 4:4:4 sources), a grey one and a progressive one, at qualities
+// on both sides of the switch to 4:4:4 and of the one to the accurate transform. Files that need
+// a turn or are CMYK are left to the caller; damaged ones are unreadable, as when decoded whole.
+TEST(ImageFileRenderer, RecompressedJpegMatchesDecodingThenEncoding)
+{
+    QTemporaryDir dir;
+    const QString leaves = QStringLiteral("/usr/share/wallpapers/FallenLeaf/contents/images/2560x1600.jpg");
+    const QString bark = QStringLiteral("/usr/share/backgrounds/Kleiber_by_Lukas_Baubkus.jpg");
+    const QImage photo = ImageFileRenderer::normalizedImage(QStringLiteral("/usr/share/backgrounds/mate/nature/Blinds.jpg"));
+    const QString full = dir.filePath(QStringLiteral("full-colour.jpg"));
+    ASSERT_TRUE(writeText(full, JpegCodec::encodeFitted(photo, 0.9, JpegCodec::fullChroma)));
+    const QString grey = dir.filePath(QStringLiteral("grey.jpg"));
+    ASSERT_TRUE(photo.convertToFormat(QImage::Format_Grayscale8).save(grey, "JPEG", 80));
+    const QString progressive = dir.filePath(QStringLiteral("progressive.jpg"));
+    {
+        QImageWriter writer(progressive, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        ASSERT_TRUE(writer.write(photo.copy(0, 0, 333, 217)));
+    }
+    for (const QString& path : {leaves, bark, full, grey, progressive}) {
+        for (const int quality : {65, 90, 96}) {
+            SCOPED_TRACE(testing::Message() << path.toStdString() << " at " << quality);
+            const std::optional<QByteArray> streamed = ImageFileRenderer::uprightJpegRecompressed(path, quality);
+            ASSERT_TRUE(streamed.has_value());
+            EXPECT_EQ(*streamed, JpegCodec::encode(ImageFileRenderer::normalizedImage(path), quality));
+        }
+    }
+
+    const QString turned = dir.filePath(QStringLiteral("turned.jpg"));
+    ASSERT_TRUE(writeOrientedJpeg(turned, markedImage(80, 40), 6));
+    EXPECT_FALSE(ImageFileRenderer::uprightJpegRecompressed(turned, 65).has_value());
+    const QString cmyk = dir.filePath(QStringLiteral("cmyk.jpg"));
+    ASSERT_TRUE(writeCmykJpeg(cmyk, markedImage(64, 48)));
+    EXPECT_FALSE(ImageFileRenderer::uprightJpegRecompressed(cmyk, 65).has_value());
+    const QString png = dir.filePath(QStringLiteral("plain.png"));
+    ASSERT_TRUE(markedImage(30, 20).save(png));
+    EXPECT_FALSE(ImageFileRenderer::uprightJpegRecompressed(png, 65).has_value());
+    const QString cut = dir.filePath(QStringLiteral("cut.jpg"));
+    ASSERT_TRUE(writeText(cut, JpegCodec::encode(photo, 80).left(40000)));
+    try {
+        ImageFileRenderer::uprightJpegRecompressed(cut, 65);
+        ADD_FAILURE() << "a cut stream was recompressed";
+    } catch (const ProcessingError& e) {
+        EXPECT_EQ(e, ProcessingError::unreadableFile(cut));
+    }
 }

@@ -5,6 +5,7 @@
 #include "Core/Services/ImageTestFiles.h"
 #include "Core/Services/ProcessingError.h"
 #include "Features/Conversion/ImageConversionSummaries.h"
+#include "Features/Conversion/JpegBudgetFit.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -170,6 +171,41 @@ TEST_F(ImageConversionServiceTest, BudgetBatchFitsEveryPhotoAndMayGrowPastTheSou
         EXPECT_LE(QFileInfo(path).size(), 8000);
     const QString roomy = service().compress(tiny, 10'000'000);
     EXPECT_GT(QFileInfo(roomy).size(), QFileInfo(tiny).size());
+}
+
+// A budget that rules out the photo's own size: the file is read only as large as the first size
+// that can fit (a PNG reduced row by row, a JPEG at a decoder scale), and the result has the size
+// of the search over the whole picture, and its colours.
+TEST_F(ImageConversionServiceTest, BudgetBelowTheFullSizeReadsThePhotoReduced)
+{
+    const QString photo = QStringLiteral("/usr/share/wallpapers/FallenLeaf/contents/images/2560x1600.jpg");
+    const QImage whole = ImageFileRenderer::normalizedImage(photo);
+    const QString png = input(QStringLiteral("leaves.png"));
+    ASSERT_TRUE(whole.save(png));
+    const qint64 budget = 4000;
+    // The search skips to a size under half the photo's, so the PNG is reduced while it is read.
+    const QSize first = JpegBudgetFit::firstPossibleSize(whole.size(), budget, false);
+    ASSERT_LT(first.width() * 2, whole.width());
+    for (const QString& path : {photo, png}) {
+        SCOPED_TRACE(path.toStdString());
+        const JpegBudgetFit::Result plain =
+            JpegBudgetFit::fit(ImageFileRenderer::normalizedImage(path), budget, ImageFileRenderer::uprightChromaSampling(path));
+        const QString written = service().compress(path, budget);
+        EXPECT_LE(QFileInfo(written).size(), budget);
+        const QImage ours = readBack(written).convertToFormat(QImage::Format_RGB32);
+        QImage reference;
+        ASSERT_TRUE(reference.loadFromData(plain.bytes, "JPEG"));
+        reference.convertTo(QImage::Format_RGB32);
+        ASSERT_EQ(ours.size(), plain.pixelSize);
+        ASSERT_EQ(reference.size(), plain.pixelSize);
+        qint64 difference = 0;
+        for (int y = 0; y < ours.height(); ++y)
+            for (int x = 0; x < ours.width(); ++x) {
+                const QRgb a = ours.pixel(x, y), b = reference.pixel(x, y);
+                difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            }
+        EXPECT_LT(double(difference) / (3.0 * ours.width() * ours.height()), 4.0) << "mean difference a channel";
+    }
 }
 
 TEST_F(ImageConversionServiceTest, BudgetBelowOneIsRefusedBeforeTheFileIsRead)

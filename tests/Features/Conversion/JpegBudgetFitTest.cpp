@@ -133,6 +133,32 @@ TEST(JpegBudgetFit, LandsCloseUnderEveryBudget)
     }
 }
 
+// Flat pictures give the smallest encodings there are (every block its DC and an end of block):
+// the bound the search skips sizes by stays under them, with either kind of Huffman tables, and
+// close enough to rule sizes out.
+TEST(JpegBudgetFit, SmallestEncodingBoundStaysUnderFlatPictures)
+{
+    struct Case {
+        QSize size;
+        QImage::Format format;
+        QSize chroma;
+    };
+    for (const Case& c : {Case{{1, 1}, QImage::Format_RGB32, JpegCodec::halfChroma},
+                          Case{{333, 97}, QImage::Format_RGB32, JpegCodec::halfChroma},
+                          Case{{640, 480}, QImage::Format_RGB32, JpegCodec::fullChroma},
+                          Case{{640, 480}, QImage::Format_Grayscale8, JpegCodec::halfChroma},
+                          Case{{5200, 4700}, QImage::Format_RGB32, JpegCodec::halfChroma},
+                          Case{{5200, 4700}, QImage::Format_Grayscale8, JpegCodec::halfChroma}}) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height() << " format " << c.format);
+        QImage flat(c.size, c.format);
+        flat.fill(QColor(90, 140, 200));
+        const qint64 smallest = JpegCodec::encodeFitted(flat, 0.05, c.chroma).size();
+        const qint64 bound = JpegCodec::encodedBytesAtLeast(c.size, c.format == QImage::Format_Grayscale8, c.chroma);
+        EXPECT_LE(bound, smallest);
+        EXPECT_GE(bound, smallest / 2 - 1000);
+    }
+}
+
 TEST(JpegBudgetFit, RefusesBudgetsNothingFits)
 {
     const QImage photo = ImageTestFiles::noisyImage(40, 30);
