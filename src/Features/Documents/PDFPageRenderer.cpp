@@ -229,7 +229,9 @@ std::optional<QImage> PDFPageRenderer::render(const QString& path, qint64 index,
     const std::unique_ptr<Poppler::Document> document = openRenderable(path);
     if (!document)
         return std::nullopt;
-    return renderPage(*document, index, box, extraQuarterTurns, nullptr);
+    // The renderer's own opaque pixels: no second page-sized copy onto paper, and an encoder
+    // given the picture writes three channels, not four.
+    return renderPage(*document, index, box, extraQuarterTurns, nullptr, true);
 }
 
 std::optional<QImage> PDFPageRenderer::page(qint64 index, int extraQuarterTurns)

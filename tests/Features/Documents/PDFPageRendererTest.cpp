@@ -77,3 +77,32 @@ TEST(PDFPageRenderer, HostileTreesAndLockedFilesOnTheWorker)
     ASSERT_TRUE(RealWait::until([&] { return renderer.pendingCount() == 0; }));
     EXPECT_TRUE(renderer.hasFailed(0));
 }
+
+TEST(PDFPageRenderer, TheFileAtOnceGivesTheWorkersPixels)
+{
+    // One page drawn through the renderer's worker (laid on paper) and through a render of the
+    // file at once (the renderer's own opaque pixels): the same picture, channel for channel.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("drawn.pdf"));
+    PDFTestFiles::writeDrawn(path, 2, true);
+    const QSize box(240, 240);
+    PDFPageRenderer renderer(box);
+    renderer.setDocument(path);
+    for (const qint64 index : {0, 1}) {
+        SCOPED_TRACE(index);
+        (void)renderer.page(index);
+        ASSERT_TRUE(RealWait::until([&] { return renderer.pendingCount() == 0; }));
+        const std::optional<QImage> queued = renderer.page(index);
+        const std::optional<QImage> direct = PDFPageRenderer::render(path, index, box);
+        ASSERT_TRUE(queued && direct);
+        EXPECT_FALSE(direct->hasAlphaChannel());
+        const QImage a = queued->convertToFormat(QImage::Format_RGB32), b = direct->convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(a.size(), b.size());
+        int differing = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                differing += a.pixel(x, y) != b.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+        EXPECT_NE(b.pixelColor(b.width() / 2, 8), QColor(Qt::white)) << "the drawn band";
+    }
+}
