@@ -216,8 +216,8 @@ std::optional<QImage> renderInBands(const QString& renderable, qint64 index, con
         drawBand(0);
         pool.waitForDone();
     }
-    if (failed)
-        return std::nullopt;
+    if (failed) // a band the renderer would not draw (a second open refused, say): the page whole
+        return renderPage(*document, index, box, extraQuarterTurns, nullptr, true);
     return picture;
 }
 
