@@ -3,7 +3,7 @@
 //   --magick-args=FILE --photo=PHOTO --out=JPG --layers=N
 //       writes, one per line, the ImageMagick arguments that draw the same N layers on PHOTO
 //       (lines, boxes, marker strokes, texts in the same font, badges, block mosaics and lenses)
-//       and save a JPEG at quality 94 without metadata
+//       and save a JPEG at quality 94, 4:4:4, without metadata
 //   --export=PHOTO --out=FOLDER --layers=N        one full-size export through the tool's service
 //   --frame=PHOTO --layers=N                      canvas frames of a 1000 × 700 viewport during a
 //       drag, at zoom 1 and 4 and 1× and 2× pixels (goal: under 16 ms)
@@ -182,7 +182,9 @@ int writeMagickArguments(const QString& argsFile, const QString& photo, const QS
             draw(QStringLiteral("circle %1 %2").arg(magickPoint(c), magickPoint(c + QPointF(radius - ring, 0))));
         }
     }
-    args << QStringLiteral("-strip") << QStringLiteral("-quality") << QStringLiteral("94") << output;
+    // At quality 94 the tool writes 4:4:4; ImageMagick would keep the source's 4:2:0.
+    args << QStringLiteral("-strip") << QStringLiteral("-quality") << QStringLiteral("94") << QStringLiteral("-sampling-factor")
+         << QStringLiteral("1x1") << output;
     QFile file(argsFile);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return 1;

@@ -5,7 +5,7 @@
 //   --watermark=FOLDER --out=FOLDER           marks every JPEG of FOLDER, tiled, through the tool's batch
 //   --magick-args=FILE --photo=PHOTO --out=JPG --font=FONTFILE
 //       writes, one per line, the ImageMagick arguments that draw the same tiled mark on PHOTO with
-//       -annotate (one per copy, the same font, size, turn and colour) and save it at quality 90
+//       -annotate (one per copy, the same font, size, turn and colour) and save it at quality 90, 4:4:4
 //   --detect=FILE --detector=text|faces|codes [--whole]
 //       the detector on the decoded picture (decode and the engines' set-up not timed); with --whole
 //       no warm-up either, for a process timed whole from outside beside a peer command
@@ -133,7 +133,9 @@ int writeMagickArguments(const QString& file, const QString& photo, const QStrin
         args << "-annotate\n330x330" << (baseline.x() < 0 ? "" : "+") << qRound(baseline.x())
              << (baseline.y() < 0 ? "" : "+") << qRound(baseline.y()) << "\n" << text << "\n";
     }
-    args << "-quality\n90\n-strip\n" << out << "\n";
+    // ImageMagick keeps a JPEG source's colour sampling (4:2:0 from a camera); the tool writes
+    // 4:4:4 at quality 90, so the peer is asked for the same.
+    args << "-quality\n90\n-sampling-factor\n1x1\n-strip\n" << out << "\n";
     return 0;
 }
 

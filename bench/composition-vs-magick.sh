@@ -4,7 +4,8 @@
 # wall and processor time, peak memory and the outputs' sizes: 30 photos of 12 MP stitched into
 # one long image beside "-resize 2048x -append" (resized as each is read, "[2048x]", so
 # ImageMagick's own limits allow thirty), a 9-photo collage beside montage, 4096² cut into 4 × 4
-# tiles beside "-crop 4x4@", and the icon package beside "icon:auto-resize" (ours read back with icotool);
+# tiles beside "-crop 4x4@" (4:4:4 at quality 94 as ours: ImageMagick would keep the source's
+# 4:2:0), and the icon package beside "icon:auto-resize" (ours read back with icotool);
 # and, Tolvane alone, seven screenshots of one page joined with their seams found automatically.
 # Then the collage preview during a slider drag: its latency and the longest GUI-thread event.
 #   usage: bench/composition-vs-magick.sh [build folder (default build)]
@@ -63,8 +64,8 @@ echo "   outputs: $("$identify" -format '%wx%h' "$work"/out/collage-*.jpg) (Tolv
 
 side "grid tiles: 4096² into 4 × 4" \
   "$bench" --slice="$work/square.jpg" --out="$work/out" -- \
-  "$magick" "$work/square.jpg" -crop 4x4@ +repage -quality 94 "$work/im/tile-%02d.jpg"
-echo "   outputs: $(ls "$work"/out/grid-*.jpg | wc -l) tiles of $("$identify" -format '%wx%h' "$(ls "$work"/out/grid-01-*.jpg)") (Tolvane), $(ls "$work"/im/tile-*.jpg | wc -l) of $("$identify" -format '%wx%h' "$work/im/tile-00.jpg") (ImageMagick)"
+  "$magick" "$work/square.jpg" -crop 4x4@ +repage -quality 94 -sampling-factor 1x1 "$work/im/tile-%02d.jpg"
+echo "   outputs: $(ls "$work"/out/grid-*.jpg | wc -l) tiles of $("$identify" -format '%wx%h %[jpeg:sampling-factor]' "$(ls "$work"/out/grid-01-*.jpg)") (Tolvane), $(ls "$work"/im/tile-*.jpg | wc -l) of $("$identify" -format '%wx%h %[jpeg:sampling-factor]' "$work/im/tile-00.jpg") (ImageMagick)"
 
 side "icons: the whole package from 1024² beside ImageMagick's favicon.ico (16, 32, 48)" \
   "$bench" --icons="$work/icon.jpg" --out="$work/out" -- \

@@ -37,7 +37,7 @@ pairs_compare "48 MP photo, 100 layers, exported at full size" -- \
   "$magick" "${args[@]}"
 pairs_before=""
 ours_file=$(ls "$work"/out/annotated-*.jpg)
-echo "   outputs: $(/usr/bin/identify-im6.q16 -format '%wx%h %[quality]' "$ours_file") (Tolvane), $(/usr/bin/identify-im6.q16 -format '%wx%h %[quality]' "$work/magick.jpg") (ImageMagick)"
+echo "   outputs: $(/usr/bin/identify-im6.q16 -format '%wx%h %[quality] %[jpeg:sampling-factor]' "$ours_file") (Tolvane), $(/usr/bin/identify-im6.q16 -format '%wx%h %[quality] %[jpeg:sampling-factor]' "$work/magick.jpg") (ImageMagick)"
 
 echo "== canvas frames: 12mp.jpg, 50 layers"
 "$bench" --frame="$work/12mp.jpg" --layers=50 | sed 's/^/   /'

@@ -43,7 +43,7 @@ for heavy in heavy heavy-rgb; do
   pairs_compare "the heavy vector page ($heavy: 40,000 strokes) 1000 px wide as PNG" -- \
     "$bench" --render="$work/$heavy.pdf" --width=1000 --out="$work/$heavy-ours.png" -- \
     pdftoppm -png -scale-to-x 1000 -scale-to-y -1 -f 1 -l 1 -singlefile "$work/$heavy.pdf" "$work/$heavy-ppm"
-  echo "   sizes: ours $(file -b "$work/$heavy-ours.png" | cut -d, -f2), pdftoppm $(file -b "$work/$heavy-ppm.png" | cut -d, -f2)"
+  echo "   outputs: ours $(file -b "$work/$heavy-ours.png" | cut -d, -f2-3), pdftoppm $(file -b "$work/$heavy-ppm.png" | cut -d, -f2-3)"
   echo "== first preview picture of $heavy (ours alone)"
   "$bench" --preview="$work/$heavy.pdf" | sed 's/^/   /'
 done

@@ -14,7 +14,7 @@ build="${1:-build}"
 bench="$build/bench/tolvane_privacy_tools_bench"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 mogrify=/usr/bin/mogrify-im6.q16
-for tool in "$bench" "$mogrify" /usr/bin/tesseract /usr/bin/zbarimg /usr/bin/time; do
+for tool in "$bench" "$mogrify" /usr/bin/identify-im6.q16 /usr/bin/tesseract /usr/bin/zbarimg /usr/bin/time; do
   [[ -x "$tool" ]] || { echo "missing $tool" >&2; exit 1; }
 done
 
@@ -40,7 +40,8 @@ pairs_compare "watermark: 30 × 12 MP, tiled ($(grep -c '^-annotate' "$work/magi
   "$bench" --watermark="$work/photos" --out="$work/out" -- \
   "$mogrify" -path "$work/magick" "${args[@]}" "$work"/photos/*.jpg
 pairs_before=""
-echo "   outputs: $(ls "$work/out" | wc -l) ours, $(ls "$work/magick" | wc -l) ImageMagick"
+sampling() { /usr/bin/identify-im6.q16 -format '%Q %[jpeg:sampling-factor]' "$(ls "$1"/*.jpg | head -1)"; }
+echo "   outputs: $(ls "$work/out" | wc -l) ours (quality $(sampling "$work/out")), $(ls "$work/magick" | wc -l) ImageMagick (quality $(sampling "$work/magick"))"
 
 for pic in "$work/shot.png" "$work/photos/p00.jpg"; do
   pairs_peer_ok="0 1"

@@ -3,6 +3,7 @@
 #include "Core/Services/CancellationToken.h"
 
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 
 #include <functional>
@@ -13,7 +14,7 @@
 namespace OutputBatch {
 
 // How a batch reports and stops: `progress(n, total)` runs before input n (1-based) is
-// started, on the worker's thread; `cancel` is checked between inputs.
+// started, on the thread that makes it; `cancel` is checked between inputs.
 struct Control {
     CancellationToken cancel;
     std::function<void(int number, int total)> progress;
@@ -21,5 +22,21 @@ struct Control {
 
 // Calls `makeOne(input)` for each input and returns what it wrote.
 QStringList run(const QStringList& inputs, const Control& control, const std::function<QString(const QString&)>& makeOne);
+
+// How many inputs may be made side by side: up to `lanes` at once, while the `cost` of those
+// under way (the bytes the step holds for one) stays within `budget`; one input always runs,
+// whatever its cost. No cost: lanes alone bound it.
+struct Lanes {
+    int lanes = 1;
+    qint64 budget = 0;
+    std::function<qint64(const QString& input)> cost;
+};
+// The same batch with the inputs made side by side on threads of a pool of the run's own (the
+// caller's thread among them). Inputs start in input order, so progress numbers still rise one
+// by one (reported from the lanes' threads); outputs come back in input order. After a failure
+// or a cancellation no further input starts, those under way finish, everything written is
+// removed and the earliest input's failure (else OperationCancelled) is thrown.
+QStringList run(const QStringList& inputs, const Control& control, const std::function<QString(const QString&)>& makeOne,
+                const Lanes& lanes);
 
 } // namespace OutputBatch

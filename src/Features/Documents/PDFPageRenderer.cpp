@@ -9,6 +9,7 @@
 #include <QMutexLocker>
 #include <QPainter>
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
 #include <QVariant>
 #include <QtConcurrent/QtConcurrentRun>
@@ -16,7 +17,9 @@
 #include <poppler-qt6.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -28,14 +31,27 @@ constexpr qsizetype kPageCacheBytes = 64 * 1024 * 1024;
 constexpr qint64 kFirstPartialMs = 300;
 constexpr qint64 kPartialIntervalMs = 500;
 
-std::unique_ptr<Poppler::Document> openRenderable(const QString& path)
+// Band renders give each band at least this many rows, on as many threads as there are bands.
+// Every band reads and strokes the whole page and only draws fewer rows, so past two bands the
+// repeated reading costs more processor time than it saves in waiting.
+constexpr int kMinBandRows = 256;
+constexpr int kMaxBands = 2;
+
+// The file as the renderer reads it (already flat), set up as every render wants it.
+std::unique_ptr<Poppler::Document> loadRenderable(const QString& renderable)
 {
-    std::unique_ptr<Poppler::Document> document;
-    PDFDocumentLoader::openFlat(path, [&](const QString& renderable) { document = Poppler::Document::load(renderable); });
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(renderable);
     if (!document || document->isLocked())
         return nullptr;
     document->setRenderHint(Poppler::Document::Antialiasing);
     document->setRenderHint(Poppler::Document::TextAntialiasing);
+    return document;
+}
+
+std::unique_ptr<Poppler::Document> openRenderable(const QString& path)
+{
+    std::unique_ptr<Poppler::Document> document;
+    PDFDocumentLoader::openFlat(path, [&](const QString& renderable) { document = loadRenderable(renderable); });
     return document;
 }
 
@@ -64,26 +80,63 @@ RenderProgress& progressOf(const QVariant& payload)
     return *static_cast<RenderProgress*>(payload.value<void*>());
 }
 
+// A page as it is drawn: its size in pixels once fitted and turned, and the resolution and
+// turn that draw it so.
+struct PagePlacement {
+    std::unique_ptr<Poppler::Page> page;
+    QSize size;
+    double dpi = 72;
+    Poppler::Page::Rotation rotation = Poppler::Page::Rotate0;
+};
+
+std::optional<PagePlacement> placePage(const Poppler::Document& document, qint64 index, const QSize& box,
+                                       int extraQuarterTurns)
+{
+    if (index < 0 || index >= document.numPages() || index > std::numeric_limits<int>::max())
+        return std::nullopt;
+    PagePlacement placement;
+    placement.page = document.page(int(index));
+    if (!placement.page)
+        return std::nullopt;
+    const int turns = ((extraQuarterTurns % 4) + 4) % 4;
+    QSizeF points = placement.page->pageSizeF();
+    if (turns % 2 == 1)
+        points.transpose();
+    placement.size = PDFPageRenderer::fittedSize(points, box);
+    if (placement.size.isEmpty())
+        return std::nullopt;
+    placement.dpi = 72.0 * std::min(placement.size.width() / points.width(), placement.size.height() / points.height());
+    placement.rotation = Poppler::Page::Rotation(turns);
+    return placement;
+}
+
+// The renderer fills the page with the paper colour first; opaque paper leaves every pixel
+// opaque, so the pixels may be read as RGB32 as they stand. False when they cannot.
+bool readAsOpaque(const Poppler::Document& document, QImage& picture, const QSize& size)
+{
+    if (document.paperColor().alpha() != 255 || picture.size() != size)
+        return false;
+    const QImage::Format format = picture.format();
+    if (format == QImage::Format_ARGB32 || format == QImage::Format_ARGB32_Premultiplied)
+        picture.reinterpretAsFormat(QImage::Format_RGB32);
+    else
+        picture.convertTo(QImage::Format_RGB32);
+    return !picture.isNull();
+}
+
 // The page fitted into `box`; `progress` (if any) sees it drawn and may stop it. `opaque` asks
 // for Format_RGB32 pixels as the renderer painted them over the document's opaque paper, without
 // the copy onto paper that previews make.
 std::optional<QImage> renderPage(const Poppler::Document& document, qint64 index, const QSize& box,
                                  int extraQuarterTurns, RenderProgress* progress, bool opaque = false)
 {
-    if (index < 0 || index >= document.numPages() || index > std::numeric_limits<int>::max())
+    std::optional<PagePlacement> placed = placePage(document, index, box, extraQuarterTurns);
+    if (!placed)
         return std::nullopt;
-    const std::unique_ptr<Poppler::Page> page = document.page(int(index));
-    if (!page)
-        return std::nullopt;
-    const int turns = ((extraQuarterTurns % 4) + 4) % 4;
-    QSizeF points = page->pageSizeF();
-    if (turns % 2 == 1)
-        points.transpose();
-    const QSize size = PDFPageRenderer::fittedSize(points, box);
-    if (size.isEmpty())
-        return std::nullopt;
-    const double dpi = 72.0 * std::min(size.width() / points.width(), size.height() / points.height());
-    const auto rotation = Poppler::Page::Rotation(turns);
+    const std::unique_ptr<Poppler::Page>& page = placed->page;
+    const QSize size = placed->size;
+    const double dpi = placed->dpi;
+    const auto rotation = placed->rotation;
     QImage picture;
     if (progress) {
         progress->size = size;
@@ -109,17 +162,63 @@ std::optional<QImage> renderPage(const Poppler::Document& document, qint64 index
     }
     if (picture.isNull())
         return std::nullopt;
-    // The renderer fills the page with the paper colour first; opaque paper leaves every pixel
-    // opaque, so the pixels may be read as RGB32 as they stand.
-    if (opaque && document.paperColor().alpha() == 255 && picture.size() == size) {
-        const QImage::Format format = picture.format();
-        if (format == QImage::Format_ARGB32 || format == QImage::Format_ARGB32_Premultiplied)
-            picture.reinterpretAsFormat(QImage::Format_RGB32);
-        else
-            picture.convertTo(QImage::Format_RGB32);
+    if (opaque && readAsOpaque(document, picture, size))
         return picture;
-    }
     return onPaper(picture, size);
+}
+
+// The page of the flat file `renderable` as renderPage draws it opaque, drawn in bands of rows
+// side by side, each band by a document of its own (a document serves one thread at a time). A
+// page of tens of thousands of strokes is then ready in a fraction of the time; every band
+// reads the whole page but draws only its rows, which come out as the whole page's would.
+std::optional<QImage> renderInBands(const QString& renderable, qint64 index, const QSize& box, int extraQuarterTurns)
+{
+    const std::unique_ptr<Poppler::Document> document = loadRenderable(renderable);
+    if (!document)
+        return std::nullopt;
+    const std::optional<PagePlacement> placed = placePage(*document, index, box, extraQuarterTurns);
+    if (!placed)
+        return std::nullopt;
+    const QSize size = placed->size;
+    const int bands = std::clamp(size.height() / kMinBandRows, 1, std::clamp(QThread::idealThreadCount(), 1, kMaxBands));
+    if (bands == 1 || document->paperColor().alpha() != 255)
+        return renderPage(*document, index, box, extraQuarterTurns, nullptr, true);
+    QImage picture(size, QImage::Format_RGB32);
+    if (picture.isNull())
+        return std::nullopt;
+    // Rows are written through the pointer taken here: bits() detaches, which no band may do.
+    uchar* const pixels = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    std::atomic<bool> failed = false;
+    const auto drawBand = [&](int band) {
+        const int top = int(qint64(size.height()) * band / bands);
+        const int rows = int(qint64(size.height()) * (band + 1) / bands) - top;
+        // The first band uses the document already open; the others open their own.
+        std::unique_ptr<Poppler::Document> own = band == 0 ? nullptr : loadRenderable(renderable);
+        const Poppler::Document* reader = band == 0 ? document.get() : own.get();
+        const std::optional<PagePlacement> page = reader ? placePage(*reader, index, box, extraQuarterTurns) : std::nullopt;
+        QImage part;
+        if (page && page->size == size)
+            part = page->page->renderToImage(page->dpi, page->dpi, 0, top, size.width(), rows, page->rotation);
+        if (part.isNull() || !readAsOpaque(*reader, part, QSize(size.width(), rows))) {
+            failed = true;
+            return;
+        }
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(pixels + (top + y) * stride, part.constScanLine(y), size_t(size.width()) * 4);
+    };
+    {
+        // A pool of the call's own: the bands start at once however busy the shared pool is.
+        QThreadPool pool;
+        pool.setMaxThreadCount(bands - 1);
+        for (int band = 1; band < bands; ++band)
+            pool.start([&drawBand, band] { drawBand(band); });
+        drawBand(0);
+        pool.waitForDone();
+    }
+    if (failed) // a band the renderer would not draw (a second open refused, say): the page whole
+        return renderPage(*document, index, box, extraQuarterTurns, nullptr, true);
+    return picture;
 }
 
 } // namespace
@@ -226,10 +325,13 @@ QSize PDFPageRenderer::fittedSize(const QSizeF& points, const QSize& box)
 
 std::optional<QImage> PDFPageRenderer::render(const QString& path, qint64 index, const QSize& box, int extraQuarterTurns)
 {
-    const std::unique_ptr<Poppler::Document> document = openRenderable(path);
-    if (!document)
-        return std::nullopt;
-    return renderPage(*document, index, box, extraQuarterTurns, nullptr);
+    // The renderer's own opaque pixels: no second page-sized copy onto paper, and an encoder
+    // given the picture writes three channels, not four.
+    std::optional<QImage> picture;
+    PDFDocumentLoader::openFlat(path, [&](const QString& renderable) {
+        picture = renderInBands(renderable, index, box, extraQuarterTurns);
+    });
+    return picture;
 }
 
 std::optional<QImage> PDFPageRenderer::page(qint64 index, int extraQuarterTurns)

@@ -66,8 +66,8 @@ public:
     qint64 cachedBytes() const { return m_cache.totalCost(); }
 
     // The page of the file at `path` fitted into `box` on white, its /Rotate and
-    // `extraQuarterTurns` (clockwise) applied; none when the file does not open or there is no
-    // such page. Any thread.
+    // `extraQuarterTurns` (clockwise) applied, Format_RGB32 where the renderer allows; none when
+    // the file does not open or there is no such page. Any thread.
     static std::optional<QImage> render(const QString& path, qint64 index, const QSize& box, int extraQuarterTurns = 0);
     // The size a page of `points` (already turned) takes when fitted into `box`.
     static QSize fittedSize(const QSizeF& points, const QSize& box);

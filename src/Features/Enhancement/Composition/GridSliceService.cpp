@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 
@@ -18,16 +21,37 @@ const QList<GridSliceService::GridSize>& GridSliceService::acceptedGrids()
 
 bool GridSliceService::isAccepted(int columns, int rows) { return acceptedGrids().contains(GridSize{columns, rows}); }
 
+namespace {
+
+// Whether the JPEG encoder takes the picture's pixels as they are: a tile is then read in place,
+// rows of the picture at its own stride, instead of copied out first.
+bool encodesInPlace(const QImage& picture)
+{
+    return picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_Grayscale8;
+}
+
+// The part of an in-place picture at `rect`, sharing its memory (which must outlive it).
+QImage viewOf(const QImage& picture, const QRect& rect)
+{
+    const uchar* first = picture.constScanLine(rect.y()) + qsizetype(rect.x()) * (picture.depth() / 8);
+    return QImage(first, rect.width(), rect.height(), picture.bytesPerLine(), picture.format());
+}
+
+} // namespace
+
 QStringList GridSliceService::slice(const QString& path, int columns, int rows, bool cropToSquare) const
 {
     if (!isAccepted(columns, rows))
         throw ProcessingError::unreadableFile(path);
     if (!QFileInfo(path).isFile())
         throw ProcessingError::unreadableFile(path);
-    QImage picture = ImageFileRenderer::normalizedImage(path);
+    const QImage decoded = ImageFileRenderer::normalizedImage(path);
+    const bool inPlace = encodesInPlace(decoded);
+    QImage picture = decoded;
     if (cropToSquare) {
         const int side = std::min(picture.width(), picture.height());
-        const QImage square = picture.copy((picture.width() - side) / 2, (picture.height() - side) / 2, side, side);
+        const QRect centre((picture.width() - side) / 2, (picture.height() - side) / 2, side, side);
+        const QImage square = inPlace ? viewOf(decoded, centre) : picture.copy(centre);
         if (!square.isNull())
             picture = square;
     }
@@ -35,20 +59,37 @@ QStringList GridSliceService::slice(const QString& path, int columns, int rows, 
     const int tileHeight = picture.height() / rows;
     if (tileWidth < 1 || tileHeight < 1)
         throw ProcessingError::invalidImageDimensions();
+    const auto encodeTile = [&](int i) {
+        const QRect rect((i % columns) * tileWidth, (i / columns) * tileHeight, tileWidth, tileHeight);
+        const QImage tile = inPlace ? viewOf(picture, rect) : picture.copy(rect);
+        return tile.isNull() ? QByteArray() : ImageFileWriter::encode(tile, StillImageFormat::Jpeg, jpegQuality);
+    };
 
+    // Tiles read in place are encoded side by side, a round of as many as there are cores at a
+    // time, so only one round of encoded bytes waits for the disk. Copied tiles go one at a time:
+    // each copy is as large as its share of the picture.
+    const int round = inPlace ? std::max(1, QThread::idealThreadCount()) : 1;
+    // A pool of this call's own: its threads are there for the call, whichever thread (or
+    // process) makes it and however busy the shared pool is.
+    QThreadPool pool;
+    pool.setMaxThreadCount(round);
     QStringList tiles;
     try {
-        for (int i = 0; i < columns * rows; ++i) {
-            const QImage tile = picture.copy((i % columns) * tileWidth, (i / columns) * tileHeight, tileWidth, tileHeight);
-            if (tile.isNull())
-                throw ProcessingError::unableToWrite();
-            const QByteArray bytes = ImageFileWriter::encode(tile, StillImageFormat::Jpeg, jpegQuality);
-            if (bytes.isEmpty())
-                throw ProcessingError::unableToWrite();
-            const QString output =
-                m_exporter.uniqueFilePath(QStringLiteral("grid-%1").arg(i + 1, 2, 10, QLatin1Char('0')), QStringLiteral("jpg"));
-            ImageFileWriter::writeBytesReportingSystemError(output, bytes);
-            tiles.append(output);
+        for (int first = 0; first < columns * rows; first += round) {
+            QList<int> numbers;
+            for (int i = first; i < std::min(first + round, columns * rows); ++i)
+                numbers.append(i);
+            const QList<QByteArray> encoded = numbers.size() == 1
+                ? QList<QByteArray>{encodeTile(numbers.first())}
+                : QtConcurrent::blockingMapped<QList<QByteArray>>(&pool, numbers, encodeTile);
+            for (qsizetype k = 0; k < numbers.size(); ++k) {
+                if (encoded[k].isEmpty())
+                    throw ProcessingError::unableToWrite();
+                const QString output = m_exporter.uniqueFilePath(
+                    QStringLiteral("grid-%1").arg(numbers[k] + 1, 2, 10, QLatin1Char('0')), QStringLiteral("jpg"));
+                ImageFileWriter::writeBytesReportingSystemError(output, encoded[k]);
+                tiles.append(output);
+            }
         }
     } catch (...) {
         // A run that stops part-way takes back what it wrote: tiles of half a grid help nobody.

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTransform>
 
 #include <opencv2/imgproc.hpp>
@@ -17,6 +18,12 @@
 #include <cmath>
 
 namespace {
+
+// A batch marks up to this many photos at once, while their pictures take at most this much.
+constexpr int kBatchLanes = 4;
+constexpr qint64 kBatchBudgetBytes = 512LL * 1024 * 1024;
+// The canvas (four bytes a pixel) and the shadow's coverage (one).
+constexpr qint64 kBytesPerMarkedPixel = 5;
 
 // Where the copies go and how they are turned.
 struct WatermarkPlacement {
@@ -77,10 +84,11 @@ void drawWatermarkShadow(QImage& canvas, const QString& text, double size, const
     if (strength <= 0)
         return;
     const int red = color.red(), green = color.green(), blue = color.blue();
-    for (int y = 0; y < canvas.height(); ++y) {
+    const int width = canvas.width(), height = canvas.height();
+    for (int y = 0; y < height; ++y) {
         const uchar* coverage = mask.constScanLine(y);
         auto* line = reinterpret_cast<QRgb*>(canvas.scanLine(y));
-        for (int x = 0; x < canvas.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             if (!coverage[x])
                 continue;
             const int a = (coverage[x] * strength + 127) / 255;
@@ -243,5 +251,14 @@ QString ImageWatermarkService::exportFile(const QString& path, const ImageWaterm
 QStringList ImageWatermarkService::exportFiles(const QStringList& paths, const ImageWatermarkStyle& style,
                                                const OutputBatch::Control& control) const
 {
-    return OutputBatch::run(paths, control, [&](const QString& path) { return exportFile(path, style); });
+    // Photos are marked side by side, while the pictures under way (the canvas and the shadow's
+    // coverage of each) stay within a budget.
+    OutputBatch::Lanes lanes;
+    lanes.lanes = std::clamp(QThread::idealThreadCount(), 1, kBatchLanes);
+    lanes.budget = kBatchBudgetBytes;
+    lanes.cost = [](const QString& path) {
+        const QSize size = ImageFileRenderer::uprightPixelSize(path).value_or(QSize());
+        return qint64(size.width()) * size.height() * kBytesPerMarkedPixel;
+    };
+    return OutputBatch::run(paths, control, [&](const QString& path) { return exportFile(path, style); }, lanes);
 }

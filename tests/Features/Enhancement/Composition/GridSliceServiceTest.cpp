@@ -1,9 +1,12 @@
 #include "Features/Enhancement/Composition/GridSliceService.h"
 
+#include "Core/Services/ImageFileRenderer.h"
+#include "Core/Services/ImageFileWriter.h"
 #include "Core/Services/ProcessingError.h"
 #include "Support/FileSizeLimit.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -91,6 +94,63 @@ TEST_F(GridSliceServiceTest, TilesComeInReadingOrderFromTheCentredSquare)
     // The last row of tiles is the white bottom.
     EXPECT_GT(qGray(QImage(tiles[12]).pixel(100, 100)), 240);
     EXPECT_LT(qGray(QImage(tiles[11]).pixel(100, 100)), 240);
+}
+
+TEST_F(GridSliceServiceTest, EachTileIsItsPartOfThePictureEncoded)
+{
+    // A packaged photo read as it is (opaque, tiles read in place) and turned into grey,
+    // half-transparent and palette pictures (grey in place, the others copied out first), at a
+    // size no grid divides. Every tile must hold the same bytes as its part cut out and encoded
+    // alone, and the tiles read back by Qt's reader must lie where they were cut.
+    const QString photo = QStringLiteral("/usr/share/backgrounds/mate/nature/GreenMeadow.jpg");
+    const QImage original = QImage(photo).scaled(1001, 778).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(original.isNull());
+    QImage holed = original.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 100; y < 500; ++y)
+        for (int x = 200; x < 700; ++x)
+            holed.setPixel(x, y, qRgba(qRed(holed.pixel(x, y)), 0, 0, (x + y) % 256));
+    const struct {
+        QString path;
+        int columns, rows;
+        bool square;
+    } cases[] = {
+        {photo, 4, 4, false},
+        {photo, 3, 2, true},
+        {save(QStringLiteral("grey.png"), original.convertToFormat(QImage::Format_Grayscale8)), 3, 3, true},
+        {save(QStringLiteral("holed.png"), holed), 2, 2, false},
+        {save(QStringLiteral("palette.png"), original.convertToFormat(QImage::Format_Indexed8)), 3, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QFileInfo(c.path).fileName().toStdString() + " " + std::to_string(c.columns) + "x"
+                     + std::to_string(c.rows) + (c.square ? " square" : ""));
+        QImage source = ImageFileRenderer::normalizedImage(c.path);
+        if (c.square) {
+            const int side = std::min(source.width(), source.height());
+            source = source.copy((source.width() - side) / 2, (source.height() - side) / 2, side, side);
+        }
+        const QSize tile(source.width() / c.columns, source.height() / c.rows);
+        const QStringList tiles = service().slice(c.path, c.columns, c.rows, c.square);
+        ASSERT_EQ(tiles.size(), c.columns * c.rows);
+        const QImage flat = ImageFileWriter::flattenedOnWhite(source).convertToFormat(QImage::Format_RGB32);
+        for (int i = 0; i < tiles.size(); ++i) {
+            const QRect part(QPoint(i % c.columns * tile.width(), i / c.columns * tile.height()), tile);
+            QFile file(tiles[i]);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(file.readAll() == ImageFileWriter::encode(source.copy(part), StillImageFormat::Jpeg,
+                                                                   GridSliceService::jpegQuality))
+                << "tile " << i + 1;
+            const QImage read = QImage(tiles[i]).convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(read.size(), tile);
+            const QImage expected = flat.copy(part);
+            qint64 difference = 0;
+            for (int y = 0; y < tile.height(); ++y)
+                for (int x = 0; x < tile.width(); ++x) {
+                    const QRgb a = read.pixel(x, y), b = expected.pixel(x, y);
+                    difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+                }
+            EXPECT_LT(double(difference) / (3.0 * tile.width() * tile.height()), 6.0) << "tile " << i + 1;
+        }
+    }
 }
 
 TEST_F(GridSliceServiceTest, RefusesOtherGridsUnreadAndTooSmallTiles)

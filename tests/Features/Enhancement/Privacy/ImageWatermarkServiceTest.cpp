@@ -334,3 +334,26 @@ TEST_F(ImageWatermarkServiceTest, ReadsEveryKindOfPictureAndRefusesAHugeHeader)
     }
     EXPECT_EQ(written().size(), before);
 }
+
+// Photos marked side by side in a batch come out as each marked alone: the lanes share no
+// drawing state. Packaged photos of four sizes, twice over, in the batch's order.
+TEST_F(ImageWatermarkServiceTest, ABatchMarksEveryPhotoAsItIsMarkedAlone)
+{
+    const QString folder = QStringLiteral("/usr/share/backgrounds/mate/nature/");
+    QStringList photos;
+    for (const char* name : {"Blinds.jpg", "Dune.jpg", "FreshFlower.jpg", "GreenMeadow.jpg"})
+        photos << folder + QString::fromLatin1(name);
+    photos += photos;
+    ImageWatermarkStyle style = styleWith(QStringLiteral("仅供核验 Sample"), ImageWatermarkCorner::tiled);
+    style.opacity = 0.8;
+    const QStringList batch = service().exportFiles(photos, style);
+    ASSERT_EQ(batch.size(), photos.size());
+    for (qsizetype i = 0; i < photos.size(); ++i) {
+        SCOPED_TRACE(photos[i].toStdString());
+        const QImage together(batch[i]);
+        const QImage alone(service().exportFile(photos[i], style));
+        ASSERT_FALSE(together.isNull());
+        EXPECT_EQ(together.size(), QImage(photos[i]).size());
+        EXPECT_EQ(changedPixels(together, alone, together.rect()), 0);
+    }
+}
