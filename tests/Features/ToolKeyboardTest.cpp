@@ -15,25 +15,38 @@
 #include "Shared/ByteCountFormatter.h"
 #include "Shared/Components/AccessibleRoles.h"
 #include "Shared/Components/KeyboardAccess.h"
+#include "Shared/Components/PhotoPickerCard.h"
+#include "Shared/Components/ProcessingResultCard.h"
+#include "Support/FileDialogAnswer.h"
 #include "Support/KeyboardDriver.h"
+#include "Support/PDFTestFiles.h"
+#include "Support/RealWait.h"
 #include "Support/ScreenFixtureWorld.h"
 #include "Support/Screenshot.h"
+#include "Support/TestEnvironment.h"
+#include "Support/VideoTestFiles.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -415,83 +428,194 @@ TEST_F(WindowKeyboard, SearchFromHomeShowsTheMatches) {
     EXPECT_EQ(m_root->activeToolID().value_or(QString()), firstID);
 }
 
+namespace {
+
+// What a run is given: a packaged photo, or small files made here.
+enum class RunInput { Nothing, Photo, Pdf, Text, Video, SoundVideo };
+
+class RunInputFiles {
+public:
+    // The path of `input`, made on first use.
+    QString path(RunInput input)
+    {
+        const QString name = QStringList{{}, "meadow.jpg", "minutes.pdf", "minutes.txt", "clip.mp4", "talk.mp4"}
+                                 .at(int(input));
+        const QString path = m_dir.filePath(name);
+        if (input == RunInput::Nothing || QFileInfo::exists(path))
+            return path;
+        switch (input) {
+        case RunInput::Photo: QFile::copy(QStringLiteral("/usr/share/backgrounds/mate/nature/GreenMeadow.jpg"), path); break;
+        case RunInput::Pdf: PDFTestFiles::writeText(path, 2); break;
+        case RunInput::Text: {
+            QFile text(path);
+            if (text.open(QIODevice::WriteOnly))
+                text.write("Minutes of the meeting\nsecond line\n");
+            break;
+        }
+        case RunInput::Video: VideoTestFiles::writeVideo(path, VideoTestFiles::MovieOptions{}); break;
+        case RunInput::SoundVideo: {
+            VideoTestFiles::MovieOptions talk;
+            talk.audioSampleRate = 44100;
+            VideoTestFiles::writeVideo(path, talk);
+            break;
+        }
+        case RunInput::Nothing: break;
+        }
+        return path;
+    }
+
+private:
+    QTemporaryDir m_dir{TestEnvironment::home() + QStringLiteral("/runs-XXXXXX")};
+};
+
+// Presses Tab until `target` has the keyboard; false when Tab never reaches it.
+bool tabTo(QWidget* target)
+{
+    for (int i = 0; i < 200 && QApplication::focusWidget() != target; ++i)
+        press(Qt::Key_Tab);
+    return QApplication::focusWidget() == target;
+}
+
+QWidget* shownChild(QWidget* screen, const char* name)
+{
+    auto* child = screen->findChild<QWidget*>(QString::fromLatin1(name));
+    return child && child->isVisible() ? child : nullptr;
+}
+
+// A tool run from the search field to its result with the keyboard alone.
+struct ResultRun {
+    const char* tool;
+    const char* pick; // opens the file dialog; "": the screen's photo picker card; nullptr: nothing to pick
+    RunInput input;
+    const char* run; // starts the run
+    // Typed before the run (box name, text), where the run needs words.
+    std::vector<std::pair<const char*, QString>> typed = {};
+    // The result's first action where the shared result card does not show it; nullptr: the card's.
+    const char* firstAction = nullptr;
+};
+
+void PrintTo(const ResultRun& run, std::ostream* out) { *out << run.tool; }
+
+// The visible result card of `screen`: the last one, where a run shows one after another.
+QWidget* sharedCardAction(QWidget* screen)
+{
+    QWidget* action = nullptr;
+    for (ProcessingResultCard* card : screen->findChildren<ProcessingResultCard*>())
+        if (card->isVisible() && card->firstAction() && card->firstAction()->isVisible())
+            action = card->firstAction();
+    return action;
+}
+
+class RunKeyboard : public ::testing::TestWithParam<ResultRun>, protected KeyboardWindow {
+protected:
+    void SetUp() override { openWindow(); }
+    void TearDown() override { closeWindow(); }
+};
+
+} // namespace
+
 // A finished run hands the keyboard to its result's first action: that control has the focus,
-// lies inside the page's view, and is the control screen readers were last told about.
-TEST_F(WindowKeyboard, ARunHandsTheKeyboardToItsResult) {
-    struct Case {
-        const char* tool;
-        std::function<void(QWidget* screen)> run; // fills the inputs and presses Return on the run button
-        std::function<QWidget*(QWidget* screen)> firstAction; // nullptr until the result is there
-    };
-    const auto typeInto = [](QWidget* screen, const char* name, const QString& text) {
-        auto* box = screen->findChild<QWidget*>(QString::fromLatin1(name));
-        ASSERT_TRUE(box) << name;
-        box->setFocus(Qt::TabFocusReason);
+// lies inside the page's view (the window is short: the result starts below the fold), reads
+// as focused, and is the control screen readers were last told about.
+TEST_P(RunKeyboard, HandsTheKeyboardToTheResult)
+{
+    const ResultRun& row = GetParam();
+    RunInputFiles files;
+    ASSERT_TRUE(openByKeyboard(QString::fromLatin1(row.tool)));
+    ToolPageView* page = toolPage();
+    ASSERT_TRUE(page);
+    page->resize(page->width(), 600);
+    QWidget* screen = page->screen();
+    settleTabStops(screen);
+
+    if (row.pick) {
+        QWidget* pick = *row.pick ? shownChild(screen, row.pick) : screen->findChild<PhotoPickerCard*>();
+        ASSERT_TRUE(pick) << "nothing to pick with";
+        ASSERT_TRUE(tabTo(pick)) << "Tab never reaches " << describe(pick).toStdString();
+        FileDialogAnswer answer(files.path(row.input));
+        press(Qt::Key_Return);
+        ASSERT_TRUE(RealWait::until([&answer] { return answer.finished(); }));
+        ASSERT_TRUE(answer.answered()) << "no file dialog took the file";
+        // The desktop gives the window back its activation once the dialog is gone; the
+        // offscreen platform leaves that to the program.
+        if (!QApplication::activeWindow())
+            QApplication::setActiveWindow(m_root.get());
+        EXPECT_TRUE(screen->isAncestorOf(QApplication::focusWidget()))
+            << "after the dialog the keyboard is on " << describe(QApplication::focusWidget()).toStdString();
+    }
+    for (const auto& [name, text] : row.typed) {
+        QWidget* box = nullptr;
+        ASSERT_TRUE(RealWait::until([&] { return (box = shownChild(screen, name)) != nullptr; })) << name;
+        ASSERT_TRUE(tabTo(box)) << "Tab never reaches " << name;
         const QStringList lines = text.split(u'\n');
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (i > 0)
                 press(Qt::Key_Return);
             KeyboardDriver::type(lines[i]);
         }
-    };
-    const Case cases[] = {
-        {"text-diff",
-         [&](QWidget* screen) {
-             typeInto(screen, "text-diff-original-editor", QStringLiteral("one\ntwo\nthree"));
-             typeInto(screen, "text-diff-modified-editor", QStringLiteral("one\n2\nthree"));
-             // Tab from the second box reaches Compare.
-             for (int i = 0;
-                  i < 6 && QApplication::focusWidget()->objectName() != u"text-diff-compare-button"; ++i)
-                 press(Qt::Key_Tab);
-             ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("text-diff-compare-button"));
-             press(Qt::Key_Return);
-         },
-         [](QWidget* screen) -> QWidget* {
-             auto* copy = screen->findChild<QWidget*>(QStringLiteral("text-diff-copy-button"));
-             return copy && copy->isVisible() ? copy : nullptr;
-         }},
-        {"qr-code",
-         [&](QWidget* screen) {
-             typeInto(screen, "qr-content-editor", QStringLiteral("https://example.org"));
-             auto* generate = screen->findChild<QWidget*>(QStringLiteral("qr-generate-button"));
-             ASSERT_TRUE(generate);
-             generate->setFocus(Qt::TabFocusReason);
-             press(Qt::Key_Return);
-         },
-         [](QWidget* screen) -> QWidget* {
-             auto* card = screen->findChild<QWidget*>(QStringLiteral("qr-result-card"));
-             return card && card->isVisible() ? KeyboardAccess::firstTabStop(card) : nullptr;
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.tool);
-        m_root->selectDestination(SidebarDestination::allTools());
-        QApplication::processEvents();
-        ASSERT_TRUE(openByKeyboard(QString::fromLatin1(c.tool)));
-        ToolPageView* page = toolPage();
-        ASSERT_TRUE(page);
-        page->resize(page->width(), 600); // a short window: the result starts below the fold
-        QWidget* screen = page->screen();
-        AccessibleFocusRecorder recorder;
-        c.run(screen);
-        QWidget* action = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (action = c.firstAction(screen)) != nullptr; }, 60000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == action; }, 60000))
-            << "the keyboard is on " << describe(QApplication::focusWidget()).toStdString();
-        QTest::qWait(50);
-        EXPECT_EQ(QApplication::focusWidget(), action) << describe(QApplication::focusWidget()).toStdString();
-        EXPECT_TRUE(wholeInView(action)) << describe(action).toStdString() << " is out of view";
-        // Qt tells screen readers only while an accessibility bus listens (none under the
-        // offscreen platform).
-        if (QAccessible::isActive()) {
-            EXPECT_EQ(recorder.last(), action)
-                << "screen readers were last told of "
-                << (recorder.last() ? recorder.last()->objectName().toStdString() : "nothing");
-        }
-        saveScreenshot(m_root.get(), QStringLiteral("keyboard-after-run-") + QString::fromLatin1(c.tool));
-        press(Qt::Key_Escape);
     }
+    QWidget* run = nullptr;
+    ASSERT_TRUE(RealWait::until([&] { return (run = shownChild(screen, row.run)) && run->isEnabled(); }))
+        << row.run << " is not there to press";
+    ASSERT_TRUE(tabTo(run)) << "Tab never reaches " << row.run;
+    AccessibleFocusRecorder recorder;
+    press(Qt::Key_Return);
+
+    QWidget* action = nullptr;
+    ASSERT_TRUE(RealWait::until([&] {
+        return (action = row.firstAction ? shownChild(screen, row.firstAction) : sharedCardAction(screen)) != nullptr;
+    })) << "no result";
+    EXPECT_TRUE(RealWait::until([&] { return QApplication::focusWidget() == action; }))
+        << "the keyboard is on " << describe(QApplication::focusWidget()).toStdString();
+    settleTabStops(screen); // previews that load late have grown the card
+    EXPECT_EQ(QApplication::focusWidget(), action) << describe(QApplication::focusWidget()).toStdString();
+    EXPECT_TRUE(wholeInView(action)) << describe(action).toStdString() << " is out of view";
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(action)->state().focused) << describe(action).toStdString();
+    // Qt tells screen readers only while an accessibility bus listens (none under the
+    // offscreen platform).
+    if (QAccessible::isActive()) {
+        EXPECT_EQ(recorder.last(), action) << "screen readers were last told of "
+                                           << (recorder.last() ? recorder.last()->objectName().toStdString() : "nothing");
+    }
+    saveScreenshot(m_root.get(), QStringLiteral("keyboard-after-run-") + QString::fromLatin1(row.tool));
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(m_root->activeToolID().has_value()) << "Escape did not close the tool";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, RunKeyboard,
+    ::testing::Values(
+        ResultRun{"text-diff", nullptr, RunInput::Nothing, "text-diff-compare-button",
+                  {{"text-diff-original-editor", QStringLiteral("one\ntwo\nthree")},
+                   {"text-diff-modified-editor", QStringLiteral("one\n2\nthree")}},
+                  "text-diff-copy-button"},
+        ResultRun{"qr-code", nullptr, RunInput::Nothing, "qr-generate-button",
+                  {{"qr-content-editor", QStringLiteral("https://example.org")}}},
+        ResultRun{"barcode-generator", nullptr, RunInput::Nothing, "barcode-generate-button",
+                  {{"barcode-text-field", QStringLiteral("TOLVANE-0042")}}},
+        ResultRun{"image-to-pdf", "image-to-pdf-pick-files", RunInput::Photo, "image-to-pdf-generate"},
+        ResultRun{"scan-ocr", "scan-ocr-pick-photos", RunInput::Photo, "scan-ocr-create-pdf"},
+        ResultRun{"pdf-merge-split", "pdf-merge-split-import", RunInput::Pdf, "pdf-merge-split-action"},
+        ResultRun{"pdf-compress", "pdf-compression-import", RunInput::Pdf, "pdf-compression-action"},
+        ResultRun{"pdf-page-organizer", "pdf-organizer-import", RunInput::Pdf, "pdf-organizer-export"},
+        ResultRun{"image-enhance", "image-enhance-picker", RunInput::Photo, "image-enhance-action"},
+        ResultRun{"image-resize", "", RunInput::Photo, "image-resize-action"},
+        ResultRun{"image-compress", "", RunInput::Photo, "image-compress-action"},
+        ResultRun{"image-format", "", RunInput::Photo, "image-format-action"},
+        ResultRun{"grid-slice", "", RunInput::Photo, "grid-slice-action"},
+        ResultRun{"image-background-removal", "", RunInput::Photo, "image-background-removal-action"},
+        ResultRun{"batch-rename", "batch-rename-select-files", RunInput::Text, "batch-rename-start"},
+        ResultRun{"zip-tool", "zip-tool-picker", RunInput::Text, "zip-tool-action"},
+        ResultRun{"text-encoding", "text-encoding-pick-button", RunInput::Text, "text-encoding-convert-button"},
+        ResultRun{"video-to-audio", "video-to-audio-file", RunInput::SoundVideo, "video-to-audio-action"},
+        ResultRun{"file-splitter-merger", "file-splitter-merger-split-pick", RunInput::Text,
+                  "file-splitter-merger-split-action"},
+        ResultRun{"video-slimming", "video-slimming-drop", RunInput::Video, "video-slimming-run", {},
+                  "video-slimming-reveal"},
+        ResultRun{"scan-correct", "scan-correct-drop", RunInput::Photo, "scan-correct-run", {}, "scan-correct-reveal"},
+        ResultRun{"video-to-gif", "video-to-gif-drop", RunInput::Video, "video-to-gif-action", {}, "video-to-gif-reveal"},
+        ResultRun{"app-icon-generator", "app-icon-drop-zone", RunInput::Photo, "app-icon-action", {}, "app-icon-reveal"}),
+    [](const ::testing::TestParamInfo<ResultRun>& info) { return QString::fromLatin1(info.param.tool).replace(u'-', u'_').toStdString(); });
 
 // Screens whose lists load after they open: the keyboard waits on Back, then moves to the
 // screen's first control once the list is there.

@@ -88,6 +88,8 @@ KeyboardAccess::KeyboardAccess(QObject* parent) : QObject(parent)
             m_parkedFrom.clear();
         if (now != m_awaitHolder)
             m_awaitedRoot.clear();
+        if (now != m_placedAt)
+            m_placedAt.clear();
         keepFocusInScreen(old, now);
         placeRing();
     });
@@ -153,14 +155,83 @@ bool KeyboardAccess::handToResult(QWidget* control) {
     while (scope->parentWidget() && !qobject_cast<QAbstractScrollArea*>(scope->parentWidget()))
         scope = scope->parentWidget();
     QWidget* focus = QApplication::focusWidget();
+    // A box the keyboard was only parked in while the run went (its button was disabled) is
+    // not typing.
     const bool typing =
-        focus && scope->isAncestorOf(focus) &&
+        focus && scope->isAncestorOf(focus) && !(s_instance && focus == s_instance->m_placedAt) &&
         (qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus) || isTextBox(focus));
     if (typing)
         return false;
     control->setFocus(Qt::OtherFocusReason);
     scrollIntoView(control);
     return true;
+}
+
+namespace {
+// Watches one result card for handToResultWhenShown.
+class ResultFocusHandoff : public QObject {
+public:
+    ResultFocusHandoff(QWidget* result, std::function<QWidget*()> firstAction)
+        : QObject(result), m_result(result), m_firstAction(std::move(firstAction)) {
+        result->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_result)
+            return false;
+        switch (event->type()) {
+        case QEvent::ShowToParent:
+            // Shown on its own: a new result, even where the page around it is hidden still.
+            m_pending = true;
+            if (m_result->isVisible())
+                handOnceShown();
+            break;
+        case QEvent::Show:
+            if (m_pending)
+                handOnceShown();
+            break;
+        case QEvent::Resize:
+            if (m_kept && QApplication::focusWidget() == m_kept)
+                QTimer::singleShot(0, m_kept, [kept = m_kept] {
+                    if (kept && QApplication::focusWidget() == kept)
+                        KeyboardAccess::scrollIntoView(kept);
+                });
+            else
+                m_kept.clear();
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    void handOnceShown() {
+        m_pending = false;
+        if (m_scheduled)
+            return;
+        m_scheduled = true;
+        // Once the showing is over: the card is laid out in its page and its actions shown.
+        QTimer::singleShot(0, this, [this] {
+            m_scheduled = false;
+            if (!m_result->isVisible())
+                return;
+            QWidget* action = m_firstAction();
+            m_kept = KeyboardAccess::handToResult(action) ? action : nullptr;
+        });
+    }
+
+    QWidget* m_result;
+    std::function<QWidget*()> m_firstAction;
+    QPointer<QWidget> m_kept;
+    bool m_pending = true;
+    bool m_scheduled = false;
+};
+} // namespace
+
+void KeyboardAccess::handToResultWhenShown(QWidget* result, std::function<QWidget*()> firstAction) {
+    if (result && firstAction)
+        new ResultFocusHandoff(result, std::move(firstAction));
 }
 
 void KeyboardAccess::scrollIntoView(QWidget* widget) {
@@ -188,6 +259,7 @@ void KeyboardAccess::keepFocusInScreen(QWidget* old, QWidget* now)
         return;
     if (QWidget* next = firstTabStop(screen)) {
         next->setFocus(Qt::OtherFocusReason);
+        m_placedAt = next;
         announceFocusLater(next);
         return;
     }
@@ -245,6 +317,8 @@ bool KeyboardAccess::eventFilter(QObject* watched, QEvent* event)
             m_keyboardInUse = true;
             placeRing();
         }
+        if (watched == m_placedAt && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+            m_placedAt.clear(); // the user is at the box now
         if (watched != m_focus)
             break;
         if (isPlainReturn(key)) {

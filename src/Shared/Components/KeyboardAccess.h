@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class FocusRing;
 class QWidget;
 
@@ -31,6 +33,10 @@ public:
     // A finished run hands the keyboard to `control` (its result's first action), scrolled into
     // view, unless the user is typing in the same screen meanwhile; false when it did not.
     static bool handToResult(QWidget* control);
+    // Each time `result` comes into view after it was hidden (a finished run's result card
+    // appears), handToResult(firstAction()) once the showing is over; while the keyboard stays
+    // there, the action is kept in view as the card settles (previews that load late grow it).
+    static void handToResultWhenShown(QWidget* result, std::function<QWidget*()> firstAction);
     // Scrolls the pages around `widget` until it is wholly in view (as far as they can).
     static void scrollIntoView(QWidget* widget);
 
@@ -55,6 +61,9 @@ private:
     // The control the keyboard left because it was disabled, and where it waits meanwhile.
     QPointer<QWidget> m_parkedFrom;
     QPointer<QWidget> m_parkedAt;
+    // Where keepFocusInScreen put the keyboard: a text box there is no sign of the user typing
+    // until a key reaches it.
+    QPointer<QWidget> m_placedAt;
     // A screen still without controls, and the control the keyboard waits on meanwhile.
     QPointer<QWidget> m_awaitedRoot;
     QPointer<QWidget> m_awaitHolder;
