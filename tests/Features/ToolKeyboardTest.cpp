@@ -7,6 +7,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Home/DesktopRootView.h"
 #include "Features/Organization/AppUninstaller/AppUninstallerCard.h"
+#include "Features/Organization/SystemTweaks/SystemTweaksService.h"
 #include "Features/Home/SidebarItemButton.h"
 #include "Features/Home/SidebarView.h"
 #include "Features/Home/ToolGalleryFilter.h"
@@ -21,6 +22,7 @@
 #include "Support/KeyboardDriver.h"
 #include "Support/PDFTestFiles.h"
 #include "Support/RealWait.h"
+#include "Support/ScreenReading.h"
 #include "Support/ScreenFixtureWorld.h"
 #include "Support/Screenshot.h"
 #include "Support/TestEnvironment.h"
@@ -29,6 +31,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -43,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <utility>
@@ -520,6 +524,7 @@ protected:
 TEST_P(RunKeyboard, HandsTheKeyboardToTheResult)
 {
     const ResultRun& row = GetParam();
+    ScreenFixtureWorld world(QStringLiteral("notes.pdf")); // a history to record in, an output folder
     RunInputFiles files;
     ASSERT_TRUE(openByKeyboard(QString::fromLatin1(row.tool)));
     ToolPageView* page = toolPage();
@@ -561,10 +566,27 @@ TEST_P(RunKeyboard, HandsTheKeyboardToTheResult)
     AccessibleFocusRecorder recorder;
     press(Qt::Key_Return);
 
+    // The result, or an alert that says why there is none.
     QWidget* action = nullptr;
+    const auto alerted = [] {
+        const QList<QWidget*> windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(),
+                           [](QWidget* window) { return window->isVisible() && qobject_cast<QDialog*>(window); });
+    };
     ASSERT_TRUE(RealWait::until([&] {
-        return (action = row.firstAction ? shownChild(screen, row.firstAction) : sharedCardAction(screen)) != nullptr;
-    })) << "no result";
+        action = row.firstAction ? shownChild(screen, row.firstAction) : sharedCardAction(screen);
+        return action || alerted();
+    })) << "neither a result nor an alert";
+    const bool resulted = action != nullptr;
+    QStringList windows; // what else shows, for the message
+    if (!resulted) {
+        saveScreenshot(m_root.get(), QStringLiteral("keyboard-run-without-result-") + QString::fromLatin1(row.tool));
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window != m_root.get())
+                for (const ScreenReading::Text& text : ScreenReading::read(window).texts)
+                    windows << text.shown;
+    }
+    ASSERT_TRUE(resulted) << "no result; other windows show: " << windows.join(u" | ").toStdString();
     EXPECT_TRUE(RealWait::until([&] { return QApplication::focusWidget() == action; }))
         << "the keyboard is on " << describe(QApplication::focusWidget()).toStdString();
     settleTabStops(screen); // previews that load late have grown the card
@@ -616,6 +638,86 @@ INSTANTIATE_TEST_SUITE_P(
         ResultRun{"video-to-gif", "video-to-gif-drop", RunInput::Video, "video-to-gif-action", {}, "video-to-gif-reveal"},
         ResultRun{"app-icon-generator", "app-icon-drop-zone", RunInput::Photo, "app-icon-action", {}, "app-icon-reveal"}),
     [](const ::testing::TestParamInfo<ResultRun>& info) { return QString::fromLatin1(info.param.tool).replace(u'-', u'_').toStdString(); });
+
+// System Tweaks is left with one Escape whatever the keyboard did there: from the screen, from
+// its tabs and controls, after a switch was flipped, after a rescue action (its banner shows)
+// and after keep-awake was started.
+TEST_F(WindowKeyboard, SystemTweaksIsLeftWithOneEscape)
+{
+    const auto focusOn = [](QWidget* screen, const QString& name) {
+        auto* control = screen->findChild<QWidget*>(name);
+        return control && control->isVisible() && control->isEnabled() && tabTo(control);
+    };
+    // The tabs are one radio group: Tab reaches the chosen one, the arrows move the choice.
+    const auto chooseTab = [&](QWidget* screen, int index) {
+        QAbstractButton* chosen = nullptr;
+        for (int i = 0; i < 5 && !chosen; ++i)
+            if (auto* tab = screen->findChild<QAbstractButton*>(QStringLiteral("system-tweaks-tab-%1").arg(i)); tab && tab->isChecked())
+                chosen = tab;
+        if (!chosen || !tabTo(chosen))
+            return false;
+        const int at = chosen->objectName().back().digitValue();
+        for (int i = at; i != index; i += index > at ? 1 : -1)
+            press(index > at ? Qt::Key_Right : Qt::Key_Left);
+        return QApplication::focusWidget() == screen->findChild<QWidget*>(QStringLiteral("system-tweaks-tab-%1").arg(index));
+    };
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> steps;
+    } cases[] = {
+        {"as opened", [](QWidget*) {}},
+        {"after Tab round the window", [](QWidget*) { KeyboardDriver::tabCycle(); }},
+        {"from every tab",
+         [&](QWidget* screen) {
+             for (int tab = 1; tab < 5; ++tab)
+                 ASSERT_TRUE(chooseTab(screen, tab)) << tab;
+         }},
+        {"after a switch was flipped",
+         [&](QWidget* screen) {
+             ASSERT_TRUE(chooseTab(screen, 2));
+             for (const char* name : {"system-tweaks-hidden-switch", "system-tweaks-folders-switch", "system-tweaks-path-switch"})
+                 if (focusOn(screen, QString::fromLatin1(name))) {
+                     press(Qt::Key_Space);
+                     break;
+                 }
+         }},
+        {"after a rescue action",
+         [&](QWidget* screen) {
+             ASSERT_TRUE(chooseTab(screen, 4));
+             ASSERT_TRUE(focusOn(screen, QStringLiteral("system-tweaks-rescue-clipboard-button")));
+             press(Qt::Key_Return);
+             ASSERT_TRUE(RealWait::until([screen] {
+                 auto* banner = screen->findChild<QWidget*>(QStringLiteral("system-tweaks-banner"));
+                 return banner && banner->isVisible();
+             }));
+         }},
+        {"after keep-awake started",
+         [&](QWidget* screen) {
+             ASSERT_TRUE(chooseTab(screen, 1));
+             ASSERT_TRUE(focusOn(screen, QStringLiteral("system-tweaks-duration-0")));
+             press(Qt::Key_Return);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_root->selectDestination(SidebarDestination::allTools());
+        QApplication::processEvents();
+        ASSERT_TRUE(openByKeyboard(QStringLiteral("mac-system-tweaks")));
+        ToolPageView* page = toolPage();
+        ASSERT_TRUE(page);
+        settleTabStops(page->screen());
+        c.steps(page->screen());
+        settleTabStops(page->screen());
+        press(Qt::Key_Escape);
+        EXPECT_FALSE(m_root->activeToolID().has_value())
+            << "one Escape left the tool open; the keyboard is on " << describe(QApplication::focusWidget()).toStdString();
+        if (m_root->activeToolID())
+            press(Qt::Key_Escape);
+        if (auto* stop = QApplication::focusWidget(); stop && stop->objectName() == u"system-tweaks-caffeine-stop")
+            press(Qt::Key_Return);
+    }
+    SystemTweaksService::shared().stopCaffeine();
+}
 
 // Screens whose lists load after they open: the keyboard waits on Back, then moves to the
 // screen's first control once the list is there.

@@ -90,9 +90,35 @@ KeyboardAccess::KeyboardAccess(QObject* parent) : QObject(parent)
             m_awaitedRoot.clear();
         if (now != m_placedAt)
             m_placedAt.clear();
-        keepFocusInScreen(old, now);
+        QWidget* left = old;
+        QScrollArea* leftScreen = screenAround(old);
+        if (m_reactivated) {
+            // The window is active again (a dialog closed): Qt hands the keyboard back to what
+            // had it, or, where that went meanwhile (a pick replaced its button), to the
+            // window's first control, out in the sidebar.
+            m_reactivated = false;
+            if (!old && now) {
+                const LastFocus last = m_lastFocus.value(now->window());
+                left = last.control;
+                leftScreen = last.screen;
+            }
+        }
+        if (now) {
+            // Windows that went (dialogs) leave nothing behind.
+            m_lastFocus.removeIf([](const auto& entry) { return !entry.value().control && !entry.value().screen; });
+            m_lastFocus.insert(now->window(), {now, screenAround(now)});
+        }
+        keepFocusInScreen(leftScreen, left, now);
         placeRing();
     });
+}
+
+QScrollArea* KeyboardAccess::screenAround(QWidget* widget)
+{
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* screen = qobject_cast<QScrollArea*>(w))
+            return screen;
+    return nullptr;
 }
 
 void KeyboardAccess::install()
@@ -248,14 +274,12 @@ void KeyboardAccess::scrollIntoView(QWidget* widget) {
     }
 }
 
-void KeyboardAccess::keepFocusInScreen(QWidget* old, QWidget* now)
+void KeyboardAccess::keepFocusInScreen(QScrollArea* screen, QWidget* old, QWidget* now)
 {
-    if (!old || !now || (old->isEnabled() && old->isVisible()) || old->window() != now->window())
+    // `old` is gone only when the window was inactive as it went: its screen still counts.
+    if (!screen || !now || (old && old->isEnabled() && old->isVisible()) || screen->window() != now->window())
         return;
-    QScrollArea* screen = nullptr;
-    for (QWidget* w = old->parentWidget(); w && !screen; w = w->parentWidget())
-        screen = qobject_cast<QScrollArea*>(w);
-    if (!screen || !screen->isVisible() || screen->isAncestorOf(now))
+    if (!screen->isVisible() || screen->isAncestorOf(now))
         return;
     if (QWidget* next = firstTabStop(screen)) {
         next->setFocus(Qt::OtherFocusReason);
@@ -268,7 +292,7 @@ void KeyboardAccess::keepFocusInScreen(QWidget* old, QWidget* now)
     m_parkedAt = screen;
     screen->setFocus(Qt::OtherFocusReason);
     announceFocusLater(screen);
-    if (old->isVisible()) {
+    if (old && old->isVisible()) {
         m_parkedFrom = old;
     } else {
         // What held it is gone (an empty state the screen's list replaced): the first control
@@ -350,6 +374,8 @@ bool KeyboardAccess::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::FocusIn: {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason)
+            m_reactivated = true; // read by the focusChanged that follows this event
         if (auto* plain = qobject_cast<QPlainTextEdit*>(watched))
             plain->setTabChangesFocus(true);
         else if (auto* rich = qobject_cast<QTextEdit*>(watched))
