@@ -21,6 +21,7 @@
 #include "Support/FileDialogAnswer.h"
 #include "Support/KeyboardDriver.h"
 #include "Support/PDFTestFiles.h"
+#include "Support/RealSubjectComposites.h"
 #include "Support/RealWait.h"
 #include "Support/ScreenReading.h"
 #include "Support/ScreenFixtureWorld.h"
@@ -434,21 +435,29 @@ TEST_F(WindowKeyboard, SearchFromHomeShowsTheMatches) {
 
 namespace {
 
-// What a run is given: a packaged photo, or small files made here.
-enum class RunInput { Nothing, Photo, Pdf, Text, Video, SoundVideo };
+// What a run is given: a packaged photo (for a subject, a packaged drawing over a packaged
+// landscape), or small files made here.
+enum class RunInput { Nothing, Photo, SubjectPhoto, Pdf, Text, Video, SoundVideo };
 
 class RunInputFiles {
 public:
     // The path of `input`, made on first use.
     QString path(RunInput input)
     {
-        const QString name = QStringList{{}, "meadow.jpg", "minutes.pdf", "minutes.txt", "clip.mp4", "talk.mp4"}
+        const QString name = QStringList{{}, "meadow.jpg", "sign.png", "minutes.pdf", "minutes.txt", "clip.mp4", "talk.mp4"}
                                  .at(int(input));
         const QString path = m_dir.filePath(name);
         if (input == RunInput::Nothing || QFileInfo::exists(path))
             return path;
         switch (input) {
         case RunInput::Photo: QFile::copy(QStringLiteral("/usr/share/backgrounds/mate/nature/GreenMeadow.jpg"), path); break;
+        case RunInput::SubjectPhoto: {
+            // The sign over the mountains: a subject the shipped model can tell apart.
+            const QList<SubjectScene> scenes = RealSubjectComposites::scenes();
+            if (scenes.size() > 2)
+                scenes.at(2).picture.save(path, "PNG");
+            break;
+        }
         case RunInput::Pdf: PDFTestFiles::writeText(path, 2); break;
         case RunInput::Text: {
             QFile text(path);
@@ -491,7 +500,7 @@ struct ResultRun {
     const char* tool;
     const char* pick; // opens the file dialog; "": the screen's photo picker card; nullptr: nothing to pick
     RunInput input;
-    const char* run; // starts the run
+    std::vector<const char*> runs; // pressed in turn: the last starts the run that makes the result
     // Typed before the run (box name, text), where the run needs words.
     std::vector<std::pair<const char*, QString>> typed = {};
     // The result's first action where the shared result card does not show it; nullptr: the card's.
@@ -559,12 +568,14 @@ TEST_P(RunKeyboard, HandsTheKeyboardToTheResult)
             KeyboardDriver::type(lines[i]);
         }
     }
-    QWidget* run = nullptr;
-    ASSERT_TRUE(RealWait::until([&] { return (run = shownChild(screen, row.run)) && run->isEnabled(); }))
-        << row.run << " is not there to press";
-    ASSERT_TRUE(tabTo(run)) << "Tab never reaches " << row.run;
     AccessibleFocusRecorder recorder;
-    press(Qt::Key_Return);
+    for (const char* name : row.runs) {
+        QWidget* run = nullptr;
+        ASSERT_TRUE(RealWait::until([&] { return (run = shownChild(screen, name)) && run->isEnabled(); }))
+            << name << " is not there to press";
+        ASSERT_TRUE(tabTo(run)) << "Tab never reaches " << name;
+        press(Qt::Key_Return);
+    }
 
     // The result, or an alert that says why there is none.
     QWidget* action = nullptr;
@@ -607,37 +618,51 @@ TEST_P(RunKeyboard, HandsTheKeyboardToTheResult)
 INSTANTIATE_TEST_SUITE_P(
     Tools, RunKeyboard,
     ::testing::Values(
-        ResultRun{"text-diff", nullptr, RunInput::Nothing, "text-diff-compare-button",
+        ResultRun{"text-diff", nullptr, RunInput::Nothing, {"text-diff-compare-button"},
                   {{"text-diff-original-editor", QStringLiteral("one\ntwo\nthree")},
                    {"text-diff-modified-editor", QStringLiteral("one\n2\nthree")}},
                   "text-diff-copy-button"},
-        ResultRun{"qr-code", nullptr, RunInput::Nothing, "qr-generate-button",
+        ResultRun{"qr-code", nullptr, RunInput::Nothing, {"qr-generate-button"},
                   {{"qr-content-editor", QStringLiteral("https://example.org")}}},
-        ResultRun{"barcode-generator", nullptr, RunInput::Nothing, "barcode-generate-button",
+        ResultRun{"barcode-generator", nullptr, RunInput::Nothing, {"barcode-generate-button"},
                   {{"barcode-text-field", QStringLiteral("TOLVANE-0042")}}},
-        ResultRun{"image-to-pdf", "image-to-pdf-pick-files", RunInput::Photo, "image-to-pdf-generate"},
-        ResultRun{"scan-ocr", "scan-ocr-pick-photos", RunInput::Photo, "scan-ocr-create-pdf"},
-        ResultRun{"pdf-merge-split", "pdf-merge-split-import", RunInput::Pdf, "pdf-merge-split-action"},
-        ResultRun{"pdf-compress", "pdf-compression-import", RunInput::Pdf, "pdf-compression-action"},
-        ResultRun{"pdf-page-organizer", "pdf-organizer-import", RunInput::Pdf, "pdf-organizer-export"},
-        ResultRun{"image-enhance", "image-enhance-picker", RunInput::Photo, "image-enhance-action"},
-        ResultRun{"image-resize", "", RunInput::Photo, "image-resize-action"},
-        ResultRun{"image-compress", "", RunInput::Photo, "image-compress-action"},
-        ResultRun{"image-format", "", RunInput::Photo, "image-format-action"},
-        ResultRun{"grid-slice", "", RunInput::Photo, "grid-slice-action"},
-        ResultRun{"image-background-removal", "", RunInput::Photo, "image-background-removal-action"},
-        ResultRun{"batch-rename", "batch-rename-select-files", RunInput::Text, "batch-rename-start"},
-        ResultRun{"zip-tool", "zip-tool-picker", RunInput::Text, "zip-tool-action"},
-        ResultRun{"text-encoding", "text-encoding-pick-button", RunInput::Text, "text-encoding-convert-button"},
-        ResultRun{"video-to-audio", "video-to-audio-file", RunInput::SoundVideo, "video-to-audio-action"},
+        ResultRun{"image-to-pdf", "image-to-pdf-pick-files", RunInput::Photo, {"image-to-pdf-generate"}},
+        ResultRun{"scan-ocr", "scan-ocr-pick-photos", RunInput::Photo, {"scan-ocr-create-pdf"}},
+        ResultRun{"pdf-merge-split", "pdf-merge-split-import", RunInput::Pdf, {"pdf-merge-split-action"}},
+        ResultRun{"pdf-compress", "pdf-compression-import", RunInput::Pdf, {"pdf-compression-action"}},
+        ResultRun{"pdf-page-organizer", "pdf-organizer-import", RunInput::Pdf, {"pdf-organizer-export"}},
+        ResultRun{"pdf-password", "pdf-password-import", RunInput::Pdf, {"pdf-password-action"},
+                  {{"pdf-password-field", QStringLiteral("Tolvane-42!")},
+                   {"pdf-password-confirmation", QStringLiteral("Tolvane-42!")}}},
+        ResultRun{"pdf-signature-watermark", "pdf-signature-watermark-import", RunInput::Pdf,
+                  {"pdf-signature-watermark-export"}, {{"pdf-signature-watermark-text", QStringLiteral("DRAFT")}}},
+        ResultRun{"image-enhance", "image-enhance-picker", RunInput::Photo, {"image-enhance-action"}},
+        ResultRun{"image-resize", "", RunInput::Photo, {"image-resize-action"}},
+        ResultRun{"image-compress", "", RunInput::Photo, {"image-compress-action"}},
+        ResultRun{"image-format", "", RunInput::Photo, {"image-format-action"}},
+        ResultRun{"grid-slice", "", RunInput::Photo, {"grid-slice-action"}},
+        ResultRun{"collage", "", RunInput::Photo, {"collage-action"}},
+        ResultRun{"long-image", "", RunInput::Photo, {"long-image-action"}},
+        ResultRun{"image-watermark-privacy", "image-watermark-picker", RunInput::Photo, {"image-watermark-export"}},
+        ResultRun{"image-background-removal", "", RunInput::SubjectPhoto, {"image-background-removal-action"}},
+        ResultRun{"background-replacement", "background-replacement-picker", RunInput::SubjectPhoto,
+                  {"background-replacement-cutout-action", "background-replacement-export"}},
+        ResultRun{"batch-rename", "batch-rename-select-files", RunInput::Text, {"batch-rename-action"}},
+        ResultRun{"zip-tool", "zip-tool-picker", RunInput::Text, {"zip-tool-action"}},
+        ResultRun{"text-encoding", "text-encoding-pick-button", RunInput::Text, {"text-encoding-convert-button"}},
+        ResultRun{"video-to-audio", "video-to-audio-file", RunInput::SoundVideo, {"video-to-audio-action"}},
         ResultRun{"file-splitter-merger", "file-splitter-merger-split-pick", RunInput::Text,
-                  "file-splitter-merger-split-action"},
-        ResultRun{"video-slimming", "video-slimming-drop", RunInput::Video, "video-slimming-run", {},
+                  {"file-splitter-merger-split-action"}},
+        ResultRun{"video-slimming", "video-slimming-drop", RunInput::Video, {"video-slimming-run"}, {},
                   "video-slimming-reveal"},
-        ResultRun{"scan-correct", "scan-correct-drop", RunInput::Photo, "scan-correct-run", {}, "scan-correct-reveal"},
-        ResultRun{"video-to-gif", "video-to-gif-drop", RunInput::Video, "video-to-gif-action", {}, "video-to-gif-reveal"},
-        ResultRun{"app-icon-generator", "app-icon-drop-zone", RunInput::Photo, "app-icon-action", {}, "app-icon-reveal"}),
-    [](const ::testing::TestParamInfo<ResultRun>& info) { return QString::fromLatin1(info.param.tool).replace(u'-', u'_').toStdString(); });
+        ResultRun{"scan-correct", "scan-correct-drop", RunInput::Photo, {"scan-correct-run"}, {}, "scan-correct-reveal"},
+        ResultRun{"video-to-gif", "video-to-gif-drop", RunInput::Video, {"video-to-gif-action"}, {},
+                  "video-to-gif-reveal"},
+        ResultRun{"app-icon-generator", "app-icon-drop-zone", RunInput::Photo, {"app-icon-action"}, {},
+                  "app-icon-reveal"}),
+    [](const ::testing::TestParamInfo<ResultRun>& info) {
+        return QString::fromLatin1(info.param.tool).replace(u'-', u'_').toStdString();
+    });
 
 // System Tweaks is left with one Escape whatever the keyboard did there: from the screen, from
 // its tabs and controls, after a switch was flipped, after a rescue action (its banner shows)

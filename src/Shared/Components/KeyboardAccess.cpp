@@ -279,8 +279,12 @@ void KeyboardAccess::keepFocusInScreen(QScrollArea* screen, QWidget* old, QWidge
     // `old` is gone only when the window was inactive as it went: its screen still counts.
     if (!screen || !now || (old && old->isEnabled() && old->isVisible()) || screen->window() != now->window())
         return;
-    if (!screen->isVisible() || screen->isAncestorOf(now))
+    if (!screen->isVisible())
         return;
+    if (screen->isAncestorOf(now)) {
+        m_placedAt = now; // Qt moved it on within the screen: the user did not choose it
+        return;
+    }
     if (QWidget* next = firstTabStop(screen)) {
         next->setFocus(Qt::OtherFocusReason);
         m_placedAt = next;
