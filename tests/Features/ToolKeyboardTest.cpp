@@ -5,6 +5,7 @@
 // (pressed with Return) give the keyboard back to where the tool was opened.
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Services/MarkupFont.h"
 #include "Features/Home/DesktopRootView.h"
 #include "Features/Organization/AppUninstaller/AppUninstallerCard.h"
 #include "Features/Organization/SystemTweaks/SystemTweaksService.h"
@@ -35,7 +36,9 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -436,15 +439,16 @@ TEST_F(WindowKeyboard, SearchFromHomeShowsTheMatches) {
 namespace {
 
 // What a run is given: a packaged photo (for a subject, a packaged drawing over a packaged
-// landscape), or small files made here.
-enum class RunInput { Nothing, Photo, SubjectPhoto, Pdf, Text, Video, SoundVideo };
+// landscape), or small files made here (a chat screenshot with a phone number and a mail
+// address, in the packaged font).
+enum class RunInput { Nothing, Photo, SubjectPhoto, ChatScreenshot, Pdf, Text, Video, SoundVideo };
 
 class RunInputFiles {
 public:
     // The path of `input`, made on first use.
     QString path(RunInput input)
     {
-        const QString name = QStringList{{}, "meadow.jpg", "sign.png", "minutes.pdf", "minutes.txt", "clip.mp4", "talk.mp4"}
+        const QString name = QStringList{{}, "meadow.jpg", "sign.png", "chat.png", "minutes.pdf", "minutes.txt", "clip.mp4", "talk.mp4"}
                                  .at(int(input));
         const QString path = m_dir.filePath(name);
         if (input == RunInput::Nothing || QFileInfo::exists(path))
@@ -456,6 +460,22 @@ public:
             const QList<SubjectScene> scenes = RealSubjectComposites::scenes();
             if (scenes.size() > 2)
                 scenes.at(2).picture.save(path, "PNG");
+            break;
+        }
+        case RunInput::ChatScreenshot: {
+            QImage shot(720, 600, QImage::Format_RGB32);
+            shot.fill(QColor(236, 239, 243));
+            MarkupFont::makeDrawable(shot);
+            QPainter painter(&shot);
+            const QStringList lines{QStringLiteral("Call me: 13812345678"), QStringLiteral("Mail: li.na@example.com")};
+            for (int i = 0; i < lines.size(); ++i) {
+                const QRectF bubble(40, 60 + i * 220, 520, 110);
+                painter.fillRect(bubble, Qt::white);
+                painter.setPen(Qt::black);
+                MarkupFont::drawLines(painter, lines[i], bubble.topLeft() + QPointF(24, 30), 32);
+            }
+            painter.end();
+            shot.save(path, "PNG");
             break;
         }
         case RunInput::Pdf: PDFTestFiles::writeText(path, 2); break;
@@ -644,11 +664,14 @@ INSTANTIATE_TEST_SUITE_P(
         ResultRun{"collage", "", RunInput::Photo, {"collage-action"}},
         ResultRun{"long-image", "", RunInput::Photo, {"long-image-action"}},
         ResultRun{"image-watermark-privacy", "image-watermark-picker", RunInput::Photo, {"image-watermark-export"}},
+        ResultRun{"privacy-redaction", "privacy-redaction-picker", RunInput::ChatScreenshot,
+                  {"privacy-redaction-select-all", "privacy-redaction-export"}},
         ResultRun{"image-background-removal", "", RunInput::SubjectPhoto, {"image-background-removal-action"}},
         ResultRun{"background-replacement", "background-replacement-picker", RunInput::SubjectPhoto,
                   {"background-replacement-cutout-action", "background-replacement-export"}},
         ResultRun{"batch-rename", "batch-rename-select-files", RunInput::Text, {"batch-rename-action"}},
         ResultRun{"zip-tool", "zip-tool-picker", RunInput::Text, {"zip-tool-action"}},
+        ResultRun{"file-hash", "file-hash-pick", RunInput::Text, {}, {}, "file-hash-copy-all"},
         ResultRun{"text-encoding", "text-encoding-pick-button", RunInput::Text, {"text-encoding-convert-button"}},
         ResultRun{"video-to-audio", "video-to-audio-file", RunInput::SoundVideo, {"video-to-audio-action"}},
         ResultRun{"file-splitter-merger", "file-splitter-merger-split-pick", RunInput::Text,

@@ -88,7 +88,7 @@ KeyboardAccess::KeyboardAccess(QObject* parent) : QObject(parent)
             m_parkedFrom.clear();
         if (now != m_awaitHolder)
             m_awaitedRoot.clear();
-        if (now != m_placedAt)
+        if (now && now != m_placedAt) // the window going inactive is no choice of the user's
             m_placedAt.clear();
         QWidget* left = old;
         QScrollArea* leftScreen = screenAround(old);
@@ -204,6 +204,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_awaitedWindow && event->type() == QEvent::WindowActivate) {
+            m_awaitedWindow->removeEventFilter(this);
+            m_awaitedWindow.clear();
+            handOnceShown();
+            return false;
+        }
         if (watched != m_result)
             return false;
         switch (event->type()) {
@@ -243,6 +249,13 @@ private:
             if (!m_result->isVisible())
                 return;
             QWidget* action = m_firstAction();
+            if (action && action->isVisible() && !action->isActiveWindow() && !m_awaitedWindow) {
+                // A result that came while the window was inactive (its file dialog closing)
+                // waits for the window to be active again.
+                m_awaitedWindow = m_result->window();
+                m_awaitedWindow->installEventFilter(this);
+                return;
+            }
             m_kept = KeyboardAccess::handToResult(action) ? action : nullptr;
         });
     }
@@ -250,6 +263,7 @@ private:
     QWidget* m_result;
     std::function<QWidget*()> m_firstAction;
     QPointer<QWidget> m_kept;
+    QPointer<QWidget> m_awaitedWindow;
     bool m_pending = true;
     bool m_scheduled = false;
 };

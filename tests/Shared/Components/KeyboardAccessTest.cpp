@@ -227,12 +227,15 @@ TEST(KeyboardAccess, AFocusedButtonDrawsNoFocusFrameOfItsOwn) {
 }
 
 // A result that appears hands the keyboard to its action, scrolled into view, even where the
-// run parked the keyboard in the screen's text box meanwhile; a key typed into that box keeps
-// the keyboard there.
+// run parked the keyboard in the screen's text box meanwhile, and once the window is active
+// again where it came while the window was not; a key typed into that box keeps the keyboard
+// there.
 TEST(KeyboardAccess, AResultTakesTheKeyboardUnlessTheUserTypesMeanwhile)
 {
-    for (const bool typedMeanwhile : {false, true}) {
-        SCOPED_TRACE(typedMeanwhile ? "typed meanwhile" : "waited");
+    enum class Meanwhile { Waited, Typed, WindowInactive };
+    for (const Meanwhile meanwhile : {Meanwhile::Waited, Meanwhile::Typed, Meanwhile::WindowInactive}) {
+        const bool typedMeanwhile = meanwhile == Meanwhile::Typed;
+        SCOPED_TRACE(int(meanwhile));
         ControlWindow window;
         auto* scroll = window.add(new QScrollArea);
         auto* content = new QWidget;
@@ -256,8 +259,14 @@ TEST(KeyboardAccess, AResultTakesTheKeyboardUnlessTheUserTypesMeanwhile)
         ASSERT_EQ(QApplication::focusWidget(), name);
         if (typedMeanwhile)
             press(Qt::Key_A);
+        if (meanwhile == Meanwhile::WindowInactive)
+            QApplication::setActiveWindow(nullptr);
         card->show();
         QTest::qWait(20);
+        if (meanwhile == Meanwhile::WindowInactive) {
+            QApplication::setActiveWindow(&window);
+            QTest::qWait(20);
+        }
         if (typedMeanwhile) {
             EXPECT_EQ(QApplication::focusWidget(), name);
             continue;
