@@ -2,7 +2,8 @@
 // screen reader meet it: the tool is found with Ctrl+F and opened with Return, the keyboard
 // lands in the tool, Tab visits every control and leaves every text box, each segmented
 // control is one radio group whose Tab stop is its selected choice, Escape and the Back button
-// (pressed with Return) give the keyboard back to where the tool was opened.
+// (pressed with Return) give the keyboard back to where the tool was opened; and every tool with
+// a result is run to it by keyboard, the result's first action taking the keyboard.
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/MarkupFont.h"
@@ -448,7 +449,8 @@ public:
     // The path of `input`, made on first use.
     QString path(RunInput input)
     {
-        const QString name = QStringList{{}, "meadow.jpg", "sign.png", "chat.png", "minutes.pdf", "minutes.txt", "clip.mp4", "talk.mp4"}
+        const QString name = QStringList{{},          "meadow.jpg",  "sign.png", "chat.png",
+                                         "minutes.pdf", "minutes.txt", "clip.mp4", "talk.mp4"}
                                  .at(int(input));
         const QString path = m_dir.filePath(name);
         if (input == RunInput::Nothing || QFileInfo::exists(path))
@@ -688,8 +690,9 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // System Tweaks is left with one Escape whatever the keyboard did there: from the screen, from
-// its tabs and controls, after a switch was flipped, after a rescue action (its banner shows)
-// and after keep-awake was started.
+// its tabs and controls, after a switch was flipped, after a rescue action (its banner shows),
+// after keep-awake was started, and after the control that had the keyboard went while another
+// window was in front.
 TEST_F(WindowKeyboard, SystemTweaksIsLeftWithOneEscape)
 {
     const auto focusOn = [](QWidget* screen, const QString& name) {
@@ -712,7 +715,9 @@ TEST_F(WindowKeyboard, SystemTweaksIsLeftWithOneEscape)
     const struct {
         const char* name;
         std::function<void(QWidget*)> steps;
+        bool settles = true; // false: Escape while the screen still reads the system's settings
     } cases[] = {
+        {"at once", [](QWidget*) {}, false},
         {"as opened", [](QWidget*) {}},
         {"after Tab round the window", [](QWidget*) { KeyboardDriver::tabCycle(); }},
         {"from every tab",
@@ -745,6 +750,29 @@ TEST_F(WindowKeyboard, SystemTweaksIsLeftWithOneEscape)
              ASSERT_TRUE(focusOn(screen, QStringLiteral("system-tweaks-duration-0")));
              press(Qt::Key_Return);
          }},
+        // The keyboard on the banner's close button, another window in front, the banner goes
+        // meanwhile: back in the window the keyboard stays in the screen, not in the search
+        // field that still holds the tool's name (where Escape clears the search first).
+        {"after its focused control went while another window was in front",
+         [&](QWidget* screen) {
+             ASSERT_TRUE(chooseTab(screen, 4));
+             ASSERT_TRUE(focusOn(screen, QStringLiteral("system-tweaks-rescue-clipboard-button")));
+             press(Qt::Key_Return);
+             QWidget* close = nullptr;
+             ASSERT_TRUE(RealWait::until([&] {
+                 close = screen->findChild<QWidget*>(QStringLiteral("junk-feedback-close"));
+                 return close && close->isVisible();
+             }));
+             ASSERT_TRUE(focusOn(screen, QStringLiteral("junk-feedback-close")));
+             QWidget* root = screen->window();
+             QApplication::setActiveWindow(nullptr);
+             SystemTweaksService::shared().clearFeedback();
+             ASSERT_FALSE(close->isVisible());
+             QApplication::setActiveWindow(root);
+             QApplication::processEvents();
+             EXPECT_TRUE(screen->isAncestorOf(QApplication::focusWidget()))
+                 << "back in the window the keyboard is on " << describe(QApplication::focusWidget()).toStdString();
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -753,9 +781,11 @@ TEST_F(WindowKeyboard, SystemTweaksIsLeftWithOneEscape)
         ASSERT_TRUE(openByKeyboard(QStringLiteral("mac-system-tweaks")));
         ToolPageView* page = toolPage();
         ASSERT_TRUE(page);
-        settleTabStops(page->screen());
+        if (c.settles)
+            settleTabStops(page->screen());
         c.steps(page->screen());
-        settleTabStops(page->screen());
+        if (c.settles)
+            settleTabStops(page->screen());
         press(Qt::Key_Escape);
         EXPECT_FALSE(m_root->activeToolID().has_value())
             << "one Escape left the tool open; the keyboard is on " << describe(QApplication::focusWidget()).toStdString();
