@@ -2,11 +2,14 @@
 // screen reader meet it: the tool is found with Ctrl+F and opened with Return, the keyboard
 // lands in the tool, Tab visits every control and leaves every text box, each segmented
 // control is one radio group whose Tab stop is its selected choice, Escape and the Back button
-// (pressed with Return) give the keyboard back to where the tool was opened.
+// (pressed with Return) give the keyboard back to where the tool was opened; and every tool with
+// a result is run to it by keyboard, the result's first action taking the keyboard.
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Services/MarkupFont.h"
 #include "Features/Home/DesktopRootView.h"
 #include "Features/Organization/AppUninstaller/AppUninstallerCard.h"
+#include "Features/Organization/SystemTweaks/SystemTweaksService.h"
 #include "Features/Home/SidebarItemButton.h"
 #include "Features/Home/SidebarView.h"
 #include "Features/Home/ToolGalleryFilter.h"
@@ -15,25 +18,44 @@
 #include "Shared/ByteCountFormatter.h"
 #include "Shared/Components/AccessibleRoles.h"
 #include "Shared/Components/KeyboardAccess.h"
+#include "Shared/Components/PhotoPickerCard.h"
+#include "Shared/Components/ProcessingResultCard.h"
+#include "Support/FileDialogAnswer.h"
 #include "Support/KeyboardDriver.h"
+#include "Support/PDFTestFiles.h"
+#include "Support/RealSubjectComposites.h"
+#include "Support/RealWait.h"
+#include "Support/ScreenReading.h"
 #include "Support/ScreenFixtureWorld.h"
 #include "Support/Screenshot.h"
+#include "Support/TestEnvironment.h"
+#include "Support/VideoTestFiles.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <ostream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -415,82 +437,364 @@ TEST_F(WindowKeyboard, SearchFromHomeShowsTheMatches) {
     EXPECT_EQ(m_root->activeToolID().value_or(QString()), firstID);
 }
 
+namespace {
+
+// What a run is given: a packaged photo (for a subject, a packaged drawing over a packaged
+// landscape), or small files made here (a chat screenshot with a phone number and a mail
+// address, in the packaged font).
+enum class RunInput { Nothing, Photo, SubjectPhoto, ChatScreenshot, Pdf, Text, Video, SoundVideo };
+
+class RunInputFiles {
+public:
+    // The path of `input`, made on first use.
+    QString path(RunInput input)
+    {
+        const QString name = QStringList{{},          "meadow.jpg",  "sign.png", "chat.png",
+                                         "minutes.pdf", "minutes.txt", "clip.mp4", "talk.mp4"}
+                                 .at(int(input));
+        const QString path = m_dir.filePath(name);
+        if (input == RunInput::Nothing || QFileInfo::exists(path))
+            return path;
+        switch (input) {
+        case RunInput::Photo: QFile::copy(QStringLiteral("/usr/share/backgrounds/mate/nature/GreenMeadow.jpg"), path); break;
+        case RunInput::SubjectPhoto: {
+            // The sign over the mountains: a subject the shipped model can tell apart.
+            const QList<SubjectScene> scenes = RealSubjectComposites::scenes();
+            if (scenes.size() > 2)
+                scenes.at(2).picture.save(path, "PNG");
+            break;
+        }
+        case RunInput::ChatScreenshot: {
+            QImage shot(720, 600, QImage::Format_RGB32);
+            shot.fill(QColor(236, 239, 243));
+            MarkupFont::makeDrawable(shot);
+            QPainter painter(&shot);
+            const QStringList lines{QStringLiteral("Call me: 13812345678"), QStringLiteral("Mail: li.na@example.com")};
+            for (int i = 0; i < lines.size(); ++i) {
+                const QRectF bubble(40, 60 + i * 220, 520, 110);
+                painter.fillRect(bubble, Qt::white);
+                painter.setPen(Qt::black);
+                MarkupFont::drawLines(painter, lines[i], bubble.topLeft() + QPointF(24, 30), 32);
+            }
+            painter.end();
+            shot.save(path, "PNG");
+            break;
+        }
+        case RunInput::Pdf: PDFTestFiles::writeText(path, 2); break;
+        case RunInput::Text: {
+            QFile text(path);
+            if (text.open(QIODevice::WriteOnly))
+                text.write("Minutes of the meeting\nsecond line\n");
+            break;
+        }
+        case RunInput::Video: VideoTestFiles::writeVideo(path, VideoTestFiles::MovieOptions{}); break;
+        case RunInput::SoundVideo: {
+            VideoTestFiles::MovieOptions talk;
+            talk.audioSampleRate = 44100;
+            VideoTestFiles::writeVideo(path, talk);
+            break;
+        }
+        case RunInput::Nothing: break;
+        }
+        return path;
+    }
+
+private:
+    QTemporaryDir m_dir{TestEnvironment::home() + QStringLiteral("/runs-XXXXXX")};
+};
+
+// Presses Tab until `target` has the keyboard; false when Tab never reaches it.
+bool tabTo(QWidget* target)
+{
+    for (int i = 0; i < 200 && QApplication::focusWidget() != target; ++i)
+        press(Qt::Key_Tab);
+    return QApplication::focusWidget() == target;
+}
+
+QWidget* shownChild(QWidget* screen, const char* name)
+{
+    auto* child = screen->findChild<QWidget*>(QString::fromLatin1(name));
+    return child && child->isVisible() ? child : nullptr;
+}
+
+// A tool run from the search field to its result with the keyboard alone.
+struct ResultRun {
+    const char* tool;
+    const char* pick; // opens the file dialog; "": the screen's photo picker card; nullptr: nothing to pick
+    RunInput input;
+    std::vector<const char*> runs; // pressed in turn: the last starts the run that makes the result
+    // Typed before the run (box name, text), where the run needs words.
+    std::vector<std::pair<const char*, QString>> typed = {};
+    // The result's first action where the shared result card does not show it; nullptr: the card's.
+    const char* firstAction = nullptr;
+};
+
+void PrintTo(const ResultRun& run, std::ostream* out) { *out << run.tool; }
+
+// The visible result card of `screen`: the last one, where a run shows one after another.
+QWidget* sharedCardAction(QWidget* screen)
+{
+    QWidget* action = nullptr;
+    for (ProcessingResultCard* card : screen->findChildren<ProcessingResultCard*>())
+        if (card->isVisible() && card->firstAction() && card->firstAction()->isVisible())
+            action = card->firstAction();
+    return action;
+}
+
+class RunKeyboard : public ::testing::TestWithParam<ResultRun>, protected KeyboardWindow {
+protected:
+    void SetUp() override { openWindow(); }
+    void TearDown() override { closeWindow(); }
+};
+
+} // namespace
+
 // A finished run hands the keyboard to its result's first action: that control has the focus,
-// lies inside the page's view, and is the control screen readers were last told about.
-TEST_F(WindowKeyboard, ARunHandsTheKeyboardToItsResult) {
-    struct Case {
-        const char* tool;
-        std::function<void(QWidget* screen)> run; // fills the inputs and presses Return on the run button
-        std::function<QWidget*(QWidget* screen)> firstAction; // nullptr until the result is there
-    };
-    const auto typeInto = [](QWidget* screen, const char* name, const QString& text) {
-        auto* box = screen->findChild<QWidget*>(QString::fromLatin1(name));
-        ASSERT_TRUE(box) << name;
-        box->setFocus(Qt::TabFocusReason);
+// lies inside the page's view (the window is short: the result starts below the fold), reads
+// as focused, and is the control screen readers were last told about.
+TEST_P(RunKeyboard, HandsTheKeyboardToTheResult)
+{
+    const ResultRun& row = GetParam();
+    ScreenFixtureWorld world(QStringLiteral("notes.pdf")); // a history to record in, an output folder
+    RunInputFiles files;
+    ASSERT_TRUE(openByKeyboard(QString::fromLatin1(row.tool)));
+    ToolPageView* page = toolPage();
+    ASSERT_TRUE(page);
+    page->resize(page->width(), 600);
+    QWidget* screen = page->screen();
+    settleTabStops(screen);
+
+    if (row.pick) {
+        QWidget* pick = *row.pick ? shownChild(screen, row.pick) : screen->findChild<PhotoPickerCard*>();
+        ASSERT_TRUE(pick) << "nothing to pick with";
+        ASSERT_TRUE(tabTo(pick)) << "Tab never reaches " << describe(pick).toStdString();
+        FileDialogAnswer answer(files.path(row.input));
+        press(Qt::Key_Return);
+        ASSERT_TRUE(RealWait::until([&answer] { return answer.finished(); }));
+        ASSERT_TRUE(answer.answered()) << "no file dialog took the file";
+        // The desktop gives the window back its activation once the dialog is gone; the
+        // offscreen platform leaves that to the program.
+        if (!QApplication::activeWindow())
+            QApplication::setActiveWindow(m_root.get());
+        EXPECT_TRUE(screen->isAncestorOf(QApplication::focusWidget()))
+            << "after the dialog the keyboard is on " << describe(QApplication::focusWidget()).toStdString();
+    }
+    for (const auto& [name, text] : row.typed) {
+        QWidget* box = nullptr;
+        ASSERT_TRUE(RealWait::until([&] { return (box = shownChild(screen, name)) != nullptr; })) << name;
+        ASSERT_TRUE(tabTo(box)) << "Tab never reaches " << name;
         const QStringList lines = text.split(u'\n');
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (i > 0)
                 press(Qt::Key_Return);
             KeyboardDriver::type(lines[i]);
         }
+    }
+    AccessibleFocusRecorder recorder;
+    for (const char* name : row.runs) {
+        QWidget* run = nullptr;
+        ASSERT_TRUE(RealWait::until([&] { return (run = shownChild(screen, name)) && run->isEnabled(); }))
+            << name << " is not there to press";
+        ASSERT_TRUE(tabTo(run)) << "Tab never reaches " << name;
+        press(Qt::Key_Return);
+    }
+
+    // The result, or an alert that says why there is none.
+    QWidget* action = nullptr;
+    const auto alerted = [] {
+        const QList<QWidget*> windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(),
+                           [](QWidget* window) { return window->isVisible() && qobject_cast<QDialog*>(window); });
     };
-    const Case cases[] = {
-        {"text-diff",
+    ASSERT_TRUE(RealWait::until([&] {
+        action = row.firstAction ? shownChild(screen, row.firstAction) : sharedCardAction(screen);
+        return action || alerted();
+    })) << "neither a result nor an alert";
+    const bool resulted = action != nullptr;
+    QStringList windows; // what else shows, for the message
+    if (!resulted) {
+        saveScreenshot(m_root.get(), QStringLiteral("keyboard-run-without-result-") + QString::fromLatin1(row.tool));
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window != m_root.get())
+                for (const ScreenReading::Text& text : ScreenReading::read(window).texts)
+                    windows << text.shown;
+    }
+    ASSERT_TRUE(resulted) << "no result; other windows show: " << windows.join(u" | ").toStdString();
+    EXPECT_TRUE(RealWait::until([&] { return QApplication::focusWidget() == action; }))
+        << "the keyboard is on " << describe(QApplication::focusWidget()).toStdString();
+    settleTabStops(screen); // previews that load late have grown the card
+    EXPECT_EQ(QApplication::focusWidget(), action) << describe(QApplication::focusWidget()).toStdString();
+    EXPECT_TRUE(wholeInView(action)) << describe(action).toStdString() << " is out of view";
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(action)->state().focused) << describe(action).toStdString();
+    // Qt tells screen readers only while an accessibility bus listens (none under the
+    // offscreen platform).
+    if (QAccessible::isActive()) {
+        EXPECT_EQ(recorder.last(), action) << "screen readers were last told of "
+                                           << (recorder.last() ? recorder.last()->objectName().toStdString() : "nothing");
+    }
+    saveScreenshot(m_root.get(), QStringLiteral("keyboard-after-run-") + QString::fromLatin1(row.tool));
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(m_root->activeToolID().has_value()) << "Escape did not close the tool";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, RunKeyboard,
+    ::testing::Values(
+        ResultRun{"text-diff", nullptr, RunInput::Nothing, {"text-diff-compare-button"},
+                  {{"text-diff-original-editor", QStringLiteral("one\ntwo\nthree")},
+                   {"text-diff-modified-editor", QStringLiteral("one\n2\nthree")}},
+                  "text-diff-copy-button"},
+        ResultRun{"qr-code", nullptr, RunInput::Nothing, {"qr-generate-button"},
+                  {{"qr-content-editor", QStringLiteral("https://example.org")}}},
+        ResultRun{"barcode-generator", nullptr, RunInput::Nothing, {"barcode-generate-button"},
+                  {{"barcode-text-field", QStringLiteral("TOLVANE-0042")}}},
+        ResultRun{"image-to-pdf", "image-to-pdf-pick-files", RunInput::Photo, {"image-to-pdf-generate"}},
+        ResultRun{"scan-ocr", "scan-ocr-pick-photos", RunInput::Photo, {"scan-ocr-create-pdf"}},
+        ResultRun{"pdf-merge-split", "pdf-merge-split-import", RunInput::Pdf, {"pdf-merge-split-action"}},
+        ResultRun{"pdf-compress", "pdf-compression-import", RunInput::Pdf, {"pdf-compression-action"}},
+        ResultRun{"pdf-page-organizer", "pdf-organizer-import", RunInput::Pdf, {"pdf-organizer-export"}},
+        ResultRun{"pdf-password", "pdf-password-import", RunInput::Pdf, {"pdf-password-action"},
+                  {{"pdf-password-field", QStringLiteral("Tolvane-42!")},
+                   {"pdf-password-confirmation", QStringLiteral("Tolvane-42!")}}},
+        ResultRun{"pdf-signature-watermark", "pdf-signature-watermark-import", RunInput::Pdf,
+                  {"pdf-signature-watermark-export"}, {{"pdf-signature-watermark-text", QStringLiteral("DRAFT")}}},
+        ResultRun{"image-enhance", "image-enhance-picker", RunInput::Photo, {"image-enhance-action"}},
+        ResultRun{"image-resize", "", RunInput::Photo, {"image-resize-action"}},
+        ResultRun{"image-compress", "", RunInput::Photo, {"image-compress-action"}},
+        ResultRun{"image-format", "", RunInput::Photo, {"image-format-action"}},
+        ResultRun{"grid-slice", "", RunInput::Photo, {"grid-slice-action"}},
+        ResultRun{"collage", "", RunInput::Photo, {"collage-action"}},
+        ResultRun{"long-image", "", RunInput::Photo, {"long-image-action"}},
+        ResultRun{"image-watermark-privacy", "image-watermark-picker", RunInput::Photo, {"image-watermark-export"}},
+        ResultRun{"privacy-redaction", "privacy-redaction-picker", RunInput::ChatScreenshot,
+                  {"privacy-redaction-select-all", "privacy-redaction-export"}},
+        ResultRun{"image-background-removal", "", RunInput::SubjectPhoto, {"image-background-removal-action"}},
+        ResultRun{"background-replacement", "background-replacement-picker", RunInput::SubjectPhoto,
+                  {"background-replacement-cutout-action", "background-replacement-export"}},
+        ResultRun{"batch-rename", "batch-rename-select-files", RunInput::Text, {"batch-rename-action"}},
+        ResultRun{"zip-tool", "zip-tool-picker", RunInput::Text, {"zip-tool-action"}},
+        ResultRun{"file-hash", "file-hash-pick", RunInput::Text, {}, {}, "file-hash-copy-all"},
+        ResultRun{"text-encoding", "text-encoding-pick-button", RunInput::Text, {"text-encoding-convert-button"}},
+        ResultRun{"video-to-audio", "video-to-audio-file", RunInput::SoundVideo, {"video-to-audio-action"}},
+        ResultRun{"file-splitter-merger", "file-splitter-merger-split-pick", RunInput::Text,
+                  {"file-splitter-merger-split-action"}},
+        ResultRun{"video-slimming", "video-slimming-drop", RunInput::Video, {"video-slimming-run"}, {},
+                  "video-slimming-reveal"},
+        ResultRun{"scan-correct", "scan-correct-drop", RunInput::Photo, {"scan-correct-run"}, {}, "scan-correct-reveal"},
+        ResultRun{"video-to-gif", "video-to-gif-drop", RunInput::Video, {"video-to-gif-action"}, {},
+                  "video-to-gif-reveal"},
+        ResultRun{"app-icon-generator", "app-icon-drop-zone", RunInput::Photo, {"app-icon-action"}, {},
+                  "app-icon-reveal"}),
+    [](const ::testing::TestParamInfo<ResultRun>& info) {
+        return QString::fromLatin1(info.param.tool).replace(u'-', u'_').toStdString();
+    });
+
+// System Tweaks is left with one Escape whatever the keyboard did there: from the screen, from
+// its tabs and controls, after a switch was flipped, after a rescue action (its banner shows),
+// after keep-awake was started, and after the control that had the keyboard went while another
+// window was in front.
+TEST_F(WindowKeyboard, SystemTweaksIsLeftWithOneEscape)
+{
+    const auto focusOn = [](QWidget* screen, const QString& name) {
+        auto* control = screen->findChild<QWidget*>(name);
+        return control && control->isVisible() && control->isEnabled() && tabTo(control);
+    };
+    // The tabs are one radio group: Tab reaches the chosen one, the arrows move the choice.
+    const auto chooseTab = [&](QWidget* screen, int index) {
+        QAbstractButton* chosen = nullptr;
+        for (int i = 0; i < 5 && !chosen; ++i)
+            if (auto* tab = screen->findChild<QAbstractButton*>(QStringLiteral("system-tweaks-tab-%1").arg(i)); tab && tab->isChecked())
+                chosen = tab;
+        if (!chosen || !tabTo(chosen))
+            return false;
+        const int at = chosen->objectName().back().digitValue();
+        for (int i = at; i != index; i += index > at ? 1 : -1)
+            press(index > at ? Qt::Key_Right : Qt::Key_Left);
+        return QApplication::focusWidget() == screen->findChild<QWidget*>(QStringLiteral("system-tweaks-tab-%1").arg(index));
+    };
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> steps;
+        bool settles = true; // false: Escape while the screen still reads the system's settings
+    } cases[] = {
+        {"at once", [](QWidget*) {}, false},
+        {"as opened", [](QWidget*) {}},
+        {"after Tab round the window", [](QWidget*) { KeyboardDriver::tabCycle(); }},
+        {"from every tab",
          [&](QWidget* screen) {
-             typeInto(screen, "text-diff-original-editor", QStringLiteral("one\ntwo\nthree"));
-             typeInto(screen, "text-diff-modified-editor", QStringLiteral("one\n2\nthree"));
-             // Tab from the second box reaches Compare.
-             for (int i = 0;
-                  i < 6 && QApplication::focusWidget()->objectName() != u"text-diff-compare-button"; ++i)
-                 press(Qt::Key_Tab);
-             ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("text-diff-compare-button"));
-             press(Qt::Key_Return);
-         },
-         [](QWidget* screen) -> QWidget* {
-             auto* copy = screen->findChild<QWidget*>(QStringLiteral("text-diff-copy-button"));
-             return copy && copy->isVisible() ? copy : nullptr;
+             for (int tab = 1; tab < 5; ++tab)
+                 ASSERT_TRUE(chooseTab(screen, tab)) << tab;
          }},
-        {"qr-code",
+        {"after a switch was flipped",
          [&](QWidget* screen) {
-             typeInto(screen, "qr-content-editor", QStringLiteral("https://example.org"));
-             auto* generate = screen->findChild<QWidget*>(QStringLiteral("qr-generate-button"));
-             ASSERT_TRUE(generate);
-             generate->setFocus(Qt::TabFocusReason);
+             ASSERT_TRUE(chooseTab(screen, 2));
+             for (const char* name : {"system-tweaks-hidden-switch", "system-tweaks-folders-switch", "system-tweaks-path-switch"})
+                 if (focusOn(screen, QString::fromLatin1(name))) {
+                     press(Qt::Key_Space);
+                     break;
+                 }
+         }},
+        {"after a rescue action",
+         [&](QWidget* screen) {
+             ASSERT_TRUE(chooseTab(screen, 4));
+             ASSERT_TRUE(focusOn(screen, QStringLiteral("system-tweaks-rescue-clipboard-button")));
              press(Qt::Key_Return);
-         },
-         [](QWidget* screen) -> QWidget* {
-             auto* card = screen->findChild<QWidget*>(QStringLiteral("qr-result-card"));
-             return card && card->isVisible() ? KeyboardAccess::firstTabStop(card) : nullptr;
+             ASSERT_TRUE(RealWait::until([screen] {
+                 auto* banner = screen->findChild<QWidget*>(QStringLiteral("system-tweaks-banner"));
+                 return banner && banner->isVisible();
+             }));
+         }},
+        {"after keep-awake started",
+         [&](QWidget* screen) {
+             ASSERT_TRUE(chooseTab(screen, 1));
+             ASSERT_TRUE(focusOn(screen, QStringLiteral("system-tweaks-duration-0")));
+             press(Qt::Key_Return);
+         }},
+        // The keyboard on the banner's close button, another window in front, the banner goes
+        // meanwhile: back in the window the keyboard stays in the screen, not in the search
+        // field that still holds the tool's name (where Escape clears the search first).
+        {"after its focused control went while another window was in front",
+         [&](QWidget* screen) {
+             ASSERT_TRUE(chooseTab(screen, 4));
+             ASSERT_TRUE(focusOn(screen, QStringLiteral("system-tweaks-rescue-clipboard-button")));
+             press(Qt::Key_Return);
+             QWidget* close = nullptr;
+             ASSERT_TRUE(RealWait::until([&] {
+                 close = screen->findChild<QWidget*>(QStringLiteral("junk-feedback-close"));
+                 return close && close->isVisible();
+             }));
+             ASSERT_TRUE(focusOn(screen, QStringLiteral("junk-feedback-close")));
+             QWidget* root = screen->window();
+             QApplication::setActiveWindow(nullptr);
+             SystemTweaksService::shared().clearFeedback();
+             ASSERT_FALSE(close->isVisible());
+             QApplication::setActiveWindow(root);
+             QApplication::processEvents();
+             EXPECT_TRUE(screen->isAncestorOf(QApplication::focusWidget()))
+                 << "back in the window the keyboard is on " << describe(QApplication::focusWidget()).toStdString();
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.tool);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         m_root->selectDestination(SidebarDestination::allTools());
         QApplication::processEvents();
-        ASSERT_TRUE(openByKeyboard(QString::fromLatin1(c.tool)));
+        ASSERT_TRUE(openByKeyboard(QStringLiteral("mac-system-tweaks")));
         ToolPageView* page = toolPage();
         ASSERT_TRUE(page);
-        page->resize(page->width(), 600); // a short window: the result starts below the fold
-        QWidget* screen = page->screen();
-        AccessibleFocusRecorder recorder;
-        c.run(screen);
-        QWidget* action = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (action = c.firstAction(screen)) != nullptr; }, 60000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == action; }, 60000))
-            << "the keyboard is on " << describe(QApplication::focusWidget()).toStdString();
-        QTest::qWait(50);
-        EXPECT_EQ(QApplication::focusWidget(), action) << describe(QApplication::focusWidget()).toStdString();
-        EXPECT_TRUE(wholeInView(action)) << describe(action).toStdString() << " is out of view";
-        // Qt tells screen readers only while an accessibility bus listens (none under the
-        // offscreen platform).
-        if (QAccessible::isActive()) {
-            EXPECT_EQ(recorder.last(), action)
-                << "screen readers were last told of "
-                << (recorder.last() ? recorder.last()->objectName().toStdString() : "nothing");
-        }
-        saveScreenshot(m_root.get(), QStringLiteral("keyboard-after-run-") + QString::fromLatin1(c.tool));
+        if (c.settles)
+            settleTabStops(page->screen());
+        c.steps(page->screen());
+        if (c.settles)
+            settleTabStops(page->screen());
         press(Qt::Key_Escape);
+        EXPECT_FALSE(m_root->activeToolID().has_value())
+            << "one Escape left the tool open; the keyboard is on " << describe(QApplication::focusWidget()).toStdString();
+        if (m_root->activeToolID())
+            press(Qt::Key_Escape);
+        if (auto* stop = QApplication::focusWidget(); stop && stop->objectName() == u"system-tweaks-caffeine-stop")
+            press(Qt::Key_Return);
     }
+    SystemTweaksService::shared().stopCaffeine();
 }
 
 // Screens whose lists load after they open: the keyboard waits on Back, then moves to the

@@ -11,6 +11,7 @@
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
+#include "Shared/Components/KeyboardAccess.h"
 
 #include <QBoxLayout>
 #include <QClipboard>
@@ -199,6 +200,8 @@ QWidget* FileHashView::buildDigests(QWidget* parent)
             [this] { QGuiApplication::clipboard()->setText(m_model->copyAllText()); });
     head->addWidget(copyAll);
     layout->addLayout(head);
+    // Finished digests hand the keyboard to their first action, as a result card does.
+    KeyboardAccess::handToResultWhenShown(section, [copyAll]() -> QWidget* { return copyAll; });
 
     for (HashAlgorithm algorithm : HashAlgorithms::allCases()) {
         const QString raw = HashAlgorithms::rawValue(algorithm);

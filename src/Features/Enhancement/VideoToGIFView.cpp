@@ -12,6 +12,7 @@
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurfaceCard.h"
 #include "Shared/Components/WidgetStyle.h"
+#include "Shared/Components/KeyboardAccess.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -369,6 +370,9 @@ QWidget* VideoToGIFView::buildResultCard(QWidget* parent)
     }
     buttons->addStretch(1);
     column->addLayout(buttons);
+    KeyboardAccess::handToResultWhenShown(card, [card]() -> QWidget* {
+        return card->findChild<QWidget*>(QStringLiteral("video-to-gif-reveal"));
+    });
     m_resultCard = card;
     return card;
 }

@@ -6,6 +6,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ButtonText.h"
+#include "Shared/Components/KeyboardAccess.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurfaceCard.h"
@@ -103,6 +104,8 @@ QWidget* BatchToolPage::buildSummaryCard()
     row->addWidget(m_reveal);
     card->contentLayout()->addLayout(row);
     m_summary = card;
+    // A finished batch hands the keyboard to its reveal button, as every result card does.
+    KeyboardAccess::handToResultWhenShown(card, [reveal = m_reveal]() -> QWidget* { return reveal; });
     return card;
 }
 

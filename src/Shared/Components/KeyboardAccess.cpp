@@ -88,9 +88,37 @@ KeyboardAccess::KeyboardAccess(QObject* parent) : QObject(parent)
             m_parkedFrom.clear();
         if (now != m_awaitHolder)
             m_awaitedRoot.clear();
-        keepFocusInScreen(old, now);
+        if (now && now != m_placedAt) // the window going inactive is no choice of the user's
+            m_placedAt.clear();
+        QWidget* left = old;
+        QScrollArea* leftScreen = screenAround(old);
+        if (m_reactivated) {
+            // The window is active again (a dialog closed): Qt hands the keyboard back to what
+            // had it, or, where that went meanwhile (a pick replaced its button), to the
+            // window's first control, out in the sidebar.
+            m_reactivated = false;
+            if (!old && now) {
+                const LastFocus last = m_lastFocus.value(now->window());
+                left = last.control;
+                leftScreen = last.screen;
+            }
+        }
+        if (now) {
+            // Windows that went (dialogs) leave nothing behind.
+            m_lastFocus.removeIf([](const auto& entry) { return !entry.value().control && !entry.value().screen; });
+            m_lastFocus.insert(now->window(), {now, screenAround(now)});
+        }
+        keepFocusInScreen(leftScreen, left, now);
         placeRing();
     });
+}
+
+QScrollArea* KeyboardAccess::screenAround(QWidget* widget)
+{
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* screen = qobject_cast<QScrollArea*>(w))
+            return screen;
+    return nullptr;
 }
 
 void KeyboardAccess::install()
@@ -153,14 +181,97 @@ bool KeyboardAccess::handToResult(QWidget* control) {
     while (scope->parentWidget() && !qobject_cast<QAbstractScrollArea*>(scope->parentWidget()))
         scope = scope->parentWidget();
     QWidget* focus = QApplication::focusWidget();
+    // A box the keyboard was only parked in while the run went (its button was disabled) is
+    // not typing.
     const bool typing =
-        focus && scope->isAncestorOf(focus) &&
+        focus && scope->isAncestorOf(focus) && !(s_instance && focus == s_instance->m_placedAt) &&
         (qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus) || isTextBox(focus));
     if (typing)
         return false;
     control->setFocus(Qt::OtherFocusReason);
     scrollIntoView(control);
     return true;
+}
+
+namespace {
+// Watches one result card for handToResultWhenShown.
+class ResultFocusHandoff : public QObject {
+public:
+    ResultFocusHandoff(QWidget* result, std::function<QWidget*()> firstAction)
+        : QObject(result), m_result(result), m_firstAction(std::move(firstAction)) {
+        result->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_awaitedWindow && event->type() == QEvent::WindowActivate) {
+            m_awaitedWindow->removeEventFilter(this);
+            m_awaitedWindow.clear();
+            handOnceShown();
+            return false;
+        }
+        if (watched != m_result)
+            return false;
+        switch (event->type()) {
+        case QEvent::ShowToParent:
+            // Shown on its own: a new result, even where the page around it is hidden still.
+            m_pending = true;
+            if (m_result->isVisible())
+                handOnceShown();
+            break;
+        case QEvent::Show:
+            if (m_pending)
+                handOnceShown();
+            break;
+        case QEvent::Resize:
+            if (m_kept && QApplication::focusWidget() == m_kept)
+                QTimer::singleShot(0, m_kept, [kept = m_kept] {
+                    if (kept && QApplication::focusWidget() == kept)
+                        KeyboardAccess::scrollIntoView(kept);
+                });
+            else
+                m_kept.clear();
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    void handOnceShown() {
+        m_pending = false;
+        if (m_scheduled)
+            return;
+        m_scheduled = true;
+        // Once the showing is over: the card is laid out in its page and its actions shown.
+        QTimer::singleShot(0, this, [this] {
+            m_scheduled = false;
+            if (!m_result->isVisible())
+                return;
+            QWidget* action = m_firstAction();
+            if (action && action->isVisible() && !action->isActiveWindow() && !m_awaitedWindow) {
+                // A result that came while the window was inactive (its file dialog closing)
+                // waits for the window to be active again.
+                m_awaitedWindow = m_result->window();
+                m_awaitedWindow->installEventFilter(this);
+                return;
+            }
+            m_kept = KeyboardAccess::handToResult(action) ? action : nullptr;
+        });
+    }
+
+    QWidget* m_result;
+    std::function<QWidget*()> m_firstAction;
+    QPointer<QWidget> m_kept;
+    QPointer<QWidget> m_awaitedWindow;
+    bool m_pending = true;
+    bool m_scheduled = false;
+};
+} // namespace
+
+void KeyboardAccess::handToResultWhenShown(QWidget* result, std::function<QWidget*()> firstAction) {
+    if (result && firstAction)
+        new ResultFocusHandoff(result, std::move(firstAction));
 }
 
 void KeyboardAccess::scrollIntoView(QWidget* widget) {
@@ -177,17 +288,20 @@ void KeyboardAccess::scrollIntoView(QWidget* widget) {
     }
 }
 
-void KeyboardAccess::keepFocusInScreen(QWidget* old, QWidget* now)
+void KeyboardAccess::keepFocusInScreen(QScrollArea* screen, QWidget* old, QWidget* now)
 {
-    if (!old || !now || (old->isEnabled() && old->isVisible()) || old->window() != now->window())
+    // `old` is gone only when the window was inactive as it went: its screen still counts.
+    if (!screen || !now || (old && old->isEnabled() && old->isVisible()) || screen->window() != now->window())
         return;
-    QScrollArea* screen = nullptr;
-    for (QWidget* w = old->parentWidget(); w && !screen; w = w->parentWidget())
-        screen = qobject_cast<QScrollArea*>(w);
-    if (!screen || !screen->isVisible() || screen->isAncestorOf(now))
+    if (!screen->isVisible())
         return;
+    if (screen->isAncestorOf(now)) {
+        m_placedAt = now; // Qt moved it on within the screen: the user did not choose it
+        return;
+    }
     if (QWidget* next = firstTabStop(screen)) {
         next->setFocus(Qt::OtherFocusReason);
+        m_placedAt = next;
         announceFocusLater(next);
         return;
     }
@@ -196,7 +310,7 @@ void KeyboardAccess::keepFocusInScreen(QWidget* old, QWidget* now)
     m_parkedAt = screen;
     screen->setFocus(Qt::OtherFocusReason);
     announceFocusLater(screen);
-    if (old->isVisible()) {
+    if (old && old->isVisible()) {
         m_parkedFrom = old;
     } else {
         // What held it is gone (an empty state the screen's list replaced): the first control
@@ -245,6 +359,8 @@ bool KeyboardAccess::eventFilter(QObject* watched, QEvent* event)
             m_keyboardInUse = true;
             placeRing();
         }
+        if (watched == m_placedAt && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+            m_placedAt.clear(); // the user is at the box now
         if (watched != m_focus)
             break;
         if (isPlainReturn(key)) {
@@ -276,6 +392,8 @@ bool KeyboardAccess::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::FocusIn: {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason)
+            m_reactivated = true; // read by the focusChanged that follows this event
         if (auto* plain = qobject_cast<QPlainTextEdit*>(watched))
             plain->setTabChangesFocus(true);
         else if (auto* rich = qobject_cast<QTextEdit*>(watched))

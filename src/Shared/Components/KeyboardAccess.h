@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class FocusRing;
+class QScrollArea;
 class QWidget;
 
 // The program's keyboard rules, kept in one place for every screen: Return presses the focused
@@ -31,6 +35,10 @@ public:
     // A finished run hands the keyboard to `control` (its result's first action), scrolled into
     // view, unless the user is typing in the same screen meanwhile; false when it did not.
     static bool handToResult(QWidget* control);
+    // Each time `result` comes into view after it was hidden (a finished run's result card
+    // appears), handToResult(firstAction()) once the showing is over; while the keyboard stays
+    // there, the action is kept in view as the card settles (previews that load late grow it).
+    static void handToResultWhenShown(QWidget* result, std::function<QWidget*()> firstAction);
     // Scrolls the pages around `widget` until it is wholly in view (as far as they can).
     static void scrollIntoView(QWidget* widget);
 
@@ -45,7 +53,9 @@ private:
     void placeRing();
     // Keeps the keyboard in a screen whose focused control was just disabled or hidden (a run
     // started), where Qt would move it on to the next control of the window, often the sidebar.
-    void keepFocusInScreen(QWidget* old, QWidget* now);
+    // `screen` is the scrolling page around `old`.
+    void keepFocusInScreen(QScrollArea* screen, QWidget* old, QWidget* now);
+    static QScrollArea* screenAround(QWidget* widget);
     bool wantsRing(const QWidget* widget) const;
     void placeAwaitedFocus();
 
@@ -55,6 +65,17 @@ private:
     // The control the keyboard left because it was disabled, and where it waits meanwhile.
     QPointer<QWidget> m_parkedFrom;
     QPointer<QWidget> m_parkedAt;
+    // Where keepFocusInScreen put the keyboard: a text box there is no sign of the user typing
+    // until a key reaches it.
+    QPointer<QWidget> m_placedAt;
+    // Each window's last control that had the keyboard and its screen, for when the window is
+    // active again.
+    struct LastFocus {
+        QPointer<QWidget> control;
+        QPointer<QScrollArea> screen;
+    };
+    QHash<const QWidget*, LastFocus> m_lastFocus;
+    bool m_reactivated = false;
     // A screen still without controls, and the control the keyboard waits on meanwhile.
     QPointer<QWidget> m_awaitedRoot;
     QPointer<QWidget> m_awaitHolder;

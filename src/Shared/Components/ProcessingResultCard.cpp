@@ -26,7 +26,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QShowEvent>
-#include <QTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
@@ -263,6 +262,8 @@ ProcessingResultCard::ProcessingResultCard(const QStringList& paths, const QStri
     layout->addWidget(m_messageRow);
 
     render();
+    // A finished run hands the keyboard to its result, unless the user is typing elsewhere.
+    KeyboardAccess::handToResultWhenShown(this, [this] { return firstAction(); });
 }
 
 void ProcessingResultCard::setServices(Services services)
@@ -635,14 +636,11 @@ void ProcessingResultCard::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // The card may have been placed into its scrolling page after it was made.
     watchScrolling();
-    // A finished run hands the keyboard to its result, unless the user is typing elsewhere.
-    if (!m_focusPlaced && !event->spontaneous()) {
-        m_focusPlaced = true;
-        QTimer::singleShot(0, this, [this] {
-            if (isVisible())
-                KeyboardAccess::handToResult(KeyboardAccess::firstTabStop(this));
-        });
-    }
+}
+
+QWidget* ProcessingResultCard::firstAction() const
+{
+    return m_saveButton ? m_saveButton : m_shareButton;
 }
 
 int ProcessingResultCard::builtTileCount() const

@@ -62,6 +62,9 @@ public:
     void setShowsOriginal(bool showsOriginal);
     // Opens the sheet for a PDF, as the PDF previews do.
     void openPDF(const QString& path);
+    // The first of the follow-up actions (save, else share): where the keyboard goes when the
+    // card appears after a run.
+    QWidget* firstAction() const;
     // How many tiles of the grid exist so far: they are built in batches as the grid scrolls
     // into view (0 for a single preview).
     int builtTileCount() const;
@@ -116,6 +119,5 @@ private:
     QPointer<QWidget> m_grid;
     AdaptiveGridLayout* m_gridLayout = nullptr;
     int m_tilesBuilt = 0;
-    bool m_focusPlaced = false;
     QPointer<QAbstractScrollArea> m_watchedScroll;
 };

@@ -225,3 +225,54 @@ TEST(KeyboardAccess, AFocusedButtonDrawsNoFocusFrameOfItsOwn) {
     }
     saveScreenshot(&window, QStringLiteral("keyboard-one-focus-sign"));
 }
+
+// A result that appears hands the keyboard to its action, scrolled into view, even where the
+// run parked the keyboard in the screen's text box meanwhile, and once the window is active
+// again where it came while the window was not; a key typed into that box keeps the keyboard
+// there.
+TEST(KeyboardAccess, AResultTakesTheKeyboardUnlessTheUserTypesMeanwhile)
+{
+    enum class Meanwhile { Waited, Typed, WindowInactive };
+    for (const Meanwhile meanwhile : {Meanwhile::Waited, Meanwhile::Typed, Meanwhile::WindowInactive}) {
+        const bool typedMeanwhile = meanwhile == Meanwhile::Typed;
+        SCOPED_TRACE(int(meanwhile));
+        ControlWindow window;
+        auto* scroll = window.add(new QScrollArea);
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        auto* name = new QLineEdit;
+        auto* start = new PrimaryToolActionButton(QStringLiteral("Compare"), QStringLiteral("magnifyingglass"), Qt::blue);
+        auto* card = new QWidget;
+        auto* open = new QPushButton(QStringLiteral("Open"), card);
+        (new QVBoxLayout(card))->addWidget(open);
+        card->hide();
+        column->addWidget(name);
+        column->addWidget(start);
+        column->addSpacing(900); // the result starts below the fold
+        column->addWidget(card);
+        scroll->setWidget(content);
+        scroll->setWidgetResizable(true);
+        KeyboardAccess::handToResultWhenShown(card, [open] { return open; });
+        window.open();
+        start->setFocus(Qt::TabFocusReason);
+        start->setLoading(true);
+        ASSERT_EQ(QApplication::focusWidget(), name);
+        if (typedMeanwhile)
+            press(Qt::Key_A);
+        if (meanwhile == Meanwhile::WindowInactive)
+            QApplication::setActiveWindow(nullptr);
+        card->show();
+        QTest::qWait(20);
+        if (meanwhile == Meanwhile::WindowInactive) {
+            QApplication::setActiveWindow(&window);
+            QTest::qWait(20);
+        }
+        if (typedMeanwhile) {
+            EXPECT_EQ(QApplication::focusWidget(), name);
+            continue;
+        }
+        EXPECT_EQ(QApplication::focusWidget(), open) << KeyboardDriver::describe(QApplication::focusWidget()).toStdString();
+        const QRect inViewport(open->mapTo(scroll->viewport(), QPoint(0, 0)), open->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(inViewport));
+    }
+}

@@ -11,6 +11,7 @@
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurfaceCard.h"
 #include "Shared/Components/WidgetStyle.h"
+#include "Shared/Components/KeyboardAccess.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -268,6 +269,7 @@ void AppIconGeneratorView::build()
     actions->addWidget(share);
     actions->addStretch(1);
     result->contentLayout()->addLayout(actions);
+    KeyboardAccess::handToResultWhenShown(result, [reveal]() -> QWidget* { return reveal; });
     m_result = result;
     column->addWidget(m_result);
 

@@ -13,6 +13,7 @@
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
+#include "Shared/Components/KeyboardAccess.h"
 #include "Platform/Symbols/SymbolImage.h"
 
 #include <QBoxLayout>
@@ -234,6 +235,7 @@ QWidget* SmartEraseView::buildResult(QWidget* parent)
     m_continue->setCursor(Qt::PointingHandCursor);
     connect(m_continue, &QPushButton::clicked, m_model, &SmartEraseModel::continueOnResult);
     column->addWidget(m_continue, 0, Qt::AlignLeft);
+    KeyboardAccess::handToResultWhenShown(result, [next = m_continue]() -> QWidget* { return next; });
 
     m_share = new QPushButton(AppLocalization::string(QStringLiteral("smart-erase.share")), result);
     m_share->setObjectName(QStringLiteral("smart-erase-share"));
