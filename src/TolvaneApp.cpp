@@ -5,19 +5,19 @@
 #include "Core/Localization/QtTranslations.h"
 #include "Core/Models/AppInterfaceTextSize.h"
 #include "Features/Home/DesktopRootView.h"
-#include "Features/Organization/PhotoLibrary/PhotoLibraryAccessDialog.h"
-#include "Features/Organization/PhotoLibrary/PhotoLibraryRecentlyDeletedView.h"
 #include "Features/Organization/SystemTweaks/SystemTweaksService.h"
-#include "Platform/PhotoLibrary/FolderPhotoLibrary.h"
-#include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeletedExpiry.h"
-#include "Platform/PhotoLibrary/PhotosRedirect.h"
+#include "Platform/Modules/ToolLibrary.h"
+#include "Platform/PhotoLibrary/PhotoLibrarySaver.h"
+#include "Platform/PhotoLibrary/PhotoLibraryRecentlyDeleted.h"
 #include "Core/Services/SettingsStore.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/KeyboardAccess.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMenuBar>
+#include <QTimer>
 #include <QStyleFactory>
 #include <QThreadPool>
 
@@ -73,14 +73,14 @@ void TolvaneApp::applyLightAppearance(QApplication& app)
 int TolvaneApp::run(QApplication& app)
 {
     applyLightAppearance(app);
-    // The photo library asks the user through the program's own dialog, and the screens'
-    // "photos-redirect://" links open the library's Recently Deleted page.
-    FolderPhotoLibrary::setAccessPrompt(&PhotoLibraryAccessDialog::present);
-    PhotosRedirect::setPresenter(&PhotoLibraryRecentlyDeletedView::present);
-    PhotosRedirect::install();
-    // Deleted items whose 30 days are over go now, and then once a day.
-    PhotoLibraryRecentlyDeletedExpiry expiry;
-    expiry.start();
+    // The tools' library, once loaded, sets up the photo library's dialogs, the PDF maker of
+    // image conversion and the Recently Deleted expiry (now, then once a day). Only the tools put
+    // photos into Recently Deleted, so it is loaded at start only when items are waiting there,
+    // and then after the window is shown.
+    ToolLibrary::setProgramSetUp(true);
+    if (!QDir(PhotoLibrarySaver::libraryFolder() + u'/' + PhotoLibraryRecentlyDeleted::folderName())
+             .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        QTimer::singleShot(0, &app, [] { ToolLibrary::ensureLoaded(); });
     std::unique_ptr<TolvaneApp> tolvane;
     try {
         tolvane = std::make_unique<TolvaneApp>();

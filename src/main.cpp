@@ -1,6 +1,5 @@
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/WorkingCopyFolder.h"
-#include "Features/Documents/PDFService.h"
 #include "Core/Services/RemovalGuard.h"
 #include "Features/Organization/JunkCleaner/JunkCleanerService.h"
 #include "TolvaneApp.h"
@@ -26,7 +25,5 @@ int main(int argc, char** argv)
     WorkingCopyFolder::removeLeftovers();
     // The junk cleaner removes files only inside the user's home (and folders the user picks).
     RemovalGuard::setAllowedRoots({JunkCleanerService::realUserHomeURL().toLocalFile()});
-    // Image conversion writes PDFs through the PDF engine.
-    PDFService::installImagePDFMaker();
     return TolvaneApp::run(app);
 }

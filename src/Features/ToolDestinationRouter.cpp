@@ -2,139 +2,23 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/ComingSoonView.h"
-#include "Features/Conversion/ArchiveView.h"
-#include "Features/Conversion/BatchRenameView.h"
-#include "Features/Conversion/FileHashView.h"
-#include "Features/Conversion/FileSplitterMergerView.h"
-#include "Features/Conversion/ImageCompressionView.h"
-#include "Features/Conversion/ImageFormatConversionView.h"
-#include "Features/Conversion/LocalTransfer/LocalTransferView.h"
-#include "Features/Conversion/QRCode/BarcodeGeneratorView.h"
-#include "Features/Conversion/QRCode/QRCodeView.h"
-#include "Features/Conversion/TextDiff/TextDiffView.h"
-#include "Features/Conversion/TextEncoding/TextEncodingConverterView.h"
-#include "Features/Conversion/VideoToAudioView.h"
-#include "Features/Enhancement/Annotation/ImageAnnotationView.h"
-#include "Features/Enhancement/Background/BackgroundRemovalView.h"
-#include "Features/Enhancement/Background/BackgroundReplacementView.h"
-#include "Features/Enhancement/Composition/AppIconGeneratorView.h"
-#include "Features/Enhancement/Composition/CollageView.h"
-#include "Features/Enhancement/Composition/GridSliceView.h"
-#include "Features/Enhancement/Composition/LongImageView.h"
-#include "Features/Enhancement/ImageEnhancementView.h"
-#include "Features/Enhancement/ImageResizeView.h"
-#include "Features/Enhancement/LivePhotoToolView.h"
-#include "Features/Enhancement/Privacy/ImageWatermarkPrivacyView.h"
-#include "Features/Enhancement/Privacy/PrivacyRedactionView.h"
-#include "Features/Enhancement/SmartErase/SmartEraseView.h"
-#include "Features/Documents/ImageToPDFView.h"
-#include "Features/Documents/PDFSignatureWatermarkView.h"
-#include "Features/Documents/PDFPageOrganizerView.h"
-#include "Features/Documents/PDFCompressionView.h"
-#include "Features/Documents/PDFMergeSplitView.h"
-#include "Features/Documents/PDFPasswordView.h"
-#include "Features/Documents/ScanAndOCRToolView.h"
-#include "Features/Documents/Scanner/DocumentScanCorrectionView.h"
-#include "Features/Enhancement/VideoSlimmingView.h"
-#include "Features/Enhancement/VideoToGIFView.h"
-#include "Features/Home/AppSettingsView.h"
-#include "Features/Organization/DiskTools/DiskDuplicateFinderView.h"
-#include "Features/Organization/DiskTools/LargeFileDiscoveryView.h"
-#include "Features/Organization/AppUninstaller/AppUninstallerView.h"
-#include "Features/Organization/JunkCleaner/JunkCleanerView.h"
-#include "Features/Organization/PhotoLibrary/BlurPhotoReviewView.h"
-#include "Features/Organization/PhotoLibrary/BurstPhotoReviewView.h"
-#include "Features/Organization/PhotoLibrary/HighResolutionPhotoView.h"
-#include "Features/Organization/PhotoLibrary/PhotoLibraryOverviewView.h"
-#include "Features/Organization/PhotoLibrary/ScreenshotReviewView.h"
-#include "Features/Organization/PhotoLibrary/SimilarPhotoReviewView.h"
-#include "Features/Organization/StartupItems/StartupItemsView.h"
-#include "Features/Organization/SystemTweaks/SystemTweaksView.h"
-#include "Features/Organization/SystemMonitor/SystemMonitorView.h"
-#include "Features/Home/RecentItemsView.h"
+#include "Platform/Modules/ToolLibrary.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QApplication>
 #include <QWidget>
 
-#include <functional>
-
 namespace {
 
-using Factory = std::function<QWidget*(QWidget*)>;
+ToolDestinationRouter::ScreenFactory g_make = nullptr;
+ToolDestinationRouter::ScreenWithFileFactory g_makeWithFile = nullptr;
 
-struct Row {
-    QString id;
-    Factory make; // empty: no screen yet, the placeholder is shown
-};
-
-// One row per id, in the order ids are compared.
-const QList<Row>& table()
+// The screens are built by the tools' library, loaded the first time one is asked for.
+bool factoriesReady()
 {
-    // A row without a factory shows the placeholder until its screen is part of the program.
-    static const QList<Row> rows{
-        {QStringLiteral("image-to-pdf"), [](QWidget* p) -> QWidget* { return new ImageToPDFView(QList<PickedFile>{}, p); }},
-        {QStringLiteral("pdf-merge-split"), [](QWidget* p) -> QWidget* { return new PDFMergeSplitView(p); }},
-        {QStringLiteral("pdf-compress"), [](QWidget* p) -> QWidget* { return new PDFCompressionView(p); }},
-        {QStringLiteral("pdf-page-organizer"), [](QWidget* p) -> QWidget* { return new PDFPageOrganizerView(p); }},
-        {QStringLiteral("pdf-signature-watermark"), [](QWidget* p) -> QWidget* { return new PDFSignatureWatermarkView(p); }},
-        {QStringLiteral("pdf-password"), [](QWidget* p) -> QWidget* { return new PDFPasswordView(p); }},
-        {QStringLiteral("scan-ocr"), [](QWidget* p) -> QWidget* { return new ScanAndOCRToolView(p); }},
-        {QStringLiteral("scan-correct"), [](QWidget* p) -> QWidget* { return new DocumentScanCorrectionView(p); }},
-        {QStringLiteral("image-enhance"), [](QWidget* p) -> QWidget* { return new ImageEnhancementView(p); }},
-        {QStringLiteral("image-resize"), [](QWidget* p) -> QWidget* { return new ImageResizeView(p); }},
-        {QStringLiteral("photo-library-overview"), [](QWidget* p) -> QWidget* { return new PhotoLibraryOverviewView(p); }},
-        {QStringLiteral("similar-photos"), [](QWidget* p) -> QWidget* { return new SimilarPhotoReviewView(p); }},
-        {QStringLiteral("blur-photo-review"), [](QWidget* p) -> QWidget* { return new BlurPhotoReviewView(p); }},
-        {QStringLiteral("burst-photo-review"), [](QWidget* p) -> QWidget* { return new BurstPhotoReviewView(p); }},
-        {QStringLiteral("screenshot-review"), [](QWidget* p) -> QWidget* { return new ScreenshotReviewView(p); }},
-        {QStringLiteral("high-resolution-photos"), [](QWidget* p) -> QWidget* { return new HighResolutionPhotoView(p); }},
-        {QStringLiteral("image-compress"), [](QWidget* p) -> QWidget* { return new ImageCompressionView(p); }},
-        {QStringLiteral("image-format"), [](QWidget* p) -> QWidget* { return new ImageFormatConversionView(p); }},
-        {QStringLiteral("long-image"), [](QWidget* p) -> QWidget* { return new LongImageView(p); }},
-        {QStringLiteral("image-watermark-privacy"), [](QWidget* p) -> QWidget* { return new ImageWatermarkPrivacyView(p); }},
-        {QStringLiteral("qr-code"), [](QWidget* p) -> QWidget* { return new QRCodeView(p); }},
-        {QStringLiteral("batch-rename"), [](QWidget* p) -> QWidget* { return new BatchRenameView(p); }},
-        {QStringLiteral("zip-tool"), [](QWidget* p) -> QWidget* { return new ArchiveView(p); }},
-        {QStringLiteral("large-file-discovery"), [](QWidget* p) -> QWidget* { return new LargeFileDiscoveryView(p); }},
-        {QStringLiteral("image-background-removal"), [](QWidget* p) -> QWidget* { return new BackgroundRemovalView(p); }},
-        {QStringLiteral("background-replacement"),
-         [](QWidget* p) -> QWidget* { return new BackgroundReplacementView(std::nullopt, p); }},
-        {QStringLiteral("grid-slice"), [](QWidget* p) -> QWidget* { return new GridSliceView(p); }},
-        {QStringLiteral("privacy-redaction"), [](QWidget* p) -> QWidget* { return new PrivacyRedactionView(QString(), p); }},
-        {QStringLiteral("image-annotation"), [](QWidget* p) -> QWidget* { return new ImageAnnotationView(QString(), p); }},
-        {QStringLiteral("smart-erase"), [](QWidget* p) -> QWidget* { return new SmartEraseView(p); }},
-        {QStringLiteral("collage"), [](QWidget* p) -> QWidget* { return new CollageView(p); }},
-        {QStringLiteral("video-slimming"), [](QWidget* p) -> QWidget* { return new VideoSlimmingView(p); }},
-        {QStringLiteral("live-photo"), [](QWidget* p) -> QWidget* { return new LivePhotoToolView(p); }},
-        {QStringLiteral("file-hash"), [](QWidget* p) -> QWidget* { return new FileHashView(p); }},
-        {QStringLiteral("text-encoding"), [](QWidget* p) -> QWidget* { return new TextEncodingConverterView(p); }},
-        {QStringLiteral("video-to-audio"), [](QWidget* p) -> QWidget* { return new VideoToAudioView(p); }},
-        {QStringLiteral("barcode-generator"), [](QWidget* p) -> QWidget* { return new BarcodeGeneratorView(p); }},
-        {QStringLiteral("file-splitter-merger"), [](QWidget* p) -> QWidget* { return new FileSplitterMergerView(p); }},
-        {QStringLiteral("local-transfer"), [](QWidget* p) -> QWidget* { return new LocalTransferView(p); }},
-        {QStringLiteral("video-to-gif"), [](QWidget* p) -> QWidget* { return new VideoToGIFView(p); }},
-        {QStringLiteral("mac-junk-cleaner"), [](QWidget* parent) -> QWidget* { return new JunkCleanerView(parent); }},
-        {QStringLiteral("mac-system-monitor"), [](QWidget* parent) -> QWidget* { return new SystemMonitorView(parent); }},
-        {QStringLiteral("mac-app-uninstaller"), [](QWidget* parent) -> QWidget* { return new AppUninstallerView(parent); }},
-        {QStringLiteral("mac-startup-items"), [](QWidget* parent) -> QWidget* { return new StartupItemsView(parent); }},
-        {QStringLiteral("mac-system-tweaks"), [](QWidget* parent) -> QWidget* { return new SystemTweaksView(parent); }},
-        {QStringLiteral("disk-duplicate-finder"), [](QWidget* p) -> QWidget* { return new DiskDuplicateFinderView(p); }},
-        {QStringLiteral("text-diff"), [](QWidget* p) -> QWidget* { return new TextDiffView(p); }},
-        {QStringLiteral("app-icon-generator"), [](QWidget* p) -> QWidget* { return new AppIconGeneratorView(p); }},
-        {QStringLiteral("settings"), [](QWidget* p) -> QWidget* { return new AppSettingsView(p); }},
-        {QStringLiteral("recent"), [](QWidget* p) -> QWidget* { return new RecentItemsView(p); }},
-    };
-    return rows;
-}
-
-const Row* find(const QString& id)
-{
-    for (const Row& row : table())
-        if (row.id == id)
-            return &row;
-    return nullptr;
+    if (!g_make)
+        ToolLibrary::ensureLoaded();
+    return g_make != nullptr;
 }
 
 // Ends text editing wherever the focus is (the "Done" key above on-screen keyboards).
@@ -151,6 +35,12 @@ void attachKeyboardDismiss(QWidget* screen)
 
 } // namespace
 
+void ToolDestinationRouter::setScreenFactories(ScreenFactory make, ScreenWithFileFactory makeWithFile)
+{
+    g_make = make;
+    g_makeWithFile = makeWithFile;
+}
+
 QWidget* ToolDestinationRouter::placeholder(QWidget* parent)
 {
     return new ComingSoonView(parent);
@@ -158,8 +48,11 @@ QWidget* ToolDestinationRouter::placeholder(QWidget* parent)
 
 QWidget* ToolDestinationRouter::destination(const QString& id, QWidget* parent)
 {
-    const Row* row = find(id);
-    QWidget* screen = (row && row->make) ? row->make(parent) : placeholder(parent);
+    QWidget* screen = nullptr;
+    if (hasScreen(id) && factoriesReady())
+        screen = g_make(id, parent);
+    if (!screen)
+        screen = placeholder(parent);
     attachKeyboardDismiss(screen);
     return screen;
 }
@@ -167,31 +60,74 @@ QWidget* ToolDestinationRouter::destination(const QString& id, QWidget* parent)
 QWidget* ToolDestinationRouter::destinationWithFile(const QString& id, const QString& path, QWidget* parent)
 {
     QWidget* screen = nullptr;
-    if (id == u"image-to-pdf")
-        screen = new ImageToPDFView(QList<PickedFile>{{path, QFileInfo(path).fileName()}}, parent);
-    else if (id == u"image-annotation")
-        screen = new ImageAnnotationView(path, parent);
-    else if (id == u"privacy-redaction")
-        screen = new PrivacyRedactionView(path, parent);
-    else
-        return destination(id, parent);
+    if (hasScreen(id) && factoriesReady())
+        screen = g_makeWithFile(id, path, parent);
+    if (!screen)
+        screen = placeholder(parent);
     attachKeyboardDismiss(screen);
     return screen;
 }
 
 const QStringList& ToolDestinationRouter::knownIds()
 {
-    static const QStringList ids = [] {
-        QStringList list;
-        for (const Row& row : table())
-            list << row.id;
-        return list;
-    }();
+    // Every id here has a screen in the tools' library (ToolScreens), in this order; the
+    // catalogue asks at start, before that library is loaded.
+    static const QStringList ids{
+        QStringLiteral("image-to-pdf"),
+        QStringLiteral("pdf-merge-split"),
+        QStringLiteral("pdf-compress"),
+        QStringLiteral("pdf-page-organizer"),
+        QStringLiteral("pdf-signature-watermark"),
+        QStringLiteral("pdf-password"),
+        QStringLiteral("scan-ocr"),
+        QStringLiteral("scan-correct"),
+        QStringLiteral("image-enhance"),
+        QStringLiteral("image-resize"),
+        QStringLiteral("photo-library-overview"),
+        QStringLiteral("similar-photos"),
+        QStringLiteral("blur-photo-review"),
+        QStringLiteral("burst-photo-review"),
+        QStringLiteral("screenshot-review"),
+        QStringLiteral("high-resolution-photos"),
+        QStringLiteral("image-compress"),
+        QStringLiteral("image-format"),
+        QStringLiteral("long-image"),
+        QStringLiteral("image-watermark-privacy"),
+        QStringLiteral("qr-code"),
+        QStringLiteral("batch-rename"),
+        QStringLiteral("zip-tool"),
+        QStringLiteral("large-file-discovery"),
+        QStringLiteral("image-background-removal"),
+        QStringLiteral("background-replacement"),
+        QStringLiteral("grid-slice"),
+        QStringLiteral("privacy-redaction"),
+        QStringLiteral("image-annotation"),
+        QStringLiteral("smart-erase"),
+        QStringLiteral("collage"),
+        QStringLiteral("video-slimming"),
+        QStringLiteral("live-photo"),
+        QStringLiteral("file-hash"),
+        QStringLiteral("text-encoding"),
+        QStringLiteral("video-to-audio"),
+        QStringLiteral("barcode-generator"),
+        QStringLiteral("file-splitter-merger"),
+        QStringLiteral("local-transfer"),
+        QStringLiteral("video-to-gif"),
+        QStringLiteral("mac-junk-cleaner"),
+        QStringLiteral("mac-system-monitor"),
+        QStringLiteral("mac-app-uninstaller"),
+        QStringLiteral("mac-startup-items"),
+        QStringLiteral("mac-system-tweaks"),
+        QStringLiteral("disk-duplicate-finder"),
+        QStringLiteral("text-diff"),
+        QStringLiteral("app-icon-generator"),
+        QStringLiteral("settings"),
+        QStringLiteral("recent"),
+    };
     return ids;
 }
 
 bool ToolDestinationRouter::hasScreen(const QString& id)
 {
-    const Row* row = find(id);
-    return row && row->make;
+    return knownIds().contains(id);
 }

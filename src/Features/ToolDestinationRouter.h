@@ -20,4 +20,10 @@ public:
     static bool hasScreen(const QString& id);
     // The placeholder shown for ids without a screen.
     static QWidget* placeholder(QWidget* parent = nullptr);
+
+    // The builders of the screens, which live in the tools' library (ToolScreens) and are
+    // registered when it loads; until then the first call above loads it (ToolLibrary).
+    using ScreenFactory = QWidget* (*)(const QString& id, QWidget* parent);
+    using ScreenWithFileFactory = QWidget* (*)(const QString& id, const QString& path, QWidget* parent);
+    static void setScreenFactories(ScreenFactory make, ScreenWithFileFactory makeWithFile);
 };

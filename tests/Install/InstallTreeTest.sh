@@ -3,7 +3,9 @@
 # the tree (program, private libraries, helper, menu entry, icons, metainfo), validates the menu
 # entry and the metainfo, and starts the installed program offscreen with a fresh home until it
 # has opened its history store and sits idle in its event loop, running on the installed
-# libraries and not the build folder's; then uninstalls and checks that nothing is left.
+# libraries and not the build folder's, without the tools' library and the libraries only tools
+# need; starts it again with an item waiting in Recently Deleted, which loads the installed tools'
+# library for the expiry; then uninstalls and checks that nothing is left.
 #   InstallTreeTest.sh <cmake> <build-folder> <app-id>
 # Exits 77 (skipped) when desktop-file-validate or appstreamcli is missing, after every other check.
 set -euo pipefail
@@ -34,7 +36,7 @@ installed=0
 # The tree.
 [ -x "$prefix/bin/tolvane" ] || fail "no bin/tolvane"
 [ -x "$prefix/libexec/tolvane/tolvane-remove-helper" ] || fail "no libexec/tolvane/tolvane-remove-helper"
-for lib in libtolvane_core.so libtolvane_ui.so; do
+for lib in libtolvane_base.so libtolvane_shell.so libtolvane_core.so libtolvane_ui.so; do
   [ -n "$(find "$prefix" -path "*/tolvane/$lib" -type f)" ] || fail "no private $lib"
 done
 desktop="$prefix/share/applications/$id.desktop"
@@ -61,13 +63,17 @@ done
 
 # The installed program starts, with a home of its own and without a display.
 home="$scratch/home"
-mkdir -p "$home" "$scratch/runtime"
+library="$scratch/photos"
+mkdir -p "$home" "$scratch/runtime" "$library"
 chmod 700 "$scratch/runtime"
-env -i HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-  XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$scratch/runtime" PATH=/usr/bin:/bin \
-  LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen "$prefix/bin/tolvane" >"$scratch/run.log" 2>&1 &
-pid=$!
-stop() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
+pid=""
+start() {
+  env -i HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+    XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$scratch/runtime" PATH=/usr/bin:/bin \
+    LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen TOLVANE_PHOTO_LIBRARY="$library" "$prefix/bin/tolvane" >"$scratch/run.log" 2>&1 &
+  pid=$!
+}
+stop() { [ -z "$pid" ] || { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }; }
 trap stop EXIT
 
 alive() { kill -0 "$pid" 2>/dev/null && [ "$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)" != Z ]; }
@@ -75,26 +81,55 @@ alive() { kill -0 "$pid" 2>/dev/null && [ "$(awk '{print $3}' "/proc/$pid/stat" 
 ticks() { awk '{sub(/^.*\) /, ""); print $12 + $13}' "/proc/$pid/stat"; }
 
 history="$home/.local/share/Tolvane/Tolvane/history.sqlite"
+# Waits until the program has opened its history and then stops using the processor (idle in its
+# event loop, its window up).
+wait_until_idle() {
+  local deadline=$((SECONDS + ceiling)) last now
+  until [ -f "$history" ]; do
+    alive || fail "the installed program ended before it opened its history: $(cat "$scratch/run.log")"
+    [ $SECONDS -lt $deadline ] || fail "no history store after ${ceiling}s"
+    sleep 0.2
+  done
+  deadline=$((SECONDS + ceiling))
+  last=$(ticks)
+  while :; do
+    sleep 0.5
+    alive || fail "the installed program ended while starting: $(cat "$scratch/run.log")"
+    now=$(ticks)
+    [ "$now" = "$last" ] && break
+    last=$now
+    [ $SECONDS -lt $deadline ] || fail "the installed program kept busy for ${ceiling}s"
+  done
+}
+# The libraries the program maps, by file name.
+mapped() { awk '$6 ~ /\.so/ { n = split($6, p, "/"); print p[n] }' "/proc/$pid/maps" | sort -u; }
+
+start
+wait_until_idle
+grep -q "$prefix/.*/libtolvane_base.so" "/proc/$pid/maps" || fail "the installed program did not load the installed libraries"
+grep -q "$prefix/.*/libtolvane_shell.so" "/proc/$pid/maps" || fail "the installed program did not load the installed libraries"
+if grep -qF "$build/src/" "/proc/$pid/maps"; then fail "the installed program loaded libraries of the build folder"; fi
+# The window alone: the tools' library and what only tools need wait until a tool does.
+tools_only='^(libtolvane_core|libtolvane_ui|libopencv_|libtesseract|libZXing|libavcodec|libavformat|libavfilter|libQt6Pdf|libQt6Multimedia|libpoppler|libqpdf|libflatpak|libexiv2|libheif|libuchardet)'
+early=$(mapped | grep -E "$tools_only" || true)
+[ -z "$early" ] || fail "the installed program loaded libraries only tools need at start:" $early
+alive || fail "the installed program ended"
+stop
+
+# An item waiting in Recently Deleted: the program loads the installed tools' library once its
+# window is up, to expire what is due.
+mkdir -p "$library/Recently Deleted"
+touch "$library/Recently Deleted/waiting.jpg"
+start
 deadline=$((SECONDS + ceiling))
-until [ -f "$history" ]; do
-  alive || fail "the installed program ended before it opened its history: $(cat "$scratch/run.log")"
-  [ $SECONDS -lt $deadline ] || fail "no history store after ${ceiling}s"
+until grep -q "$prefix/.*/libtolvane_ui.so" "/proc/$pid/maps" 2>/dev/null; do
+  alive || fail "the installed program ended while loading its tools: $(cat "$scratch/run.log")"
+  [ $SECONDS -lt $deadline ] || fail "the installed program did not load its tools' library: $(cat "$scratch/run.log")"
   sleep 0.2
 done
-# Started: its window is up once the process stops using the processor (idle in its event loop).
-deadline=$((SECONDS + ceiling))
-last=$(ticks)
-while :; do
-  sleep 0.5
-  alive || fail "the installed program ended while starting: $(cat "$scratch/run.log")"
-  now=$(ticks)
-  [ "$now" = "$last" ] && break
-  last=$now
-  [ $SECONDS -lt $deadline ] || fail "the installed program kept busy for ${ceiling}s"
-done
-grep -q "$prefix/.*/libtolvane_core.so" "/proc/$pid/maps" || fail "the installed program did not load the installed libraries"
+wait_until_idle
 if grep -qF "$build/src/" "/proc/$pid/maps"; then fail "the installed program loaded libraries of the build folder"; fi
-alive || fail "the installed program ended"
+alive || fail "the installed program ended after loading its tools"
 stop
 trap - EXIT
 

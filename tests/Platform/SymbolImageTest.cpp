@@ -3,6 +3,10 @@
 #include "Platform/Symbols/SymbolImage.h"
 
 #include <QDirIterator>
+#include <QFuture>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -81,4 +85,36 @@ TEST(SymbolImage, UnknownNamesDrawAMarkNotNothing)
 {
     EXPECT_FALSE(SymbolImage::hasMapping(QStringLiteral("no.such.symbol")));
     EXPECT_TRUE(QFile::exists(SymbolImage::resourcePath(QStringLiteral("no.such.symbol"))));
+}
+
+// A symbol drawn again at another size and colour, and from several threads at once, is the
+// picture an SVG renderer of its own draws: nothing of an earlier drawing carries over.
+TEST(SymbolImage, RedrawnSymbolsMatchAFreshDrawingAtEverySizeAndColour)
+{
+    const QString name = QStringLiteral("doc.text.magnifyingglass");
+    const auto fresh = [&](int side, const QColor& color) {
+        QImage img(QSize(side, side), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QSvgRenderer renderer(SymbolImage::resourcePath(name));
+        EXPECT_TRUE(renderer.isValid());
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        QSizeF box = renderer.defaultSize();
+        box.scale(QSizeF(side, side), Qt::KeepAspectRatio);
+        renderer.render(&p, QRectF((side - box.width()) / 2.0, (side - box.height()) / 2.0, box.width(), box.height()));
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(img.rect(), color);
+        return img;
+    };
+    const QList<std::pair<int, QColor>> cases{{64, QColor(Qt::red)}, {17, QColor(Qt::blue)}, {64, QColor(0, 128, 0, 200)},
+                                              {33, QColor(Qt::black)}};
+    for (const auto& [side, color] : cases) {
+        const QImage drawn = SymbolImage::image(name, QSize(side, side), color, 1.0);
+        EXPECT_EQ(drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied), fresh(side, color)) << side;
+    }
+    QList<QFuture<QImage>> runs;
+    for (int side = 40; side < 56; ++side)
+        runs << QtConcurrent::run([name, side] { return SymbolImage::image(name, QSize(side, side), Qt::darkCyan, 1.0); });
+    for (int i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(runs[i].result().convertToFormat(QImage::Format_ARGB32_Premultiplied), fresh(40 + i, Qt::darkCyan)) << 40 + i;
 }

@@ -80,6 +80,10 @@ HistoryContainer::HistoryContainer(const QString& databasePath) : m_databasePath
             if (current > kHistorySchemaVersion)
                 throw HistoryStoreError(
                     QStringLiteral("history database version %1 is newer than this program supports").arg(current));
+            // One transaction that writes only what is missing: a history opened again as it
+            // is leaves its file untouched (no write, no sync at every start).
+            if (!db.transaction())
+                throw HistoryStoreError(errorText(db.lastError()));
             exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS processed_item ("
                                     "id INTEGER PRIMARY KEY AUTOINCREMENT,"
                                     "file_name TEXT NOT NULL,"
@@ -87,7 +91,10 @@ HistoryContainer::HistoryContainer(const QString& databasePath) : m_databasePath
                                     "tool_id TEXT NOT NULL,"
                                     "created_at INTEGER NOT NULL,"
                                     "stored_file_size INTEGER NOT NULL DEFAULT 0)"));
-            exec(db, QStringLiteral("PRAGMA user_version = %1").arg(kHistorySchemaVersion));
+            if (current != kHistorySchemaVersion)
+                exec(db, QStringLiteral("PRAGMA user_version = %1").arg(kHistorySchemaVersion));
+            if (!db.commit())
+                throw HistoryStoreError(errorText(db.lastError()));
             m_context.reset(new HistoryContext(m_connectionName));
             m_context->load();
         } catch (...) {

@@ -466,11 +466,6 @@ qint64 decodedBytes(const QSize& size, QImage::Format format)
 
 } // namespace
 
-void installImageAllocationLimit()
-{
-    QImageReader::setAllocationLimit(int((kMaxDecodedBytes + 1024 * 1024 - 1) / (1024 * 1024)));
-}
-
 std::optional<QImage> downsampledImage(const QString& path, double maxPixelDimension)
 {
     if (!(maxPixelDimension >= 1.0) || !QFileInfo(path).isFile())

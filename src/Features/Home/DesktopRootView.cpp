@@ -38,6 +38,29 @@ protected:
     }
 };
 
+// The line between the sidebar and the page, painted: a style sheet on the splitter would put
+// every widget of the window under the style sheet engine, which makes building and laying
+// out each page several times slower.
+class SplitHandle : public QSplitterHandle {
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 0, 0, 26)); // black at 10 %
+    }
+};
+
+class RootSplitter : public QSplitter {
+public:
+    using QSplitter::QSplitter;
+
+protected:
+    QSplitterHandle* createHandle() override { return new SplitHandle(orientation(), this); }
+};
+
 } // namespace
 
 QList<ToolDefinition> DesktopRootView::allTools()
@@ -69,11 +92,10 @@ DesktopRootView::DesktopRootView(QWidget* parent) : QWidget(parent), m_selected(
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto* split = new QSplitter(Qt::Horizontal, this);
+    auto* split = new RootSplitter(Qt::Horizontal, this);
     split->setObjectName(QStringLiteral("root-split"));
     split->setChildrenCollapsible(false);
     split->setHandleWidth(kSplitHandleWidth);
-    split->setStyleSheet(QStringLiteral("QSplitter::handle { background: rgba(0,0,0,0.10); }"));
     layout->addWidget(split);
 
     m_sidebar = new SidebarView(allTools(), split);

@@ -121,11 +121,6 @@ PhotoLibraryRecentlyDeleted::PhotoLibraryRecentlyDeleted(const QString& libraryP
     m_libraryPath = canonical.isEmpty() ? QDir::cleanPath(QDir(libraryPath).absolutePath()) : canonical;
 }
 
-QString PhotoLibraryRecentlyDeleted::folderName()
-{
-    return QStringLiteral("Recently Deleted");
-}
-
 QString PhotoLibraryRecentlyDeleted::manifestName()
 {
     return QStringLiteral(".tolvane-deleted.json");

@@ -89,21 +89,6 @@ PhotoLibrarySaveResult failure(const QString& message)
 }
 } // namespace
 
-QString PhotoLibrarySaver::libraryFolder()
-{
-    return libraryFolder(SettingsStore::shared());
-}
-
-QString PhotoLibrarySaver::libraryFolder(const SettingsStore& settings)
-{
-    if (const QString fromEnvironment = qEnvironmentVariable("TOLVANE_PHOTO_LIBRARY"); !fromEnvironment.isEmpty())
-        return fromEnvironment;
-    if (const QString chosen = settings.string(QStringLiteral("photo-library.folder"));
-        !chosen.isEmpty())
-        return chosen;
-    return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-}
-
 PhotoLibrarySaveResult PhotoLibrarySaver::save(const QStringList& paths)
 {
     if (paths.isEmpty())

@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <QSvgRenderer>
 
+#include <memory>
+
 namespace {
 const QHash<QString, QString>& table()
 {
@@ -39,6 +41,21 @@ struct SymbolImageCache {
 SymbolImageCache& symbolImageCache()
 {
     static SymbolImageCache cache;
+    return cache;
+}
+
+// Parsed symbols by resource path: a symbol is drawn at several sizes and colours (an icon at
+// six sizes), and parsing its SVG again for each cost most of a drawing. One drawing at a time
+// uses them (QSvgRenderer is not for several threads at once). Bounded.
+struct SymbolRendererCache {
+    QMutex lock;
+    QHash<QString, std::shared_ptr<QSvgRenderer>> renderers;
+    static constexpr qsizetype limit = 256;
+};
+
+SymbolRendererCache& symbolRendererCache()
+{
+    static SymbolRendererCache cache;
     return cache;
 }
 } // namespace
@@ -73,18 +90,29 @@ QImage SymbolImage::image(const QString& name, QSize size, const QColor& color, 
     }
     QImage img(pixels, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
-    QSvgRenderer renderer(resourcePath(name));
-    if (renderer.isValid() && !pixels.isEmpty()) {
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        // Keep the icon's aspect ratio, centred in the square.
-        QSizeF box = renderer.defaultSize();
-        box.scale(QSizeF(pixels), Qt::KeepAspectRatio);
-        const QRectF target((pixels.width() - box.width()) / 2.0, (pixels.height() - box.height()) / 2.0,
-                            box.width(), box.height());
-        renderer.render(&p, target);
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(img.rect(), color);
+    {
+        SymbolRendererCache& parsed = symbolRendererCache();
+        QMutexLocker drawing(&parsed.lock);
+        const QString path = resourcePath(name);
+        std::shared_ptr<QSvgRenderer> renderer = parsed.renderers.value(path);
+        if (!renderer) {
+            renderer = std::make_shared<QSvgRenderer>(path);
+            if (parsed.renderers.size() >= SymbolRendererCache::limit)
+                parsed.renderers.clear();
+            parsed.renderers.insert(path, renderer);
+        }
+        if (renderer->isValid() && !pixels.isEmpty()) {
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            // Keep the icon's aspect ratio, centred in the square.
+            QSizeF box = renderer->defaultSize();
+            box.scale(QSizeF(pixels), Qt::KeepAspectRatio);
+            const QRectF target((pixels.width() - box.width()) / 2.0, (pixels.height() - box.height()) / 2.0,
+                                box.width(), box.height());
+            renderer->render(&p, target);
+            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            p.fillRect(img.rect(), color);
+        }
     }
     img.setDevicePixelRatio(devicePixelRatio);
     QMutexLocker guard(&cache.lock);

@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QIconEngine>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QScrollArea>
 #include <QStyleFactory>
@@ -50,11 +52,64 @@ void announceFocusLater(QWidget* widget) {
     });
 }
 
+// A standard icon of the style read when it is first drawn. Every menu bar asks for the arrow of
+// its extension button when it is made; reading that picture scans all of Qt's image format
+// plugins, which the window otherwise does not need to open, and the arrow is only drawn when
+// the menus do not fit the bar.
+class DeferredStandardIcon : public QIconEngine {
+public:
+    DeferredStandardIcon(const QStyle* style, QStyle::StandardPixmap which, const QWidget* widget)
+        : m_style(style), m_which(which), m_widget(widget), m_forWidget(widget != nullptr)
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    QIconEngine* clone() const override { return new DeferredStandardIcon(*this); }
+
+private:
+    const QIcon& icon()
+    {
+        if (!m_read && m_style && (m_widget || !m_forWidget)) {
+            m_icon = m_style->standardIcon(m_which, nullptr, m_widget);
+            m_read = true;
+        }
+        return m_icon;
+    }
+
+    QPointer<const QStyle> m_style;
+    QStyle::StandardPixmap m_which;
+    QPointer<const QWidget> m_widget;
+    bool m_forWidget;
+    QIcon m_icon;
+    bool m_read = false;
+};
+
 // The shared ring is the one sign of the keyboard focus on a button: the style's own focus
 // frame, drawn inside the focused button, would be a second one beside it.
 class OneFocusSignStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (!option && (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton))
+            return QIcon(new DeferredStandardIcon(baseStyle(), which, widget));
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
         if (qobject_cast<const QAbstractButton*>(widget) && option && (option->state & State_HasFocus)) {

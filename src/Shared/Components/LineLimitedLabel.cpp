@@ -16,6 +16,7 @@ void LineLimitedLabel::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
+    m_cachedWidth = -1;
     setAccessibleName(m_text);
     updateGeometry();
     update();
@@ -29,10 +30,27 @@ void LineLimitedLabel::setColor(const QColor& color)
 
 QStringList LineLimitedLabel::visibleLines(int width) const
 {
+    // Layouts ask for the height at the same few widths again and again (every size hint of a
+    // page of cards): the last answer is kept until the text, the font, the screen's resolution
+    // or the width changes.
+    const QFont current = font();
+    const int dpi = logicalDpiY();
+    if (m_cachedWidth == width && m_cachedDpi == dpi && m_cachedFont == current)
+        return m_cachedLines;
+    QStringList lines = wrappedLines(width, current);
+    m_cachedWidth = width;
+    m_cachedDpi = dpi;
+    m_cachedFont = current;
+    m_cachedLines = lines;
+    return lines;
+}
+
+QStringList LineLimitedLabel::wrappedLines(int width, const QFont& font) const
+{
     QStringList lines;
     if (m_text.isEmpty() || width <= 0)
         return lines;
-    QTextLayout layout(m_text, font());
+    QTextLayout layout(m_text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -42,7 +60,7 @@ QStringList LineLimitedLabel::visibleLines(int width) const
         if (lines.size() == m_maximumLines - 1) {
             // The last allowed line takes the rest of the text, elided.
             const QString rest = m_text.mid(line.textStart()).simplified();
-            lines << fontMetrics().elidedText(rest, Qt::ElideRight, width);
+            lines << QFontMetrics(font, const_cast<LineLimitedLabel*>(this)).elidedText(rest, Qt::ElideRight, width);
             break;
         }
         lines << m_text.mid(line.textStart(), line.textLength()).trimmed();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QStringList>
 #include <QWidget>
 
 // Word-wrapped text shown on at most a given number of lines; the last shown line ends in
@@ -27,7 +29,14 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    QStringList wrappedLines(int width, const QFont& font) const;
+
     QString m_text;
     int m_maximumLines;
     QColor m_color;
+    // The last visibleLines answer and what it was for.
+    mutable int m_cachedWidth = -1;
+    mutable int m_cachedDpi = 0;
+    mutable QFont m_cachedFont;
+    mutable QStringList m_cachedLines;
 };

@@ -394,3 +394,65 @@ TEST(HistoryContainer, TruncatedDatabaseFailsAtOpen)
     f.close();
     EXPECT_THROW(HistoryContainer container(path), HistoryStoreError);
 }
+
+// A history opened again as it is leaves its file as it was: SQLite's change counter (bytes 24
+// to 27 of the header) does not move, so starting the program writes and syncs nothing. A new
+// file gets the table and the schema version, and a file of an older version the new version.
+TEST(HistoryContainer, OpeningAnUnchangedHistoryWritesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    const auto header = [&path] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.read(100) : QByteArray();
+    };
+    const auto userVersion = [&path] {
+        const QString name = QStringLiteral("history-version-check");
+        int version = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            if (db.open()) {
+                QSqlQuery q(QStringLiteral("PRAGMA user_version"), db);
+                if (q.next())
+                    version = q.value(0).toInt();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return version;
+    };
+    {
+        HistoryContainer container(path);
+        ProcessingHistoryStore store(container.mainContext(), dir.path());
+        store.record({dir.filePath(QStringLiteral("a.pdf"))}, QStringLiteral("t"));
+    }
+    const int current = userVersion();
+    EXPECT_GT(current, 0);
+    const QByteArray before = header();
+    ASSERT_EQ(before.size(), 100);
+    for (int i = 0; i < 2; ++i) {
+        HistoryContainer container(path);
+        EXPECT_EQ(container.mainContext().fetchAll().size(), 1);
+    }
+    EXPECT_EQ(header().mid(24, 4).toHex(), before.mid(24, 4).toHex());
+
+    // An older file is brought to the current version, its records kept.
+    {
+        const QString name = QStringLiteral("history-downgrade");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version = %1").arg(current - 1)));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    {
+        HistoryContainer container(path);
+        EXPECT_EQ(container.mainContext().fetchAll().size(), 1);
+    }
+    EXPECT_EQ(userVersion(), current);
+}

@@ -17,11 +17,14 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -275,4 +278,33 @@ TEST(KeyboardAccess, AResultTakesTheKeyboardUnlessTheUserTypesMeanwhile)
         const QRect inViewport(open->mapTo(scroll->viewport(), QPoint(0, 0)), open->size());
         EXPECT_TRUE(scroll->viewport()->rect().contains(inViewport));
     }
+}
+
+// The program's style reads the menu bar's extension arrow only when it is drawn; drawn, it is
+// the base style's own arrow, for a bar too narrow for its menus as for the style's callers.
+TEST(KeyboardAccess, TheMenuBarsExtensionArrowIsTheBaseStylesArrow)
+{
+    KeyboardAccess::install();
+    auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_NE(proxy, nullptr);
+    QMenuBar bar;
+    for (QStyle::StandardPixmap which : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+        const QIcon deferred = QApplication::style()->standardIcon(which, nullptr, &bar);
+        const QIcon base = proxy->baseStyle()->standardIcon(which, nullptr, &bar);
+        ASSERT_FALSE(base.isNull());
+        const QImage drawn = deferred.pixmap(QSize(16, 16)).toImage();
+        ASSERT_FALSE(drawn.isNull()) << int(which);
+        EXPECT_EQ(drawn, base.pixmap(QSize(16, 16)).toImage()) << int(which);
+        EXPECT_EQ(deferred.actualSize(QSize(64, 64)), base.actualSize(QSize(64, 64))) << int(which);
+    }
+    // A bar made too narrow for its menus shows the extension button with that arrow.
+    for (const char* title : {"Language", "Text Size", "Window", "Help"})
+        bar.addMenu(QString::fromLatin1(title));
+    bar.resize(60, 30);
+    bar.show();
+    QApplication::processEvents();
+    auto* extension = bar.findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    ASSERT_NE(extension, nullptr);
+    EXPECT_TRUE(extension->isVisible());
+    EXPECT_FALSE(extension->icon().pixmap(QSize(16, 16)).isNull());
 }
