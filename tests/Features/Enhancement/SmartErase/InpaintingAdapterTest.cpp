@@ -4,9 +4,13 @@
 #include "Features/Enhancement/SmartErase/ClassicalInpaintingModel.h"
 #include "Features/Enhancement/SmartErase/SmartEraseMask.h"
 #include "Features/Enhancement/SmartErase/SmartEraseMaskRaster.h"
+#include "Support/HoleSimilarity.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
+
+#include <opencv2/photo.hpp>
 
 #include <gtest/gtest.h>
 
@@ -217,4 +221,60 @@ TEST(InpaintingAdapterTest, ClassicalFillReadsOnlyInsideTheContent)
             ASSERT_LE(std::abs(c.red() - 40) + std::abs(c.green() - 120) + std::abs(c.blue() - 220), 6) << x << "," << y;
         }
     EXPECT_EQ(filled.pixelColor(5, 5), QColor(Qt::black)); // outside the content: untouched
+}
+
+TEST(InpaintingAdapterTest, RealPhotoHolesComeBackAtLeastAsCloseAsFastMarching)
+{
+    // Packaged photographs (lomiri-wallpapers), cut around a part and scaled to 800 pixels wide;
+    // a round hole of 3 % of the cut over a mountain ridge, foliage and a sky gradient. Fast
+    // marching over the whole cut is the yardstick, by SSIM inside the hole.
+    struct Case {
+        const char* name;
+        QString photo;
+        QRect cut;
+        QPointF centre; // share of the cut
+    };
+    const QString folder = QStringLiteral("/usr/share/backgrounds/");
+    const QList<Case> cases{
+        {"mountain ridge", folder + QStringLiteral("sunset_by_Aitzol_Berasategi.jpg"), {2600, 1000, 1200, 900}, {0.5, 0.5}},
+        {"leaves", folder + QStringLiteral("Dragonfly_by_Bolly.jpg"), {500, 1900, 1200, 900}, {0.5, 0.5}},
+        {"evening sky", folder + QStringLiteral("sunset_by_Aitzol_Berasategi.jpg"), {400, 100, 1200, 900}, {0.5, 0.5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QFileInfo::exists(c.photo)) << c.photo.toStdString() << " (scripts/install-test-deps.sh)";
+        const QImage photo = QImage(c.photo).copy(c.cut).scaledToWidth(800, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB888);
+        ASSERT_EQ(photo.size(), QSize(800, 600));
+        QImage mask(photo.size(), QImage::Format_Grayscale8);
+        mask.fill(0);
+        {
+            QPainter painter(&mask);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::white);
+            const double radius = std::sqrt(0.03 * 800 * 600 / M_PI);
+            painter.drawEllipse(QPointF(c.centre.x() * 800, c.centre.y() * 600), radius, radius);
+        }
+        // The hidden pixels are painted over first: nothing of them may come back. The fill is
+        // taken straight from the model, before the adapter's soft edge mixes the painted rim back.
+        QImage covered = photo;
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x)
+                if (qGray(mask.pixel(x, y)) >= 128)
+                    covered.setPixelColor(x, y, QColor(255, 0, 255));
+        const QImage ours = ClassicalInpaintingModel::fill(covered, mask, covered.rect());
+
+        QImage telea = covered;
+        const cv::Mat picture(telea.height(), telea.width(), CV_8UC3, telea.bits(), size_t(telea.bytesPerLine()));
+        cv::Mat hole(mask.height(), mask.width(), CV_8UC1, mask.bits(), size_t(mask.bytesPerLine()));
+        cv::Mat filled;
+        cv::inpaint(picture, hole > 127, filled, 3, cv::INPAINT_TELEA);
+        filled.copyTo(picture);
+
+        const std::optional<HoleSimilarity::Figures> ourFigures = HoleSimilarity::measure(photo, ours, mask);
+        const std::optional<HoleSimilarity::Figures> teleaFigures = HoleSimilarity::measure(photo, telea, mask);
+        ASSERT_TRUE(ourFigures && teleaFigures);
+        std::printf("%s: SSIM %.4f (fast marching %.4f), PSNR %.2f dB (%.2f dB)\n", c.name, ourFigures->ssim,
+                    teleaFigures->ssim, ourFigures->psnr, teleaFigures->psnr);
+        EXPECT_GE(ourFigures->ssim, teleaFigures->ssim);
+    }
 }
