@@ -21,6 +21,12 @@ constexpr int kChannels = 4;
 // The coarsest copy: the hole at most this many pixels from its edge, or the picture no smaller.
 constexpr double kCoarsestHoleRadius = 10;
 constexpr int kCoarsestSide = 48;
+// A long stroke is narrow but has many pixels: its first guess, made pixel by pixel, is made on a
+// copy where it has no more than this many, unless it would be thinner than two pixels there.
+constexpr int kCoarsestHolePixels = 4000;
+constexpr double kThinnestCoarseHole = 2;
+// Random patches each hole pixel of the coarsest copy tries for its first guess.
+constexpr int kFirstGuessSamples = 96;
 // Full resolution is searched only this close to the hole's edge, and blends into the half
 // resolution fill over as many pixels again. Photos are rarely sharp to the pixel, and a fill
 // without pixel grain is nearer to what was hidden than grain copied from elsewhere.
@@ -50,7 +56,8 @@ struct Level {
     cv::Mat source; // CV_8UC1, non-zero where a whole patch of known pixels is centred
     cv::Mat match;  // CV_32SC2, for every pixel whose patch touches the hole: the centre it copies
     std::vector<cv::Point> targets; // pixels whose patch touches the hole, row by row
-    std::vector<cv::Point> sources;
+    std::vector<cv::Point> sources; // listed only where drawn from often, see randomSource()
+    bool hasSources = false;
     std::vector<int> bandStart; // kBands + 1 indices into targets, each band starting a row
 };
 
@@ -81,16 +88,28 @@ void prepare(Level& level)
     level.sources.clear();
     for (int y = 0; y < level.hole.rows; ++y) {
         const uchar* t = touching.ptr<uchar>(y);
-        const uchar* s = level.source.ptr<uchar>(y);
-        for (int x = 0; x < level.hole.cols; ++x) {
+        for (int x = 0; x < level.hole.cols; ++x)
             if (t[x])
                 level.targets.emplace_back(x, y);
-            if (s[x])
-                level.sources.emplace_back(x, y);
-        }
     }
+    level.hasSources = cv::countNonZero(level.source) > 0;
     bandTargets(level);
     level.match.create(level.hole.size(), CV_32SC2);
+}
+
+// A random centre of a whole known patch; the level must have one. Draws blindly first, as
+// listing every known pixel of a large picture costs more than the few draws ever needed.
+cv::Point randomSource(Level& level, Random& random)
+{
+    if (level.sources.empty()) {
+        for (int i = 0; i < 64; ++i) {
+            const cv::Point p(random.between(0, level.source.cols - 1), random.between(0, level.source.rows - 1));
+            if (level.source.at<uchar>(p))
+                return p;
+        }
+        cv::findNonZero(level.source, level.sources);
+    }
+    return level.sources[size_t(random.between(0, int(level.sources.size()) - 1))];
 }
 
 // Sum of squared differences between the patch at `t` and the one at `s` (always wholly inside),
@@ -273,7 +292,9 @@ void peel(Level& level)
     cv::Mat filled;
     cv::bitwise_not(level.hole, filled);
     Random random(3);
-    const int samples = std::min<int>(int(level.sources.size()), 256);
+    if (level.sources.empty())
+        cv::findNonZero(level.source, level.sources);
+    const int samples = std::min<int>(int(level.sources.size()), kFirstGuessSamples);
     for (const auto& [unused, p] : order) {
         (void)unused;
         cv::Point best(-1, -1);
@@ -298,7 +319,7 @@ void peel(Level& level)
                 }
             }
         for (int i = 0; i < samples; ++i)
-            consider(level.sources[size_t(random.between(0, int(level.sources.size()) - 1))]);
+            consider(randomSource(level, random));
         if (best.x < 0)
             continue;
         level.match.at<cv::Vec2i>(p) = {best.x, best.y};
@@ -354,9 +375,10 @@ bool fill(cv::Mat& picture, const cv::Mat& hole)
 {
     CV_Assert(picture.type() == CV_8UC3 && hole.type() == CV_8UC1 && picture.size() == hole.size());
     std::vector<Level> levels(1);
+    levels.reserve(32); // a level's lists are not copied when another is added
     cv::threshold(hole, levels[0].hole, 0, 255, cv::THRESH_BINARY);
     prepare(levels[0]);
-    if (levels[0].sources.empty() || levels[0].targets.empty())
+    if (!levels[0].hasSources || levels[0].targets.empty())
         return false;
 
     cv::Mat distanceToEdge;
@@ -368,8 +390,10 @@ bool fill(cv::Mat& picture, const cv::Mat& hole)
     for (double w = widest; w > kCoarsestHoleRadius && window < 64; w /= 2)
         window *= 2;
     levels[0].image = textured(picture, levels[0].hole, std::max(3, window + 1));
-    // Halve until the hole is a few pixels across; a copy without a whole known patch ends it.
-    while (widest > kCoarsestHoleRadius) {
+    // Halve until the hole is a few pixels across (and a long one has few pixels); a copy without
+    // a whole known patch ends it.
+    while (widest > kCoarsestHoleRadius
+           || (widest > kThinnestCoarseHole && cv::countNonZero(levels.back().hole) > kCoarsestHolePixels)) {
         const Level& fine = levels.back();
         const cv::Size half((fine.image.cols + 1) / 2, (fine.image.rows + 1) / 2);
         if (std::min(half.width, half.height) < kCoarsestSide)
@@ -380,7 +404,7 @@ bool fill(cv::Mat& picture, const cv::Mat& hole)
         cv::resize(fine.hole, coarse.hole, half, 0, 0, cv::INTER_AREA);
         cv::threshold(coarse.hole, coarse.hole, 0, 255, cv::THRESH_BINARY);
         prepare(coarse);
-        if (coarse.sources.empty())
+        if (!coarse.hasSources)
             break;
         levels.push_back(std::move(coarse));
         widest /= 2;
@@ -396,7 +420,7 @@ bool fill(cv::Mat& picture, const cv::Mat& hole)
         for (const cv::Point& p : coarsest.targets) {
             if (coarsest.match.at<cv::Vec2i>(p)[0] >= 0)
                 continue;
-            const cv::Point s = coarsest.sources[size_t(random.between(0, int(coarsest.sources.size()) - 1))];
+            const cv::Point s = randomSource(coarsest, random);
             coarsest.match.at<cv::Vec2i>(p) = {s.x, s.y};
         }
     }
@@ -441,7 +465,7 @@ bool fill(cv::Mat& picture, const cv::Mat& hole)
                         }
                 }
                 if (s.x < 0)
-                    s = level.sources[size_t(random.between(0, int(level.sources.size()) - 1))];
+                    s = randomSource(level, random);
                 level.match.at<cv::Vec2i>(p) = {s.x, s.y};
             }
             vote(level);

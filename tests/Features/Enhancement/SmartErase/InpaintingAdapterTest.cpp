@@ -122,6 +122,39 @@ TEST(InpaintingAdapterTest, OnlyMarkedPixelsChangeAndDeepInsideIsTheModelsPatch)
     EXPECT_EQ(request.inputs.value(QStringLiteral("image")).pixelColor(256, 10), QColor(Qt::black));
 }
 
+TEST(InpaintingAdapterTest, AModelOfAnySizeSeesTheRegionUnscaled)
+{
+    // Answers a checkerboard of single pixels: any scaling on the way in or out smears it grey.
+    class CheckerModel : public ConstantFillModel {
+    public:
+        bool takesAnySize() const override { return true; }
+        QHash<QString, QImage> predict(const Request& request) const override
+        {
+            ConstantFillModel::predict(request);
+            const QSize size = request.inputs.value(QStringLiteral("image")).size();
+            QImage out(size, QImage::Format_RGB888);
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    out.setPixelColor(x, y, (x + y) % 2 ? Qt::white : Qt::black);
+            return {{QStringLiteral("output"), out}};
+        }
+    };
+    const CheckerModel model;
+    const QImage photo = adapterStripes({1000, 800});
+    const QImage mask = adapterMask(photo.size(), {100, 50, 100, 100});
+    const QImage result = InpaintingAdapter::render(photo, mask, model).convertToFormat(QImage::Format_RGB888);
+
+    const InpaintingModel::Request request = model.lastRequest();
+    EXPECT_EQ(request.inputs.value(QStringLiteral("image")).size(), QSize(256, 228)); // the region {22, 0, 256, 228}
+    EXPECT_EQ(request.inputs.value(QStringLiteral("mask")).size(), QSize(256, 228));
+    EXPECT_EQ(request.inputs.value(QStringLiteral("mask")).format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(request.content, QRectF(0, 0, 256, 228));
+    // The region starts at an even column, so the checker keeps its parity in the photo.
+    for (int y = 60; y < 140; ++y)
+        for (int x = 110; x < 190; ++x)
+            ASSERT_EQ(result.pixelColor(x, y), (x + y) % 2 ? QColor(Qt::white) : QColor(Qt::black)) << x << "," << y;
+}
+
 TEST(InpaintingAdapterTest, PatchIsTakenFromTheExactFittedRectangle)
 {
     // A model that answers white in the picture and keeps the bars black: a patch cut with its
