@@ -68,18 +68,18 @@ quality="$work/quality"
 for hole in "${real_holes[@]}"; do
   read -r name photo at <<<"$hole"
   [[ -r "$photo" ]] || { echo "   $name: missing $photo, left out"; continue; }
-  "$bench" --round-hole="$at" --share=0.03 --like="$photo" --out="$work/mask-$name.png"
+  "$bench" --round-hole="$at" --share=0.03 --like="$photo" --out="$work/mask-$name.png" 2>/dev/null
   if [[ "${REAL_PAIRS:-}" == all || "$name" == sunset-* ]]; then
     pairs_compare "$name: 3 % hole in a real photo, beside OpenCV's Telea" -- \
       "$bench" --fill="$photo" --mask="$work/mask-$name.png" --out="$work/ours-$name.png" -- \
       "$bench" --fill="$photo" --mask="$work/mask-$name.png" --out="$work/telea-$name.png" --peer=telea
     echo "   in the process: ours $(cat "$pairs_dir/ours.out"); Telea $(cat "$pairs_dir/peer.out")"
   else
-    "$bench" --fill="$photo" --mask="$work/mask-$name.png" --out="$work/ours-$name.png" >/dev/null
-    "$bench" --fill="$photo" --mask="$work/mask-$name.png" --out="$work/telea-$name.png" --peer=telea >/dev/null
+    "$bench" --fill="$photo" --mask="$work/mask-$name.png" --out="$work/ours-$name.png" >/dev/null 2>&1
+    "$bench" --fill="$photo" --mask="$work/mask-$name.png" --out="$work/telea-$name.png" --peer=telea >/dev/null 2>&1
   fi
-  ours_q=$("$bench" --quality="$photo" --result="$work/ours-$name.png" --mask="$work/mask-$name.png")
-  telea_q=$("$bench" --quality="$photo" --result="$work/telea-$name.png" --mask="$work/mask-$name.png")
+  ours_q=$("$bench" --quality="$photo" --result="$work/ours-$name.png" --mask="$work/mask-$name.png" 2>/dev/null)
+  telea_q=$("$bench" --quality="$photo" --result="$work/telea-$name.png" --mask="$work/mask-$name.png" 2>/dev/null)
   echo "$name $ours_q $telea_q" >>"$quality"
 done
 echo

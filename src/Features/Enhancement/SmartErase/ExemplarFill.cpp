@@ -26,7 +26,7 @@ constexpr int kCoarsestSide = 48;
 constexpr int kCoarsestHolePixels = 4000;
 constexpr double kThinnestCoarseHole = 2;
 // Random patches each hole pixel of the coarsest copy tries for its first guess.
-constexpr int kFirstGuessSamples = 96;
+constexpr int kFirstGuessSamples = 256;
 // Full resolution is searched only this close to the hole's edge, and blends into the half
 // resolution fill over as many pixels again. Photos are rarely sharp to the pixel, and a fill
 // without pixel grain is nearer to what was hidden than grain copied from elsewhere.
