@@ -25,6 +25,9 @@ constexpr int kCoarsestSide = 48;
 // copy where it has no more than this many, unless it would be thinner than two pixels there.
 constexpr int kCoarsestHolePixels = 4000;
 constexpr double kThinnestCoarseHole = 2;
+// A patch a picture's width away costs as much as a difference of 20 levels in every channel of
+// every pixel.
+constexpr double kFarPenalty = 20 * 20;
 // Random patches each hole pixel of the coarsest copy tries for its first guess.
 constexpr int kFirstGuessSamples = 256;
 // Full resolution is searched only this close to the hole's edge, and blends into the half
@@ -60,6 +63,16 @@ struct Level {
     bool hasSources = false;
     std::vector<int> bandStart; // kBands + 1 indices into targets, each band starting a row
 };
+
+// What taking a patch from afar adds to its difference: nearer patches are likelier to share the
+// light and the scale of what the hole hid.
+inline int farPenalty(const cv::Mat& image, cv::Point t, cv::Point s)
+{
+    const double side = std::max(image.cols, image.rows);
+    const double dx = (t.x - s.x) / side;
+    const double dy = (t.y - s.y) / side;
+    return int(kFarPenalty * kSide * kSide * kChannels * (dx * dx + dy * dy));
+}
 
 // Splits the targets into kBands runs of rows.
 void bandTargets(Level& level)
@@ -153,13 +166,16 @@ void searchBand(Level& level, int band, bool forward, int radius, std::uint32_t 
     for (int k = 0; k < to - from; ++k) {
         const cv::Point p = level.targets[forward ? from + k : to - 1 - k];
         cv::Vec2i& best = level.match.at<cv::Vec2i>(p);
-        int bestCost = distance(image, p, {best[0], best[1]}, INT_MAX);
+        int bestCost = distance(image, p, {best[0], best[1]}, INT_MAX) + farPenalty(image, p, {best[0], best[1]});
         const auto consider = [&](int sx, int sy) {
             if (sx < 0 || sy < 0 || sx >= image.cols || sy >= image.rows || !level.source.at<uchar>(sy, sx))
                 return;
             if (sx == best[0] && sy == best[1])
                 return;
-            const int cost = distance(image, p, {sx, sy}, bestCost);
+            const int penalty = farPenalty(image, p, {sx, sy});
+            if (penalty >= bestCost)
+                return;
+            const int cost = distance(image, p, {sx, sy}, bestCost - penalty) + penalty;
             if (cost < bestCost) {
                 bestCost = cost;
                 best = {sx, sy};
@@ -302,7 +318,7 @@ void peel(Level& level)
         const auto consider = [&](cv::Point s) {
             if (s.x < 0 || s.y < 0 || s.x >= level.image.cols || s.y >= level.image.rows || !level.source.at<uchar>(s))
                 return;
-            const int cost = peelDistance(level.image, filled, p, s);
+            const int cost = peelDistance(level.image, filled, p, s) + farPenalty(level.image, p, s);
             if (cost < bestCost) {
                 bestCost = cost;
                 best = s;

@@ -259,8 +259,8 @@ TEST(InpaintingAdapterTest, ClassicalFillReadsOnlyInsideTheContent)
 TEST(InpaintingAdapterTest, RealPhotoHolesComeBackAtLeastAsCloseAsFastMarching)
 {
     // Packaged photographs (lomiri-wallpapers), cut around a part and scaled to 800 pixels wide;
-    // a round hole of 3 % of the cut over a mountain ridge, foliage and a sky gradient. Fast
-    // marching over the whole cut is the yardstick, by SSIM inside the hole.
+    // a round hole of 3 % of the cut over a mountain ridge, foliage, a sky gradient and a blurred
+    // background. Fast marching over the whole cut is the yardstick, by SSIM inside the hole.
     struct Case {
         const char* name;
         QString photo;
@@ -272,6 +272,7 @@ TEST(InpaintingAdapterTest, RealPhotoHolesComeBackAtLeastAsCloseAsFastMarching)
         {"mountain ridge", folder + QStringLiteral("sunset_by_Aitzol_Berasategi.jpg"), {2600, 1000, 1200, 900}, {0.5, 0.5}},
         {"leaves", folder + QStringLiteral("Dragonfly_by_Bolly.jpg"), {500, 1900, 1200, 900}, {0.5, 0.5}},
         {"evening sky", folder + QStringLiteral("sunset_by_Aitzol_Berasategi.jpg"), {400, 100, 1200, 900}, {0.5, 0.5}},
+        {"blurred background", folder + QStringLiteral("Kleiber_by_Lukas_Baubkus.jpg"), {3600, 2000, 1200, 900}, {0.5, 0.5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
