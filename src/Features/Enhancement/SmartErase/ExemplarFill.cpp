@@ -54,7 +54,7 @@ struct Random {
 };
 
 struct Level {
-    cv::Mat image;  // CV_8UC3; hole pixels hold the current estimate
+    cv::Mat image;  // CV_8UC4, colour and detail; hole pixels hold the current estimate
     cv::Mat hole;   // CV_8UC1, 255 in the hole
     cv::Mat source; // CV_8UC1, non-zero where a whole patch of known pixels is centred
     cv::Mat match;  // CV_32SC2, for every pixel whose patch touches the hole: the centre it copies
