@@ -12,7 +12,7 @@
 namespace {
 
 // Patches need room to be found; on a sliver the fast method is the only sensible one.
-constexpr int kShiftMapMinimumSide = 16;
+constexpr int kPatchMinimumSide = 16;
 // The least context kept around a hole's box on each side, in canvas pixels.
 constexpr int kNeighbourhoodMargin = 48;
 
@@ -106,7 +106,7 @@ QImage ClassicalInpaintingModel::fill(const QImage& picture, const QImage& mask,
     double widest = 0;
     cv::minMaxLoc(distance, nullptr, &widest);
     cv::Mat filled;
-    if (widest <= thinHoleRadius || searched.width() < kShiftMapMinimumSide || searched.height() < kShiftMapMinimumSide) {
+    if (widest <= thinHoleRadius || searched.width() < kPatchMinimumSide || searched.height() < kPatchMinimumSide) {
         cv::inpaint(region, hole, filled, thinHoleRadius, cv::INPAINT_TELEA);
     } else {
         filled = region.clone();
