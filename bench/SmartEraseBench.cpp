@@ -7,8 +7,17 @@
 //       a mask with (three) round holes of 0.5 %, 2 % and 5 % of the longer side in radius
 //   --erase=PHOTO --mask=MASK --out=PNG          one erase: load (decode and mask) and fill times
 //   --error=TRUTH --result=PNG --mask=MASK       the mean absolute error inside the holes (0–255)
+//   --round-hole=FX,FY --share=S --like=PHOTO --out=PNG
+//       a mask of PHOTO's size with one round hole covering the share S of the picture, centred at
+//       (FX, FY) as fractions of the width and height
+//   --fill=PHOTO --mask=MASK --out=PNG [--peer=telea]
+//       one run of the tool over the whole mask (decode, fill, PNG): load and fill times; with
+//       --peer=telea the same run with OpenCV's fast marching (cv::inpaint, Telea, radius 3) over
+//       the whole picture in place of the tool's fill
+//   --quality=PHOTO --result=PNG --mask=MASK     SSIM and PSNR inside the hole against the photo
 #include "BenchScratch.h"
 #include "BenchTimedApplication.h"
+#include "Support/HoleSimilarity.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Features/Enhancement/SmartErase/InpaintingAdapter.h"
 #include "Features/Enhancement/SmartErase/SmartEraseMaskRaster.h"
@@ -18,6 +27,8 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTextStream>
+
+#include <opencv2/photo.hpp>
 
 #include <cmath>
 #include <cstdio>
@@ -177,6 +188,62 @@ int errorBench(const QString& truthPath, const QString& resultPath, const QStrin
     return 0;
 }
 
+int roundHole(const QString& at, double share, const QString& like, const QString& out)
+{
+    const QSize size = ImageFileRenderer::normalizedImage(like).size();
+    const QStringList centre = at.split(u',');
+    if (size.isEmpty() || centre.size() != 2 || share <= 0)
+        return 1;
+    QImage mask(size, QImage::Format_Grayscale8);
+    mask.fill(0);
+    QPainter painter(&mask);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    const double radius = std::sqrt(share * size.width() * size.height() / M_PI);
+    painter.drawEllipse(QPointF(centre[0].toDouble() * size.width(), centre[1].toDouble() * size.height()), radius, radius);
+    painter.end();
+    return mask.save(out) ? 0 : 1;
+}
+
+int fillBench(const QString& photo, const QString& maskPath, const QString& out, bool telea)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QImage picture = ImageFileRenderer::normalizedImage(photo);
+    const QImage mask = QImage(maskPath).convertToFormat(QImage::Format_Grayscale8);
+    const double load = timer.nsecsElapsed() / 1e6;
+    timer.restart();
+    QImage result;
+    if (telea) {
+        result = picture.convertToFormat(QImage::Format_RGB888);
+        if (mask.size() != result.size())
+            return 1;
+        const cv::Mat rgb(result.height(), result.width(), CV_8UC3, result.bits(), size_t(result.bytesPerLine()));
+        const cv::Mat marks(mask.height(), mask.width(), CV_8UC1, const_cast<uchar*>(mask.constBits()),
+                            size_t(mask.bytesPerLine()));
+        cv::Mat hole;
+        cv::threshold(marks, hole, 127, 255, cv::THRESH_BINARY);
+        cv::Mat filled;
+        cv::inpaint(rgb, hole, filled, 3, cv::INPAINT_TELEA);
+        filled.copyTo(rgb);
+    } else {
+        result = InpaintingAdapter::render(picture, mask, InpaintingModelLoader::resourceModelPath());
+    }
+    const double fill = timer.nsecsElapsed() / 1e6;
+    std::printf("load %.0f ms, fill %.0f ms\n", load, fill);
+    return result.save(out) ? 0 : 1;
+}
+
+int qualityBench(const QString& photo, const QString& resultPath, const QString& maskPath)
+{
+    const std::optional<HoleSimilarity::Figures> figures = HoleSimilarity::measure(
+        ImageFileRenderer::normalizedImage(photo), QImage(resultPath), QImage(maskPath));
+    if (!figures)
+        return 1;
+    std::printf("SSIM %.4f PSNR %.2f dB\n", figures->ssim, figures->psnr);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -209,6 +276,14 @@ int main(int argc, char** argv)
             return eraseBench(photo, benchOption(argc, argv, "--mask"), benchOption(argc, argv, "--out"));
         if (const QString truth = benchOption(argc, argv, "--error"); !truth.isEmpty())
             return errorBench(truth, benchOption(argc, argv, "--result"), benchOption(argc, argv, "--mask"));
+        if (const QString at = benchOption(argc, argv, "--round-hole"); !at.isEmpty())
+            return roundHole(at, benchOption(argc, argv, "--share").toDouble(), benchOption(argc, argv, "--like"),
+                             benchOption(argc, argv, "--out"));
+        if (const QString photo = benchOption(argc, argv, "--fill"); !photo.isEmpty())
+            return fillBench(photo, benchOption(argc, argv, "--mask"), benchOption(argc, argv, "--out"),
+                             benchOption(argc, argv, "--peer") == u"telea");
+        if (const QString photo = benchOption(argc, argv, "--quality"); !photo.isEmpty())
+            return qualityBench(photo, benchOption(argc, argv, "--result"), benchOption(argc, argv, "--mask"));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
         return 1;

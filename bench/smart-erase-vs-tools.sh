@@ -5,9 +5,15 @@
 #     same polylines and dots without antialiasing (peak memory, white pixels within 1 %);
 #  2. small, medium and large round holes (three of each) erased in a generated 12 MP texture,
 #     beside G'MIC's patch-based inpainting on the same picture and mask (mean error inside the
-#     holes against the untouched texture).
+#     holes against the untouched texture);
+#  3. one round hole of 3 % of the picture erased in real photos (lomiri-wallpapers, 12 to 20 MP)
+#     over textured and smooth parts, beside OpenCV's fast marching (Telea, radius 3) over the whole
+#     picture in a process of the same program that decodes and writes the same way; SSIM and PSNR
+#     inside the hole against the photo for both. Timed pairs for the 12 MP photo only
+#     (REAL_PAIRS=all times every hole).
 #   usage: bench/smart-erase-vs-tools.sh [build folder (default build)]
-# Needs imagemagick, gmic and time (scripts/install-deps.sh).
+# Needs imagemagick, gmic and time (scripts/install-deps.sh), lomiri-wallpapers-16.04 and -20.04
+# (scripts/install-test-deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
@@ -44,4 +50,41 @@ for size in small medium large; do
   gmic_err=$("$bench" --error="$work/truth.png" --result="$work/gmic-$size.png" --mask="$work/mask-$size.png")
   echo "   ours: $(cat "$pairs_dir/ours.out"); mean error inside the holes: ours $ours_err, G'MIC $gmic_err"
 done
+
+echo "== holes of 3 % of the picture in real photos"
+backgrounds=/usr/share/backgrounds
+# name, photo, centre of the hole (shares of width and height)
+real_holes=(
+  "sunset-grass $backgrounds/sunset_by_Aitzol_Berasategi.jpg 0.45,0.75"
+  "sunset-sky $backgrounds/sunset_by_Aitzol_Berasategi.jpg 0.25,0.2"
+  "sunset-ridge $backgrounds/sunset_by_Aitzol_Berasategi.jpg 0.75,0.5"
+  "dragonfly-leaves $backgrounds/Dragonfly_by_Bolly.jpg 0.25,0.75"
+  "dragonfly-sky $backgrounds/Dragonfly_by_Bolly.jpg 0.12,0.3"
+  "kleiber-bark $backgrounds/Kleiber_by_Lukas_Baubkus.jpg 0.17,0.35"
+  "kleiber-blur $backgrounds/Kleiber_by_Lukas_Baubkus.jpg 0.7,0.75"
+)
+quality="$work/quality"
+: >"$quality"
+for hole in "${real_holes[@]}"; do
+  read -r name photo at <<<"$hole"
+  [[ -r "$photo" ]] || { echo "   $name: missing $photo, left out"; continue; }
+  "$bench" --round-hole="$at" --share=0.03 --like="$photo" --out="$work/mask-$name.png" 2>/dev/null
+  if [[ "${REAL_PAIRS:-}" == all || "$name" == sunset-* ]]; then
+    pairs_compare "$name: 3 % hole in a real photo, beside OpenCV's Telea" -- \
+      "$bench" --fill="$photo" --mask="$work/mask-$name.png" --out="$work/ours-$name.png" -- \
+      "$bench" --fill="$photo" --mask="$work/mask-$name.png" --out="$work/telea-$name.png" --peer=telea
+    echo "   in the process: ours $(cat "$pairs_dir/ours.out"); Telea $(cat "$pairs_dir/peer.out")"
+  else
+    "$bench" --fill="$photo" --mask="$work/mask-$name.png" --out="$work/ours-$name.png" >/dev/null 2>&1
+    "$bench" --fill="$photo" --mask="$work/mask-$name.png" --out="$work/telea-$name.png" --peer=telea >/dev/null 2>&1
+  fi
+  ours_q=$("$bench" --quality="$photo" --result="$work/ours-$name.png" --mask="$work/mask-$name.png" 2>/dev/null)
+  telea_q=$("$bench" --quality="$photo" --result="$work/telea-$name.png" --mask="$work/mask-$name.png" 2>/dev/null)
+  echo "$name $ours_q $telea_q" >>"$quality"
+done
+echo
+echo "== inside the hole against the photo: ours beside OpenCV's Telea"
+awk '{ printf "   %-18s SSIM ours %s, Telea %s   PSNR ours %5s dB, Telea %5s dB\n", $1, $3, $8, $5, $10;
+       so += $3; st += $8; po += $5; pt += $10; n++ }
+     END { if (n) printf "   %-18s SSIM ours %.4f, Telea %.4f   PSNR ours %5.2f dB, Telea %5.2f dB\n", "mean", so / n, st / n, po / n, pt / n }' "$quality"
 pairs_summary

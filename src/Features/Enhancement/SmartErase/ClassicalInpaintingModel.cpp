@@ -1,8 +1,9 @@
 #include "Features/Enhancement/SmartErase/ClassicalInpaintingModel.h"
 
+#include "Features/Enhancement/SmartErase/ExemplarFill.h"
+
 #include <opencv2/imgproc.hpp>
 #include <opencv2/photo.hpp>
-#include <opencv2/xphoto/inpainting.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +11,8 @@
 
 namespace {
 
-// Shift-map needs room to find patches; on a sliver the fast method is the only sensible one.
-constexpr int kShiftMapMinimumSide = 16;
+// Patches need room to be found; on a sliver the fast method is the only sensible one.
+constexpr int kPatchMinimumSide = 16;
 // The least context kept around a hole's box on each side, in canvas pixels.
 constexpr int kNeighbourhoodMargin = 48;
 
@@ -66,10 +67,9 @@ QHash<QString, QImage> ClassicalInpaintingModel::predict(const Request& request)
         throw std::runtime_error("the model's interface has no picture, mask or output");
     const QImage picture = request.inputs.value(colour->name).convertToFormat(QImage::Format_RGB888);
     const QImage mask = request.inputs.value(grey->name).convertToFormat(QImage::Format_Grayscale8);
-    const QSize size(colour->width, colour->height);
-    if (picture.size() != size || mask.size() != QSize(grey->width, grey->height) || mask.size() != size)
-        throw std::runtime_error("the model's inputs do not have their declared size");
-    return {{m_outputs.first(), fill(picture, mask, fillInnerPixels(request.content, size))}};
+    if (picture.isNull() || mask.size() != picture.size())
+        throw std::runtime_error("the model's picture and mask are not of one size");
+    return {{m_outputs.first(), fill(picture, mask, fillInnerPixels(request.content, picture.size()))}};
 }
 
 QImage ClassicalInpaintingModel::fill(const QImage& picture, const QImage& mask, const QRect& content)
@@ -106,18 +106,12 @@ QImage ClassicalInpaintingModel::fill(const QImage& picture, const QImage& mask,
     double widest = 0;
     cv::minMaxLoc(distance, nullptr, &widest);
     cv::Mat filled;
-    if (widest <= thinHoleRadius || searched.width() < kShiftMapMinimumSide || searched.height() < kShiftMapMinimumSide) {
+    if (widest <= thinHoleRadius || searched.width() < kPatchMinimumSide || searched.height() < kPatchMinimumSide) {
         cv::inpaint(region, hole, filled, thinHoleRadius, cv::INPAINT_TELEA);
     } else {
-        // Shift-map compares colours as the library's own channel order; its mask marks the
-        // pixels that are known.
-        cv::Mat bgr;
-        cv::cvtColor(region, bgr, cv::COLOR_RGB2BGR);
-        cv::Mat known;
-        cv::bitwise_not(hole, known);
-        cv::Mat out;
-        cv::xphoto::inpaint(bgr, known, out, cv::xphoto::INPAINT_SHIFTMAP);
-        cv::cvtColor(out, filled, cv::COLOR_BGR2RGB);
+        filled = region.clone();
+        if (!ExemplarFill::fill(filled, hole))
+            cv::inpaint(region, hole, filled, thinHoleRadius, cv::INPAINT_TELEA);
     }
     // Only hole pixels change; what was known stays exactly as it was.
     filled.copyTo(region, hole);

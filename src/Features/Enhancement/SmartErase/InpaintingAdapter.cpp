@@ -181,23 +181,32 @@ QImage render(const QImage& input, const QImage& mask, const InpaintingModel& mo
     if (regionPicture.isNull() || regionMask.isNull())
         fail(SmartEraseError::Case::invalidMask);
 
-    // Black bars in the mask mean keep: the model is never asked to fill them.
-    const QRectF fitted = fittedRect(region.size(), modelSize);
-    const QImage fittedPicture = fittedImage(regionPicture, modelSize, fitted, QImage::Format_RGB888);
-    const QImage fittedMask = fittedImage(regionMask, modelSize, fitted, QImage::Format_Grayscale8);
-    if (fittedPicture.isNull() || fittedMask.isNull())
-        fail(SmartEraseError::Case::invalidMask);
-
     InpaintingModel::Request request;
-    request.inputs.insert(imageInput->name, declared(fittedPicture, *imageInput));
-    request.inputs.insert(maskInput->name, declared(fittedMask, *maskInput));
+    QSize answerSize = modelSize;
+    QRectF fitted;
+    if (model.takesAnySize()) {
+        // The region as it is: nothing scaled down and back up, so the fill stays as sharp as the photo.
+        answerSize = region.size();
+        fitted = QRectF(QPointF(0, 0), QSizeF(answerSize));
+        request.inputs.insert(imageInput->name, regionPicture.convertToFormat(formatOf(imageInput->format)));
+        request.inputs.insert(maskInput->name, regionMask.convertToFormat(formatOf(maskInput->format)));
+    } else {
+        // Black bars in the mask mean keep: the model is never asked to fill them.
+        fitted = fittedRect(region.size(), modelSize);
+        const QImage fittedPicture = fittedImage(regionPicture, modelSize, fitted, QImage::Format_RGB888);
+        const QImage fittedMask = fittedImage(regionMask, modelSize, fitted, QImage::Format_Grayscale8);
+        if (fittedPicture.isNull() || fittedMask.isNull())
+            fail(SmartEraseError::Case::invalidMask);
+        request.inputs.insert(imageInput->name, declared(fittedPicture, *imageInput));
+        request.inputs.insert(maskInput->name, declared(fittedMask, *maskInput));
+    }
     request.content = fitted;
     const QHash<QString, QImage> outputs = model.predict(request);
     const QString outputName = QStringLiteral("output");
     if (!model.imageOutputs().contains(outputName) || !outputs.contains(outputName))
         fail(SmartEraseError::Case::modelUnavailable);
     const QImage output = outputs.value(outputName);
-    if (output.size() != modelSize)
+    if (output.size() != answerSize)
         fail(SmartEraseError::Case::modelUnavailable);
     return composite(input, output, fitted, mask, region);
 }

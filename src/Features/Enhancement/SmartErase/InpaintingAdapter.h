@@ -8,8 +8,8 @@
 #include <QSize>
 
 // Runs an inpainting model on a photo: only a context region around the painted area goes
-// through the model, letterboxed into the model's input size; the model's answer is scaled back
-// into the region and blended into the photo through a slightly softened mask, so everything
+// through the model, letterboxed into the model's input size (or as it is, for a model that takes
+// any size); the model's answer is scaled back into the region and blended into the photo through a slightly softened mask, so everything
 // outside the painted area stays as it was. Synchronous, stateless, safe on any thread.
 namespace InpaintingAdapter {
 

@@ -40,6 +40,10 @@ public:
     virtual QList<QString> imageOutputs() const = 0;
     // The outputs by name. Throws std::exception when the prediction fails.
     virtual QHash<QString, QImage> predict(const Request& request) const = 0;
+    // Whether the model takes its inputs at any pixel size (both inputs the same size, the
+    // output that size too). Such a model is handed the photo's region as it is, never scaled,
+    // so a fill keeps the photo's own sharpness.
+    virtual bool takesAnySize() const { return false; }
 };
 
 // Reads a model file: a small JSON description of the interface ("inputs" with name, width,

@@ -4,9 +4,13 @@
 #include "Features/Enhancement/SmartErase/ClassicalInpaintingModel.h"
 #include "Features/Enhancement/SmartErase/SmartEraseMask.h"
 #include "Features/Enhancement/SmartErase/SmartEraseMaskRaster.h"
+#include "Support/HoleSimilarity.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
+
+#include <opencv2/photo.hpp>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +122,39 @@ TEST(InpaintingAdapterTest, OnlyMarkedPixelsChangeAndDeepInsideIsTheModelsPatch)
     EXPECT_EQ(request.inputs.value(QStringLiteral("image")).pixelColor(256, 10), QColor(Qt::black));
 }
 
+TEST(InpaintingAdapterTest, AModelOfAnySizeSeesTheRegionUnscaled)
+{
+    // Answers a checkerboard of single pixels: any scaling on the way in or out smears it grey.
+    class CheckerModel : public ConstantFillModel {
+    public:
+        bool takesAnySize() const override { return true; }
+        QHash<QString, QImage> predict(const Request& request) const override
+        {
+            ConstantFillModel::predict(request);
+            const QSize size = request.inputs.value(QStringLiteral("image")).size();
+            QImage out(size, QImage::Format_RGB888);
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    out.setPixelColor(x, y, (x + y) % 2 ? Qt::white : Qt::black);
+            return {{QStringLiteral("output"), out}};
+        }
+    };
+    const CheckerModel model;
+    const QImage photo = adapterStripes({1000, 800});
+    const QImage mask = adapterMask(photo.size(), {100, 50, 100, 100});
+    const QImage result = InpaintingAdapter::render(photo, mask, model).convertToFormat(QImage::Format_RGB888);
+
+    const InpaintingModel::Request request = model.lastRequest();
+    EXPECT_EQ(request.inputs.value(QStringLiteral("image")).size(), QSize(256, 228)); // the region {22, 0, 256, 228}
+    EXPECT_EQ(request.inputs.value(QStringLiteral("mask")).size(), QSize(256, 228));
+    EXPECT_EQ(request.inputs.value(QStringLiteral("mask")).format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(request.content, QRectF(0, 0, 256, 228));
+    // The region starts at an even column, so the checker keeps its parity in the photo.
+    for (int y = 60; y < 140; ++y)
+        for (int x = 110; x < 190; ++x)
+            ASSERT_EQ(result.pixelColor(x, y), (x + y) % 2 ? QColor(Qt::white) : QColor(Qt::black)) << x << "," << y;
+}
+
 TEST(InpaintingAdapterTest, PatchIsTakenFromTheExactFittedRectangle)
 {
     // A model that answers white in the picture and keeps the bars black: a patch cut with its
@@ -217,4 +254,61 @@ TEST(InpaintingAdapterTest, ClassicalFillReadsOnlyInsideTheContent)
             ASSERT_LE(std::abs(c.red() - 40) + std::abs(c.green() - 120) + std::abs(c.blue() - 220), 6) << x << "," << y;
         }
     EXPECT_EQ(filled.pixelColor(5, 5), QColor(Qt::black)); // outside the content: untouched
+}
+
+TEST(InpaintingAdapterTest, RealPhotoHolesComeBackAtLeastAsCloseAsFastMarching)
+{
+    // Packaged photographs (lomiri-wallpapers), cut around a part and scaled to 800 pixels wide;
+    // a round hole of 3 % of the cut over a mountain ridge, foliage, a sky gradient and a blurred
+    // background. Fast marching over the whole cut is the yardstick, by SSIM inside the hole.
+    struct Case {
+        const char* name;
+        QString photo;
+        QRect cut;
+        QPointF centre; // share of the cut
+    };
+    const QString folder = QStringLiteral("/usr/share/backgrounds/");
+    const QList<Case> cases{
+        {"mountain ridge", folder + QStringLiteral("sunset_by_Aitzol_Berasategi.jpg"), {2600, 1000, 1200, 900}, {0.5, 0.5}},
+        {"leaves", folder + QStringLiteral("Dragonfly_by_Bolly.jpg"), {500, 1900, 1200, 900}, {0.5, 0.5}},
+        {"evening sky", folder + QStringLiteral("sunset_by_Aitzol_Berasategi.jpg"), {400, 100, 1200, 900}, {0.5, 0.5}},
+        {"blurred background", folder + QStringLiteral("Kleiber_by_Lukas_Baubkus.jpg"), {3600, 2000, 1200, 900}, {0.5, 0.5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QFileInfo::exists(c.photo)) << c.photo.toStdString() << " (scripts/install-test-deps.sh)";
+        const QImage photo = QImage(c.photo).copy(c.cut).scaledToWidth(800, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB888);
+        ASSERT_EQ(photo.size(), QSize(800, 600));
+        QImage mask(photo.size(), QImage::Format_Grayscale8);
+        mask.fill(0);
+        {
+            QPainter painter(&mask);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::white);
+            const double radius = std::sqrt(0.03 * 800 * 600 / M_PI);
+            painter.drawEllipse(QPointF(c.centre.x() * 800, c.centre.y() * 600), radius, radius);
+        }
+        // The hidden pixels are painted over first: nothing of them may come back. The fill is
+        // taken straight from the model, before the adapter's soft edge mixes the painted rim back.
+        QImage covered = photo;
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x)
+                if (qGray(mask.pixel(x, y)) >= 128)
+                    covered.setPixelColor(x, y, QColor(255, 0, 255));
+        const QImage ours = ClassicalInpaintingModel::fill(covered, mask, covered.rect());
+
+        QImage telea = covered;
+        const cv::Mat picture(telea.height(), telea.width(), CV_8UC3, telea.bits(), size_t(telea.bytesPerLine()));
+        cv::Mat hole(mask.height(), mask.width(), CV_8UC1, mask.bits(), size_t(mask.bytesPerLine()));
+        cv::Mat filled;
+        cv::inpaint(picture, hole > 127, filled, 3, cv::INPAINT_TELEA);
+        filled.copyTo(picture);
+
+        const std::optional<HoleSimilarity::Figures> ourFigures = HoleSimilarity::measure(photo, ours, mask);
+        const std::optional<HoleSimilarity::Figures> teleaFigures = HoleSimilarity::measure(photo, telea, mask);
+        ASSERT_TRUE(ourFigures && teleaFigures);
+        std::printf("%s: SSIM %.4f (fast marching %.4f), PSNR %.2f dB (%.2f dB)\n", c.name, ourFigures->ssim,
+                    teleaFigures->ssim, ourFigures->psnr, teleaFigures->psnr);
+        EXPECT_GE(ourFigures->ssim, teleaFigures->ssim);
+    }
 }
