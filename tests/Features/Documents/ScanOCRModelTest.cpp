@@ -661,9 +661,13 @@ TEST_F(ScanOCRModelIDTest, TheNewerPickForASideWinsAndTheOtherSideLoadsAlongside
     m_model->loadSelectedImage(scriptedItem(pngBytes(colourPage(10)), gate), IDDocumentSide::front);
     m_model->loadSelectedImage(scriptedItem(pngBytes(colourPage(20))), IDDocumentSide::front);
     m_model->loadSelectedImage(scriptedItem(pngBytes(colourPage(30))), IDDocumentSide::back);
-    ASSERT_TRUE(RealWait::until([&] { return sideRed(state().idSelection, IDDocumentSide::back) == 30; }));
+    // The two ungated picks load side by side: wait for both, not for whichever comes first.
+    ASSERT_TRUE(RealWait::until([&] {
+        return sideRed(state().idSelection, IDDocumentSide::back) == 30
+               && sideRed(state().idSelection, IDDocumentSide::front) == 20;
+    })) << "front " << sideRed(state().idSelection, IDDocumentSide::front) << ", back "
+        << sideRed(state().idSelection, IDDocumentSide::back);
     // The older front pick still runs: the screen stays busy until it is done.
-    EXPECT_EQ(sideRed(state().idSelection, IDDocumentSide::front), 20);
     EXPECT_TRUE(state().isProcessing);
     gate->open();
     waitIdle();
