@@ -9,11 +9,19 @@
 //   --level=DIR|FILE [--level-name=standard]
 //                                          compresses every JPEG in DIR (or the one FILE) at a
 //                                          level, one batch
+//   --level-beside-libjpeg=DIR [--pairs=N]  in-process against the peer's library in-process:
+//                                          the level batch over every JPEG in DIR, then the same
+//                                          files decoded and encoded by libjpeg-turbo alone (what
+//                                          djpeg | cjpeg do, at our quality with the chroma sampling
+//                                          ours writes, islow DCT), interleaved over N pairs
+//                                          (default 5): each pair's wall and processor time and
+//                                          the median ratios ours/libjpeg
 // Each prints one line: what ran, wall time, trials, output bytes, peak resident memory.
 #include "BenchScratch.h"
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ImageFileWriter.h"
+#include "Core/Services/JpegCodec.h"
 #include "Features/Conversion/ImageConversionService.h"
 #include "Features/Conversion/JpegBudgetFit.h"
 
@@ -32,6 +40,7 @@
 #include <cstring>
 #include <random>
 #include <sys/resource.h>
+#include <turbojpeg.h>
 
 namespace {
 
@@ -78,6 +87,82 @@ QImage cameraLikePicture(int width, int height)
         }
     }
     return image;
+}
+
+double processorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The peer: decode to RGB and encode again with the library alone, one file after another, as a
+// djpeg | cjpeg loop does, writing each result to a file.
+bool libjpegBatch(const QStringList& inputs, const QString& folder, int sampling, int quality)
+{
+    tjhandle decoder = tjInitDecompress();
+    tjhandle encoder = tjInitCompress();
+    bool ok = decoder && encoder;
+    std::vector<unsigned char> pixels;
+    for (const QString& path : inputs) {
+        if (!ok)
+            break;
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly)) {
+            ok = false;
+            break;
+        }
+        const QByteArray bytes = in.readAll();
+        int width = 0, height = 0, subsampling = 0, colourspace = 0;
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+        if (tjDecompressHeader3(decoder, data, (unsigned long)bytes.size(), &width, &height, &subsampling, &colourspace) != 0) {
+            ok = false;
+            break;
+        }
+        pixels.resize(size_t(width) * size_t(height) * 3);
+        if (tjDecompress2(decoder, data, (unsigned long)bytes.size(), pixels.data(), width, 0, height, TJPF_RGB, 0) != 0) {
+            ok = false;
+            break;
+        }
+        unsigned char* jpeg = nullptr;
+        unsigned long size = 0;
+        if (tjCompress2(encoder, pixels.data(), width, 0, height, TJPF_RGB, &jpeg, &size, sampling, quality, 0) != 0) {
+            tjFree(jpeg);
+            ok = false;
+            break;
+        }
+        QFile out(QDir(folder).filePath(QFileInfo(path).fileName()));
+        ok = out.open(QIODevice::WriteOnly) && out.write(reinterpret_cast<const char*>(jpeg), qint64(size)) == qint64(size);
+        tjFree(jpeg);
+    }
+    if (decoder)
+        tjDestroy(decoder);
+    if (encoder)
+        tjDestroy(encoder);
+    return ok;
+}
+
+// The chroma sampling of a JPEG as TurboJPEG names it (-1 when unreadable).
+int samplingOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = file.readAll();
+    tjhandle handle = tjInitDecompress();
+    int width = 0, height = 0, subsampling = -1, colourspace = 0;
+    if (tjDecompressHeader3(handle, reinterpret_cast<const unsigned char*>(bytes.constData()), (unsigned long)bytes.size(),
+                            &width, &height, &subsampling, &colourspace) != 0)
+        subsampling = -1;
+    tjDestroy(handle);
+    return subsampling;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
 }
 
 } // namespace
@@ -151,6 +236,49 @@ int main(int argc, char** argv)
                     seconds / qMax<qsizetype>(1, written.size()), total, peakMegabytes());
         return 0;
     }
-    std::fprintf(stderr, "usage: %s --generate=FILE --width=W --height=H | --fit=FILE --budget=N | --level=DIR\n", argv[0]);
+    if (const QString folder = benchOption(argc, argv, "--level-beside-libjpeg"); !folder.isEmpty()) {
+        QStringList inputs;
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
+            inputs << QDir(folder).filePath(name);
+        const int pairs = std::max(3, benchOption(argc, argv, "--pairs").isEmpty() ? 5 : benchOption(argc, argv, "--pairs").toInt());
+        std::vector<double> wallRatios, cpuRatios;
+        const int quality = JpegCodec::qualityFromFraction(CompressionLevels::quality(CompressionLevel::Standard));
+        int sampling = -1;
+        qint64 oursBytes = 0, peerBytes = 0;
+        for (int pair = 1; pair <= pairs; ++pair) {
+            QTemporaryDir oursDir, peerDir;
+            QElapsedTimer timer;
+            double cpu = processorSeconds();
+            timer.start();
+            const QStringList written = ImageConversionService(FileExportService(oursDir.path())).compress(inputs, CompressionLevel::Standard);
+            const double oursWall = timer.nsecsElapsed() / 1e9, oursCpu = processorSeconds() - cpu;
+            if (written.size() != inputs.size()) {
+                std::fprintf(stderr, "ours wrote %lld of %lld photos\n", qlonglong(written.size()), qlonglong(inputs.size()));
+                return 1;
+            }
+            sampling = samplingOf(written.first());
+            cpu = processorSeconds();
+            timer.restart();
+            if (sampling < 0 || !libjpegBatch(inputs, peerDir.path(), sampling, quality)) {
+                std::fprintf(stderr, "libjpeg-turbo failed\n");
+                return 1;
+            }
+            const double peerWall = timer.nsecsElapsed() / 1e9, peerCpu = processorSeconds() - cpu;
+            oursBytes = peerBytes = 0;
+            for (const QString& path : written)
+                oursBytes += QFileInfo(path).size();
+            for (const QFileInfo& info : QDir(peerDir.path()).entryInfoList(QDir::Files))
+                peerBytes += info.size();
+            std::printf("pair %d: ours %.3f s wall %.3f s cpu, libjpeg %.3f s wall %.3f s cpu\n", pair, oursWall, oursCpu,
+                        peerWall, peerCpu);
+            wallRatios.push_back(oursWall / peerWall);
+            cpuRatios.push_back(oursCpu / peerCpu);
+        }
+        std::printf("%lld photos at quality %d (chroma sampling %d both sides): median ours/libjpeg wall %.2fx, cpu %.2fx; "
+                    "bytes out ours %lld, libjpeg %lld\n",
+                    qlonglong(inputs.size()), quality, sampling, median(wallRatios), median(cpuRatios), oursBytes, peerBytes);
+        return 0;
+    }
+    std::fprintf(stderr, "usage: %s --generate=FILE --width=W --height=H | --fit=FILE --budget=N | --level=DIR | --level-beside-libjpeg=DIR\n", argv[0]);
     return 2;
 }

@@ -6,7 +6,10 @@
 #     ImageMagick's convert -define jpeg:extent=N (which only searches the quality, so it may not
 #     fit): output bytes, whether it fits, peak resident memory; our trial count from one more run;
 #  2. a batch of photos at the standard level (quality 65), one process a photo on both sides,
-#     beside djpeg | cjpeg -quality 65 and vips jpegsave --Q 65.
+#     beside djpeg | cjpeg -quality 65 and vips jpegsave --Q 65;
+#  3. the same level in-process beside libjpeg-turbo's library in-process (decode, encode at the
+#     same quality and chroma sampling, write), interleaved in one process, on the generated batch
+#     and on up to 12 packaged real photos (/usr/share/backgrounds): the output bytes must match.
 #   usage: bench/image-compress-vs-tools.sh [photos in the batch (default 50)] [build folder (default build)]
 # Needs imagemagick, libjpeg-turbo-progs and libvips-tools (scripts/install-deps.sh).
 set -euo pipefail
@@ -52,4 +55,13 @@ pairs_compare "$count photos at quality 65: ours beside djpeg | cjpeg" -- "${our
 pairs_compare "$count photos at quality 65: ours beside vips jpegsave" -- "${ours_batch[@]}" -- \
   bash -c 'for f in "$1"/batch/*.jpg; do vips jpegsave "$f" "$1/vips/${f##*/}" --Q 65 || exit 1; done' _ "$work"
 echo "   bytes out for one photo: ours $("$bench" --level="$work/batch/photo-$(seq -w 1 "$count" | head -1).jpg" | sed -n 's/.*, \([0-9]*\) bytes out.*/\1/p'), cjpeg $(stat -c %s "$(ls "$work"/cjpeg/*.jpg | head -1)"), vips $(stat -c %s "$(ls "$work"/vips/*.jpg | head -1)")"
+echo "== in-process: the level batch beside libjpeg-turbo's library, interleaved ($PAIRS pairs, at least 3)"
+echo "   load $(pairs_load)"
+"$bench" --level-beside-libjpeg="$work/batch" --pairs="$PAIRS" | tail -1
+mkdir -p "$work/real"
+find /usr/share/backgrounds -maxdepth 1 -name '*.jpg' | sort | head -12 | xargs -r -I{} cp {} "$work/real/"
+if compgen -G "$work/real/*.jpg" >/dev/null; then
+  "$bench" --level-beside-libjpeg="$work/real" --pairs="$PAIRS" | tail -1 | sed 's/^/   real photos: /'
+fi
+echo "   load $(pairs_load)"
 pairs_summary
