@@ -12,6 +12,8 @@
 #     inside the hole against the photo for both. Timed pairs for the 12 MP photo only
 #     (REAL_PAIRS=all times every hole).
 #   usage: bench/smart-erase-vs-tools.sh [build folder (default build)]
+#   SECTIONS="1 2 3" (the default) runs every section; SECTIONS=3 only the real photos (ImageMagick's
+#   drawing in section 1 takes minutes a run).
 # Needs imagemagick, gmic and time (scripts/install-deps.sh), lomiri-wallpapers-16.04 and -20.04
 # (scripts/install-test-deps.sh).
 set -euo pipefail
@@ -26,6 +28,8 @@ done
 source bench/lib/pairs.sh
 work="$(mktemp -d)"
 trap 'rm -rf "$work"; pairs_cleanup' EXIT
+sections=" ${SECTIONS:-1 2 3} "
+if [[ "$sections" == *" 1 "* ]]; then
 echo "== 200 strokes at 8000 × 6000"
 # The strokes as our program draws them, for ImageMagick's -draw (not timed).
 "$bench" --strokes=200 --width=8000 --height=6000 --draw="$work/strokes.mvg" --out="$work/ours.png" >/dev/null
@@ -39,6 +43,9 @@ awk -v ow="$ours_white" -v mw="$im_white" -v raster="$(cat "$pairs_dir/ours.out"
   d = (ow - mw) / mw * 100; if (d < 0) d = -d
   printf "   white pixels differ by %.2f %% (%s)\n", d, d <= 1 ? "within 1 %" : "OVER 1 %" }'
 
+fi
+
+if [[ "$sections" == *" 2 "* ]]; then
 echo "== holes in a 12 MP texture (4000 × 3000)"
 "$bench" --generate="$work/truth.png" --width=4000 --height=3000
 for size in small medium large; do
@@ -51,6 +58,9 @@ for size in small medium large; do
   echo "   ours: $(cat "$pairs_dir/ours.out"); mean error inside the holes: ours $ours_err, G'MIC $gmic_err"
 done
 
+fi
+
+if [[ "$sections" == *" 3 "* ]]; then
 echo "== holes of 3 % of the picture in real photos"
 backgrounds=/usr/share/backgrounds
 # name, photo, centre of the hole (shares of width and height)
@@ -87,4 +97,5 @@ echo "== inside the hole against the photo: ours beside OpenCV's Telea"
 awk '{ printf "   %-18s SSIM ours %s, Telea %s   PSNR ours %5s dB, Telea %5s dB\n", $1, $3, $8, $5, $10;
        so += $3; st += $8; po += $5; pt += $10; n++ }
      END { if (n) printf "   %-18s SSIM ours %.4f, Telea %.4f   PSNR ours %5.2f dB, Telea %5.2f dB\n", "mean", so / n, st / n, po / n, pt / n }' "$quality"
+fi
 pairs_summary

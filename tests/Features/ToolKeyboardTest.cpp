@@ -572,11 +572,14 @@ TEST_P(RunKeyboard, HandsTheKeyboardToTheResult)
         press(Qt::Key_Return);
         ASSERT_TRUE(RealWait::until([&answer] { return answer.finished(); }));
         ASSERT_TRUE(answer.answered()) << "no file dialog took the file";
-        // The desktop gives the window back its activation once the dialog is gone; the
-        // offscreen platform leaves that to the program.
-        if (!QApplication::activeWindow())
-            QApplication::setActiveWindow(m_root.get());
-        EXPECT_TRUE(screen->isAncestorOf(QApplication::focusWidget()))
+        // The dialog is hidden when it is answered; its event loop returns, and the keyboard comes
+        // back, a moment later (longer on a slow build). The desktop gives the window back its
+        // activation once the dialog is gone; the offscreen platform leaves that to the program.
+        EXPECT_TRUE(RealWait::until([&] {
+            if (!QApplication::activeWindow())
+                QApplication::setActiveWindow(m_root.get());
+            return screen->isAncestorOf(QApplication::focusWidget());
+        }))
             << "after the dialog the keyboard is on " << describe(QApplication::focusWidget()).toStdString();
     }
     for (const auto& [name, text] : row.typed) {

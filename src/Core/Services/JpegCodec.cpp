@@ -128,6 +128,33 @@ bool compressFitted(jpeg_compress_struct* info, JpegErrorJump* error, const QIma
     return true;
 }
 
+// A JPEG file's bytes for the decoder: mapped where the file system allows it, read otherwise;
+// files too small to be a JPEG or too large for the library's length type are refused.
+struct JpegFileBytes {
+    QFile file;
+    QByteArray copy;
+    const uchar* data = nullptr;
+    qint64 size = 0;
+
+    bool open(const QString& path)
+    {
+        file.setFileName(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        size = file.size();
+        if (size < 4 || quint64(size) > std::numeric_limits<unsigned long>::max())
+            return false;
+        data = file.map(0, size);
+        if (!data) {
+            copy = file.readAll();
+            if (copy.size() != size)
+                return false;
+            data = reinterpret_cast<const uchar*>(copy.constData());
+        }
+        return true;
+    }
+};
+
 } // namespace
 
 namespace JpegCodec {
@@ -298,20 +325,11 @@ std::optional<QImage> decodeFile(const QString& path, qint64 maxPixels, const QS
 {
     if (isCmyk)
         *isCmyk = false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    JpegFileBytes input;
+    if (!input.open(path))
         return std::nullopt;
-    const qint64 size = file.size();
-    if (size < 4 || quint64(size) > std::numeric_limits<unsigned long>::max())
-        return std::nullopt;
-    QByteArray copy;
-    const uchar* data = file.map(0, size);
-    if (!data) {
-        copy = file.readAll();
-        if (copy.size() != size)
-            return std::nullopt;
-        data = reinterpret_cast<const uchar*>(copy.constData());
-    }
+    const uchar* data = input.data;
+    const qint64 size = input.size;
     TurboHandle handle(tjInitDecompress());
     if (!handle)
         return std::nullopt;
@@ -476,20 +494,11 @@ std::optional<QByteArray> recompress(const QString& path, qint64 maxPixels, int 
     if (isCmyk)
         *isCmyk = false;
     quality = qBound(1, quality, 100);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    JpegFileBytes input;
+    if (!input.open(path))
         return std::nullopt;
-    const qint64 size = file.size();
-    if (size < 4 || quint64(size) > std::numeric_limits<unsigned long>::max())
-        return std::nullopt;
-    QByteArray copy;
-    const uchar* data = file.map(0, size);
-    if (!data) {
-        copy = file.readAll();
-        if (copy.size() != size)
-            return std::nullopt;
-        data = reinterpret_cast<const uchar*>(copy.constData());
-    }
+    const uchar* data = input.data;
+    const qint64 size = input.size;
 
     jpeg_decompress_struct decoder{};
     JpegErrorJump decodeError{};

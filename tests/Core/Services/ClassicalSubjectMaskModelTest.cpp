@@ -73,8 +73,9 @@ TEST(ClassicalSubjectMaskModelTest, SamePhotoGivesTheSameMaskEveryRun)
     const std::optional<QImage> first = model.subjectMask(scene.picture);
     const std::optional<QImage> second = model.subjectMask(scene.picture);
     ASSERT_EQ(first.has_value(), second.has_value());
-    if (first)
+    if (first) {
         EXPECT_EQ(*first, *second);
+    }
 }
 
 TEST(ClassicalSubjectMaskModelTest, PicturesTooSmallForASubjectHaveNone)
