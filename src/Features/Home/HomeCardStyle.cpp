@@ -66,15 +66,26 @@ QColor mint()
     return QColor(0, 199, 190);
 }
 
-QLabel* symbolLabel(const QString& name, int side, const QColor& color, QWidget* parent)
+namespace {
+
+// A label showing one symbol, click-through, `side` square.
+QLabel* pictureLabel(const QString& name, int symbolSide, const QColor& color, int side, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     const qreal dpr = parent ? parent->devicePixelRatioF() : 1.0;
-    QPixmap pixmap = QPixmap::fromImage(SymbolImage::image(name, QSize(side, side), color, dpr));
+    QPixmap pixmap = QPixmap::fromImage(SymbolImage::image(name, QSize(symbolSide, symbolSide), color, dpr));
     pixmap.setDevicePixelRatio(dpr);
     label->setPixmap(pixmap);
     label->setFixedSize(side, side);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+} // namespace
+
+QLabel* symbolLabel(const QString& name, int side, const QColor& color, QWidget* parent)
+{
+    QLabel* label = pictureLabel(name, side, color, side, parent);
     label->setStyleSheet(QStringLiteral("background: transparent;"));
     return label;
 }
@@ -82,8 +93,9 @@ QLabel* symbolLabel(const QString& name, int side, const QColor& color, QWidget*
 QLabel* gradientTile(const QString& symbol, int symbolSide, int side, int radius, const QColor& from,
                      const QColor& to, QWidget* parent)
 {
-    auto* tile = symbolLabel(symbol, symbolSide, Qt::white, parent);
-    tile->setFixedSize(side, side);
+    // One style sheet, set once: each sheet set on a widget re-polishes it under the style
+    // sheet engine, which costs the window's start a little for every tile.
+    QLabel* tile = pictureLabel(symbol, symbolSide, Qt::white, side, parent);
     tile->setAlignment(Qt::AlignCenter);
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;").arg(gradient(from, to)).arg(radius));
     return tile;
