@@ -156,6 +156,17 @@ KeyboardAccess::KeyboardAccess(QObject* parent) : QObject(parent)
                 const LastFocus last = m_lastFocus.value(now->window());
                 left = last.control;
                 leftScreen = last.screen;
+                // What had it is there again but lost the window's focus meanwhile (it was
+                // disabled or hidden while the dialog ran), so Qt fell back to the window's first
+                // control: it takes the keyboard back. A control given the focus while the window
+                // was inactive keeps it.
+                QWidget* back = last.control;
+                if (back && back != now && back->isVisible() && back->isEnabled() && back->window() == now->window()
+                    && (back->focusPolicy() & Qt::TabFocus) && !(last.screen && last.screen->isAncestorOf(now))
+                    && now == firstTabStop(now->window())) {
+                    back->setFocus(Qt::OtherFocusReason); // its own focus change records it
+                    return;
+                }
             }
         }
         if (now) {

@@ -200,6 +200,47 @@ TEST(KeyboardAccess, ARunKeepsTheKeyboardInItsScreen)
     EXPECT_EQ(QApplication::focusWidget(), start);
 }
 
+// A dialog over the window: what had the keyboard is disabled and enabled again meanwhile (a pick
+// in progress), which leaves the window nothing to hand the keyboard back to, so Qt falls back to
+// its first control. The keyboard goes back to that control instead, while a control given the
+// focus during the dialog keeps it.
+TEST(KeyboardAccess, TheKeyboardComesBackFromADialogToWhatHadIt)
+{
+    for (const bool chosenMeanwhile : {false, true}) {
+        SCOPED_TRACE(chosenMeanwhile);
+        ControlWindow window;
+        auto* first = window.add(new QLineEdit);
+        auto* scroll = window.add(new QScrollArea);
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        auto* pick = new QPushButton(QStringLiteral("Choose PDF"));
+        auto* other = new QPushButton(QStringLiteral("Other"));
+        column->addWidget(other);
+        column->addWidget(pick); // the last control: Qt moves the focus on from it to the first
+        scroll->setWidget(content);
+        scroll->setWidgetResizable(true);
+        window.open();
+        pick->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), pick);
+
+        QWidget dialog;
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QApplication::processEvents();
+        pick->setEnabled(false);
+        pick->setEnabled(true);
+        if (chosenMeanwhile)
+            other->setFocus(Qt::OtherFocusReason);
+        dialog.hide();
+        QApplication::setActiveWindow(&window);
+        QApplication::processEvents();
+        QWidget* expected = chosenMeanwhile ? other : pick;
+        EXPECT_EQ(QApplication::focusWidget(), expected)
+            << KeyboardDriver::describe(QApplication::focusWidget()).toStdString();
+        EXPECT_NE(QApplication::focusWidget(), first);
+    }
+}
+
 // The shared ring is the one sign of the focus: a focused button of any look (a segment, a
 // tinted button of a style sheet, a plain one) draws itself exactly as it does unfocused.
 TEST(KeyboardAccess, AFocusedButtonDrawsNoFocusFrameOfItsOwn) {
