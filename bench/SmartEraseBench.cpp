@@ -135,14 +135,31 @@ int writeHoles(const QString& size, int width, int height, const QString& out, i
     return mask.save(out) ? 0 : 1;
 }
 
-int eraseBench(const QString& photo, const QString& maskPath, const QString& out)
+// A photo as the tool shows it and a mask as painted, with the time both took to load.
+struct ErasePair {
+    QImage picture;
+    QImage mask;
+    double milliseconds = 0;
+};
+
+ErasePair loadErasePair(const QString& photo, const QString& maskPath)
 {
     QElapsedTimer timer;
     timer.start();
-    const QImage picture = ImageFileRenderer::normalizedImage(photo);
-    const QImage mask = QImage(maskPath).convertToFormat(QImage::Format_Grayscale8);
-    const double load = timer.nsecsElapsed() / 1e6;
-    timer.restart();
+    ErasePair pair{ImageFileRenderer::normalizedImage(photo),
+                   QImage(maskPath).convertToFormat(QImage::Format_Grayscale8), 0};
+    pair.milliseconds = timer.nsecsElapsed() / 1e6;
+    return pair;
+}
+
+int eraseBench(const QString& photo, const QString& maskPath, const QString& out)
+{
+    const ErasePair loaded = loadErasePair(photo, maskPath);
+    const QImage& picture = loaded.picture;
+    const QImage& mask = loaded.mask;
+    const double load = loaded.milliseconds;
+    QElapsedTimer timer;
+    timer.start();
     // Each hole is one run of the tool, as a user would erase them one after another.
     QImage result = picture;
     const int holes = 3;
@@ -207,12 +224,12 @@ int roundHole(const QString& at, double share, const QString& like, const QStrin
 
 int fillBench(const QString& photo, const QString& maskPath, const QString& out, bool telea)
 {
+    const ErasePair loaded = loadErasePair(photo, maskPath);
+    const QImage& picture = loaded.picture;
+    const QImage& mask = loaded.mask;
+    const double load = loaded.milliseconds;
     QElapsedTimer timer;
     timer.start();
-    const QImage picture = ImageFileRenderer::normalizedImage(photo);
-    const QImage mask = QImage(maskPath).convertToFormat(QImage::Format_Grayscale8);
-    const double load = timer.nsecsElapsed() / 1e6;
-    timer.restart();
     QImage result;
     if (telea) {
         result = picture.convertToFormat(QImage::Format_RGB888);
