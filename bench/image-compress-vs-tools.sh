@@ -6,7 +6,9 @@
 #     ImageMagick's convert -define jpeg:extent=N (which only searches the quality, so it may not
 #     fit): output bytes, whether it fits, peak resident memory; our trial count from one more run;
 #  2. a batch of photos at the standard level (quality 65), one process a photo on both sides,
-#     beside djpeg | cjpeg -quality 65 and vips jpegsave --Q 65;
+#     beside djpeg | cjpeg -quality 65 and vips jpegsave --Q 65; then the whole job as each side
+#     does it, as a whole process: ours one process for the batch (as the tool runs a pick), the
+#     peers' shell loop over the photos (cjpeg and vips jpegsave take one file a process);
 #  3. the same level in-process beside libjpeg-turbo's library in-process (decode, encode at the
 #     same quality and chroma sampling, write), interleaved in one process, on the generated batch
 #     and on up to 12 packaged real photos (/usr/share/backgrounds): the output bytes must match.
@@ -54,6 +56,10 @@ pairs_compare "$count photos at quality 65: ours beside djpeg | cjpeg" -- "${our
   bash -c 'for f in "$1"/batch/*.jpg; do djpeg "$f" | cjpeg -quality 65 >"$1/cjpeg/${f##*/}" || exit 1; done' _ "$work"
 pairs_compare "$count photos at quality 65: ours beside vips jpegsave" -- "${ours_batch[@]}" -- \
   bash -c 'for f in "$1"/batch/*.jpg; do vips jpegsave "$f" "$1/vips/${f##*/}" --Q 65 || exit 1; done' _ "$work"
+pairs_compare "the $count-photo job: our one process beside a djpeg | cjpeg loop" -- "$bench" --level="$work/batch" -- \
+  bash -c 'for f in "$1"/batch/*.jpg; do djpeg "$f" | cjpeg -quality 65 >"$1/cjpeg/${f##*/}" || exit 1; done' _ "$work"
+pairs_compare "the $count-photo job: our one process beside a vips jpegsave loop" -- "$bench" --level="$work/batch" -- \
+  bash -c 'for f in "$1"/batch/*.jpg; do vips jpegsave "$f" "$1/vips/${f##*/}" --Q 65 || exit 1; done' _ "$work"
 echo "   bytes out for one photo: ours $("$bench" --level="$work/batch/photo-$(seq -w 1 "$count" | head -1).jpg" | sed -n 's/.*, \([0-9]*\) bytes out.*/\1/p'), cjpeg $(stat -c %s "$(ls "$work"/cjpeg/*.jpg | head -1)"), vips $(stat -c %s "$(ls "$work"/vips/*.jpg | head -1)")"
 echo "== in-process: the level batch beside libjpeg-turbo's library, interleaved ($PAIRS pairs, at least 3)"
 echo "   load $(pairs_load)"
@@ -62,6 +68,10 @@ mkdir -p "$work/real"
 find /usr/share/backgrounds -maxdepth 1 -name '*.jpg' | sort | head -12 | xargs -r -I{} cp {} "$work/real/"
 if compgen -G "$work/real/*.jpg" >/dev/null; then
   "$bench" --level-beside-libjpeg="$work/real" --pairs="$PAIRS" | tail -1 | sed 's/^/   real photos: /'
+  mkdir -p "$work/real-cjpeg"
+  pairs_compare "the packaged real photos as one job: our one process beside a djpeg | cjpeg loop" -- \
+    "$bench" --level="$work/real" -- \
+    bash -c 'for f in "$1"/real/*.jpg; do djpeg "$f" | cjpeg -quality 65 >"$1/real-cjpeg/${f##*/}" || exit 1; done' _ "$work"
 fi
 echo "   load $(pairs_load)"
 pairs_summary
