@@ -1,0 +1,144 @@
+#pragma once
+
+#include "Core/Services/CancellationToken.h"
+#include "Core/Services/ProcessingError.h"
+#include "Core/Services/ToolEnvironment.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFutureWatcher>
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+// The one shape of a tool's run: plain parameters go into `work`, which runs off the GUI
+// thread and returns the result; the run owns the rest — the worker and its cancellation,
+// progress handed to the GUI thread at a bounded rate, the outputs the work wrote (recorded in
+// the history on success, removed on failure or cancel), and the hand-back of the outcome to
+// the screen. The outcome is handled on the application, so a run that outlives its screen
+// still records (or removes) its outputs; `finish` runs only while `receiver` lives.
+class ToolRun {
+public:
+    // What the work sees on the worker.
+    class Context {
+    public:
+        const CancellationToken& cancel() const { return m_cancel; }
+        void throwIfCancelled() const { m_cancel.throwIfCancelled(); }
+        // The output folder of this run.
+        FileExportService exporter() const { return m_exporter ? m_exporter() : FileExportService::live(); }
+        // Reports progress; reaches the screen on the GUI thread, the first report, every change
+        // of `total` and the last step at once, the others at most every `progressInterval` ms.
+        void progress(qint64 done, qint64 total) const;
+        // A file the run wrote: recorded when the run succeeds, removed when it fails or is cancelled.
+        void addOutput(const QString& path) const;
+        void addOutputs(const QStringList& paths) const;
+        QStringList outputs() const;
+
+    private:
+        friend class ToolRun;
+        struct Shared;
+        CancellationToken m_cancel;
+        std::function<FileExportService()> m_exporter;
+        std::shared_ptr<Shared> m_shared;
+    };
+
+    template <typename Result>
+    struct Outcome {
+        std::optional<Result> result; // what `work` returned, when it ended well
+        QStringList outputs;          // the outputs it wrote and kept
+        std::optional<ProcessingError> error;
+        bool cancelled = false;
+        bool recorded = false; // the outputs went into the history
+    };
+
+    // What the history does with a refusal to record: the run fails with that error (its
+    // outputs stay in the output folder, unrecorded), or the result stands all the same.
+    enum class RecordFailure { FailsTheRun, Ignored };
+
+    struct Options {
+        QString toolID;                                   // records under this id; empty: no record
+        CancellationToken cancel;                         // the screen's way to stop the run
+        std::function<void(qint64, qint64)> onProgress;   // on the GUI thread, while `receiver` lives
+        int progressInterval = 33;                        // ms between reports (0: every report)
+        std::shared_ptr<const void> hold;                 // kept alive until the run ends (a working folder)
+        RecordFailure recordFailure = RecordFailure::FailsTheRun;
+        bool cancelAfterWorkDiscards = true;              // a cancel that came after the last step still takes the outputs back
+    };
+
+    // Starts `work(const Context&) -> Result` on the worker; `finish(Outcome<Result>)` then runs on
+    // the GUI thread while `receiver` lives. A ProcessingError the work throws is the outcome's
+    // error, OperationCancelled a quiet cancel, anything else ProcessingError::unableToWrite.
+    template <typename Work, typename Finish>
+    static void start(QObject* receiver, const ToolEnvironment& environment, Options options, Work work, Finish finish)
+    {
+        using Result = std::decay_t<std::invoke_result_t<Work&, const Context&>>;
+        Context context;
+        context.m_cancel = options.cancel;
+        context.m_exporter = environment.exporter;
+        context.m_shared = makeShared(receiver, std::move(options.onProgress), options.progressInterval);
+        auto future = QtConcurrent::run(
+            [context, work = std::move(work), discardLate = options.cancelAfterWorkDiscards]() mutable {
+                Outcome<Result> outcome;
+                outcome.error = perform([&] { outcome.result.emplace(work(context)); }, outcome.cancelled);
+                if (!outcome.error && !outcome.cancelled && discardLate && context.m_cancel.isCancelled())
+                    outcome.cancelled = true;
+                if (outcome.error || outcome.cancelled) {
+                    outcome.result.reset();
+                    removeOutputs(context.outputs());
+                } else {
+                    outcome.outputs = context.outputs();
+                }
+                return outcome;
+            });
+        deliver(std::move(future), QPointer<QObject>(receiver), environment.history, std::move(options.toolID),
+                options.recordFailure, std::move(options.hold), std::move(finish));
+    }
+
+private:
+    template <typename Result, typename Finish>
+    static void deliver(QFuture<Outcome<Result>> future, QPointer<QObject> receiver, HistoryLookup history,
+                        QString toolID, RecordFailure recordFailure, std::shared_ptr<const void> hold, Finish finish)
+    {
+        auto* watcher = new QFutureWatcher<Outcome<Result>>(qApp);
+        QObject::connect(watcher, &QFutureWatcherBase::finished, qApp,
+                         [watcher, receiver, history = std::move(history), toolID = std::move(toolID), recordFailure,
+                          hold = std::move(hold), finish = std::move(finish)]() mutable {
+                             watcher->deleteLater();
+                             if (watcher->future().resultCount() == 0)
+                                 return;
+                             Outcome<Result> outcome = watcher->result();
+                             if (!toolID.isEmpty() && !outcome.outputs.isEmpty()) {
+                                 if (std::optional<ProcessingError> error = record(outcome.outputs, history, toolID)) {
+                                     if (recordFailure == RecordFailure::FailsTheRun) {
+                                         outcome.error = std::move(error);
+                                         outcome.result.reset();
+                                     }
+                                 } else {
+                                     outcome.recorded = true;
+                                 }
+                             }
+                             hold.reset();
+                             if (receiver)
+                                 finish(std::move(outcome));
+                         });
+        watcher->setFuture(future);
+    }
+
+    static std::shared_ptr<Context::Shared> makeShared(QObject* receiver, std::function<void(qint64, qint64)> onProgress,
+                                                       int interval);
+    static std::optional<ProcessingError> perform(const std::function<void()>& body, bool& cancelled);
+    static void removeOutputs(const QStringList& outputs);
+    static std::optional<ProcessingError> record(const QStringList& outputs, const HistoryLookup& history,
+                                                 const QString& toolID);
+};
