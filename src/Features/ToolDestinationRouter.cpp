@@ -1,24 +1,30 @@
 #include "Features/ToolDestinationRouter.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/ToolDescriptor.h"
 #include "Features/ComingSoonView.h"
 #include "Platform/Modules/ToolLibrary.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
+#include <QHash>
 #include <QWidget>
 
 namespace {
 
-ToolDestinationRouter::ScreenFactory g_make = nullptr;
-ToolDestinationRouter::ScreenWithFileFactory g_makeWithFile = nullptr;
-
-// The screens are built by the tools' library, loaded the first time one is asked for.
-bool factoriesReady()
+// The registered builders by id, and what the check found; written once, on the GUI thread,
+// when the tools' library loads.
+QHash<QString, ToolDestinationRouter::ScreenFactory>& registeredScreens()
 {
-    if (!g_make)
-        ToolLibrary::ensureLoaded();
-    return g_make != nullptr;
+    static QHash<QString, ToolDestinationRouter::ScreenFactory> screens;
+    return screens;
+}
+
+QStringList& registeredProblems()
+{
+    static QStringList problems;
+    return problems;
 }
 
 // Ends text editing wherever the focus is (the "Done" key above on-screen keyboards).
@@ -33,12 +39,58 @@ void attachKeyboardDismiss(QWidget* screen)
     screen->addAction(done);
 }
 
+// The screens are built by the tools' library, loaded the first time one is asked for.
+bool factoriesReady()
+{
+    if (registeredScreens().isEmpty())
+        ToolLibrary::ensureLoaded();
+    return !registeredScreens().isEmpty();
+}
+
+// The screen of a table row, built with what it takes of `handed`; none without a builder.
+QWidget* routedScreen(const QString& id, const HandedFiles& handed, QWidget* parent)
+{
+    const ToolDescriptor* row = ToolDescriptors::find(id);
+    if (!row || !factoriesReady())
+        return nullptr;
+    const ToolDestinationRouter::ScreenFactory make = registeredScreens().value(id);
+    if (!make)
+        return nullptr;
+    switch (row->takes) {
+    case ToolFilesTaken::None: return make(HandedFiles{}, parent);
+    case ToolFilesTaken::First: return make(HandedFiles{handed.files.mid(0, 1), handed.owner}, parent);
+    case ToolFilesTaken::All: return make(handed, parent);
+    }
+    return nullptr;
+}
+
+QWidget* withKeyboardDismiss(QWidget* screen, QWidget* parent)
+{
+    if (!screen)
+        screen = ToolDestinationRouter::placeholder(parent);
+    attachKeyboardDismiss(screen);
+    return screen;
+}
+
 } // namespace
 
-void ToolDestinationRouter::setScreenFactories(ScreenFactory make, ScreenWithFileFactory makeWithFile)
+QStringList ToolDestinationRouter::registerScreens(const QList<Screen>& screens)
 {
-    g_make = make;
-    g_makeWithFile = makeWithFile;
+    QStringList ids;
+    QHash<QString, ScreenFactory>& registered = registeredScreens();
+    registered.clear();
+    for (const Screen& screen : screens) {
+        ids << screen.id;
+        if (screen.make && ToolDescriptors::find(screen.id))
+            registered.insert(screen.id, screen.make);
+    }
+    registeredProblems() = ToolDescriptors::registrationProblems(ids);
+    return registeredProblems();
+}
+
+QStringList ToolDestinationRouter::registrationProblems()
+{
+    return registeredProblems();
 }
 
 QWidget* ToolDestinationRouter::placeholder(QWidget* parent)
@@ -48,86 +100,27 @@ QWidget* ToolDestinationRouter::placeholder(QWidget* parent)
 
 QWidget* ToolDestinationRouter::destination(const QString& id, QWidget* parent)
 {
-    QWidget* screen = nullptr;
-    if (hasScreen(id) && factoriesReady())
-        screen = g_make(id, parent);
-    if (!screen)
-        screen = placeholder(parent);
-    attachKeyboardDismiss(screen);
-    return screen;
+    return withKeyboardDismiss(routedScreen(id, HandedFiles{}, parent), parent);
 }
 
 QWidget* ToolDestinationRouter::destinationWithFile(const QString& id, const QString& path, QWidget* parent)
 {
-    QWidget* screen = nullptr;
-    if (hasScreen(id) && factoriesReady())
-        screen = g_makeWithFile(id, path, parent);
-    if (!screen)
-        screen = placeholder(parent);
-    attachKeyboardDismiss(screen);
-    return screen;
+    return destinationWithFiles(id, {PickedFile{path, QFileInfo(path).fileName()}}, parent);
+}
+
+QWidget* ToolDestinationRouter::destinationWithFiles(const QString& id, const QList<PickedFile>& files,
+                                                     QWidget* parent, std::shared_ptr<void> owner)
+{
+    return withKeyboardDismiss(routedScreen(id, HandedFiles{files, std::move(owner)}, parent), parent);
 }
 
 const QStringList& ToolDestinationRouter::knownIds()
 {
-    // Every id here has a screen in the tools' library (ToolScreens), in this order; the
-    // catalogue asks at start, before that library is loaded.
-    static const QStringList ids{
-        QStringLiteral("image-to-pdf"),
-        QStringLiteral("pdf-merge-split"),
-        QStringLiteral("pdf-compress"),
-        QStringLiteral("pdf-page-organizer"),
-        QStringLiteral("pdf-signature-watermark"),
-        QStringLiteral("pdf-password"),
-        QStringLiteral("scan-ocr"),
-        QStringLiteral("scan-correct"),
-        QStringLiteral("image-enhance"),
-        QStringLiteral("image-resize"),
-        QStringLiteral("photo-library-overview"),
-        QStringLiteral("similar-photos"),
-        QStringLiteral("blur-photo-review"),
-        QStringLiteral("burst-photo-review"),
-        QStringLiteral("screenshot-review"),
-        QStringLiteral("high-resolution-photos"),
-        QStringLiteral("image-compress"),
-        QStringLiteral("image-format"),
-        QStringLiteral("long-image"),
-        QStringLiteral("image-watermark-privacy"),
-        QStringLiteral("qr-code"),
-        QStringLiteral("batch-rename"),
-        QStringLiteral("zip-tool"),
-        QStringLiteral("large-file-discovery"),
-        QStringLiteral("image-background-removal"),
-        QStringLiteral("background-replacement"),
-        QStringLiteral("grid-slice"),
-        QStringLiteral("privacy-redaction"),
-        QStringLiteral("image-annotation"),
-        QStringLiteral("smart-erase"),
-        QStringLiteral("collage"),
-        QStringLiteral("video-slimming"),
-        QStringLiteral("live-photo"),
-        QStringLiteral("file-hash"),
-        QStringLiteral("text-encoding"),
-        QStringLiteral("video-to-audio"),
-        QStringLiteral("barcode-generator"),
-        QStringLiteral("file-splitter-merger"),
-        QStringLiteral("local-transfer"),
-        QStringLiteral("video-to-gif"),
-        QStringLiteral("mac-junk-cleaner"),
-        QStringLiteral("mac-system-monitor"),
-        QStringLiteral("mac-app-uninstaller"),
-        QStringLiteral("mac-startup-items"),
-        QStringLiteral("mac-system-tweaks"),
-        QStringLiteral("disk-duplicate-finder"),
-        QStringLiteral("text-diff"),
-        QStringLiteral("app-icon-generator"),
-        QStringLiteral("settings"),
-        QStringLiteral("recent"),
-    };
-    return ids;
+    // The catalogue asks at start, before the tools' library is loaded.
+    return ToolDescriptors::ids();
 }
 
 bool ToolDestinationRouter::hasScreen(const QString& id)
 {
-    return knownIds().contains(id);
+    return ToolDescriptors::find(id) != nullptr;
 }

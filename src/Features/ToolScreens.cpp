@@ -61,112 +61,72 @@
 #include "Platform/PhotoLibrary/PhotosRedirect.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QLoggingCategory>
 #include <QWidget>
 
-#include <functional>
-
 namespace {
-
-using Factory = std::function<QWidget*(QWidget*)>;
-
-struct Row {
-    QString id;
-    Factory make;
-};
-
-// One row per id of ToolDestinationRouter::knownIds, in the same order.
-const QList<Row>& table()
-{
-    // A row without a factory shows the placeholder until its screen is part of the program.
-    static const QList<Row> rows{
-        {QStringLiteral("image-to-pdf"), [](QWidget* p) -> QWidget* { return new ImageToPDFView(QList<PickedFile>{}, p); }},
-        {QStringLiteral("pdf-merge-split"), [](QWidget* p) -> QWidget* { return new PDFMergeSplitView(p); }},
-        {QStringLiteral("pdf-compress"), [](QWidget* p) -> QWidget* { return new PDFCompressionView(p); }},
-        {QStringLiteral("pdf-page-organizer"), [](QWidget* p) -> QWidget* { return new PDFPageOrganizerView(p); }},
-        {QStringLiteral("pdf-signature-watermark"), [](QWidget* p) -> QWidget* { return new PDFSignatureWatermarkView(p); }},
-        {QStringLiteral("pdf-password"), [](QWidget* p) -> QWidget* { return new PDFPasswordView(p); }},
-        {QStringLiteral("scan-ocr"), [](QWidget* p) -> QWidget* { return new ScanAndOCRToolView(p); }},
-        {QStringLiteral("scan-correct"), [](QWidget* p) -> QWidget* { return new DocumentScanCorrectionView(p); }},
-        {QStringLiteral("image-enhance"), [](QWidget* p) -> QWidget* { return new ImageEnhancementView(p); }},
-        {QStringLiteral("image-resize"), [](QWidget* p) -> QWidget* { return new ImageResizeView(p); }},
-        {QStringLiteral("photo-library-overview"), [](QWidget* p) -> QWidget* { return new PhotoLibraryOverviewView(p); }},
-        {QStringLiteral("similar-photos"), [](QWidget* p) -> QWidget* { return new SimilarPhotoReviewView(p); }},
-        {QStringLiteral("blur-photo-review"), [](QWidget* p) -> QWidget* { return new BlurPhotoReviewView(p); }},
-        {QStringLiteral("burst-photo-review"), [](QWidget* p) -> QWidget* { return new BurstPhotoReviewView(p); }},
-        {QStringLiteral("screenshot-review"), [](QWidget* p) -> QWidget* { return new ScreenshotReviewView(p); }},
-        {QStringLiteral("high-resolution-photos"), [](QWidget* p) -> QWidget* { return new HighResolutionPhotoView(p); }},
-        {QStringLiteral("image-compress"), [](QWidget* p) -> QWidget* { return new ImageCompressionView(p); }},
-        {QStringLiteral("image-format"), [](QWidget* p) -> QWidget* { return new ImageFormatConversionView(p); }},
-        {QStringLiteral("long-image"), [](QWidget* p) -> QWidget* { return new LongImageView(p); }},
-        {QStringLiteral("image-watermark-privacy"), [](QWidget* p) -> QWidget* { return new ImageWatermarkPrivacyView(p); }},
-        {QStringLiteral("qr-code"), [](QWidget* p) -> QWidget* { return new QRCodeView(p); }},
-        {QStringLiteral("batch-rename"), [](QWidget* p) -> QWidget* { return new BatchRenameView(p); }},
-        {QStringLiteral("zip-tool"), [](QWidget* p) -> QWidget* { return new ArchiveView(p); }},
-        {QStringLiteral("large-file-discovery"), [](QWidget* p) -> QWidget* { return new LargeFileDiscoveryView(p); }},
-        {QStringLiteral("image-background-removal"), [](QWidget* p) -> QWidget* { return new BackgroundRemovalView(p); }},
-        {QStringLiteral("background-replacement"),
-         [](QWidget* p) -> QWidget* { return new BackgroundReplacementView(std::nullopt, p); }},
-        {QStringLiteral("grid-slice"), [](QWidget* p) -> QWidget* { return new GridSliceView(p); }},
-        {QStringLiteral("privacy-redaction"), [](QWidget* p) -> QWidget* { return new PrivacyRedactionView(QString(), p); }},
-        {QStringLiteral("image-annotation"), [](QWidget* p) -> QWidget* { return new ImageAnnotationView(QString(), p); }},
-        {QStringLiteral("smart-erase"), [](QWidget* p) -> QWidget* { return new SmartEraseView(p); }},
-        {QStringLiteral("collage"), [](QWidget* p) -> QWidget* { return new CollageView(p); }},
-        {QStringLiteral("video-slimming"), [](QWidget* p) -> QWidget* { return new VideoSlimmingView(p); }},
-        {QStringLiteral("live-photo"), [](QWidget* p) -> QWidget* { return new LivePhotoToolView(p); }},
-        {QStringLiteral("file-hash"), [](QWidget* p) -> QWidget* { return new FileHashView(p); }},
-        {QStringLiteral("text-encoding"), [](QWidget* p) -> QWidget* { return new TextEncodingConverterView(p); }},
-        {QStringLiteral("video-to-audio"), [](QWidget* p) -> QWidget* { return new VideoToAudioView(p); }},
-        {QStringLiteral("barcode-generator"), [](QWidget* p) -> QWidget* { return new BarcodeGeneratorView(p); }},
-        {QStringLiteral("file-splitter-merger"), [](QWidget* p) -> QWidget* { return new FileSplitterMergerView(p); }},
-        {QStringLiteral("local-transfer"), [](QWidget* p) -> QWidget* { return new LocalTransferView(p); }},
-        {QStringLiteral("video-to-gif"), [](QWidget* p) -> QWidget* { return new VideoToGIFView(p); }},
-        {QStringLiteral("mac-junk-cleaner"), [](QWidget* parent) -> QWidget* { return new JunkCleanerView(parent); }},
-        {QStringLiteral("mac-system-monitor"), [](QWidget* parent) -> QWidget* { return new SystemMonitorView(parent); }},
-        {QStringLiteral("mac-app-uninstaller"), [](QWidget* parent) -> QWidget* { return new AppUninstallerView(parent); }},
-        {QStringLiteral("mac-startup-items"), [](QWidget* parent) -> QWidget* { return new StartupItemsView(parent); }},
-        {QStringLiteral("mac-system-tweaks"), [](QWidget* parent) -> QWidget* { return new SystemTweaksView(parent); }},
-        {QStringLiteral("disk-duplicate-finder"), [](QWidget* p) -> QWidget* { return new DiskDuplicateFinderView(p); }},
-        {QStringLiteral("text-diff"), [](QWidget* p) -> QWidget* { return new TextDiffView(p); }},
-        {QStringLiteral("app-icon-generator"), [](QWidget* p) -> QWidget* { return new AppIconGeneratorView(p); }},
-        {QStringLiteral("settings"), [](QWidget* p) -> QWidget* { return new AppSettingsView(p); }},
-        {QStringLiteral("recent"), [](QWidget* p) -> QWidget* { return new RecentItemsView(p); }},
-    };
-    return rows;
-}
-
-const Row* findScreen(const QString& id)
-{
-    for (const Row& row : table())
-        if (row.id == id)
-            return &row;
-    return nullptr;
-}
-
+Q_LOGGING_CATEGORY(lcToolScreens, "tolvane.tool-screens")
 } // namespace
 
-QWidget* ToolScreens::make(const QString& id, QWidget* parent)
+const QList<ToolDestinationRouter::Screen>& ToolScreens::screens()
 {
-    const Row* row = findScreen(id);
-    return row && row->make ? row->make(parent) : nullptr;
-}
-
-QWidget* ToolScreens::makeWithFile(const QString& id, const QString& path, QWidget* parent)
-{
-    if (id == u"image-to-pdf")
-        return new ImageToPDFView(QList<PickedFile>{{path, QFileInfo(path).fileName()}}, parent);
-    if (id == u"image-annotation")
-        return new ImageAnnotationView(path, parent);
-    if (id == u"privacy-redaction")
-        return new PrivacyRedactionView(path, parent);
-    return make(id, parent);
-}
-
-QStringList ToolScreens::ids()
-{
-    QStringList list;
-    for (const Row& row : table())
-        list << row.id;
+    // One builder per row of the tools' table (ToolDescriptors), in its order; registration
+    // checks the two against each other.
+    using In = const HandedFiles&;
+    // clang-format off
+    static const QList<ToolDestinationRouter::Screen> list{
+        {QStringLiteral("image-to-pdf"), [](In in, QWidget* p) -> QWidget* { return new ImageToPDFView(in.files, p, in.owner); }},
+        {QStringLiteral("pdf-merge-split"), [](In, QWidget* p) -> QWidget* { return new PDFMergeSplitView(p); }},
+        {QStringLiteral("pdf-compress"), [](In, QWidget* p) -> QWidget* { return new PDFCompressionView(p); }},
+        {QStringLiteral("pdf-page-organizer"), [](In, QWidget* p) -> QWidget* { return new PDFPageOrganizerView(p); }},
+        {QStringLiteral("pdf-signature-watermark"), [](In, QWidget* p) -> QWidget* { return new PDFSignatureWatermarkView(p); }},
+        {QStringLiteral("pdf-password"), [](In, QWidget* p) -> QWidget* { return new PDFPasswordView(p); }},
+        {QStringLiteral("scan-ocr"), [](In, QWidget* p) -> QWidget* { return new ScanAndOCRToolView(p); }},
+        {QStringLiteral("scan-correct"), [](In, QWidget* p) -> QWidget* { return new DocumentScanCorrectionView(p); }},
+        {QStringLiteral("image-enhance"), [](In, QWidget* p) -> QWidget* { return new ImageEnhancementView(p); }},
+        {QStringLiteral("image-resize"), [](In, QWidget* p) -> QWidget* { return new ImageResizeView(p); }},
+        {QStringLiteral("photo-library-overview"), [](In, QWidget* p) -> QWidget* { return new PhotoLibraryOverviewView(p); }},
+        {QStringLiteral("similar-photos"), [](In, QWidget* p) -> QWidget* { return new SimilarPhotoReviewView(p); }},
+        {QStringLiteral("blur-photo-review"), [](In, QWidget* p) -> QWidget* { return new BlurPhotoReviewView(p); }},
+        {QStringLiteral("burst-photo-review"), [](In, QWidget* p) -> QWidget* { return new BurstPhotoReviewView(p); }},
+        {QStringLiteral("screenshot-review"), [](In, QWidget* p) -> QWidget* { return new ScreenshotReviewView(p); }},
+        {QStringLiteral("high-resolution-photos"), [](In, QWidget* p) -> QWidget* { return new HighResolutionPhotoView(p); }},
+        {QStringLiteral("image-compress"), [](In, QWidget* p) -> QWidget* { return new ImageCompressionView(p); }},
+        {QStringLiteral("image-format"), [](In, QWidget* p) -> QWidget* { return new ImageFormatConversionView(p); }},
+        {QStringLiteral("long-image"), [](In, QWidget* p) -> QWidget* { return new LongImageView(p); }},
+        {QStringLiteral("image-watermark-privacy"), [](In, QWidget* p) -> QWidget* { return new ImageWatermarkPrivacyView(p); }},
+        {QStringLiteral("qr-code"), [](In, QWidget* p) -> QWidget* { return new QRCodeView(p); }},
+        {QStringLiteral("batch-rename"), [](In, QWidget* p) -> QWidget* { return new BatchRenameView(p); }},
+        {QStringLiteral("zip-tool"), [](In, QWidget* p) -> QWidget* { return new ArchiveView(p); }},
+        {QStringLiteral("large-file-discovery"), [](In, QWidget* p) -> QWidget* { return new LargeFileDiscoveryView(p); }},
+        {QStringLiteral("image-background-removal"), [](In, QWidget* p) -> QWidget* { return new BackgroundRemovalView(p); }},
+        {QStringLiteral("background-replacement"), [](In, QWidget* p) -> QWidget* { return new BackgroundReplacementView(std::nullopt, p); }},
+        {QStringLiteral("grid-slice"), [](In, QWidget* p) -> QWidget* { return new GridSliceView(p); }},
+        {QStringLiteral("privacy-redaction"), [](In in, QWidget* p) -> QWidget* { return new PrivacyRedactionView(in.files.value(0).path, p); }},
+        {QStringLiteral("image-annotation"), [](In in, QWidget* p) -> QWidget* { return new ImageAnnotationView(in.files.value(0).path, p); }},
+        {QStringLiteral("smart-erase"), [](In, QWidget* p) -> QWidget* { return new SmartEraseView(p); }},
+        {QStringLiteral("collage"), [](In, QWidget* p) -> QWidget* { return new CollageView(p); }},
+        {QStringLiteral("video-slimming"), [](In, QWidget* p) -> QWidget* { return new VideoSlimmingView(p); }},
+        {QStringLiteral("live-photo"), [](In, QWidget* p) -> QWidget* { return new LivePhotoToolView(p); }},
+        {QStringLiteral("file-hash"), [](In, QWidget* p) -> QWidget* { return new FileHashView(p); }},
+        {QStringLiteral("text-encoding"), [](In, QWidget* p) -> QWidget* { return new TextEncodingConverterView(p); }},
+        {QStringLiteral("video-to-audio"), [](In, QWidget* p) -> QWidget* { return new VideoToAudioView(p); }},
+        {QStringLiteral("barcode-generator"), [](In, QWidget* p) -> QWidget* { return new BarcodeGeneratorView(p); }},
+        {QStringLiteral("file-splitter-merger"), [](In, QWidget* p) -> QWidget* { return new FileSplitterMergerView(p); }},
+        {QStringLiteral("local-transfer"), [](In, QWidget* p) -> QWidget* { return new LocalTransferView(p); }},
+        {QStringLiteral("video-to-gif"), [](In, QWidget* p) -> QWidget* { return new VideoToGIFView(p); }},
+        {QStringLiteral("mac-junk-cleaner"), [](In, QWidget* p) -> QWidget* { return new JunkCleanerView(p); }},
+        {QStringLiteral("mac-system-monitor"), [](In, QWidget* p) -> QWidget* { return new SystemMonitorView(p); }},
+        {QStringLiteral("mac-app-uninstaller"), [](In, QWidget* p) -> QWidget* { return new AppUninstallerView(p); }},
+        {QStringLiteral("mac-startup-items"), [](In, QWidget* p) -> QWidget* { return new StartupItemsView(p); }},
+        {QStringLiteral("mac-system-tweaks"), [](In, QWidget* p) -> QWidget* { return new SystemTweaksView(p); }},
+        {QStringLiteral("disk-duplicate-finder"), [](In, QWidget* p) -> QWidget* { return new DiskDuplicateFinderView(p); }},
+        {QStringLiteral("text-diff"), [](In, QWidget* p) -> QWidget* { return new TextDiffView(p); }},
+        {QStringLiteral("app-icon-generator"), [](In, QWidget* p) -> QWidget* { return new AppIconGeneratorView(p); }},
+        {QStringLiteral("settings"), [](In, QWidget* p) -> QWidget* { return new AppSettingsView(p); }},
+        {QStringLiteral("recent"), [](In, QWidget* p) -> QWidget* { return new RecentItemsView(p); }},
+    };
+    // clang-format on
     return list;
 }
 
@@ -187,7 +147,9 @@ void ToolScreens::installProgramSetUp()
 
 extern "C" Q_DECL_EXPORT void tolvane_tool_library_install(bool programSetUp)
 {
-    ToolDestinationRouter::setScreenFactories(&ToolScreens::make, &ToolScreens::makeWithFile);
+    // A row of the tools' table without a screen here shows the placeholder; the tests fail on it.
+    for (const QString& problem : ToolDestinationRouter::registerScreens(ToolScreens::screens()))
+        qCWarning(lcToolScreens) << "screen registration:" << problem;
     if (programSetUp)
         ToolScreens::installProgramSetUp();
 }

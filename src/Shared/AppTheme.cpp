@@ -1,5 +1,7 @@
 #include "Shared/AppTheme.h"
 
+#include "Core/Models/ToolDescriptor.h"
+
 #include <array>
 
 namespace AppTheme {
@@ -34,23 +36,9 @@ QColor accent(ToolCategory category)
 }
 
 namespace {
-struct IdGradient {
-    const char16_t* id;
-    std::array<double, 6> colours;
-};
-
-constexpr IdGradient kIdGradients[] = {
-    {u"video-to-gif", {1.0, 0.45, 0.35, 0.92, 0.22, 0.36}},
-    {u"app-icon-generator", {0.68, 0.35, 0.96, 0.88, 0.28, 0.76}},
-    {u"mac-junk-cleaner", {0.96, 0.38, 0.38, 0.88, 0.2, 0.28}},
-    {u"large-file-discovery", {0.25, 0.58, 0.98, 0.12, 0.38, 0.88}},
-    {u"disk-duplicate-finder", {0.12, 0.78, 0.64, 0.05, 0.58, 0.52}},
-    {u"text-diff", {0.98, 0.62, 0.18, 0.88, 0.42, 0.08}},
-    {u"mac-system-tweaks", {0.16, 0.58, 0.98, 0.38, 0.3, 0.92}},
-    {u"recent", {0.35, 0.52, 0.78, 0.22, 0.38, 0.62}},
-    {u"settings", {0.55, 0.6, 0.68, 0.4, 0.44, 0.52}},
-    {u"all-tools", {0.05, 0.75, 0.7, 0.02, 0.55, 0.55}},
-};
+// The gallery of all tools is no routed screen; every tool and page has its colours in the
+// tools' table.
+constexpr std::array<double, 6> kAllToolsGradient{0.05, 0.75, 0.7, 0.02, 0.55, 0.55};
 
 IconGradient make(const std::array<double, 6>& c)
 {
@@ -61,19 +49,20 @@ IconGradient make(const std::array<double, 6>& c)
 IconGradient iconGradient(const std::optional<QString>& id, std::optional<ToolCategory> category)
 {
     if (id) {
-        for (const IdGradient& row : kIdGradients)
-            if (*id == QStringView(row.id))
-                return make(row.colours);
+        if (const ToolDescriptor* row = ToolDescriptors::find(*id); row && row->gradient)
+            return make(*row->gradient);
+        if (*id == u"all-tools")
+            return make(kAllToolsGradient);
     }
     if (!category)
-        return make({0.05, 0.75, 0.7, 0.02, 0.55, 0.55});
+        return make(kAllToolsGradient);
     switch (*category) {
     case ToolCategory::Documents: return make({0.24, 0.56, 0.98, 0.12, 0.38, 0.88});
     case ToolCategory::Enhancement: return make({0.08, 0.75, 0.72, 0.02, 0.56, 0.58});
     case ToolCategory::Organization: return make({0.2, 0.78, 0.55, 0.08, 0.6, 0.42});
     case ToolCategory::Conversion: return make({0.48, 0.42, 0.96, 0.32, 0.26, 0.84});
     }
-    return make({0.05, 0.75, 0.7, 0.02, 0.55, 0.55});
+    return make(kAllToolsGradient);
 }
 
 } // namespace AppTheme

@@ -35,7 +35,7 @@ QColor systemYellow();
 QColor systemGray();
 
 QColor accent(ToolCategory category);
-// The tile gradient of a tool or page id; an id of the table decides first, then the
-// category, then the "all-tools" gradient.
+// The tile gradient of a tool or page id; the id's own colours decide first (the tools' table,
+// or the "all-tools" gallery's), then the category, then the "all-tools" gradient.
 IconGradient iconGradient(const std::optional<QString>& id, std::optional<ToolCategory> category);
 } // namespace AppTheme

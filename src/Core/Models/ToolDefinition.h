@@ -46,9 +46,10 @@ struct ToolDefinition {
     QString title() const;
     QString subtitle() const;
 
-    // The desktop list (39 entries) shown by the galleries.
+    // The desktop list shown by the galleries. Both lists are read from the tools' table
+    // (ToolDescriptors), in each list's own order.
     static const QList<ToolDefinition>& desktopRelease();
-    // The older list (38 entries), still used to resolve ids.
+    // The older list, still used to resolve ids.
     static const QList<ToolDefinition>& firstRelease();
     // What the window lists on Linux: desktopRelease, then each entry that only firstRelease
     // has (in its older category, with its art) for which `hasScreen` holds, in firstRelease

@@ -2,7 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Conversion/ConversionOutputTile.h"
-#include "Features/Documents/ImageToPDFView.h"
+#include "Features/ToolDestinationRouter.h"
 #include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
@@ -387,7 +387,8 @@ void ImageFormatConversionView::openMergedPDF()
     if (!m_model->showsMergeLink())
         return;
     // A window of its own that outlives this screen; it keeps the working copies it was handed.
-    auto* screen = new ImageToPDFView(m_model->pickedInputs(), nullptr, m_model->inputsOwner());
+    QWidget* screen = ToolDestinationRouter::destinationWithFiles(QStringLiteral("image-to-pdf"), m_model->pickedInputs(),
+                                                                  nullptr, m_model->inputsOwner());
     auto* window = new QWidget(this->window(), Qt::Window);
     window->setObjectName(QStringLiteral("image-to-pdf-window"));
     window->setAttribute(Qt::WA_DeleteOnClose);

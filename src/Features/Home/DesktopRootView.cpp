@@ -1,6 +1,7 @@
 #include "Features/Home/DesktopRootView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/ToolDescriptor.h"
 #include "Features/Home/HomeDashboardView.h"
 #include "Features/Home/LanguageSwitcherMenu.h"
 #include "Features/Home/SidebarItemButton.h"
@@ -70,8 +71,10 @@ QList<ToolDefinition> DesktopRootView::allTools()
 
 const QSet<QString>& DesktopRootView::newToolIDs()
 {
-    static const QSet<QString> ids{QStringLiteral("video-to-gif"), QStringLiteral("disk-duplicate-finder"),
-                                   QStringLiteral("text-diff"), QStringLiteral("app-icon-generator")};
+    static const QSet<QString> ids = [] {
+        const QStringList list = ToolDescriptors::newIds();
+        return QSet<QString>(list.begin(), list.end());
+    }();
     return ids;
 }
 

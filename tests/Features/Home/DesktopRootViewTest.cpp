@@ -6,6 +6,7 @@
 
 #include "Core/Localization/AppLanguage.h"
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/ToolDescriptor.h"
 #include "Core/Services/SettingsStore.h"
 #include "Features/Home/RecentItemsView.h"
 #include "Features/Home/SidebarItemButton.h"
@@ -380,15 +381,15 @@ TEST_F(RootViewTest, ShortcutsSelectDestinations)
 
 TEST_F(RootViewTest, SidebarCountsMatchThePlaceholderNumber)
 {
-    // The 39 tools of the desktop list and the nine older-only tools whose screens are built.
+    // The tools of the desktop list and the older-only tools, whose screens are all built.
     const int listed = int(DesktopRootView::allTools().size());
-    EXPECT_EQ(listed, 48);
+    EXPECT_EQ(listed, ToolDescriptors::listedCount());
     EXPECT_EQ(m_root->sidebar()->row(D::allTools())->count(), listed);
     int sum = 0;
     for (ToolCategory c : ToolCategories::allCases())
         sum += *m_root->sidebar()->row(D::category(c))->count();
     EXPECT_EQ(sum, listed);
-    EXPECT_TRUE(m_root->findChild<QLineEdit*>(QStringLiteral("sidebar-search-field"))->placeholderText().contains(u"48"));
+    EXPECT_TRUE(m_root->findChild<QLineEdit*>(QStringLiteral("sidebar-search-field"))->placeholderText().contains(QString::number(listed)));
 }
 
 // The built screens of the older list are reached like any other tool: from their category's

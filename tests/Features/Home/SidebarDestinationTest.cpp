@@ -1,5 +1,6 @@
 #include "Features/Home/SidebarDestination.h"
 
+#include "Core/Models/ToolDescriptor.h"
 #include "Core/Services/SettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -51,9 +52,10 @@ TEST(SidebarDestination, CountsShortcutsAndPresentation)
     int sum = 0;
     for (ToolCategory c : ToolCategories::allCases())
         sum += *D::category(c).count(tools);
-    EXPECT_EQ(*D::allTools().count(tools), 39);
-    EXPECT_EQ(sum, 39);
-    EXPECT_EQ(*D::category(ToolCategory::Enhancement).count(tools), 14);
+    EXPECT_EQ(*D::allTools().count(tools), ToolDescriptors::count(ToolList::Desktop));
+    EXPECT_EQ(sum, ToolDescriptors::count(ToolList::Desktop));
+    EXPECT_EQ(*D::category(ToolCategory::Enhancement).count(tools),
+              ToolDescriptors::count(ToolList::Desktop, ToolCategory::Enhancement));
     EXPECT_FALSE(D::homeDashboard().count(tools).has_value());
     EXPECT_FALSE(D::recent().count(tools).has_value());
 

@@ -1,6 +1,7 @@
 #include "Features/Home/ToolGalleryView.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Models/ToolDescriptor.h"
 #include "Features/Home/ToolCard.h"
 #include "Features/Home/ToolGalleryFilter.h"
 #include "Core/Services/SettingsStore.h"
@@ -137,11 +138,12 @@ TEST(ToolGalleryView, SearchTextFiltersInPlace)
     ASSERT_TRUE(count && empty);
     const QList<ToolDefinition>& tools = ToolDefinition::desktopRelease();
 
+    const QByteArray everyTool = QByteArray("(") + QByteArray::number(ToolDescriptors::count(ToolList::Desktop)) + ")";
     const struct {
         const char* search;
         const char* count; // nullptr: hidden
     } steps[] = {
-        {"", nullptr}, {"pdf", "(7)"}, {"PDF ", "(7)"}, {"   ", "(39)"}, {"zzzz", "(0)"}, {"", nullptr},
+        {"", nullptr}, {"pdf", "(7)"}, {"PDF ", "(7)"}, {"   ", everyTool.constData()}, {"zzzz", "(0)"}, {"", nullptr},
     };
     for (const auto& step : steps) {
         view->setSearchText(QString::fromUtf8(step.search));
