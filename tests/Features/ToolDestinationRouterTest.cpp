@@ -73,7 +73,8 @@ TEST(ToolDestinationRouter, KeyboardDismissEndsEditing)
 TEST(ToolDestinationRouter, TheToolsLibraryRegistersOneScreenPerRow)
 {
     ASSERT_TRUE(ToolLibrary::ensureLoaded()) << ToolLibrary::errorString().toStdString();
-    EXPECT_EQ(ToolDestinationRouter::registrationProblems(), QStringList());
+    const QStringList problems = ToolDestinationRouter::registrationProblems();
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u"; ").toStdString();
 }
 
 // Files handed over reach each tool as it takes them: all of them in order, the first, or none.
