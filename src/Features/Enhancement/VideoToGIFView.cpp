@@ -1,7 +1,6 @@
 #include "Features/Enhancement/VideoToGIFView.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/HistoryContainer.h"
 #include "Platform/Desktop/FileManagerReveal.h"
 #include "Shared/Components/ShareSheet.h"
 #include "Platform/Symbols/SymbolImage.h"
@@ -120,7 +119,7 @@ QSlider* gifSlider(const QString& name, const QString& accessibleName, QWidget* 
 VideoToGIFView::VideoToGIFView(QWidget* parent) : VideoToGIFView(nullptr, parent) {}
 
 VideoToGIFView::VideoToGIFView(VideoToGIFModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model ? model : new VideoToGIFModel(HistoryContainer::sharedMainContext(), this))
+    : QWidget(parent), m_model(model ? model : new VideoToGIFModel(VideoToGIFModel::Environment::live(), this))
 {
     m_model->setParent(this);
     setObjectName(QStringLiteral("video-to-gif-view"));
