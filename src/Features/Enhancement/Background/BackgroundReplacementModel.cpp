@@ -151,11 +151,9 @@ void BackgroundReplacementModel::exportResult()
                                                  : BackgroundStyles::replacementModel(m_state.style);
     PhotoToolSteps::run(
         this, m_environment, m_state, toolID, m_backgrounds.folder(), {}, {},
-        [cutout, background](const ToolRun::Context& run) {
-            const QString output = BackgroundReplacementService(run.exporter()).compose(cutout, background);
-            run.addOutput(output);
-            return output;
-        },
+        PhotoToolSteps::writingOne([cutout, background](const FileExportService& exporter) {
+            return BackgroundReplacementService(exporter).compose(cutout, background);
+        }),
         [this, cutout](const QString& output) {
             if (m_state.cutoutPath == cutout)
                 m_state.resultPath = output;

@@ -35,8 +35,6 @@ CollageModel::~CollageModel() = default;
 
 void CollageModel::pickPhotos()
 {
-    if (!m_picker || m_state.isLoading)
-        return;
     PhotoToolSteps::pickMany(
         m_picker.get(), this, m_state, maximumPhotoCount, [this](const QList<PhotoPickerItemPtr>& items) { load(items); },
         [this] { changed(); });
@@ -154,12 +152,10 @@ void CollageModel::render()
         return;
     PhotoToolSteps::run(
         this, m_environment, m_state, toolID, m_import.folder(), m_state.inputPaths, m_state.inputNames,
-        [paths = m_state.inputPaths, canvas = m_state.canvas, spacing = m_state.spacing,
-         radius = m_state.cornerRadius](const ToolRun::Context& run) {
-            const QString output = CollageService(run.exporter()).render(paths, canvas, spacing, radius, Qt::white);
-            run.addOutput(output);
-            return output;
-        },
+        PhotoToolSteps::writingOne([paths = m_state.inputPaths, canvas = m_state.canvas, spacing = m_state.spacing,
+                                    radius = m_state.cornerRadius](const FileExportService& exporter) {
+            return CollageService(exporter).render(paths, canvas, spacing, radius, Qt::white);
+        }),
         [this](const QString& output) { m_state.resultPath = output; }, [this] { changed(); });
 }
 

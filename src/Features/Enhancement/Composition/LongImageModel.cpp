@@ -58,8 +58,6 @@ LongImageModel::~LongImageModel() = default;
 
 void LongImageModel::pickPhotos()
 {
-    if (!m_picker || m_state.isLoading)
-        return;
     PhotoToolSteps::pickMany(
         m_picker.get(), this, m_state, maximumPhotoCount, [this](const QList<PhotoPickerItemPtr>& items) { load(items); },
         [this] { changed(); });
@@ -195,11 +193,9 @@ void LongImageModel::stitch()
     // The message of an error names the photo the user picked, not its working copy.
     PhotoToolSteps::run(
         this, m_environment, m_state, toolID, m_import.folder(), m_state.imagePaths, m_state.imageNames,
-        [paths = m_state.imagePaths, seams = seamModes(), layout](const ToolRun::Context& run) {
-            const QString output = LongImageService(run.exporter()).stitch(paths, seams, layout);
-            run.addOutput(output);
-            return output;
-        },
+        PhotoToolSteps::writingOne([paths = m_state.imagePaths, seams = seamModes(), layout](const FileExportService& exporter) {
+            return LongImageService(exporter).stitch(paths, seams, layout);
+        }),
         [this](const QString& output) { m_state.resultPath = output; }, [this] { changed(); });
 }
 

@@ -107,11 +107,14 @@ void pickOne(PhotoPicker* picker, QObject* receiver, State& state, std::function
     });
 }
 
-// Picks up to `maximum` photos for `load`; the picker's refusal is shown as a notice.
+// Picks up to `maximum` photos for `load`, not while a pick is still being copied in; the
+// picker's refusal is shown as a notice.
 template <typename State>
 void pickMany(PhotoPicker* picker, QObject* receiver, State& state, int maximum,
               std::function<void(const QList<PhotoPickerItemPtr>&)> load, std::function<void()> changed)
 {
+    if (!picker || state.isLoading)
+        return;
     PhotoPicker::pickFor(picker, receiver, maximum, {std::move(load), [&state, changed](const QString& refusal) {
                                                          state.pickerNotice = refusal;
                                                          changed();
@@ -125,6 +128,17 @@ bool dismissError(State& state)
         return false;
     state.error.reset();
     return true;
+}
+
+// A run's work that writes one file, `write(exporter)`, and hands it back as the run's output.
+template <typename Write>
+auto writingOne(Write write)
+{
+    return [write = std::move(write)](const ToolRun::Context& run) {
+        const QString output = write(run.exporter());
+        run.addOutput(output);
+        return output;
+    };
 }
 
 // Runs `work` (returning what `land` shows) for the screen: its outputs are recorded under
