@@ -35,10 +35,10 @@
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ImageFileWriter.h"
 #include "Features/Documents/ScanImportLoader.h"
-#include "Features/Documents/Scanner/DocumentScanBatchEngine.h"
-#include "Features/Documents/Scanner/DocumentScanCorrectionModel.h"
 #include "Features/Documents/Scanner/DocumentPerspectiveTransformer.h"
 #include "Features/Documents/Scanner/DocumentRectangleDetector.h"
+#include "Features/Documents/Scanner/DocumentScanBatchEngine.h"
+#include "Features/Documents/Scanner/DocumentScanCorrectionModel.h"
 #include "Support/DocumentPhotoGenerator.h"
 
 #include <QDir>

@@ -62,9 +62,10 @@ int main(int argc, char** argv)
                 inputs << file.absoluteFilePath();
             const auto results = VideoBatchSlimmer::run(
                 inputs, lanes,
-                [&](const QString& input, const VideoBatchSlimmer::ProgressSink& sink, const CancellationToken& cancel) {
-                    return VideoBatchSlimmer::performExport(input, quality, false, [&] { return exporter; },
-                                                                sink.report, cancel);
+                [&](const QString& input, const VideoBatchSlimmer::ProgressSink& sink,
+                    const CancellationToken& cancel) {
+                    return VideoBatchSlimmer::performExport(
+                        input, quality, false, [&] { return exporter; }, sink.report, cancel);
                 },
                 {});
             const auto total = VideoBatchSlimmer::summary(results);

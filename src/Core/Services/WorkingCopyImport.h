@@ -145,15 +145,13 @@ public:
     // worker) fills what the screen keeps of a copy and returns false to drop it (the copy is
     // removed); photos that cannot be had are skipped. `finish(PickedPhotos<Kept>)` runs on
     // `receiver`'s thread for the newest pick only; the copies of an overtaken pick are removed.
-    template <typename Kept>
-    struct PickedPhotos {
+    template <typename Kept> struct PickedPhotos {
         QList<Kept> copies; // each Kept has `copy` (its path) and `name` (what the user picked)
         int requestedCount = 0;
     };
     template <typename Kept, typename Items, typename Keep, typename Finish>
-    bool startPhotos(QObject* receiver, const Items& items, const QString& word, const QString& extension, Keep keep,
-                     Finish finish)
-    {
+    bool startPhotos(QObject* receiver, const Items& items, const QString& word, const QString& extension,
+                     Keep keep, Finish finish) {
         if (!ensureFolder())
             return false;
         const quint64 generation = ++m_generation;
@@ -174,7 +172,8 @@ public:
                           }
                           return picked;
                       }),
-                      receiver, [this, generation, finish = std::move(finish)](const PickedPhotos<Kept>& picked) {
+                      receiver,
+                      [this, generation, finish = std::move(finish)](const PickedPhotos<Kept>& picked) {
                           if (generation != m_generation) {
                               for (const Kept& kept : picked.copies)
                                   QFile::remove(kept.copy);
@@ -186,8 +185,7 @@ public:
     }
 
     // Removes working copies that are no longer needed (only files of this folder).
-    void remove(const QStringList& paths) const
-    {
+    void remove(const QStringList& paths) const {
         for (const QString& path : paths)
             if (m_folder && path.startsWith(m_folder->path() + u'/'))
                 QFile::remove(path);

@@ -11,9 +11,7 @@
 #include <cmath>
 
 VideoSlimmingModel::VideoSlimmingModel(Environment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment))
-{
-}
+    : QObject(parent), m_environment(std::move(environment)) {}
 
 void VideoSlimmingModel::enqueue(const QStringList& paths)
 {
@@ -83,10 +81,12 @@ void VideoSlimmingModel::startRun()
     // Each report reaches its row at the next turn of the event loop.
     m_run.start(
         this, m_environment, m_state, toolID,
-        [quality = m_state.quality, muted = m_state.isMuted, exporter = m_environment.exporter](
-            const QString& input, const BatchLaneRunner::ProgressSink& sink, const CancellationToken& cancel) {
+        [quality = m_state.quality, muted = m_state.isMuted,
+         exporter = m_environment.exporter](const QString& input, const BatchLaneRunner::ProgressSink& sink,
+                                            const CancellationToken& cancel) {
             return BatchLaneRunner::Outcome{
-                VideoBatchSlimmer::performExport(input, quality, muted, exporter, sink.report, cancel), false};
+                VideoBatchSlimmer::performExport(input, quality, muted, exporter, sink.report, cancel),
+                false};
         },
         0, [this] { changed(); }, [this](const BatchQueueRun::Results& results) { finalize(results); });
 }

@@ -25,9 +25,7 @@ struct VideoToGIFModel::Measured {
 };
 
 VideoToGIFModel::VideoToGIFModel(Environment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment))
-{
-}
+    : QObject(parent), m_environment(std::move(environment)) {}
 
 VideoToGIFModel::~VideoToGIFModel() = default;
 
@@ -196,7 +194,8 @@ void VideoToGIFModel::generate()
         this, m_environment, std::move(run),
         [source, options](const ToolRun::Context& context) {
             const GIFExportResult result = VideoToGIFService().exportGIF(
-                source, options, [&](double fraction) { context.progress(qRound64(fraction * steps), steps); },
+                source, options,
+                [&](double fraction) { context.progress(qRound64(fraction * steps), steps); },
                 context.cancel());
             context.addOutput(result.filePath);
             return result;
@@ -206,8 +205,8 @@ void VideoToGIFModel::generate()
             if (outcome.result)
                 m_state.exportResult = outcome.result;
             else if (outcome.error)
-                m_state.errorMessage =
-                    AppLocalization::format(QStringLiteral("生成 GIF 失败：%@"), {outcome.error->errorDescription()});
+                m_state.errorMessage = AppLocalization::format(QStringLiteral("生成 GIF 失败：%@"),
+                                                               {outcome.error->errorDescription()});
             changed();
         });
 }

@@ -2,16 +2,16 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Platform/Desktop/FileManagerReveal.h"
-#include "Shared/Components/ShareSheet.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/KeyboardAccess.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/ShareSheet.h"
 #include "Shared/Components/ToolScreenColumn.h"
 #include "Shared/Components/ToolSurfaceCard.h"
 #include "Shared/Components/WidgetStyle.h"
-#include "Shared/Components/KeyboardAccess.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -119,8 +119,8 @@ QSlider* gifSlider(const QString& name, const QString& accessibleName, QWidget* 
 VideoToGIFView::VideoToGIFView(QWidget* parent) : VideoToGIFView(nullptr, parent) {}
 
 VideoToGIFView::VideoToGIFView(VideoToGIFModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model ? model : new VideoToGIFModel(VideoToGIFModel::Environment::live(), this))
-{
+    : QWidget(parent),
+      m_model(model ? model : new VideoToGIFModel(VideoToGIFModel::Environment::live(), this)) {
     m_model->setParent(this);
     setObjectName(QStringLiteral("video-to-gif-view"));
     setWindowTitle(gifText("视频转 GIF"));

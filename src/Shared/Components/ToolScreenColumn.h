@@ -11,7 +11,7 @@ class QWidget;
 // clear of what floats over the column, 20 px between rows, and the screen's hero first.
 struct ToolScreenColumn {
     struct Hero {
-        QString title;    // localisation keys (a plain text shows unchanged)
+        QString title; // localisation keys (a plain text shows unchanged)
         QString subtitle;
         QString systemImage;
         ToolCategory category;
@@ -21,5 +21,6 @@ struct ToolScreenColumn {
     QWidget* content = nullptr; // the parent of the column's rows
     QVBoxLayout* column = nullptr;
 
-    static ToolScreenColumn make(QWidget* page, const QString& scrollName, const Hero& hero, int bottomMargin = 100);
+    static ToolScreenColumn make(QWidget* page, const QString& scrollName, const Hero& hero,
+                                 int bottomMargin = 100);
 };

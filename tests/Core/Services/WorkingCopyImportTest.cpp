@@ -106,8 +106,7 @@ struct BytesPhoto {
     QString name;
     std::optional<QByteArray> bytes;
     QString displayName() const { return name; }
-    std::optional<qint64> copyTo(const QString& path) const
-    {
+    std::optional<qint64> copyTo(const QString& path) const {
         if (!bytes || !writePick(path, *bytes))
             return std::nullopt;
         return bytes->size();
@@ -124,18 +123,18 @@ struct KeptPhoto {
 
 // Several photos land together, in pick order with their own names; photos that cannot be had,
 // or that the screen does not keep, leave no copy; an overtaken pick leaves none either.
-TEST(WorkingCopyImport, SeveralPhotosLandInOrderWithoutTheUnusableOnesOrAnOvertakenPick)
-{
+TEST(WorkingCopyImport, SeveralPhotosLandInOrderWithoutTheUnusableOnesOrAnOvertakenPick) {
     QTemporaryDir root;
     QObject receiver;
     WorkingCopyImport import(root.path());
     const auto photo = [](const char* name, std::optional<QByteArray> bytes) {
         return std::make_shared<BytesPhoto>(BytesPhoto{QString::fromUtf8(name), std::move(bytes)});
     };
-    const QList<BytesPhotoPtr> overtaken{photo("old.jpg", QByteArray("old")), photo("older.jpg", QByteArray("older"))};
-    const QList<BytesPhotoPtr> newest{photo("a.jpg", QByteArray("aaa")), photo("gone.jpg", std::nullopt),
-                                      photo("empty.jpg", QByteArray()), photo("refused.jpg", QByteArray("no")),
-                                      photo("b.jpg", QByteArray("bbb"))};
+    const QList<BytesPhotoPtr> overtaken{photo("old.jpg", QByteArray("old")),
+                                         photo("older.jpg", QByteArray("older"))};
+    const QList<BytesPhotoPtr> newest{
+        photo("a.jpg", QByteArray("aaa")), photo("gone.jpg", std::nullopt), photo("empty.jpg", QByteArray()),
+        photo("refused.jpg", QByteArray("no")), photo("b.jpg", QByteArray("bbb"))};
     const auto keep = [](const QString& copy, KeptPhoto& kept) {
         QFile file(copy);
         if (file.open(QIODevice::ReadOnly))
@@ -143,11 +142,13 @@ TEST(WorkingCopyImport, SeveralPhotosLandInOrderWithoutTheUnusableOnesOrAnOverta
         return kept.bytes != "no";
     };
     QList<WorkingCopyImport::PickedPhotos<KeptPhoto>> landed;
-    const auto land = [&landed](const WorkingCopyImport::PickedPhotos<KeptPhoto>& picked) { landed << picked; };
-    ASSERT_TRUE(import.startPhotos<KeptPhoto>(&receiver, overtaken, QStringLiteral("input"), QStringLiteral("jpg"),
-                                              keep, land));
-    ASSERT_TRUE(import.startPhotos<KeptPhoto>(&receiver, newest, QStringLiteral("input"), QStringLiteral("jpg"), keep,
-                                              land));
+    const auto land = [&landed](const WorkingCopyImport::PickedPhotos<KeptPhoto>& picked) {
+        landed << picked;
+    };
+    ASSERT_TRUE(import.startPhotos<KeptPhoto>(&receiver, overtaken, QStringLiteral("input"),
+                                              QStringLiteral("jpg"), keep, land));
+    ASSERT_TRUE(import.startPhotos<KeptPhoto>(&receiver, newest, QStringLiteral("input"),
+                                              QStringLiteral("jpg"), keep, land));
     ASSERT_TRUE(RealWait::until([&] { return !landed.isEmpty(); }));
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::sendPostedEvents();

@@ -16,18 +16,16 @@ constexpr int scanCorrectionProgressIntervalMs = 100;
 } // namespace
 
 DocumentScanCorrectionModel::DocumentScanCorrectionModel(Environment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment))
-{
-}
+    : QObject(parent), m_environment(std::move(environment)) {}
 
-BatchLaneRunner::Process DocumentScanCorrectionModel::correctionStep(const QStringList& inputs,
-                                                                     DocumentFilterMode filter,
-                                                                     const std::optional<QString>& outputDirectory)
-{
-    return [outputs = DocumentScanBatchEngine::plannedOutputs(inputs, outputDirectory), filter](
-               const QString& input, const BatchLaneRunner::ProgressSink& sink, const CancellationToken& cancel) {
-        return DocumentScanCorrection::perform(input, outputs.value(BatchLaneRunner::standardizedPath(input)), filter,
-                                               sink.report, cancel);
+BatchLaneRunner::Process
+DocumentScanCorrectionModel::correctionStep(const QStringList& inputs, DocumentFilterMode filter,
+                                            const std::optional<QString>& outputDirectory) {
+    return [outputs = DocumentScanBatchEngine::plannedOutputs(inputs, outputDirectory),
+            filter](const QString& input, const BatchLaneRunner::ProgressSink& sink,
+                    const CancellationToken& cancel) {
+        return DocumentScanCorrection::perform(input, outputs.value(BatchLaneRunner::standardizedPath(input)),
+                                               filter, sink.report, cancel);
     };
 }
 
@@ -85,10 +83,10 @@ void DocumentScanCorrectionModel::startRun()
     QStringList inputs;
     for (const QueuedImage& row : std::as_const(m_state.queue))
         inputs << row.path;
-    m_run.start(this, m_environment, m_state, toolID,
-                correctionStep(inputs, m_state.filterMode, m_state.outputDirectory), scanCorrectionProgressIntervalMs,
-                [this] { changed(); },
-                [this](const BatchQueueRun::Results& results) { finalize(results); });
+    m_run.start(
+        this, m_environment, m_state, toolID,
+        correctionStep(inputs, m_state.filterMode, m_state.outputDirectory), scanCorrectionProgressIntervalMs,
+        [this] { changed(); }, [this](const BatchQueueRun::Results& results) { finalize(results); });
 }
 
 void DocumentScanCorrectionModel::cancelRun()

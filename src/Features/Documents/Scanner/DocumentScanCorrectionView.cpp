@@ -34,8 +34,9 @@ DocumentScanCorrectionView::DocumentScanCorrectionView(QWidget* parent) : Docume
 
 DocumentScanCorrectionView::DocumentScanCorrectionView(DocumentScanCorrectionModel* model, QWidget* parent)
     : QWidget(parent),
-      m_model(model ? model : new DocumentScanCorrectionModel(DocumentScanCorrectionModel::Environment::live(), this))
-{
+      m_model(model
+                  ? model
+                  : new DocumentScanCorrectionModel(DocumentScanCorrectionModel::Environment::live(), this)) {
     m_model->setParent(this);
     setObjectName(QStringLiteral("scan-correct-view"));
     setWindowTitle(scanCorrectionKey("tool.scan-correct.title"));

@@ -11,11 +11,12 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
-BackgroundReplacementModel::BackgroundReplacementModel(std::shared_ptr<PhotoPicker> picker, Environment environment,
-                                                       std::optional<QString> preloadedCutout, QObject* parent)
+BackgroundReplacementModel::BackgroundReplacementModel(std::shared_ptr<PhotoPicker> picker,
+                                                       Environment environment,
+                                                       std::optional<QString> preloadedCutout,
+                                                       QObject* parent)
     : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
-      m_subjects(m_environment.workingRoot), m_backgrounds(m_environment.workingRoot)
-{
+      m_subjects(m_environment.workingRoot), m_backgrounds(m_environment.workingRoot) {
     if (!m_environment.maskModel)
         m_environment.maskModel = SubjectMaskModel::standard();
     if (preloadedCutout && !preloadedCutout->isEmpty()) {
@@ -32,32 +33,35 @@ void BackgroundReplacementModel::pickBackground() { pickInto(&BackgroundReplacem
 
 void BackgroundReplacementModel::pickInto(void (BackgroundReplacementModel::*load)(const PhotoPickerItemPtr&))
 {
-    PhotoToolSteps::pickOne(m_picker.get(), this, m_state, [this, load](const PhotoPickerItemPtr& item) { (this->*load)(item); },
-                            [this] { changed(); });
+    PhotoToolSteps::pickOne(
+        m_picker.get(), this, m_state, [this, load](const PhotoPickerItemPtr& item) { (this->*load)(item); },
+        [this] { changed(); });
 }
 
 void BackgroundReplacementModel::loadInput(const PhotoPickerItemPtr& item)
 {
-    PhotoToolSteps::loadOne(this, m_subjects, m_subjectLoading, m_backgroundLoading, m_state, m_state.inputPath, item,
-                            QStringLiteral("background-replacement-input"), {},
-                            [this](const PhotoToolSteps::PickedCopy& copy) {
-                                m_state.inputName = copy.name;
-                                m_state.cutoutPath.reset();
-                                m_state.cutoutPreview = QImage();
-                                m_state.resultPath.reset();
-                            },
-                            [this] { changed(); });
+    PhotoToolSteps::loadOne(
+        this, m_subjects, m_subjectLoading, m_backgroundLoading, m_state, m_state.inputPath, item,
+        QStringLiteral("background-replacement-input"), {},
+        [this](const PhotoToolSteps::PickedCopy& copy) {
+            m_state.inputName = copy.name;
+            m_state.cutoutPath.reset();
+            m_state.cutoutPreview = QImage();
+            m_state.resultPath.reset();
+        },
+        [this] { changed(); });
 }
 
 void BackgroundReplacementModel::loadBackground(const PhotoPickerItemPtr& item)
 {
-    PhotoToolSteps::loadOne(this, m_backgrounds, m_backgroundLoading, m_subjectLoading, m_state, m_state.backgroundPath,
-                            item, QStringLiteral("background-replacement-photo"), {},
-                            [this](const PhotoToolSteps::PickedCopy& copy) {
-                                m_state.backgroundPreview = QImage();
-                                decodePreview(copy.copy, false);
-                            },
-                            [this] { changed(); });
+    PhotoToolSteps::loadOne(
+        this, m_backgrounds, m_backgroundLoading, m_subjectLoading, m_state, m_state.backgroundPath, item,
+        QStringLiteral("background-replacement-photo"), {},
+        [this](const PhotoToolSteps::PickedCopy& copy) {
+            m_state.backgroundPreview = QImage();
+            decodePreview(copy.copy, false);
+        },
+        [this] { changed(); });
 }
 
 void BackgroundReplacementModel::decodePreview(const QString& path, bool cutout)
@@ -86,30 +90,30 @@ void BackgroundReplacementModel::removeBackground()
     options.hold = m_subjects.folder();
     // Handled on the application, not this screen: the cut-out is a step on the way, recorded
     // by nobody, and one that no screen will use is removed even after the screen has closed.
-    ToolRun::start(
-        qApp, m_environment, std::move(options), m_environment.cutout(path),
-        [self = QPointer<BackgroundReplacementModel>(this), path, name](const ToolRun::Outcome<QString>& outcome) {
-            if (!self || self->m_state.inputPath != path || self->m_state.cutoutPath) {
-                if (outcome.result)
-                    QFile::remove(*outcome.result);
-                if (self) {
-                    self->m_state.isProcessing = false;
-                    self->changed();
-                }
-                return;
-            }
-            State& s = self->m_state;
-            s.isProcessing = false;
-            if (outcome.error) {
-                s.error = outcome.error;
-                s.error->setShownFileName(name);
-            } else if (outcome.result) {
-                s.cutoutPath = *outcome.result;
-                s.cutoutPreview = QImage();
-                self->decodePreview(*outcome.result, true);
-            }
-            self->changed();
-        });
+    ToolRun::start(qApp, m_environment, std::move(options), m_environment.cutout(path),
+                   [self = QPointer<BackgroundReplacementModel>(this), path,
+                    name](const ToolRun::Outcome<QString>& outcome) {
+                       if (!self || self->m_state.inputPath != path || self->m_state.cutoutPath) {
+                           if (outcome.result)
+                               QFile::remove(*outcome.result);
+                           if (self) {
+                               self->m_state.isProcessing = false;
+                               self->changed();
+                           }
+                           return;
+                       }
+                       State& s = self->m_state;
+                       s.isProcessing = false;
+                       if (outcome.error) {
+                           s.error = outcome.error;
+                           s.error->setShownFileName(name);
+                       } else if (outcome.result) {
+                           s.cutoutPath = *outcome.result;
+                           s.cutoutPreview = QImage();
+                           self->decodePreview(*outcome.result, true);
+                       }
+                       self->changed();
+                   });
 }
 
 void BackgroundReplacementModel::setStyle(BackgroundStyle style)
@@ -141,7 +145,8 @@ void BackgroundReplacementModel::exportResult()
             changed();
             return;
         }
-        OutputRun::recordOutputs({cutout}, [this] { return m_environment.history(); }, toolID);
+        OutputRun::recordOutputs(
+            {cutout}, [this] { return m_environment.history(); }, toolID);
         m_state.resultPath = cutout;
         changed();
         return;

@@ -6,12 +6,12 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ButtonText.h"
+#include "Shared/Components/KeyboardAccess.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ShareSheet.h"
 #include "Shared/Components/ToolScreenColumn.h"
 #include "Shared/Components/ToolSurfaceCard.h"
 #include "Shared/Components/WidgetStyle.h"
-#include "Shared/Components/KeyboardAccess.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

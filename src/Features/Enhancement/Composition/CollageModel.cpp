@@ -27,17 +27,15 @@ double evenSliderStep(double value, double maximum) { return std::clamp(std::rou
 
 CollageModel::CollageModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
     : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
-      m_import(m_environment.workingRoot)
-{
-}
+      m_import(m_environment.workingRoot) {}
 
 CollageModel::~CollageModel() = default;
 
 void CollageModel::pickPhotos()
 {
     PhotoToolSteps::pickMany(
-        m_picker.get(), this, m_state, maximumPhotoCount, [this](const QList<PhotoPickerItemPtr>& items) { load(items); },
-        [this] { changed(); });
+        m_picker.get(), this, m_state, maximumPhotoCount,
+        [this](const QList<PhotoPickerItemPtr>& items) { load(items); }, [this] { changed(); });
 }
 
 void CollageModel::load(const QList<PhotoPickerItemPtr>& items)
@@ -152,7 +150,8 @@ void CollageModel::render()
         return;
     PhotoToolSteps::run(
         this, m_environment, m_state, toolID, m_import.folder(), m_state.inputPaths, m_state.inputNames,
-        PhotoToolSteps::writingOne([paths = m_state.inputPaths, canvas = m_state.canvas, spacing = m_state.spacing,
+        PhotoToolSteps::writingOne([paths = m_state.inputPaths, canvas = m_state.canvas,
+                                    spacing = m_state.spacing,
                                     radius = m_state.cornerRadius](const FileExportService& exporter) {
             return CollageService(exporter).render(paths, canvas, spacing, radius, Qt::white);
         }),

@@ -36,9 +36,7 @@ const QList<GridSliceModel::Preset>& GridSliceModel::grids()
 
 GridSliceModel::GridSliceModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
     : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
-      m_import(m_environment.workingRoot)
-{
-}
+      m_import(m_environment.workingRoot) {}
 
 GridSliceModel::~GridSliceModel() = default;
 
@@ -52,14 +50,16 @@ std::pair<int, int> GridSliceModel::currentGrid() const
 
 void GridSliceModel::pickPhoto()
 {
-    PhotoToolSteps::pickOne(m_picker.get(), this, m_state, [this](const PhotoPickerItemPtr& item) { load(item); },
-                            [this] { changed(); });
+    PhotoToolSteps::pickOne(
+        m_picker.get(), this, m_state, [this](const PhotoPickerItemPtr& item) { load(item); },
+        [this] { changed(); });
 }
 
 void GridSliceModel::load(const PhotoPickerItemPtr& item)
 {
     PhotoToolSteps::loadOne(
-        this, m_import, m_importing, m_importing, m_state, m_state.inputPath, item, QStringLiteral("grid-input"),
+        this, m_import, m_importing, m_importing, m_state, m_state.inputPath, item,
+        QStringLiteral("grid-input"),
         [](const QString& copy) {
             return SharedImageProcessingContext::downsampledImage(copy, previewSide).value_or(QImage());
         },
@@ -94,8 +94,10 @@ void GridSliceModel::process()
     // One record per tile with one time, one review count for the run.
     PhotoToolSteps::run(
         this, m_environment, m_state, toolID, m_import.folder(), {}, {m_state.inputName},
-        [path = *m_state.inputPath, grid = currentGrid(), square = m_state.cropToSquare](const ToolRun::Context& run) {
-            const QStringList tiles = GridSliceService(run.exporter()).slice(path, grid.first, grid.second, square);
+        [path = *m_state.inputPath, grid = currentGrid(),
+         square = m_state.cropToSquare](const ToolRun::Context& run) {
+            const QStringList tiles =
+                GridSliceService(run.exporter()).slice(path, grid.first, grid.second, square);
             run.addOutputs(tiles);
             return tiles;
         },

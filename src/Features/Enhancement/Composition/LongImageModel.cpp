@@ -50,17 +50,15 @@ const QList<LongImageModel::FollowUp>& LongImageModel::followUps()
 
 LongImageModel::LongImageModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
     : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
-      m_import(m_environment.workingRoot)
-{
-}
+      m_import(m_environment.workingRoot) {}
 
 LongImageModel::~LongImageModel() = default;
 
 void LongImageModel::pickPhotos()
 {
     PhotoToolSteps::pickMany(
-        m_picker.get(), this, m_state, maximumPhotoCount, [this](const QList<PhotoPickerItemPtr>& items) { load(items); },
-        [this] { changed(); });
+        m_picker.get(), this, m_state, maximumPhotoCount,
+        [this](const QList<PhotoPickerItemPtr>& items) { load(items); }, [this] { changed(); });
 }
 
 void LongImageModel::load(const QList<PhotoPickerItemPtr>& items)
@@ -193,9 +191,10 @@ void LongImageModel::stitch()
     // The message of an error names the photo the user picked, not its working copy.
     PhotoToolSteps::run(
         this, m_environment, m_state, toolID, m_import.folder(), m_state.imagePaths, m_state.imageNames,
-        PhotoToolSteps::writingOne([paths = m_state.imagePaths, seams = seamModes(), layout](const FileExportService& exporter) {
-            return LongImageService(exporter).stitch(paths, seams, layout);
-        }),
+        PhotoToolSteps::writingOne(
+            [paths = m_state.imagePaths, seams = seamModes(), layout](const FileExportService& exporter) {
+                return LongImageService(exporter).stitch(paths, seams, layout);
+            }),
         [this](const QString& output) { m_state.resultPath = output; }, [this] { changed(); });
 }
 
