@@ -30,14 +30,15 @@
 // bench/document-scan-vs-magick.sh drives the first three beside ImageMagick, and
 // bench/scan-correct-vs-magick.sh the batch run, bench/scan-import-vs-pdftoppm.sh the import.
 
+#include "Core/Services/BatchQueueRun.h"
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ImageFileWriter.h"
 #include "Features/Documents/ScanImportLoader.h"
-#include "Features/Documents/Scanner/DocumentScanBatchEngine.h"
-#include "Features/Documents/Scanner/DocumentScanCorrectionJob.h"
 #include "Features/Documents/Scanner/DocumentPerspectiveTransformer.h"
 #include "Features/Documents/Scanner/DocumentRectangleDetector.h"
+#include "Features/Documents/Scanner/DocumentScanBatchEngine.h"
+#include "Features/Documents/Scanner/DocumentScanCorrectionModel.h"
 #include "Support/DocumentPhotoGenerator.h"
 
 #include <QDir>
@@ -267,7 +268,6 @@ int batch(const QString& folder, const QString& out, int lanes, const QString& f
     QStringList inputs;
     for (const QString& name : QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
         inputs << QDir(folder).filePath(name);
-    DocumentScanCorrectionJob::Settings settings{inputs, *filter, lanes, out};
     QElapsedTimer wall;
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
@@ -279,12 +279,13 @@ int batch(const QString& folder, const QString& out, int lanes, const QString& f
     wall.start();
     sinceTick.start();
     heartbeat.start();
-    auto* job = new DocumentScanCorrectionJob(settings, nullptr);
-    QObject::connect(job, &DocumentScanCorrectionJob::finished, &loop,
-                     [&](const QList<DocumentScanBatchEngine::ItemResult>& finished) {
-                         results = finished;
-                         loop.quit();
-                     });
+    // The screen's run, without a history to record into.
+    BatchQueueRun::run(&loop, ToolEnvironment(), QString(), inputs, lanes,
+                       DocumentScanCorrectionModel::correctionStep(inputs, *filter, out), 100, {},
+                       [&](const BatchQueueRun::Results& finished) {
+                           results = finished;
+                           loop.quit();
+                       });
     loop.exec();
     const double seconds = wall.nsecsElapsed() / 1e9;
     heartbeat.stop();

@@ -11,7 +11,6 @@
 #include "Core/Services/FileExportService.h"
 #include "Features/Conversion/AudioExtractionService.h"
 #include "Features/Enhancement/VideoBatchSlimmer.h"
-#include "Features/Enhancement/VideoSlimmingBatchJob.h"
 #include "Features/Enhancement/VideoSlimmingService.h"
 #include "Features/Enhancement/VideoToGIFService.h"
 #include "Platform/Media/MediaProbe.h"
@@ -63,9 +62,10 @@ int main(int argc, char** argv)
                 inputs << file.absoluteFilePath();
             const auto results = VideoBatchSlimmer::run(
                 inputs, lanes,
-                [&](const QString& input, const VideoBatchSlimmer::ProgressSink& sink, const CancellationToken& cancel) {
-                    return VideoSlimmingBatchJob::performExport(input, quality, false, [&] { return exporter; },
-                                                                sink.report, cancel);
+                [&](const QString& input, const VideoBatchSlimmer::ProgressSink& sink,
+                    const CancellationToken& cancel) {
+                    return VideoBatchSlimmer::performExport(
+                        input, quality, false, [&] { return exporter; }, sink.report, cancel);
                 },
                 {});
             const auto total = VideoBatchSlimmer::summary(results);

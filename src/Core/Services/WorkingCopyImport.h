@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QtConcurrent/QtConcurrentRun>
@@ -138,6 +139,56 @@ public:
             receiver, QString(), item->displayName(),
             [item, word, extension](const WorkingCopyFolder& folder) { return copyPhoto(folder, item, word, extension); },
             ProcessingError::mediaNotAvailable(), std::move(inspect), std::move(finish));
+    }
+
+    // Several picked photos at once, each copied as copyPhoto does: `keep(copy, photo)` (on the
+    // worker) fills what the screen keeps of a copy and returns false to drop it (the copy is
+    // removed); photos that cannot be had are skipped. `finish(PickedPhotos<Kept>)` runs on
+    // `receiver`'s thread for the newest pick only; the copies of an overtaken pick are removed.
+    template <typename Kept> struct PickedPhotos {
+        QList<Kept> copies; // each Kept has `copy` (its path) and `name` (what the user picked)
+        int requestedCount = 0;
+    };
+    template <typename Kept, typename Items, typename Keep, typename Finish>
+    bool startPhotos(QObject* receiver, const Items& items, const QString& word, const QString& extension,
+                     Keep keep, Finish finish) {
+        if (!ensureFolder())
+            return false;
+        const quint64 generation = ++m_generation;
+        deliverResult(QtConcurrent::run([folder = m_folder, items, word, extension, keep = std::move(keep)] {
+                          PickedPhotos<Kept> picked;
+                          picked.requestedCount = int(items.size());
+                          for (const auto& item : items) {
+                              Kept kept;
+                              kept.copy = copyPhoto(*folder, item, word, extension);
+                              if (kept.copy.isEmpty())
+                                  continue;
+                              kept.name = item->displayName();
+                              if (!keep(kept.copy, kept)) {
+                                  QFile::remove(kept.copy);
+                                  continue;
+                              }
+                              picked.copies.append(kept);
+                          }
+                          return picked;
+                      }),
+                      receiver,
+                      [this, generation, finish = std::move(finish)](const PickedPhotos<Kept>& picked) {
+                          if (generation != m_generation) {
+                              for (const Kept& kept : picked.copies)
+                                  QFile::remove(kept.copy);
+                              return;
+                          }
+                          finish(picked);
+                      });
+        return true;
+    }
+
+    // Removes working copies that are no longer needed (only files of this folder).
+    void remove(const QStringList& paths) const {
+        for (const QString& path : paths)
+            if (m_folder && path.startsWith(m_folder->path() + u'/'))
+                QFile::remove(path);
     }
 
 private:

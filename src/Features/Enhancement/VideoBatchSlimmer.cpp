@@ -1,5 +1,8 @@
 #include "Features/Enhancement/VideoBatchSlimmer.h"
 
+#include "Core/Services/ProcessingError.h"
+#include "Platform/Media/MediaProbe.h"
+
 namespace VideoBatchSlimmer {
 
 const QStringList& allowedExtensions()
@@ -37,6 +40,26 @@ Summary summary(const QList<ItemResult>& results)
         }
     }
     return total;
+}
+
+QString performExport(const QString& path, VideoSlimmingQuality quality, bool isMuted,
+                      const std::function<FileExportService()>& exporter,
+                      const std::function<void(double)>& onProgress, const CancellationToken& cancel) {
+    cancel.throwIfCancelled();
+    const std::optional<MediaProbe> probe = MediaProbe::read(path);
+    if (!probe || !probe->hasFiniteDuration())
+        throw ProcessingError::unreadableFile(path);
+    VideoSlimmingService service(exporter ? exporter() : FileExportService::live());
+    // The batch's cancel reaches this item's export at its next packet.
+    const CancellationToken::Registration registration =
+        cancel.onCancel([&service] { service.cancelExport(); });
+    VideoSlimmingOptions options;
+    options.quality = quality;
+    options.aspectRatio = VideoSlimmingAspectRatio::Original;
+    options.isMuted = isMuted;
+    options.start = 0;
+    options.duration = probe->durationSeconds;
+    return service.exportVideo(path, options, onProgress);
 }
 
 } // namespace VideoBatchSlimmer

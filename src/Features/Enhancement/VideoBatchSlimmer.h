@@ -2,6 +2,8 @@
 
 #include "Core/Services/BatchLaneRunner.h"
 #include "Core/Services/CancellationToken.h"
+#include "Core/Services/FileExportService.h"
+#include "Features/Enhancement/VideoSlimmingService.h"
 
 #include <QList>
 #include <QString>
@@ -49,5 +51,11 @@ QList<ItemResult> run(const QStringList& inputs, int laneCount, const Process& p
                       const ItemProgress& onItemProgress, const CancellationToken& cancel = {});
 
 Summary summary(const QList<ItemResult>& results);
+
+// The job of one item: the whole video at the quality, stopping at its next packet when
+// `cancel` fires. `exporter` is asked once per item (each gets its own output folder handle).
+QString performExport(const QString& path, VideoSlimmingQuality quality, bool isMuted,
+                      const std::function<FileExportService()>& exporter,
+                      const std::function<void(double)>& onProgress, const CancellationToken& cancel);
 
 } // namespace VideoBatchSlimmer

@@ -2,8 +2,6 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/BatchQueueRows.h"
-#include "Core/Services/HistoryContainer.h"
-#include "Features/Enhancement/VideoSlimmingBatchJob.h"
 #include "Platform/Media/MediaRefusal.h"
 #include "Shared/ByteCountFormatter.h"
 
@@ -12,20 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
-VideoSlimmingModel::Environment VideoSlimmingModel::Environment::live()
-{
-    Environment environment;
-    environment.exporter = &FileExportService::live;
-    environment.history = HistoryContainer::sharedMainContext();
-    return environment;
-}
-
 VideoSlimmingModel::VideoSlimmingModel(Environment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment))
-{
-    if (!m_environment.exporter)
-        m_environment.exporter = &FileExportService::live;
-}
+    : QObject(parent), m_environment(std::move(environment)) {}
 
 void VideoSlimmingModel::enqueue(const QStringList& paths)
 {
@@ -92,42 +78,28 @@ void VideoSlimmingModel::startRun()
 {
     if (m_state.isRunning || m_state.queue.isEmpty())
         return;
-    BatchQueueRows::beginRun(m_state);
-    VideoSlimmingBatchJob::Settings settings;
-    for (const QueuedVideo& row : std::as_const(m_state.queue))
-        settings.inputs << row.path;
-    settings.quality = m_state.quality;
-    settings.isMuted = m_state.isMuted;
-    settings.laneCount = m_state.laneCount;
-    const quint64 batch = ++m_batch;
-    // Not a child of the model: the batch finishes and records its outputs after the screen
-    // has gone.
-    auto* job = new VideoSlimmingBatchJob(settings, m_environment.exporter, m_environment.history);
-    m_job = job;
-    connect(job, &VideoSlimmingBatchJob::itemProgress, this,
-            [this, batch](const QString& path, double fraction) { applyProgress(batch, path, fraction); });
-    connect(job, &VideoSlimmingBatchJob::finished, this, [this, batch](const QList<VideoBatchSlimmer::ItemResult>& results) {
-        if (batch == m_batch)
-            finalize(results);
-    });
-    changed();
+    // Each report reaches its row at the next turn of the event loop.
+    m_run.start(
+        this, m_environment, m_state, toolID,
+        [quality = m_state.quality, muted = m_state.isMuted,
+         exporter = m_environment.exporter](const QString& input, const BatchLaneRunner::ProgressSink& sink,
+                                            const CancellationToken& cancel) {
+            return BatchLaneRunner::Outcome{
+                VideoBatchSlimmer::performExport(input, quality, muted, exporter, sink.report, cancel),
+                false};
+        },
+        0, [this] { changed(); }, [this](const BatchQueueRun::Results& results) { finalize(results); });
 }
 
 void VideoSlimmingModel::cancelRun()
 {
-    if (m_job)
-        m_job->cancel();
-    m_job.clear();
-    if (BatchQueueRows::markCancelling(m_state.queue))
+    if (m_run.cancel(m_state.queue))
         changed();
 }
 
 void VideoSlimmingModel::applyProgress(quint64 batch, const QString& path, double fraction)
 {
-    // A report that arrives after its batch ended must not turn a finished row back.
-    if (!m_state.isRunning || batch != m_batch)
-        return;
-    if (BatchQueueRows::applyProgress(m_state.queue, path, fraction, !m_job))
+    if (m_run.applyProgress(m_state, batch, path, fraction))
         changed();
 }
 
@@ -162,7 +134,6 @@ void VideoSlimmingModel::finalize(const QList<VideoBatchSlimmer::ItemResult>& re
              ByteCountFormatter::fileString(total.totalOutputSize),
              savedPercent(total.totalInputSize, total.totalOutputSize)});
     m_state.isRunning = false;
-    m_job.clear();
     changed();
 }
 

@@ -1,26 +1,22 @@
 #pragma once
 
-#include "Core/Services/FileExportService.h"
+#include "Core/Services/BatchQueueRun.h"
+#include "Core/Services/ToolEnvironment.h"
 #include "Features/Enhancement/VideoBatchSlimmer.h"
 #include "Features/Enhancement/VideoSlimmingService.h"
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
 
-#include <functional>
 #include <optional>
-
-class HistoryContext;
-class VideoSlimmingBatchJob;
 
 // The video slimming screen without its widgets: the queue of videos (read where they are,
 // never copied), quality, mute and lanes, the batch with its per-row progress and cancel, the
 // rows' results and the summary. Lives on the GUI thread; every change ends with
-// stateChanged(). The batch itself is a VideoSlimmingBatchJob that outlives the model.
+// stateChanged(). The batch goes on, and records its outputs, after the screen has closed.
 class VideoSlimmingModel : public QObject {
     Q_OBJECT
 public:
@@ -48,11 +44,7 @@ public:
         std::optional<QString> errorMessage;
     };
 
-    struct Environment {
-        std::function<FileExportService()> exporter;
-        HistoryContext* history = nullptr;
-        static Environment live();
-    };
+    using Environment = ToolEnvironment;
 
     explicit VideoSlimmingModel(Environment environment, QObject* parent = nullptr);
 
@@ -76,7 +68,7 @@ public:
     void finalize(const QList<VideoBatchSlimmer::ItemResult>& results);
     // A progress report of batch `batch`; dropped unless that batch is still running.
     void applyProgress(quint64 batch, const QString& path, double fraction);
-    quint64 currentBatch() const { return m_batch; }
+    quint64 currentBatch() const { return m_run.currentBatch(); }
 
     bool isActionDisabled() const { return m_state.queue.isEmpty() || m_state.isRunning; }
     QString actionTitle() const;
@@ -95,6 +87,5 @@ private:
 
     Environment m_environment;
     State m_state;
-    quint64 m_batch = 0;
-    QPointer<VideoSlimmingBatchJob> m_job;
+    BatchQueueRun m_run;
 };

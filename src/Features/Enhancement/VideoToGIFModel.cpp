@@ -3,17 +3,13 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/ProcessingError.h"
-#include "Core/Services/ProcessingHistoryStore.h"
-#include "Core/Services/ReviewRequestService.h"
+#include "Core/Services/ToolRun.h"
 #include "Platform/Media/MediaFile.h"
 #include "Platform/Media/MediaProbe.h"
 #include "Platform/Media/MediaRefusal.h"
 #include "Shared/ByteCountFormatter.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
-#include <QMetaObject>
-#include <QPointer>
 #include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -28,17 +24,8 @@ struct VideoToGIFModel::Measured {
     QSize dimensions;
 };
 
-namespace {
-
-struct GifRunOutcome {
-    std::optional<GIFExportResult> result;
-    std::optional<QString> error;
-    bool cancelled = false;
-};
-
-} // namespace
-
-VideoToGIFModel::VideoToGIFModel(HistoryContext* history, QObject* parent) : QObject(parent), m_history(history) {}
+VideoToGIFModel::VideoToGIFModel(Environment environment, QObject* parent)
+    : QObject(parent), m_environment(std::move(environment)) {}
 
 VideoToGIFModel::~VideoToGIFModel() = default;
 
@@ -188,51 +175,40 @@ void VideoToGIFModel::generate()
     const VideoToGIFOptions options{m_state.trimStart, m_state.trimDuration, currentFPS(), currentMaxPixel(),
                                     m_state.loopCount};
     m_runCancel = CancellationToken();
-    QPointer<VideoToGIFModel> self(this);
-    const auto report = [self](double fraction) {
-        // The application as context: the screen may close while frames are still written.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, fraction] {
-                if (self && self->m_state.isProcessing) {
-                    self->m_state.progress = fraction;
-                    self->changed();
-                }
-            },
-            Qt::QueuedConnection);
+    ToolRun::Options run;
+    run.toolID = toolID;
+    run.cancel = m_runCancel;
+    // The share of frames written, fine enough for the percentage the button shows.
+    constexpr qint64 steps = 1'000'000;
+    run.onProgress = [this](qint64 done, qint64 total) {
+        if (m_state.isProcessing) {
+            m_state.progress = double(done) / double(total);
+            changed();
+        }
     };
-    // Delivered to the application: a run outlives its screen and is recorded all the same.
-    deliverResult(QtConcurrent::run([source, options, report, cancel = m_runCancel] {
-                      GifRunOutcome outcome;
-                      try {
-                          outcome.result = VideoToGIFService().exportGIF(source, options, report, cancel);
-                      } catch (const OperationCancelled&) {
-                          outcome.cancelled = true;
-                      } catch (const ProcessingError& error) {
-                          outcome.error = error.errorDescription();
-                      } catch (const std::exception&) {
-                          outcome.error = ProcessingError::unableToWrite().errorDescription();
-                      }
-                      return outcome;
-                  }),
-                  QCoreApplication::instance(), [self, history = m_history](const GifRunOutcome& outcome) {
-                      if (outcome.result && history) {
-                          try {
-                              ProcessingHistoryStore(*history).record({outcome.result->filePath}, toolID);
-                              ReviewRequestService::shared().recordSuccessfulProcessing();
-                          } catch (const std::exception&) {
-                              // The result is still shown; only the review count waits.
-                          }
-                      }
-                      if (!self)
-                          return;
-                      self->m_state.isProcessing = false;
-                      if (outcome.result)
-                          self->m_state.exportResult = outcome.result;
-                      else if (outcome.error)
-                          self->m_state.errorMessage = AppLocalization::format(QStringLiteral("生成 GIF 失败：%@"), {*outcome.error});
-                      self->changed();
-                  });
+    // A history that refuses the record leaves the result shown; a cancel that came after the
+    // last frame keeps the GIF.
+    run.recordFailure = ToolRun::RecordFailure::Ignored;
+    run.cancelAfterWorkDiscards = false;
+    ToolRun::start(
+        this, m_environment, std::move(run),
+        [source, options](const ToolRun::Context& context) {
+            const GIFExportResult result = VideoToGIFService().exportGIF(
+                source, options,
+                [&](double fraction) { context.progress(qRound64(fraction * steps), steps); },
+                context.cancel());
+            context.addOutput(result.filePath);
+            return result;
+        },
+        [this](const ToolRun::Outcome<GIFExportResult>& outcome) {
+            m_state.isProcessing = false;
+            if (outcome.result)
+                m_state.exportResult = outcome.result;
+            else if (outcome.error)
+                m_state.errorMessage = AppLocalization::format(QStringLiteral("生成 GIF 失败：%@"),
+                                                               {outcome.error->errorDescription()});
+            changed();
+        });
 }
 
 void VideoToGIFModel::cancel()

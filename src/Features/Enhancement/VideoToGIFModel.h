@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Services/CancellationToken.h"
+#include "Core/Services/ToolEnvironment.h"
 #include "Features/Enhancement/VideoToGIFService.h"
 
 #include <QObject>
@@ -8,8 +9,6 @@
 #include <QString>
 
 #include <optional>
-
-class HistoryContext;
 
 // The video-to-GIF screen without its widgets: the chosen video (read where it is) with its
 // measurements, the clip, the preset or custom rate and size, the loop mode, the run with its
@@ -39,7 +38,11 @@ public:
         bool isDropTargeted = false;
     };
 
-    explicit VideoToGIFModel(HistoryContext* history, QObject* parent = nullptr);
+    // GIFs are written to the private temporary folder, not the output folder: only the
+    // environment's history counts.
+    using Environment = ToolEnvironment;
+
+    explicit VideoToGIFModel(Environment environment, QObject* parent = nullptr);
     ~VideoToGIFModel() override;
 
     const State& state() const { return m_state; }
@@ -78,7 +81,7 @@ private:
     struct Measured;
     void changed() { emit stateChanged(); }
 
-    HistoryContext* m_history;
+    Environment m_environment;
     State m_state;
     quint64 m_loadGeneration = 0;
     CancellationToken m_runCancel;

@@ -1,18 +1,17 @@
 #include "Features/Enhancement/VideoToGIFView.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/HistoryContainer.h"
 #include "Platform/Desktop/FileManagerReveal.h"
-#include "Shared/Components/ShareSheet.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/KeyboardAccess.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
-#include "Shared/Components/ToolScreenHero.h"
+#include "Shared/Components/ShareSheet.h"
+#include "Shared/Components/ToolScreenColumn.h"
 #include "Shared/Components/ToolSurfaceCard.h"
 #include "Shared/Components/WidgetStyle.h"
-#include "Shared/Components/KeyboardAccess.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -120,8 +119,8 @@ QSlider* gifSlider(const QString& name, const QString& accessibleName, QWidget* 
 VideoToGIFView::VideoToGIFView(QWidget* parent) : VideoToGIFView(nullptr, parent) {}
 
 VideoToGIFView::VideoToGIFView(VideoToGIFModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model ? model : new VideoToGIFModel(HistoryContainer::sharedMainContext(), this))
-{
+    : QWidget(parent),
+      m_model(model ? model : new VideoToGIFModel(VideoToGIFModel::Environment::live(), this)) {
     m_model->setParent(this);
     setObjectName(QStringLiteral("video-to-gif-view"));
     setWindowTitle(gifText("视频转 GIF"));
@@ -132,14 +131,12 @@ VideoToGIFView::VideoToGIFView(VideoToGIFModel* model, QWidget* parent)
 
 void VideoToGIFView::build()
 {
-    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("video-to-gif-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 80);
-    column->setSpacing(20);
-    column->addWidget(new ToolScreenHero(QStringLiteral("视频/录屏转高清 GIF"),
-                                         QStringLiteral("截取 MOV/MP4 视频，自适应调色板生成轻量流畅的动图。"),
-                                         QStringLiteral("play.rectangle.on.rectangle"), ToolCategory::Enhancement,
-                                         std::nullopt, VideoToGIFModel::toolID, content));
+    const auto [content, column] = ToolScreenColumn::make(
+        this, QStringLiteral("video-to-gif-scroll"),
+        {QStringLiteral("视频/录屏转高清 GIF"),
+         QStringLiteral("截取 MOV/MP4 视频，自适应调色板生成轻量流畅的动图。"),
+         QStringLiteral("play.rectangle.on.rectangle"), ToolCategory::Enhancement, VideoToGIFModel::toolID},
+        80);
 
     auto* drop = new GifDropZone(content);
     drop->setObjectName(QStringLiteral("video-to-gif-drop"));

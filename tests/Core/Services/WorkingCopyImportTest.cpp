@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+
 namespace {
 struct PickOutcome : WorkingCopyImport::Outcome {
     QByteArray firstBytes;
@@ -95,4 +98,81 @@ TEST(WorkingCopyImport, RefusedAndUnreadablePicksLeaveNothingAndAnUnmakeableFold
     EXPECT_FALSE(blocked.start<PickOutcome>(&receiver, pick, QStringLiteral("source"), QStringLiteral("pdf"),
                                             [](const QString&, PickOutcome&) {}, land));
     EXPECT_EQ(blocked.folder(), nullptr);
+}
+
+namespace {
+// A photo as a picker hands it over: its bytes, or none when it cannot be had.
+struct BytesPhoto {
+    QString name;
+    std::optional<QByteArray> bytes;
+    QString displayName() const { return name; }
+    std::optional<qint64> copyTo(const QString& path) const {
+        if (!bytes || !writePick(path, *bytes))
+            return std::nullopt;
+        return bytes->size();
+    }
+};
+using BytesPhotoPtr = std::shared_ptr<BytesPhoto>;
+
+struct KeptPhoto {
+    QString copy;
+    QString name;
+    QByteArray bytes;
+};
+} // namespace
+
+// Several photos land together, in pick order with their own names; photos that cannot be had,
+// or that the screen does not keep, leave no copy; an overtaken pick leaves none either.
+TEST(WorkingCopyImport, SeveralPhotosLandInOrderWithoutTheUnusableOnesOrAnOvertakenPick) {
+    QTemporaryDir root;
+    QObject receiver;
+    WorkingCopyImport import(root.path());
+    const auto photo = [](const char* name, std::optional<QByteArray> bytes) {
+        return std::make_shared<BytesPhoto>(BytesPhoto{QString::fromUtf8(name), std::move(bytes)});
+    };
+    const QList<BytesPhotoPtr> overtaken{photo("old.jpg", QByteArray("old")),
+                                         photo("older.jpg", QByteArray("older"))};
+    const QList<BytesPhotoPtr> newest{
+        photo("a.jpg", QByteArray("aaa")), photo("gone.jpg", std::nullopt), photo("empty.jpg", QByteArray()),
+        photo("refused.jpg", QByteArray("no")), photo("b.jpg", QByteArray("bbb"))};
+    const auto keep = [](const QString& copy, KeptPhoto& kept) {
+        QFile file(copy);
+        if (file.open(QIODevice::ReadOnly))
+            kept.bytes = file.readAll();
+        return kept.bytes != "no";
+    };
+    QList<WorkingCopyImport::PickedPhotos<KeptPhoto>> landed;
+    const auto land = [&landed](const WorkingCopyImport::PickedPhotos<KeptPhoto>& picked) {
+        landed << picked;
+    };
+    ASSERT_TRUE(import.startPhotos<KeptPhoto>(&receiver, overtaken, QStringLiteral("input"),
+                                              QStringLiteral("jpg"), keep, land));
+    ASSERT_TRUE(import.startPhotos<KeptPhoto>(&receiver, newest, QStringLiteral("input"),
+                                              QStringLiteral("jpg"), keep, land));
+    ASSERT_TRUE(RealWait::until([&] { return !landed.isEmpty(); }));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(landed.size(), 1);
+    EXPECT_EQ(landed[0].requestedCount, 5);
+    ASSERT_EQ(landed[0].copies.size(), 2);
+    EXPECT_EQ(landed[0].copies[0].name, QStringLiteral("a.jpg"));
+    EXPECT_EQ(landed[0].copies[0].bytes, QByteArray("aaa"));
+    EXPECT_EQ(landed[0].copies[1].name, QStringLiteral("b.jpg"));
+    EXPECT_EQ(landed[0].copies[1].bytes, QByteArray("bbb"));
+    QStringList kept;
+    for (const KeptPhoto& copy : landed[0].copies) {
+        EXPECT_TRUE(copy.copy.startsWith(import.folderPath() + u'/'));
+        EXPECT_TRUE(QFileInfo(copy.copy).fileName().startsWith(u"input-"));
+        kept << QFileInfo(copy.copy).fileName();
+    }
+    kept.sort();
+    EXPECT_EQ(copiesIn(import), kept);
+
+    // Copies no longer needed go; a path outside the folder is never touched.
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(QStringLiteral("outside.jpg"));
+    ASSERT_TRUE(writePick(outside, "x"));
+    import.remove({landed[0].copies[0].copy, outside});
+    EXPECT_EQ(copiesIn(import), QStringList{QFileInfo(landed[0].copies[1].copy).fileName()});
+    EXPECT_TRUE(QFile::exists(outside));
 }

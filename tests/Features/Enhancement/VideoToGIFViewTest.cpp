@@ -24,7 +24,9 @@ protected:
     void SetUp() override
     {
         m_history = std::make_unique<HistoryContainer>(m_dir.filePath(QStringLiteral("history.sqlite")));
-        m_view = std::make_unique<VideoToGIFView>(new VideoToGIFModel(&m_history->mainContext()));
+        VideoToGIFModel::Environment environment;
+        environment.history = &m_history->mainContext();
+        m_view = std::make_unique<VideoToGIFView>(new VideoToGIFModel(environment));
         m_view->resize(760, 1300);
         m_view->show();
     }

@@ -2,7 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/BatchQueueRows.h"
-#include "Features/Documents/Scanner/DocumentScanCorrectionJob.h"
+#include "Features/Documents/Scanner/DocumentScanCorrection.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,9 +10,23 @@
 #include <algorithm>
 #include <cmath>
 
-DocumentScanCorrectionModel::DocumentScanCorrectionModel(HistoryContext* history, QObject* parent)
-    : QObject(parent), m_history(history)
-{
+namespace {
+// Straightening reports often: the rows move at most about ten times a second.
+constexpr int scanCorrectionProgressIntervalMs = 100;
+} // namespace
+
+DocumentScanCorrectionModel::DocumentScanCorrectionModel(Environment environment, QObject* parent)
+    : QObject(parent), m_environment(std::move(environment)) {}
+
+BatchLaneRunner::Process
+DocumentScanCorrectionModel::correctionStep(const QStringList& inputs, DocumentFilterMode filter,
+                                            const std::optional<QString>& outputDirectory) {
+    return [outputs = DocumentScanBatchEngine::plannedOutputs(inputs, outputDirectory),
+            filter](const QString& input, const BatchLaneRunner::ProgressSink& sink,
+                    const CancellationToken& cancel) {
+        return DocumentScanCorrection::perform(input, outputs.value(BatchLaneRunner::standardizedPath(input)),
+                                               filter, sink.report, cancel);
+    };
 }
 
 void DocumentScanCorrectionModel::enqueue(const QStringList& paths)
@@ -66,43 +80,24 @@ void DocumentScanCorrectionModel::startRun()
 {
     if (m_state.isRunning || m_state.queue.isEmpty())
         return;
-    BatchQueueRows::beginRun(m_state);
-    DocumentScanCorrectionJob::Settings settings;
+    QStringList inputs;
     for (const QueuedImage& row : std::as_const(m_state.queue))
-        settings.inputs << row.path;
-    settings.filter = m_state.filterMode;
-    settings.laneCount = m_state.laneCount;
-    settings.outputDirectory = m_state.outputDirectory;
-    const quint64 batch = ++m_batch;
-    // Not a child of the model: the run finishes and records its outputs after the screen has
-    // gone.
-    auto* job = new DocumentScanCorrectionJob(settings, m_history);
-    m_job = job;
-    connect(job, &DocumentScanCorrectionJob::itemProgress, this,
-            [this, batch](const QString& path, double fraction) { applyProgress(batch, path, fraction); });
-    connect(job, &DocumentScanCorrectionJob::finished, this,
-            [this, batch](const QList<DocumentScanBatchEngine::ItemResult>& results) {
-                if (batch == m_batch)
-                    finalize(results);
-            });
-    changed();
+        inputs << row.path;
+    m_run.start(
+        this, m_environment, m_state, toolID,
+        correctionStep(inputs, m_state.filterMode, m_state.outputDirectory), scanCorrectionProgressIntervalMs,
+        [this] { changed(); }, [this](const BatchQueueRun::Results& results) { finalize(results); });
 }
 
 void DocumentScanCorrectionModel::cancelRun()
 {
-    if (m_job)
-        m_job->cancel();
-    m_job.clear();
-    if (BatchQueueRows::markCancelling(m_state.queue))
+    if (m_run.cancel(m_state.queue))
         changed();
 }
 
 void DocumentScanCorrectionModel::applyProgress(quint64 batch, const QString& path, double fraction)
 {
-    // A report that arrives after its run ended must not turn a finished row back.
-    if (!m_state.isRunning || batch != m_batch)
-        return;
-    if (BatchQueueRows::applyProgress(m_state.queue, path, fraction, !m_job))
+    if (m_run.applyProgress(m_state, batch, path, fraction))
         changed();
 }
 
@@ -135,7 +130,6 @@ void DocumentScanCorrectionModel::finalize(const QList<DocumentScanBatchEngine::
             L10N_KEY("mac-scancorrect.summary.all.format"),
             {total.succeededCount, total.detectedCount, total.succeededCount - total.detectedCount});
     m_state.isRunning = false;
-    m_job.clear();
     changed();
 }
 

@@ -1,27 +1,27 @@
 #pragma once
 
+#include "Core/Services/BatchQueueRun.h"
+#include "Core/Services/ToolEnvironment.h"
 #include "Features/Documents/Scanner/DocumentFilterMode.h"
 #include "Features/Documents/Scanner/DocumentScanBatchEngine.h"
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
 
 #include <optional>
 
-class HistoryContext;
-class DocumentScanCorrectionJob;
-
 // The batch straightening screen without its widgets: the queue of photos (read where they are,
 // never copied), filter, lanes and output folder, the run with its per-row progress and cancel,
 // the rows' outcomes and the summary. Lives on the GUI thread; every change ends with
-// stateChanged(). The run itself is a DocumentScanCorrectionJob that outlives the model.
+// stateChanged(). The run goes on, and records its outputs, after the screen has closed.
 class DocumentScanCorrectionModel : public QObject {
     Q_OBJECT
 public:
+    inline static const QString toolID = QStringLiteral("scan-correct");
+
     struct QueuedImage {
         QUuid id;
         QString path;
@@ -44,8 +44,16 @@ public:
         std::optional<QString> errorMessage;
     };
 
-    // `history` (may be null) receives the outputs of every run.
-    explicit DocumentScanCorrectionModel(HistoryContext* history, QObject* parent = nullptr);
+    // The outputs go beside their photos or into the chosen folder, never the output folder:
+    // only the environment's history counts, and receives the outputs of every run.
+    using Environment = ToolEnvironment;
+
+    explicit DocumentScanCorrectionModel(Environment environment, QObject* parent = nullptr);
+
+    // The step of one photo in a run over `inputs`: straightened with `filter` into the output
+    // planned for it (DocumentScanBatchEngine::plannedOutputs).
+    static BatchLaneRunner::Process correctionStep(const QStringList& inputs, DocumentFilterMode filter,
+                                                   const std::optional<QString>& outputDirectory);
 
     const State& state() const { return m_state; }
 
@@ -80,8 +88,7 @@ signals:
 private:
     void changed() { emit stateChanged(); }
 
-    HistoryContext* m_history;
+    Environment m_environment;
     State m_state;
-    quint64 m_batch = 0;
-    QPointer<DocumentScanCorrectionJob> m_job;
+    BatchQueueRun m_run;
 };

@@ -1,7 +1,6 @@
 #include "Features/Documents/Scanner/DocumentScanCorrectionView.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/HistoryContainer.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/BatchQueueCard.h"
@@ -35,8 +34,9 @@ DocumentScanCorrectionView::DocumentScanCorrectionView(QWidget* parent) : Docume
 
 DocumentScanCorrectionView::DocumentScanCorrectionView(DocumentScanCorrectionModel* model, QWidget* parent)
     : QWidget(parent),
-      m_model(model ? model : new DocumentScanCorrectionModel(HistoryContainer::sharedMainContext(), this))
-{
+      m_model(model
+                  ? model
+                  : new DocumentScanCorrectionModel(DocumentScanCorrectionModel::Environment::live(), this)) {
     m_model->setParent(this);
     setObjectName(QStringLiteral("scan-correct-view"));
     setWindowTitle(scanCorrectionKey("tool.scan-correct.title"));

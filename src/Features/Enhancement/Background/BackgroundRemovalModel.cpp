@@ -1,17 +1,12 @@
 #include "Features/Enhancement/Background/BackgroundRemovalModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/OutputRun.h"
-
-#include <QPointer>
+#include "Features/Enhancement/Composition/PhotoToolSteps.h"
 
 BackgroundRemovalModel::BackgroundRemovalModel(std::shared_ptr<PhotoPicker> picker, Environment environment,
                                                QObject* parent)
     : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
-      m_import(m_environment.workingRoot)
-{
-    if (!m_environment.exporter)
-        m_environment.exporter = &FileExportService::live;
+      m_import(m_environment.workingRoot) {
     if (!m_environment.maskModel)
         m_environment.maskModel = SubjectMaskModel::standard();
 }
@@ -20,79 +15,43 @@ BackgroundRemovalModel::~BackgroundRemovalModel() = default;
 
 void BackgroundRemovalModel::pickPhoto()
 {
-    PhotoPicker::pickOneFor(m_picker.get(), this, [this](const PhotoPickerItemPtr& item) { load(item); },
-                            [this](const ProcessingError& error) {
-                                m_state.error = error;
-                                changed();
-                            });
+    PhotoToolSteps::pickOne(
+        m_picker.get(), this, m_state, [this](const PhotoPickerItemPtr& item) { load(item); },
+        [this] { changed(); });
 }
 
-void BackgroundRemovalModel::load(const PhotoPickerItemPtr& item)
-{
-    if (!item)
-        return;
-    m_state.error.reset();
+void BackgroundRemovalModel::load(const PhotoPickerItemPtr& item) {
     // The bytes are copied as they are; whether they are a picture shows in the preview and the run.
-    const bool started =
-        m_import.start(this, {item}, QStringLiteral("background-input"), {}, [this](const PickedPhotoCopies::Outcome& outcome) {
-            m_state.isLoading = false;
-            if (outcome.copies.isEmpty()) {
-                m_state.error = ProcessingError::mediaNotAvailable();
-                changed();
-                return;
-            }
-            if (m_state.inputPath && !m_state.isProcessing)
-                m_import.remove({*m_state.inputPath});
-            m_state.inputPath = outcome.copies.first().path;
-            m_state.inputName = outcome.copies.first().name;
+    PhotoToolSteps::loadOne(
+        this, m_import, m_importing, m_importing, m_state, m_state.inputPath, item,
+        QStringLiteral("background-input"), {},
+        [this](const PhotoToolSteps::PickedCopy& copy) {
+            m_state.inputName = copy.name;
             m_state.resultPath.reset();
-            changed();
-        });
-    if (!started) {
-        m_state.error = ProcessingError::unableToWrite();
-        changed();
-        return;
-    }
-    m_state.isLoading = true;
-    changed();
+        },
+        [this] { changed(); });
 }
 
 void BackgroundRemovalModel::process()
 {
     if (!m_state.inputPath || m_state.isProcessing)
         return;
-    const QString path = *m_state.inputPath;
-    const QString name = m_state.inputName;
-    m_state.isProcessing = true;
-    changed();
-    // The run outlives the screen: its outcome goes to the application, which records it, and
-    // reaches this model only while it exists.
-    Environment::runOutlivingScreen(
-        m_environment.cutout(path), m_import.folder(),
-        [self = QPointer<BackgroundRemovalModel>(this), history = m_environment.history, path, name](OutputRun::Outcome outcome) {
-            if (!outcome.error)
-                OutputRun::record(outcome, history, toolID);
-            if (!self)
-                return;
-            State& s = self->m_state;
-            s.isProcessing = false;
-            if (outcome.error && outcome.output.isEmpty()) {
-                s.error = outcome.error;
-                s.error->setShownFileName(name);
-            } else if (s.inputPath == path) {
-                // A history that refused the record leaves the cut-out shown, uncounted.
-                s.resultPath = outcome.output;
-            }
-            self->changed();
-        });
+    // The run outlives the screen and is still recorded; its cut-out is shown only while the
+    // photo it was made from is the one loaded.
+    PhotoToolSteps::run(
+        this, m_environment, m_state, toolID, m_import.folder(), {}, {m_state.inputName},
+        m_environment.cutout(*m_state.inputPath),
+        [this, path = *m_state.inputPath](const QString& output) {
+            if (m_state.inputPath == path)
+                m_state.resultPath = output;
+        },
+        [this] { changed(); });
 }
 
 void BackgroundRemovalModel::dismissError()
 {
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
+    if (PhotoToolSteps::dismissError(m_state))
+        changed();
 }
 
 QString BackgroundRemovalModel::pickerTitle() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/WorkingCopyImport.h"
 #include "Features/Enhancement/Background/BackgroundToolEnvironment.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
@@ -53,6 +54,7 @@ private:
 
     std::shared_ptr<PhotoPicker> m_picker;
     Environment m_environment;
-    PickedPhotoCopies m_import;
+    WorkingCopyImport m_import;
+    bool m_importing = false;
     State m_state;
 };

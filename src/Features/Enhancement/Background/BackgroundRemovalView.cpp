@@ -11,7 +11,7 @@
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Shared/Components/TappableImagePreview.h"
-#include "Shared/Components/ToolScreenHero.h"
+#include "Shared/Components/ToolScreenColumn.h"
 #include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
 
@@ -43,14 +43,11 @@ BackgroundRemovalView::BackgroundRemovalView(BackgroundRemovalModel* model, QWid
 
 void BackgroundRemovalView::build()
 {
-    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("image-background-removal-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 100);
-    column->setSpacing(20);
-    column->addWidget(new ToolScreenHero(QStringLiteral("图片去背景"),
-                                         QStringLiteral("使用设备本机的主体识别能力，导出透明 PNG；人像和主体清晰的物品效果更好。"),
-                                         QStringLiteral("person.crop.rectangle"), ToolCategory::Enhancement, std::nullopt,
-                                         BackgroundRemovalModel::toolID, content));
+    const auto [content, column] = ToolScreenColumn::make(
+        this, QStringLiteral("image-background-removal-scroll"),
+        {QStringLiteral("图片去背景"),
+         QStringLiteral("使用设备本机的主体识别能力，导出透明 PNG；人像和主体清晰的物品效果更好。"),
+         QStringLiteral("person.crop.rectangle"), ToolCategory::Enhancement, BackgroundRemovalModel::toolID});
     m_picker = new PhotoPickerCard(QStringLiteral("image-compress.select"), QStringLiteral("图片完全在设备本地处理，绝不上传"),
                                    AppTheme::teal(), content);
     connect(m_picker, &QAbstractButton::clicked, m_model, &BackgroundRemovalModel::pickPhoto);

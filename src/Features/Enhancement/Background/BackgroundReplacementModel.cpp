@@ -4,19 +4,19 @@
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/OutputRun.h"
+#include "Features/Enhancement/Composition/PhotoToolSteps.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
-BackgroundReplacementModel::BackgroundReplacementModel(std::shared_ptr<PhotoPicker> picker, Environment environment,
-                                                       std::optional<QString> preloadedCutout, QObject* parent)
+BackgroundReplacementModel::BackgroundReplacementModel(std::shared_ptr<PhotoPicker> picker,
+                                                       Environment environment,
+                                                       std::optional<QString> preloadedCutout,
+                                                       QObject* parent)
     : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
-      m_subjects(m_environment.workingRoot), m_backgrounds(m_environment.workingRoot)
-{
-    if (!m_environment.exporter)
-        m_environment.exporter = &FileExportService::live;
+      m_subjects(m_environment.workingRoot), m_backgrounds(m_environment.workingRoot) {
     if (!m_environment.maskModel)
         m_environment.maskModel = SubjectMaskModel::standard();
     if (preloadedCutout && !preloadedCutout->isEmpty()) {
@@ -33,58 +33,35 @@ void BackgroundReplacementModel::pickBackground() { pickInto(&BackgroundReplacem
 
 void BackgroundReplacementModel::pickInto(void (BackgroundReplacementModel::*load)(const PhotoPickerItemPtr&))
 {
-    PhotoPicker::pickOneFor(m_picker.get(), this, [this, load](const PhotoPickerItemPtr& item) { (this->*load)(item); },
-                            [this](const ProcessingError& error) {
-                                m_state.error = error;
-                                changed();
-                            });
-}
-
-void BackgroundReplacementModel::loadCopy(const PhotoPickerItemPtr& item, PickedPhotoCopies& copies, const QString& word,
-                                          std::optional<QString>& current, std::function<void()> landed)
-{
-    if (!item)
-        return;
-    m_state.error.reset();
-    const bool started = copies.start(this, {item}, word, {}, [this, &copies, &current, landed](const PickedPhotoCopies::Outcome& outcome) {
-        m_state.isLoading = m_subjects.isLoading() || m_backgrounds.isLoading();
-        if (outcome.copies.isEmpty()) {
-            // What was loaded before stays.
-            m_state.error = ProcessingError::mediaNotAvailable();
-            changed();
-            return;
-        }
-        if (current && !m_state.isProcessing)
-            copies.remove({*current});
-        current = outcome.copies.first().path;
-        landed();
-        changed();
-    });
-    if (!started) {
-        m_state.error = ProcessingError::unableToWrite();
-        changed();
-        return;
-    }
-    m_state.isLoading = true;
-    changed();
+    PhotoToolSteps::pickOne(
+        m_picker.get(), this, m_state, [this, load](const PhotoPickerItemPtr& item) { (this->*load)(item); },
+        [this] { changed(); });
 }
 
 void BackgroundReplacementModel::loadInput(const PhotoPickerItemPtr& item)
 {
-    loadCopy(item, m_subjects, QStringLiteral("background-replacement-input"), m_state.inputPath, [this, item] {
-        m_state.inputName = item->displayName();
-        m_state.cutoutPath.reset();
-        m_state.cutoutPreview = QImage();
-        m_state.resultPath.reset();
-    });
+    PhotoToolSteps::loadOne(
+        this, m_subjects, m_subjectLoading, m_backgroundLoading, m_state, m_state.inputPath, item,
+        QStringLiteral("background-replacement-input"), {},
+        [this](const PhotoToolSteps::PickedCopy& copy) {
+            m_state.inputName = copy.name;
+            m_state.cutoutPath.reset();
+            m_state.cutoutPreview = QImage();
+            m_state.resultPath.reset();
+        },
+        [this] { changed(); });
 }
 
 void BackgroundReplacementModel::loadBackground(const PhotoPickerItemPtr& item)
 {
-    loadCopy(item, m_backgrounds, QStringLiteral("background-replacement-photo"), m_state.backgroundPath, [this] {
-        m_state.backgroundPreview = QImage();
-        decodePreview(*m_state.backgroundPath, false);
-    });
+    PhotoToolSteps::loadOne(
+        this, m_backgrounds, m_backgroundLoading, m_subjectLoading, m_state, m_state.backgroundPath, item,
+        QStringLiteral("background-replacement-photo"), {},
+        [this](const PhotoToolSteps::PickedCopy& copy) {
+            m_state.backgroundPreview = QImage();
+            decodePreview(copy.copy, false);
+        },
+        [this] { changed(); });
 }
 
 void BackgroundReplacementModel::decodePreview(const QString& path, bool cutout)
@@ -109,32 +86,34 @@ void BackgroundReplacementModel::removeBackground()
     const QString name = m_state.inputName;
     m_state.isProcessing = true;
     changed();
-    Environment::runOutlivingScreen(
-        m_environment.cutout(path), m_subjects.folder(),
-        [self = QPointer<BackgroundReplacementModel>(this), path, name](const OutputRun::Outcome& outcome) {
-            // The cut-out is a step on the way, recorded by nobody: one that no screen will use
-            // is removed.
-            if (!self || self->m_state.inputPath != path || self->m_state.cutoutPath) {
-                if (!outcome.output.isEmpty())
-                    QFile::remove(outcome.output);
-                if (self) {
-                    self->m_state.isProcessing = false;
-                    self->changed();
-                }
-                return;
-            }
-            State& s = self->m_state;
-            s.isProcessing = false;
-            if (outcome.error) {
-                s.error = outcome.error;
-                s.error->setShownFileName(name);
-            } else {
-                s.cutoutPath = outcome.output;
-                s.cutoutPreview = QImage();
-                self->decodePreview(outcome.output, true);
-            }
-            self->changed();
-        });
+    ToolRun::Options options;
+    options.hold = m_subjects.folder();
+    // Handled on the application, not this screen: the cut-out is a step on the way, recorded
+    // by nobody, and one that no screen will use is removed even after the screen has closed.
+    ToolRun::start(qApp, m_environment, std::move(options), m_environment.cutout(path),
+                   [self = QPointer<BackgroundReplacementModel>(this), path,
+                    name](const ToolRun::Outcome<QString>& outcome) {
+                       if (!self || self->m_state.inputPath != path || self->m_state.cutoutPath) {
+                           if (outcome.result)
+                               QFile::remove(*outcome.result);
+                           if (self) {
+                               self->m_state.isProcessing = false;
+                               self->changed();
+                           }
+                           return;
+                       }
+                       State& s = self->m_state;
+                       s.isProcessing = false;
+                       if (outcome.error) {
+                           s.error = outcome.error;
+                           s.error->setShownFileName(name);
+                       } else if (outcome.result) {
+                           s.cutoutPath = *outcome.result;
+                           s.cutoutPreview = QImage();
+                           self->decodePreview(*outcome.result, true);
+                       }
+                       self->changed();
+                   });
 }
 
 void BackgroundReplacementModel::setStyle(BackgroundStyle style)
@@ -166,7 +145,8 @@ void BackgroundReplacementModel::exportResult()
             changed();
             return;
         }
-        OutputRun::recordOutputs({cutout}, m_environment.history, toolID);
+        OutputRun::recordOutputs(
+            {cutout}, [this] { return m_environment.history(); }, toolID);
         m_state.resultPath = cutout;
         changed();
         return;
@@ -174,34 +154,22 @@ void BackgroundReplacementModel::exportResult()
     const BackgroundReplacement background = m_state.style == BackgroundStyle::Photo && m_state.backgroundPath
                                                  ? BackgroundReplacement::image(*m_state.backgroundPath)
                                                  : BackgroundStyles::replacementModel(m_state.style);
-    m_state.isProcessing = true;
-    changed();
-    Environment::runOutlivingScreen(
-        [cutout, background, exporter = m_environment.exporter] {
-            return BackgroundReplacementService(exporter()).compose(cutout, background);
+    PhotoToolSteps::run(
+        this, m_environment, m_state, toolID, m_backgrounds.folder(), {}, {},
+        PhotoToolSteps::writingOne([cutout, background](const FileExportService& exporter) {
+            return BackgroundReplacementService(exporter).compose(cutout, background);
+        }),
+        [this, cutout](const QString& output) {
+            if (m_state.cutoutPath == cutout)
+                m_state.resultPath = output;
         },
-        m_backgrounds.folder(),
-        [self = QPointer<BackgroundReplacementModel>(this), history = m_environment.history, cutout](OutputRun::Outcome outcome) {
-            if (!outcome.error)
-                OutputRun::record(outcome, history, toolID);
-            if (!self)
-                return;
-            State& s = self->m_state;
-            s.isProcessing = false;
-            if (outcome.error && outcome.output.isEmpty())
-                s.error = outcome.error;
-            else if (s.cutoutPath == cutout)
-                s.resultPath = outcome.output;
-            self->changed();
-        });
+        [this] { changed(); });
 }
 
 void BackgroundReplacementModel::dismissError()
 {
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
+    if (PhotoToolSteps::dismissError(m_state))
+        changed();
 }
 
 QString BackgroundReplacementModel::pickerTitle() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/WorkingCopyImport.h"
 #include "Features/Enhancement/Background/BackgroundStyle.h"
 #include "Features/Enhancement/Background/BackgroundToolEnvironment.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
@@ -80,14 +81,13 @@ private:
     // (`cutout`) or the background photo's file.
     void decodePreview(const QString& path, bool cutout);
     void pickInto(void (BackgroundReplacementModel::*load)(const PhotoPickerItemPtr&));
-    // Copies a picked photo into `copies`; once it lands (the newest pick only) it becomes
-    // `current` and `landed` updates the rest of the state.
-    void loadCopy(const PhotoPickerItemPtr& item, PickedPhotoCopies& copies, const QString& word,
-                  std::optional<QString>& current, std::function<void()> landed);
 
     std::shared_ptr<PhotoPicker> m_picker;
     Environment m_environment;
-    PickedPhotoCopies m_subjects;
-    PickedPhotoCopies m_backgrounds;
+    // Subject photos and background photos are picked apart: a pick of one never overtakes the other.
+    WorkingCopyImport m_subjects;
+    WorkingCopyImport m_backgrounds;
+    bool m_subjectLoading = false;
+    bool m_backgroundLoading = false;
     State m_state;
 };

@@ -12,7 +12,7 @@
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Shared/Components/TappableImagePreview.h"
-#include "Shared/Components/ToolScreenHero.h"
+#include "Shared/Components/ToolScreenColumn.h"
 #include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/TransparencyCheckerboard.h"
 #include "Shared/Components/WidgetStyle.h"
@@ -157,14 +157,12 @@ void BackgroundReplacementView::build()
 {
     setObjectName(QStringLiteral("background-replacement-view"));
     setWindowTitle(AppLocalization::string(QStringLiteral("抠图换背景")));
-    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("background-replacement-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 100);
-    column->setSpacing(20);
-    column->addWidget(new ToolScreenHero(QStringLiteral("抠图换背景"),
-                                         QStringLiteral("本机识别主体后替换为纯色、渐变或自定义照片背景，实时所见即所得。"),
-                                         QStringLiteral("person.crop.rectangle.fill"), ToolCategory::Enhancement, std::nullopt,
-                                         BackgroundReplacementModel::toolID, content));
+    const auto [content, column] = ToolScreenColumn::make(
+        this, QStringLiteral("background-replacement-scroll"),
+        {QStringLiteral("抠图换背景"),
+         QStringLiteral("本机识别主体后替换为纯色、渐变或自定义照片背景，实时所见即所得。"),
+         QStringLiteral("person.crop.rectangle.fill"), ToolCategory::Enhancement,
+         BackgroundReplacementModel::toolID});
 
     m_subject = new QWidget(content);
     auto* subject = new QVBoxLayout(m_subject);

@@ -6,9 +6,9 @@
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/HistoryContainer.h"
-#include "Features/Enhancement/Composition/PickedPhotoCopies.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ReviewRequestService.h"
+#include "Core/Services/ToolRun.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -32,7 +32,7 @@ struct IconPackageOutcome {
 AppIconGeneratorModel::Environment AppIconGeneratorModel::Environment::live()
 {
     Environment environment;
-    environment.history = CompositionEnvironment::live().history;
+    static_cast<ToolEnvironment&>(environment) = ToolEnvironment::live();
     return environment;
 }
 
@@ -105,37 +105,43 @@ void AppIconGeneratorModel::generateIcons()
     changed();
     const QString parent = m_environment.packageFolder.isEmpty() ? FileExportService::temporaryRoot()
                                                                  : m_environment.packageFolder;
-    deliverResult(QtConcurrent::run([image = m_state.sourceImage, options = m_state.options, parent] {
-                      IconPackageOutcome outcome;
-                      try {
-                          outcome.folder = AppIconGeneratorService::generateIconPackage(image, options, parent);
-                          outcome.bytes = DirectorySize::calculateDirectorySize(outcome.folder);
-                      } catch (const std::exception& e) {
-                          outcome.failure = QString::fromLocal8Bit(e.what());
-                      }
-                      return outcome;
-                  }),
-                  this, [this](const IconPackageOutcome& outcome) {
-                      m_state.isProcessing = false;
-                      if (outcome.folder.isEmpty()) {
-                          m_state.errorMessage = AppLocalization::string(QStringLiteral("生成失败：")) + outcome.failure;
-                          changed();
-                          return;
-                      }
-                      // The folder's record carries the package's size; a history that refuses
-                      // it leaves the result on screen, uncounted.
-                      try {
-                          if (HistoryContext* context = m_environment.history ? m_environment.history() : nullptr) {
-                              context->insert(std::make_shared<ProcessedItem>(outcome.folder, toolID,
-                                                                              QDateTime::currentDateTime(), outcome.bytes));
-                              context->save();
-                              ReviewRequestService::shared().recordSuccessfulProcessing();
-                          }
-                      } catch (const std::exception&) {
-                      }
-                      m_state.generatedPath = outcome.folder;
-                      changed();
-                  });
+    // The package records itself below (a folder, with its size); the failure keeps the
+    // system's own message.
+    ToolRun::start(
+        this, m_environment, {},
+        [image = m_state.sourceImage, options = m_state.options, parent](const ToolRun::Context&) {
+            IconPackageOutcome outcome;
+            try {
+                outcome.folder = AppIconGeneratorService::generateIconPackage(image, options, parent);
+                outcome.bytes = DirectorySize::calculateDirectorySize(outcome.folder);
+            } catch (const std::exception& e) {
+                outcome.failure = QString::fromLocal8Bit(e.what());
+            }
+            return outcome;
+        },
+        [this](const ToolRun::Outcome<IconPackageOutcome>& run) {
+            const IconPackageOutcome outcome = run.result.value_or(IconPackageOutcome{});
+            m_state.isProcessing = false;
+            if (outcome.folder.isEmpty()) {
+                m_state.errorMessage =
+                    AppLocalization::string(QStringLiteral("生成失败：")) + outcome.failure;
+                changed();
+                return;
+            }
+            // The folder's record carries the package's size; a history that refuses
+            // it leaves the result on screen, uncounted.
+            try {
+                if (HistoryContext* context = m_environment.history ? m_environment.history() : nullptr) {
+                    context->insert(std::make_shared<ProcessedItem>(
+                        outcome.folder, toolID, QDateTime::currentDateTime(), outcome.bytes));
+                    context->save();
+                    ReviewRequestService::shared().recordSuccessfulProcessing();
+                }
+            } catch (const std::exception&) {
+            }
+            m_state.generatedPath = outcome.folder;
+            changed();
+        });
 }
 
 QString AppIconGeneratorModel::resolutionText() const

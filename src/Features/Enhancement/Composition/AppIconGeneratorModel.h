@@ -1,15 +1,13 @@
 #pragma once
 
+#include "Core/Services/ToolEnvironment.h"
 #include "Features/Enhancement/Composition/AppIconGeneratorService.h"
 
 #include <QImage>
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <optional>
-
-class HistoryContext;
 
 // The app-icon screen without its widgets: the source picture (decoded as stored, frame 0),
 // the four platform switches, the package run on a worker and its own result and error cards.
@@ -31,10 +29,10 @@ public:
         std::optional<QString> errorMessage;
     };
 
-    struct Environment {
+    // Packages are folders of their own, recorded with their size, not files of the output folder.
+    struct Environment : ToolEnvironment {
         // Where packages are made (the private temporary root unless given).
         QString packageFolder;
-        std::function<HistoryContext*()> history;
         static Environment live();
     };
 

@@ -6,12 +6,12 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ButtonText.h"
+#include "Shared/Components/KeyboardAccess.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ShareSheet.h"
-#include "Shared/Components/ToolScreenHero.h"
+#include "Shared/Components/ToolScreenColumn.h"
 #include "Shared/Components/ToolSurfaceCard.h"
 #include "Shared/Components/WidgetStyle.h"
-#include "Shared/Components/KeyboardAccess.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -142,14 +142,13 @@ AppIconGeneratorView::AppIconGeneratorView(AppIconGeneratorModel* model, QWidget
 
 void AppIconGeneratorView::build()
 {
-    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("app-icon-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 80);
-    column->setSpacing(20);
-    column->addWidget(new ToolScreenHero(QStringLiteral("应用与网站图标生成"),
-                                         QStringLiteral("拖入 1024×1024 高清图标，一键切图导出 Web Favicon、macOS 图标集与完整 iOS AppIcon 包。"),
-                                         QStringLiteral("app.badge.checkmark"), ToolCategory::Enhancement, std::nullopt,
-                                         AppIconGeneratorModel::toolID, content));
+    const auto [content, column] = ToolScreenColumn::make(
+        this, QStringLiteral("app-icon-scroll"),
+        {QStringLiteral("应用与网站图标生成"),
+         QStringLiteral(
+             "拖入 1024×1024 高清图标，一键切图导出 Web Favicon、macOS 图标集与完整 iOS AppIcon 包。"),
+         QStringLiteral("app.badge.checkmark"), ToolCategory::Enhancement, AppIconGeneratorModel::toolID},
+        80);
     auto* dropZone = new IconDropZone(content);
     connect(dropZone, &QPushButton::clicked, this, &AppIconGeneratorView::chooseFile);
     m_dropZone = dropZone;

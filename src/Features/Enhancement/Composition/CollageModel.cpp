@@ -2,9 +2,8 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FutureDelivery.h"
-#include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ImageFileRenderer.h"
-#include "Core/Services/OutputRun.h"
+#include "Features/Enhancement/Composition/PhotoToolSteps.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -28,24 +27,15 @@ double evenSliderStep(double value, double maximum) { return std::clamp(std::rou
 
 CollageModel::CollageModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
     : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
-      m_import(m_environment.workingRoot)
-{
-    if (!m_environment.exporter)
-        m_environment.exporter = &FileExportService::live;
-}
+      m_import(m_environment.workingRoot) {}
 
 CollageModel::~CollageModel() = default;
 
 void CollageModel::pickPhotos()
 {
-    if (!m_picker || m_state.isLoading)
-        return;
-    PhotoPicker::pickFor(m_picker.get(), this, maximumPhotoCount,
-                         {[this](const QList<PhotoPickerItemPtr>& items) { load(items); },
-                          [this](const QString& refusal) {
-                              m_state.pickerNotice = refusal;
-                              changed();
-                          }});
+    PhotoToolSteps::pickMany(
+        m_picker.get(), this, m_state, maximumPhotoCount,
+        [this](const QList<PhotoPickerItemPtr>& items) { load(items); }, [this] { changed(); });
 }
 
 void CollageModel::load(const QList<PhotoPickerItemPtr>& items)
@@ -56,20 +46,20 @@ void CollageModel::load(const QList<PhotoPickerItemPtr>& items)
     m_state.error.reset();
     m_state.importFeedback.reset();
     const int side = largestCollageCanvasSide();
-    const bool started = m_import.start(
-        this, items, QStringLiteral("collage-input"),
+    PhotoToolSteps::loadMany(
+        this, m_import, m_state, items, QStringLiteral("collage-input"),
         [side](const QString& copy) {
             return SharedImageProcessingContext::downsampledImage(copy, side).value_or(QImage());
         },
-        [this](const PickedPhotoCopies::Outcome& outcome) {
+        [this](const PhotoToolSteps::PickedCopies& outcome) {
             if (!m_state.isProcessing)
                 m_import.remove(m_state.inputPaths);
             m_state.isLoading = false;
             m_state.inputPaths.clear();
             m_state.inputNames.clear();
             m_state.previews.clear();
-            for (const PickedPhotoCopies::Copy& copy : outcome.copies) {
-                m_state.inputPaths.append(copy.path);
+            for (const PhotoToolSteps::PickedCopy& copy : outcome.copies) {
+                m_state.inputPaths.append(copy.copy);
                 m_state.inputNames.append(copy.name);
                 m_state.previews.append(copy.preview);
             }
@@ -81,14 +71,8 @@ void CollageModel::load(const QList<PhotoPickerItemPtr>& items)
             m_state.resultPath.reset();
             changed();
             updateLivePreview();
-        });
-    if (!started) {
-        m_state.error = ProcessingError::unableToWrite();
-        changed();
-        return;
-    }
-    m_state.isLoading = true;
-    changed();
+        },
+        [this] { changed(); });
 }
 
 void CollageModel::setTemplate(CollageTemplate canvas)
@@ -164,39 +148,20 @@ void CollageModel::render()
 {
     if (m_state.inputPaths.isEmpty() || m_state.isProcessing || m_state.isLoading)
         return;
-    const QStringList paths = m_state.inputPaths;
-    const QStringList names = m_state.inputNames;
-    const CollageTemplate canvas = m_state.canvas;
-    const double spacing = m_state.spacing;
-    const double radius = m_state.cornerRadius;
-    m_state.isProcessing = true;
-    changed();
-    deliverResult(QtConcurrent::run([paths, canvas, spacing, radius, exporter = m_environment.exporter] {
-                      return OutputRun::perform(
-                          [&] { return CollageService(exporter()).render(paths, canvas, spacing, radius, Qt::white); });
-                  }),
-                  this, [this, paths, names](OutputRun::Outcome outcome) {
-                      m_state.isProcessing = false;
-                      if (outcome.error) {
-                          m_state.error = outcome.error;
-                          if (const qsizetype i = paths.indexOf(outcome.error->filePath()); i >= 0)
-                              m_state.error->setShownFileName(names.value(i));
-                          changed();
-                          return;
-                      }
-                      // A history that refuses the record leaves the result on screen, uncounted.
-                      OutputRun::recordOutputs({outcome.output}, m_environment.history, toolID);
-                      m_state.resultPath = outcome.output;
-                      changed();
-                  });
+    PhotoToolSteps::run(
+        this, m_environment, m_state, toolID, m_import.folder(), m_state.inputPaths, m_state.inputNames,
+        PhotoToolSteps::writingOne([paths = m_state.inputPaths, canvas = m_state.canvas,
+                                    spacing = m_state.spacing,
+                                    radius = m_state.cornerRadius](const FileExportService& exporter) {
+            return CollageService(exporter).render(paths, canvas, spacing, radius, Qt::white);
+        }),
+        [this](const QString& output) { m_state.resultPath = output; }, [this] { changed(); });
 }
 
 void CollageModel::dismissError()
 {
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
+    if (PhotoToolSteps::dismissError(m_state))
+        changed();
 }
 
 QString CollageModel::pickerTitle() const

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/ToolEnvironment.h"
+#include "Core/Services/WorkingCopyImport.h"
 #include "Features/Enhancement/Composition/CollageService.h"
-#include "Features/Enhancement/Composition/PickedPhotoCopies.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
 #include <QImage>
@@ -12,11 +12,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <optional>
-
-class HistoryContext;
 
 // The collage screen without its widgets: up to nine picked photos (private working copies,
 // with copies pre-scaled to the canvas for the preview), the template and the sliders, a live
@@ -44,7 +41,7 @@ public:
         bool isLoading = false;
     };
 
-    using Environment = CompositionEnvironment;
+    using Environment = ToolEnvironment;
 
     CollageModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent = nullptr);
     ~CollageModel() override;
@@ -80,7 +77,7 @@ private:
 
     std::shared_ptr<PhotoPicker> m_picker;
     Environment m_environment;
-    PickedPhotoCopies m_import;
+    WorkingCopyImport m_import;
     State m_state;
     bool m_previewRunning = false;
     bool m_previewWanted = false;

@@ -10,7 +10,7 @@
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Shared/Components/SegmentedControl.h"
-#include "Shared/Components/ToolScreenHero.h"
+#include "Shared/Components/ToolScreenColumn.h"
 #include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
 
@@ -117,13 +117,10 @@ CollageView::CollageView(CollageModel* model, QWidget* parent)
 
 void CollageView::build()
 {
-    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("collage-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 100);
-    column->setSpacing(20);
-    column->addWidget(new ToolScreenHero(QStringLiteral("tool.collage.title"), QStringLiteral("collage.hero.subtitle"),
-                                         QStringLiteral("square.grid.2x2"), ToolCategory::Enhancement, std::nullopt,
-                                         CollageModel::toolID, content));
+    const auto [content, column] = ToolScreenColumn::make(
+        this, QStringLiteral("collage-scroll"),
+        {QStringLiteral("tool.collage.title"), QStringLiteral("collage.hero.subtitle"),
+         QStringLiteral("square.grid.2x2"), ToolCategory::Enhancement, CollageModel::toolID});
     m_picker = new PhotoPickerCard(QStringLiteral("collage.select"), QString(), AppTheme::teal(), content);
     connect(m_picker, &QAbstractButton::clicked, m_model, &CollageModel::pickPhotos);
     column->addWidget(m_picker);

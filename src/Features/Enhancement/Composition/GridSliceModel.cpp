@@ -1,24 +1,11 @@
 #include "Features/Enhancement/Composition/GridSliceModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/FutureDelivery.h"
-#include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ImageFileRenderer.h"
-#include "Core/Services/OutputRun.h"
 #include "Features/Enhancement/Composition/GridSliceService.h"
-
-#include <QtConcurrent/QtConcurrentRun>
+#include "Features/Enhancement/Composition/PhotoToolSteps.h"
 
 #include <algorithm>
-
-namespace {
-
-struct GridSliceRunOutcome {
-    QStringList tiles;
-    std::optional<ProcessingError> error;
-};
-
-} // namespace
 
 GridPreviewGeometry GridPreviewGeometry::make(const QRectF& area, int columns, int rows)
 {
@@ -49,11 +36,7 @@ const QList<GridSliceModel::Preset>& GridSliceModel::grids()
 
 GridSliceModel::GridSliceModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
     : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
-      m_import(m_environment.workingRoot)
-{
-    if (!m_environment.exporter)
-        m_environment.exporter = &FileExportService::live;
-}
+      m_import(m_environment.workingRoot) {}
 
 GridSliceModel::~GridSliceModel() = default;
 
@@ -67,47 +50,25 @@ std::pair<int, int> GridSliceModel::currentGrid() const
 
 void GridSliceModel::pickPhoto()
 {
-    PhotoPicker::pickOneFor(m_picker.get(), this, [this](const PhotoPickerItemPtr& item) { load(item); },
-                            [this](const ProcessingError& error) {
-                                m_state.error = error;
-                                changed();
-                            });
+    PhotoToolSteps::pickOne(
+        m_picker.get(), this, m_state, [this](const PhotoPickerItemPtr& item) { load(item); },
+        [this] { changed(); });
 }
 
 void GridSliceModel::load(const PhotoPickerItemPtr& item)
 {
-    if (!item)
-        return;
-    m_state.error.reset();
-    const bool started = m_import.start(
-        this, {item}, QStringLiteral("grid-input"),
+    PhotoToolSteps::loadOne(
+        this, m_import, m_importing, m_importing, m_state, m_state.inputPath, item,
+        QStringLiteral("grid-input"),
         [](const QString& copy) {
             return SharedImageProcessingContext::downsampledImage(copy, previewSide).value_or(QImage());
         },
-        [this](const PickedPhotoCopies::Outcome& outcome) {
-            m_state.isLoading = false;
-            if (outcome.copies.isEmpty()) {
-                // The photo shown so far stays.
-                m_state.error = ProcessingError::mediaNotAvailable();
-                changed();
-                return;
-            }
-            const PickedPhotoCopies::Copy& copy = outcome.copies.first();
-            if (m_state.inputPath && !m_state.isProcessing)
-                m_import.remove({*m_state.inputPath});
-            m_state.inputPath = copy.path;
+        [this](const PhotoToolSteps::PickedCopy& copy) {
             m_state.inputName = copy.name;
             m_state.previewImage = copy.preview;
             m_state.outputs.clear();
-            changed();
-        });
-    if (!started) {
-        m_state.error = ProcessingError::unableToWrite();
-        changed();
-        return;
-    }
-    m_state.isLoading = true;
-    changed();
+        },
+        [this] { changed(); });
 }
 
 void GridSliceModel::setGridName(const QString& label)
@@ -130,47 +91,23 @@ void GridSliceModel::process()
 {
     if (!m_state.inputPath || m_state.isProcessing)
         return;
-    const QString path = *m_state.inputPath;
-    const QString name = m_state.inputName;
-    const int columns = currentGrid().first;
-    const int rows = currentGrid().second;
-    const bool square = m_state.cropToSquare;
-    m_state.isProcessing = true;
-    changed();
-    deliverResult(QtConcurrent::run([path, columns, rows, square, exporter = m_environment.exporter] {
-                      GridSliceRunOutcome outcome;
-                      try {
-                          outcome.tiles = GridSliceService(exporter()).slice(path, columns, rows, square);
-                      } catch (const ProcessingError& e) {
-                          outcome.error = e;
-                      } catch (const std::exception&) {
-                          outcome.error = ProcessingError::unableToWrite();
-                      }
-                      return outcome;
-                  }),
-                  this, [this, name](const GridSliceRunOutcome& outcome) {
-                      m_state.isProcessing = false;
-                      if (outcome.error) {
-                          m_state.error = outcome.error;
-                          m_state.error->setShownFileName(name);
-                          changed();
-                          return;
-                      }
-                      // One record per tile with one time, one review count for the run; a
-                      // history that refuses them leaves the tiles on screen, uncounted.
-                      if (!outcome.tiles.isEmpty())
-                          OutputRun::recordOutputs(outcome.tiles, m_environment.history, toolID);
-                      m_state.outputs = outcome.tiles;
-                      changed();
-                  });
+    // One record per tile with one time, one review count for the run.
+    PhotoToolSteps::run(
+        this, m_environment, m_state, toolID, m_import.folder(), {}, {m_state.inputName},
+        [path = *m_state.inputPath, grid = currentGrid(),
+         square = m_state.cropToSquare](const ToolRun::Context& run) {
+            const QStringList tiles =
+                GridSliceService(run.exporter()).slice(path, grid.first, grid.second, square);
+            run.addOutputs(tiles);
+            return tiles;
+        },
+        [this](const QStringList& tiles) { m_state.outputs = tiles; }, [this] { changed(); });
 }
 
 void GridSliceModel::dismissError()
 {
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
+    if (PhotoToolSteps::dismissError(m_state))
+        changed();
 }
 
 QString GridSliceModel::pickerTitle() const

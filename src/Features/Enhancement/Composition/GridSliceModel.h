@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
-#include "Features/Enhancement/Composition/PickedPhotoCopies.h"
+#include "Core/Services/ToolEnvironment.h"
+#include "Core/Services/WorkingCopyImport.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
 #include <QImage>
@@ -14,11 +14,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <optional>
-
-class HistoryContext;
 
 // Where the preview draws the cut lines and the posting numbers over a photo's rectangle.
 struct GridPreviewGeometry {
@@ -56,7 +53,7 @@ public:
         bool isLoading = false;
     };
 
-    using Environment = CompositionEnvironment;
+    using Environment = ToolEnvironment;
 
     GridSliceModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent = nullptr);
     ~GridSliceModel() override;
@@ -88,6 +85,7 @@ private:
 
     std::shared_ptr<PhotoPicker> m_picker;
     Environment m_environment;
-    PickedPhotoCopies m_import;
+    WorkingCopyImport m_import;
+    bool m_importing = false;
     State m_state;
 };

@@ -9,7 +9,7 @@
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultCard.h"
-#include "Shared/Components/ToolScreenHero.h"
+#include "Shared/Components/ToolScreenColumn.h"
 #include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
 
@@ -127,14 +127,11 @@ GridSliceView::GridSliceView(GridSliceModel* model, QWidget* parent)
 
 void GridSliceView::build()
 {
-    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("grid-slice-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 100);
-    column->setSpacing(20);
-    column->addWidget(new ToolScreenHero(QStringLiteral("多宫格切图"),
-                                         QStringLiteral("按发布顺序切分社交图片，支持正方形预裁切与切线序号参考。"),
-                                         QStringLiteral("square.grid.3x3"), ToolCategory::Enhancement, std::nullopt,
-                                         GridSliceModel::toolID, content));
+    const auto [content, column] = ToolScreenColumn::make(
+        this, QStringLiteral("grid-slice-scroll"),
+        {QStringLiteral("多宫格切图"),
+         QStringLiteral("按发布顺序切分社交图片，支持正方形预裁切与切线序号参考。"),
+         QStringLiteral("square.grid.3x3"), ToolCategory::Enhancement, GridSliceModel::toolID});
     m_picker = new PhotoPickerCard(QStringLiteral("image-compress.select"), QStringLiteral("原图不会被改动，完全在本机处理"),
                                    AppTheme::teal(), content);
     connect(m_picker, &QAbstractButton::clicked, m_model, &GridSliceModel::pickPhoto);

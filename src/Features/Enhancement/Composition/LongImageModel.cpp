@@ -1,11 +1,7 @@
 #include "Features/Enhancement/Composition/LongImageModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/FutureDelivery.h"
-#include "Core/Services/HistoryContainer.h"
-#include "Core/Services/OutputRun.h"
-
-#include <QtConcurrent/QtConcurrentRun>
+#include "Features/Enhancement/Composition/PhotoToolSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,24 +50,15 @@ const QList<LongImageModel::FollowUp>& LongImageModel::followUps()
 
 LongImageModel::LongImageModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
     : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
-      m_import(m_environment.workingRoot)
-{
-    if (!m_environment.exporter)
-        m_environment.exporter = &FileExportService::live;
-}
+      m_import(m_environment.workingRoot) {}
 
 LongImageModel::~LongImageModel() = default;
 
 void LongImageModel::pickPhotos()
 {
-    if (!m_picker || m_state.isLoading)
-        return;
-    PhotoPicker::pickFor(m_picker.get(), this, maximumPhotoCount,
-                         {[this](const QList<PhotoPickerItemPtr>& items) { load(items); },
-                          [this](const QString& refusal) {
-                              m_state.pickerNotice = refusal;
-                              changed();
-                          }});
+    PhotoToolSteps::pickMany(
+        m_picker.get(), this, m_state, maximumPhotoCount,
+        [this](const QList<PhotoPickerItemPtr>& items) { load(items); }, [this] { changed(); });
 }
 
 void LongImageModel::load(const QList<PhotoPickerItemPtr>& items)
@@ -79,37 +66,31 @@ void LongImageModel::load(const QList<PhotoPickerItemPtr>& items)
     if (items.isEmpty())
         return;
     m_state.pickerNotice.reset();
-    const bool started = m_import.start(this, items, QStringLiteral("long-image-input"), {},
-                                        [this](const PickedPhotoCopies::Outcome& outcome) {
-                                            // The list of an earlier pick goes, unless a run still reads it.
-                                            if (!m_state.isProcessing)
-                                                m_import.remove(m_state.imagePaths);
-                                            m_state.isLoading = false;
-                                            m_state.imagePaths.clear();
-                                            m_state.imageNames.clear();
-                                            for (const PickedPhotoCopies::Copy& copy : outcome.copies) {
-                                                m_state.imagePaths.append(copy.path);
-                                                m_state.imageNames.append(copy.name);
-                                            }
-                                            m_state.resultPath.reset();
-                                            const MediaImportFeedback feedback{outcome.requestedCount,
-                                                                               int(outcome.copies.size())};
-                                            m_state.importFeedback.reset();
-                                            if (feedback.message())
-                                                m_state.importFeedback = feedback;
-                                            m_state.error.reset();
-                                            if (outcome.requestedCount > 0 && outcome.copies.isEmpty())
-                                                m_state.error = ProcessingError::mediaNotAvailable();
-                                            resetSeams();
-                                            changed();
-                                        });
-    if (!started) {
-        m_state.error = ProcessingError::unableToWrite();
-        changed();
-        return;
-    }
-    m_state.isLoading = true;
-    changed();
+    PhotoToolSteps::loadMany(
+        this, m_import, m_state, items, QStringLiteral("long-image-input"), {},
+        [this](const PhotoToolSteps::PickedCopies& outcome) {
+            // The list of an earlier pick goes, unless a run still reads it.
+            if (!m_state.isProcessing)
+                m_import.remove(m_state.imagePaths);
+            m_state.isLoading = false;
+            m_state.imagePaths.clear();
+            m_state.imageNames.clear();
+            for (const PhotoToolSteps::PickedCopy& copy : outcome.copies) {
+                m_state.imagePaths.append(copy.copy);
+                m_state.imageNames.append(copy.name);
+            }
+            m_state.resultPath.reset();
+            const MediaImportFeedback feedback{outcome.requestedCount, int(outcome.copies.size())};
+            m_state.importFeedback.reset();
+            if (feedback.message())
+                m_state.importFeedback = feedback;
+            m_state.error.reset();
+            if (outcome.requestedCount > 0 && outcome.copies.isEmpty())
+                m_state.error = ProcessingError::mediaNotAvailable();
+            resetSeams();
+            changed();
+        },
+        [this] { changed(); });
 }
 
 void LongImageModel::resetSeams()
@@ -204,40 +185,23 @@ void LongImageModel::stitch()
 {
     if (m_state.imagePaths.isEmpty() || m_state.isProcessing || m_state.isLoading)
         return;
-    const QStringList paths = m_state.imagePaths;
-    const QStringList names = m_state.imageNames;
-    const QList<LongImageService::SeamMode> seams = seamModes();
     const LongImageService::Layout layout = m_state.stitchMode == StitchMode::Horizontal
         ? LongImageService::Layout::Horizontal
         : LongImageService::Layout::Vertical;
-    m_state.isProcessing = true;
-    changed();
-    deliverResult(QtConcurrent::run([paths, seams, layout, exporter = m_environment.exporter] {
-                      return OutputRun::perform([&] { return LongImageService(exporter()).stitch(paths, seams, layout); });
-                  }),
-                  this, [this, paths, names](OutputRun::Outcome outcome) {
-                      m_state.isProcessing = false;
-                      if (outcome.error) {
-                          m_state.error = outcome.error;
-                          // The message names the photo the user picked, not its working copy.
-                          if (const qsizetype i = paths.indexOf(outcome.error->filePath()); i >= 0)
-                              m_state.error->setShownFileName(names.value(i));
-                          changed();
-                          return;
-                      }
-                      // A history that refuses the record leaves the result on screen, uncounted.
-                      OutputRun::recordOutputs({outcome.output}, m_environment.history, toolID);
-                      m_state.resultPath = outcome.output;
-                      changed();
-                  });
+    // The message of an error names the photo the user picked, not its working copy.
+    PhotoToolSteps::run(
+        this, m_environment, m_state, toolID, m_import.folder(), m_state.imagePaths, m_state.imageNames,
+        PhotoToolSteps::writingOne(
+            [paths = m_state.imagePaths, seams = seamModes(), layout](const FileExportService& exporter) {
+                return LongImageService(exporter).stitch(paths, seams, layout);
+            }),
+        [this](const QString& output) { m_state.resultPath = output; }, [this] { changed(); });
 }
 
 void LongImageModel::dismissError()
 {
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
+    if (PhotoToolSteps::dismissError(m_state))
+        changed();
 }
 
 QString LongImageModel::pickerTitle() const

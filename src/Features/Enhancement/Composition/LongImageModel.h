@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/ToolEnvironment.h"
+#include "Core/Services/WorkingCopyImport.h"
 #include "Features/Enhancement/Composition/LongImageService.h"
-#include "Features/Enhancement/Composition/PickedPhotoCopies.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
 #include <QList>
@@ -11,11 +11,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <optional>
-
-class HistoryContext;
 
 // How the screen treats one joint.
 enum class SeamChoice { Automatic, Preserve, Manual };
@@ -57,7 +54,7 @@ public:
         bool isLoading = false;
     };
 
-    using Environment = CompositionEnvironment;
+    using Environment = ToolEnvironment;
 
     // A tool the result is handed to without picking it again.
     struct FollowUp {
@@ -105,6 +102,6 @@ private:
 
     std::shared_ptr<PhotoPicker> m_picker;
     Environment m_environment;
-    PickedPhotoCopies m_import;
+    WorkingCopyImport m_import;
     State m_state;
 };

@@ -14,7 +14,7 @@
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Shared/Components/SegmentedControl.h"
 #include "Shared/Components/TappableImagePreview.h"
-#include "Shared/Components/ToolScreenHero.h"
+#include "Shared/Components/ToolScreenColumn.h"
 #include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
 
@@ -68,14 +68,12 @@ LongImageView::LongImageView(LongImageModel* model, QWidget* parent)
 
 void LongImageView::build()
 {
-    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("long-image-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 100);
-    column->setSpacing(20);
-    column->addWidget(new ToolScreenHero(QStringLiteral("智能长图拼接"),
-                                         QStringLiteral("自动识别相邻截图重叠区域或手动微调接缝，支持横竖拼接与去黑边。"),
-                                         QStringLiteral("rectangle.portrait.on.rectangle.portrait"), ToolCategory::Enhancement,
-                                         std::nullopt, LongImageModel::toolID, content));
+    const auto [content, column] = ToolScreenColumn::make(
+        this, QStringLiteral("long-image-scroll"),
+        {QStringLiteral("智能长图拼接"),
+         QStringLiteral("自动识别相邻截图重叠区域或手动微调接缝，支持横竖拼接与去黑边。"),
+         QStringLiteral("rectangle.portrait.on.rectangle.portrait"), ToolCategory::Enhancement,
+         LongImageModel::toolID});
 
     m_picker = new PhotoPickerCard(QStringLiteral("image-compress.select"), QString(), longImageAccent(), content);
     connect(m_picker, &QAbstractButton::clicked, m_model, &LongImageModel::pickPhotos);

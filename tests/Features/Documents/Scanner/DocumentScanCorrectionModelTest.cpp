@@ -33,7 +33,9 @@ protected:
         m_history = std::make_unique<HistoryContainer>(m_dir.filePath(QStringLiteral("history.sqlite")));
         SettingsStore::shared().remove(ReviewRequestService::processCountKey);
         ReviewRequestService::setActiveWindowCheck([] { return false; });
-        m_model = std::make_unique<DocumentScanCorrectionModel>(&m_history->mainContext());
+        DocumentScanCorrectionModel::Environment environment;
+        environment.history = &m_history->mainContext();
+        m_model = std::make_unique<DocumentScanCorrectionModel>(environment);
     }
     void TearDown() override { ReviewRequestService::setActiveWindowCheck({}); }
 

@@ -28,7 +28,9 @@ protected:
     void SetUp() override
     {
         BatchScreenFixture::SetUp();
-        open(new DocumentScanCorrectionView(new DocumentScanCorrectionModel(&m_history->mainContext())));
+        DocumentScanCorrectionModel::Environment environment;
+        environment.history = &m_history->mainContext();
+        open(new DocumentScanCorrectionView(new DocumentScanCorrectionModel(environment)));
     }
     void TearDown() override { FileManagerReveal::setShowItems({}); }
     void drop(const QStringList& paths, const QList<QUrl>& extra = {})
