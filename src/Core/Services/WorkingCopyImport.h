@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
@@ -138,6 +139,71 @@ public:
             receiver, QString(), item->displayName(),
             [item, word, extension](const WorkingCopyFolder& folder) { return copyPhoto(folder, item, word, extension); },
             ProcessingError::mediaNotAvailable(), std::move(inspect), std::move(finish));
+    }
+
+    // What a pick of several photos gives: the copies of those that could be had, in pick order.
+    struct Photos {
+        QStringList copies;
+        QStringList names; // the picked photos' own names, entry i for copies[i]
+        qint64 totalBytes = 0;
+    };
+
+    // A pick of several files: `copyAll(folder)` makes the copies on the worker and returns a
+    // `Result` whose `copies` lists them. `finish(result)` runs on `receiver`'s thread for the
+    // newest pick only; the copies of an overtaken pick are removed. False, with nothing
+    // started, when the working folder cannot be made.
+    template <typename Result, typename CopyAll, typename Finish>
+    bool startMany(QObject* receiver, CopyAll copyAll, Finish finish)
+    {
+        if (!ensureFolder())
+            return false;
+        const quint64 generation = ++m_generation;
+        deliverResult(QtConcurrent::run([folder = m_folder, copyAll = std::move(copyAll)]() -> Result {
+                          return copyAll(*folder);
+                      }),
+                      receiver, [this, generation, finish = std::move(finish)](const Result& result) {
+                          if (generation != m_generation) {
+                              removeCopies(result.copies); // a newer pick replaced this one
+                              return;
+                          }
+                          finish(result);
+                      });
+        return true;
+    }
+
+    // startMany() for picked photos (items as copyPhoto takes them), each copied as copyPhoto
+    // does; a photo that cannot be had is left out.
+    template <typename Items, typename Finish>
+    bool startPhotos(QObject* receiver, const Items& items, const QString& word, const QString& extension,
+                     Finish finish)
+    {
+        return startMany<Photos>(
+            receiver,
+            [items, word, extension](const WorkingCopyFolder& folder) {
+                Photos photos;
+                for (const auto& item : items) {
+                    qint64 bytes = 0;
+                    const QString copy = copyPhoto(folder, item, word, extension, &bytes);
+                    if (copy.isEmpty())
+                        continue;
+                    photos.copies.append(copy);
+                    photos.names.append(item->displayName());
+                    photos.totalBytes += bytes;
+                }
+                return photos;
+            },
+            std::move(finish));
+    }
+
+    // Removes the copies among `paths` that lie in the working folder and that `keep` does not hold.
+    void removeCopies(const QStringList& paths, const QStringList& keep = {}) const
+    {
+        if (!m_folder)
+            return;
+        const QString prefix = m_folder->path() + u'/';
+        for (const QString& path : paths)
+            if (!keep.contains(path) && path.startsWith(prefix))
+                QFile::remove(path);
     }
 
 private:
