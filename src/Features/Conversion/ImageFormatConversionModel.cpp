@@ -1,7 +1,6 @@
 #include "Features/Conversion/ImageFormatConversionModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ProcessingHistoryStore.h"
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Features/Conversion/ImageConversionService.h"
@@ -43,17 +42,10 @@ struct ImageFormatConversionModel::RunJob {
     int handled = 0; // steps taken from the watcher so far
 };
 
-ImageFormatConversionModel::Environment ImageFormatConversionModel::Environment::live()
-{
-    Environment environment;
-    environment.exporter = &FileExportService::live;
-    environment.history = HistoryContainer::sharedMainContext();
-    return environment;
-}
-
 ImageFormatConversionModel::ImageFormatConversionModel(std::shared_ptr<PhotoPicker> picker, Environment environment,
                                                        QObject* parent)
-    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment))
+    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
+      m_import(m_environment.workingRoot)
 {
     if (!m_environment.exporter)
         m_environment.exporter = &FileExportService::live;
@@ -79,7 +71,7 @@ ImageFormatConversionModel::~ImageFormatConversionModel()
 
 QString ImageFormatConversionModel::workingFolderPath() const
 {
-    return m_workingFolder ? m_workingFolder->path() : QString();
+    return m_import.folderPath();
 }
 
 void ImageFormatConversionModel::pickPhotos()
@@ -116,14 +108,10 @@ void ImageFormatConversionModel::load(const QList<PhotoPickerItemPtr>& items)
 {
     if (items.isEmpty() || m_state.isProcessing)
         return;
-    if (!m_workingFolder) {
-        try {
-            m_workingFolder = std::make_shared<WorkingCopyFolder>(m_environment.workingRoot);
-        } catch (const std::exception&) {
-            m_state.error = ProcessingError::unableToWrite();
-            changed();
-            return;
-        }
+    if (!m_import.ensureFolder()) {
+        m_state.error = ProcessingError::unableToWrite();
+        changed();
+        return;
     }
     // The older load stops copying; whatever it still delivers is removed on arrival.
     m_loadCancel.cancel();
@@ -157,7 +145,7 @@ void ImageFormatConversionModel::load(const QList<PhotoPickerItemPtr>& items)
         changed();
     });
     // The job holds the folder, so a screen closed meanwhile removes it only after the job.
-    watcher->setFuture(QtConcurrent::run([items, folder = m_workingFolder, cancel = m_loadCancel](QPromise<LoadStep>& promise) {
+    watcher->setFuture(QtConcurrent::run([items, folder = m_import.folder(), cancel = m_loadCancel](QPromise<LoadStep>& promise) {
         for (const PhotoPickerItemPtr& item : items) {
             if (cancel.isCancelled())
                 return;
@@ -217,7 +205,7 @@ void ImageFormatConversionModel::convert()
     });
     job->watcher->setFuture(QtConcurrent::run(
         [job, format = m_state.format, exporter = m_environment.exporter,
-         folder = m_workingFolder](QPromise<RunStep>& promise) {
+         folder = m_import.folder()](QPromise<RunStep>& promise) {
             const auto report = [&](RunStep step) {
                 QMutexLocker lock(&job->mutex);
                 if (job->abandoned) {
@@ -282,8 +270,8 @@ void ImageFormatConversionModel::recordPhoto(const RunStep& step)
         result.errorMessage = step.error ? step.error->errorDescription() : AppLocalization::string(QStringLiteral("无法处理"));
     } else {
         try {
-            if (m_environment.history)
-                ProcessingHistoryStore(*m_environment.history).record({step.outputPath}, toolID);
+            if (HistoryContext* history = m_environment.history())
+                ProcessingHistoryStore(*history).record({step.outputPath}, toolID);
             result.outputPath = step.outputPath;
         } catch (const ProcessingError& e) {
             result.errorMessage = e.errorDescription();
@@ -451,11 +439,10 @@ QString ImageFormatConversionModel::failureRowText(const Result& result)
 
 void ImageFormatConversionModel::removeWorkingCopies(const QList<Input>& inputs)
 {
-    if (!m_workingFolder)
-        return;
+    QStringList paths;
     for (const Input& input : inputs)
-        if (input.path.startsWith(m_workingFolder->path() + u'/'))
-            QFile::remove(input.path);
+        paths.append(input.path);
+    m_import.removeCopies(paths);
 }
 
 void ImageFormatConversionModel::changed() { emit stateChanged(); }

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "Core/Services/CancellationToken.h"
-#include "Core/Services/FileExportService.h"
 #include "Core/Services/PickedFile.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/ToolEnvironment.h"
+#include "Core/Services/WorkingCopyImport.h"
 #include "Features/Conversion/ImageEncodingOptions.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
@@ -15,9 +16,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class HistoryContext;
-class WorkingCopyFolder;
 
 // The image format conversion screen without its widgets: the picked photos (copied one by one
 // into a private working folder, the count growing as they arrive), the output format, the run
@@ -58,12 +56,7 @@ public:
 
     // Where runs write and record; the defaults are the live output folder, the window's
     // history and the private temporary root.
-    struct Environment {
-        std::function<FileExportService()> exporter;
-        HistoryContext* history = nullptr;
-        QString workingRoot;
-        static Environment live();
-    };
+    using Environment = ToolEnvironment;
 
     ImageFormatConversionModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent = nullptr);
     ~ImageFormatConversionModel() override;
@@ -105,7 +98,7 @@ public:
     // the copies where they are keeps the folder.
     // The inputs as their copies and the names the user picked them by, for a screen they are handed to.
     QList<PickedFile> pickedInputs() const;
-    std::shared_ptr<void> inputsOwner() const { return m_workingFolder; }
+    std::shared_ptr<void> inputsOwner() const { return m_import.folder(); }
 
     // Texts (already looked up).
     static QString shortName(ImageOutputFormat format); // "JPG", "PNG", "HEIC", "PDF"
@@ -132,7 +125,7 @@ private:
 
     std::shared_ptr<PhotoPicker> m_picker;
     Environment m_environment;
-    std::shared_ptr<WorkingCopyFolder> m_workingFolder;
+    WorkingCopyImport m_import; // the working folder; the loads stream their copies in themselves
     State m_state;
     quint64 m_loadGeneration = 0;
     CancellationToken m_loadCancel;

@@ -2,7 +2,6 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FutureDelivery.h"
-#include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ImageBytesReader.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ProcessingHistoryStore.h"
@@ -130,8 +129,7 @@ QString QRCodeContentTypes::hintKey(QRCodeContentType type)
 QRCodeModel::Environment QRCodeModel::Environment::live()
 {
     Environment environment;
-    environment.exporter = [] { return FileExportService::live(); };
-    environment.history = &HistoryContainer::sharedMainContext;
+    static_cast<ToolEnvironment&>(environment) = ToolEnvironment::live();
     environment.recordSuccessfulProcessing = [] { ReviewRequestService::shared().recordSuccessfulProcessing(); };
     environment.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
     environment.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
