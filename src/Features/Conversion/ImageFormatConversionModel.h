@@ -3,7 +3,7 @@
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/PickedFile.h"
 #include "Core/Services/ProcessingError.h"
-#include "Core/Services/ToolEnvironment.h"
+#include "Core/Services/ToolRun.h"
 #include "Core/Services/WorkingCopyImport.h"
 #include "Features/Conversion/ImageEncodingOptions.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
@@ -114,12 +114,9 @@ signals:
 
 private:
     struct LoadStep;
-    struct RunStep;
-    struct RunJob;
+    struct PhotoStep;
     void handleLoadStep(quint64 generation, const LoadStep& step);
-    void handleRunStep(const RunStep& step);
-    void finishRun();
-    void recordPhoto(const RunStep& step);
+    void finishRun(const QList<Input>& inputs, const ToolRun::Outcome<QList<PhotoStep>>& outcome);
     void removeWorkingCopies(const QList<Input>& inputs);
     void changed();
 
@@ -130,5 +127,6 @@ private:
     quint64 m_loadGeneration = 0;
     CancellationToken m_loadCancel;
     int m_loadRequested = 0;
-    std::shared_ptr<RunJob> m_run;
+    CancellationToken m_runCancel;
+    CancellationToken m_closed; // the screen has gone: a run takes back the photo under way
 };
