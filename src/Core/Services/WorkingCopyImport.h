@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Services/CancellationToken.h"
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/WorkingCopyFolder.h"
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
+#include <QPromise>
 #include <QString>
 #include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
@@ -28,6 +30,10 @@ public:
     };
 
     explicit WorkingCopyImport(QString workingRoot) : m_root(std::move(workingRoot)) {}
+    // A streaming pick still copying stops.
+    ~WorkingCopyImport() { m_streamCancel.cancel(); }
+    WorkingCopyImport(const WorkingCopyImport&) = delete;
+    WorkingCopyImport& operator=(const WorkingCopyImport&) = delete;
 
     // The folder, or null before the first pick. Jobs that read the copies hold it, so a
     // screen closed meanwhile removes it only after them.
@@ -195,6 +201,50 @@ public:
             std::move(finish));
     }
 
+    // startPhotos() for a screen that shows the copies as they come: `each(copy, name)` runs on
+    // `receiver`'s thread for every photo copied, then `finish()` once all are, for the newest
+    // pick only. A newer pick stops an older one's copying; what that still delivers is removed.
+    template <typename Items, typename Each, typename Finish>
+    bool streamPhotos(QObject* receiver, const Items& items, const QString& word, const QString& extension, Each each,
+                      Finish finish)
+    {
+        if (!ensureFolder())
+            return false;
+        m_streamCancel.cancel();
+        m_streamCancel = CancellationToken();
+        const quint64 generation = ++m_generation;
+        using Copy = std::pair<QString, QString>; // the copy and the picked photo's own name
+        auto* watcher = new QFutureWatcher<Copy>(receiver);
+        QObject::connect(watcher, &QFutureWatcherBase::resultsReadyAt, receiver,
+                         [this, watcher, generation, each = std::move(each)](int begin, int end) {
+                             for (int i = begin; i < end; ++i) {
+                                 const Copy copy = watcher->resultAt(i);
+                                 if (generation != m_generation)
+                                     removeCopies({copy.first});
+                                 else
+                                     each(copy.first, copy.second);
+                             }
+                         });
+        QObject::connect(watcher, &QFutureWatcherBase::finished, receiver,
+                         [this, watcher, generation, finish = std::move(finish)] {
+                             watcher->deleteLater();
+                             if (generation == m_generation)
+                                 finish();
+                         });
+        // The job holds the folder, so a screen closed meanwhile removes it only after the job.
+        watcher->setFuture(QtConcurrent::run([folder = m_folder, items, word, extension,
+                                              cancel = m_streamCancel](QPromise<Copy>& promise) {
+            for (const auto& item : items) {
+                if (cancel.isCancelled())
+                    return;
+                const QString copy = copyPhoto(*folder, item, word, extension);
+                if (!copy.isEmpty())
+                    promise.addResult(Copy{copy, item->displayName()});
+            }
+        }));
+        return true;
+    }
+
     // Removes the copies among `paths` that lie in the working folder and that `keep` does not hold.
     void removeCopies(const QStringList& paths, const QStringList& keep = {}) const
     {
@@ -210,4 +260,5 @@ private:
     QString m_root;
     std::shared_ptr<WorkingCopyFolder> m_folder;
     quint64 m_generation = 0;
+    CancellationToken m_streamCancel;
 };

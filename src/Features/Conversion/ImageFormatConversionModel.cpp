@@ -11,11 +11,6 @@
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
-// One copied photo of a load.
-struct ImageFormatConversionModel::LoadStep {
-    Input input;
-};
-
 // One photo of a run: its output, or why there is none.
 struct ImageFormatConversionModel::PhotoStep {
     QString outputPath; // empty when it failed
@@ -33,7 +28,6 @@ ImageFormatConversionModel::ImageFormatConversionModel(std::shared_ptr<PhotoPick
 
 ImageFormatConversionModel::~ImageFormatConversionModel()
 {
-    m_loadCancel.cancel();
     // Photos converted before the screen went keep their records; the photo under way is taken
     // back by the worker, which stops before the next.
     m_closed.cancel();
@@ -83,10 +77,6 @@ void ImageFormatConversionModel::load(const QList<PhotoPickerItemPtr>& items)
         changed();
         return;
     }
-    // The older load stops copying; whatever it still delivers is removed on arrival.
-    m_loadCancel.cancel();
-    m_loadCancel = CancellationToken();
-    const quint64 generation = ++m_loadGeneration;
     removeWorkingCopies(m_state.inputs);
     m_state.inputs.clear();
     m_state.results.clear();
@@ -95,49 +85,22 @@ void ImageFormatConversionModel::load(const QList<PhotoPickerItemPtr>& items)
     m_state.pickerNotice.reset();
     m_state.isLoading = true;
     m_loadRequested = int(items.size());
-    changed();
-
-    auto* watcher = new QFutureWatcher<LoadStep>(this);
-    connect(watcher, &QFutureWatcherBase::resultsReadyAt, this, [this, watcher, generation](int begin, int end) {
-        for (int i = begin; i < end; ++i)
-            handleLoadStep(generation, watcher->resultAt(i));
-    });
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        if (generation != m_loadGeneration)
-            return;
-        m_state.isLoading = false;
-        const MediaImportFeedback feedback{m_loadRequested, int(m_state.inputs.size())};
-        if (feedback.message())
-            m_state.importFeedback = feedback;
-        if (m_state.inputs.isEmpty())
-            m_state.error = ProcessingError::mediaNotAvailable();
-        changed();
-    });
-    // The job holds the folder, so a screen closed meanwhile removes it only after the job.
-    watcher->setFuture(QtConcurrent::run([items, folder = m_import.folder(), cancel = m_loadCancel](QPromise<LoadStep>& promise) {
-        for (const PhotoPickerItemPtr& item : items) {
-            if (cancel.isCancelled())
-                return;
-            const QString copy = folder->newFilePath(QStringLiteral("convert-input"), QStringLiteral("jpg"));
-            const std::optional<qint64> bytes = item ? item->copyTo(copy) : std::nullopt;
-            if (!bytes || *bytes <= 0) {
-                QFile::remove(copy);
-                continue;
-            }
-            promise.addResult(LoadStep{{copy, item->displayName()}});
-        }
-    }));
-}
-
-void ImageFormatConversionModel::handleLoadStep(quint64 generation, const LoadStep& step)
-{
-    if (generation != m_loadGeneration) {
-        // A newer selection replaced this one: its copies are nobody's.
-        removeWorkingCopies({step.input});
-        return;
-    }
-    m_state.inputs.append(step.input);
+    // The older load stops copying; whatever it still delivers is removed on arrival.
+    m_import.streamPhotos(
+        this, items, QStringLiteral("convert-input"), QStringLiteral("jpg"),
+        [this](const QString& copy, const QString& name) {
+            m_state.inputs.append({copy, name});
+            changed();
+        },
+        [this] {
+            m_state.isLoading = false;
+            const MediaImportFeedback feedback{m_loadRequested, int(m_state.inputs.size())};
+            if (feedback.message())
+                m_state.importFeedback = feedback;
+            if (m_state.inputs.isEmpty())
+                m_state.error = ProcessingError::mediaNotAvailable();
+            changed();
+        });
     changed();
 }
 

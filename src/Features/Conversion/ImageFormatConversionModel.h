@@ -113,19 +113,15 @@ signals:
     void stateChanged();
 
 private:
-    struct LoadStep;
     struct PhotoStep;
-    void handleLoadStep(quint64 generation, const LoadStep& step);
     void finishRun(const QList<Input>& inputs, const ToolRun::Outcome<QList<PhotoStep>>& outcome);
     void removeWorkingCopies(const QList<Input>& inputs);
     void changed();
 
     std::shared_ptr<PhotoPicker> m_picker;
     Environment m_environment;
-    WorkingCopyImport m_import; // the working folder; the loads stream their copies in themselves
+    WorkingCopyImport m_import;
     State m_state;
-    quint64 m_loadGeneration = 0;
-    CancellationToken m_loadCancel;
     int m_loadRequested = 0;
     CancellationToken m_runCancel;
     CancellationToken m_closed; // the screen has gone: a run takes back the photo under way
