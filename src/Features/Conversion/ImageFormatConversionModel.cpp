@@ -6,10 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QPointer>
-#include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
 
 // One photo of a run: its output, or why there is none.
 struct ImageFormatConversionModel::PhotoStep {

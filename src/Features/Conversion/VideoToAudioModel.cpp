@@ -1,13 +1,11 @@
 #include "Features/Conversion/VideoToAudioModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/FutureDelivery.h"
 #include "Core/Services/ToolRun.h"
 #include "Platform/Media/MediaProbe.h"
 
 #include <QFileInfo>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -65,19 +63,21 @@ void VideoToAudioModel::setVideo(const QString& path)
     const quint64 generation = ++m_videoGeneration;
     changed();
     // The duration shown belongs to the latest choice, whichever read ends last.
-    deliverResult(QtConcurrent::run([path]() -> double {
-                      const std::optional<MediaProbe> probe = MediaProbe::read(path);
-                      return probe ? probe->durationSeconds : std::nan("");
-                  }),
-                  this, [this, generation](double seconds) {
-                      if (generation != m_videoGeneration)
-                          return;
-                      // An unreadable duration keeps the previous text.
-                      if (const auto text = durationText(seconds)) {
-                          m_state.videoDuration = text;
-                          changed();
-                      }
-                  });
+    ToolRun::start(
+        this, {}, {},
+        [path](const ToolRun::Context&) -> double {
+            const std::optional<MediaProbe> probe = MediaProbe::read(path);
+            return probe ? probe->durationSeconds : std::nan("");
+        },
+        [this, generation](const ToolRun::Outcome<double>& outcome) {
+            if (!outcome.result || generation != m_videoGeneration)
+                return;
+            // An unreadable duration keeps the previous text.
+            if (const auto text = durationText(*outcome.result)) {
+                m_state.videoDuration = text;
+                changed();
+            }
+        });
 }
 
 void VideoToAudioModel::setFormat(AudioExportFormat format)

@@ -1,11 +1,9 @@
 #include "Features/Conversion/TextEncoding/TextEncodingConverterModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/FutureDelivery.h"
 #include "Core/Services/ToolRun.h"
 
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -97,38 +95,42 @@ void TextEncodingConverterModel::selectFile(const QString& path)
     m_state.isReadingFile = true;
     changed();
 
-    const CancellationToken token = m_readToken;
-    const SupportedEncoding current = m_state.sourceEncoding;
-    QFuture<EncodingFileReading> future = QtConcurrent::run([path, current, token] {
-        try {
-            return readPickedTextFile(path, current, token);
-        } catch (const OperationCancelled&) {
-            return EncodingFileReading{};
-        }
-    });
-    deliverResult(future, this, [this, generation](const EncodingFileReading& reading) {
-        if (generation != m_readGeneration)
-            return; // a newer pick replaced this file
-        m_state.isReadingFile = false;
-        m_state.samples = reading.samples;
-        if (reading.source)
-            m_state.sourceEncoding = *reading.source;
-        m_state.previewText = reading.preview;
-        m_state.isNotText = reading.isNotText;
-        const QString fileName = QFileInfo(*m_state.filePath).fileName();
-        if (!reading.foreignCharset.isEmpty()) {
-            m_state.foreignEncoding = QString::fromLatin1(reading.foreignCharset);
-            m_state.awaitsSourceChoice = true;
-        }
-        if (reading.isNotText)
-            m_state.notice = notTextNotice(fileName);
-        else if (m_state.foreignEncoding)
-            m_state.notice = foreignEncodingNotice(fileName, *m_state.foreignEncoding);
-        else if (reading.fault)
-            m_state.notice = invalidBytesNotice(fileName, SupportedEncoding::Utf8, *reading.fault);
-        changed();
-        emit fileRead();
-    });
+    ToolRun::Options options;
+    options.cancel = m_readToken;
+    options.cancelAfterWorkDiscards = false;
+    ToolRun::start(
+        this, {}, std::move(options),
+        [path, current = m_state.sourceEncoding](const ToolRun::Context& context) {
+            try {
+                return readPickedTextFile(path, current, context.cancel());
+            } catch (const OperationCancelled&) {
+                return EncodingFileReading{};
+            }
+        },
+        [this, generation](const ToolRun::Outcome<EncodingFileReading>& outcome) {
+            if (!outcome.result || generation != m_readGeneration)
+                return; // a newer pick replaced this file
+            const EncodingFileReading& reading = *outcome.result;
+            m_state.isReadingFile = false;
+            m_state.samples = reading.samples;
+            if (reading.source)
+                m_state.sourceEncoding = *reading.source;
+            m_state.previewText = reading.preview;
+            m_state.isNotText = reading.isNotText;
+            const QString fileName = QFileInfo(*m_state.filePath).fileName();
+            if (!reading.foreignCharset.isEmpty()) {
+                m_state.foreignEncoding = QString::fromLatin1(reading.foreignCharset);
+                m_state.awaitsSourceChoice = true;
+            }
+            if (reading.isNotText)
+                m_state.notice = notTextNotice(fileName);
+            else if (m_state.foreignEncoding)
+                m_state.notice = foreignEncodingNotice(fileName, *m_state.foreignEncoding);
+            else if (reading.fault)
+                m_state.notice = invalidBytesNotice(fileName, SupportedEncoding::Utf8, *reading.fault);
+            changed();
+            emit fileRead();
+        });
 }
 
 void TextEncodingConverterModel::pickerCancelled()
