@@ -35,14 +35,15 @@ void OutputRun::record(Outcome& outcome, const std::function<HistoryContext*()>&
 
 std::optional<ProcessingError> OutputRun::recordOutputs(const QStringList& outputs,
                                                         const std::function<HistoryContext*()>& history,
-                                                        const QString& toolID)
+                                                        const QString& toolID, bool countsTowardsReview)
 {
     try {
         HistoryContext* context = history ? history() : nullptr;
         if (!context)
             return ProcessingError::unableToWrite();
         ProcessingHistoryStore(*context).record(outputs, toolID);
-        ReviewRequestService::shared().recordSuccessfulProcessing();
+        if (countsTowardsReview)
+            ReviewRequestService::shared().recordSuccessfulProcessing();
         return std::nullopt;
     } catch (const ProcessingError& e) {
         return e;

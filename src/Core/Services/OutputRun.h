@@ -30,8 +30,10 @@ Outcome perform(const std::function<QString()>& work);
 // (the output stays in the output folder, unrecorded).
 void record(Outcome& outcome, const std::function<HistoryContext*()>& history, const QString& toolID);
 // The same for outputs made some other way: the error the history gave (none when recorded).
+// `countsTowardsReview` false: the record alone, no count.
 std::optional<ProcessingError> recordOutputs(const QStringList& outputs,
-                                             const std::function<HistoryContext*()>& history, const QString& toolID);
+                                             const std::function<HistoryContext*()>& history, const QString& toolID,
+                                             bool countsTowardsReview = true);
 
 // A progress callback for work off the GUI thread: each (done, total) reaches `apply` as a
 // share on the GUI thread, while `receiver` still exists.

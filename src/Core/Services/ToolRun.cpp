@@ -97,7 +97,7 @@ void ToolRun::removeOutputs(const QStringList& outputs)
 }
 
 std::optional<ProcessingError> ToolRun::record(const QStringList& outputs, const HistoryLookup& history,
-                                               const QString& toolID)
+                                               const QString& toolID, bool countsTowardsReview)
 {
-    return OutputRun::recordOutputs(outputs, [&history] { return history(); }, toolID);
+    return OutputRun::recordOutputs(outputs, [&history] { return history(); }, toolID, countsTowardsReview);
 }

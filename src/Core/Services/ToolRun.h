@@ -74,6 +74,7 @@ public:
         std::shared_ptr<const void> hold;                 // kept alive until the run ends (a working folder)
         RecordFailure recordFailure = RecordFailure::FailsTheRun;
         bool cancelAfterWorkDiscards = true;              // a cancel that came after the last step still takes the outputs back
+        bool countsTowardsReview = true;                  // a recorded run counts towards the review request
     };
 
     // Starts `work(const Context&) -> Result` on the worker; `finish(Outcome<Result>)` then runs on
@@ -102,24 +103,25 @@ public:
                 return outcome;
             });
         deliver(std::move(future), QPointer<QObject>(receiver), environment.history, std::move(options.toolID),
-                options.recordFailure, std::move(options.hold), std::move(finish));
+                options.recordFailure, options.countsTowardsReview, std::move(options.hold), std::move(finish));
     }
 
 private:
     template <typename Result, typename Finish>
     static void deliver(QFuture<Outcome<Result>> future, QPointer<QObject> receiver, HistoryLookup history,
-                        QString toolID, RecordFailure recordFailure, std::shared_ptr<const void> hold, Finish finish)
+                        QString toolID, RecordFailure recordFailure, bool countsTowardsReview,
+                        std::shared_ptr<const void> hold, Finish finish)
     {
         auto* watcher = new QFutureWatcher<Outcome<Result>>(qApp);
         QObject::connect(watcher, &QFutureWatcherBase::finished, qApp,
                          [watcher, receiver, history = std::move(history), toolID = std::move(toolID), recordFailure,
-                          hold = std::move(hold), finish = std::move(finish)]() mutable {
+                          countsTowardsReview, hold = std::move(hold), finish = std::move(finish)]() mutable {
                              watcher->deleteLater();
                              if (watcher->future().resultCount() == 0)
                                  return;
                              Outcome<Result> outcome = watcher->result();
                              if (!toolID.isEmpty() && !outcome.outputs.isEmpty()) {
-                                 if (std::optional<ProcessingError> error = record(outcome.outputs, history, toolID)) {
+                                 if (std::optional<ProcessingError> error = record(outcome.outputs, history, toolID, countsTowardsReview)) {
                                      if (recordFailure == RecordFailure::FailsTheRun) {
                                          outcome.error = std::move(error);
                                          outcome.result.reset();
@@ -140,5 +142,5 @@ private:
     static std::optional<ProcessingError> perform(const std::function<void()>& body, bool& cancelled);
     static void removeOutputs(const QStringList& outputs);
     static std::optional<ProcessingError> record(const QStringList& outputs, const HistoryLookup& history,
-                                                 const QString& toolID);
+                                                 const QString& toolID, bool countsTowardsReview);
 };

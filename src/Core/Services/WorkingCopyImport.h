@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Services/CancellationToken.h"
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/WorkingCopyFolder.h"
@@ -8,7 +9,9 @@
 #include <QFileInfo>
 #include <QList>
 #include <QObject>
+#include <QPromise>
 #include <QString>
+#include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
@@ -28,6 +31,10 @@ public:
     };
 
     explicit WorkingCopyImport(QString workingRoot) : m_root(std::move(workingRoot)) {}
+    // A streaming pick still copying stops.
+    ~WorkingCopyImport() { m_streamCancel.cancel(); }
+    WorkingCopyImport(const WorkingCopyImport&) = delete;
+    WorkingCopyImport& operator=(const WorkingCopyImport&) = delete;
 
     // The folder, or null before the first pick. Jobs that read the copies hold it, so a
     // screen closed meanwhile removes it only after them.
@@ -141,58 +148,162 @@ public:
             ProcessingError::mediaNotAvailable(), std::move(inspect), std::move(finish));
     }
 
-    // Several picked photos at once, each copied as copyPhoto does: `keep(copy, photo)` (on the
-    // worker) fills what the screen keeps of a copy and returns false to drop it (the copy is
-    // removed); photos that cannot be had are skipped. `finish(PickedPhotos<Kept>)` runs on
-    // `receiver`'s thread for the newest pick only; the copies of an overtaken pick are removed.
-    template <typename Kept> struct PickedPhotos {
-        QList<Kept> copies; // each Kept has `copy` (its path) and `name` (what the user picked)
-        int requestedCount = 0;
+    // What a pick of several photos gives: the copies of those that could be had, in pick order.
+    struct Photos {
+        QStringList copies;
+        QStringList names; // the picked photos' own names, entry i for copies[i]
+        qint64 totalBytes = 0;
     };
-    template <typename Kept, typename Items, typename Keep, typename Finish>
-    bool startPhotos(QObject* receiver, const Items& items, const QString& word, const QString& extension,
-                     Keep keep, Finish finish) {
+
+    // A pick of several files: `copyAll(folder)` makes the copies on the worker and returns a
+    // `Result` whose `copies` lists them. `finish(result)` runs on `receiver`'s thread for the
+    // newest pick only; the copies of an overtaken pick are removed. False, with nothing
+    // started, when the working folder cannot be made.
+    template <typename Result, typename CopyAll, typename Finish>
+    bool startMany(QObject* receiver, CopyAll copyAll, Finish finish)
+    {
         if (!ensureFolder())
             return false;
         const quint64 generation = ++m_generation;
-        deliverResult(QtConcurrent::run([folder = m_folder, items, word, extension, keep = std::move(keep)] {
-                          PickedPhotos<Kept> picked;
-                          picked.requestedCount = int(items.size());
-                          for (const auto& item : items) {
-                              Kept kept;
-                              kept.copy = copyPhoto(*folder, item, word, extension);
-                              if (kept.copy.isEmpty())
-                                  continue;
-                              kept.name = item->displayName();
-                              if (!keep(kept.copy, kept)) {
-                                  QFile::remove(kept.copy);
-                                  continue;
-                              }
-                              picked.copies.append(kept);
-                          }
-                          return picked;
+        deliverResult(QtConcurrent::run([folder = m_folder, copyAll = std::move(copyAll)]() -> Result {
+                          return copyAll(*folder);
                       }),
-                      receiver,
-                      [this, generation, finish = std::move(finish)](const PickedPhotos<Kept>& picked) {
+                      receiver, [this, generation, finish = std::move(finish)](const Result& result) {
                           if (generation != m_generation) {
-                              for (const Kept& kept : picked.copies)
-                                  QFile::remove(kept.copy);
+                              removeCopies(pathsOf(result.copies)); // a newer pick replaced this one
                               return;
                           }
-                          finish(picked);
+                          finish(result);
                       });
         return true;
     }
 
-    // Removes working copies that are no longer needed (only files of this folder).
-    void remove(const QStringList& paths) const {
+    // startMany() for picked photos (items as copyPhoto takes them), each copied as copyPhoto
+    // does; a photo that cannot be had is left out.
+    template <typename Items, typename Finish>
+    bool startPhotos(QObject* receiver, const Items& items, const QString& word, const QString& extension,
+                     Finish finish)
+    {
+        return startMany<Photos>(
+            receiver,
+            [items, word, extension](const WorkingCopyFolder& folder) {
+                Photos photos;
+                for (const auto& item : items) {
+                    qint64 bytes = 0;
+                    const QString copy = copyPhoto(folder, item, word, extension, &bytes);
+                    if (copy.isEmpty())
+                        continue;
+                    photos.copies.append(copy);
+                    photos.names.append(item->displayName());
+                    photos.totalBytes += bytes;
+                }
+                return photos;
+            },
+            std::move(finish));
+    }
+
+    // Several picked photos at once, each copied as copyPhoto does: `keep(copy, kept)` (on the
+    // worker) fills what the screen keeps of a copy and returns false to drop it (the copy is
+    // removed); photos that cannot be had are skipped. As startMany(), for the newest pick only.
+    template <typename Kept>
+    struct PickedPhotos {
+        QList<Kept> copies; // each Kept has `copy` (its path) and `name` (what the user picked)
+        int requestedCount = 0;
+    };
+    template <typename Kept, typename Items, typename Keep, typename Finish>
+    bool startPhotos(QObject* receiver, const Items& items, const QString& word, const QString& extension, Keep keep,
+                     Finish finish)
+    {
+        return startMany<PickedPhotos<Kept>>(
+            receiver,
+            [items, word, extension, keep = std::move(keep)](const WorkingCopyFolder& folder) {
+                PickedPhotos<Kept> picked;
+                picked.requestedCount = int(items.size());
+                for (const auto& item : items) {
+                    Kept kept;
+                    kept.copy = copyPhoto(folder, item, word, extension);
+                    if (kept.copy.isEmpty())
+                        continue;
+                    kept.name = item->displayName();
+                    if (!keep(kept.copy, kept)) {
+                        QFile::remove(kept.copy);
+                        continue;
+                    }
+                    picked.copies.append(kept);
+                }
+                return picked;
+            },
+            std::move(finish));
+    }
+
+    // startPhotos() for a screen that shows the copies as they come: `each(copy, name)` runs on
+    // `receiver`'s thread for every photo copied, then `finish()` once all are, for the newest
+    // pick only. A newer pick stops an older one's copying; what that still delivers is removed.
+    template <typename Items, typename Each, typename Finish>
+    bool streamPhotos(QObject* receiver, const Items& items, const QString& word, const QString& extension, Each each,
+                      Finish finish)
+    {
+        if (!ensureFolder())
+            return false;
+        m_streamCancel.cancel();
+        m_streamCancel = CancellationToken();
+        const quint64 generation = ++m_generation;
+        using Copy = std::pair<QString, QString>; // the copy and the picked photo's own name
+        auto* watcher = new QFutureWatcher<Copy>(receiver);
+        QObject::connect(watcher, &QFutureWatcherBase::resultsReadyAt, receiver,
+                         [this, watcher, generation, each = std::move(each)](int begin, int end) {
+                             for (int i = begin; i < end; ++i) {
+                                 const Copy copy = watcher->resultAt(i);
+                                 if (generation != m_generation)
+                                     removeCopies({copy.first});
+                                 else
+                                     each(copy.first, copy.second);
+                             }
+                         });
+        QObject::connect(watcher, &QFutureWatcherBase::finished, receiver,
+                         [this, watcher, generation, finish = std::move(finish)] {
+                             watcher->deleteLater();
+                             if (generation == m_generation)
+                                 finish();
+                         });
+        // The job holds the folder, so a screen closed meanwhile removes it only after the job.
+        watcher->setFuture(QtConcurrent::run([folder = m_folder, items, word, extension,
+                                              cancel = m_streamCancel](QPromise<Copy>& promise) {
+            for (const auto& item : items) {
+                if (cancel.isCancelled())
+                    return;
+                const QString copy = copyPhoto(*folder, item, word, extension);
+                if (!copy.isEmpty())
+                    promise.addResult(Copy{copy, item->displayName()});
+            }
+        }));
+        return true;
+    }
+
+    // Removes the copies among `paths` that lie in the working folder and that `keep` does not hold.
+    void removeCopies(const QStringList& paths, const QStringList& keep = {}) const
+    {
+        if (!m_folder)
+            return;
+        const QString prefix = m_folder->path() + u'/';
         for (const QString& path : paths)
-            if (m_folder && path.startsWith(m_folder->path() + u'/'))
+            if (!keep.contains(path) && path.startsWith(prefix))
                 QFile::remove(path);
     }
 
 private:
+    static QStringList pathsOf(const QStringList& copies) { return copies; }
+    template <typename Kept>
+    static QStringList pathsOf(const QList<Kept>& copies)
+    {
+        QStringList paths;
+        for (const Kept& kept : copies)
+            paths << kept.copy;
+        return paths;
+    }
+
     QString m_root;
     std::shared_ptr<WorkingCopyFolder> m_folder;
     quint64 m_generation = 0;
+    CancellationToken m_streamCancel;
 };

@@ -2,18 +2,12 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FileSystemError.h"
-#include "Core/Services/FutureDelivery.h"
-#include "Core/Services/HistoryContainer.h"
-#include "Core/Services/ProcessingHistoryStore.h"
-#include "Core/Services/ReviewRequestService.h"
+#include "Core/Services/ToolRun.h"
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Shared/ByteCountFormatter.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -23,11 +17,9 @@ struct ArchiveModel::ImportOutcome {
     std::optional<ProcessingError> error;
 };
 
-struct ArchiveModel::RunOutcome {
-    std::optional<QString> resultPath;
+struct ArchiveModel::RunResult {
+    QString path;
     std::optional<ArchiveResultSummary> summary;
-    std::optional<ProcessingError> error;
-    bool cancelled = false;
 };
 
 QString ArchiveModes::rawValue(ArchiveMode mode)
@@ -46,16 +38,8 @@ const QList<ArchiveMode>& ArchiveModes::allCases()
     return cases;
 }
 
-ArchiveModel::Environment ArchiveModel::Environment::live()
-{
-    Environment environment;
-    environment.exporter = &FileExportService::live;
-    environment.history = &HistoryContainer::sharedMainContext;
-    return environment;
-}
-
 ArchiveModel::ArchiveModel(Environment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment))
+    : QObject(parent), m_environment(std::move(environment)), m_import(m_environment.workingRoot)
 {
     // The suggested archive name, in the reader's language.
     m_state.archiveName = AppLocalization::string(m_state.archiveName);
@@ -63,7 +47,7 @@ ArchiveModel::ArchiveModel(Environment environment, QObject* parent)
 
 ArchiveModel::~ArchiveModel() = default;
 
-QString ArchiveModel::workingFolderPath() const { return m_workingFolder ? m_workingFolder->path() : QString(); }
+QString ArchiveModel::workingFolderPath() const { return m_import.folderPath(); }
 
 void ArchiveModel::resetResult()
 {
@@ -115,60 +99,51 @@ void ArchiveModel::importFiles(const QStringList& paths)
 {
     if (paths.isEmpty() || m_state.isProcessing)
         return;
-    if (!m_workingFolder) {
-        try {
-            m_workingFolder = std::make_shared<WorkingCopyFolder>(m_environment.workingRoot);
-        } catch (const std::exception&) {
-            m_state.error = ProcessingError::unableToWrite();
-            changed();
-            return;
-        }
-    }
-    const quint64 generation = ++m_importGeneration;
-    m_state.isLoading = true;
-    changed();
-    // The job holds the folder, so a screen closed meanwhile removes it only after the job.
-    deliverResult(QtConcurrent::run([paths, folder = m_workingFolder] {
-                      ImportOutcome outcome;
-                      for (const QString& path : paths) {
-                          const QFileInfo info(path);
-                          if (!info.isFile() || !info.isReadable()) {
-                              outcome.error = ProcessingError::unreadableFile(path);
-                              break;
-                          }
-                          if (info.suffix().isEmpty()) {
-                              outcome.error = ProcessingError::unableToWrite();
-                              break;
-                          }
-                          QString base = info.completeBaseName();
-                          base.replace(u'/', u'-');
-                          const QString copy = folder->newFilePath(QStringLiteral("archive-input-") + base, info.suffix());
-                          if (!QFile::copy(path, copy)) {
-                              QFile::remove(copy);
-                              outcome.error = ProcessingError::unreadableFile(path);
-                              break;
-                          }
-                          outcome.copies.append(copy);
-                          outcome.names.append(info.fileName());
-                      }
-                      if (outcome.error) {
-                          // A refused pick changes nothing, so its copies are nobody's.
-                          for (const QString& copy : std::as_const(outcome.copies))
-                              QFile::remove(copy);
-                          outcome.copies.clear();
-                      }
-                      return outcome;
-                  }),
-                  this, [this, generation](const ImportOutcome& outcome) { finishImport(generation, outcome); });
-}
-
-void ArchiveModel::finishImport(quint64 generation, const ImportOutcome& outcome)
-{
-    if (generation != m_importGeneration) {
-        for (const QString& copy : outcome.copies)
-            QFile::remove(copy);
+    const bool started = m_import.startMany<ImportOutcome>(
+        this,
+        [paths](const WorkingCopyFolder& folder) {
+            ImportOutcome outcome;
+            for (const QString& path : paths) {
+                const QFileInfo info(path);
+                if (!info.isFile() || !info.isReadable()) {
+                    outcome.error = ProcessingError::unreadableFile(path);
+                    break;
+                }
+                if (info.suffix().isEmpty()) {
+                    outcome.error = ProcessingError::unableToWrite();
+                    break;
+                }
+                QString base = info.completeBaseName();
+                base.replace(u'/', u'-');
+                const QString copy = folder.newFilePath(QStringLiteral("archive-input-") + base, info.suffix());
+                if (!QFile::copy(path, copy)) {
+                    QFile::remove(copy);
+                    outcome.error = ProcessingError::unreadableFile(path);
+                    break;
+                }
+                outcome.copies.append(copy);
+                outcome.names.append(info.fileName());
+            }
+            if (outcome.error) {
+                // A refused pick changes nothing, so its copies are nobody's.
+                for (const QString& copy : std::as_const(outcome.copies))
+                    QFile::remove(copy);
+                outcome.copies.clear();
+            }
+            return outcome;
+        },
+        [this](const ImportOutcome& outcome) { finishImport(outcome); });
+    if (!started) {
+        m_state.error = ProcessingError::unableToWrite();
+        changed();
         return;
     }
+    m_state.isLoading = true;
+    changed();
+}
+
+void ArchiveModel::finishImport(const ImportOutcome& outcome)
+{
     m_state.isLoading = false;
     if (outcome.error) {
         m_state.error = outcome.error;
@@ -194,72 +169,53 @@ void ArchiveModel::process()
     m_runCancel = CancellationToken();
     changed();
 
-    QPointer<ArchiveModel> self(this);
-    const auto progress = [self](double done) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, done] {
-                if (self && self->m_state.isProcessing) {
-                    self->m_state.progress = done;
-                    self->changed();
-                }
-            },
-            Qt::QueuedConnection);
+    ToolRun::Options options;
+    options.toolID = toolID;
+    options.cancel = m_runCancel;
+    options.hold = m_import.folder();
+    // The result stays on screen when the history refuses it; the review count waits.
+    options.recordFailure = ToolRun::RecordFailure::Ignored;
+    options.cancelAfterWorkDiscards = false;
+    options.onProgress = [this](qint64 done, qint64 total) {
+        if (m_state.isProcessing && total > 0) {
+            m_state.progress = double(done) / double(total);
+            changed();
+        }
     };
-    // The job keeps the working folder and ends on the application, so it records its result
-    // even when the screen is gone.
-    deliverResult(
-        QtConcurrent::run([mode, inputs, names, name, progress, cancel = m_runCancel, exporter = m_environment.exporter,
-                           folder = m_workingFolder] {
-            RunOutcome outcome;
+    ToolRun::start(
+        this, m_environment, std::move(options),
+        [mode, inputs, names, name](const ToolRun::Context& context) {
+            // The service speaks in shares; the run counts in steps of a millionth.
+            constexpr qint64 steps = 1'000'000;
+            const auto progress = [&context](double share) { context.progress(qint64(std::lround(share * steps)), steps); };
+            RunResult result;
             try {
-                const ArchiveService service(exporter());
+                const ArchiveService service(context.exporter());
                 if (mode == ArchiveMode::Unzip) {
-                    outcome.resultPath = service.extract(inputs.first(), cancel, progress, names.value(0));
-                    outcome.summary = ArchiveResultSummary::extractedFolder(*outcome.resultPath);
+                    result.path = service.extract(inputs.first(), context.cancel(), progress, names.value(0));
+                    result.summary = ArchiveResultSummary::extractedFolder(result.path);
                 } else {
-                    outcome.resultPath = service.zip(inputs, name, cancel, progress, names);
+                    result.path = service.zip(inputs, name, context.cancel(), progress, names);
                 }
-            } catch (const ProcessingError& e) {
-                outcome.error = e;
-            } catch (const OperationCancelled&) {
-                outcome.cancelled = true;
             } catch (const FileSystemError& e) {
                 // The system's own words: a full disk, a folder that cannot be made.
-                outcome.error = ProcessingError::unableToWrite().withReason(
+                throw ProcessingError::unableToWrite().withReason(
                     AppLocalization::format(QStringLiteral("error.unable-to-write.reason.format"), {e.message()}));
-            } catch (const std::exception&) {
-                outcome.error = ProcessingError::unableToWrite();
             }
-            return outcome;
-        }),
-        qApp, [self, mode, history = m_environment.history](const RunOutcome& outcome) {
-            if (outcome.resultPath && history) {
-                if (HistoryContext* context = history()) {
-                    try {
-                        ProcessingHistoryStore(*context).record({*outcome.resultPath}, toolID);
-                        ReviewRequestService::shared().recordSuccessfulProcessing();
-                    } catch (const std::exception&) {
-                        // The result stays on screen; the review count waits for a saved history.
-                    }
-                }
+            context.addOutput(result.path);
+            return result;
+        },
+        [this, mode](ToolRun::Outcome<RunResult> outcome) {
+            m_state.isProcessing = false;
+            m_state.progress = 0;
+            if (outcome.error)
+                m_state.error = outcome.error;
+            if (outcome.result && mode == m_state.mode) {
+                m_state.resultPath = outcome.result->path;
+                m_state.extractedSummary = outcome.result->summary;
             }
-            if (self)
-                self->finishRun(outcome, mode);
+            changed();
         });
-}
-
-void ArchiveModel::finishRun(const RunOutcome& outcome, ArchiveMode mode)
-{
-    m_state.isProcessing = false;
-    m_state.progress = 0;
-    if (outcome.error)
-        m_state.error = outcome.error;
-    if (outcome.resultPath && mode == m_state.mode) {
-        m_state.resultPath = outcome.resultPath;
-        m_state.extractedSummary = outcome.summary;
-    }
-    changed();
 }
 
 void ArchiveModel::cancel()

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "Core/Services/CancellationToken.h"
-#include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/ToolEnvironment.h"
+#include "Core/Services/WorkingCopyImport.h"
 #include "Features/Conversion/ArchiveService.h"
 
 #include <QObject>
@@ -12,9 +13,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class HistoryContext;
-class WorkingCopyFolder;
 
 enum class ArchiveMode { Zip, Unzip };
 
@@ -46,13 +44,7 @@ public:
         std::optional<ArchiveResultSummary> extractedSummary;
     };
 
-    struct Environment {
-        std::function<FileExportService()> exporter;
-        // Looked up when a run ends, so a run that outlives the screen still records.
-        std::function<HistoryContext*()> history;
-        QString workingRoot;
-        static Environment live();
-    };
+    using Environment = ToolEnvironment;
 
     explicit ArchiveModel(Environment environment, QObject* parent = nullptr);
     ~ArchiveModel() override;
@@ -87,15 +79,13 @@ signals:
 
 private:
     struct ImportOutcome;
-    struct RunOutcome;
-    void finishImport(quint64 generation, const ImportOutcome& outcome);
-    void finishRun(const RunOutcome& outcome, ArchiveMode mode);
+    struct RunResult;
+    void finishImport(const ImportOutcome& outcome);
     void resetResult();
     void changed() { emit stateChanged(); }
 
     Environment m_environment;
-    std::shared_ptr<WorkingCopyFolder> m_workingFolder;
+    WorkingCopyImport m_import;
     State m_state;
-    quint64 m_importGeneration = 0;
     CancellationToken m_runCancel;
 };

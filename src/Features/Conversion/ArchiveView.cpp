@@ -224,12 +224,7 @@ void ArchiveView::render()
     m_progressText->setText(QStringLiteral("%1%").arg(int(s.progress * 100)));
     renderInputs();
     renderResult();
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<ArchiveModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
 }
 
 void ArchiveView::renderInputs()

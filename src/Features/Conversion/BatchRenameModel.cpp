@@ -1,38 +1,13 @@
 #include "Features/Conversion/BatchRenameModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/FutureDelivery.h"
-#include "Core/Services/HistoryContainer.h"
 #include "Core/Services/NaturalOrder.h"
-#include "Core/Services/OutputRun.h"
-#include "Core/Services/ProcessingHistoryStore.h"
-#include "Core/Services/ReviewRequestService.h"
+#include "Core/Services/ToolRun.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
-#include <QPointer>
 #include <QRegularExpression>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-
-namespace {
-
-struct BatchRenameRunOutcome {
-    QStringList copies;
-    std::optional<ProcessingError> error;
-    bool cancelled = false;
-};
-
-} // namespace
-
-BatchRenameModel::Environment BatchRenameModel::Environment::live()
-{
-    Environment environment;
-    environment.exporter = &FileExportService::live;
-    environment.history = &HistoryContainer::sharedMainContext;
-    return environment;
-}
 
 BatchRenameModel::BatchRenameModel(Environment environment, QObject* parent)
     : QObject(parent), m_environment(std::move(environment))
@@ -171,49 +146,37 @@ void BatchRenameModel::rename()
     m_state.progress = 0;
     m_runCancel = CancellationToken();
     changed();
-    QPointer<BatchRenameModel> self(this);
-    const auto progress = OutputRun::queuedProgress(this, [this](double share) {
-        if (m_state.isProcessing) {
-            m_state.progress = share;
+    ToolRun::Options options;
+    options.toolID = toolID;
+    options.cancel = m_runCancel;
+    // The copies stay on screen when the history refuses them; the review count waits.
+    options.recordFailure = ToolRun::RecordFailure::Ignored;
+    // A cancel that comes after the last copy keeps the batch.
+    options.cancelAfterWorkDiscards = false;
+    options.onProgress = [this](qint64 done, qint64 total) {
+        if (m_state.isProcessing && total > 0) {
+            m_state.progress = double(done) / double(total);
             changed();
         }
-    });
-    // Ends on the application, so the copies are recorded even when the screen is gone.
-    deliverResult(QtConcurrent::run([paths = m_state.paths, config = m_state.config, exporter = m_environment.exporter,
-                                     cancel = m_runCancel, progress] {
-                      BatchRenameRunOutcome outcome;
-                      try {
-                          outcome.copies = BatchRenameService(exporter()).rename(paths, config, cancel, progress);
-                      } catch (const ProcessingError& e) {
-                          outcome.error = e;
-                      } catch (const OperationCancelled&) {
-                          outcome.cancelled = true;
-                      } catch (const std::exception&) {
-                          outcome.error = ProcessingError::unableToWrite();
-                      }
-                      return outcome;
-                  }),
-                  qApp, [self, history = m_environment.history](const BatchRenameRunOutcome& outcome) {
-                      if (!outcome.error && !outcome.cancelled && history) {
-                          if (HistoryContext* context = history()) {
-                              try {
-                                  ProcessingHistoryStore(*context).record(outcome.copies, toolID);
-                                  ReviewRequestService::shared().recordSuccessfulProcessing();
-                              } catch (const std::exception&) {
-                                  // The copies stay on screen; the review count waits for a saved history.
-                              }
-                          }
-                      }
-                      if (!self)
-                          return;
-                      self->m_state.isProcessing = false;
-                      self->m_state.progress = 0;
-                      if (outcome.error)
-                          self->m_state.error = outcome.error;
-                      else if (!outcome.cancelled)
-                          self->m_state.results = outcome.copies;
-                      self->changed();
-                  });
+    };
+    ToolRun::start(
+        this, m_environment, std::move(options),
+        [paths = m_state.paths, config = m_state.config](const ToolRun::Context& context) {
+            const QStringList copies = BatchRenameService(context.exporter())
+                                           .rename(paths, config, context.cancel(),
+                                                   [&context](qint64 done, qint64 total) { context.progress(done, total); });
+            context.addOutputs(copies);
+            return copies;
+        },
+        [this](ToolRun::Outcome<QStringList> outcome) {
+            m_state.isProcessing = false;
+            m_state.progress = 0;
+            if (outcome.error)
+                m_state.error = outcome.error;
+            else if (outcome.result)
+                m_state.results = *outcome.result;
+            changed();
+        });
 }
 
 void BatchRenameModel::cancel()

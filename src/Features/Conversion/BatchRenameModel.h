@@ -3,6 +3,7 @@
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/ToolEnvironment.h"
 #include "Features/Conversion/BatchRenameService.h"
 
 #include <QObject>
@@ -10,8 +11,6 @@
 
 #include <functional>
 #include <optional>
-
-class HistoryContext;
 
 // The batch-rename screen without its widgets: the picked files in their order, the rule
 // settings, the live preview and a run off the GUI thread that records every copy, also
@@ -33,11 +32,7 @@ public:
         std::optional<ProcessingError> error;
     };
 
-    struct Environment {
-        std::function<FileExportService()> exporter;
-        std::function<HistoryContext*()> history;
-        static Environment live();
-    };
+    using Environment = ToolEnvironment;
 
     explicit BatchRenameModel(Environment environment, QObject* parent = nullptr);
 

@@ -409,10 +409,5 @@ void BatchRenameView::render()
             m_resultSlot->addWidget(m_resultCard);
         }
     }
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<BatchRenameModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
 }

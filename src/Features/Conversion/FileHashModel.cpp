@@ -3,32 +3,19 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/DirectoryHandle.h"
 #include "Core/Services/FileSystemError.h"
-#include "Core/Services/FutureDelivery.h"
 #include "Core/Services/NativePath.h"
 #include "Core/Services/RegularFileInput.h"
+#include "Core/Services/ToolRun.h"
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Shared/ByteCountFormatter.h"
 #include "Shared/ProgressPercent.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
-
-namespace {
-
-struct FileHashOutcome {
-    std::optional<FileHashResult> result;
-    std::optional<ProcessingError> error;
-    bool cancelled = false;
-};
-
-} // namespace
 
 FileHashModel::FileHashModel(const QString& workingRoot, QObject* parent)
     : QObject(parent), m_workingRoot(workingRoot)
@@ -64,44 +51,42 @@ void FileHashModel::selectNativeFile(const QByteArray& nativePath)
     m_state.totalBytes = 0;
     changed();
 
-    QPointer<FileHashModel> self(this);
-    const auto progress = [self, generation](double fraction, qint64 read, qint64 total) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, generation, fraction, read, total] {
-                // A report of an earlier pick must not move the bar of a later one.
-                if (!self || self->m_generation != generation || !self->m_state.isComputing)
-                    return;
-                self->m_state.progressValue = fraction;
-                self->m_state.readBytes = read;
-                self->m_state.totalBytes = total;
-                self->changed();
-            },
-            Qt::QueuedConnection);
+    ToolRun::Options options;
+    options.cancel = m_cancel;
+    options.onProgress = [this, generation](qint64 read, qint64 total) {
+        // A report of an earlier pick must not move the bar of a later one.
+        if (m_generation != generation || !m_state.isComputing)
+            return;
+        m_state.progressValue = qMin(double(read) / double(total), 1.0);
+        m_state.readBytes = read;
+        m_state.totalBytes = total;
+        changed();
     };
-    deliverResult(QtConcurrent::run([nativePath, path, shownName, progress, cancel = m_cancel] {
-                      FileHashOutcome outcome;
-                      try {
-                          outcome.result = FileHashService::computeHashes(nativePath, shownName, progress, cancel);
-                      } catch (const ProcessingError& e) {
-                          outcome.error = e;
-                      } catch (const OperationCancelled&) {
-                          outcome.cancelled = true;
-                      } catch (const FileSystemError& e) {
-                          outcome.error = RegularFileInput::refusal(path, shownName, e.errorNumber());
-                      } catch (const std::exception&) {
-                          outcome.error = ProcessingError::unreadableFile(path);
-                      }
-                      return outcome;
-                  }),
-                  this, [this, generation](const FileHashOutcome& outcome) {
-                      if (generation != m_generation || outcome.cancelled)
-                          return;
-                      m_state.isComputing = false;
-                      m_state.hashResult = outcome.result;
-                      m_state.error = outcome.error;
-                      changed();
-                  });
+    options.cancelAfterWorkDiscards = false;
+    ToolRun::start(
+        this, {}, std::move(options),
+        [nativePath, path, shownName](const ToolRun::Context& context) {
+            const auto progress = [&context](double, qint64 read, qint64 total) { context.progress(read, total); };
+            try {
+                return FileHashService::computeHashes(nativePath, shownName, progress, context.cancel());
+            } catch (const ProcessingError&) {
+                throw;
+            } catch (const OperationCancelled&) {
+                throw;
+            } catch (const FileSystemError& e) {
+                throw RegularFileInput::refusal(path, shownName, e.errorNumber());
+            } catch (const std::exception&) {
+                throw ProcessingError::unreadableFile(path);
+            }
+        },
+        [this, generation](ToolRun::Outcome<FileHashResult> outcome) {
+            if (generation != m_generation || outcome.cancelled)
+                return;
+            m_state.isComputing = false;
+            m_state.hashResult = outcome.result;
+            m_state.error = outcome.error;
+            changed();
+        });
 }
 
 void FileHashModel::pickFailed()

@@ -349,12 +349,7 @@ void FileHashView::render()
     m_share->setVisible(s.reportPath.has_value());
     renderRows();
 
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<FileHashModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
 }
 
 void FileHashView::renderRows()

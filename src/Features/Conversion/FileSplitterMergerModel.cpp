@@ -1,10 +1,7 @@
 #include "Features/Conversion/FileSplitterMergerModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/FutureDelivery.h"
-#include "Core/Services/HistoryContainer.h"
-#include "Core/Services/ProcessingHistoryStore.h"
-#include "Core/Services/ReviewRequestService.h"
+#include "Core/Services/ToolRun.h"
 #include "Features/Conversion/FileSplitterService.h"
 #include "Shared/ByteCountFormatter.h"
 #include "Shared/ProgressPercent.h"
@@ -13,18 +10,10 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-struct FileSplitterMergerModel::RunOutcome {
-    QStringList outputs;
-    bool split = true;
-    std::optional<ProcessingError> error;
-    bool cancelled = false;
-};
 
 QString FileSplitterMergerModel::rawValue(ActionTab tab)
 {
@@ -72,14 +61,6 @@ QString FileSplitterMergerModel::presetTitle(PresetSize preset)
         return AppLocalization::string(QStringLiteral("file-tools.自定义大小"));
     }
     return {};
-}
-
-FileSplitterMergerModel::Environment FileSplitterMergerModel::Environment::live()
-{
-    Environment environment;
-    environment.exporter = &FileExportService::live;
-    environment.history = &HistoryContainer::sharedMainContext;
-    return environment;
 }
 
 FileSplitterMergerModel::FileSplitterMergerModel(Environment environment, QObject* parent)
@@ -248,54 +229,33 @@ void FileSplitterMergerModel::start(bool split)
             },
             Qt::QueuedConnection);
     };
-    // The job ends on the application, so it records its outputs even when the screen is gone.
-    deliverResult(QtConcurrent::run([split, source, partSize, parts, progress, cancel = m_cancel,
-                                     exporter = m_environment.exporter] {
-                      RunOutcome outcome;
-                      outcome.split = split;
-                      try {
-                          const FileSplitterService service(exporter());
-                          if (split)
-                              outcome.outputs = service.splitFile(source, partSize, progress, cancel);
-                          else
-                              outcome.outputs = {service.mergeParts(parts, progress, cancel)};
-                      } catch (const ProcessingError& e) {
-                          outcome.error = e;
-                      } catch (const OperationCancelled&) {
-                          outcome.cancelled = true;
-                      } catch (const std::exception&) {
-                          outcome.error = ProcessingError::unableToWrite();
-                      }
-                      return outcome;
-                  }),
-                  qApp, [self, history = m_environment.history](const RunOutcome& outcome) {
-                      if (!outcome.outputs.isEmpty() && history) {
-                          if (HistoryContext* context = history()) {
-                              try {
-                                  ProcessingHistoryStore(*context).record(outcome.outputs, toolID);
-                                  ReviewRequestService::shared().recordSuccessfulProcessing();
-                              } catch (const std::exception&) {
-                                  // The outputs stay on screen; the review count waits for a saved history.
-                              }
-                          }
-                      }
-                      if (self)
-                          self->finishRun(outcome);
-                  });
-}
-
-void FileSplitterMergerModel::finishRun(const RunOutcome& outcome)
-{
-    m_state.isProcessing = false;
-    if (outcome.error)
-        m_state.error = outcome.error;
-    if (!outcome.outputs.isEmpty()) {
-        if (outcome.split)
-            m_state.splitResults = outcome.outputs;
-        else
-            m_state.mergedResult = outcome.outputs.first();
-    }
-    changed();
+    ToolRun::Options options;
+    options.toolID = toolID;
+    options.cancel = m_cancel;
+    // The outputs stay on screen when the history refuses them; the review count waits.
+    options.recordFailure = ToolRun::RecordFailure::Ignored;
+    options.cancelAfterWorkDiscards = false;
+    ToolRun::start(
+        this, m_environment, std::move(options),
+        [split, source, partSize, parts, progress](const ToolRun::Context& context) {
+            const FileSplitterService service(context.exporter());
+            const QStringList outputs = split ? service.splitFile(source, partSize, progress, context.cancel())
+                                              : QStringList{service.mergeParts(parts, progress, context.cancel())};
+            context.addOutputs(outputs);
+            return outputs;
+        },
+        [this, split](ToolRun::Outcome<QStringList> outcome) {
+            m_state.isProcessing = false;
+            if (outcome.error)
+                m_state.error = outcome.error;
+            if (outcome.result && !outcome.result->isEmpty()) {
+                if (split)
+                    m_state.splitResults = *outcome.result;
+                else
+                    m_state.mergedResult = outcome.result->first();
+            }
+            changed();
+        });
 }
 
 void FileSplitterMergerModel::cancel()

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Core/Services/CancellationToken.h"
-#include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/ToolEnvironment.h"
 
 #include <QList>
 #include <QObject>
@@ -11,8 +11,6 @@
 
 #include <functional>
 #include <optional>
-
-class HistoryContext;
 
 // The split-and-join screen without its widgets: the two tabs, the part size, the picked
 // files, one run at a time off the GUI thread (shared by both tabs) that records its outputs
@@ -54,12 +52,7 @@ public:
         std::optional<ProcessingError> error;
     };
 
-    struct Environment {
-        std::function<FileExportService()> exporter;
-        // Looked up when a run ends, so a run that outlives the screen still records.
-        std::function<HistoryContext*()> history;
-        static Environment live();
-    };
+    using Environment = ToolEnvironment;
 
     explicit FileSplitterMergerModel(Environment environment, QObject* parent = nullptr);
     ~FileSplitterMergerModel() override;
@@ -93,9 +86,7 @@ signals:
     void stateChanged();
 
 private:
-    struct RunOutcome;
     void start(bool split);
-    void finishRun(const RunOutcome& outcome);
     void changed() { emit stateChanged(); }
 
     Environment m_environment;

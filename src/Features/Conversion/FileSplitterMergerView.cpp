@@ -375,12 +375,7 @@ void FileSplitterMergerView::render()
     renderMergeList();
     renderResult();
 
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<FileSplitterMergerModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
 }
 
 void FileSplitterMergerView::renderMergeList()

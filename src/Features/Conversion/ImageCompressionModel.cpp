@@ -1,20 +1,9 @@
 #include "Features/Conversion/ImageCompressionModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/FutureDelivery.h"
-#include "Core/Services/HistoryContainer.h"
-#include "Core/Services/ProcessingHistoryStore.h"
-#include "Core/Services/ReviewRequestService.h"
-#include "Core/Services/WorkingCopyFolder.h"
-#include "Core/Services/WorkingCopyImport.h"
+#include "Core/Services/ToolRun.h"
 #include "Features/Conversion/ImageConversionService.h"
 #include "Shared/ByteCountFormatter.h"
-
-#include <QFile>
-#include <QFutureWatcher>
-#include <QPointer>
-#include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -46,31 +35,15 @@ qint64 bytesPerUnit(CompressionTargetUnit unit)
 }
 } // namespace CompressionTargetUnits
 
-struct ImageCompressionModel::LoadOutcome {
-    QStringList paths;
-    QStringList names; // the picked files' own names, entry i for paths[i]
-    qint64 totalBytes = 0;
-};
-
-struct ImageCompressionModel::RunOutcome {
+struct ImageCompressionModel::RunResult {
     QStringList outputs;
     qint64 outputBytes = 0;
-    std::optional<ProcessingError> error;
-    bool cancelled = false;
 };
-
-ImageCompressionModel::Environment ImageCompressionModel::Environment::live()
-{
-    Environment environment;
-    environment.exporter = &FileExportService::live;
-    if (HistoryContainer* container = HistoryContainer::shared())
-        environment.history = &container->mainContext();
-    return environment;
-}
 
 ImageCompressionModel::ImageCompressionModel(std::shared_ptr<PhotoPicker> picker, Environment environment,
                                              QObject* parent)
-    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment))
+    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
+      m_import(m_environment.workingRoot)
 {
     if (!m_environment.exporter)
         m_environment.exporter = &FileExportService::live;
@@ -83,7 +56,7 @@ ImageCompressionModel::~ImageCompressionModel()
     m_runCancel.cancel();
 }
 
-QString ImageCompressionModel::workingFolderPath() const { return m_workingFolder ? m_workingFolder->path() : QString(); }
+QString ImageCompressionModel::workingFolderPath() const { return m_import.folderPath(); }
 
 const QList<ImageCompressionModel::SizeChip>& ImageCompressionModel::sizeChips()
 {
@@ -180,52 +153,27 @@ void ImageCompressionModel::load(const QList<PhotoPickerItemPtr>& items)
 {
     if (items.isEmpty() || m_state.isProcessing)
         return;
-    if (!m_workingFolder) {
-        try {
-            m_workingFolder = std::make_shared<WorkingCopyFolder>(m_environment.workingRoot);
-        } catch (const std::exception&) {
-            m_state.error = ProcessingError::unableToWrite();
-            changed();
-            return;
-        }
+    if (!m_import.startPhotos(this, items, QStringLiteral("compress-input"), QStringLiteral("jpg"),
+                              [this](const WorkingCopyImport::Photos& photos) { finishLoad(photos); })) {
+        m_state.error = ProcessingError::unableToWrite();
+        changed();
+        return;
     }
     m_state.error.reset();
     m_state.pickerNotice.reset();
-    const quint64 generation = ++m_loadGeneration;
     m_state.isLoading = true;
     changed();
-    // The job holds the folder, so a screen closed meanwhile removes it only after the job.
-    deliverResult(QtConcurrent::run([items, folder = m_workingFolder] {
-                      LoadOutcome outcome;
-                      for (const PhotoPickerItemPtr& item : items) {
-                          qint64 bytes = 0;
-                          const QString copy = WorkingCopyImport::copyPhoto(*folder, item, QStringLiteral("compress-input"),
-                                                                            QStringLiteral("jpg"), &bytes);
-                          if (copy.isEmpty())
-                              continue;
-                          outcome.paths.append(copy);
-                          outcome.names.append(item->displayName());
-                          outcome.totalBytes += bytes;
-                      }
-                      return outcome;
-                  }),
-                  this, [this, generation](const LoadOutcome& outcome) { finishLoad(generation, outcome); });
 }
 
-void ImageCompressionModel::finishLoad(quint64 generation, const LoadOutcome& outcome)
+void ImageCompressionModel::finishLoad(const WorkingCopyImport::Photos& photos)
 {
-    if (generation != m_loadGeneration) {
-        // A newer pick replaced this one: its copies are nobody's.
-        removeWorkingCopies(outcome.paths);
-        return;
-    }
     m_state.isLoading = false;
-    if (outcome.paths.isEmpty())
+    if (photos.copies.isEmpty())
         m_state.error = ProcessingError::mediaNotAvailable();
-    removeWorkingCopies(m_state.inputPaths, outcome.paths);
-    m_state.inputPaths = outcome.paths;
-    m_inputNames = outcome.names;
-    m_state.totalInputBytes = outcome.totalBytes;
+    m_import.removeCopies(m_state.inputPaths, photos.copies);
+    m_state.inputPaths = photos.copies;
+    m_inputNames = photos.names;
+    m_state.totalInputBytes = photos.totalBytes;
     m_state.resultPaths.clear();
     m_state.resultInputPaths.clear();
     m_state.comparisonIndex = 0;
@@ -256,84 +204,54 @@ void ImageCompressionModel::compress()
     m_runCancel = CancellationToken();
     changed();
 
-    auto* watcher = new QFutureWatcher<RunOutcome>(this);
-    connect(watcher, &QFutureWatcherBase::progressValueChanged, this, [this](int number) {
+    ToolRun::Options options;
+    options.toolID = toolID;
+    options.cancel = m_runCancel;
+    options.hold = m_import.folder();
+    // The results stay on screen when the history refuses them; only the review count waits.
+    options.recordFailure = ToolRun::RecordFailure::Ignored;
+    options.onProgress = [this](qint64 number, qint64) {
         if (!m_state.isProcessing)
             return;
-        m_state.progressNumber = number;
+        m_state.progressNumber = int(number);
         changed();
-    });
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, inputs] {
-        if (watcher->future().resultCount() > 0)
-            finishRun(watcher->result(), inputs);
-        watcher->deleteLater();
-    });
-    watcher->setFuture(QtConcurrent::run(
-        [inputs, level, target, cancel = m_runCancel, exporter = m_environment.exporter,
-         folder = m_workingFolder](QPromise<RunOutcome>& promise) {
-            RunOutcome outcome;
-            try {
-                const ImageConversionService service(exporter());
-                ImageConversionService::BatchControl control;
-                control.cancel = cancel;
-                promise.setProgressRange(0, int(inputs.size()));
-                control.progress = [&promise](int number, int) { promise.setProgressValue(number); };
-                outcome.outputs = target ? service.compress(inputs, *target, control)
-                                         : service.compress(inputs, level, control);
-                if (cancel.isCancelled()) {
-                    // Stopped after the last photo: the batch is taken back all the same.
-                    for (const QString& path : std::as_const(outcome.outputs))
-                        QFile::remove(path);
-                    outcome.outputs.clear();
-                    outcome.cancelled = true;
-                }
-                for (const QString& path : std::as_const(outcome.outputs))
-                    outcome.outputBytes += ByteCountFormatter::fileSize(path);
-            } catch (const ProcessingError& e) {
-                outcome.error = e;
-            } catch (const OperationCancelled&) {
-                outcome.cancelled = true;
-            } catch (const std::exception&) {
-                outcome.error = ProcessingError::unableToWrite();
+    };
+    ToolRun::start(
+        this, m_environment, std::move(options),
+        [inputs, level, target](const ToolRun::Context& context) {
+            const ImageConversionService service(context.exporter());
+            ImageConversionService::BatchControl control;
+            control.cancel = context.cancel();
+            control.progress = [&context](int number, int total) { context.progress(number, total); };
+            RunResult result;
+            result.outputs = target ? service.compress(inputs, *target, control) : service.compress(inputs, level, control);
+            context.addOutputs(result.outputs);
+            for (const QString& path : std::as_const(result.outputs))
+                result.outputBytes += ByteCountFormatter::fileSize(path);
+            return result;
+        },
+        [this, inputs](ToolRun::Outcome<RunResult> outcome) {
+            m_state.isProcessing = false;
+            m_state.progressNumber = 0;
+            m_state.progressTotal = 0;
+            if (outcome.error) {
+                m_state.error = outcome.error;
+                // The message names the photo the user picked, not its working copy.
+                if (const qsizetype index = inputs.indexOf(outcome.error->filePath());
+                    index >= 0 && index < m_inputNames.size())
+                    m_state.error->setShownFileName(m_inputNames.at(index));
+            } else if (outcome.result) {
+                m_state.resultInputPaths = inputs;
+                qint64 inputBytes = 0;
+                for (const QString& path : inputs)
+                    inputBytes += ByteCountFormatter::fileSize(path);
+                m_state.resultInputBytes = inputBytes;
+                m_state.resultPaths = outcome.result->outputs;
+                m_state.totalOutputBytes = outcome.result->outputBytes;
+                m_state.comparisonIndex = 0;
             }
-            promise.addResult(outcome);
-        }));
-}
-
-void ImageCompressionModel::finishRun(const RunOutcome& outcome, const QStringList& inputs)
-{
-    m_state.isProcessing = false;
-    m_state.progressNumber = 0;
-    m_state.progressTotal = 0;
-    if (outcome.cancelled) {
-        changed();
-        return;
-    }
-    if (outcome.error) {
-        m_state.error = outcome.error;
-        // The message names the photo the user picked, not its working copy.
-        if (const qsizetype index = inputs.indexOf(outcome.error->filePath()); index >= 0 && index < m_inputNames.size())
-            m_state.error->setShownFileName(m_inputNames.at(index));
-        changed();
-        return;
-    }
-    if (m_environment.history) {
-        try {
-            ProcessingHistoryStore(*m_environment.history).record(outcome.outputs, toolID);
-            ReviewRequestService::shared().recordSuccessfulProcessing();
-        } catch (const std::exception&) {
-            // The results stay on screen; only the review count waits for a saved history.
-        }
-    }
-    m_state.resultInputPaths = inputs;
-    qint64 inputBytes = 0;
-    for (const QString& path : inputs)
-        inputBytes += ByteCountFormatter::fileSize(path);
-    m_state.resultInputBytes = inputBytes;
-    m_state.resultPaths = outcome.outputs;
-    m_state.totalOutputBytes = outcome.outputBytes;
-    m_state.comparisonIndex = 0;
-    changed();
+            changed();
+        });
 }
 
 void ImageCompressionModel::cancel()
@@ -431,13 +349,6 @@ std::optional<std::pair<QString, QString>> ImageCompressionModel::comparisonPair
         return std::nullopt;
     const qsizetype k = qMin<qsizetype>(count - 1, qMax(0, m_state.comparisonIndex));
     return std::make_pair(m_state.resultInputPaths[k], m_state.resultPaths[k]);
-}
-
-void ImageCompressionModel::removeWorkingCopies(const QStringList& paths, const QStringList& keep)
-{
-    for (const QString& path : paths)
-        if (!keep.contains(path) && m_workingFolder && path.startsWith(m_workingFolder->path() + u'/'))
-            QFile::remove(path);
 }
 
 void ImageCompressionModel::changed() { emit stateChanged(); }

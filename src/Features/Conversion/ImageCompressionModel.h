@@ -1,8 +1,9 @@
 #pragma once
 
 #include "Core/Services/CancellationToken.h"
-#include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/ToolEnvironment.h"
+#include "Core/Services/WorkingCopyImport.h"
 #include "Features/Conversion/ImageEncodingOptions.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
@@ -11,12 +12,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <optional>
-
-class HistoryContext;
-class WorkingCopyFolder;
 
 // How the compressor chooses the output size.
 enum class CompressionMode { Preset, TargetSize };
@@ -71,12 +68,7 @@ public:
 
     // Where runs write and record; the defaults are the live output folder, the window's
     // history and the private temporary root.
-    struct Environment {
-        std::function<FileExportService()> exporter;
-        HistoryContext* history = nullptr;
-        QString workingRoot;
-        static Environment live();
-    };
+    using Environment = ToolEnvironment;
 
     ImageCompressionModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent = nullptr);
     ~ImageCompressionModel() override;
@@ -129,19 +121,15 @@ signals:
     void stateChanged();
 
 private:
-    struct LoadOutcome;
-    struct RunOutcome;
-    void finishLoad(quint64 generation, const LoadOutcome& outcome);
+    struct RunResult;
+    void finishLoad(const WorkingCopyImport::Photos& photos);
     PhotoPickerHandlers pickerHandlers();
-    void finishRun(const RunOutcome& outcome, const QStringList& inputs);
-    void removeWorkingCopies(const QStringList& paths, const QStringList& keep = {});
     void changed();
 
     std::shared_ptr<PhotoPicker> m_picker;
     Environment m_environment;
-    std::shared_ptr<WorkingCopyFolder> m_workingFolder;
+    WorkingCopyImport m_import;
     State m_state;
     QStringList m_inputNames; // the picked files' own names, entry i for m_state.inputPaths[i]
-    quint64 m_loadGeneration = 0;
     CancellationToken m_runCancel;
 };

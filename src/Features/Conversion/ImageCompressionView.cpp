@@ -377,12 +377,7 @@ void ImageCompressionView::render()
 
     renderResults();
 
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<ImageCompressionModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
 }
 
 void ImageCompressionView::renderResults()

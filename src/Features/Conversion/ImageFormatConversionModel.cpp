@@ -1,59 +1,23 @@
 #include "Features/Conversion/ImageFormatConversionModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/HistoryContainer.h"
-#include "Core/Services/ProcessingHistoryStore.h"
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Features/Conversion/ImageConversionService.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPointer>
-#include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
 
-// One copied photo of a load.
-struct ImageFormatConversionModel::LoadStep {
-    Input input;
+// One photo of a run: its output, or why there is none.
+struct ImageFormatConversionModel::PhotoStep {
+    QString outputPath; // empty when it failed
+    std::optional<ProcessingError> error;
 };
-
-// What the worker of a run reports, in order.
-struct ImageFormatConversionModel::RunStep {
-    enum class Kind { Progress, Photo, FolderFailed };
-    Kind kind = Kind::Progress;
-    int number = 0;                   // Progress: the photo about to start, 1-based
-    int index = 0;                    // Photo: which input
-    QString outputPath;               // Photo: empty when it failed
-    std::optional<ProcessingError> error; // Photo (when a ProcessingError) and FolderFailed
-};
-
-// A run shared between the screen and its worker. The worker reports under `mutex`; once the
-// screen has gone (`abandoned`), what it still writes is nobody's and is taken back.
-struct ImageFormatConversionModel::RunJob {
-    QMutex mutex;
-    bool abandoned = false;
-    CancellationToken cancel;
-    QList<Input> inputs;
-    QList<Result> converted;
-    std::optional<ProcessingError> folderError;
-    QFutureWatcher<RunStep>* watcher = nullptr;
-    int handled = 0; // steps taken from the watcher so far
-};
-
-ImageFormatConversionModel::Environment ImageFormatConversionModel::Environment::live()
-{
-    Environment environment;
-    environment.exporter = &FileExportService::live;
-    environment.history = HistoryContainer::sharedMainContext();
-    return environment;
-}
 
 ImageFormatConversionModel::ImageFormatConversionModel(std::shared_ptr<PhotoPicker> picker, Environment environment,
                                                        QObject* parent)
-    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment))
+    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
+      m_import(m_environment.workingRoot)
 {
     if (!m_environment.exporter)
         m_environment.exporter = &FileExportService::live;
@@ -61,25 +25,14 @@ ImageFormatConversionModel::ImageFormatConversionModel(std::shared_ptr<PhotoPick
 
 ImageFormatConversionModel::~ImageFormatConversionModel()
 {
-    m_loadCancel.cancel();
-    if (!m_run)
-        return;
     // Photos converted before the screen went keep their records; the photo under way is taken
     // back by the worker, which stops before the next.
-    QMutexLocker lock(&m_run->mutex);
-    m_run->abandoned = true;
-    m_run->cancel.cancel();
-    const QFuture<RunStep> future = m_run->watcher->future();
-    for (int i = m_run->handled; i < future.resultCount(); ++i) {
-        const RunStep step = future.resultAt(i);
-        if (step.kind == RunStep::Kind::Photo)
-            recordPhoto(step);
-    }
+    m_closed.cancel();
 }
 
 QString ImageFormatConversionModel::workingFolderPath() const
 {
-    return m_workingFolder ? m_workingFolder->path() : QString();
+    return m_import.folderPath();
 }
 
 void ImageFormatConversionModel::pickPhotos()
@@ -116,19 +69,11 @@ void ImageFormatConversionModel::load(const QList<PhotoPickerItemPtr>& items)
 {
     if (items.isEmpty() || m_state.isProcessing)
         return;
-    if (!m_workingFolder) {
-        try {
-            m_workingFolder = std::make_shared<WorkingCopyFolder>(m_environment.workingRoot);
-        } catch (const std::exception&) {
-            m_state.error = ProcessingError::unableToWrite();
-            changed();
-            return;
-        }
+    if (!m_import.ensureFolder()) {
+        m_state.error = ProcessingError::unableToWrite();
+        changed();
+        return;
     }
-    // The older load stops copying; whatever it still delivers is removed on arrival.
-    m_loadCancel.cancel();
-    m_loadCancel = CancellationToken();
-    const quint64 generation = ++m_loadGeneration;
     removeWorkingCopies(m_state.inputs);
     m_state.inputs.clear();
     m_state.results.clear();
@@ -137,49 +82,22 @@ void ImageFormatConversionModel::load(const QList<PhotoPickerItemPtr>& items)
     m_state.pickerNotice.reset();
     m_state.isLoading = true;
     m_loadRequested = int(items.size());
-    changed();
-
-    auto* watcher = new QFutureWatcher<LoadStep>(this);
-    connect(watcher, &QFutureWatcherBase::resultsReadyAt, this, [this, watcher, generation](int begin, int end) {
-        for (int i = begin; i < end; ++i)
-            handleLoadStep(generation, watcher->resultAt(i));
-    });
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        if (generation != m_loadGeneration)
-            return;
-        m_state.isLoading = false;
-        const MediaImportFeedback feedback{m_loadRequested, int(m_state.inputs.size())};
-        if (feedback.message())
-            m_state.importFeedback = feedback;
-        if (m_state.inputs.isEmpty())
-            m_state.error = ProcessingError::mediaNotAvailable();
-        changed();
-    });
-    // The job holds the folder, so a screen closed meanwhile removes it only after the job.
-    watcher->setFuture(QtConcurrent::run([items, folder = m_workingFolder, cancel = m_loadCancel](QPromise<LoadStep>& promise) {
-        for (const PhotoPickerItemPtr& item : items) {
-            if (cancel.isCancelled())
-                return;
-            const QString copy = folder->newFilePath(QStringLiteral("convert-input"), QStringLiteral("jpg"));
-            const std::optional<qint64> bytes = item ? item->copyTo(copy) : std::nullopt;
-            if (!bytes || *bytes <= 0) {
-                QFile::remove(copy);
-                continue;
-            }
-            promise.addResult(LoadStep{{copy, item->displayName()}});
-        }
-    }));
-}
-
-void ImageFormatConversionModel::handleLoadStep(quint64 generation, const LoadStep& step)
-{
-    if (generation != m_loadGeneration) {
-        // A newer selection replaced this one: its copies are nobody's.
-        removeWorkingCopies({step.input});
-        return;
-    }
-    m_state.inputs.append(step.input);
+    // The older load stops copying; whatever it still delivers is removed on arrival.
+    m_import.streamPhotos(
+        this, items, QStringLiteral("convert-input"), QStringLiteral("jpg"),
+        [this](const QString& copy, const QString& name) {
+            m_state.inputs.append({copy, name});
+            changed();
+        },
+        [this] {
+            m_state.isLoading = false;
+            const MediaImportFeedback feedback{m_loadRequested, int(m_state.inputs.size())};
+            if (feedback.message())
+                m_state.importFeedback = feedback;
+            if (m_state.inputs.isEmpty())
+                m_state.error = ProcessingError::mediaNotAvailable();
+            changed();
+        });
     changed();
 }
 
@@ -195,128 +113,93 @@ void ImageFormatConversionModel::convert()
 {
     if (isActionDisabled())
         return;
-    auto job = std::make_shared<RunJob>();
-    job->inputs = m_state.inputs;
-    m_run = job;
+    const QList<Input> inputs = m_state.inputs;
+    m_runCancel = CancellationToken();
     m_state.isProcessing = true;
     m_state.progressNumber = 0;
-    m_state.progressTotal = int(job->inputs.size());
+    m_state.progressTotal = int(inputs.size());
     changed();
 
-    job->watcher = new QFutureWatcher<RunStep>(this);
-    connect(job->watcher, &QFutureWatcherBase::resultsReadyAt, this, [this, job](int, int end) {
-        for (; job->handled < end; ++job->handled)
-            handleRunStep(job->watcher->resultAt(job->handled));
-    });
-    connect(job->watcher, &QFutureWatcherBase::finished, this, [this, job] {
-        const int count = job->watcher->future().resultCount();
-        for (; job->handled < count; ++job->handled)
-            handleRunStep(job->watcher->resultAt(job->handled));
-        job->watcher->deleteLater();
-        finishRun();
-    });
-    job->watcher->setFuture(QtConcurrent::run(
-        [job, format = m_state.format, exporter = m_environment.exporter,
-         folder = m_workingFolder](QPromise<RunStep>& promise) {
-            const auto report = [&](RunStep step) {
-                QMutexLocker lock(&job->mutex);
-                if (job->abandoned) {
-                    if (!step.outputPath.isEmpty())
-                        QFile::remove(step.outputPath);
-                    return false;
-                }
-                promise.addResult(std::move(step));
-                return true;
-            };
-            std::optional<ImageConversionService> service;
-            try {
-                const FileExportService outputFolder = exporter();
-                if (!QFileInfo(outputFolder.directoryPath()).isWritable())
-                    throw ProcessingError::unableToWrite();
-                service.emplace(outputFolder);
-            } catch (const ProcessingError& e) {
-                report({RunStep::Kind::FolderFailed, 0, 0, {}, e});
-                return;
-            } catch (const std::exception&) {
-                report({RunStep::Kind::FolderFailed, 0, 0, {}, ProcessingError::unableToWrite()});
-                return;
-            }
-            for (int i = 0; i < job->inputs.size(); ++i) {
-                if (job->cancel.isCancelled() || !report({RunStep::Kind::Progress, i + 1, 0, {}, {}}))
-                    return;
-                RunStep step{RunStep::Kind::Photo, 0, i, {}, {}};
+    ToolRun::Options options;
+    options.toolID = toolID;
+    options.cancel = m_runCancel;
+    options.progressInterval = 0; // every photo's number shows
+    // Each photo stands on its own: a cancel keeps the photos already converted.
+    options.cancelAfterWorkDiscards = false;
+    options.recordFailure = ToolRun::RecordFailure::Ignored;
+    options.countsTowardsReview = false;
+    options.onProgress = [this](qint64 number, qint64) {
+        m_state.progressNumber = int(number);
+        changed();
+    };
+    ToolRun::start(
+        this, m_environment, std::move(options),
+        // The worker holds the working folder, so a closed screen's folder goes as soon as it ends.
+        [inputs, format = m_state.format, closed = m_closed, folder = m_import.folder()](const ToolRun::Context& context) {
+            const FileExportService outputFolder = context.exporter();
+            if (!QFileInfo(outputFolder.directoryPath()).isWritable())
+                throw ProcessingError::unableToWrite();
+            const ImageConversionService service(outputFolder);
+            QList<PhotoStep> steps;
+            for (qsizetype i = 0; i < inputs.size() && !context.cancel().isCancelled() && !closed.isCancelled(); ++i) {
+                context.progress(i + 1, inputs.size());
+                PhotoStep step;
                 try {
-                    step.outputPath = service->convert(job->inputs[i].path, format);
+                    step.outputPath = service.convert(inputs[i].path, format);
                 } catch (const ProcessingError& e) {
                     step.error = e;
-                    step.error->setShownFileName(job->inputs[i].name); // not the working copy's
+                    step.error->setShownFileName(inputs[i].name); // not the working copy's
                 } catch (const std::exception&) {
                     // Reported with the generic failure text.
                 }
-                if (!report(std::move(step)))
-                    return;
+                if (closed.isCancelled()) {
+                    // The screen went while this photo was under way: it is nobody's.
+                    if (!step.outputPath.isEmpty())
+                        QFile::remove(step.outputPath);
+                    break;
+                }
+                context.addOutput(step.outputPath);
+                steps.append(step);
             }
-        }));
+            return steps;
+        },
+        [this, inputs](const ToolRun::Outcome<QList<PhotoStep>>& outcome) { finishRun(inputs, outcome); });
 }
 
-void ImageFormatConversionModel::handleRunStep(const RunStep& step)
+void ImageFormatConversionModel::finishRun(const QList<Input>& inputs, const ToolRun::Outcome<QList<PhotoStep>>& outcome)
 {
-    switch (step.kind) {
-    case RunStep::Kind::Progress:
-        m_state.progressNumber = step.number;
-        changed();
-        break;
-    case RunStep::Kind::Photo:
-        recordPhoto(step);
-        break;
-    case RunStep::Kind::FolderFailed:
-        m_run->folderError = step.error;
-        break;
-    }
-}
-
-void ImageFormatConversionModel::recordPhoto(const RunStep& step)
-{
-    Result result{m_run->inputs.value(step.index), std::nullopt, std::nullopt};
-    if (step.outputPath.isEmpty()) {
-        result.errorMessage = step.error ? step.error->errorDescription() : AppLocalization::string(QStringLiteral("无法处理"));
-    } else {
-        try {
-            if (m_environment.history)
-                ProcessingHistoryStore(*m_environment.history).record({step.outputPath}, toolID);
-            result.outputPath = step.outputPath;
-        } catch (const ProcessingError& e) {
-            result.errorMessage = e.errorDescription();
-        } catch (const std::exception&) {
-            result.errorMessage = AppLocalization::string(QStringLiteral("无法处理"));
-        }
-    }
-    m_run->converted.append(result);
-}
-
-void ImageFormatConversionModel::finishRun()
-{
-    const std::shared_ptr<RunJob> job = std::move(m_run);
     m_state.isProcessing = false;
     m_state.progressNumber = 0;
     m_state.progressTotal = 0;
-    if (job->folderError) {
+    if (!outcome.result) {
         // Nothing was converted; the results of the previous run stay.
-        m_state.error = job->folderError;
+        m_state.error = outcome.error;
         changed();
         return;
     }
-    QList<Result> results = job->converted;
-    for (qsizetype i = results.size(); i < job->inputs.size(); ++i)
-        results.append({job->inputs[i], std::nullopt, AppLocalization::string(QStringLiteral("image-format.cancelled"))});
+    // A history that refused the outputs leaves them unrecorded, each with the reason.
+    const bool refused = !outcome.recorded && !outcome.outputs.isEmpty() && m_environment.history();
+    QList<Result> results;
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        Result result{inputs[i], std::nullopt, std::nullopt};
+        if (i >= outcome.result->size())
+            result.errorMessage = AppLocalization::string(QStringLiteral("image-format.cancelled"));
+        else if (const PhotoStep& step = outcome.result->at(i); step.outputPath.isEmpty())
+            result.errorMessage = step.error ? step.error->errorDescription() : AppLocalization::string(QStringLiteral("无法处理"));
+        else if (refused)
+            result.errorMessage = ProcessingError::unableToWrite().errorDescription();
+        else
+            result.outputPath = step.outputPath;
+        results.append(result);
+    }
     m_state.results = results;
     changed();
 }
 
 void ImageFormatConversionModel::cancel()
 {
-    if (m_run)
-        m_run->cancel.cancel();
+    if (m_state.isProcessing)
+        m_runCancel.cancel();
 }
 
 void ImageFormatConversionModel::dismissError()
@@ -451,11 +334,10 @@ QString ImageFormatConversionModel::failureRowText(const Result& result)
 
 void ImageFormatConversionModel::removeWorkingCopies(const QList<Input>& inputs)
 {
-    if (!m_workingFolder)
-        return;
+    QStringList paths;
     for (const Input& input : inputs)
-        if (input.path.startsWith(m_workingFolder->path() + u'/'))
-            QFile::remove(input.path);
+        paths.append(input.path);
+    m_import.removeCopies(paths);
 }
 
 void ImageFormatConversionModel::changed() { emit stateChanged(); }

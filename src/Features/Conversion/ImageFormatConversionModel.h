@@ -1,9 +1,10 @@
 #pragma once
 
 #include "Core/Services/CancellationToken.h"
-#include "Core/Services/FileExportService.h"
 #include "Core/Services/PickedFile.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/ToolRun.h"
+#include "Core/Services/WorkingCopyImport.h"
 #include "Features/Conversion/ImageEncodingOptions.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
@@ -15,9 +16,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class HistoryContext;
-class WorkingCopyFolder;
 
 // The image format conversion screen without its widgets: the picked photos (copied one by one
 // into a private working folder, the count growing as they arrive), the output format, the run
@@ -58,12 +56,7 @@ public:
 
     // Where runs write and record; the defaults are the live output folder, the window's
     // history and the private temporary root.
-    struct Environment {
-        std::function<FileExportService()> exporter;
-        HistoryContext* history = nullptr;
-        QString workingRoot;
-        static Environment live();
-    };
+    using Environment = ToolEnvironment;
 
     ImageFormatConversionModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent = nullptr);
     ~ImageFormatConversionModel() override;
@@ -105,7 +98,7 @@ public:
     // the copies where they are keeps the folder.
     // The inputs as their copies and the names the user picked them by, for a screen they are handed to.
     QList<PickedFile> pickedInputs() const;
-    std::shared_ptr<void> inputsOwner() const { return m_workingFolder; }
+    std::shared_ptr<void> inputsOwner() const { return m_import.folder(); }
 
     // Texts (already looked up).
     static QString shortName(ImageOutputFormat format); // "JPG", "PNG", "HEIC", "PDF"
@@ -120,22 +113,16 @@ signals:
     void stateChanged();
 
 private:
-    struct LoadStep;
-    struct RunStep;
-    struct RunJob;
-    void handleLoadStep(quint64 generation, const LoadStep& step);
-    void handleRunStep(const RunStep& step);
-    void finishRun();
-    void recordPhoto(const RunStep& step);
+    struct PhotoStep;
+    void finishRun(const QList<Input>& inputs, const ToolRun::Outcome<QList<PhotoStep>>& outcome);
     void removeWorkingCopies(const QList<Input>& inputs);
     void changed();
 
     std::shared_ptr<PhotoPicker> m_picker;
     Environment m_environment;
-    std::shared_ptr<WorkingCopyFolder> m_workingFolder;
+    WorkingCopyImport m_import;
     State m_state;
-    quint64 m_loadGeneration = 0;
-    CancellationToken m_loadCancel;
     int m_loadRequested = 0;
-    std::shared_ptr<RunJob> m_run;
+    CancellationToken m_runCancel;
+    CancellationToken m_closed; // the screen has gone: a run takes back the photo under way
 };

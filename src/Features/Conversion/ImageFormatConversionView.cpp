@@ -311,12 +311,7 @@ void ImageFormatConversionView::render()
 
     renderResults();
 
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<ImageFormatConversionModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
 }
 
 void ImageFormatConversionView::renderInputs()

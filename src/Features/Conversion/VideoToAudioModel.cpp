@@ -1,31 +1,13 @@
 #include "Features/Conversion/VideoToAudioModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/FutureDelivery.h"
-#include "Core/Services/HistoryContainer.h"
-#include "Core/Services/ProcessingHistoryStore.h"
-#include "Core/Services/ReviewRequestService.h"
+#include "Core/Services/ToolRun.h"
 #include "Platform/Media/MediaProbe.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
-
-struct VideoToAudioModel::Outcome {
-    std::optional<QString> output;
-    std::optional<ProcessingError> error;
-};
-
-VideoToAudioModel::Environment VideoToAudioModel::Environment::live()
-{
-    Environment environment;
-    environment.exporter = &FileExportService::live;
-    environment.history = HistoryContainer::sharedMainContext();
-    return environment;
-}
 
 VideoToAudioModel::VideoToAudioModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
     : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment))
@@ -81,19 +63,21 @@ void VideoToAudioModel::setVideo(const QString& path)
     const quint64 generation = ++m_videoGeneration;
     changed();
     // The duration shown belongs to the latest choice, whichever read ends last.
-    deliverResult(QtConcurrent::run([path]() -> double {
-                      const std::optional<MediaProbe> probe = MediaProbe::read(path);
-                      return probe ? probe->durationSeconds : std::nan("");
-                  }),
-                  this, [this, generation](double seconds) {
-                      if (generation != m_videoGeneration)
-                          return;
-                      // An unreadable duration keeps the previous text.
-                      if (const auto text = durationText(seconds)) {
-                          m_state.videoDuration = text;
-                          changed();
-                      }
-                  });
+    ToolRun::start(
+        this, {}, {},
+        [path](const ToolRun::Context&) -> double {
+            const std::optional<MediaProbe> probe = MediaProbe::read(path);
+            return probe ? probe->durationSeconds : std::nan("");
+        },
+        [this, generation](const ToolRun::Outcome<double>& outcome) {
+            if (!outcome.result || generation != m_videoGeneration)
+                return;
+            // An unreadable duration keeps the previous text.
+            if (const auto text = durationText(*outcome.result)) {
+                m_state.videoDuration = text;
+                changed();
+            }
+        });
 }
 
 void VideoToAudioModel::setFormat(AudioExportFormat format)
@@ -112,42 +96,25 @@ void VideoToAudioModel::extract()
     changed();
     const QString source = *m_state.videoPath;
     const AudioExportFormat format = m_state.format;
-    QPointer<VideoToAudioModel> self(this);
-    // Delivered to the application, not the screen: a run still going when the screen closes
-    // is recorded all the same.
-    deliverResult(QtConcurrent::run([source, format, exporter = m_environment.exporter] {
-                      Outcome outcome;
-                      try {
-                          outcome.output = AudioExtractionService(exporter()).extractAudio(source, format);
-                      } catch (const ProcessingError& error) {
-                          outcome.error = error;
-                      } catch (const std::exception&) {
-                          outcome.error = ProcessingError::unableToWrite();
-                      }
-                      return outcome;
-                  }),
-                  QCoreApplication::instance(), [self, history = m_environment.history](const Outcome& outcome) {
-                      if (outcome.output && history) {
-                          try {
-                              ProcessingHistoryStore(*history).record({*outcome.output}, toolID);
-                              ReviewRequestService::shared().recordSuccessfulProcessing();
-                          } catch (const std::exception&) {
-                              // The result is still shown; only the review count waits.
-                          }
-                      }
-                      if (self)
-                          self->finishExtraction(outcome);
-                  });
-}
-
-void VideoToAudioModel::finishExtraction(const Outcome& outcome)
-{
-    m_state.isProcessing = false;
-    if (outcome.output)
-        m_state.resultPath = outcome.output;
-    else
-        m_state.error = outcome.error.value_or(ProcessingError::unableToWrite());
-    changed();
+    ToolRun::Options options;
+    options.toolID = toolID;
+    // The result is still shown when the history refuses it; only the review count waits.
+    options.recordFailure = ToolRun::RecordFailure::Ignored;
+    ToolRun::start(
+        this, m_environment, std::move(options),
+        [source, format](const ToolRun::Context& context) {
+            const QString output = AudioExtractionService(context.exporter()).extractAudio(source, format);
+            context.addOutput(output);
+            return output;
+        },
+        [this](ToolRun::Outcome<QString> outcome) {
+            m_state.isProcessing = false;
+            if (outcome.result)
+                m_state.resultPath = outcome.result;
+            else
+                m_state.error = outcome.error.value_or(ProcessingError::unableToWrite());
+            changed();
+        });
 }
 
 void VideoToAudioModel::dismissError()

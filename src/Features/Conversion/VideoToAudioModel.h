@@ -1,18 +1,15 @@
 #pragma once
 
-#include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/ToolEnvironment.h"
 #include "Features/Conversion/AudioExtractionService.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
-
-class HistoryContext;
 
 // The video-to-audio screen without its widgets: the chosen video (read where it is) with its
 // duration, the format, the extraction with its result and history record, and the error
@@ -32,11 +29,7 @@ public:
         std::optional<QString> videoDuration; // "mm:ss"
     };
 
-    struct Environment {
-        std::function<FileExportService()> exporter;
-        HistoryContext* history = nullptr;
-        static Environment live();
-    };
+    using Environment = ToolEnvironment;
 
     VideoToAudioModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent = nullptr);
 
@@ -65,9 +58,7 @@ signals:
     void stateChanged();
 
 private:
-    struct Outcome;
     void setVideo(const QString& path);
-    void finishExtraction(const Outcome& outcome);
     void changed() { emit stateChanged(); }
 
     std::shared_ptr<PhotoPicker> m_picker;

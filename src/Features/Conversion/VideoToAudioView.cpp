@@ -203,10 +203,5 @@ void VideoToAudioView::render()
             m_resultSlot->addWidget(m_resultCard);
         }
     }
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<VideoToAudioModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
 }

@@ -3,8 +3,10 @@
 #include "Core/Services/ProcessingError.h"
 
 #include <QMessageBox>
+#include <QPointer>
 
 #include <functional>
+#include <optional>
 
 // The alert a tool screen shows for a failed run: one fixed title, the error's message and
 // one button. `dismiss` runs when the button is pressed and again whenever the alert closes,
@@ -19,6 +21,23 @@ public:
     // it deletes itself once closed.
     static ProcessingErrorView* present(QWidget* parent, const ProcessingError& error,
                                         std::function<void()> dismiss = {});
+
+    // Keeps a screen's alert in step with its model's error: opens one over `parent` for an
+    // error while none is shown (dismissing it clears the model's error while the model lives)
+    // and, with `closeWhenCleared`, closes the one shown once the error has gone.
+    template <typename Model>
+    static void follow(QPointer<ProcessingErrorView>& shown, QWidget* parent, const std::optional<ProcessingError>& error,
+                       Model* model, bool closeWhenCleared = false)
+    {
+        if (error && !shown) {
+            shown = present(parent, *error, [model = QPointer<Model>(model)] {
+                if (model)
+                    model->dismissError();
+            });
+        } else if (!error && shown && closeWhenCleared) {
+            shown->close();
+        }
+    }
 
     QPushButton* acknowledgeButton() const { return m_acknowledge; }
     // For a locked PDF: the button that opens the password tool with the file; null otherwise.

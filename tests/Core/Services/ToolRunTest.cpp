@@ -2,6 +2,8 @@
 
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ProcessingHistoryStore.h"
+#include "Core/Services/ReviewRequestService.h"
+#include "Core/Services/SettingsStore.h"
 #include "Support/RealWait.h"
 
 #include <QDir>
@@ -179,4 +181,27 @@ TEST_F(ToolRunTest, ProgressArrivesOnTheGuiThreadWithItsFirstAndLastStep)
     EXPECT_EQ(seen.first(), 1);
     EXPECT_LT(seen.size(), 100);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+}
+
+// A run recorded as it is asked: counted towards the review request, or only recorded.
+TEST_F(ToolRunTest, ARecordedRunCountsTowardsTheReviewOnlyWhenItShould)
+{
+    SettingsStore::shared().remove(ReviewRequestService::processCountKey);
+    ReviewRequestService::setActiveWindowCheck([] { return false; });
+    QObject receiver;
+    for (const bool counts : {false, true}) {
+        const qint64 before = SettingsStore::shared().integer(ReviewRequestService::processCountKey);
+        ToolRun::Options options;
+        options.toolID = QStringLiteral("image-format");
+        options.countsTowardsReview = counts;
+        const ToolRun::Outcome<int> outcome = run(&receiver, options, [this, counts](const ToolRun::Context& run) {
+            run.addOutput(write(counts ? QStringLiteral("counted.jpg") : QStringLiteral("quiet.jpg")));
+            return 1;
+        });
+        EXPECT_TRUE(outcome.recorded) << counts;
+        EXPECT_EQ(SettingsStore::shared().integer(ReviewRequestService::processCountKey), before + (counts ? 1 : 0))
+            << counts;
+    }
+    EXPECT_EQ(recordCount(), 2);
+    ReviewRequestService::setActiveWindowCheck({});
 }

@@ -8,10 +8,12 @@
 #include <QObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -172,7 +174,75 @@ TEST(WorkingCopyImport, SeveralPhotosLandInOrderWithoutTheUnusableOnesOrAnOverta
     QTemporaryDir elsewhere;
     const QString outside = elsewhere.filePath(QStringLiteral("outside.jpg"));
     ASSERT_TRUE(writePick(outside, "x"));
-    import.remove({landed[0].copies[0].copy, outside});
+    import.removeCopies({landed[0].copies[0].copy, outside});
     EXPECT_EQ(copiesIn(import), QStringList{QFileInfo(landed[0].copies[1].copy).fileName()});
     EXPECT_TRUE(QFile::exists(outside));
+}
+
+namespace {
+// A picked photo as the import sees one: its bytes (none: it cannot be had), held back until
+// its gate opens.
+struct GatedPhoto {
+    QByteArray bytes;
+    QString name;
+    std::shared_ptr<std::atomic<bool>> gate;
+    QString displayName() const { return name; }
+    std::optional<qint64> copyTo(const QString& path) const
+    {
+        while (gate && !gate->load())
+            QThread::msleep(2);
+        if (bytes.isEmpty() || !writePick(path, bytes))
+            return std::nullopt;
+        return bytes.size();
+    }
+};
+using GatedPhotoPtr = std::shared_ptr<const GatedPhoto>;
+} // namespace
+
+// A pick of several photos, whole or streamed: a photo that cannot be had is left out, and of
+// two quick picks only the newer lands; the older one's copies do not stay behind.
+TEST(WorkingCopyImport, SeveralPhotosLandForTheNewestPickOnlyWholeOrStreamed)
+{
+    for (const bool streamed : {false, true}) {
+        SCOPED_TRACE(streamed ? "streamed" : "whole");
+        QTemporaryDir root;
+        QObject receiver;
+        WorkingCopyImport import(root.path());
+        auto gate = std::make_shared<std::atomic<bool>>(false);
+        const QList<GatedPhotoPtr> older{std::make_shared<GatedPhoto>(GatedPhoto{"old-1", "a.jpg", gate}),
+                                         std::make_shared<GatedPhoto>(GatedPhoto{"old-2", "b.jpg", gate})};
+        const QList<GatedPhotoPtr> newer{std::make_shared<GatedPhoto>(GatedPhoto{"new-1", "c.jpg", {}}),
+                                         std::make_shared<GatedPhoto>(GatedPhoto{{}, "gone.jpg", {}})};
+        QStringList copies;
+        QStringList names;
+        int finished = 0;
+        const auto start = [&](const QList<GatedPhotoPtr>& items) {
+            if (streamed)
+                return import.streamPhotos(
+                    &receiver, items, QStringLiteral("input"), QStringLiteral("jpg"),
+                    [&](const QString& copy, const QString& name) {
+                        copies << copy;
+                        names << name;
+                    },
+                    [&] { ++finished; });
+            return import.startPhotos(&receiver, items, QStringLiteral("input"), QStringLiteral("jpg"),
+                                      [&](const WorkingCopyImport::Photos& photos) {
+                                          copies << photos.copies;
+                                          names << photos.names;
+                                          EXPECT_EQ(photos.totalBytes, 5);
+                                          ++finished;
+                                      });
+        };
+        ASSERT_TRUE(start(older));
+        ASSERT_TRUE(start(newer));
+        ASSERT_TRUE(RealWait::until([&] { return finished > 0; }));
+        gate->store(true); // the older pick copies its photos after the newer one landed
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(finished, 1);
+        EXPECT_EQ(names, QStringList{QStringLiteral("c.jpg")});
+        ASSERT_EQ(copies.size(), 1);
+        EXPECT_TRUE(QFileInfo(copies[0]).fileName().startsWith(u"input-"));
+        EXPECT_EQ(copiesIn(import), QStringList{QFileInfo(copies[0]).fileName()});
+    }
 }

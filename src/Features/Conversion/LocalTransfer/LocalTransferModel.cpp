@@ -1,7 +1,7 @@
 #include "Features/Conversion/LocalTransfer/LocalTransferModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/FutureDelivery.h"
+#include "Core/Services/ToolRun.h"
 #include "Core/Services/TrashMover.h"
 #include "Features/Conversion/LocalTransfer/LocalTransferService.h"
 #include "Features/Conversion/QRCode/QRCodeService.h"
@@ -12,7 +12,6 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtConcurrent>
 
 LocalTransferModel::Environment LocalTransferModel::Environment::live()
 {
@@ -54,6 +53,7 @@ LocalTransferModel::~LocalTransferModel()
 {
     // Leaving the screen ends the server; the service's worker ends with it.
     m_service->stop();
+    m_importCancel.cancel();
 }
 
 void LocalTransferModel::serviceChanged()
@@ -125,20 +125,15 @@ void LocalTransferModel::addFiles(const QStringList& paths)
 {
     if (paths.isEmpty() || !m_shareBox)
         return;
-    const LocalTransferShareBox box = *m_shareBox;
-    deliverResult(QtConcurrent::run([box, paths] {
-                      QList<LocalTransferShareBox::Added> added;
-                      for (const QString& path : paths)
-                          added.append(box.addFile(path));
-                      return added;
-                  }),
-                  this, [this](const QList<LocalTransferShareBox::Added>& added) {
-                      for (const LocalTransferShareBox::Added& one : added)
-                          if (!one.error.isEmpty())
-                              setError(one.error);
-                      refreshShareBox();
-                      emit copiesFinished();
-                  });
+    ToolRun::start(
+        this, {}, {},
+        [box = *m_shareBox, paths](const ToolRun::Context&) {
+            QList<LocalTransferShareBox::Added> added;
+            for (const QString& path : paths)
+                added.append(box.addFile(path));
+            return added;
+        },
+        [this](const ToolRun::Outcome<QList<LocalTransferShareBox::Added>>& outcome) { finishCopies(outcome.result); });
 }
 
 void LocalTransferModel::importMedia(const QList<PhotoPickerItemPtr>& items)
@@ -147,30 +142,44 @@ void LocalTransferModel::importMedia(const QList<PhotoPickerItemPtr>& items)
         return;
     ++m_importsRunning;
     m_state.importing = true;
-    importNext(items, 0);
+    showImportProgress(1, items.size());
+    ToolRun::Options options;
+    options.cancel = m_importCancel;
+    options.progressInterval = 0; // every photo's number shows
+    options.onProgress = [this](qint64 number, qint64 count) { showImportProgress(number, count); };
+    ToolRun::start(
+        this, {}, std::move(options),
+        [box = *m_shareBox, items](const ToolRun::Context& context) {
+            QList<LocalTransferShareBox::Added> added;
+            // A closed screen takes no further photos.
+            for (qsizetype i = 0; i < items.size() && !context.cancel().isCancelled(); ++i) {
+                context.progress(i + 1, items.size());
+                added.append(box.importItem(*items[i]));
+            }
+            return added;
+        },
+        [this](const ToolRun::Outcome<QList<LocalTransferShareBox::Added>>& outcome) {
+            --m_importsRunning;
+            m_state.importing = m_importsRunning > 0;
+            if (!m_state.importing)
+                m_state.importProgressText.clear();
+            finishCopies(outcome.result);
+        });
 }
 
-void LocalTransferModel::importNext(QList<PhotoPickerItemPtr> items, int index)
+void LocalTransferModel::showImportProgress(qint64 number, qint64 count)
 {
-    if (index >= items.size()) {
-        --m_importsRunning;
-        m_state.importing = m_importsRunning > 0;
-        if (!m_state.importing)
-            m_state.importProgressText.clear();
-        refreshShareBox();
-        emit copiesFinished();
-        return;
-    }
-    m_state.importProgressText = L10N_VERBATIM("正在从相册导出 (%1/%2)…").arg(index + 1).arg(items.size());
+    m_state.importProgressText = L10N_VERBATIM("正在从相册导出 (%1/%2)…").arg(number).arg(count);
     emit stateChanged();
-    const LocalTransferShareBox box = *m_shareBox;
-    const PhotoPickerItemPtr item = items[index];
-    deliverResult(QtConcurrent::run([box, item] { return box.importItem(*item); }), this,
-                  [this, items, index](const LocalTransferShareBox::Added& added) {
-                      if (!added.error.isEmpty())
-                          setError(added.error);
-                      importNext(items, index + 1);
-                  });
+}
+
+void LocalTransferModel::finishCopies(const std::optional<QList<LocalTransferShareBox::Added>>& added)
+{
+    for (const LocalTransferShareBox::Added& one : added.value_or(QList<LocalTransferShareBox::Added>{}))
+        if (!one.error.isEmpty())
+            setError(one.error);
+    refreshShareBox();
+    emit copiesFinished();
 }
 
 QString LocalTransferModel::removeEntry(const QString& path)

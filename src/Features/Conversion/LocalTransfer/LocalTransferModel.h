@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Services/CancellationToken.h"
 #include "Features/Conversion/LocalTransfer/LocalTransferLimits.h"
 #include "Features/Conversion/LocalTransfer/LocalTransferShareBox.h"
 #include "Platform/Network/NetworkAddresses.h"
@@ -90,7 +91,8 @@ signals:
 
 private:
     void serviceChanged();
-    void importNext(QList<PhotoPickerItemPtr> items, int index);
+    void showImportProgress(qint64 number, qint64 count);
+    void finishCopies(const std::optional<QList<LocalTransferShareBox::Added>>& added);
     void setError(const QString& message);
     QString removeEntry(const QString& path);
 
@@ -100,4 +102,5 @@ private:
     LocalTransferService* m_service = nullptr;
     State m_state;
     int m_importsRunning = 0;
+    CancellationToken m_importCancel;
 };

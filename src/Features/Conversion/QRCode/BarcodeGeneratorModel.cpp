@@ -1,30 +1,14 @@
 #include "Features/Conversion/QRCode/BarcodeGeneratorModel.h"
 
-#include "Core/Services/FutureDelivery.h"
-#include "Core/Services/HistoryContainer.h"
-#include "Core/Services/ProcessingHistoryStore.h"
-#include "Core/Services/ReviewRequestService.h"
+#include "Core/Services/ToolRun.h"
 #include "Features/Conversion/QRCode/QRCodePayload.h"
 
-#include <QtConcurrent>
-
-namespace {
-
-struct BarcodeRunOutcome {
-    std::optional<QString> path;
-    QString outputFolder;
-    std::optional<ProcessingError> error;
-};
-
-} // namespace
 
 BarcodeGeneratorModel::Environment BarcodeGeneratorModel::Environment::live()
 {
-    return {
-        [] { return FileExportService::live(); },
-        &HistoryContainer::sharedMainContext,
-        [] { ReviewRequestService::shared().recordSuccessfulProcessing(); },
-    };
+    Environment environment;
+    static_cast<ToolEnvironment&>(environment) = ToolEnvironment::live();
+    return environment;
 }
 
 BarcodeGeneratorModel::BarcodeGeneratorModel(Environment environment, QObject* parent)
@@ -90,36 +74,30 @@ void BarcodeGeneratorModel::generate()
         return;
     m_state.isGenerating = true;
     changed();
-    deliverResult(QtConcurrent::run([exporter = m_environment.exporter, text = m_state.text, include = m_state.includeText,
-                                     palette = m_state.palette, ratio = m_devicePixelRatio]() -> BarcodeRunOutcome {
-                      try {
-                          const FileExportService output = exporter ? exporter() : FileExportService::live();
-                          return {BarcodeService(output, ratio).generate(text, include, palette), output.directoryPath(), {}};
-                      } catch (const ProcessingError& error) {
-                          return {{}, {}, error};
-                      } catch (const std::exception&) {
-                          return {{}, {}, ProcessingError::unableToWrite()};
-                      }
-                  }),
-                  this, [this](const BarcodeRunOutcome& outcome) {
-                      m_state.isGenerating = false;
-                      if (outcome.path) {
-                          try {
-                              if (HistoryContext* history = m_environment.history ? m_environment.history() : nullptr) {
-                                  ProcessingHistoryStore(*history, outcome.outputFolder).record({*outcome.path}, toolID);
-                                  if (m_environment.recordSuccessfulProcessing)
-                                      m_environment.recordSuccessfulProcessing();
-                              }
-                          } catch (const std::exception&) {
-                              // The barcode stands on its own; a history that refuses it is not the run's failure.
-                          }
-                          m_state.resultPath = outcome.path;
-                      } else if (outcome.error) {
-                          m_state.error = outcome.error;
-                      }
-                      changed();
-                      emit generationFinished();
-                  });
+    ToolRun::Options options;
+    options.toolID = toolID;
+    // The barcode stands on its own; a history that refuses it is not the run's failure.
+    options.recordFailure = ToolRun::RecordFailure::Ignored;
+    ToolRun::start(
+        this, m_environment, std::move(options),
+        [text = m_state.text, include = m_state.includeText, palette = m_state.palette,
+         ratio = m_devicePixelRatio](const ToolRun::Context& context) {
+            const QString path = BarcodeService(context.exporter(), ratio).generate(text, include, palette);
+            context.addOutput(path);
+            return path;
+        },
+        [this](ToolRun::Outcome<QString> outcome) {
+            m_state.isGenerating = false;
+            if (outcome.result) {
+                if (outcome.recorded && m_environment.recordSuccessfulProcessing)
+                    m_environment.recordSuccessfulProcessing();
+                m_state.resultPath = outcome.result;
+            } else if (outcome.error) {
+                m_state.error = outcome.error;
+            }
+            changed();
+            emit generationFinished();
+        });
 }
 
 void BarcodeGeneratorModel::dismissError()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/ToolEnvironment.h"
 #include "Features/Conversion/QRCode/BarcodeService.h"
 
 #include <QList>
@@ -10,8 +10,6 @@
 
 #include <functional>
 #include <optional>
-
-class HistoryContext;
 
 // The barcode generator screen without its widgets: the text, caption switch and colour, the
 // ASCII gate, the quick-fill samples and a run on a worker with its result or error. Lives on
@@ -35,9 +33,8 @@ public:
         QString code;
     };
 
-    struct Environment {
-        std::function<FileExportService()> exporter; // run on the worker; may throw
-        std::function<HistoryContext*()> history;    // null: nothing is recorded
+    struct Environment : ToolEnvironment {
+        // Told of each recorded barcode, after the review count has been.
         std::function<void()> recordSuccessfulProcessing;
         static Environment live();
     };

@@ -223,12 +223,5 @@ void BarcodeGeneratorView::render()
         m_shownResult = state.resultPath;
     }
 
-    if (state.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *state.error, [model = QPointer(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    } else if (!state.error && m_errorView) {
-        m_errorView->close();
-    }
+    ProcessingErrorView::follow(m_errorView, this, state.error, m_model, true);
 }

@@ -1,12 +1,11 @@
 #include "Features/Conversion/QRCode/QRCodeModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/FutureDelivery.h"
-#include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ImageBytesReader.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ProcessingHistoryStore.h"
 #include "Core/Services/ReviewRequestService.h"
+#include "Core/Services/ToolRun.h"
 #include "Core/Services/WorkingCopyFolder.h"
 
 #include <QClipboard>
@@ -16,7 +15,6 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
-#include <QtConcurrent>
 
 namespace {
 
@@ -130,8 +128,7 @@ QString QRCodeContentTypes::hintKey(QRCodeContentType type)
 QRCodeModel::Environment QRCodeModel::Environment::live()
 {
     Environment environment;
-    environment.exporter = [] { return FileExportService::live(); };
-    environment.history = &HistoryContainer::sharedMainContext;
+    static_cast<ToolEnvironment&>(environment) = ToolEnvironment::live();
     environment.recordSuccessfulProcessing = [] { ReviewRequestService::shared().recordSuccessfulProcessing(); };
     environment.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
     environment.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
@@ -255,20 +252,22 @@ void QRCodeModel::loadLogo(const PhotoPickerItemPtr& item)
     if (!item || !ensureWorkingFolder())
         return;
     const quint64 generation = ++m_logoGeneration;
-    deliverResult(QtConcurrent::run([item, folder = m_workingFolder]() -> std::optional<QImage> {
-                      const std::optional<QByteArray> bytes = qrPickedPhotoBytes(item, folder);
-                      if (!bytes)
-                          return std::nullopt;
-                      return ImageBytesReader::read(*bytes, kLogoMaxSide, SharedImageProcessingContext::maxDecodedPixels);
-                  }),
-                  this, [this, generation](const std::optional<QImage>& image) {
-                      // A newer pick, or the remove action, replaced this one.
-                      if (generation == m_logoGeneration && image) {
-                          m_state.logoImage = image;
-                          changed();
-                      }
-                      emit logoLoadFinished();
-                  });
+    ToolRun::start(
+        this, {}, {},
+        [item, folder = m_workingFolder](const ToolRun::Context&) -> std::optional<QImage> {
+            const std::optional<QByteArray> bytes = qrPickedPhotoBytes(item, folder);
+            if (!bytes)
+                return std::nullopt;
+            return ImageBytesReader::read(*bytes, kLogoMaxSide, SharedImageProcessingContext::maxDecodedPixels);
+        },
+        [this, generation](const ToolRun::Outcome<std::optional<QImage>>& outcome) {
+            // A newer pick, or the remove action, replaced this one.
+            if (generation == m_logoGeneration && outcome.result && *outcome.result) {
+                m_state.logoImage = *outcome.result;
+                changed();
+            }
+            emit logoLoadFinished();
+        });
 }
 
 void QRCodeModel::removeLogo()
@@ -317,32 +316,33 @@ void QRCodeModel::startDecode(std::function<std::optional<QByteArray>()> readByt
         bool bytesRead = false;
         QRDecodeOutcome payloads;
     };
-    deliverResult(QtConcurrent::run([readBytes = std::move(readBytes)] {
-                      Outcome outcome;
-                      const std::optional<QByteArray> bytes = readBytes();
-                      if (!bytes)
-                          return outcome; // unreadable: nothing on the screen changes
-                      outcome.bytesRead = true;
-                      outcome.payloads = decodeQRPictureBytes(*bytes);
-                      return outcome;
-                  }),
-                  this, [this, generation](const Outcome& outcome) {
-                      if (generation == m_decodeGeneration && outcome.bytesRead) {
-                          m_state.decodedContents = outcome.payloads.value_or(QStringList());
-                          if (!outcome.payloads)
-                              m_state.scanMessage = AppLocalization::string(QStringLiteral("qr.decode-failed"));
-                          else if (outcome.payloads->isEmpty())
-                              m_state.scanMessage = AppLocalization::string(QStringLiteral("qr.none-found"));
-                          else
-                              m_state.scanMessage =
-                                  AppLocalization::formatCount(qlonglong(outcome.payloads->size()),
-                                                               L10N_KEY("qr.detected-count.one.format"),
-                                                               L10N_KEY("qr.detected-count.format"),
-                                                               {qlonglong(outcome.payloads->size())});
-                          changed();
-                      }
-                      emit decodeFinished();
-                  });
+    ToolRun::start(
+        this, {}, {},
+        [readBytes = std::move(readBytes)](const ToolRun::Context&) {
+            Outcome outcome;
+            const std::optional<QByteArray> bytes = readBytes();
+            if (!bytes)
+                return outcome; // unreadable: nothing on the screen changes
+            outcome.bytesRead = true;
+            outcome.payloads = decodeQRPictureBytes(*bytes);
+            return outcome;
+        },
+        [this, generation](const ToolRun::Outcome<Outcome>& run) {
+            if (generation == m_decodeGeneration && run.result && run.result->bytesRead) {
+                const QRDecodeOutcome& payloads = run.result->payloads;
+                m_state.decodedContents = payloads.value_or(QStringList());
+                if (!payloads)
+                    m_state.scanMessage = AppLocalization::string(QStringLiteral("qr.decode-failed"));
+                else if (payloads->isEmpty())
+                    m_state.scanMessage = AppLocalization::string(QStringLiteral("qr.none-found"));
+                else
+                    m_state.scanMessage = AppLocalization::formatCount(
+                        qlonglong(payloads->size()), L10N_KEY("qr.detected-count.one.format"),
+                        L10N_KEY("qr.detected-count.format"), {qlonglong(payloads->size())});
+                changed();
+            }
+            emit decodeFinished();
+        });
 }
 
 void QRCodeModel::receiveScannedPayload(const QString& payload)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/ToolEnvironment.h"
 #include "Features/Conversion/QRCode/QRCodePayload.h"
 #include "Features/Conversion/QRCode/QRCodeService.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
@@ -17,7 +17,6 @@
 #include <memory>
 #include <optional>
 
-class HistoryContext;
 class WorkingCopyFolder;
 
 // What the generator encodes; the raw value is also the last part of its title key.
@@ -76,14 +75,11 @@ public:
     };
 
     // What the model writes to, records in and hands to the desktop; tests hand in their own.
-    struct Environment {
-        std::function<FileExportService()> exporter; // may throw
-        std::function<HistoryContext*()> history;    // null: nothing is recorded
+    struct Environment : ToolEnvironment {
         std::function<void()> recordSuccessfulProcessing;
         std::function<void(const QString&)> copyText;
         std::function<void(const QUrl&)> openUrl;
-        QString workingRoot;                  // where picked photos are copied; empty: the private root
-        int confirmationMilliseconds = 2000;  // how long a copy's confirmation stays
+        int confirmationMilliseconds = 2000; // how long a copy's confirmation stays
         static Environment live();
     };
 

@@ -2,22 +2,20 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Models/RawValue.h"
-#include "Core/Services/FutureDelivery.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/ToolRun.h"
 #include "Features/Conversion/TextEncoding/TextFileInput.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTimer>
-#include <QtConcurrent>
 
 namespace {
 
-// What a comparison on the worker ends with.
+// What a comparison on the worker ends with: the summary, or the message of a limit.
 struct DiffOutcome {
     std::shared_ptr<const DiffSummary> summary;
     std::optional<QString> messageKey;
-    bool cancelled = false;
 };
 
 // What reading a dropped file ends with: its text, a message, or nothing at all.
@@ -97,32 +95,33 @@ void TextDiffScreenModel::compare()
     m_state.message.reset();
     changed();
 
-    const CancellationToken token = m_compareToken;
-    const TextDiffService service = m_service;
-    QFuture<DiffOutcome> future = QtConcurrent::run(
-        [service, token, original = m_state.originalText, modified = m_state.modifiedText]() -> DiffOutcome {
+    ToolRun::Options options;
+    options.cancel = m_compareToken;
+    options.cancelAfterWorkDiscards = false;
+    ToolRun::start(
+        this, {}, std::move(options),
+        [service = m_service, original = m_state.originalText,
+         modified = m_state.modifiedText](const ToolRun::Context& context) -> DiffOutcome {
             try {
-                return {std::make_shared<const DiffSummary>(service.computeDiff(original, modified, token)), {}, false};
+                return {std::make_shared<const DiffSummary>(service.computeDiff(original, modified, context.cancel())), {}};
             } catch (const TextDiffLimitExceeded& e) {
-                return {nullptr, e.messageKey(), false};
-            } catch (const OperationCancelled&) {
-                return {nullptr, std::nullopt, true};
+                return {nullptr, e.messageKey()};
             } catch (const std::bad_alloc&) {
-                return {nullptr, QStringLiteral("text-diff.limit.text-too-long"), false};
+                return {nullptr, QStringLiteral("text-diff.limit.text-too-long")};
             }
+        },
+        [this, generation](const ToolRun::Outcome<DiffOutcome>& outcome) {
+            if (generation != m_compareGeneration)
+                return; // a newer comparison replaced this one
+            m_state.isComparing = false;
+            if (outcome.result && outcome.result->summary) {
+                m_state.diffSummary = outcome.result->summary;
+                ++m_state.resultGeneration;
+            } else if (outcome.result && outcome.result->messageKey) {
+                m_state.message = AppLocalization::string(*outcome.result->messageKey);
+            }
+            changed();
         });
-    deliverResult(future, this, [this, generation](const DiffOutcome& outcome) {
-        if (generation != m_compareGeneration)
-            return; // a newer comparison replaced this one
-        m_state.isComparing = false;
-        if (outcome.summary) {
-            m_state.diffSummary = outcome.summary;
-            ++m_state.resultGeneration;
-        } else if (outcome.messageKey) {
-            m_state.message = AppLocalization::string(*outcome.messageKey);
-        }
-        changed();
-    });
 }
 
 void TextDiffScreenModel::cancelComparison()
@@ -244,21 +243,22 @@ void TextDiffScreenModel::dropFile(Side side, const QString& path)
 {
     const quint64 generation = ++m_dropGeneration[side == Side::Original ? 0 : 1];
     const qint64 maxBytes = m_service.limits().maxCharactersPerSide;
-    QFuture<DropOutcome> future = QtConcurrent::run([path, maxBytes] { return readDroppedTextFile(path, maxBytes); });
-    deliverResult(future, this, [this, side, generation](const DropOutcome& outcome) {
-        if (generation == m_dropGeneration[side == Side::Original ? 0 : 1]) {
-            if (outcome.text) {
-                QString& target = side == Side::Original ? m_state.originalText : m_state.modifiedText;
-                target = *outcome.text;
-                m_state.message.reset();
-                changed();
-            } else if (outcome.messageKey) {
-                m_state.message = AppLocalization::string(*outcome.messageKey);
-                changed();
+    ToolRun::start(
+        this, {}, {}, [path, maxBytes](const ToolRun::Context&) { return readDroppedTextFile(path, maxBytes); },
+        [this, side, generation](const ToolRun::Outcome<DropOutcome>& outcome) {
+            if (outcome.result && generation == m_dropGeneration[side == Side::Original ? 0 : 1]) {
+                if (outcome.result->text) {
+                    QString& target = side == Side::Original ? m_state.originalText : m_state.modifiedText;
+                    target = *outcome.result->text;
+                    m_state.message.reset();
+                    changed();
+                } else if (outcome.result->messageKey) {
+                    m_state.message = AppLocalization::string(*outcome.result->messageKey);
+                    changed();
+                }
             }
-        }
-        emit dropFinished(side);
-    });
+            emit dropFinished(side);
+        });
 }
 
 QList<SideBySideRow> TextDiffScreenModel::sideBySideRows(const DiffSummary& summary)

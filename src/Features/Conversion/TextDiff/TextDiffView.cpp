@@ -57,23 +57,8 @@ TextDiffView::TextDiffView(QWidget* parent) : QWidget(parent), m_model(new TextD
 {
     setObjectName(QStringLiteral("text-diff-view"));
     setWindowTitle(diffText(QStringLiteral("text-diff.title")));
-    setAutoFillBackground(true);
-    QPalette canvas = palette();
-    canvas.setColor(QPalette::Window, AppTheme::canvas());
-    setPalette(canvas);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("text-diff-scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
+    QWidget* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("text-diff-scroll"));
     content->setObjectName(QStringLiteral("text-diff-content"));
-    content->setStyleSheet(QStringLiteral("#text-diff-content { background: %1; }").arg(WidgetStyle::rgba(AppTheme::canvas())));
-    scroll->setWidget(content);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 80);
     column->setSpacing(20);

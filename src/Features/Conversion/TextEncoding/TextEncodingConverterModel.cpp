@@ -1,14 +1,11 @@
 #include "Features/Conversion/TextEncoding/TextEncodingConverterModel.h"
 
-#include "Core/Services/FutureDelivery.h"
-#include "Core/Services/HistoryContainer.h"
-#include "Core/Services/ProcessingHistoryStore.h"
-#include "Core/Services/ReviewRequestService.h"
-
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Services/ToolRun.h"
 
 #include <QFileInfo>
-#include <QtConcurrent>
+
+#include <memory>
 
 namespace {
 
@@ -55,23 +52,13 @@ EncodingFileReading readPickedTextFile(const QString& path, SupportedEncoding cu
     return reading;
 }
 
-// What a conversion ends with: the new file, or the error to show, or neither (cancelled).
-struct EncodingConversionOutcome {
-    std::optional<QString> outputPath;
-    std::optional<QString> outputFolder;
-    std::optional<ProcessingError> error;
-    std::optional<TextDecodingFault> fault;
-};
-
 } // namespace
 
 TextEncodingConverterModel::Environment TextEncodingConverterModel::Environment::live()
 {
-    return {
-        [] { return FileExportService::live(); },
-        &HistoryContainer::sharedMainContext,
-        [] { ReviewRequestService::shared().recordSuccessfulProcessing(); },
-    };
+    Environment environment;
+    static_cast<ToolEnvironment&>(environment) = ToolEnvironment::live();
+    return environment;
 }
 
 TextEncodingConverterModel::TextEncodingConverterModel(QObject* parent, Environment environment)
@@ -108,38 +95,42 @@ void TextEncodingConverterModel::selectFile(const QString& path)
     m_state.isReadingFile = true;
     changed();
 
-    const CancellationToken token = m_readToken;
-    const SupportedEncoding current = m_state.sourceEncoding;
-    QFuture<EncodingFileReading> future = QtConcurrent::run([path, current, token] {
-        try {
-            return readPickedTextFile(path, current, token);
-        } catch (const OperationCancelled&) {
-            return EncodingFileReading{};
-        }
-    });
-    deliverResult(future, this, [this, generation](const EncodingFileReading& reading) {
-        if (generation != m_readGeneration)
-            return; // a newer pick replaced this file
-        m_state.isReadingFile = false;
-        m_state.samples = reading.samples;
-        if (reading.source)
-            m_state.sourceEncoding = *reading.source;
-        m_state.previewText = reading.preview;
-        m_state.isNotText = reading.isNotText;
-        const QString fileName = QFileInfo(*m_state.filePath).fileName();
-        if (!reading.foreignCharset.isEmpty()) {
-            m_state.foreignEncoding = QString::fromLatin1(reading.foreignCharset);
-            m_state.awaitsSourceChoice = true;
-        }
-        if (reading.isNotText)
-            m_state.notice = notTextNotice(fileName);
-        else if (m_state.foreignEncoding)
-            m_state.notice = foreignEncodingNotice(fileName, *m_state.foreignEncoding);
-        else if (reading.fault)
-            m_state.notice = invalidBytesNotice(fileName, SupportedEncoding::Utf8, *reading.fault);
-        changed();
-        emit fileRead();
-    });
+    ToolRun::Options options;
+    options.cancel = m_readToken;
+    options.cancelAfterWorkDiscards = false;
+    ToolRun::start(
+        this, {}, std::move(options),
+        [path, current = m_state.sourceEncoding](const ToolRun::Context& context) {
+            try {
+                return readPickedTextFile(path, current, context.cancel());
+            } catch (const OperationCancelled&) {
+                return EncodingFileReading{};
+            }
+        },
+        [this, generation](const ToolRun::Outcome<EncodingFileReading>& outcome) {
+            if (!outcome.result || generation != m_readGeneration)
+                return; // a newer pick replaced this file
+            const EncodingFileReading& reading = *outcome.result;
+            m_state.isReadingFile = false;
+            m_state.samples = reading.samples;
+            if (reading.source)
+                m_state.sourceEncoding = *reading.source;
+            m_state.previewText = reading.preview;
+            m_state.isNotText = reading.isNotText;
+            const QString fileName = QFileInfo(*m_state.filePath).fileName();
+            if (!reading.foreignCharset.isEmpty()) {
+                m_state.foreignEncoding = QString::fromLatin1(reading.foreignCharset);
+                m_state.awaitsSourceChoice = true;
+            }
+            if (reading.isNotText)
+                m_state.notice = notTextNotice(fileName);
+            else if (m_state.foreignEncoding)
+                m_state.notice = foreignEncodingNotice(fileName, *m_state.foreignEncoding);
+            else if (reading.fault)
+                m_state.notice = invalidBytesNotice(fileName, SupportedEncoding::Utf8, *reading.fault);
+            changed();
+            emit fileRead();
+        });
 }
 
 void TextEncodingConverterModel::pickerCancelled()
@@ -203,48 +194,42 @@ void TextEncodingConverterModel::convert()
     m_state.isProcessing = true;
     changed();
     m_convertToken = CancellationToken();
-    const CancellationToken token = m_convertToken;
-    const auto exporter = m_environment.exporter;
-    QFuture<EncodingConversionOutcome> future = QtConcurrent::run(
-        [exporter, token, path = *m_state.filePath, from = m_state.sourceEncoding,
-         to = m_state.targetEncoding]() -> EncodingConversionOutcome {
+    ToolRun::Options options;
+    options.toolID = toolID;
+    options.cancel = m_convertToken;
+    // The converted file stands on its own; a history that refuses it is not the run's failure.
+    options.recordFailure = ToolRun::RecordFailure::Ignored;
+    options.cancelAfterWorkDiscards = false;
+    // Where the file stops being valid, which the error itself does not carry.
+    auto fault = std::make_shared<std::optional<TextDecodingFault>>();
+    ToolRun::start(
+        this, m_environment, std::move(options),
+        [fault, path = *m_state.filePath, from = m_state.sourceEncoding,
+         to = m_state.targetEncoding](const ToolRun::Context& context) {
             try {
-                const FileExportService output = exporter();
-                return {TextEncodingService(output).convert(path, from, to, token), output.directoryPath(), {}, {}};
+                const QString output = TextEncodingService(context.exporter()).convert(path, from, to, context.cancel());
+                context.addOutput(output);
+                return output;
             } catch (const TextDecodingFailed& e) {
-                return {{}, {}, e, e.fault()};
-            } catch (const ProcessingError& e) {
-                return {{}, {}, e, {}};
-            } catch (const OperationCancelled&) {
-                return {};
-            } catch (const std::exception&) {
-                // The output folder or the write failed: the system's error means "could not save".
-                return {{}, {}, ProcessingError::unableToWrite(), {}};
+                *fault = e.fault();
+                throw ProcessingError(e);
             }
+        },
+        [this, fault, from = m_state.sourceEncoding](ToolRun::Outcome<QString> outcome) {
+            m_state.isProcessing = false;
+            // Where the file stops being valid stays on the file card after the alert.
+            if (*fault && m_state.filePath)
+                m_state.notice = invalidBytesNotice(QFileInfo(*m_state.filePath).fileName(), from, **fault);
+            if (outcome.result) {
+                if (outcome.recorded && m_environment.recordSuccessfulProcessing)
+                    m_environment.recordSuccessfulProcessing();
+                m_state.resultPath = outcome.result;
+            } else if (outcome.error) {
+                m_state.error = outcome.error;
+            }
+            changed();
+            emit conversionFinished();
         });
-    deliverResult(future, this, [this, from = m_state.sourceEncoding](const EncodingConversionOutcome& outcome) {
-        m_state.isProcessing = false;
-        // Where the file stops being valid stays on the file card after the alert.
-        if (outcome.fault && m_state.filePath)
-            m_state.notice = invalidBytesNotice(QFileInfo(*m_state.filePath).fileName(), from, *outcome.fault);
-        if (outcome.outputPath) {
-            if (HistoryContext* history = m_environment.history ? m_environment.history() : nullptr) {
-                try {
-                    ProcessingHistoryStore(*history, outcome.outputFolder.value_or(QString()))
-                        .record({*outcome.outputPath}, toolID);
-                    if (m_environment.recordSuccessfulProcessing)
-                        m_environment.recordSuccessfulProcessing();
-                } catch (const std::exception&) {
-                    // The converted file stands on its own; a history that refuses it is not the run's failure.
-                }
-            }
-            m_state.resultPath = outcome.outputPath;
-        } else if (outcome.error) {
-            m_state.error = outcome.error;
-        }
-        changed();
-        emit conversionFinished();
-    });
 }
 
 QString TextEncodingConverterModel::notTextNotice(const QString& fileName)

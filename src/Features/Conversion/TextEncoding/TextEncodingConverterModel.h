@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Core/Services/CancellationToken.h"
-#include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/ToolEnvironment.h"
 #include "Features/Conversion/TextEncoding/TextEncodingService.h"
 
 #include <QList>
@@ -11,8 +11,6 @@
 
 #include <functional>
 #include <optional>
-
-class HistoryContext;
 
 // The encoding converter screen without its widgets: the picked file, its sample readings,
 // the source and target encodings, the preview, the last converted file and the error.
@@ -47,9 +45,8 @@ public:
     };
 
     // What the model writes to and records in; tests hand in their own.
-    struct Environment {
-        std::function<FileExportService()> exporter;   // run on the worker; may throw
-        std::function<HistoryContext*()> history;      // null: nothing is recorded
+    struct Environment : ToolEnvironment {
+        // Told of each recorded conversion, after the review count has been.
         std::function<void()> recordSuccessfulProcessing;
         static Environment live();
     };

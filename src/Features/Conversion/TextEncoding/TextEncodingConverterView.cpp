@@ -77,22 +77,8 @@ void TextEncodingConverterView::setResultCardServices(ProcessingResultCard::Serv
 
 void TextEncodingConverterView::build()
 {
-    setAutoFillBackground(true);
-    QPalette canvas = palette();
-    canvas.setColor(QPalette::Window, AppTheme::canvas());
-    setPalette(canvas);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("text-encoding-scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
+    QWidget* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("text-encoding-scroll"));
     content->setObjectName(QStringLiteral("text-encoding-content"));
-    content->setStyleSheet(QStringLiteral("#text-encoding-content { background: %1; }").arg(WidgetStyle::rgba(AppTheme::canvas())));
-    scroll->setWidget(content);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(20, 20, 20, 120);
     m_column->setSpacing(20);
@@ -327,12 +313,5 @@ void TextEncodingConverterView::render()
         m_shownResult = state.resultPath;
     }
 
-    if (state.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *state.error, [model = QPointer(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    } else if (!state.error && m_errorView) {
-        m_errorView->close();
-    }
+    ProcessingErrorView::follow(m_errorView, this, state.error, m_model, true);
 }

@@ -53,7 +53,7 @@ void CollageModel::load(const QList<PhotoPickerItemPtr>& items)
         },
         [this](const PhotoToolSteps::PickedCopies& outcome) {
             if (!m_state.isProcessing)
-                m_import.remove(m_state.inputPaths);
+                m_import.removeCopies(m_state.inputPaths);
             m_state.isLoading = false;
             m_state.inputPaths.clear();
             m_state.inputNames.clear();

@@ -71,7 +71,7 @@ void LongImageModel::load(const QList<PhotoPickerItemPtr>& items)
         [this](const PhotoToolSteps::PickedCopies& outcome) {
             // The list of an earlier pick goes, unless a run still reads it.
             if (!m_state.isProcessing)
-                m_import.remove(m_state.imagePaths);
+                m_import.removeCopies(m_state.imagePaths);
             m_state.isLoading = false;
             m_state.imagePaths.clear();
             m_state.imageNames.clear();
@@ -126,7 +126,7 @@ void LongImageModel::remove(int index)
     const QString path = m_state.imagePaths.takeAt(index);
     m_state.imageNames.removeAt(index);
     if (!m_state.isProcessing)
-        m_import.remove({path});
+        m_import.removeCopies({path});
     resetSeams();
     changed();
 }

@@ -78,7 +78,7 @@ void loadOne(QObject* receiver, WorkingCopyImport& import, bool& importing, cons
             return;
         }
         if (current && !state.isProcessing)
-            import.remove({*current});
+            import.removeCopies({*current});
         current = picked.copies.first().copy;
         landed(picked.copies.first());
         changed();
