@@ -2,6 +2,7 @@
 
 #include "Features/Organization/StartupItems/StartupItemScanner.h"
 #include "Features/Organization/StartupItems/StartupItemSwitcher.h"
+#include "Core/Services/WorkLane.h"
 
 #include <QObject>
 
@@ -34,11 +35,10 @@ public:
     static void setDefaults(RootsProvider roots, std::shared_ptr<SystemdUserManager> manager);
 
 private:
-    struct Lane;
     template <typename Work, typename Done>
     void run(QObject* receiver, Work work, Done done);
 
     RootsProvider m_roots;
     std::shared_ptr<SystemdUserManager> m_manager;
-    std::shared_ptr<Lane> m_lane;
+    std::shared_ptr<WorkLane> m_lane = std::make_shared<WorkLane>();
 };
