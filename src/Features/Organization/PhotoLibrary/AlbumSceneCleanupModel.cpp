@@ -36,13 +36,8 @@ void AlbumSceneCleanupModel::appear()
 
 void AlbumSceneCleanupModel::restoreSaved(bool showRestoring)
 {
-    if (showRestoring) {
-        m_state.isRestoring = true;
-        emit changed();
-    }
-    readLibrary([runner = m_runner.data()] { return runner->readSaved(); },
+    readLibrary(m_state.isRestoring, showRestoring, [runner = m_runner.data()] { return runner->readSaved(); },
                 [this](const AlbumSceneScanRunner::Saved& saved) {
-                    m_state.isRestoring = false;
                     // A scan started meanwhile reports for itself.
                     if (!m_runner->isScanning()) {
                         m_state.currentTotalCount = saved.progress.totalCount;

@@ -36,11 +36,8 @@ void HighResolutionPhotoModel::refreshCandidates(bool showLoading)
 {
     if (!m_state.hasAccess())
         return;
-    if (showLoading) {
-        m_state.isLoading = true;
-        emit changed();
-    }
     readLibrary(
+        m_state.isLoading, showLoading,
         [lib = library()] {
             PhotoFetchOptions newestFirst;
             newestFirst.newestFirst = true;
@@ -50,7 +47,6 @@ void HighResolutionPhotoModel::refreshCandidates(bool showLoading)
         },
         [this](const std::pair<QList<HighResolutionPhoto>, qsizetype>& read) {
             const auto& [candidates, scanned] = read;
-            m_state.isLoading = false;
             m_state.candidates = candidates;
             m_state.scannedCount = scanned;
             // Photos that left the list leave the selection.

@@ -57,17 +57,25 @@ protected:
     virtual void libraryChanged() = 0;
 
     // Reads `work()` on a worker; `apply(result)` runs on the GUI thread unless a newer read
-    // started (or `supersedeReads` was called) meanwhile. A read that fails is not applied.
+    // started (or `supersedeReads` was called) meanwhile. `reading` is the screen's state of a
+    // read under way: set (and shown) first when `show`, cleared when the read is applied. A
+    // read that fails is not applied.
     template <typename Work, typename Apply>
-    void readLibrary(Work work, Apply apply)
+    void readLibrary(bool& reading, bool show, Work work, Apply apply)
     {
+        if (show) {
+            reading = true;
+            emit changed();
+        }
         const quint64 generation = ++m_readGeneration;
         using Result = std::decay_t<std::invoke_result_t<Work&>>;
         ToolRun::start(
             this, ToolEnvironment{}, {}, [work = std::move(work)](const ToolRun::Context&) { return work(); },
-            [this, generation, apply = std::move(apply)](ToolRun::Outcome<Result> outcome) {
-                if (generation == m_readGeneration && outcome.result)
-                    apply(*outcome.result);
+            [this, &reading, generation, apply = std::move(apply)](ToolRun::Outcome<Result> outcome) {
+                if (generation != m_readGeneration || !outcome.result)
+                    return;
+                reading = false;
+                apply(*outcome.result);
             });
     }
     bool hasRead() const { return m_readGeneration > 0; }

@@ -58,11 +58,8 @@ void ScreenshotReviewModel::refreshCount(bool showLoading)
 {
     if (!m_state.hasAccess())
         return;
-    if (showLoading) {
-        m_state.isLoading = true;
-        emit changed();
-    }
     readLibrary(
+        m_state.isLoading, showLoading,
         [lib = library()] {
             PhotoFetchOptions newestFirst;
             newestFirst.newestFirst = true;
@@ -77,7 +74,6 @@ void ScreenshotReviewModel::refreshCount(bool showLoading)
         },
         [this](const QList<HighResolutionPhoto>& photos) {
             State& state = m_state;
-            state.isLoading = false;
             state.screenshotCount = photos.size();
             state.candidates = photos;
             state.candidatesByID.clear();
