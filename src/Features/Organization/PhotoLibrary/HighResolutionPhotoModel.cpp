@@ -10,13 +10,6 @@ HighResolutionPhotoModel::HighResolutionPhotoModel(std::shared_ptr<PhotoLibrary>
     m_state.authorization = this->library()->authorizationStatus();
 }
 
-void HighResolutionPhotoModel::libraryChanged()
-{
-    // Once the screen has looked, photos that come or go while it is open are looked at too.
-    if (hasRead() && !m_state.isDeleting)
-        refreshCandidates(false);
-}
-
 QList<HighResolutionPhoto> HighResolutionPhotoModel::candidatesAmong(const QList<PhotoAsset>& newestImages)
 {
     QList<HighResolutionPhoto> found;
@@ -39,10 +32,8 @@ void HighResolutionPhotoModel::refreshCandidates(bool showLoading)
     readLibrary(
         m_state.isLoading, showLoading,
         [lib = library()] {
-            PhotoFetchOptions newestFirst;
-            newestFirst.newestFirst = true;
             const QList<PhotoAsset> images =
-                lib->fetchAssets(PhotoAssetMediaType::image, newestFirst).mid(0, kFetchLimit);
+                lib->fetchAssets(PhotoAssetMediaType::image, newestFirst()).mid(0, kFetchLimit);
             return std::make_pair(candidatesAmong(images), images.size());
         },
         [this](const std::pair<QList<HighResolutionPhoto>, qsizetype>& read) {

@@ -42,7 +42,8 @@ public:
 protected:
     PhotoSelectionState& selection() override { return m_state; }
     void accessAnswered() override { refreshCandidates(); }
-    void libraryChanged() override;
+    // Once the screen has looked, photos that come or go while it is open are looked at too.
+    void rereadQuietly() override { refreshCandidates(false); }
 
 private:
     State m_state;

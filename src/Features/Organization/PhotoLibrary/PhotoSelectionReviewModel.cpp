@@ -14,6 +14,19 @@ PhotoSelectionReviewModel::PhotoSelectionReviewModel(std::shared_ptr<PhotoLibrar
     connect(new PhotoLibraryWatch(this, m_library), &PhotoLibraryWatch::changed, this, [this] { libraryChanged(); });
 }
 
+void PhotoSelectionReviewModel::libraryChanged()
+{
+    if (hasRead() && !selection().isDeleting)
+        rereadQuietly();
+}
+
+PhotoFetchOptions PhotoSelectionReviewModel::newestFirst()
+{
+    PhotoFetchOptions options;
+    options.newestFirst = true;
+    return options;
+}
+
 void PhotoSelectionReviewModel::requestAccess()
 {
     QPointer<PhotoSelectionReviewModel> self(this);

@@ -53,8 +53,12 @@ protected:
     virtual void accessAnswered() = 0;
     // The selection changed; by default the screen just redraws.
     virtual void selectionChanged() { emit changed(); }
-    // Photos came or went while the screen is open.
-    virtual void libraryChanged() = 0;
+    // Photos came or went while the screen is open: by default, once the screen has read its
+    // list and while nothing is being deleted, the list is read again quietly.
+    virtual void libraryChanged();
+    virtual void rereadQuietly() {}
+    // The library's order for the screens' lists.
+    static PhotoFetchOptions newestFirst();
 
     // Reads `work()` on a worker; `apply(result)` runs on the GUI thread unless a newer read
     // started (or `supersedeReads` was called) meanwhile. `reading` is the screen's state of a

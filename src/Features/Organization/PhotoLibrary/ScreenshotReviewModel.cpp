@@ -12,13 +12,6 @@ ScreenshotReviewModel::ScreenshotReviewModel(std::shared_ptr<PhotoLibrary> libra
     m_state.authorization = this->library()->authorizationStatus();
 }
 
-void ScreenshotReviewModel::libraryChanged()
-{
-    // Once the screen has counted, screenshots that come or go while it is open are counted too.
-    if (hasRead() && !m_state.isDeleting)
-        refreshCount(false);
-}
-
 QDateTime ScreenshotReviewModel::now() const
 {
     return m_clock ? m_clock() : QDateTime::currentDateTime();
@@ -61,11 +54,9 @@ void ScreenshotReviewModel::refreshCount(bool showLoading)
     readLibrary(
         m_state.isLoading, showLoading,
         [lib = library()] {
-            PhotoFetchOptions newestFirst;
-            newestFirst.newestFirst = true;
             // A missing screenshots album counts as none.
             const QList<PhotoAsset> assets =
-                lib->fetchSmartAlbumAssets(PhotoSmartAlbum::screenshots, newestFirst).value_or(QList<PhotoAsset>());
+                lib->fetchSmartAlbumAssets(PhotoSmartAlbum::screenshots, newestFirst()).value_or(QList<PhotoAsset>());
             QList<HighResolutionPhoto> photos;
             photos.reserve(assets.size());
             for (const PhotoAsset& asset : assets)

@@ -85,7 +85,8 @@ protected:
     PhotoSelectionState& selection() override { return m_state; }
     void accessAnswered() override { refreshCount(); }
     void selectionChanged() override { updateSelectedSize(); }
-    void libraryChanged() override;
+    // Once the screen has counted, screenshots that come or go while it is open are counted too.
+    void rereadQuietly() override { refreshCount(false); }
 
 private:
     QDateTime now() const;
