@@ -1,14 +1,11 @@
 #include "Features/Organization/AppUninstaller/AppUninstallerScreenModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/FutureDelivery.h"
-#include "Features/Organization/JunkCleaner/JunkCleanerJobs.h"
 #include "Shared/ByteCountFormatter.h"
 
 #include <QCollator>
 #include <QLocale>
 #include <QDir>
-#include <QFutureWatcher>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
@@ -36,17 +33,6 @@ AppUninstallerScreenModel::~AppUninstallerScreenModel()
     *m_self = nullptr;
 }
 
-void AppUninstallerScreenModel::keepServiceUntilDone(const QFuture<void>& job)
-{
-    // The service's destructor waits for its thread: it must not run on the GUI thread while a
-    // job is under way, so the last holder is a watcher that lets go once the job has ended.
-    if (!job.isValid() || job.isFinished())
-        return;
-    auto* keeper = new QFutureWatcher<void>;
-    QObject::connect(keeper, &QFutureWatcherBase::finished, keeper, [keeper, service = m_service] { keeper->deleteLater(); });
-    keeper->setFuture(job);
-}
-
 void AppUninstallerScreenModel::loadInstalledApps()
 {
     m_scanToken.cancel();
@@ -57,8 +43,20 @@ void AppUninstallerScreenModel::loadInstalledApps()
     m_progressText = AppLocalization::string(QStringLiteral("app-uninstaller.scanning"));
     emit stateChanged();
 
-    const QFuture<AppProcessControl::RunningIdentifiers> running = m_service->getRunningAppIdentifiers();
-    keepServiceUntilDone(QFuture<void>(running));
+    // The running list and the applications are asked for in this order; the list shows once both came.
+    struct Load {
+        std::optional<AppProcessControl::RunningIdentifiers> running;
+        std::optional<QList<InstalledAppItem>> apps;
+    };
+    auto load = std::make_shared<Load>();
+    auto finishWhenBoth = [this, load, ticket] {
+        if (ticket == m_loadTicket && load->running && load->apps)
+            finishLoad(*load->running, *load->apps);
+    };
+    m_service->getRunningAppIdentifiers(this, [load, finishWhenBoth](const AppProcessControl::RunningIdentifiers& identifiers) {
+        load->running = identifiers;
+        finishWhenBoth();
+    });
     std::weak_ptr<AppUninstallerScreenModel*> self = m_self;
     auto progress = [self, ticket](double ratio, const QString& text) {
         const auto alive = self.lock();
@@ -73,21 +71,15 @@ void AppUninstallerScreenModel::loadInstalledApps()
             emit model->stateChanged();
         }, Qt::QueuedConnection);
     };
-    const QFuture<QList<InstalledAppItem>> scan = m_service->scanInstalledApps(progress, m_scanToken);
-    keepServiceUntilDone(QFuture<void>(scan));
-    const QFuture<bool> flatpak = m_service->isFlatpakPresent();
-    keepServiceUntilDone(QFuture<void>(flatpak));
-    deliverResult(flatpak, this, [this, ticket](bool present) {
+    m_service->scanInstalledApps(progress, m_scanToken, this, [load, finishWhenBoth](const QList<InstalledAppItem>& apps) {
+        load->apps = apps;
+        finishWhenBoth();
+    });
+    m_service->isFlatpakPresent(this, [this, ticket](bool present) {
         if (ticket != m_loadTicket)
             return;
         m_flatpakAbsent = !present;
         emit stateChanged();
-    });
-    deliverResult(running, this, [this, scan, ticket](const AppProcessControl::RunningIdentifiers& identifiers) {
-        deliverResult(scan, this, [this, identifiers, ticket](const QList<InstalledAppItem>& apps) {
-            if (ticket == m_loadTicket)
-                finishLoad(identifiers, apps);
-        });
     });
 }
 
@@ -281,9 +273,7 @@ void AppUninstallerScreenModel::requestUninstall(const QString& appID)
     for (const InstalledAppItem& app : m_apps)
         if (app.id == appID && !app.isSystemApp) {
             const int ticket = ++m_requestTicket;
-            const QFuture<AppProcessControl::RunningIdentifiers> running = m_service->getRunningAppIdentifiers();
-            keepServiceUntilDone(QFuture<void>(running));
-            deliverResult(running, this, [this, app, ticket](const AppProcessControl::RunningIdentifiers& identifiers) {
+            m_service->getRunningAppIdentifiers(this, [this, app, ticket](const AppProcessControl::RunningIdentifiers& identifiers) {
                 if (ticket != m_requestTicket || m_isUninstalling)
                     return;
                 m_running = identifiers;
@@ -301,14 +291,6 @@ void AppUninstallerScreenModel::cancelUninstall()
     m_appToUninstall.reset();
     m_askAgainBecauseRunning = false;
     emit stateChanged();
-}
-
-void AppUninstallerScreenModel::startRun(const InstalledAppItem& app, const QFuture<AppUninstallResult>& job)
-{
-    keepServiceUntilDone(QFuture<void>(job));
-    watchJunkJob(
-        job, this, [this, app](const AppUninstallResult& result) { finishRun(app, result); },
-        [this, app](const QString& message) { failRun(app, message); });
 }
 
 void AppUninstallerScreenModel::executeUninstall()
@@ -338,7 +320,9 @@ void AppUninstallerScreenModel::executeUninstall()
             emit model->stateChanged();
         }, Qt::QueuedConnection);
     };
-    startRun(app, m_service->uninstall(app, selection, step, quitConfirmed));
+    m_service->uninstall(
+        app, selection, step, quitConfirmed, this, [this, app](const AppUninstallResult& result) { finishRun(app, result); },
+        [this, app](const QString& message) { failRun(app, message); });
 }
 
 void AppUninstallerScreenModel::finishRun(const InstalledAppItem& app, const AppUninstallResult& result)
@@ -427,7 +411,9 @@ void AppUninstallerScreenModel::confirmEscalation()
     m_isUninstalling = true;
     m_uninstallProgressStep = AppLocalization::format(QStringLiteral("app-uninstaller.preparing-uninstall"), {app.name});
     emit stateChanged();
-    startRun(app, m_service->escalate(app, previous, mode, {}));
+    m_service->escalate(
+        app, previous, mode, {}, this, [this, app](const AppUninstallResult& result) { finishRun(app, result); },
+        [this, app](const QString& message) { failRun(app, message); });
 }
 
 AppUninstallerScreenModel::ResultPresentation AppUninstallerScreenModel::resultPresentation() const

@@ -3,7 +3,6 @@
 #include "Core/Services/CancellationToken.h"
 #include "Features/Organization/AppUninstaller/AppUninstallerService.h"
 
-#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -104,8 +103,6 @@ private:
     void finishLoad(const AppProcessControl::RunningIdentifiers& running, const QList<InstalledAppItem>& apps);
     void finishRun(const InstalledAppItem& app, const AppUninstallResult& result);
     void failRun(const InstalledAppItem& app, const QString& message);
-    void startRun(const InstalledAppItem& app, const QFuture<AppUninstallResult>& job);
-    void keepServiceUntilDone(const QFuture<void>& job);
 
     std::shared_ptr<AppUninstallerService> m_service;
     QList<InstalledAppItem> m_apps;

@@ -1,7 +1,7 @@
 #include "Features/Organization/AppUninstaller/AppUninstallerService.h"
 
-#include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
+#include "Core/Localization/AppLocalization.h"
+#include "Core/Services/ToolRun.h"
 
 #include <mutex>
 #include <utility>
@@ -22,13 +22,10 @@ AppUninstallerService::EngineProvider& uninstallerProviderSlot()
 
 AppUninstallerService::AppUninstallerService(EngineProvider provider) : m_provider(std::move(provider))
 {
-    m_pool.setMaxThreadCount(1);
 }
 
-AppUninstallerService::~AppUninstallerService()
-{
-    m_pool.waitForDone();
-}
+// Every piece of work holds the service: when it goes, nothing of it runs any more.
+AppUninstallerService::~AppUninstallerService() = default;
 
 void AppUninstallerService::setDefaultProvider(EngineProvider provider)
 {
@@ -58,52 +55,105 @@ std::shared_ptr<AppUninstallerService> AppUninstallerService::shared()
 
 std::shared_ptr<AppUninstallEngine> AppUninstallerService::engine()
 {
-    // Only the worker thread reaches this, one job at a time.
+    // Only work in the lane reaches this, one piece at a time.
     if (!m_engine)
         m_engine = std::make_shared<AppUninstallEngine>(m_provider());
     return m_engine;
 }
 
-QFuture<AppProcessControl::RunningIdentifiers> AppUninstallerService::getRunningAppIdentifiers()
+namespace {
+
+// What a piece of work ended with: its result, or why it stopped.
+template <typename Result>
+struct ServiceAttempt {
+    std::optional<Result> result;
+    QString failure;
+};
+
+QString interruptedText()
 {
-    return QtConcurrent::run(&m_pool, [this] { return engine()->runningIdentifiers(); });
+    return AppLocalization::string(QStringLiteral("junk.error.interrupted"));
 }
 
-QFuture<QList<InstalledAppItem>> AppUninstallerService::scanInstalledApps(AppUninstallEngine::ScanProgress onProgress,
-                                                                              CancellationToken token)
+} // namespace
+
+template <typename Work, typename Done>
+void AppUninstallerService::run(QObject* receiver, CancellationToken cancel, Work work, Done done, RemovalFailed failed)
 {
-    return QtConcurrent::run(&m_pool, [this, onProgress = std::move(onProgress), token](QPromise<QList<InstalledAppItem>>& promise) {
-        auto cancelled = [&promise, &token] { return token.isCancelled() || promise.isCanceled(); };
-        QList<InstalledAppItem> apps = engine()->scanInstalledApps(onProgress, cancelled);
-        if (cancelled()) {
-            promise.future().cancel();
-            return;
-        }
-        promise.addResult(std::move(apps));
-    });
+    using Result = std::decay_t<std::invoke_result_t<Work&, AppUninstallEngine&>>;
+    ToolRun::Options options;
+    options.cancel = cancel;
+    // Nothing is written or recorded: the run carries the work off the GUI thread.
+    ToolRun::start(
+        receiver, ToolEnvironment{}, std::move(options),
+        WorkLane::ordered(m_lane,
+                          [self = shared_from_this(), work = std::move(work)](const ToolRun::Context&) {
+                              ServiceAttempt<Result> attempt;
+                              try {
+                                  attempt.result.emplace(work(*self->engine()));
+                              } catch (const OperationCancelled&) {
+                                  throw;
+                              } catch (const std::exception& error) {
+                                  attempt.failure = QString::fromUtf8(error.what());
+                              } catch (...) {
+                                  attempt.failure = interruptedText();
+                              }
+                              return attempt;
+                          }),
+        [done = std::move(done), failed = std::move(failed)](ToolRun::Outcome<ServiceAttempt<Result>> outcome) {
+            if (outcome.result && outcome.result->result)
+                return done(*outcome.result->result);
+            if (!failed)
+                return;
+            failed(outcome.result && !outcome.result->failure.isEmpty() ? outcome.result->failure : interruptedText());
+        });
 }
 
-QFuture<bool> AppUninstallerService::isFlatpakPresent()
+void AppUninstallerService::getRunningAppIdentifiers(
+    QObject* receiver, std::function<void(const AppProcessControl::RunningIdentifiers&)> done)
 {
-    return QtConcurrent::run(&m_pool, [this] { return engine()->isFlatpakPresent(); });
+    run(receiver, {}, [](AppUninstallEngine& engine) { return engine.runningIdentifiers(); }, std::move(done));
 }
 
-QFuture<AppUninstallResult> AppUninstallerService::uninstall(const InstalledAppItem& app,
-                                                                const QSet<QString>& selectedResidualIds,
-                                                                AppUninstallEngine::StepProgress onProgress,
-                                                                bool quitConfirmed)
+void AppUninstallerService::scanInstalledApps(AppUninstallEngine::ScanProgress onProgress, CancellationToken token,
+                                              QObject* receiver, std::function<void(const QList<InstalledAppItem>&)> done)
 {
-    return QtConcurrent::run(&m_pool, [this, app, selectedResidualIds, onProgress = std::move(onProgress), quitConfirmed] {
-        return engine()->uninstall(app, selectedResidualIds, onProgress, quitConfirmed);
-    });
+    run(
+        receiver, token,
+        [onProgress = std::move(onProgress), token](AppUninstallEngine& engine) {
+            auto cancelled = [&token] { return token.isCancelled(); };
+            QList<InstalledAppItem> apps = engine.scanInstalledApps(onProgress, cancelled);
+            token.throwIfCancelled();
+            return apps;
+        },
+        std::move(done));
 }
 
-QFuture<AppUninstallResult> AppUninstallerService::escalate(const InstalledAppItem& app,
-                                                               const AppUninstallResult& previous,
-                                                               AppUninstallEngine::Escalation mode,
-                                                               AppUninstallEngine::StepProgress onProgress)
+void AppUninstallerService::isFlatpakPresent(QObject* receiver, std::function<void(bool)> done)
 {
-    return QtConcurrent::run(&m_pool, [this, app, previous, mode, onProgress = std::move(onProgress)] {
-        return engine()->escalate(app, previous, mode, onProgress);
-    });
+    run(receiver, {}, [](AppUninstallEngine& engine) { return engine.isFlatpakPresent(); }, std::move(done));
+}
+
+void AppUninstallerService::uninstall(const InstalledAppItem& app, const QSet<QString>& selectedResidualIds,
+                                      AppUninstallEngine::StepProgress onProgress, bool quitConfirmed,
+                                      QObject* receiver, RemovalDone done, RemovalFailed failed)
+{
+    run(
+        receiver, {},
+        [app, selectedResidualIds, onProgress = std::move(onProgress), quitConfirmed](AppUninstallEngine& engine) {
+            return engine.uninstall(app, selectedResidualIds, onProgress, quitConfirmed);
+        },
+        std::move(done), std::move(failed));
+}
+
+void AppUninstallerService::escalate(const InstalledAppItem& app, const AppUninstallResult& previous,
+                                     AppUninstallEngine::Escalation mode, AppUninstallEngine::StepProgress onProgress,
+                                     QObject* receiver, RemovalDone done, RemovalFailed failed)
+{
+    run(
+        receiver, {},
+        [app, previous, mode, onProgress = std::move(onProgress)](AppUninstallEngine& engine) {
+            return engine.escalate(app, previous, mode, onProgress);
+        },
+        std::move(done), std::move(failed));
 }

@@ -1,14 +1,11 @@
 #include "Features/Organization/DiskTools/DiskDuplicateFinderScreenModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Features/Organization/JunkCleaner/JunkCleanerJobs.h"
 #include "Core/Services/RemovalGuard.h"
 #include "Shared/ByteCountFormatter.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QThreadPool>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <utility>
@@ -17,14 +14,14 @@ DiskDuplicateJobs DiskDuplicateJobs::standard()
 {
     DiskDuplicateJobs jobs;
     jobs.scan = [](const QString& folder, DiskDuplicateFinderService::Progress progress, CancellationToken cancel) {
-        return QtConcurrent::run([folder, progress = std::move(progress), cancel] {
+        return [folder, progress = std::move(progress), cancel] {
             return DiskDuplicateFinderService::scanFolder(folder, DiskDuplicateFinderService::Options{}, progress, cancel);
-        });
+        };
     };
     jobs.trash = [](const QString& root, const QList<DuplicateGroup>& groups, const QSet<QString>& selectedIds) {
-        return QtConcurrent::run([root, groups, selectedIds] {
+        return [root, groups, selectedIds] {
             return DiskDuplicateFinderService::trashSelected(root, groups, selectedIds, DiskToolSupport::userTrash());
-        });
+        };
     };
     return jobs;
 }
@@ -96,9 +93,8 @@ void DiskDuplicateFinderScreenModel::startScan(const QString& folder)
                 model.applyProgress(generation);
             });
     };
-    QFuture<DuplicateScan> future = m_jobs.scan(folder, progress, m_scanCancel);
-    watchJunkJob(
-        future, this, [this, generation](const DuplicateScan& scan) { finishScan(generation, scan); },
+    DiskToolSupport::run(
+        this, m_jobs.scan(folder, progress, m_scanCancel), [this, generation](const DuplicateScan& scan) { finishScan(generation, scan); },
         [this, generation](const QString& message) { failScan(generation, message); });
 }
 
@@ -252,10 +248,8 @@ void DiskDuplicateFinderScreenModel::trashSelectedFiles()
     m_state.isTrashing = true;
     changed();
     const int generation = m_scanGeneration;
-    QFuture<DiskDuplicateFinderService::TrashReport> future =
-        m_jobs.trash(*m_state.targetFolder, m_state.duplicateGroups, m_state.selectedFileIDs);
-    watchJunkJob(
-        future, this,
+    DiskToolSupport::run(
+        this, m_jobs.trash(*m_state.targetFolder, m_state.duplicateGroups, m_state.selectedFileIDs),
         [this, generation](const DiskDuplicateFinderService::TrashReport& report) { finishTrash(generation, report); },
         [this](const QString& message) {
             m_state.isTrashing = false;

@@ -4,7 +4,6 @@
 #include "Features/Organization/DiskTools/DiskDuplicateFinderService.h"
 #include "Features/Organization/DiskTools/DiskToolSupport.h"
 
-#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -15,17 +14,17 @@
 #include <optional>
 
 // The two long jobs of the duplicate finder, as functions so tests can hand in jobs that fail,
-// wait or trash into a fixture.
+// wait or trash into a fixture. Each is asked for on the GUI thread; its work runs on a worker.
 struct DiskDuplicateJobs {
-    std::function<QFuture<DuplicateScan>(const QString& folder, DiskDuplicateFinderService::Progress progress,
-                                         CancellationToken cancel)>
+    std::function<DiskToolSupport::Job<DuplicateScan>(const QString& folder, DiskDuplicateFinderService::Progress progress,
+                                                      CancellationToken cancel)>
         scan;
-    std::function<QFuture<DiskDuplicateFinderService::TrashReport>(const QString& root, const QList<DuplicateGroup>& groups,
-                                                                   const QSet<QString>& selectedIds)>
+    std::function<DiskToolSupport::Job<DiskDuplicateFinderService::TrashReport>(
+        const QString& root, const QList<DuplicateGroup>& groups, const QSet<QString>& selectedIds)>
         trash;
 
     // Scans with the screen's options (1 KiB and more, one file system) and trashes into the
-    // user's Trash, each on a worker thread.
+    // user's Trash.
     static DiskDuplicateJobs standard();
 };
 

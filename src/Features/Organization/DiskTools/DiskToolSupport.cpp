@@ -26,3 +26,8 @@ QString DiskToolSupport::namedFiles(const QStringList& names)
         text += AppLocalization::format(QStringLiteral("large-file.etc-suffix"), {qint64(names.size() - 3)});
     return text;
 }
+
+QString DiskToolSupport::interruptedText()
+{
+    return AppLocalization::string(QStringLiteral("junk.error.interrupted"));
+}

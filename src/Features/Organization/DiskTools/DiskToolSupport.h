@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Services/ToolRun.h"
 #include "Core/Services/TrashMover.h"
 
 #include <QCoreApplication>
@@ -7,8 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 // Pieces the two disk tool screens share.
@@ -23,6 +26,46 @@ QString resolvedFolder(const QString& folder);
 
 // "a、b、c" and, past three names, the count of the others ("and 2 more").
 QString namedFiles(const QStringList& names);
+
+// A long job of a screen: asked for on the GUI thread (tests hand in their own), it gives the
+// work that then runs on a worker.
+template <typename Result>
+using Job = std::function<Result()>;
+
+// The message of a job that ended without a result.
+QString interruptedText();
+
+// Runs `work` through the tool run (it writes no outputs of its own to record): `done(result)`
+// on the GUI thread while `receiver` lives, or else `failed(message)` with what the work threw,
+// or that it was interrupted.
+template <typename Result, typename Done, typename Failed>
+void run(QObject* receiver, Job<Result> work, Done done, Failed failed)
+{
+    struct Attempt {
+        std::optional<Result> result;
+        QString failure;
+    };
+    ToolRun::start(
+        receiver, ToolEnvironment{}, {},
+        [work = std::move(work)](const ToolRun::Context&) {
+            Attempt attempt;
+            try {
+                attempt.result.emplace(work());
+            } catch (const OperationCancelled&) {
+                attempt.failure = interruptedText();
+            } catch (const std::exception& error) {
+                attempt.failure = QString::fromUtf8(error.what());
+            } catch (...) {
+                attempt.failure = interruptedText();
+            }
+            return attempt;
+        },
+        [done = std::move(done), failed = std::move(failed)](ToolRun::Outcome<Attempt> outcome) {
+            if (outcome.result && outcome.result->result)
+                return done(*outcome.result->result);
+            failed(outcome.result ? outcome.result->failure : interruptedText());
+        });
+}
 
 // Runs `apply` on the GUI thread if the model behind `self` still exists then.
 template <typename Model, typename Apply>

@@ -2,12 +2,10 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FileSystemError.h"
-#include "Features/Organization/JunkCleaner/JunkCleanerJobs.h"
 #include "Core/Services/RemovalGuard.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QtConcurrent>
 
 #include <utility>
 
@@ -15,16 +13,15 @@ LargeFileJobs LargeFileJobs::standard()
 {
     LargeFileJobs jobs;
     jobs.scan = [](const QString& folder, LargeFileScanner::Batch batch, CancellationToken cancel) {
-        return QtConcurrent::run([folder, batch = std::move(batch), cancel] {
+        return [folder, batch = std::move(batch), cancel] {
             return LargeFileScanner::scan(folder, DiskFolderWalk::Options{}, batch, cancel);
-        });
+        };
     };
     jobs.trash = [](const QString& root, const QList<FileSpaceItem>& files) {
-        return QtConcurrent::run(
-            [root, files] { return LargeFileScanner::moveToTrash(root, files, DiskToolSupport::userTrash()); });
+        return [root, files] { return LargeFileScanner::moveToTrash(root, files, DiskToolSupport::userTrash()); };
     };
     jobs.removeForGood = [](const QString& root, const QList<FileSpaceItem>& files) {
-        return QtConcurrent::run([root, files] { return LargeFileScanner::removePermanently(root, files); });
+        return [root, files] { return LargeFileScanner::removePermanently(root, files); };
     };
     return jobs;
 }
@@ -87,10 +84,9 @@ void LargeFileDiscoveryScreenModel::startScan(const QString& folder)
             model.applyBatch(generation, files, found);
         });
     };
-    QFuture<int> future = m_jobs.scan(folder, batch, m_scanCancel);
     // Posted after every batch of the walk, so it arrives after them.
-    watchJunkJob(
-        future, this, [this, generation](int error) { finishScan(generation, error); },
+    DiskToolSupport::run(
+        this, m_jobs.scan(folder, batch, m_scanCancel), [this, generation](int error) { finishScan(generation, error); },
         [this, generation](const QString& message) {
             finishScan(generation, 0);
             // A scan that failed says why, unless it was only stopped.
@@ -222,8 +218,8 @@ void LargeFileDiscoveryScreenModel::deleteSelected()
         return;
     m_state.isDeleting = true;
     changed();
-    watchJunkJob(
-        m_jobs.trash(*m_state.rootURL, targets), this,
+    DiskToolSupport::run(
+        this, m_jobs.trash(*m_state.rootURL, targets),
         [this](const LargeFileScanner::Removal& removal) { applyRemoval(removal, {}); },
         [this](const QString& message) {
             m_state.isDeleting = false;
@@ -238,8 +234,8 @@ void LargeFileDiscoveryScreenModel::confirmPermanentDeletion()
         return;
     const QList<FileSpaceItem> files = std::exchange(m_state.pendingPermanent, {});
     changed();
-    watchJunkJob(
-        m_jobs.removeForGood(*m_state.rootURL, files), this,
+    DiskToolSupport::run(
+        this, m_jobs.removeForGood(*m_state.rootURL, files),
         [this](const LargeFileScanner::Removal& removal) { applyRemoval(removal, {}); },
         [this](const QString& message) {
             m_state.isDeleting = false;

@@ -5,7 +5,6 @@
 #include "Features/Organization/DiskTools/LargeFileScanner.h"
 
 #include <QDateTime>
-#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -16,13 +15,17 @@
 #include <memory>
 #include <optional>
 
-// The long jobs of the large-file finder, as functions so tests can hand in their own.
+// The long jobs of the large-file finder, as functions so tests can hand in their own. Each is
+// asked for on the GUI thread; its work runs on a worker.
 struct LargeFileJobs {
-    // Runs the walk on a worker; `batch` is called there, in order. The future holds the errno
-    // of a folder that could not be opened, else 0.
-    std::function<QFuture<int>(const QString& folder, LargeFileScanner::Batch batch, CancellationToken cancel)> scan;
-    std::function<QFuture<LargeFileScanner::Removal>(const QString& root, const QList<FileSpaceItem>& files)> trash;
-    std::function<QFuture<LargeFileScanner::Removal>(const QString& root, const QList<FileSpaceItem>& files)> removeForGood;
+    using Removal = std::function<DiskToolSupport::Job<LargeFileScanner::Removal>(const QString& root,
+                                                                                  const QList<FileSpaceItem>& files)>;
+    // The walk; `batch` is called on the worker, in order. The work gives the errno of a folder
+    // that could not be opened, else 0.
+    std::function<DiskToolSupport::Job<int>(const QString& folder, LargeFileScanner::Batch batch, CancellationToken cancel)>
+        scan;
+    Removal trash;
+    Removal removeForGood;
 
     static LargeFileJobs standard();
 };

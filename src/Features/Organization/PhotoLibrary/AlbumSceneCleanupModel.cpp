@@ -2,26 +2,25 @@
 
 #include "Features/Organization/PhotoLibrary/AlbumSceneScanRunner.h"
 #include "Features/Organization/PhotoLibrary/PhotoReviewJobs.h"
-#include "Platform/PhotoLibrary/PhotoLibraryWatch.h"
 
-#include <QtConcurrent/QtConcurrentRun>
+#include <utility>
 
 AlbumSceneCleanupModel::AlbumSceneCleanupModel(AlbumSceneFilter filter, AlbumSceneScanRunner* runner,
                                                std::shared_ptr<PhotoLibrary> library, SettingsStore* settings,
                                                QObject* parent)
-    : QObject(parent)
+    : PhotoSelectionReviewModel(std::move(library), settings, parent)
     , m_runner(runner ? runner : &AlbumSceneScanRunner::shared(filter))
-    , m_library(std::move(library))
-    , m_settings(settings)
 {
     m_state.filter = filter;
-    m_state.authorization = (m_library ? m_library : PhotoLibrary::shared())->authorizationStatus();
+    m_state.authorization = this->library()->authorizationStatus();
     connect(m_runner, &AlbumSceneScanRunner::updated, this, &AlbumSceneCleanupModel::adoptRunner);
+}
+
+void AlbumSceneCleanupModel::libraryChanged()
+{
     // Photos that come or go while the screen is open change its count and "new photos" state.
-    connect(new PhotoLibraryWatch(this, m_library), &PhotoLibraryWatch::changed, this, [this] {
-        if (m_appeared && m_state.hasAccess() && !m_runner->isScanning() && !m_state.isDeleting)
-            restoreSaved(false);
-    });
+    if (m_appeared && m_state.hasAccess() && !m_runner->isScanning() && !m_state.isDeleting)
+        restoreSaved(false);
 }
 
 void AlbumSceneCleanupModel::appear()
@@ -37,37 +36,18 @@ void AlbumSceneCleanupModel::appear()
 
 void AlbumSceneCleanupModel::restoreSaved(bool showRestoring)
 {
-    const quint64 generation = ++m_restoreGeneration;
-    if (showRestoring) {
-        m_state.isRestoring = true;
-        emit changed();
-    }
-    QPointer<AlbumSceneCleanupModel> self(this);
-    AlbumSceneScanRunner* runner = m_runner;
-    (void)QtConcurrent::run([self, runner, generation] {
-        const AlbumSceneScanRunner::Saved saved = runner->readSaved();
-        QObject* target = self.data();
-        if (!target)
-            return;
-        QMetaObject::invokeMethod(
-            target,
-            [self, generation, saved] {
-                if (!self || generation != self->m_restoreGeneration)
-                    return;
-                State& state = self->m_state;
-                state.isRestoring = false;
-                // A scan started meanwhile reports for itself.
-                if (!self->m_runner->isScanning()) {
-                    state.currentTotalCount = saved.progress.totalCount;
-                    state.scanProgress = saved.progress;
-                    state.assets = saved.assets;
-                    if (saved.progress.processedCount >= saved.progress.totalCount)
-                        state.didScan = true;
-                }
-                emit self->changed();
-            },
-            Qt::QueuedConnection);
-    });
+    readLibrary(m_state.isRestoring, showRestoring, [runner = m_runner.data()] { return runner->readSaved(); },
+                [this](const AlbumSceneScanRunner::Saved& saved) {
+                    // A scan started meanwhile reports for itself.
+                    if (!m_runner->isScanning()) {
+                        m_state.currentTotalCount = saved.progress.totalCount;
+                        m_state.scanProgress = saved.progress;
+                        m_state.assets = saved.assets;
+                        if (saved.progress.processedCount >= saved.progress.totalCount)
+                            m_state.didScan = true;
+                    }
+                    emit changed();
+                });
 }
 
 void AlbumSceneCleanupModel::adoptRunner()
@@ -76,7 +56,7 @@ void AlbumSceneCleanupModel::adoptRunner()
     m_state.isScanning = m_runner->isScanning();
     if (m_runner->hasRun()) {
         // A restore still reading would only bring older figures.
-        ++m_restoreGeneration;
+        supersedeReads();
         m_state.isRestoring = false;
         if (m_runner->progress().totalCount > 0 || m_runner->progress().processedCount > 0 || !m_state.isScanning) {
             m_state.scanProgress = m_runner->progress();
@@ -90,30 +70,14 @@ void AlbumSceneCleanupModel::adoptRunner()
     emit changed();
 }
 
-void AlbumSceneCleanupModel::requestAccess()
+void AlbumSceneCleanupModel::accessAnswered()
 {
-    const std::shared_ptr<PhotoLibrary> lib = m_library ? m_library : PhotoLibrary::shared();
-    QPointer<AlbumSceneCleanupModel> self(this);
-    lib->requestAuthorization([self](PhotoAuthorizationStatus status) {
-        QObject* target = self.data();
-        if (!target)
-            return;
-        QMetaObject::invokeMethod(
-            target,
-            [self, status] {
-                if (!self)
-                    return;
-                self->m_state.authorization = status;
-                emit self->changed();
-                // What was read without access was an empty library: read the saved scan
-                // against the library now visible, so the header offers the start, not "done".
-                if (self->m_state.hasAccess()) {
-                    self->m_state.didScan = false;
-                    self->appear();
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    // What was read without access was an empty library: read the saved scan against the
+    // library now visible, so the header offers the start, not "done".
+    if (m_state.hasAccess()) {
+        m_state.didScan = false;
+        appear();
+    }
 }
 
 void AlbumSceneCleanupModel::startOrResume()
@@ -143,25 +107,12 @@ void AlbumSceneCleanupModel::rescan()
     m_runner->rescan();
 }
 
-void AlbumSceneCleanupModel::toggle(const QString& id)
-{
-    if (!m_state.selectedIDs.remove(id))
-        m_state.selectedIDs.insert(id);
-    selectionChanged();
-}
-
 void AlbumSceneCleanupModel::selectAll()
 {
     QSet<QString> all;
     for (const AlbumSceneAsset& asset : std::as_const(m_state.assets))
         all.insert(asset.id);
     m_state.selectedIDs = all;
-    selectionChanged();
-}
-
-void AlbumSceneCleanupModel::clearSelection()
-{
-    m_state.selectedIDs.clear();
     selectionChanged();
 }
 
@@ -193,7 +144,7 @@ void AlbumSceneCleanupModel::selectionChanged()
             m_state.estimatedBytes = bytes;
             emit changed();
         },
-        m_library);
+        injectedLibrary());
 }
 
 void AlbumSceneCleanupModel::openPreview(const QString& id)
@@ -232,32 +183,14 @@ void AlbumSceneCleanupModel::deleteSelected()
     const QSet<QString> ids = m_state.selectedIDs;
     const int count = int(ids.size());
     const qint64 bytes = m_state.estimatedBytes;
-    m_state.isDeleting = true;
-    emit changed();
-    PhotoReviewJobs::remove(
-        ids, QString::fromLatin1(kToolID), this,
-        [this, ids, count, bytes](const std::optional<ProcessingError>& failure) {
-            finishDeletion(ids, count, bytes, failure);
-        },
-        m_library, m_settings);
-}
-
-void AlbumSceneCleanupModel::finishDeletion(const QSet<QString>& ids, int count, qint64 bytes,
-                                            const std::optional<ProcessingError>& failure)
-{
-    m_state.isDeleting = false;
-    if (failure) {
-        m_state.error = failure;
-        emit changed();
-        return;
-    }
-    m_state.assets.removeIf([&](const AlbumSceneAsset& asset) { return ids.contains(asset.id); });
-    m_runner->forget(ids);
-    m_state.selectedIDs.subtract(ids);
-    m_state.lastDeletedCount = count;
-    m_state.lastDeletedBytes = bytes;
-    m_state.showSafeDeleteBanner = true;
-    selectionChanged();
+    deletePhotos(ids, QString::fromLatin1(kToolID), [this, ids, count, bytes] {
+        m_state.assets.removeIf([&](const AlbumSceneAsset& asset) { return ids.contains(asset.id); });
+        m_runner->forget(ids);
+        m_state.lastDeletedCount = count;
+        m_state.lastDeletedBytes = bytes;
+        m_state.showSafeDeleteBanner = true;
+        selectionChanged();
+    });
 }
 
 void AlbumSceneCleanupModel::dismissBanner()
@@ -266,8 +199,3 @@ void AlbumSceneCleanupModel::dismissBanner()
     emit changed();
 }
 
-void AlbumSceneCleanupModel::dismissError()
-{
-    m_state.error.reset();
-    emit changed();
-}

@@ -1,36 +1,29 @@
 #pragma once
 
-#include "Core/Services/ProcessingError.h"
 #include "Features/Organization/PhotoLibrary/AlbumSceneAsset.h"
 #include "Features/Organization/PhotoLibrary/AlbumSceneFilter.h"
 #include "Features/Organization/PhotoLibrary/AlbumSceneScanRunner.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryPreviewItem.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryScanProgress.h"
-#include "Platform/PhotoLibrary/PhotoLibrary.h"
+#include "Features/Organization/PhotoLibrary/PhotoSelectionReviewModel.h"
 
-#include <QObject>
 #include <QPointer>
-#include <QSet>
 
 #include <memory>
 #include <optional>
-
-class SettingsStore;
 
 // The scene cleanup screen without its widgets: access, the saved and running scan of its
 // scene, the found items, the selection with its measured size, the confirmation, the
 // deletion with its banner, the preview and the error. Every change emits `changed`; the
 // view redraws from `state()`. Lives on the GUI thread.
-class AlbumSceneCleanupModel : public QObject {
+class AlbumSceneCleanupModel : public PhotoSelectionReviewModel {
     Q_OBJECT
 public:
     static constexpr const char* kToolID = "album-scene-cleanup";
 
-    struct State {
+    struct State : PhotoSelectionState {
         AlbumSceneFilter filter = AlbumSceneFilter::screenRecordings;
-        PhotoAuthorizationStatus authorization = PhotoAuthorizationStatus::notDetermined;
         QList<AlbumSceneAsset> assets;
-        QSet<QString> selectedIDs;
         qint64 estimatedBytes = 0;
         bool isScanning = false;
         PhotoLibraryScanProgress scanProgress;
@@ -41,14 +34,10 @@ public:
         bool showSafeDeleteBanner = false;
         int lastDeletedCount = 0;
         qint64 lastDeletedBytes = 0;
-        std::optional<ProcessingError> error;
         // Why the last scan stopped before the end (the library folder went away); cleared by a new scan.
         std::optional<QString> scanFailure;
-        // Reading the saved scan when the screen appears; a deletion under way.
+        // Reading the saved scan when the screen appears.
         bool isRestoring = false;
-        bool isDeleting = false;
-
-        bool hasAccess() const { return PhotoAuthorizationStatuses::grantsAccess(authorization); }
     };
 
     // Without a runner the program's runner of the scene is used; without a library or
@@ -62,15 +51,12 @@ public:
 
     // Each time the screen is shown: the saved scan (or the running one) without scanning.
     void appear();
-    void requestAccess();
     // Start or continue; while a scan runs, the same press stops it.
     void startOrResume();
     void pause();
     void rescan();
 
-    void toggle(const QString& id);
     void selectAll();
-    void clearSelection();
     // The preview writes its marks straight into the selection.
     void setSelection(const QSet<QString>& ids);
 
@@ -82,23 +68,20 @@ public:
     // The confirmation's destructive action.
     void deleteSelected();
     void dismissBanner();
-    void dismissError();
 
-signals:
-    void changed();
+protected:
+    PhotoSelectionState& selection() override { return m_state; }
+    void accessAnswered() override;
+    void selectionChanged() override;
+    void libraryChanged() override;
 
 private:
     // Reads the saved scan against the library as it is now; `showRestoring` shows the
     // reading state meanwhile (not for a re-read after the library changed).
     void restoreSaved(bool showRestoring);
     void adoptRunner();
-    void selectionChanged();
-    void finishDeletion(const QSet<QString>& ids, int count, qint64 bytes, const std::optional<ProcessingError>& failure);
 
     State m_state;
     QPointer<AlbumSceneScanRunner> m_runner;
-    std::shared_ptr<PhotoLibrary> m_library;
-    SettingsStore* m_settings;
     bool m_appeared = false;
-    quint64 m_restoreGeneration = 0;
 };

@@ -15,7 +15,6 @@
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
-#include "Shared/Components/ResultActionButtonStyle.h"
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/WidgetStyle.h"
 #include "Platform/Symbols/SymbolImage.h"
@@ -87,15 +86,9 @@ void AlbumSceneCleanupView::build()
     m_banner->setOnDismiss([this] { m_model->dismissBanner(); });
     column->addWidget(m_banner);
 
-    m_accessSection = new QWidget(content);
-    m_accessSection->setObjectName(QStringLiteral("album-scene-cleanup-access"));
-    auto* access = new QVBoxLayout(m_accessSection);
-    access->setContentsMargins(0, 0, 0, 0);
-    m_accessButton = new PrimaryToolActionButton(QStringLiteral("允许访问相册"), QStringLiteral("photo.on.rectangle"),
-                                                 PhotoReviewPage::tint(), m_accessSection);
-    m_accessButton->setObjectName(QStringLiteral("album-scene-cleanup-access-button"));
-    m_accessButton->setAction([this] { m_model->requestAccess(); });
-    access->addWidget(m_accessButton);
+    m_accessSection = PhotoReviewPage::accessSection(QStringLiteral("album-scene-cleanup-access"),
+                                                     QStringLiteral("允许访问相册"),
+                                                     [this] { m_model->requestAccess(); }, content, &m_accessButton);
     column->addWidget(m_accessSection);
 
     m_contentSection = new QWidget(content);
@@ -125,26 +118,17 @@ void AlbumSceneCleanupView::build()
                                          AppTheme::ink(), m_listSection);
     m_listTitle->setObjectName(QStringLiteral("album-scene-cleanup-list-title"));
     list->addWidget(m_listTitle);
-    m_bulk = new PhotoLibraryBulkSelectionControls(m_listSection);
-    m_bulk->setSelectAllTitle(QStringLiteral("全选当前结果"));
-    m_bulk->setDeleteAction([this] { m_model->askToDelete(); });
-    m_bulk->setSelectAll([this] { m_model->selectAll(); });
-    m_bulk->setClearSelection([this] { m_model->clearSelection(); });
+    m_bulk = PhotoReviewPage::bulkControls(
+        QStringLiteral("全选当前结果"), [this] { m_model->selectAll(); }, [this] { m_model->clearSelection(); },
+        [this] { m_model->askToDelete(); }, m_listSection);
     list->addWidget(m_bulk);
-    m_rows = new QVBoxLayout;
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(12);
-    list->addLayout(m_rows);
-    m_deleteButton = new QPushButton(m_listSection);
-    m_deleteButton->setObjectName(QStringLiteral("album-scene-cleanup-delete"));
-    m_deleteButton->setCursor(Qt::PointingHandCursor);
-    m_deleteButton->setFont(AppFont::font(AppFont::kHeadline, QFont::DemiBold));
-    ResultActionButtonStyle::apply(m_deleteButton, false, AppTheme::systemRed());
-    m_deleteButton->setMinimumHeight(QFontMetrics(m_deleteButton->font()).height() + 28);
-    m_deleteButton->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("trash"), 16, 6, AppTheme::systemRed(),
-                                                       devicePixelRatioF()));
-    m_deleteButton->setIconSize(QSize(22, 16));
-    connect(m_deleteButton, &QPushButton::clicked, this, [this] { m_model->askToDelete(); });
+    auto* rows = new QVBoxLayout;
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(12);
+    list->addLayout(rows);
+    m_rows = std::make_unique<PhotoReviewItemList>(rows, m_listSection, PhotoReviewItemRow::Look{58, true, true});
+    m_deleteButton = PhotoReviewPage::deleteButton(QStringLiteral("album-scene-cleanup-delete"),
+                                                   [this] { m_model->askToDelete(); }, m_listSection);
     list->addWidget(m_deleteButton);
     body->addWidget(m_listSection);
 
@@ -217,31 +201,20 @@ void AlbumSceneCleanupView::renderRows()
     ids.reserve(state.assets.size());
     for (const AlbumSceneAsset& asset : state.assets)
         ids.append(asset.id);
-    if (ids != m_rowIDs) {
-        // Rows of items still listed are kept, so their thumbnails are not loaded again.
-        QHash<QString, PhotoReviewItemRow*> kept;
-        for (const AlbumSceneAsset& asset : state.assets) {
-            PhotoReviewItemRow* row = m_rowByID.take(asset.id);
-            if (!row) {
-                row = new PhotoReviewItemRow(asset.id, {58, true, true}, m_listSection);
-                connect(row, &PhotoReviewItemRow::previewRequested, m_model, &AlbumSceneCleanupModel::openPreview);
-                connect(row, &PhotoReviewItemRow::toggleRequested, m_model, &AlbumSceneCleanupModel::toggle);
-            }
-            row->setLines(PhotoReviewText::date(asset.creationDate, true),
-                          asset.mediaKind == PhotoMediaKind::video
-                              ? PhotoReviewText::videoDetail(asset.duration, asset.byteCount)
-                              : QString());
-            kept.insert(asset.id, row);
-            m_rows->removeWidget(row);
-            m_rows->addWidget(row);
-        }
-        for (PhotoReviewItemRow* gone : std::as_const(m_rowByID))
-            gone->deleteLater();
-        m_rowByID = kept;
-        m_rowIDs = ids;
-    }
-    for (auto it = m_rowByID.cbegin(); it != m_rowByID.cend(); ++it)
-        it.value()->setSelected(state.selectedIDs.contains(it.key()));
+    m_rows->show(
+        ids,
+        [&state](qsizetype i) {
+            const AlbumSceneAsset& asset = state.assets[i];
+            return std::make_pair(PhotoReviewText::date(asset.creationDate, true),
+                                  asset.mediaKind == PhotoMediaKind::video
+                                      ? PhotoReviewText::videoDetail(asset.duration, asset.byteCount)
+                                      : QString());
+        },
+        [this](PhotoReviewItemRow* row) {
+            connect(row, &PhotoReviewItemRow::previewRequested, m_model, &AlbumSceneCleanupModel::openPreview);
+            connect(row, &PhotoReviewItemRow::toggleRequested, m_model, &AlbumSceneCleanupModel::toggle);
+        },
+        state.selectedIDs);
 }
 
 QString AlbumSceneCleanupView::confirmationMessage() const
@@ -256,14 +229,8 @@ QString AlbumSceneCleanupView::confirmationMessage() const
 void AlbumSceneCleanupView::renderConfirmation()
 {
     const AlbumSceneCleanupModel::State& state = m_model->state();
-    if (!state.showingDeleteConfirmation) {
-        if (m_confirmation) {
-            QMessageBox* box = m_confirmation;
-            m_confirmation = nullptr;
-            box->close();
-        }
-        return;
-    }
+    if (!state.showingDeleteConfirmation)
+        return PhotoReviewPage::closeQuestion(m_confirmation);
     const QString action = AppLocalization::format(QStringLiteral("album-cleanup.delete-count.format"),
                                                    {qlonglong(state.selectedIDs.size())});
     if (!m_confirmation) {

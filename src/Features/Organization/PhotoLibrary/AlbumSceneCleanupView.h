@@ -1,20 +1,20 @@
 #pragma once
 
 #include "Features/Organization/PhotoLibrary/AlbumSceneCleanupModel.h"
+#include "Features/Organization/PhotoLibrary/PhotoReviewItemRow.h"
 
-#include <QHash>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class PhotoLibraryBulkSelectionControls;
 class PhotoLibraryScanControlHeader;
 class PhotoLibrarySafeDeleteBanner;
-class PhotoReviewItemRow;
 class PrimaryToolActionButton;
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
 
 // The cleanup screen of one scene, opened from a row of the photo library overview: the scan
 // header, the found items with thumbnails, dates and video details, selection, preview and
@@ -62,11 +62,9 @@ private:
     QWidget* m_listSection = nullptr;
     QLabel* m_listTitle = nullptr;
     PhotoLibraryBulkSelectionControls* m_bulk = nullptr;
-    QVBoxLayout* m_rows = nullptr;
+    std::unique_ptr<PhotoReviewItemList> m_rows;
     QPushButton* m_deleteButton = nullptr;
     QWidget* m_empty = nullptr;
-    QStringList m_rowIDs;
-    QHash<QString, PhotoReviewItemRow*> m_rowByID;
     QPointer<QMessageBox> m_confirmation;
     QPointer<QWidget> m_errorView;
     QPointer<QWidget> m_preview;

@@ -83,20 +83,8 @@ BurstPhotoReviewView::BurstPhotoReviewView(QWidget* parent)
     m_controls->setSelectAll([this] { m_burstModel->selectAllNonRecommended(); });
     m_controls->setClearSelection([this] { m_burstModel->clearSelection(); });
     body()->addWidget(m_controls);
-    m_cardsWidget = new QWidget(this);
-    m_cardsWidget->setObjectName(QStringLiteral("burst-review-cards"));
-    auto* cards = new QVBoxLayout(m_cardsWidget);
-    cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(14);
-    body()->addWidget(m_cardsWidget);
-    m_loadMore = new QPushButton(this);
-    m_loadMore->setObjectName(QStringLiteral("photo-review-load-more-groups"));
-    m_loadMore->setCursor(Qt::PointingHandCursor);
-    connect(m_loadMore, &QPushButton::clicked, this, [this] {
-        m_visibleGroupCount += PhotoReviewCardList::kGroupPageSize;
-        render();
-    });
-    body()->addWidget(m_loadMore);
+    m_groupCards = std::make_unique<PhotoReviewGroupCards<BurstPhotoGroup, Card>>(QStringLiteral("burst-review-cards"), body(), this,
+                                                                                 [this] { render(); });
     m_empty = PhotoReviewEmptyState::create(QStringLiteral("暂未发现连拍"), QString(), this);
     body()->addWidget(m_empty);
     render();
@@ -126,7 +114,7 @@ void BurstPhotoReviewView::renderMode()
 QWidget* BurstPhotoReviewView::makeCard(const BurstPhotoGroup& group, Card& card)
 {
     card.identifier = group.identifier;
-    auto* widget = new QWidget(m_cardsWidget);
+    auto* widget = new QWidget(m_groupCards->container());
     widget->setObjectName(QStringLiteral("burst-group-card"));
     widget->setProperty("groupID", group.identifier);
     ToolSurface::apply(widget, burstCardGreen());
@@ -182,7 +170,7 @@ void BurstPhotoReviewView::renderBody()
     const bool any = !groups.isEmpty();
     m_heading->setVisible(any);
     m_controls->setVisible(any);
-    m_cardsWidget->setVisible(any);
+    m_groupCards->container()->setVisible(any);
     m_empty->setVisible(!any && review.didScan && !review.isScanning);
     m_heading->setText(AppLocalization::formatCount(
         qlonglong(groups.size()), L10N_KEY("quality-review.burst-group-count.one.format"),
@@ -191,19 +179,13 @@ void BurstPhotoReviewView::renderBody()
     m_controls->setSelectedCount(int(review.selectedIDs.size()));
 
     // Cards are made again only when the groups themselves changed.
-    const QList<BurstPhotoGroup> shown = groups.mid(0, m_visibleGroupCount);
-    PhotoReviewCardList::sync<BurstPhotoGroup, Card>(
-        m_cards, m_cardGroups, shown, m_cardsWidget, [](const BurstPhotoGroup& group) { return group.identifier; },
+    const QList<BurstPhotoGroup> shown = m_groupCards->show(
+        groups, [](const BurstPhotoGroup& group) { return group.identifier; },
         [this](const BurstPhotoGroup& group, Card& card) { return makeCard(group, card); });
-    const qsizetype hidden = groups.size() - shown.size();
-    m_loadMore->setVisible(hidden > 0);
-    m_loadMore->setText(ButtonText::escaped(AppLocalization::formatCount(
-        qlonglong(std::min<qsizetype>(hidden, PhotoReviewCardList::kGroupPageSize)),
-        L10N_KEY("photo-review.load-more-groups.one.format"), L10N_KEY("加载更多 %lld 组"),
-        {qlonglong(std::min<qsizetype>(hidden, PhotoReviewCardList::kGroupPageSize))})));
-    for (qsizetype i = 0; i < m_cards.size(); ++i) {
+    QList<Card>& cards = m_groupCards->cards();
+    for (qsizetype i = 0; i < cards.size(); ++i) {
         const BurstPhotoGroup& group = shown[i];
-        Card& card = m_cards[i];
+        Card& card = cards[i];
         const QSet<QString> inGroup = m_burstModel->groupSelection(group);
         card.othersButton->setText(
             AppLocalization::string(inGroup.isEmpty() ? QStringLiteral("选中其余") : QStringLiteral("重置")));

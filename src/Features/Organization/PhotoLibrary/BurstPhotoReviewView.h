@@ -2,6 +2,9 @@
 
 #include "Features/Organization/PhotoLibrary/BurstPhotoReviewModel.h"
 #include "Features/Organization/PhotoLibrary/PhotoReviewScreen.h"
+#include "Features/Organization/PhotoLibrary/PhotoReviewCardList.h"
+
+#include <memory>
 
 class PhotoLibraryBulkSelectionControls;
 class PhotoReviewRow;
@@ -39,10 +42,6 @@ private:
     QButtonGroup* m_modes;
     QLabel* m_heading;
     PhotoLibraryBulkSelectionControls* m_controls;
-    QWidget* m_cardsWidget;
-    QList<Card> m_cards;
-    QList<BurstPhotoGroup> m_cardGroups;
-    QPushButton* m_loadMore;
-    int m_visibleGroupCount = 30;
+    std::unique_ptr<PhotoReviewGroupCards<BurstPhotoGroup, Card>> m_groupCards;
     QWidget* m_empty;
 };

@@ -1,20 +1,14 @@
 #pragma once
 
-#include "Core/Services/ProcessingError.h"
 #include "Features/Organization/PhotoLibrary/HighResolutionPhoto.h"
-
-#include <QObject>
-#include <QSet>
+#include "Features/Organization/PhotoLibrary/PhotoSelectionReviewModel.h"
 
 #include <memory>
-#include <optional>
-
-class SettingsStore;
 
 // The large-photo review without its widgets: among the newest 500 images, those of 12,000,000
 // pixels or more, largest first and at most 200, with a selection that is deleted after the
 // screen's confirmation. A failed deletion is shown (the error), never swallowed.
-class HighResolutionPhotoModel : public QObject {
+class HighResolutionPhotoModel : public PhotoSelectionReviewModel {
     Q_OBJECT
 public:
     static constexpr const char* kToolID = "high-resolution-photos";
@@ -22,17 +16,11 @@ public:
     static constexpr qint64 kMinimumPixels = 12'000'000;
     static constexpr qsizetype kListCap = 200;
 
-    struct State {
-        PhotoAuthorizationStatus authorization = PhotoAuthorizationStatus::notDetermined;
+    struct State : PhotoSelectionState {
         QList<HighResolutionPhoto> candidates;
         qsizetype scannedCount = 0;
-        QSet<QString> selectedIDs;
         bool showingDeleteConfirmation = false;
-        bool isDeleting = false;
         bool isLoading = false;
-        std::optional<ProcessingError> error;
-
-        bool hasAccess() const { return PhotoAuthorizationStatuses::grantsAccess(authorization); }
     };
 
     explicit HighResolutionPhotoModel(std::shared_ptr<PhotoLibrary> library = nullptr,
@@ -46,21 +34,17 @@ public:
     // Each time the screen is shown, after access and after each deletion; and quietly
     // (`showLoading` false) when the library changed while the screen is open.
     void refreshCandidates(bool showLoading = true);
-    void requestAccess();
-    void toggle(const QString& id);
     void selectAll();
-    void clearSelection();
     void askToDelete();
     void cancelDelete();
     void deleteSelected();
-    void dismissError();
 
-signals:
-    void changed();
+protected:
+    PhotoSelectionState& selection() override { return m_state; }
+    void accessAnswered() override { refreshCandidates(); }
+    // Once the screen has looked, photos that come or go while it is open are looked at too.
+    void rereadQuietly() override { refreshCandidates(false); }
 
 private:
     State m_state;
-    std::shared_ptr<PhotoLibrary> m_library;
-    SettingsStore* m_settings;
-    quint64 m_refreshGeneration = 0;
 };

@@ -9,9 +9,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ButtonText.h"
-#include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
-#include "Shared/Components/ResultActionButtonStyle.h"
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
@@ -53,17 +51,11 @@ void HighResolutionPhotoView::build()
                                          QStringLiteral("photo.badge.magnifyingglass"), ToolCategory::Organization,
                                          std::nullopt, toolID, content));
 
-    m_accessSection = new QWidget(content);
-    m_accessSection->setObjectName(QStringLiteral("high-resolution-access"));
-    auto* access = new QVBoxLayout(m_accessSection);
-    access->setContentsMargins(0, 0, 0, 0);
+    m_accessSection = PhotoReviewPage::accessSection(QStringLiteral("high-resolution-access"),
+                                                     QStringLiteral("high-resolution.auth.button"),
+                                                     [this] { m_model->requestAccess(); }, content);
+    auto* access = static_cast<QVBoxLayout*>(m_accessSection->layout());
     access->setSpacing(20);
-    auto* accessButton =
-        new PrimaryToolActionButton(QStringLiteral("high-resolution.auth.button"), QStringLiteral("photo.on.rectangle"),
-                                    PhotoReviewPage::tint(), m_accessSection);
-    accessButton->setObjectName(QStringLiteral("high-resolution-access-button"));
-    accessButton->setAction([this] { m_model->requestAccess(); });
-    access->addWidget(accessButton);
     access->addWidget(PhotoReviewPage::footnote(QStringLiteral("high-resolution-access-hint"),
                                                 QStringLiteral("high-resolution.auth.hint"), m_accessSection));
     column->addWidget(m_accessSection);
@@ -108,27 +100,18 @@ void HighResolutionPhotoView::build()
     auto* title = WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("high-resolution.list.title")),
                                          AppFont::font(AppFont::kHeadline, QFont::DemiBold), AppTheme::ink(), m_listCard);
     list->addWidget(title);
-    m_bulk = new PhotoLibraryBulkSelectionControls(m_listCard);
-    m_bulk->setSelectAllTitle(QStringLiteral("high-resolution.select-all"));
-    m_bulk->setDeleteAction([this] { m_model->askToDelete(); });
-    m_bulk->setSelectAll([this] { m_model->selectAll(); });
-    m_bulk->setClearSelection([this] { m_model->clearSelection(); });
+    m_bulk = PhotoReviewPage::bulkControls(
+        QStringLiteral("high-resolution.select-all"), [this] { m_model->selectAll(); },
+        [this] { m_model->clearSelection(); }, [this] { m_model->askToDelete(); }, m_listCard);
     list->addWidget(m_bulk);
-    m_rows = new QVBoxLayout;
-    m_rows->setSpacing(12);
-    list->addLayout(m_rows);
+    auto* rows = new QVBoxLayout;
+    rows->setSpacing(12);
+    list->addLayout(rows);
+    m_rows = std::make_unique<PhotoReviewItemList>(rows, m_listCard, PhotoReviewItemRow::Look{52, false, false});
     body->addWidget(m_listCard);
 
-    m_deleteButton = new QPushButton(m_contentSection);
-    m_deleteButton->setObjectName(QStringLiteral("high-resolution-delete"));
-    m_deleteButton->setCursor(Qt::PointingHandCursor);
-    m_deleteButton->setFont(AppFont::font(AppFont::kHeadline, QFont::DemiBold));
-    ResultActionButtonStyle::apply(m_deleteButton, false, AppTheme::systemRed());
-    m_deleteButton->setMinimumHeight(QFontMetrics(m_deleteButton->font()).height() + 28);
-    m_deleteButton->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("trash"), 16, 6, AppTheme::systemRed(),
-                                                       devicePixelRatioF()));
-    m_deleteButton->setIconSize(QSize(22, 16));
-    connect(m_deleteButton, &QPushButton::clicked, this, [this] { m_model->askToDelete(); });
+    m_deleteButton = PhotoReviewPage::deleteButton(QStringLiteral("high-resolution-delete"),
+                                                   [this] { m_model->askToDelete(); }, m_contentSection);
     body->addWidget(m_deleteButton);
 
     auto* tip = PhotoReviewPage::footnote(QStringLiteral("high-resolution-tip"), QStringLiteral("high-resolution.review.tip"),
@@ -179,40 +162,24 @@ void HighResolutionPhotoView::renderRows()
     QStringList ids;
     for (const HighResolutionPhoto& photo : state.candidates)
         ids.append(photo.id);
-    if (ids != m_rowIDs) {
-        QHash<QString, PhotoReviewItemRow*> kept;
-        for (const HighResolutionPhoto& photo : state.candidates) {
-            PhotoReviewItemRow* row = m_rowByID.take(photo.id);
-            if (!row) {
-                row = new PhotoReviewItemRow(photo.id, {52, false, false}, m_listCard);
-                connect(row, &PhotoReviewItemRow::toggleRequested, m_model, &HighResolutionPhotoModel::toggle);
-            }
-            row->setLines(PhotoReviewText::pixelSizeWithMegapixels(photo.width, photo.height),
-                          photo.creationDate ? PhotoReviewText::date(photo.creationDate, false) : QString());
-            kept.insert(photo.id, row);
-            m_rows->removeWidget(row);
-            m_rows->addWidget(row);
-        }
-        for (PhotoReviewItemRow* gone : std::as_const(m_rowByID))
-            gone->deleteLater();
-        m_rowByID = kept;
-        m_rowIDs = ids;
-    }
-    for (auto it = m_rowByID.cbegin(); it != m_rowByID.cend(); ++it)
-        it.value()->setSelected(state.selectedIDs.contains(it.key()));
+    m_rows->show(
+        ids,
+        [&state](qsizetype i) {
+            const HighResolutionPhoto& photo = state.candidates[i];
+            return std::make_pair(PhotoReviewText::pixelSizeWithMegapixels(photo.width, photo.height),
+                                  photo.creationDate ? PhotoReviewText::date(photo.creationDate, false) : QString());
+        },
+        [this](PhotoReviewItemRow* row) {
+            connect(row, &PhotoReviewItemRow::toggleRequested, m_model, &HighResolutionPhotoModel::toggle);
+        },
+        state.selectedIDs);
 }
 
 void HighResolutionPhotoView::renderConfirmation()
 {
     const HighResolutionPhotoModel::State& state = m_model->state();
-    if (!state.showingDeleteConfirmation) {
-        if (m_confirmation) {
-            QMessageBox* box = m_confirmation;
-            m_confirmation = nullptr;
-            box->close();
-        }
-        return;
-    }
+    if (!state.showingDeleteConfirmation)
+        return PhotoReviewPage::closeQuestion(m_confirmation);
     if (m_confirmation)
         return;
     m_confirmation = PhotoReviewPage::askBeforeDeleting(

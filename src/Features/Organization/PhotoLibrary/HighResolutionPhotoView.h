@@ -1,18 +1,17 @@
 #pragma once
 
 #include "Features/Organization/PhotoLibrary/HighResolutionPhotoModel.h"
+#include "Features/Organization/PhotoLibrary/PhotoReviewItemRow.h"
 
-#include <QHash>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class PhotoLibraryBulkSelectionControls;
-class PhotoReviewItemRow;
-class PrimaryToolActionButton;
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
 
 // The "high-resolution-photos" tool: the photos of twelve megapixels or more among the newest
 // 500 images, largest first, to select and delete after a confirmation. A thin view over
@@ -44,10 +43,8 @@ private:
     QWidget* m_empty = nullptr;
     QWidget* m_listCard = nullptr;
     PhotoLibraryBulkSelectionControls* m_bulk = nullptr;
-    QVBoxLayout* m_rows = nullptr;
+    std::unique_ptr<PhotoReviewItemList> m_rows;
     QPushButton* m_deleteButton = nullptr;
-    QStringList m_rowIDs;
-    QHash<QString, PhotoReviewItemRow*> m_rowByID;
     QPointer<QMessageBox> m_confirmation;
     QPointer<QWidget> m_errorView;
 };

@@ -1,12 +1,11 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryMediaAssetView.h"
 
 #include "Features/Organization/PhotoLibrary/PhotoLibraryLivePhotoPreviewView.h"
+#include "Features/Organization/PhotoLibrary/PhotoLibraryLookups.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryVideoPreviewView.h"
 #include "Features/Organization/PhotoLibrary/ZoomablePhotoLibraryAsset.h"
 
-#include <QFutureWatcher>
 #include <QShowEvent>
-#include <QtConcurrent/QtConcurrentRun>
 
 PhotoLibraryMediaAssetView::PhotoLibraryMediaAssetView(QString identifier, bool isActive, QWidget* parent)
     : QWidget(parent), m_identifier(std::move(identifier)), m_isActive(isActive)
@@ -39,19 +38,10 @@ void PhotoLibraryMediaAssetView::lookUpAsset()
 {
     // The library reads its index to answer: not on the GUI thread.
     m_lookingUp = true;
-    auto* watcher = new QFutureWatcher<std::optional<PhotoAsset>>(this);
-    connect(watcher, &QFutureWatcher<std::optional<PhotoAsset>>::finished, this, [this, watcher] {
+    PhotoLibraryLookups::asset(this, m_identifier, [this](const std::optional<PhotoAsset>& asset) {
         m_lookingUp = false;
-        applyAsset(watcher->result());
-        watcher->deleteLater();
+        applyAsset(asset);
     });
-    watcher->setFuture(QtConcurrent::run(
-        [library = PhotoLibrary::shared(), identifier = m_identifier]() -> std::optional<PhotoAsset> {
-            const QList<PhotoAsset> found = library->fetchAssets(QStringList{identifier});
-            if (found.isEmpty())
-                return std::nullopt;
-            return found.first();
-        }));
 }
 
 void PhotoLibraryMediaAssetView::applyAsset(const std::optional<PhotoAsset>& asset)

@@ -2,7 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Organization/PhotoLibrary/AlbumSceneCleanupView.h"
-#include "Features/Organization/PhotoLibrary/PhotoLibraryAssetLoader.h"
+#include "Features/Organization/PhotoLibrary/PhotoLibraryLookups.h"
 #include "Platform/PhotoLibrary/PhotoLibraryWatch.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
@@ -17,7 +17,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBoxLayout>
-#include <QFutureWatcher>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -25,7 +24,6 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QStackedWidget>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -375,25 +373,15 @@ void PhotoLibraryOverviewView::refreshCounts() {
         return;
     const quint64 generation = ++m_generation;
     m_refreshing = true;
-    const std::shared_ptr<PhotoLibrary> library = PhotoLibrary::shared();
-    auto* watcher = new QFutureWatcher<PhotoLibraryOverviewCounts>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
+    PhotoLibraryLookups::overviewCounts(this, [this, generation](const std::optional<PhotoLibraryOverviewCounts>& counts) {
         if (generation != m_generation)
             return; // a newer reading replaces this one
         m_refreshing = false;
-        try {
-            m_state.counts = watcher->result();
-        } catch (const std::exception& error) {
-            qWarning("Photo library overview: reading the counts failed: %s", error.what());
+        if (!counts)
             return;
-        }
+        m_state.counts = *counts;
         render();
     });
-    watcher->setFuture(QtConcurrent::run([library] {
-        return PhotoLibraryOverview::fetchCounts(*library, PhotoLibraryAssetLoader::shared(),
-                                                 QDateTime::currentDateTime());
-    }));
 }
 
 void PhotoLibraryOverviewView::requestAccess() {

@@ -2,9 +2,9 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/DirectoryHandle.h"
+#include "Features/Organization/PhotoLibrary/PhotoLibraryLookups.h"
 #include "Platform/PhotoLibrary/PhotoFileMetadata.h"
 #include "Platform/PhotoLibrary/PhotoLibrary.h"
-#include "Platform/PhotoLibrary/PhotoThumbnailRenderer.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -14,7 +14,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -24,7 +23,6 @@
 #include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -375,12 +373,9 @@ void PhotoLibraryRecentlyDeletedView::requestThumbnail(const Item& item)
     const qreal ratio = devicePixelRatioF();
     const QSize target = QSize(kThumbnailSide, kThumbnailSide) * ratio;
     ++m_pendingThumbnails;
-    auto* watcher = new QFutureWatcher<QImage>(this);
     const QString id = item.id;
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, id, ratio] {
+    PhotoLibraryLookups::thumbnail(this, source, video, target, [this, id, ratio](const QImage& image) {
         --m_pendingThumbnails;
-        const QImage image = watcher->result();
-        watcher->deleteLater();
         if (image.isNull())
             return;
         const QPixmap pixmap = roundedSquare(image, kThumbnailSide, ratio);
@@ -390,10 +385,6 @@ void PhotoLibraryRecentlyDeletedView::requestThumbnail(const Item& item)
             label->setProperty("loaded", true);
         }
     });
-    watcher->setFuture(QtConcurrent::run([source, video, target] {
-        return PhotoThumbnailRenderer::render(source, video, target, PhotoImageContentMode::aspectFill)
-            .value_or(QImage());
-    }));
 }
 
 void PhotoLibraryRecentlyDeletedView::restore(const QString& itemId)

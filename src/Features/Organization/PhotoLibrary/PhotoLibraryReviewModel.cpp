@@ -6,11 +6,13 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryStoredResults.h"
 #include "Platform/PhotoLibrary/PhotoLibraryWatch.h"
 
+#include "Core/Services/ToolRun.h"
+
 #include <QCoreApplication>
-#include <QException>
-#include <QFutureWatcher>
+#include <QEventLoop>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
 
 namespace {
 
@@ -29,17 +31,20 @@ struct ReviewDeletion {
     qint64 bytes = 0;
 };
 
-// A finished future's result, with a worker's exception thrown as itself rather than wrapped.
+// What a piece of the model's work ended with: its result, or the failure it threw (kept as
+// itself, so each caller tells the failures apart as it always has).
 template <typename Result>
-Result reviewResultOf(const QFuture<Result>& future)
+struct ReviewAttempt {
+    Result result{};
+    std::exception_ptr failure;
+};
+
+template <typename Result>
+Result reviewResultOf(const ReviewAttempt<Result>& attempt)
 {
-    try {
-        return future.result();
-    } catch (const QUnhandledException& wrapped) {
-        if (wrapped.exception())
-            std::rethrow_exception(wrapped.exception());
-        throw;
-    }
+    if (attempt.failure)
+        std::rethrow_exception(attempt.failure);
+    return attempt.result;
 }
 
 } // namespace
@@ -57,30 +62,34 @@ PhotoLibraryReviewModel::PhotoLibraryReviewModel(QObject* parent) : QObject(pare
 
 PhotoLibraryReviewModel::~PhotoLibraryReviewModel() = default;
 
-template <typename Result>
-void PhotoLibraryReviewModel::runWork(std::function<Result()> work, std::function<void(const QFuture<Result>&)> apply)
+template <typename Result, typename Apply>
+void PhotoLibraryReviewModel::runWork(std::function<Result()> work, Apply apply)
 {
-    auto* watcher = new QFutureWatcher<Result>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, apply = std::move(apply)] {
-        watcher->deleteLater();
-        apply(watcher->future());
-    });
-    const QFuture<Result> future = QtConcurrent::run(std::move(work));
-    m_work.removeIf([](const QFuture<void>& done) { return done.isFinished(); });
-    m_work.append(QFuture<void>(future));
-    watcher->setFuture(future);
+    // Nothing is written or recorded: the run only carries the work off the GUI thread.
+    ++m_pendingWork;
+    ToolRun::start(
+        this, ToolEnvironment{}, {},
+        [work = std::move(work)](const ToolRun::Context&) {
+            ReviewAttempt<Result> attempt;
+            try {
+                attempt.result = work();
+            } catch (...) {
+                attempt.failure = std::current_exception();
+            }
+            return attempt;
+        },
+        [this, apply = std::move(apply)](ToolRun::Outcome<ReviewAttempt<Result>> outcome) {
+            --m_pendingWork;
+            if (outcome.result)
+                apply(*outcome.result);
+        });
 }
 
 void PhotoLibraryReviewModel::waitForWork()
 {
-    for (QFuture<void>& work : m_work) {
-        try {
-            work.waitForFinished();
-        } catch (...) {
-            // A failure reaches the screen through the work's own watcher.
-        }
-    }
-    m_work.clear();
+    QEventLoop loop;
+    while (m_pendingWork > 0)
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void PhotoLibraryReviewModel::changed()
@@ -132,13 +141,13 @@ void PhotoLibraryReviewModel::restore()
             restored.shown = reader(task);
             return restored;
         },
-        [this, generation, task](const QFuture<RestoredReview>& future) {
+        [this, generation, task](const ReviewAttempt<RestoredReview>& attempt) {
             // A newer restore, a mode switch or a merged batch has the newer word.
             if (generation != m_restoreGeneration || task != currentTask())
                 return;
             RestoredReview restored;
             try {
-                restored = reviewResultOf(future);
+                restored = reviewResultOf(attempt);
             } catch (const std::exception& error) {
                 m_review.error = ProcessingError::unableToWrite();
                 m_review.errorDetail = QString::fromUtf8(error.what());
@@ -282,11 +291,11 @@ void PhotoLibraryReviewModel::measureSelection()
     }
     m_review.isMeasuringSelection = true;
     runWork<qint64>([ids] { return PhotoLibraryAssetLoader::shared().byteCount(ids); },
-                    [this, generation, ids](const QFuture<qint64>& future) {
+                    [this, generation, ids](const ReviewAttempt<qint64>& attempt) {
                         // A measurement of an earlier selection says nothing about this one.
                         if (generation != m_selectionGeneration || ids != m_review.selectedIDs)
                             return;
-                        m_review.selectedBytes = future.result();
+                        m_review.selectedBytes = reviewResultOf(attempt);
                         m_review.isMeasuringSelection = false;
                         changed();
                     });
@@ -316,11 +325,11 @@ void PhotoLibraryReviewModel::measureTarget()
         return;
     }
     runWork<qint64>([ids] { return PhotoLibraryAssetLoader::shared().byteCount(ids); },
-                    [this, generation, ids](const QFuture<qint64>& future) {
+                    [this, generation, ids](const ReviewAttempt<qint64>& attempt) {
                         if (generation != m_targetGeneration || !m_review.deleteTarget
                             || m_review.deleteTarget->ids != ids)
                             return;
-                        m_review.deleteTargetBytes = future.result();
+                        m_review.deleteTargetBytes = reviewResultOf(attempt);
                         changed();
                     });
 }
@@ -353,11 +362,11 @@ void PhotoLibraryReviewModel::confirmDelete()
             deletion.deleted = PhotoLibraryActions::deleteAssetsAndWait(ids, kPhotoDeletionToolID);
             return deletion;
         },
-        [this, ids](const QFuture<ReviewDeletion>& future) {
+        [this, ids](const ReviewAttempt<ReviewDeletion>& attempt) {
             m_review.isDeleting = false;
             ReviewDeletion deletion;
             try {
-                deletion = reviewResultOf(future);
+                deletion = reviewResultOf(attempt);
             } catch (const ProcessingError& error) {
                 m_review.error = error;
                 m_review.errorDetail.clear();

@@ -6,7 +6,6 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryScanProgress.h"
 #include "Platform/PhotoLibrary/PhotoLibrary.h"
 
-#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -83,7 +82,8 @@ public:
     // Every photo id the list holds.
     virtual QSet<QString> listedIDs() const = 0;
 
-    // Waits for the model's own library work (restoring, measuring, deleting); not for scans.
+    // Waits for the model's own library work (restoring, measuring, deleting) and applies what
+    // it ended with, work that this starts included; not for scans.
     void waitForWork();
 
 signals:
@@ -120,14 +120,14 @@ private:
     void measureTarget();
     void onBatchMerged(PhotoLibraryScanTask task);
     void onScanFinished(PhotoLibraryScanTask task);
-    // Runs `work` on a worker thread and hands its future to `apply` on the GUI thread, while
-    // the model lives.
-    template <typename Result>
-    void runWork(std::function<Result()> work, std::function<void(const QFuture<Result>&)> apply);
+    // Runs `work` on a worker thread and hands what it ended with to `apply` on the GUI thread,
+    // while the model lives.
+    template <typename Result, typename Apply>
+    void runWork(std::function<Result()> work, Apply apply);
 
     quint64 m_restoreGeneration = 0;
     quint64 m_selectionGeneration = 0;
     quint64 m_targetGeneration = 0;
     QList<PhotoLibraryScanTask> m_scanTasks;
-    QList<QFuture<void>> m_work;
+    int m_pendingWork = 0;
 };

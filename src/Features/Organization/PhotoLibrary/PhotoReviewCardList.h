@@ -1,13 +1,18 @@
 #pragma once
 
+#include "Core/Localization/AppLocalization.h"
+#include "Shared/Components/ButtonText.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QHash>
 #include <QLayout>
 #include <QList>
+#include <QPushButton>
 #include <QString>
+#include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 
 // The group cards of a review list. Cards are kept for groups that did not change, so a scan
@@ -54,3 +59,53 @@ void sync(QList<Card>& cards, QList<Group>& cardGroups, const QList<Group>& show
 }
 
 } // namespace PhotoReviewCardList
+
+// The group cards of a review screen, a page at a time: their container ("<name>", its cards
+// 14 apart) and the button that shows the next page under it, both added to `body`. Pressing
+// the button asks the screen to render again.
+template <typename Group, typename Card>
+class PhotoReviewGroupCards {
+public:
+    PhotoReviewGroupCards(const QString& name, QVBoxLayout* body, QWidget* owner, std::function<void()> render)
+    {
+        m_container = new QWidget(owner);
+        m_container->setObjectName(name);
+        auto* cards = new QVBoxLayout(m_container);
+        cards->setContentsMargins(0, 0, 0, 0);
+        cards->setSpacing(14);
+        body->addWidget(m_container);
+        m_loadMore = new QPushButton(owner);
+        m_loadMore->setObjectName(QStringLiteral("photo-review-load-more-groups"));
+        m_loadMore->setCursor(Qt::PointingHandCursor);
+        QObject::connect(m_loadMore, &QPushButton::clicked, owner, [this, render = std::move(render)] {
+            m_visible += PhotoReviewCardList::kGroupPageSize;
+            render();
+        });
+        body->addWidget(m_loadMore);
+    }
+
+    QWidget* container() const { return m_container; }
+    QList<Card>& cards() { return m_cards; }
+
+    // Cards for the pages of `groups` shown so far, made again only for groups that changed;
+    // returns the groups that have cards, in the cards' order.
+    QList<Group> show(const QList<Group>& groups, const std::function<QString(const Group&)>& idOf,
+                      const std::function<QWidget*(const Group&, Card&)>& make)
+    {
+        const QList<Group> shown = groups.mid(0, m_visible);
+        PhotoReviewCardList::sync<Group, Card>(m_cards, m_cardGroups, shown, m_container, idOf, make);
+        const qlonglong next = qlonglong(std::min<qsizetype>(groups.size() - shown.size(), PhotoReviewCardList::kGroupPageSize));
+        m_loadMore->setVisible(next > 0);
+        m_loadMore->setText(ButtonText::escaped(
+            AppLocalization::formatCount(next, L10N_KEY("photo-review.load-more-groups.one.format"),
+                                         L10N_KEY("加载更多 %lld 组"), {next})));
+        return shown;
+    }
+
+private:
+    QWidget* m_container;
+    QPushButton* m_loadMore;
+    int m_visible = PhotoReviewCardList::kGroupPageSize;
+    QList<Card> m_cards;
+    QList<Group> m_cardGroups;
+};

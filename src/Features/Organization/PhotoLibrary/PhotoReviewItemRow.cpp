@@ -139,3 +139,38 @@ void PhotoReviewItemRow::setSelected(bool selected)
                                                  devicePixelRatioF()));
     m_mark->setProperty("selected", selected);
 }
+
+PhotoReviewItemList::PhotoReviewItemList(QVBoxLayout* rows, QWidget* owner, PhotoReviewItemRow::Look look)
+    : m_rows(rows)
+    , m_owner(owner)
+    , m_look(look)
+{
+}
+
+void PhotoReviewItemList::show(const QStringList& ids,
+                               const std::function<std::pair<QString, QString>(qsizetype)>& lines,
+                               const std::function<void(PhotoReviewItemRow*)>& made, const QSet<QString>& selected)
+{
+    if (ids != m_ids) {
+        QHash<QString, PhotoReviewItemRow*> kept;
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            const QString& id = ids[i];
+            PhotoReviewItemRow* row = m_byID.take(id);
+            if (!row) {
+                row = new PhotoReviewItemRow(id, m_look, m_owner);
+                made(row);
+            }
+            const auto [primary, secondary] = lines(i);
+            row->setLines(primary, secondary);
+            kept.insert(id, row);
+            m_rows->removeWidget(row);
+            m_rows->addWidget(row);
+        }
+        for (PhotoReviewItemRow* gone : std::as_const(m_byID))
+            gone->deleteLater();
+        m_byID = kept;
+        m_ids = ids;
+    }
+    for (auto it = m_byID.cbegin(); it != m_byID.cend(); ++it)
+        it.value()->setSelected(selected.contains(it.key()));
+}

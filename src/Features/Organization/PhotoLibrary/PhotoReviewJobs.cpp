@@ -1,50 +1,46 @@
 #include "Features/Organization/PhotoLibrary/PhotoReviewJobs.h"
 
+#include "Core/Services/SettingsStore.h"
+#include "Core/Services/ToolRun.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryActions.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryAssetLoader.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryScanProgressStore.h"
-#include "Core/Services/SettingsStore.h"
-
-#include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace PhotoReviewJobs {
 
 void measure(const QSet<QString>& ids, QObject* context, std::function<void(const QSet<QString>&, qint64)> done,
              std::shared_ptr<PhotoLibrary> library)
 {
-    QPointer<QObject> guard(context);
-    (void)QtConcurrent::run([ids, guard, done = std::move(done), library = std::move(library)] {
-        const qint64 bytes = PhotoLibraryAssetLoader(library).byteCount(ids);
-        QObject* target = guard.data();
-        if (!target)
-            return;
-        QMetaObject::invokeMethod(
-            target, [ids, bytes, done] { done(ids, bytes); }, Qt::QueuedConnection);
-    });
+    // Nothing is written: the run only carries the measurement off the GUI thread.
+    ToolRun::start(
+        context, ToolEnvironment{}, {},
+        [ids, library = std::move(library)](const ToolRun::Context&) {
+            return PhotoLibraryAssetLoader(library).byteCount(ids);
+        },
+        [ids, done = std::move(done)](ToolRun::Outcome<qint64> outcome) {
+            if (outcome.result)
+                done(ids, *outcome.result);
+        });
 }
 
 void remove(const QSet<QString>& ids, const QString& toolID, QObject* context,
             std::function<void(const std::optional<ProcessingError>&)> done, std::shared_ptr<PhotoLibrary> library,
             SettingsStore* settings)
 {
-    QPointer<QObject> guard(context);
-    (void)QtConcurrent::run([ids, toolID, guard, done = std::move(done), library = std::move(library), settings] {
-        std::optional<ProcessingError> failure;
-        try {
+    // The library records the deletion itself (under `toolID`); the run records no outputs.
+    ToolRun::start(
+        context, ToolEnvironment{}, {},
+        [ids, toolID, library = std::move(library), settings](const ToolRun::Context&) {
             PhotoLibraryScanProgressStore store(settings ? *settings : SettingsStore::shared());
             PhotoLibraryActions::deleteAssetsAndWait(ids, toolID, library, &store);
-        } catch (const ProcessingError& error) {
-            failure = error;
-        } catch (...) {
-            failure = ProcessingError::unableToWrite();
-        }
-        QObject* target = guard.data();
-        if (!target)
-            return;
-        QMetaObject::invokeMethod(
-            target, [failure, done] { done(failure); }, Qt::QueuedConnection);
-    });
+            return true;
+        },
+        [done = std::move(done)](ToolRun::Outcome<bool> outcome) {
+            // A deletion that stopped short is a failure, never a quiet success.
+            if (!outcome.error && !outcome.result)
+                outcome.error = ProcessingError::unableToWrite();
+            done(outcome.error);
+        });
 }
 
 } // namespace PhotoReviewJobs

@@ -7,7 +7,10 @@
 #include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
 
+#include "Features/Organization/PhotoLibrary/PhotoLibraryBulkSelectionControls.h"
 #include "Shared/Components/ButtonText.h"
+#include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/ResultActionButtonStyle.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -142,6 +145,58 @@ QMessageBox* askBeforeDeleting(QWidget* parent, const QString& name, const QStri
                      });
     box->open();
     return box;
+}
+
+QWidget* accessSection(const QString& name, const QString& buttonTitle, std::function<void()> requestAccess,
+                       QWidget* parent, PrimaryToolActionButton** button)
+{
+    auto* section = new QWidget(parent);
+    section->setObjectName(name);
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* access = new PrimaryToolActionButton(buttonTitle, QStringLiteral("photo.on.rectangle"), tint(), section);
+    access->setObjectName(name + QStringLiteral("-button"));
+    access->setAction(std::move(requestAccess));
+    layout->addWidget(access);
+    if (button)
+        *button = access;
+    return section;
+}
+
+PhotoLibraryBulkSelectionControls* bulkControls(const QString& selectAllTitle, std::function<void()> selectAll,
+                                                std::function<void()> clearSelection, std::function<void()> askToDelete,
+                                                QWidget* parent)
+{
+    auto* bulk = new PhotoLibraryBulkSelectionControls(parent);
+    bulk->setSelectAllTitle(selectAllTitle);
+    bulk->setDeleteAction(std::move(askToDelete));
+    bulk->setSelectAll(std::move(selectAll));
+    bulk->setClearSelection(std::move(clearSelection));
+    return bulk;
+}
+
+QPushButton* deleteButton(const QString& name, std::function<void()> askToDelete, QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(AppFont::font(AppFont::kHeadline, QFont::DemiBold));
+    ResultActionButtonStyle::apply(button, false, AppTheme::systemRed());
+    button->setMinimumHeight(QFontMetrics(button->font()).height() + 28);
+    button->setIcon(WidgetStyle::symbolWithGap(QStringLiteral("trash"), 16, 6, AppTheme::systemRed(),
+                                               button->devicePixelRatioF()));
+    button->setIconSize(QSize(22, 16));
+    QObject::connect(button, &QPushButton::clicked, button, [askToDelete = std::move(askToDelete)] { askToDelete(); });
+    return button;
+}
+
+void closeQuestion(QPointer<QMessageBox>& question)
+{
+    if (!question)
+        return;
+    QMessageBox* box = question;
+    question = nullptr;
+    box->close();
 }
 
 } // namespace PhotoReviewPage

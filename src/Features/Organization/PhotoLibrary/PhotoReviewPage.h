@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 
+class PhotoLibraryBulkSelectionControls;
+class PrimaryToolActionButton;
 class QLabel;
 class QMessageBox;
+class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
@@ -42,5 +46,22 @@ QWidget* symbolTile(const QString& symbol, double points, QWidget* parent);
 QMessageBox* askBeforeDeleting(QWidget* parent, const QString& name, const QString& title, const QString& message,
                                const QString& deleteTitle, std::function<void()> onDelete,
                                std::function<void()> onCancel);
+
+// The section shown while the library is closed to the program: the access button (its title
+// a key) that runs `requestAccess`, in a section named `name` ("<name>-button" for the button).
+QWidget* accessSection(const QString& name, const QString& buttonTitle, std::function<void()> requestAccess,
+                       QWidget* parent, PrimaryToolActionButton** button = nullptr);
+
+// The list's bulk controls: "select all" (its title a key), clear, and delete the selection.
+PhotoLibraryBulkSelectionControls* bulkControls(const QString& selectAllTitle, std::function<void()> selectAll,
+                                                std::function<void()> clearSelection, std::function<void()> askToDelete,
+                                                QWidget* parent);
+
+// The red "delete the selection" button under a list; pressing it runs `askToDelete`.
+QPushButton* deleteButton(const QString& name, std::function<void()> askToDelete, QWidget* parent);
+
+// Closes an open question from the screen's side (its state no longer asks), without running
+// either of its actions.
+void closeQuestion(QPointer<QMessageBox>& question);
 
 } // namespace PhotoReviewPage

@@ -2,23 +2,14 @@
 
 #include "Features/Organization/PhotoLibrary/PhotoLibraryAnalysisService.h"
 #include "Features/Organization/PhotoLibrary/PhotoReviewJobs.h"
-#include "Platform/PhotoLibrary/PhotoLibraryWatch.h"
 
-#include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
+#include <utility>
 
 ScreenshotReviewModel::ScreenshotReviewModel(std::shared_ptr<PhotoLibrary> library, SettingsStore* settings,
                                              QObject* parent)
-    : QObject(parent)
-    , m_library(std::move(library))
-    , m_settings(settings)
+    : PhotoSelectionReviewModel(std::move(library), settings, parent)
 {
-    m_state.authorization = (m_library ? m_library : PhotoLibrary::shared())->authorizationStatus();
-    // Once the screen has counted, screenshots that come or go while it is open are counted too.
-    connect(new PhotoLibraryWatch(this, m_library), &PhotoLibraryWatch::changed, this, [this] {
-        if (m_refreshGeneration > 0 && !m_state.isDeleting)
-            refreshCount(false);
-    });
+    m_state.authorization = this->library()->authorizationStatus();
 }
 
 QDateTime ScreenshotReviewModel::now() const
@@ -60,68 +51,32 @@ void ScreenshotReviewModel::refreshCount(bool showLoading)
 {
     if (!m_state.hasAccess())
         return;
-    const quint64 generation = ++m_refreshGeneration;
-    if (showLoading) {
-        m_state.isLoading = true;
-        emit changed();
-    }
-    QPointer<ScreenshotReviewModel> self(this);
-    const std::shared_ptr<PhotoLibrary> lib = m_library ? m_library : PhotoLibrary::shared();
-    (void)QtConcurrent::run([self, lib, generation] {
-        PhotoFetchOptions newestFirst;
-        newestFirst.newestFirst = true;
-        // A missing screenshots album counts as none.
-        const QList<PhotoAsset> assets =
-            lib->fetchSmartAlbumAssets(PhotoSmartAlbum::screenshots, newestFirst).value_or(QList<PhotoAsset>());
-        QList<HighResolutionPhoto> photos;
-        photos.reserve(assets.size());
-        for (const PhotoAsset& asset : assets)
-            photos.append(HighResolutionPhoto::from(asset));
-        QObject* target = self.data();
-        if (!target)
-            return;
-        QMetaObject::invokeMethod(
-            target,
-            [self, generation, photos] {
-                if (!self || generation != self->m_refreshGeneration)
-                    return;
-                State& state = self->m_state;
-                state.isLoading = false;
-                state.screenshotCount = photos.size();
-                state.candidates = photos;
-                state.candidatesByID.clear();
-                for (const HighResolutionPhoto& photo : photos)
-                    state.candidatesByID.insert(photo.id, photo);
-                // Screenshots that left the library leave the selection.
-                const qsizetype selected = state.selectedIDs.size();
-                state.selectedIDs.removeIf([&state](const QString& id) { return !state.candidatesByID.contains(id); });
-                emit self->changed();
-                if (state.selectedIDs.size() != selected)
-                    self->updateSelectedSize();
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void ScreenshotReviewModel::requestAccess()
-{
-    const std::shared_ptr<PhotoLibrary> lib = m_library ? m_library : PhotoLibrary::shared();
-    QPointer<ScreenshotReviewModel> self(this);
-    lib->requestAuthorization([self](PhotoAuthorizationStatus status) {
-        QObject* target = self.data();
-        if (!target)
-            return;
-        QMetaObject::invokeMethod(
-            target,
-            [self, status] {
-                if (!self)
-                    return;
-                self->m_state.authorization = status;
-                emit self->changed();
-                self->refreshCount();
-            },
-            Qt::QueuedConnection);
-    });
+    readLibrary(
+        m_state.isLoading, showLoading,
+        [lib = library()] {
+            // A missing screenshots album counts as none.
+            const QList<PhotoAsset> assets =
+                lib->fetchSmartAlbumAssets(PhotoSmartAlbum::screenshots, newestFirst()).value_or(QList<PhotoAsset>());
+            QList<HighResolutionPhoto> photos;
+            photos.reserve(assets.size());
+            for (const PhotoAsset& asset : assets)
+                photos.append(HighResolutionPhoto::from(asset));
+            return photos;
+        },
+        [this](const QList<HighResolutionPhoto>& photos) {
+            State& state = m_state;
+            state.screenshotCount = photos.size();
+            state.candidates = photos;
+            state.candidatesByID.clear();
+            for (const HighResolutionPhoto& photo : photos)
+                state.candidatesByID.insert(photo.id, photo);
+            // Screenshots that left the library leave the selection.
+            const qsizetype selected = state.selectedIDs.size();
+            state.selectedIDs.removeIf([&state](const QString& id) { return !state.candidatesByID.contains(id); });
+            emit changed();
+            if (state.selectedIDs.size() != selected)
+                updateSelectedSize();
+        });
 }
 
 void ScreenshotReviewModel::setTimeFilter(ScreenshotTimeFilter filter)
@@ -137,25 +92,12 @@ void ScreenshotReviewModel::toggleLayout()
     emit changed();
 }
 
-void ScreenshotReviewModel::toggle(const QString& id)
-{
-    if (!m_state.selectedIDs.remove(id))
-        m_state.selectedIDs.insert(id);
-    updateSelectedSize();
-}
-
 void ScreenshotReviewModel::selectFiltered()
 {
     QSet<QString> ids;
     for (const HighResolutionPhoto& photo : filteredCandidates())
         ids.insert(photo.id);
     m_state.selectedIDs = ids;
-    updateSelectedSize();
-}
-
-void ScreenshotReviewModel::clearSelection()
-{
-    m_state.selectedIDs.clear();
     updateSelectedSize();
 }
 
@@ -203,7 +145,7 @@ void ScreenshotReviewModel::updateSelectedSize()
             m_state.isMeasuringSelectedSize = false;
             emit changed();
         },
-        m_library);
+        injectedLibrary());
 }
 
 void ScreenshotReviewModel::setTarget(const PhotoLibraryDeleteTarget& target)
@@ -227,7 +169,7 @@ void ScreenshotReviewModel::setTarget(const PhotoLibraryDeleteTarget& target)
             m_state.targetBytes = bytes;
             emit changed();
         },
-        m_library);
+        injectedLibrary());
 }
 
 void ScreenshotReviewModel::askToDeleteAll()
@@ -266,26 +208,14 @@ void ScreenshotReviewModel::executeDelete()
     const int count = int(ids.size());
     const qint64 bytes = m_state.targetBytes.value_or(0);
     m_state.deleteTarget.reset();
-    m_state.isDeleting = true;
-    emit changed();
-    PhotoReviewJobs::remove(
-        ids, QString::fromLatin1(kToolID), this,
-        [this, ids, count, bytes](const std::optional<ProcessingError>& failure) {
-            m_state.isDeleting = false;
-            if (failure) {
-                m_state.error = failure;
-                emit changed();
-                return;
-            }
-            m_state.selectedIDs.subtract(ids);
-            updateSelectedSize();
-            refreshCount();
-            m_state.lastDeletedCount = count;
-            m_state.lastDeletedBytes = bytes;
-            m_state.showSafeDeleteBanner = true;
-            emit changed();
-        },
-        m_library, m_settings);
+    deletePhotos(ids, QString::fromLatin1(kToolID), [this, count, bytes] {
+        updateSelectedSize();
+        refreshCount();
+        m_state.lastDeletedCount = count;
+        m_state.lastDeletedBytes = bytes;
+        m_state.showSafeDeleteBanner = true;
+        emit changed();
+    });
 }
 
 void ScreenshotReviewModel::openPreview(const QString& id, const QStringList& pageIDs)
@@ -306,8 +236,3 @@ void ScreenshotReviewModel::dismissBanner()
     emit changed();
 }
 
-void ScreenshotReviewModel::dismissError()
-{
-    m_state.error.reset();
-    emit changed();
-}

@@ -1,21 +1,17 @@
 #pragma once
 
-#include "Core/Services/ProcessingError.h"
 #include "Features/Organization/PhotoLibrary/HighResolutionPhoto.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryDeleteTarget.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryMonthGroup.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryPreviewItem.h"
+#include "Features/Organization/PhotoLibrary/PhotoSelectionReviewModel.h"
 #include "Features/Organization/PhotoLibrary/ScreenshotTimeFilter.h"
 
 #include <QHash>
-#include <QObject>
-#include <QSet>
 
 #include <functional>
 #include <memory>
 #include <optional>
-
-class SettingsStore;
 
 // The screenshot review without its widgets: every screenshot of the library newest first,
 // narrowed by age and grouped by month, the selection with its measured size, deletion of the
@@ -26,17 +22,15 @@ class SettingsStore;
 // confirmed (and reported) with the size of that month's screenshots, not of the whole
 // selection; and deleting the selection while the age filter hides some of it says so in the
 // question, so nothing is deleted that the user was not shown or told of.
-class ScreenshotReviewModel : public QObject {
+class ScreenshotReviewModel : public PhotoSelectionReviewModel {
     Q_OBJECT
 public:
     static constexpr const char* kToolID = "screenshot-review";
 
-    struct State {
-        PhotoAuthorizationStatus authorization = PhotoAuthorizationStatus::notDetermined;
+    struct State : PhotoSelectionState {
         qint64 screenshotCount = 0;
         QList<HighResolutionPhoto> candidates;
         QHash<QString, HighResolutionPhoto> candidatesByID;
-        QSet<QString> selectedIDs;
         ScreenshotTimeFilter timeFilter = ScreenshotTimeFilter::all;
         bool isGridView = true;
         bool showSafeDeleteBanner = false;
@@ -47,12 +41,8 @@ public:
         std::optional<PhotoLibraryDeleteTarget> deleteTarget;
         // The size of the target's own screenshots; none while it is being measured.
         std::optional<qint64> targetBytes;
-        std::optional<ProcessingError> error;
         std::optional<PhotoLibraryPreviewItem> previewingItem;
         bool isLoading = false;
-        bool isDeleting = false;
-
-        bool hasAccess() const { return PhotoAuthorizationStatuses::grantsAccess(authorization); }
     };
 
     explicit ScreenshotReviewModel(std::shared_ptr<PhotoLibrary> library = nullptr, SettingsStore* settings = nullptr,
@@ -71,14 +61,11 @@ public:
     // `showLoading`: the loading state shows until the count arrives (not for a count that
     // follows a change of the library while the screen is open).
     void refreshCount(bool showLoading = true);
-    void requestAccess();
 
     void setTimeFilter(ScreenshotTimeFilter filter);
     void toggleLayout();
-    void toggle(const QString& id);
     // Replaces the selection with what the filter shows.
     void selectFiltered();
-    void clearSelection();
     // Selects the month's screenshots when none is selected, else unselects all of them.
     void toggleMonth(const PhotoLibraryMonthGroup& group);
     // The preview's marks; measured like every other change of the selection.
@@ -93,19 +80,19 @@ public:
     void openPreview(const QString& id, const QStringList& pageIDs);
     void closePreview();
     void dismissBanner();
-    void dismissError();
 
-signals:
-    void changed();
+protected:
+    PhotoSelectionState& selection() override { return m_state; }
+    void accessAnswered() override { refreshCount(); }
+    void selectionChanged() override { updateSelectedSize(); }
+    // Once the screen has counted, screenshots that come or go while it is open are counted too.
+    void rereadQuietly() override { refreshCount(false); }
 
 private:
     QDateTime now() const;
     void setTarget(const PhotoLibraryDeleteTarget& target);
 
     State m_state;
-    std::shared_ptr<PhotoLibrary> m_library;
-    SettingsStore* m_settings;
     std::function<QDateTime()> m_clock;
-    quint64 m_refreshGeneration = 0;
     quint64 m_targetGeneration = 0;
 };

@@ -4,9 +4,9 @@
 #include "Features/Organization/PhotoLibrary/PhotoLibraryAssetLoader.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryStoredResults.h"
 
-#include <QFutureWatcher>
+#include "Core/Services/ToolRun.h"
+
 #include <QHash>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -67,23 +67,19 @@ void SimilarPhotoReviewModel::selectBestPhotos()
     const quint64 generation = ++m_autoSelectGeneration;
     changed();
     const QList<SimilarPhotoGroup> groups = m_groups;
-    auto* watcher = new QFutureWatcher<QSet<QString>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        if (generation != m_autoSelectGeneration)
-            return;
-        m_isAutoSelecting = false;
-        QSet<QString> kept;
-        try {
-            kept = watcher->result();
-        } catch (...) {
+    // Judging the photos reads and scores each of them: off the GUI thread, nothing recorded.
+    ToolRun::start(
+        this, ToolEnvironment{}, {},
+        [groups](const ToolRun::Context&) { return PhotoLibraryAssetLoader::shared().recommendedSimilarPhotoIDs(groups); },
+        [this, generation](ToolRun::Outcome<QSet<QString>> outcome) {
+            if (generation != m_autoSelectGeneration)
+                return;
+            m_isAutoSelecting = false;
             // Without an answer every group keeps its first photo.
-            return keepFirst();
-        }
-        applyRetainedIDs(kept);
-    });
-    watcher->setFuture(
-        QtConcurrent::run([groups] { return PhotoLibraryAssetLoader::shared().recommendedSimilarPhotoIDs(groups); }));
+            if (!outcome.result)
+                return keepFirst();
+            applyRetainedIDs(*outcome.result);
+        });
 }
 
 void SimilarPhotoReviewModel::applyRetainedIDs(const QSet<QString>& kept)

@@ -80,20 +80,8 @@ SimilarPhotoReviewView::SimilarPhotoReviewView(QWidget* parent)
     m_batchCard = makeBatchCard();
     body()->addWidget(m_batchCard);
 
-    m_cardsWidget = new QWidget(this);
-    m_cardsWidget->setObjectName(QStringLiteral("similar-group-cards"));
-    auto* cards = new QVBoxLayout(m_cardsWidget);
-    cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(14);
-    body()->addWidget(m_cardsWidget);
-    m_loadMore = new QPushButton(this);
-    m_loadMore->setObjectName(QStringLiteral("photo-review-load-more-groups"));
-    m_loadMore->setCursor(Qt::PointingHandCursor);
-    connect(m_loadMore, &QPushButton::clicked, this, [this] {
-        m_visibleGroupCount += PhotoReviewCardList::kGroupPageSize;
-        render();
-    });
-    body()->addWidget(m_loadMore);
+    m_groupCards = std::make_unique<PhotoReviewGroupCards<SimilarPhotoGroup, Card>>(QStringLiteral("similar-group-cards"), body(), this,
+                                                                                 [this] { render(); });
     m_empty = PhotoReviewEmptyState::create(QStringLiteral("尚未发现相似照片"),
                                             QStringLiteral("开始扫描后，候选结果会显示在这里。"), this);
     body()->addWidget(m_empty);
@@ -174,7 +162,7 @@ QWidget* SimilarPhotoReviewView::makeBatchCard()
 
 QWidget* SimilarPhotoReviewView::makeCard(const SimilarPhotoGroup& group, Card& card)
 {
-    auto* widget = new QWidget(m_cardsWidget);
+    auto* widget = new QWidget(m_groupCards->container());
     widget->setObjectName(QStringLiteral("similar-group-card"));
     widget->setProperty("groupID", group.id());
     ToolSurface::apply(widget, similarCardGreen());
@@ -279,7 +267,7 @@ void SimilarPhotoReviewView::renderBody()
     const bool any = !groups.isEmpty();
     m_countRow->setVisible(any);
     m_batchCard->setVisible(any);
-    m_cardsWidget->setVisible(any);
+    m_groupCards->container()->setVisible(any);
     m_empty->setVisible(!any && !review.isScanning);
     m_groupCount->setText(AppLocalization::formatCount(
         qlonglong(groups.size()), L10N_KEY("similar-photo.group-count.one.format"),
@@ -305,19 +293,13 @@ void SimilarPhotoReviewView::renderBody()
         AppLocalization::format(QStringLiteral("删除已选 (%lld)"), {qlonglong(review.selectedIDs.size())})));
     m_deleteSelected->setEnabled(!review.isMeasuringSelection);
 
-    const QList<SimilarPhotoGroup> shown = groups.mid(0, m_visibleGroupCount);
-    PhotoReviewCardList::sync<SimilarPhotoGroup, Card>(
-        m_cards, m_cardGroups, shown, m_cardsWidget, [](const SimilarPhotoGroup& group) { return group.id(); },
+    const QList<SimilarPhotoGroup> shown = m_groupCards->show(
+        groups, [](const SimilarPhotoGroup& group) { return group.id(); },
         [this](const SimilarPhotoGroup& group, Card& card) { return makeCard(group, card); });
-    const qsizetype hidden = groups.size() - shown.size();
-    m_loadMore->setVisible(hidden > 0);
-    m_loadMore->setText(ButtonText::escaped(AppLocalization::formatCount(
-        qlonglong(std::min<qsizetype>(hidden, PhotoReviewCardList::kGroupPageSize)),
-        L10N_KEY("photo-review.load-more-groups.one.format"), L10N_KEY("加载更多 %lld 组"),
-        {qlonglong(std::min<qsizetype>(hidden, PhotoReviewCardList::kGroupPageSize))})));
-    for (qsizetype i = 0; i < m_cards.size(); ++i) {
+    QList<Card>& cards = m_groupCards->cards();
+    for (qsizetype i = 0; i < cards.size(); ++i) {
         const SimilarPhotoGroup& group = shown[i];
-        Card& card = m_cards[i];
+        Card& card = cards[i];
         const QSet<QString> inGroup = m_similarModel->groupSelection(group);
         const bool collapsed = m_similarModel->collapsedGroupIDs().contains(group.id());
         card.collapseButton->setIcon(SymbolImage::icon(

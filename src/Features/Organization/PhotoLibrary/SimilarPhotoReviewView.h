@@ -2,6 +2,9 @@
 
 #include "Features/Organization/PhotoLibrary/PhotoReviewScreen.h"
 #include "Features/Organization/PhotoLibrary/SimilarPhotoReviewModel.h"
+#include "Features/Organization/PhotoLibrary/PhotoReviewCardList.h"
+
+#include <memory>
 
 class PhotoReviewRow;
 class QLabel;
@@ -48,10 +51,6 @@ private:
     QLabel* m_selectedLabel;
     QLabel* m_selectedSize;
     QPushButton* m_deleteSelected;
-    QWidget* m_cardsWidget;
-    QList<Card> m_cards;
-    QList<SimilarPhotoGroup> m_cardGroups;
-    QPushButton* m_loadMore;
-    int m_visibleGroupCount = 30;
+    std::unique_ptr<PhotoReviewGroupCards<SimilarPhotoGroup, Card>> m_groupCards;
     QWidget* m_empty;
 };

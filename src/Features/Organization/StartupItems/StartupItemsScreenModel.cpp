@@ -2,8 +2,6 @@
 
 #include "Core/Localization/AppLocalization.h"
 
-#include <QFutureWatcher>
-
 #include <algorithm>
 
 StartupItemsScreenModel::StartupItemsScreenModel(QObject* parent)
@@ -60,17 +58,13 @@ void StartupItemsScreenModel::loadItems()
     m_isLoading = true;
     ++m_pendingScans;
     emit stateChanged();
-    auto* watcher = new QFutureWatcher<StartupScanResult>(this);
-    connect(watcher, &QFutureWatcher<StartupScanResult>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        const StartupScanResult result = watcher->result();
+    m_service->scanStartupItems(this, [this](const StartupScanResult& result) {
         m_items = result.items;
         m_unitsUnavailable = result.unitsUnavailable;
         ++m_generation;
         m_isLoading = --m_pendingScans > 0;
         emit stateChanged();
     });
-    watcher->setFuture(m_service->scanStartupItems());
 }
 
 void StartupItemsScreenModel::setFilter(Filter filter)
@@ -102,12 +96,9 @@ void StartupItemsScreenModel::startSwitch(const StartupItem& item, bool enable)
 {
     m_switching.insert(item.id, std::nullopt);
     const int generation = m_generation;
-    auto* watcher = new QFutureWatcher<StartupSwitchResult>(this);
-    connect(watcher, &QFutureWatcher<StartupSwitchResult>::finished, this, [this, watcher, item, enable, generation] {
-        watcher->deleteLater();
-        applySwitch(item, enable, generation, watcher->result());
+    m_service->toggleItem(item, enable, this, [this, item, enable, generation](const StartupSwitchResult& result) {
+        applySwitch(item, enable, generation, result);
     });
-    watcher->setFuture(m_service->toggleItem(item, enable));
 }
 
 void StartupItemsScreenModel::applySwitch(const StartupItem& item, bool enable, int generation,

@@ -13,7 +13,7 @@
 
 // The startup items screen without its widgets: the list, the filter and search, the count
 // and tip, and the banner of the last switch. Every change happens on the GUI thread and ends
-// with stateChanged(); results reach it through watchers it owns, so none outlives it.
+// with stateChanged(); a result that ends after the model is gone is dropped.
 class StartupItemsScreenModel : public QObject {
     Q_OBJECT
 public:

@@ -1,11 +1,11 @@
 #include "Features/Organization/StartupItems/StartupItemsService.h"
 
+#include "Core/Services/ToolRun.h"
 #include "Features/Organization/JunkCleaner/JunkCleanerService.h"
 #include "Platform/Desktop/SystemdUserManager.h"
 
 #include <QMutex>
 #include <QMutexLocker>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 QMutex startupDefaultsMutex;
@@ -22,38 +22,47 @@ StartupItemsService::StartupItemsService()
         m_roots = [] { return StartupItemRoots::fromEnvironment(JunkCleanerService::realUserHomeURL().toLocalFile()); };
     if (!m_manager)
         m_manager = std::make_shared<DBusSystemdUserManager>();
-    m_worker.setMaxThreadCount(1);
 }
 
 StartupItemsService::StartupItemsService(RootsProvider roots, std::shared_ptr<SystemdUserManager> manager)
     : m_roots(std::move(roots)), m_manager(std::move(manager))
 {
-    m_worker.setMaxThreadCount(1);
 }
 
 StartupItemsService::~StartupItemsService()
 {
-    m_worker.waitForDone();
+    // Work under way ends before the folders and the manager it was given may go.
+    m_lane->waitUntilIdle();
 }
 
-void StartupItemsService::setDefaults(RootsProvider roots, std::shared_ptr<SystemdUserManager> manager)
+template <typename Work, typename Done>
+void StartupItemsService::run(QObject* receiver, Work work, Done done)
 {
-    QMutexLocker lock(&startupDefaultsMutex);
-    startupDefaultRoots = std::move(roots);
-    startupDefaultManager = std::move(manager);
+    using Result = std::decay_t<std::invoke_result_t<Work&>>;
+    // Nothing is written or recorded: the run carries the work off the GUI thread.
+    ToolRun::start(receiver, ToolEnvironment{}, {},
+                   WorkLane::ordered(m_lane, [work = std::move(work)](const ToolRun::Context&) { return work(); }),
+                   [done = std::move(done)](ToolRun::Outcome<Result> outcome) {
+                       if (outcome.result)
+                           done(*outcome.result);
+                   });
 }
 
-QFuture<StartupScanResult> StartupItemsService::scanStartupItems()
+void StartupItemsService::scanStartupItems(QObject* receiver, std::function<void(const StartupScanResult&)> done)
 {
-    return QtConcurrent::run(&m_worker, [roots = m_roots, manager = m_manager] {
-        return StartupItemScanner(roots(), manager.get()).scan();
-    });
+    run(
+        receiver, [roots = m_roots, manager = m_manager] { return StartupItemScanner(roots(), manager.get()).scan(); },
+        std::move(done));
 }
 
-QFuture<StartupSwitchResult> StartupItemsService::toggleItem(const StartupItem& item, bool enable)
+void StartupItemsService::toggleItem(const StartupItem& item, bool enable, QObject* receiver,
+                                     std::function<void(const StartupSwitchResult&)> done)
 {
-    return QtConcurrent::run(&m_worker, [roots = m_roots, manager = m_manager, item, enable] {
-        const StartupItemScanner scanner(roots(), manager.get());
-        return StartupItemSwitcher(scanner, manager.get()).switchItem(item, enable);
-    });
+    run(
+        receiver,
+        [roots = m_roots, manager = m_manager, item, enable] {
+            const StartupItemScanner scanner(roots(), manager.get());
+            return StartupItemSwitcher(scanner, manager.get()).switchItem(item, enable);
+        },
+        std::move(done));
 }

@@ -2,17 +2,18 @@
 
 #include "Features/Organization/StartupItems/StartupItemScanner.h"
 #include "Features/Organization/StartupItems/StartupItemSwitcher.h"
+#include "Core/Services/WorkLane.h"
 
-#include <QFuture>
-#include <QThreadPool>
+#include <QObject>
 
 #include <functional>
 #include <memory>
 
 class SystemdUserManager;
 
-// The startup items' engine: one worker thread runs every scan and switch, one at a time,
-// so a switch never meets a scan half done and a second flip waits for the first.
+// The startup items' engine: every scan and switch runs off the GUI thread, one at a time and
+// in the order asked, so a switch never meets a scan half done and a second flip waits for the
+// first. Answers reach the GUI thread while `receiver` lives.
 class StartupItemsService {
 public:
     using RootsProvider = std::function<StartupItemRoots()>;
@@ -25,15 +26,19 @@ public:
     StartupItemsService(const StartupItemsService&) = delete;
     StartupItemsService& operator=(const StartupItemsService&) = delete;
 
-    QFuture<StartupScanResult> scanStartupItems();
-    QFuture<StartupSwitchResult> toggleItem(const StartupItem& item, bool enable);
+    void scanStartupItems(QObject* receiver, std::function<void(const StartupScanResult&)> done);
+    void toggleItem(const StartupItem& item, bool enable, QObject* receiver,
+                    std::function<void(const StartupSwitchResult&)> done);
 
     // What services made without arguments use; empty restores the real ones. Tests confine
     // every screen to fixture folders and a fake manager with it.
     static void setDefaults(RootsProvider roots, std::shared_ptr<SystemdUserManager> manager);
 
 private:
+    template <typename Work, typename Done>
+    void run(QObject* receiver, Work work, Done done);
+
     RootsProvider m_roots;
     std::shared_ptr<SystemdUserManager> m_manager;
-    QThreadPool m_worker;
+    std::shared_ptr<WorkLane> m_lane = std::make_shared<WorkLane>();
 };

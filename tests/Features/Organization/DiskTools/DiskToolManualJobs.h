@@ -13,6 +13,19 @@
 
 // Records and hand-driven jobs for the disk tool screens' model and view tests.
 
+// The work of a hand-driven job: waits on its worker until the test finishes the promise. A
+// promise dropped unfinished (the test ended) ends the work as interrupted.
+template <typename T>
+DiskToolSupport::Job<T> awaiting(const std::shared_ptr<QPromise<T>>& promise)
+{
+    return [future = promise->future()]() mutable {
+        future.waitForFinished();
+        if (future.resultCount() < 1)
+            throw OperationCancelled();
+        return future.result();
+    };
+}
+
 inline DiskFileItem duplicateFile(const QString& path, int day, qint64 size = 100)
 {
     DiskFileItem file;
@@ -49,13 +62,13 @@ struct ManualDuplicateJobs {
             cancels << cancel;
             scans << std::make_shared<QPromise<DuplicateScan>>();
             scans.last()->start();
-            return scans.last()->future();
+            return awaiting(scans.last());
         };
         j.trash = [this](const QString&, const QList<DuplicateGroup>&, const QSet<QString>& selected) {
             trashedSelection = selected;
             trash = std::make_shared<QPromise<DiskDuplicateFinderService::TrashReport>>();
             trash->start();
-            return trash->future();
+            return awaiting(trash);
         };
         return j;
     }
@@ -106,18 +119,18 @@ struct ManualLargeJobs {
             batches << batch;
             scans << std::make_shared<QPromise<int>>();
             scans.last()->start();
-            return scans.last()->future();
+            return awaiting(scans.last());
         };
         j.trash = [this](const QString&, const QList<FileSpaceItem>&) {
             trash = std::make_shared<QPromise<LargeFileScanner::Removal>>();
             trash->start();
-            return trash->future();
+            return awaiting(trash);
         };
         j.removeForGood = [this](const QString&, const QList<FileSpaceItem>& files) {
             removalFiles = files;
             removal = std::make_shared<QPromise<LargeFileScanner::Removal>>();
             removal->start();
-            return removal->future();
+            return awaiting(removal);
         };
         return j;
     }
