@@ -3,7 +3,7 @@
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
-#include "Features/Conversion/ArchiveService.h"
+#include "Core/Services/ArchiveService.h"
 
 #include <QObject>
 #include <QString>

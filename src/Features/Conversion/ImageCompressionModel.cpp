@@ -7,7 +7,7 @@
 #include "Core/Services/ReviewRequestService.h"
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Core/Services/WorkingCopyImport.h"
-#include "Features/Conversion/ImageConversionService.h"
+#include "Core/Services/ImageConversionService.h"
 #include "Shared/ByteCountFormatter.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
-#include "Features/Conversion/ImageEncodingOptions.h"
+#include "Core/Services/ImageEncodingOptions.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
 #include <QList>

@@ -4,7 +4,7 @@
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ProcessingHistoryStore.h"
 #include "Core/Services/WorkingCopyFolder.h"
-#include "Features/Conversion/ImageConversionService.h"
+#include "Core/Services/ImageConversionService.h"
 
 #include <QFile>
 #include <QFileInfo>

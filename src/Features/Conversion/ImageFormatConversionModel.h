@@ -4,7 +4,7 @@
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/PickedFile.h"
 #include "Core/Services/ProcessingError.h"
-#include "Features/Conversion/ImageEncodingOptions.h"
+#include "Core/Services/ImageEncodingOptions.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
 #include <QList>

@@ -2,13 +2,12 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Home/HomeDashboardModel.h"
-#include "Features/Organization/JunkCleaner/JunkCleanConfirmationDialog.h"
-#include "Features/Organization/SystemMonitor/MonitorDisplay.h"
-#include "Features/Organization/SystemMonitor/SystemMonitorText.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/JunkCleanConfirmationDialog.h"
 #include "Shared/Components/WidgetStyle.h"
+#include "Shared/MonitorDisplay.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -256,7 +255,7 @@ void HomeHealthScanCard::render()
     if (s.phase == ScanCardPhase::cleaned) {
         m_junkChip->setText(AppLocalization::format(QStringLiteral("home.clean.removed.format"),
                                                     {ByteCountFormatter::fileString(s.removedBytes)}));
-        m_memoryChip->setText(s.memoryDropBytes ? SystemMonitorText::boostResult(*s.memoryDropBytes)
+        m_memoryChip->setText(s.memoryDropBytes ? MonitorDisplay::boostResult(*s.memoryDropBytes)
                                                 : AppLocalization::string(QStringLiteral("home.boost.unmeasured")));
         if (s.cleanError)
             report.append(AppLocalization::format(QStringLiteral("home.clean.error.format"), {*s.cleanError}));

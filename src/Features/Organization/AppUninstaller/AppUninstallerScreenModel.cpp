@@ -2,7 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FutureDelivery.h"
-#include "Features/Organization/JunkCleaner/JunkCleanerJobs.h"
+#include "Core/Services/JunkCleanerJobs.h"
 #include "Shared/ByteCountFormatter.h"
 
 #include <QCollator>

@@ -1,7 +1,7 @@
 #include "Features/Organization/DiskTools/DiskDuplicateFinderScreenModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Features/Organization/JunkCleaner/JunkCleanerJobs.h"
+#include "Core/Services/JunkCleanerJobs.h"
 #include "Core/Services/RemovalGuard.h"
 #include "Shared/ByteCountFormatter.h"
 

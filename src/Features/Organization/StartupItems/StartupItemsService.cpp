@@ -1,6 +1,6 @@
 #include "Features/Organization/StartupItems/StartupItemsService.h"
 
-#include "Features/Organization/JunkCleaner/JunkCleanerService.h"
+#include "Core/Services/JunkCleanerService.h"
 #include "Platform/Desktop/SystemdUserManager.h"
 
 #include <QMutex>
