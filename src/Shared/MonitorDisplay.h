@@ -10,8 +10,8 @@
 
 #include <optional>
 
-// What the monitor screen draws, worked out without widgets: chart geometry, ring shares,
-// bar segments, card texts and the process order.
+// What the monitor screen and the home page's pulse and health cards draw, worked out without
+// widgets: chart geometry, ring shares, bar segments, card texts and the process order.
 class MonitorDisplay {
 public:
     // The platform's light-mode system colours the monitor paints with.

@@ -19,9 +19,9 @@
 #include <memory>
 #include <optional>
 
-// The two long jobs of the junk cleaner screen, as functions so tests can hand in jobs that
-// fail or wait. The screen's own jobs run on one service the functions share; whoever holds
-// a copy keeps that service (and its thread) alive.
+// The two long jobs of the screens that clean junk (the junk cleaner and the home page's health
+// scan), as functions so tests can hand in jobs that fail or wait. A screen's own jobs run on
+// one service the functions share; whoever holds a copy keeps that service (and its thread) alive.
 struct JunkCleanerJobs {
     std::function<QFuture<JunkScanResult>(const std::optional<QString>& folder, JunkCleanerService::ScanProgress)>
         scan;

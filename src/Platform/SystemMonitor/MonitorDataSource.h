@@ -8,8 +8,9 @@
 
 class SystemMonitorService;
 
-// What the monitor screen asks of the monitoring service. The screen holds these calls, not
-// the service, so a test can hand it figures of its own and count the calls.
+// What a monitoring page (the monitor screen, the home page) asks of the monitoring service.
+// The page holds these calls, not the service, so a test can hand it figures of its own and
+// count the calls.
 struct MonitorDataSource {
     std::function<QFuture<SystemResourceSnapshot>()> fetchSnapshot;
     // The figures a summary page shows (processor, memory, disk, network speeds) without the

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-// The monitor screen's polling loop: once started it asks for the hardware description,
+// A monitoring page's polling loop: once started it asks for the hardware description,
 // then for a snapshot, and 1.5 s after each snapshot for the next one, until stopped. A
 // result that arrives after `stop()` (or after the poller is gone) is dropped, so a page
 // that was hidden never receives a late sample. While its page cannot be seen (the exposure

@@ -11,7 +11,7 @@ class QLabel;
 class QWidget;
 
 // The junk cleaner's look in one place: its text sizes, its colours and the small label
-// builders every part of the screen uses.
+// builders every part of that screen uses, and the removal confirmation other screens show too.
 namespace JunkCleanerStyle {
 // Text styles: the shared named sizes.
 using namespace AppFont;
