@@ -138,10 +138,7 @@ HomeHealthScanCard::HomeHealthScanCard(HomeDashboardModel* model, QWidget* paren
     column->addLayout(row);
 
     m_details = new QWidget(this);
-    auto* details = new QVBoxLayout(m_details);
-    details->setContentsMargins(0, 0, 0, 0);
-    details->setSpacing(8);
-    details->addWidget(HomeCardStyle::hairline(0.06, m_details));
+    QVBoxLayout* details = HomeCardStyle::detailsColumn(m_details, 8);
     auto* chips = new QHBoxLayout;
     chips->setSpacing(12);
     auto* junkChip = new QHBoxLayout;

@@ -220,10 +220,7 @@ QWidget* HomeSystemPulseCard::buildDetails()
 {
     auto* details = new QWidget(this);
     details->setObjectName(QStringLiteral("home-pulse-details"));
-    auto* column = new QVBoxLayout(details);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
-    column->addWidget(HomeCardStyle::hairline(0.06, details));
+    QVBoxLayout* column = HomeCardStyle::detailsColumn(details, 14);
 
     auto* network = new QVBoxLayout;
     network->setSpacing(6);
