@@ -13,7 +13,7 @@
 //   --unzip=FILE --out=DIR
 #include "BenchScratch.h"
 #include "Core/Services/FileExportService.h"
-#include "Features/Conversion/ArchiveService.h"
+#include "Core/Services/ArchiveService.h"
 #include "Features/Conversion/FileHashService.h"
 #include "Features/Conversion/FileSplitterService.h"
 

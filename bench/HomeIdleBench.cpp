@@ -7,7 +7,7 @@
 #include "BenchWait.h"
 #include "Features/Home/HomeDashboardModel.h"
 #include "Features/Home/HomeDashboardView.h"
-#include "Features/Organization/SystemMonitor/MonitorPoller.h"
+#include "Platform/SystemMonitor/MonitorPoller.h"
 #include "TolvaneApp.h"
 
 #include <QApplication>

@@ -21,7 +21,7 @@
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ProcessingError.h"
-#include "Features/Conversion/ImageConversionService.h"
+#include "Core/Services/ImageConversionService.h"
 #include "Features/Enhancement/ImageEnhancementService.h"
 #include "Features/Enhancement/ImageResizeService.h"
 #include "Features/Organization/PhotoLibrary/PhotoLibraryAssetLoader.h"

@@ -22,8 +22,8 @@
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ImageFileWriter.h"
 #include "Core/Services/JpegCodec.h"
-#include "Features/Conversion/ImageConversionService.h"
-#include "Features/Conversion/JpegBudgetFit.h"
+#include "Core/Services/ImageConversionService.h"
+#include "Core/Services/JpegBudgetFit.h"
 
 #include <QDir>
 #include <QElapsedTimer>

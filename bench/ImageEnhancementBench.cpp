@@ -10,7 +10,7 @@
 #include "BenchScratch.h"
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ImageFileRenderer.h"
-#include "Features/Conversion/ImageConversionService.h"
+#include "Core/Services/ImageConversionService.h"
 #include "Features/Enhancement/ImageEnhancementChain.h"
 #include "Features/Enhancement/ImageEnhancementService.h"
 

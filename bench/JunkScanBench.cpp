@@ -4,8 +4,8 @@
 // Google Benchmark's own flags follow as usual.
 #include "BenchScratch.h"
 #include "Core/Services/DirectorySize.h"
-#include "Features/Organization/JunkCleaner/JunkLocationTable.h"
-#include "Features/Organization/JunkCleaner/JunkScanner.h"
+#include "Core/Services/JunkLocationTable.h"
+#include "Core/Services/JunkScanner.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -14,7 +14,7 @@
 // Each prints one line: what ran, wall time, output bytes, peak resident memory.
 #include "BenchScratch.h"
 #include "BenchWait.h"
-#include "Features/Documents/PDFPageRenderer.h"
+#include "Core/Services/PDFPageRenderer.h"
 #include "Features/Documents/PDFPageStrip.h"
 #include "Features/Documents/PDFService.h"
 

@@ -12,7 +12,7 @@
 #include "Features/Documents/PDFPageOrganizerList.h"
 #include "Features/Documents/PDFPageOrganizerService.h"
 #include "Features/Documents/PDFPageOrganizerView.h"
-#include "Features/Documents/PDFPageRenderer.h"
+#include "Core/Services/PDFPageRenderer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -16,7 +16,7 @@
 //   --render-qtpdf=FILE --width=N  the same with QtPdf (minutes on the heavy pages)
 // Each measuring run prints: what ran, wall time, output bytes, peak resident memory.
 #include "BenchScratch.h"
-#include "Features/Documents/PDFPageRenderer.h"
+#include "Core/Services/PDFPageRenderer.h"
 #include "Features/Documents/PDFStampService.h"
 #include "Features/Documents/PDFWatermarkLivePreview.h"
 

@@ -5,7 +5,7 @@
 //   [--processes=N]   processes on the machine during the run (default 2000)
 //   [--rounds=N]      samples of each (default 10)
 #include "BenchProcesses.h"
-#include "Features/Organization/SystemMonitor/SystemMonitorService.h"
+#include "Platform/SystemMonitor/SystemMonitorService.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

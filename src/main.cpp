@@ -1,7 +1,7 @@
 #include "Core/Services/ImageFileRenderer.h"
-#include "Core/Services/WorkingCopyFolder.h"
+#include "Core/Services/JunkCleanerService.h"
 #include "Core/Services/RemovalGuard.h"
-#include "Features/Organization/JunkCleaner/JunkCleanerService.h"
+#include "Core/Services/WorkingCopyFolder.h"
 #include "TolvaneApp.h"
 
 #include <QApplication>

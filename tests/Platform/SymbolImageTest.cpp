@@ -54,8 +54,8 @@ TEST(SymbolImage, SymbolTablesInDataFilesAreMapped)
     // Files whose dotted literals are all symbol names (rows of process and monitor tables).
     static const QRegularExpression dotted(QStringLiteral(R"re("([a-z][a-z0-9]*(?:\.[a-z0-9]+)+)")re"));
     QStringList missing;
-    for (const char* file : {"src/Features/Organization/SystemMonitor/KnownProcessTable.cpp",
-                             "src/Features/Organization/SystemMonitor/MonitorDisplay.cpp"}) {
+    for (const char* file : {"src/Platform/SystemMonitor/KnownProcessTable.cpp",
+                             "src/Shared/MonitorDisplay.cpp"}) {
         QFile f(QStringLiteral(TOLVANE_SOURCE_DIR "/") + QString::fromUtf8(file));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file;
         for (auto m = dotted.globalMatch(QString::fromUtf8(f.readAll())); m.hasNext();) {

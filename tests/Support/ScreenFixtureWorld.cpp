@@ -3,9 +3,9 @@
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ProcessingHistoryStore.h"
-#include "Features/Organization/JunkCleaner/JunkCleanerService.h"
-#include "Features/Organization/SystemMonitor/FakeSystemProbe.h"
-#include "Features/Organization/SystemMonitor/SystemMonitorService.h"
+#include "Core/Services/JunkCleanerService.h"
+#include "Platform/SystemMonitor/FakeSystemProbe.h"
+#include "Platform/SystemMonitor/SystemMonitorService.h"
 #include "Support/FakePhotoLibrary.h"
 #include "Support/TestEnvironment.h"
 

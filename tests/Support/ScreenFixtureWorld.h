@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Organization/JunkCleaner/JunkFixtureHome.h"
+#include "Core/Services/JunkFixtureHome.h"
 #include "Support/TestEnvironment.h"
 
 #include <QString>

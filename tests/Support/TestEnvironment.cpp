@@ -3,7 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Localization/QtTranslations.h"
 #include "Features/Organization/AppUninstaller/AppUninstallerService.h"
-#include "Features/Organization/JunkCleaner/JunkCleanerService.h"
+#include "Core/Services/JunkCleanerService.h"
 #include "Core/Services/AppInformation.h"
 #include "Core/Services/SettingsStore.h"
 

@@ -4,7 +4,7 @@
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
 #include "Core/Services/WorkingCopyImport.h"
-#include "Features/Conversion/ArchiveService.h"
+#include "Core/Services/ArchiveService.h"
 
 #include <QObject>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
 #include "Core/Services/WorkingCopyImport.h"
-#include "Features/Conversion/ImageEncodingOptions.h"
+#include "Core/Services/ImageEncodingOptions.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/WorkingCopyFolder.h"
-#include "Features/Conversion/ImageConversionService.h"
+#include "Core/Services/ImageConversionService.h"
 
 #include <QFile>
 #include <QFileInfo>

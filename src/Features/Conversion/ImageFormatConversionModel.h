@@ -5,7 +5,7 @@
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolRun.h"
 #include "Core/Services/WorkingCopyImport.h"
-#include "Features/Conversion/ImageEncodingOptions.h"
+#include "Core/Services/ImageEncodingOptions.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "Features/Documents/ImageToPDFView.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Features/Home/FileThumbnailLoader.h"
+#include "Shared/Components/FileThumbnailLoader.h"
 #include "Shared/Components/FileDialogPhotoPicker.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"

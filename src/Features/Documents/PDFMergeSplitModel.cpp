@@ -6,7 +6,7 @@
 #include "Core/Services/OutputRun.h"
 #include "Core/Services/PickedFile.h"
 #include "Core/Services/WorkingCopyFolder.h"
-#include "Features/Conversion/ArchiveService.h"
+#include "Core/Services/ArchiveService.h"
 #include "Features/Documents/PDFService.h"
 
 #include <QCoreApplication>

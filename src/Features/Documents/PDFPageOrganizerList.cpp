@@ -1,7 +1,7 @@
 #include "Features/Documents/PDFPageOrganizerList.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Features/Documents/PDFPageRenderer.h"
+#include "Core/Services/PDFPageRenderer.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"

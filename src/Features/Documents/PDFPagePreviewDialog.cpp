@@ -1,7 +1,7 @@
 #include "Features/Documents/PDFPagePreviewDialog.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Features/Documents/PDFPageRenderer.h"
+#include "Core/Services/PDFPageRenderer.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/WidgetStyle.h"

@@ -6,7 +6,7 @@
 #include "Core/Services/JpegCodec.h"
 #include "Core/Services/PDFPageTree.h"
 #include "Core/Services/ProcessingError.h"
-#include "Features/Conversion/ImageConversionService.h"
+#include "Core/Services/ImageConversionService.h"
 #include "Features/Documents/PDFOutputFile.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "Features/Documents/PDFWatermarkLivePreview.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Features/Documents/PDFPageRenderer.h"
+#include "Core/Services/PDFPageRenderer.h"
 #include "Features/Documents/PDFStampGeometry.h"
 #include "Features/Documents/PDFStampService.h"
 #include "Platform/Symbols/SymbolImage.h"

@@ -3,7 +3,7 @@
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ProcessingError.h"
-#include "Features/Documents/PDFPageRenderer.h"
+#include "Core/Services/PDFPageRenderer.h"
 
 #include <QFileInfo>
 

@@ -5,6 +5,7 @@
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/WidgetStyle.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPaintEvent>
@@ -142,6 +143,15 @@ QWidget* hairline(double opacity, QWidget* parent)
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: %1;").arg(WidgetStyle::rgba(AppTheme::ink(), opacity)));
     return line;
+}
+
+QVBoxLayout* detailsColumn(QWidget* details, int spacing)
+{
+    auto* column = new QVBoxLayout(details);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    column->addWidget(hairline(0.06, details));
+    return column;
 }
 
 } // namespace HomeCardStyle

@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 // A rounded card of the home page: a fill, an outline (a colour or a gradient) and a corner
 // radius, painted behind whatever layout the card holds.
@@ -53,4 +54,7 @@ QString buttonStyle(const QColor& text, const QString& fill, int radius, int ver
 QString gradient(const QColor& from, const QColor& to, bool diagonal = true);
 // A one-pixel line in ink at `opacity`.
 QWidget* hairline(double opacity, QWidget* parent);
+// The part of a card that folds out: `details` laid out as a column flush with the card,
+// `spacing` apart, opened by a faint hairline. Returns the column.
+QVBoxLayout* detailsColumn(QWidget* details, int spacing);
 } // namespace HomeCardStyle

@@ -2,12 +2,11 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FutureDelivery.h"
+#include "Core/Services/JunkCleanerService.h"
 #include "Features/Home/HomeDashboardDisplay.h"
-#include "Features/Organization/JunkCleaner/JunkCleanerScreenModel.h"
-#include "Features/Organization/JunkCleaner/JunkCleanerService.h"
-#include "Features/Organization/SystemMonitor/SystemMonitorService.h"
-#include "Features/Organization/SystemMonitor/MonitorPoller.h"
-#include "Features/Organization/SystemMonitor/SystemMonitorText.h"
+#include "Platform/SystemMonitor/MonitorPoller.h"
+#include "Platform/SystemMonitor/SystemMonitorService.h"
+#include "Shared/MonitorDisplay.h"
 
 #include <QTimer>
 
@@ -164,7 +163,7 @@ void HomeDashboardModel::executeQuickClean()
             m_state.scan.removedCount = result.successCount;
             m_state.scan.failedCount = result.failedCount;
             for (const JunkCleanResult::Failure& failure : result.failures)
-                m_state.scan.failures.append(JunkCleanerScreenModel::failureLine(failure));
+                m_state.scan.failures.append(JunkCleanResult::failureLine(failure));
             boostAfterClean();
         },
         [this](const QString& message) {
@@ -204,7 +203,7 @@ void HomeDashboardModel::triggerTurboBoost()
         m_state.isBoosting = false;
         const bool unreadable = m_state.snapshot && !m_state.snapshot->memoryMeasured;
         m_state.boostFeedback = unreadable ? AppLocalization::string(QStringLiteral("home.boost.unmeasured"))
-                                           : SystemMonitorText::boostResult(drop);
+                                           : MonitorDisplay::boostResult(drop);
         changed();
         QTimer::singleShot(m_feedbackDurationMs, this, [this, generation] {
             // A newer boost's message keeps its own time.

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Features/Organization/JunkCleaner/JunkCleanerJobs.h"
-#include "Features/Organization/JunkCleaner/JunkItem.h"
-#include "Features/Organization/SystemMonitor/MonitorDataSource.h"
-#include "Features/Organization/SystemMonitor/SystemResourceSnapshot.h"
+#include "Core/Models/JunkItem.h"
+#include "Core/Services/JunkCleanerJobs.h"
+#include "Platform/SystemMonitor/MonitorDataSource.h"
+#include "Platform/SystemMonitor/SystemResourceSnapshot.h"
 
 #include <QFuture>
 #include <QList>

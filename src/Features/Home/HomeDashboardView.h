@@ -2,7 +2,7 @@
 
 #include "Core/Models/ToolDefinition.h"
 #include "Features/Home/SidebarDestination.h"
-#include "Features/Organization/SystemMonitor/SystemResourceSnapshot.h"
+#include "Platform/SystemMonitor/SystemResourceSnapshot.h"
 
 #include <QList>
 #include <QWidget>

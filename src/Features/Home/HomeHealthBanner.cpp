@@ -1,11 +1,11 @@
 #include "Features/Home/HomeHealthBanner.h"
 
-#include "Features/Organization/SystemMonitor/MonitorDisplay.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/WidgetStyle.h"
+#include "Shared/MonitorDisplay.h"
 
 #include <QBoxLayout>
 #include <QLabel>

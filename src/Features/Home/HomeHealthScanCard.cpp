@@ -2,13 +2,12 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Home/HomeDashboardModel.h"
-#include "Features/Organization/JunkCleaner/JunkCleanConfirmationDialog.h"
-#include "Features/Organization/SystemMonitor/MonitorDisplay.h"
-#include "Features/Organization/SystemMonitor/SystemMonitorText.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/JunkCleanConfirmationDialog.h"
 #include "Shared/Components/WidgetStyle.h"
+#include "Shared/MonitorDisplay.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -139,10 +138,7 @@ HomeHealthScanCard::HomeHealthScanCard(HomeDashboardModel* model, QWidget* paren
     column->addLayout(row);
 
     m_details = new QWidget(this);
-    auto* details = new QVBoxLayout(m_details);
-    details->setContentsMargins(0, 0, 0, 0);
-    details->setSpacing(8);
-    details->addWidget(HomeCardStyle::hairline(0.06, m_details));
+    QVBoxLayout* details = HomeCardStyle::detailsColumn(m_details, 8);
     auto* chips = new QHBoxLayout;
     chips->setSpacing(12);
     auto* junkChip = new QHBoxLayout;
@@ -256,7 +252,7 @@ void HomeHealthScanCard::render()
     if (s.phase == ScanCardPhase::cleaned) {
         m_junkChip->setText(AppLocalization::format(QStringLiteral("home.clean.removed.format"),
                                                     {ByteCountFormatter::fileString(s.removedBytes)}));
-        m_memoryChip->setText(s.memoryDropBytes ? SystemMonitorText::boostResult(*s.memoryDropBytes)
+        m_memoryChip->setText(s.memoryDropBytes ? MonitorDisplay::boostResult(*s.memoryDropBytes)
                                                 : AppLocalization::string(QStringLiteral("home.boost.unmeasured")));
         if (s.cleanError)
             report.append(AppLocalization::format(QStringLiteral("home.clean.error.format"), {*s.cleanError}));

@@ -3,15 +3,15 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Home/HomeDashboardDisplay.h"
 #include "Features/Home/HomeDashboardModel.h"
-#include "Features/Organization/SystemMonitor/GaugeRingView.h"
-#include "Features/Organization/SystemMonitor/MonitorDisplay.h"
-#include "Features/Organization/SystemMonitor/NetworkWaveView.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
 #include "Shared/Components/ButtonText.h"
+#include "Shared/Components/GaugeRingView.h"
+#include "Shared/Components/NetworkWaveView.h"
 #include "Shared/Components/WidgetStyle.h"
+#include "Shared/MonitorDisplay.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -220,10 +220,7 @@ QWidget* HomeSystemPulseCard::buildDetails()
 {
     auto* details = new QWidget(this);
     details->setObjectName(QStringLiteral("home-pulse-details"));
-    auto* column = new QVBoxLayout(details);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
-    column->addWidget(HomeCardStyle::hairline(0.06, details));
+    QVBoxLayout* column = HomeCardStyle::detailsColumn(details, 14);
 
     auto* network = new QVBoxLayout;
     network->setSpacing(6);

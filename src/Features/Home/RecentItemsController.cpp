@@ -6,6 +6,10 @@
 
 #include <QFileInfo>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <utility>
 
 RecentItemsController::RecentItemsController(HistoryContext* context, QObject* parent)
     : QObject(parent), m_context(context)
@@ -206,4 +210,22 @@ int RecentItemsController::removeUnavailableItems()
     if (removed > 0)
         refresh();
     return removed;
+}
+
+QFuture<int> RecentItemsController::saveMediaToPhotos(const QList<ProcessedItemPtr>& items,
+                                                      std::function<PhotoLibrarySaveResult(const QStringList&)> save)
+{
+    QStringList media;
+    for (const ProcessedItemPtr& item : items)
+        if (item->isMediaFile())
+            media.append(item->filePath());
+    return QtConcurrent::run([save = std::move(save), media] {
+        int saved = 0;
+        for (const QString& path : media) {
+            const PhotoLibrarySaveResult result = save({path});
+            if (result.success)
+                saved += std::max(1, result.savedCount);
+        }
+        return saved;
+    });
 }

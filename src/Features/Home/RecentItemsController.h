@@ -2,12 +2,16 @@
 
 #include "Core/Models/ProcessedItem.h"
 #include "Features/Home/StorageSummary.h"
+#include "Platform/PhotoLibrary/PhotoLibrarySaver.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
+
+#include <functional>
 
 #include "Core/Services/HistoryContainer.h"
 
@@ -70,6 +74,11 @@ public:
     // missing (an unmounted or recreated folder would otherwise empty the history). Silent
     // on failure; returns how many were removed.
     int removeUnavailableItems();
+
+    // Saves the pictures and videos among `items` to the photo library through `save`, one file
+    // after another on a worker; the future gives how many files were saved.
+    static QFuture<int> saveMediaToPhotos(const QList<ProcessedItemPtr>& items,
+                                          std::function<PhotoLibrarySaveResult(const QStringList&)> save);
 
     // The output folder the store works in (the live one unless set, for tests).
     void setOutputFolder(const QString& folder) { m_outputFolder = folder; }

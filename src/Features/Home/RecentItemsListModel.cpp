@@ -1,9 +1,9 @@
 #include "Features/Home/RecentItemsListModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Features/Home/FileThumbnailLoader.h"
 #include "Features/Home/RecentFileDescription.h"
 #include "Features/Home/RecentItemsController.h"
+#include "Shared/Components/FileThumbnailLoader.h"
 
 RecentItemsListModel::RecentItemsListModel(RecentItemsController* controller, QObject* parent)
     : QAbstractListModel(parent), m_controller(controller), m_thumbnails(new FileThumbnailLoader(this))

@@ -38,7 +38,6 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -521,12 +520,7 @@ void RecentItemsView::showError(const ProcessingError& error)
 
 void RecentItemsView::saveToPhotos(const QList<ProcessedItemPtr>& items)
 {
-    // One file after another on a worker; the screen may be gone when it ends.
-    QStringList media;
-    for (const ProcessedItemPtr& item : items)
-        if (item->isMediaFile())
-            media.append(item->filePath());
-    auto save = m_services.save;
+    // The files are saved on a worker; the screen may be gone when it ends.
     auto* watcher = new QFutureWatcher<int>(this);
     connect(watcher, &QFutureWatcher<int>::finished, this, [this, watcher] {
         const int saved = watcher->result();
@@ -540,15 +534,7 @@ void RecentItemsView::saveToPhotos(const QList<ProcessedItemPtr>& items)
         }
         Q_EMIT saveFinished(saved);
     });
-    watcher->setFuture(QtConcurrent::run([save, media] {
-        int saved = 0;
-        for (const QString& path : media) {
-            const PhotoLibrarySaveResult result = save({path});
-            if (result.success)
-                saved += std::max(1, result.savedCount);
-        }
-        return saved;
-    }));
+    watcher->setFuture(RecentItemsController::saveMediaToPhotos(items, m_services.save));
 }
 
 void RecentItemsView::showToast(const QString& message)

@@ -1,4 +1,4 @@
-#include "Features/Conversion/ArchiveService.h"
+#include "Core/Services/ArchiveService.h"
 #include "Features/Conversion/BatchRenameService.h"
 
 #include "Support/FileSizeLimit.h"

@@ -5,7 +5,7 @@
 #include "Core/Services/ImageTestFiles.h"
 #include "Core/Services/ReviewRequestService.h"
 #include "Core/Services/SettingsStore.h"
-#include "Features/Conversion/ImageConversionService.h"
+#include "Core/Services/ImageConversionService.h"
 #include "Support/FakePhotoPicker.h"
 #include "Support/RealWait.h"
 

@@ -4,7 +4,7 @@
 #include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ImageTestFiles.h"
 #include "Features/Conversion/ConversionOutputTile.h"
-#include "Features/Conversion/ImageConversionService.h"
+#include "Core/Services/ImageConversionService.h"
 #include "Features/Documents/ImageToPDFView.h"
 #include "Shared/ByteCountFormatter.h"
 #include "Shared/Components/PhotoPickerCard.h"

@@ -2,7 +2,7 @@
 
 #include "Core/Services/HistoryContainer.h"
 #include "Features/Documents/PDFPagePreviewDialog.h"
-#include "Features/Documents/PDFPageRenderer.h"
+#include "Core/Services/PDFPageRenderer.h"
 #include "Features/Documents/PDFPageStrip.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingResultCard.h"

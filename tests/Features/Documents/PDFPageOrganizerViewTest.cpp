@@ -4,7 +4,7 @@
 #include "Core/Services/HistoryContainer.h"
 #include "Features/Documents/PDFPageOrganizerList.h"
 #include "Features/Documents/PDFPagePreviewDialog.h"
-#include "Features/Documents/PDFPageRenderer.h"
+#include "Core/Services/PDFPageRenderer.h"
 #include "Shared/Components/DocumentImportActionButton.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingResultCard.h"

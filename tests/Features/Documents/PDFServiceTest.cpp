@@ -3,7 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/ImageTestFiles.h"
 #include "Core/Services/ProcessingError.h"
-#include "Features/Conversion/ImageConversionService.h"
+#include "Core/Services/ImageConversionService.h"
 #include "Support/PDFTestFiles.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/ProcessingError.h"
-#include "Features/Documents/PDFPageRenderer.h"
+#include "Core/Services/PDFPageRenderer.h"
 #include "Features/Documents/PDFStampGeometry.h"
 #include "Support/PDFTestFiles.h"
 #include "Support/RealWait.h"

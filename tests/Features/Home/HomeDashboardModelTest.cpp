@@ -1,12 +1,12 @@
 #include "Features/Home/HomeDashboardModel.h"
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Services/JunkCleanerService.h"
+#include "Core/Services/JunkFixtureHome.h"
 #include "Core/Services/RemovalGuard.h"
 #include "Features/Home/HomeDashboardDisplay.h"
-#include "Features/Organization/JunkCleaner/JunkCleanerService.h"
-#include "Features/Organization/JunkCleaner/JunkFixtureHome.h"
-#include "Features/Organization/SystemMonitor/MonitorPoller.h"
-#include "Features/Organization/SystemMonitor/SystemMonitorText.h"
+#include "Platform/SystemMonitor/MonitorPoller.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Shared/MonitorDisplay.h"
 #include "Support/RealWait.h"
 
 #include <QException>
@@ -434,7 +434,7 @@ TEST(HomeDashboardModelTest, BoostRunsOnceAtATimeAndReportsTheMeasuredDrop)
     pending.reportResult(qint64(0));
     pending.reportFinished();
     ASSERT_TRUE(RealWait::until([&] { return !model.state().isBoosting; }));
-    EXPECT_EQ(model.state().boostFeedback, std::optional<QString>(SystemMonitorText::boostResult(0)))
+    EXPECT_EQ(model.state().boostFeedback, std::optional<QString>(MonitorDisplay::boostResult(0)))
         << "no success is claimed for memory that did not drop";
 }
 

@@ -8,14 +8,13 @@
 #include "Features/Home/HomeDashboardModel.h"
 #include "Features/Home/HomeHealthScanCard.h"
 #include "Features/Home/HomeRecentItemsSection.h"
-#include "Features/Organization/JunkCleaner/JunkCleanConfirmationDialog.h"
-#include "Features/Organization/SystemMonitor/GaugeRingView.h"
-#include "Features/Organization/SystemMonitor/MonitorDisplay.h"
-#include "Features/Organization/SystemMonitor/MonitorPoller.h"
-#include "Features/Organization/SystemMonitor/SystemMonitorText.h"
 #include "Platform/Symbols/SymbolImage.h"
+#include "Platform/SystemMonitor/MonitorPoller.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/GaugeRingView.h"
+#include "Shared/Components/JunkCleanConfirmationDialog.h"
+#include "Shared/MonitorDisplay.h"
 #include "Support/OpenFiles.h"
 #include "Support/PaintCounter.h"
 #include "Support/RealWait.h"
@@ -314,7 +313,7 @@ TEST_F(DashboardViewTest, MemoryBannerRunsTheBoostAndThePulseCardReportsTheMeasu
     EXPECT_EQ(m_boosts, 1);
     ASSERT_TRUE(
         RealWait::until([&] { return find<QWidget>(QStringLiteral("home-pulse-feedback"))->isVisible(); }));
-    EXPECT_EQ(text(QStringLiteral("home-pulse-feedback-text")), SystemMonitorText::boostResult(0))
+    EXPECT_EQ(text(QStringLiteral("home-pulse-feedback-text")), MonitorDisplay::boostResult(0))
         << "no freed amount is claimed when used memory did not drop";
 
     // A figure the monitor could not read shows as unread, never as its stand-in value.

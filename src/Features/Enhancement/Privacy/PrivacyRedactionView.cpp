@@ -2,7 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Enhancement/Privacy/RedactionCanvas.h"
-#include "Features/Organization/JunkCleaner/JunkActivitySpinner.h"
+#include "Shared/Components/JunkActivitySpinner.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/FileDialogPhotoPicker.h"

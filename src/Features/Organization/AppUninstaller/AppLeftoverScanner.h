@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Features/Organization/AppUninstaller/AppUninstallerRecords.h"
-#include "Features/Organization/JunkCleaner/JunkEnvironment.h"
+#include "Core/Services/JunkEnvironment.h"
 #include "Core/Services/DirectorySize.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "Features/Organization/AppUninstaller/AppProcessControl.h"
 
 #include "Features/Organization/AppUninstaller/AppLeftoverScanner.h"
-#include "Features/Organization/SystemMonitor/LinuxSystemProbe.h"
+#include "Platform/SystemMonitor/LinuxSystemProbe.h"
 
 #include <QDir>
 #include <QElapsedTimer>

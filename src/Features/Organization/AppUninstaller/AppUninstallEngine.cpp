@@ -3,7 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Organization/AppUninstaller/AppLeftoverScanner.h"
 #include "Features/Organization/AppUninstaller/PrivilegedRemoval.h"
-#include "Features/Organization/JunkCleaner/JunkItemRemover.h"
+#include "Core/Services/JunkItemRemover.h"
 #include "Core/Services/DirectorySize.h"
 #include "Core/Services/RemovalGuard.h"
 #include "Core/Services/TrashMover.h"

@@ -3,7 +3,7 @@
 #include "Core/Services/DirectorySize.h"
 #include "Features/Organization/AppUninstaller/AppProcessControl.h"
 #include "Features/Organization/AppUninstaller/AppUninstallerRecords.h"
-#include "Features/Organization/JunkCleaner/JunkEnvironment.h"
+#include "Core/Services/JunkEnvironment.h"
 #include "Platform/Desktop/AppCatalogue.h"
 #include "Platform/Desktop/CommandRunner.h"
 #include "Platform/Desktop/FlatpakInstallations.h"

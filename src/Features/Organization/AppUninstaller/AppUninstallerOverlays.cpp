@@ -2,7 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Organization/AppUninstaller/AppUninstallerCard.h"
-#include "Features/Organization/JunkCleaner/JunkActivitySpinner.h"
+#include "Shared/Components/JunkActivitySpinner.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"

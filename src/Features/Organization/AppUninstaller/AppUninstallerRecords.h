@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Organization/JunkCleaner/JunkItem.h"
+#include "Core/Models/JunkItem.h"
 
 #include <QList>
 #include <QString>

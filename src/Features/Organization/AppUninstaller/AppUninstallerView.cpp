@@ -4,7 +4,7 @@
 #include "Features/Organization/AppUninstaller/AppUninstallerCard.h"
 #include "Features/Organization/AppUninstaller/AppUninstallerOverlays.h"
 #include "Features/Organization/AppUninstaller/AppUninstallerScreenModel.h"
-#include "Features/Organization/JunkCleaner/JunkCleanConfirmationDialog.h"
+#include "Shared/Components/JunkCleanConfirmationDialog.h"
 #include "Platform/Desktop/FileManagerReveal.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"

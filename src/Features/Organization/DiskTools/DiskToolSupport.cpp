@@ -1,7 +1,7 @@
 #include "Features/Organization/DiskTools/DiskToolSupport.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Features/Organization/JunkCleaner/JunkEnvironment.h"
+#include "Core/Services/JunkEnvironment.h"
 
 #include <QDir>
 #include <QFileInfo>

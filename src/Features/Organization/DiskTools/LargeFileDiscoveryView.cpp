@@ -3,7 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Organization/DiskTools/DiskToolConfirmation.h"
 #include "Features/Organization/DiskTools/LargeFileDiscoveryScreenModel.h"
-#include "Features/Organization/JunkCleaner/JunkActivitySpinner.h"
+#include "Shared/Components/JunkActivitySpinner.h"
 #include "Features/Organization/JunkCleaner/JunkPressableArea.h"
 #include "Platform/Desktop/FileManagerReveal.h"
 #include "Platform/Symbols/SymbolImage.h"

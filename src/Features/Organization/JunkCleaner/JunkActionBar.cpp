@@ -1,11 +1,11 @@
 #include "Features/Organization/JunkCleaner/JunkActionBar.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Features/Organization/JunkCleaner/JunkActivitySpinner.h"
-#include "Features/Organization/JunkCleaner/JunkCleanerStyle.h"
 #include "Features/Organization/JunkCleaner/JunkPressableArea.h"
 #include "Shared/AppFont.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/JunkActivitySpinner.h"
+#include "Shared/Components/JunkCleanerStyle.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -310,7 +310,7 @@ void JunkCleanerScreenModel::finishCleaning(const JunkCleanResult& result)
     m_state.selectedItemIDs.clear();
     QStringList failures;
     for (const JunkCleanResult::Failure& failure : result.failures)
-        failures.append(failureLine(failure));
+        failures.append(JunkCleanResult::failureLine(failure));
     m_state.lastFailures = failures;
     const QString freed = ByteCountFormatter::fileString(result.cleanedBytes);
     // The message is set after the rescan has started, so it stays through that scan.
@@ -322,24 +322,6 @@ void JunkCleanerScreenModel::finishCleaning(const JunkCleanResult& result)
                                            L10N_KEY("junk.clean.result.partial.format"),
                                            {result.successCount, freed, result.failedCount});
     beginScan(true);
-}
-
-QString JunkCleanerScreenModel::failureLine(const JunkCleanResult::Failure& failure)
-{
-    QString reason;
-    switch (failure.outcome) {
-    case JunkRemovalOutcome::missing: reason = AppLocalization::string(QStringLiteral("junk.failure.missing")); break;
-    case JunkRemovalOutcome::changedType: reason = AppLocalization::string(QStringLiteral("junk.failure.changed")); break;
-    case JunkRemovalOutcome::outsideScanRoot:
-        reason = AppLocalization::string(QStringLiteral("junk.failure.outside"));
-        break;
-    case JunkRemovalOutcome::refusedByGuard: reason = AppLocalization::string(QStringLiteral("junk.failure.guard")); break;
-    case JunkRemovalOutcome::failed:
-    case JunkRemovalOutcome::removed: break;
-    }
-    if (reason.isEmpty())
-        reason = failure.message.isEmpty() ? AppLocalization::string(QStringLiteral("junk.failure.failed")) : failure.message;
-    return AppLocalization::format(QStringLiteral("junk.failure.line.format"), {failure.path, reason});
 }
 
 void JunkCleanerScreenModel::failCleaning(const QString& message)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Features/Organization/JunkCleaner/JunkCleanResult.h"
-#include "Features/Organization/JunkCleaner/JunkCleanerJobs.h"
-#include "Features/Organization/JunkCleaner/JunkScanResult.h"
+#include "Core/Models/JunkCleanResult.h"
+#include "Core/Models/JunkScanResult.h"
+#include "Core/Services/JunkCleanerJobs.h"
 
 #include <QFuture>
 #include <QObject>
@@ -75,8 +75,6 @@ public:
     void toggleExpanded(const QString& groupId);
 
     qint64 selectedBytes() const;
-    // "<path> — <why it stayed>", in the chosen language.
-    static QString failureLine(const JunkCleanResult::Failure& failure);
     // What the confirmation lists: the selected items of the result, in result order.
     QStringList selectedPaths() const;
 

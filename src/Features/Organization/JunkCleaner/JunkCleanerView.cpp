@@ -2,10 +2,7 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Organization/JunkCleaner/JunkActionBar.h"
-#include "Features/Organization/JunkCleaner/JunkActivitySpinner.h"
-#include "Features/Organization/JunkCleaner/JunkCleanConfirmationDialog.h"
 #include "Features/Organization/JunkCleaner/JunkCleanerScreenModel.h"
-#include "Features/Organization/JunkCleaner/JunkCleanerStyle.h"
 #include "Features/Organization/JunkCleaner/JunkFeedbackCard.h"
 #include "Features/Organization/JunkCleaner/JunkGroupCard.h"
 #include "Features/Organization/JunkCleaner/JunkPressableArea.h"
@@ -14,6 +11,9 @@
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
 #include "Shared/Components/ButtonText.h"
+#include "Shared/Components/JunkActivitySpinner.h"
+#include "Shared/Components/JunkCleanConfirmationDialog.h"
+#include "Shared/Components/JunkCleanerStyle.h"
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurface.h"
 

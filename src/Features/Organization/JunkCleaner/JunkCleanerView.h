@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Organization/JunkCleaner/JunkCleanConfirmationDialog.h"
+#include "Shared/Components/JunkCleanConfirmationDialog.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "Features/Organization/JunkCleaner/JunkFeedbackCard.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Features/Organization/JunkCleaner/JunkCleanerStyle.h"
 #include "Features/Organization/JunkCleaner/JunkPressableArea.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/JunkCleanerStyle.h"
 
 #include <QBoxLayout>
 #include <QColor>

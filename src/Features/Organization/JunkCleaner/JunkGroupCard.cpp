@@ -1,7 +1,6 @@
 #include "Features/Organization/JunkCleaner/JunkGroupCard.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Features/Organization/JunkCleaner/JunkCleanerStyle.h"
 #include "Features/Organization/JunkCleaner/JunkItemRow.h"
 #include "Features/Organization/JunkCleaner/JunkPressableArea.h"
 #include "Features/Organization/JunkCleaner/JunkSafetyBadge.h"
@@ -9,6 +8,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/JunkCleanerStyle.h"
 #include "Shared/Components/ToolSurface.h"
 
 #include <QBoxLayout>

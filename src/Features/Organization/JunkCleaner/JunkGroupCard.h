@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Organization/JunkCleaner/JunkGroup.h"
+#include "Core/Models/JunkGroup.h"
 
 #include <QList>
 #include <QSet>

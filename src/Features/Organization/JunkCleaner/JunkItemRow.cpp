@@ -1,11 +1,11 @@
 #include "Features/Organization/JunkCleaner/JunkItemRow.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Features/Organization/JunkCleaner/JunkCleanerStyle.h"
 #include "Features/Organization/JunkCleaner/JunkSelectionMark.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/JunkCleanerStyle.h"
 #include "Shared/Components/LineLimitedLabel.h"
 
 #include <QBoxLayout>

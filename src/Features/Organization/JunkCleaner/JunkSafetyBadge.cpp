@@ -1,7 +1,7 @@
 #include "Features/Organization/JunkCleaner/JunkSafetyBadge.h"
 
-#include "Features/Organization/JunkCleaner/JunkCleanerStyle.h"
 #include "Shared/AppFont.h"
+#include "Shared/Components/JunkCleanerStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Organization/JunkCleaner/JunkSafetyLevel.h"
+#include "Core/Models/JunkSafetyLevel.h"
 
 #include <QWidget>
 

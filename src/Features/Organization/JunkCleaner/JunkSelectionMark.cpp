@@ -1,8 +1,8 @@
 #include "Features/Organization/JunkCleaner/JunkSelectionMark.h"
 
-#include "Features/Organization/JunkCleaner/JunkCleanerStyle.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/JunkCleanerStyle.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #include "Features/Organization/StartupItems/StartupItemsService.h"
 
 #include "Core/Services/ToolRun.h"
-#include "Features/Organization/JunkCleaner/JunkCleanerService.h"
+#include "Core/Services/JunkCleanerService.h"
 #include "Platform/Desktop/SystemdUserManager.h"
 
 #include <QMutex>

@@ -1,7 +1,7 @@
 #include "Features/Organization/StartupItems/StartupItemsView.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Features/Organization/JunkCleaner/JunkActivitySpinner.h"
+#include "Shared/Components/JunkActivitySpinner.h"
 #include "Features/Organization/JunkCleaner/JunkFeedbackCard.h"
 #include "Features/Organization/JunkCleaner/JunkPressableArea.h"
 #include "Features/Organization/StartupItems/StartupItemsScreenModel.h"

@@ -1,12 +1,12 @@
 #include "Features/Organization/SystemMonitor/MonitorConfirmationDialog.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Features/Organization/SystemMonitor/MonitorDisplay.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/WidgetStyle.h"
+#include "Shared/MonitorDisplay.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

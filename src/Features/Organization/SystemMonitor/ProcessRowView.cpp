@@ -1,7 +1,6 @@
 #include "Features/Organization/SystemMonitor/ProcessRowView.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Features/Organization/SystemMonitor/MonitorDisplay.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
@@ -9,6 +8,7 @@
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/FigureLabel.h"
 #include "Shared/Components/WidgetStyle.h"
+#include "Shared/MonitorDisplay.h"
 
 #include <QBoxLayout>
 #include <QEvent>

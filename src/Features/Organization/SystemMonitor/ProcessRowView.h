@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Organization/SystemMonitor/SystemResourceSnapshot.h"
+#include "Platform/SystemMonitor/SystemResourceSnapshot.h"
 
 #include <QFrame>
 

@@ -1,6 +1,6 @@
 #include "Features/Organization/SystemMonitor/SegmentedUsageBar.h"
 
-#include "Features/Organization/SystemMonitor/MonitorDisplay.h"
+#include "Shared/MonitorDisplay.h"
 
 #include <QPainter>
 #include <QPainterPath>

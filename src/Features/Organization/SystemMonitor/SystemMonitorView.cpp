@@ -1,26 +1,22 @@
 #include "Features/Organization/SystemMonitor/SystemMonitorView.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/DirectorySize.h"
-#include "Core/Services/FutureDelivery.h"
-#include "Features/Organization/SystemMonitor/GaugeRingView.h"
-#include "Features/Organization/SystemMonitor/SystemMonitorService.h"
 #include "Features/Organization/SystemMonitor/MonitorConfirmationDialog.h"
-#include "Features/Organization/SystemMonitor/MonitorPoller.h"
-#include "Shared/Components/PageExposure.h"
-#include "Features/Organization/SystemMonitor/NetworkWaveView.h"
 #include "Features/Organization/SystemMonitor/ProcessRowView.h"
-#include "Features/Organization/SystemMonitor/QuickSpeedTest.h"
 #include "Features/Organization/SystemMonitor/SegmentedUsageBar.h"
-#include "Features/Organization/SystemMonitor/SystemMonitorText.h"
-#include "Platform/Notifications/NotificationHub.h"
-#include "Core/Services/SettingsStore.h"
+#include "Features/Organization/SystemMonitor/SystemMonitorScreenModel.h"
 #include "Platform/Symbols/SymbolImage.h"
+#include "Platform/SystemMonitor/MonitorPoller.h"
+#include "Platform/SystemMonitor/SystemMonitorService.h"
+#include "Platform/SystemMonitor/SystemMonitorText.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/FigureLabel.h"
+#include "Shared/Components/GaugeRingView.h"
+#include "Shared/Components/NetworkWaveView.h"
+#include "Shared/Components/PageExposure.h"
 #include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
 
@@ -30,7 +26,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -93,6 +88,25 @@ QLabel* iconTile(const QString& name, const QColor& color, QWidget* parent)
     return tile;
 }
 
+// A card's top row: its icon tile, then its title over a line of explanation (source keys),
+// with room after them for the card's own controls.
+QHBoxLayout* cardHeader(const QString& icon, const QColor& color, const QString& titleKey, const QString& subtitleKey,
+                        QWidget* card)
+{
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    header->addWidget(iconTile(icon, color, card));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(makeLabel(AppLocalization::string(titleKey), AppFont::font(kSubheadline, QFont::DemiBold),
+                                AppTheme::ink(), card));
+    titles->addWidget(makeLabel(AppLocalization::string(subtitleKey), AppFont::font(kCaption2), AppTheme::mutedInk(),
+                                card));
+    header->addLayout(titles);
+    header->addStretch(1);
+    return header;
+}
+
 QWidget* surface(const QString& name, const QColor& tint, QWidget* parent)
 {
     auto* widget = new QWidget(parent);
@@ -127,11 +141,6 @@ void setIfChanged(QLabel* label, const QString& text)
         label->setText(text);
 }
 
-bool flag(MonitorActionConfirmationType type)
-{
-    return SettingsStore::shared().boolean(MonitorActionConfirmation::skipSettingKey(type));
-}
-
 } // namespace
 
 SystemMonitorView::SystemMonitorView(QWidget* parent)
@@ -141,52 +150,50 @@ SystemMonitorView::SystemMonitorView(QWidget* parent)
 
 SystemMonitorView::SystemMonitorView(MonitorDataSource source, QWidget* parent)
     : QWidget(parent)
-    , m_source(std::move(source))
-    , m_poller(new MonitorPoller(m_source, this))
+    , m_model(new SystemMonitorScreenModel(std::move(source), this))
 {
     setObjectName(QStringLiteral("mac-system-monitor"));
     setWindowTitle(AppLocalization::string(QStringLiteral("mac.system-monitor.title")));
-    connect(m_poller, &MonitorPoller::hardwareInfoArrived, this, [this](const SystemHardwareInfo& info) {
-        m_state.hardwareInfo = info;
-        render();
-    });
-    connect(m_poller, &MonitorPoller::snapshotArrived, this, [this](const SystemResourceSnapshot& snapshot) {
-        m_state.snapshot = snapshot;
-        render();
-    });
+    connect(m_model, &SystemMonitorScreenModel::stateChanged, this, &SystemMonitorView::render);
     // No samples while the page cannot be seen, even when shown (a covered or unmapped window).
+    MonitorPoller* poller = m_model->poller();
     auto* exposure = new PageExposure(this);
-    m_poller->setExposureRule([exposure] { return exposure->isExposed(); });
-    connect(exposure, &PageExposure::changed, m_poller, &MonitorPoller::exposureChanged);
+    poller->setExposureRule([exposure] { return exposure->isExposed(); });
+    connect(exposure, &PageExposure::changed, poller, &MonitorPoller::exposureChanged);
     build();
     render();
 }
 
 SystemMonitorView::~SystemMonitorView()
 {
-    m_poller->stop();
+    m_model->poller()->stop();
+}
+
+const SystemMonitorView::State& SystemMonitorView::state() const
+{
+    return m_model->state();
 }
 
 bool SystemMonitorView::isPolling() const
 {
-    return m_poller->isActive();
+    return m_model->poller()->isActive();
 }
 
 bool SystemMonitorView::isSampling() const
 {
-    return m_poller->isSampling();
+    return m_model->poller()->isSampling();
 }
 
 void SystemMonitorView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_poller->start();
+    m_model->poller()->start();
 }
 
 void SystemMonitorView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    m_poller->stop();
+    m_model->poller()->stop();
 }
 
 // --- Building ------------------------------------------------------------------------------
@@ -231,11 +238,7 @@ void SystemMonitorView::build()
     rings->addWidget(buildRingCard(m_diskCard, QStringLiteral("disk")), 1);
     rings->addWidget(buildRingCard(m_powerCard, QStringLiteral("power")), 1);
     live->addLayout(rings);
-    connect(m_cpuCard.action, &QPushButton::clicked, this, [this] {
-        m_state.selectedTab = 0;
-        m_state.processSortBy = 1;
-        render();
-    });
+    connect(m_cpuCard.action, &QPushButton::clicked, m_model, &SystemMonitorScreenModel::showProcessorRanking);
     connect(m_memoryCard.action, &QPushButton::clicked, this, &SystemMonitorView::requestMemoryBoost);
     connect(m_diskCard.action, &QPushButton::clicked, this, &SystemMonitorView::requestJunkClean);
 
@@ -407,17 +410,8 @@ QWidget* SystemMonitorView::buildNetworkCard()
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(12);
-    header->addWidget(iconTile(QStringLiteral("antenna.radiowaves.left.and.right"), blue, card));
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(makeLabel(AppLocalization::string(QStringLiteral("实时网络流速")),
-                                AppFont::font(kSubheadline, QFont::DemiBold), AppTheme::ink(), card));
-    titles->addWidget(makeLabel(AppLocalization::string(QStringLiteral("活跃网卡流量图谱与局域网内网")),
-                                AppFont::font(kCaption2), AppTheme::mutedInk(), card));
-    header->addLayout(titles);
-    header->addStretch(1);
+    QHBoxLayout* header = cardHeader(QStringLiteral("antenna.radiowaves.left.and.right"), blue,
+                                     L10N_KEY("实时网络流速"), L10N_KEY("活跃网卡流量图谱与局域网内网"), card);
     m_speedTestButton = new QPushButton(card);
     m_speedTestButton->setObjectName(QStringLiteral("monitor-speed-test"));
     m_speedTestButton->setCursor(Qt::PointingHandCursor);
@@ -495,17 +489,8 @@ QWidget* SystemMonitorView::buildMemoryCard()
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(12);
-    header->addWidget(iconTile(QStringLiteral("square.stack.3d.up.fill"), orange, card));
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(makeLabel(AppLocalization::string(QStringLiteral("内存与存储架构分层")),
-                                AppFont::font(kSubheadline, QFont::DemiBold), AppTheme::ink(), card));
-    titles->addWidget(makeLabel(AppLocalization::string(QStringLiteral("四级内存结构与磁盘空间分布")),
-                                AppFont::font(kCaption2), AppTheme::mutedInk(), card));
-    header->addLayout(titles);
-    header->addStretch(1);
+    QHBoxLayout* header = cardHeader(QStringLiteral("square.stack.3d.up.fill"), orange,
+                                     L10N_KEY("内存与存储架构分层"), L10N_KEY("四级内存结构与磁盘空间分布"), card);
     column->addLayout(header);
     column->addSpacing(10);
     column->addStretch(1);
@@ -712,10 +697,7 @@ QWidget* SystemMonitorView::buildFeedbackCard()
     close->setIconSize(QSize(11, 11));
     close->setFlat(true);
     close->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
-    connect(close, &QPushButton::clicked, this, [this] {
-        m_state.boostFeedback.reset();
-        render();
-    });
+    connect(close, &QPushButton::clicked, m_model, &SystemMonitorScreenModel::dismissFeedback);
     row->addWidget(close);
     return m_feedbackCard;
 }
@@ -724,11 +706,11 @@ QWidget* SystemMonitorView::buildFeedbackCard()
 
 void SystemMonitorView::render()
 {
-    const bool live = m_state.snapshot.has_value();
+    const bool live = state().snapshot.has_value();
     m_loadingCard->setVisible(!live);
     m_liveSections->setVisible(live);
     if (live) {
-        const SystemResourceSnapshot& snapshot = *m_state.snapshot;
+        const SystemResourceSnapshot& snapshot = *state().snapshot;
         renderStatusBar(snapshot);
         renderRings(snapshot);
         renderNetwork(snapshot);
@@ -736,7 +718,7 @@ void SystemMonitorView::render()
 
         const QColor selected = MonitorDisplay::brandTeal();
         for (QPushButton* tab : {m_processTab, m_hardwareTab}) {
-            const bool isSelected = (tab == m_processTab) == (m_state.selectedTab == 0);
+            const bool isSelected = (tab == m_processTab) == (state().selectedTab == 0);
             // Style sheets re-polish the widget: apply them only when the selection changes.
             if (tab->property("selected").isValid() && tab->property("selected").toBool() == isSelected)
                 continue;
@@ -749,21 +731,21 @@ void SystemMonitorView::render()
             tab->setStyleSheet(isSelected ? capsuleStyle(text, selected, 1.0, 8, 14)
                                           : capsuleStyle(text, AppTheme::ink(), 0.06, 8, 14));
         }
-        m_processSection->setVisible(m_state.selectedTab == 0);
-        m_hardwareSection->setVisible(m_state.selectedTab != 0);
-        if (m_state.selectedTab == 0)
+        m_processSection->setVisible(state().selectedTab == 0);
+        m_hardwareSection->setVisible(state().selectedTab != 0);
+        if (state().selectedTab == 0)
             renderProcesses(snapshot);
         else
             renderHardware();
     }
-    m_feedbackCard->setVisible(m_state.boostFeedback.has_value());
-    if (m_state.boostFeedback)
-        setIfChanged(m_feedbackText, *m_state.boostFeedback);
+    m_feedbackCard->setVisible(state().boostFeedback.has_value());
+    if (state().boostFeedback)
+        setIfChanged(m_feedbackText, *state().boostFeedback);
 }
 
 void SystemMonitorView::renderStatusBar(const SystemResourceSnapshot& snapshot)
 {
-    const std::optional<SystemHardwareInfo>& info = m_state.hardwareInfo;
+    const std::optional<SystemHardwareInfo>& info = state().hardwareInfo;
     setIfChanged(m_modelName, info ? info->modelName : AppLocalization::string(QStringLiteral("hardware.unknown-model")));
     setIfChanged(m_chipBadge, info ? info->chipName : QStringLiteral("CPU"));
     setIfChanged(m_osVersion, info ? info->osVersion : QStringLiteral("Linux"));
@@ -781,23 +763,23 @@ void SystemMonitorView::renderStatusBar(const SystemResourceSnapshot& snapshot)
     }
     setIfChanged(m_uptime, AppLocalization::format(QStringLiteral("已运行 %@"), {snapshot.uptimeString}));
 
-    m_restoreButton->setVisible(flag(MonitorActionConfirmationType::MemoryBoost)
-                                || flag(MonitorActionConfirmationType::JunkClean));
+    m_restoreButton->setVisible(SystemMonitorScreenModel::skipsConfirmation(MonitorActionConfirmationType::MemoryBoost)
+                                || SystemMonitorScreenModel::skipsConfirmation(MonitorActionConfirmationType::JunkClean));
     const QString boostText = ButtonText::escaped(AppLocalization::string(
-        m_state.isBoosting ? QStringLiteral("优化中…") : QStringLiteral("极速释放内存")));
+        state().isBoosting ? QStringLiteral("优化中…") : QStringLiteral("极速释放内存")));
     if (m_boostButton->text() != boostText) {
         m_boostButton->setText(boostText);
-        m_boostButton->setStyleSheet(capsuleStyle(Qt::white, m_state.isBoosting ? MonitorDisplay::gray()
+        m_boostButton->setStyleSheet(capsuleStyle(Qt::white, state().isBoosting ? MonitorDisplay::gray()
                                                                                 : MonitorDisplay::orange(),
                                                   1.0, 7, 14));
     }
-    m_boostButton->setEnabled(!m_state.isBoosting);
+    m_boostButton->setEnabled(!state().isBoosting);
 }
 
 void SystemMonitorView::renderRings(const SystemResourceSnapshot& snapshot)
 {
     renderRingCard(m_cpuCard, MonitorDisplay::cpuCard(snapshot));
-    renderRingCard(m_memoryCard, MonitorDisplay::memoryCard(snapshot, m_state.isBoosting));
+    renderRingCard(m_memoryCard, MonitorDisplay::memoryCard(snapshot, state().isBoosting));
     renderRingCard(m_diskCard, MonitorDisplay::diskCard(snapshot));
     renderRingCard(m_powerCard, MonitorDisplay::powerCard(snapshot.battery));
 }
@@ -819,22 +801,22 @@ void SystemMonitorView::renderRingCard(RingCardWidgets& widgets, const MonitorDi
         widgets.action->setText(actionText);
         widgets.action->setIcon(card.actionIcon ? SymbolImage::icon(*card.actionIcon, card.actionColor) : QIcon());
     }
-    widgets.action->setEnabled(card.hasAction && !m_state.isBoosting);
+    widgets.action->setEnabled(card.hasAction && !state().isBoosting);
 }
 
 void SystemMonitorView::renderNetwork(const SystemResourceSnapshot& snapshot)
 {
     const QString label = ButtonText::escaped(
-        m_state.isRunningSpeedTest
+        state().isRunningSpeedTest
             ? AppLocalization::string(QStringLiteral("测速中…"))
-            : m_state.speedTestResult.value_or(AppLocalization::string(QStringLiteral("网络测速"))));
+            : state().speedTestResult.value_or(AppLocalization::string(QStringLiteral("网络测速"))));
     if (m_speedTestButton->text() != label) {
         m_speedTestButton->setText(label);
-        m_speedTestButton->setIcon(SymbolImage::icon(m_state.isRunningSpeedTest ? QStringLiteral("hourglass")
+        m_speedTestButton->setIcon(SymbolImage::icon(state().isRunningSpeedTest ? QStringLiteral("hourglass")
                                                                                 : QStringLiteral("speedometer"),
                                                      MonitorDisplay::blue()));
     }
-    m_speedTestButton->setEnabled(!m_state.isRunningSpeedTest);
+    m_speedTestButton->setEnabled(!state().isRunningSpeedTest);
     setIfChanged(m_downloadSpeed, SystemMonitorText::formatSpeed(snapshot.downloadBytesPerSec));
     setIfChanged(m_uploadSpeed, SystemMonitorText::formatSpeed(snapshot.uploadBytesPerSec));
     m_wave->setHistories(snapshot.downloadSpeedHistory, snapshot.uploadSpeedHistory);
@@ -887,7 +869,7 @@ void SystemMonitorView::renderMemory(const SystemResourceSnapshot& snapshot)
 void SystemMonitorView::renderProcesses(const SystemResourceSnapshot& snapshot)
 {
     for (QPushButton* segment : {m_sortMemory, m_sortCpu}) {
-        const bool isSelected = (segment == m_sortMemory) == (m_state.processSortBy == 0);
+        const bool isSelected = (segment == m_sortMemory) == (state().processSortBy == 0);
         if (segment->property("selected").isValid() && segment->property("selected").toBool() == isSelected)
             continue;
         segment->setProperty("selected", isSelected);
@@ -899,7 +881,7 @@ void SystemMonitorView::renderProcesses(const SystemResourceSnapshot& snapshot)
                                                 .arg(rgba(AppTheme::ink())));
     }
     const QList<ProcessMemoryInfo> rows = MonitorDisplay::sortedProcesses(snapshot.topProcesses,
-                                                                           m_state.processSortBy);
+                                                                           state().processSortBy);
     while (m_rows.size() < rows.size()) {
         auto* row = new ProcessRowView(m_processSection);
         connect(row, &ProcessRowView::toggleRequested, this, &SystemMonitorView::toggleProcess);
@@ -909,9 +891,9 @@ void SystemMonitorView::renderProcesses(const SystemResourceSnapshot& snapshot)
     }
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         if (i < rows.size()) {
-            const bool expanded = m_state.expandedProcessID == rows[i].id;
+            const bool expanded = state().expandedProcessID == rows[i].id;
             m_rows[i]->setProcess(rows[i], expanded,
-                                  expanded ? m_state.selectedProcessCacheSize : std::optional<qint64>());
+                                  expanded ? state().selectedProcessCacheSize : std::optional<qint64>());
         }
         m_rows[i]->setVisible(i < rows.size());
     }
@@ -919,10 +901,10 @@ void SystemMonitorView::renderProcesses(const SystemResourceSnapshot& snapshot)
 
 void SystemMonitorView::renderHardware()
 {
-    m_hardwareContent->setVisible(m_state.hardwareInfo.has_value());
-    if (!m_state.hardwareInfo)
+    m_hardwareContent->setVisible(state().hardwareInfo.has_value());
+    if (!state().hardwareInfo)
         return;
-    const QList<MonitorDisplay::HardwareTile> tiles = MonitorDisplay::hardwareTiles(*m_state.hardwareInfo);
+    const QList<MonitorDisplay::HardwareTile> tiles = MonitorDisplay::hardwareTiles(*state().hardwareInfo);
     for (int i = 0; i < tiles.size() && i < m_hardwareValues.size(); ++i)
         setIfChanged(m_hardwareValues[i], tiles[i].value);
 }
@@ -931,128 +913,64 @@ void SystemMonitorView::renderHardware()
 
 void SystemMonitorView::selectTab(int index)
 {
-    m_state.selectedTab = index;
-    render();
+    m_model->selectTab(index);
 }
 
 void SystemMonitorView::setProcessSortBy(int sortBy)
 {
-    m_state.processSortBy = sortBy;
-    render();
+    m_model->setProcessSortBy(sortBy);
 }
 
 void SystemMonitorView::toggleProcess(qint32 id)
 {
-    if (m_state.expandedProcessID == id) {
-        m_state.expandedProcessID.reset();
-        render();
-        return;
-    }
-    m_state.expandedProcessID = id;
-    const QList<ProcessMemoryInfo> rows = m_state.snapshot ? m_state.snapshot->topProcesses
-                                                           : QList<ProcessMemoryInfo>();
-    for (const ProcessMemoryInfo& row : rows)
-        if (row.id == id)
-            checkProcessCache(row);
-    render();
-}
-
-void SystemMonitorView::checkProcessCache(const ProcessMemoryInfo& process)
-{
-    m_state.selectedProcessCacheSize.reset();
-    const quint64 generation = ++m_cacheGeneration;
-    if (!process.associatedCachePath)
-        return;
-    const QString path = *process.associatedCachePath;
-    deliverResult(QtConcurrent::run([path] { return DirectorySize::calculateDirectorySize(path); }), this,
-                  [this, generation](qint64 size) {
-                      // A measurement for a row that has since closed or changed is stale.
-                      if (generation != m_cacheGeneration)
-                          return;
-                      m_state.selectedProcessCacheSize = size;
-                      render();
-                  });
+    m_model->toggleProcess(id);
 }
 
 void SystemMonitorView::requestMemoryBoost()
 {
-    if (flag(MonitorActionConfirmationType::MemoryBoost)) {
-        triggerTurboBoost();
-        return;
-    }
-    openConfirmation(MonitorActionConfirmationType::MemoryBoost);
+    request(MonitorActionConfirmationType::MemoryBoost);
 }
 
 void SystemMonitorView::requestJunkClean()
 {
-    if (flag(MonitorActionConfirmationType::JunkClean)) {
-        NotificationHub::shared().post(Notifications::OpenTool, QStringLiteral("mac-junk-cleaner"));
-        return;
-    }
-    openConfirmation(MonitorActionConfirmationType::JunkClean);
+    request(MonitorActionConfirmationType::JunkClean);
+}
+
+void SystemMonitorView::request(MonitorActionConfirmationType type)
+{
+    if (SystemMonitorScreenModel::skipsConfirmation(type))
+        m_model->perform(type);
+    else
+        openConfirmation(type);
 }
 
 void SystemMonitorView::openConfirmation(MonitorActionConfirmationType type)
 {
     if (m_dialog)
         return;
-    m_state.activeConfirmation = type;
+    m_model->setActiveConfirmation(type);
     auto* dialog = new MonitorConfirmationDialog(type, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_dialog = dialog;
     connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
-        m_state.activeConfirmation.reset();
+        m_model->setActiveConfirmation(std::nullopt);
         if (result == QDialog::Accepted)
-            confirm(dialog->type(), dialog->rememberChoice());
+            m_model->confirm(dialog->type(), dialog->rememberChoice());
     });
     dialog->open();
 }
 
-void SystemMonitorView::confirm(MonitorActionConfirmationType type, bool rememberChoice)
-{
-    if (rememberChoice)
-        SettingsStore::shared().setBoolean(MonitorActionConfirmation::skipSettingKey(type), true);
-    if (type == MonitorActionConfirmationType::MemoryBoost)
-        triggerTurboBoost();
-    else
-        NotificationHub::shared().post(Notifications::OpenTool, QStringLiteral("mac-junk-cleaner"));
-    render();
-}
-
 void SystemMonitorView::triggerTurboBoost()
 {
-    m_state.isBoosting = true;
-    m_state.boostFeedback.reset();
-    render();
-    // The boost runs to its end even when the screen goes; the result reaches a live screen only.
-    deliverResult(m_source.executeTurboMemoryBoost(), this, [this](qint64 usedMemoryDrop) {
-        m_state.isBoosting = false;
-        m_state.boostFeedback = SystemMonitorText::boostResult(usedMemoryDrop);
-        render();
-    });
+    m_model->triggerTurboBoost();
 }
 
 void SystemMonitorView::runQuickSpeedTest()
 {
-    if (m_state.isRunningSpeedTest)
-        return;
-    m_state.isRunningSpeedTest = true;
-    m_state.speedTestResult.reset();
-    render();
-    deliverResult(QuickSpeedTest::run(QuickSpeedTest::configuredAddress()), this,
-                  [this](const std::optional<qint64>& latency) {
-                      m_state.isRunningSpeedTest = false;
-                      m_state.speedTestResult = SystemMonitorText::speedTestResult(latency);
-                      render();
-                  });
+    m_model->runQuickSpeedTest();
 }
 
 void SystemMonitorView::restoreConfirmations()
 {
-    SettingsStore::shared().setBoolean(MonitorActionConfirmation::skipSettingKey(MonitorActionConfirmationType::MemoryBoost),
-                                       false);
-    SettingsStore::shared().setBoolean(MonitorActionConfirmation::skipSettingKey(MonitorActionConfirmationType::JunkClean),
-                                       false);
-    m_state.boostFeedback = AppLocalization::string(QStringLiteral("已恢复所有操作的确认与安全提示。"));
-    render();
+    m_model->restoreConfirmations();
 }

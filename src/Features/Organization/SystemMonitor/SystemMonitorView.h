@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Features/Organization/SystemMonitor/MonitorActionConfirmationType.h"
-#include "Features/Organization/SystemMonitor/MonitorDataSource.h"
-#include "Features/Organization/SystemMonitor/MonitorDisplay.h"
-#include "Features/Organization/SystemMonitor/SystemResourceSnapshot.h"
+#include "Features/Organization/SystemMonitor/SystemMonitorScreenModel.h"
+#include "Platform/SystemMonitor/MonitorDataSource.h"
+#include "Platform/SystemMonitor/SystemResourceSnapshot.h"
+#include "Shared/MonitorDisplay.h"
 
 #include <QList>
 #include <QPointer>
@@ -13,7 +13,6 @@
 
 class GaugeRingView;
 class MonitorConfirmationDialog;
-class MonitorPoller;
 class NetworkWaveView;
 class ProcessRowView;
 class QLabel;
@@ -23,33 +22,21 @@ class QScrollArea;
 class QVBoxLayout;
 class SegmentedUsageBar;
 
-// The system monitor screen: polls the monitoring service every 1.5 s while it can be seen and
-// draws the status bar, the rings, the network and memory cards, and either the process
-// ranking or the hardware tiles. The boost and the jump to the junk cleaner sit behind
-// confirmations the user may switch off.
+// The system monitor screen: draws what its model (SystemMonitorScreenModel) samples every 1.5 s
+// while the page can be seen: the status bar, the rings, the network and memory cards, and
+// either the process ranking or the hardware tiles. The boost and the jump to the junk cleaner
+// sit behind confirmations the user may switch off.
 class SystemMonitorView : public QWidget {
     Q_OBJECT
 public:
-    struct State {
-        std::optional<SystemResourceSnapshot> snapshot;
-        std::optional<SystemHardwareInfo> hardwareInfo;
-        int selectedTab = 0;    // 0: process ranking, else hardware
-        int processSortBy = 0;  // 0: memory, else processor use
-        bool isBoosting = false;
-        std::optional<QString> boostFeedback;
-        bool isRunningSpeedTest = false;
-        std::optional<QString> speedTestResult;
-        std::optional<qint32> expandedProcessID;
-        std::optional<qint64> selectedProcessCacheSize;
-        std::optional<MonitorActionConfirmationType> activeConfirmation;
-    };
+    using State = SystemMonitorScreenModel::State;
 
     // Over the shared monitoring service.
     explicit SystemMonitorView(QWidget* parent = nullptr);
     explicit SystemMonitorView(MonitorDataSource source, QWidget* parent = nullptr);
     ~SystemMonitorView() override;
 
-    const State& state() const { return m_state; }
+    const State& state() const;
     // Shown (polling), and taking samples: the page can be seen.
     bool isPolling() const;
     bool isSampling() const;
@@ -98,14 +85,11 @@ private:
     void renderProcesses(const SystemResourceSnapshot& snapshot);
     void renderHardware();
 
+    // Runs `type` at once when the user switched its confirmation off, else asks first.
+    void request(MonitorActionConfirmationType type);
     void openConfirmation(MonitorActionConfirmationType type);
-    void confirm(MonitorActionConfirmationType type, bool rememberChoice);
-    void checkProcessCache(const ProcessMemoryInfo& process);
 
-    MonitorDataSource m_source;
-    MonitorPoller* m_poller;
-    State m_state;
-    quint64 m_cacheGeneration = 0; // a cache size of an older expansion is dropped
+    SystemMonitorScreenModel* m_model;
     QPointer<MonitorConfirmationDialog> m_dialog;
 
     QScrollArea* m_scroll = nullptr;

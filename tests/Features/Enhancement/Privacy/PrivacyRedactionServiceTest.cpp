@@ -38,7 +38,7 @@ QImage checkerboard(int width, int height)
     return image;
 }
 
-RedactionCandidate box(double x, double y, double w, double h, bool confirmed = true)
+RedactionCandidate redactionBox(double x, double y, double w, double h, bool confirmed = true)
 {
     return {QUuid::createUuid(), QRectF(x, y, w, h), RedactionKind::manual, confirmed};
 }
@@ -96,7 +96,7 @@ TEST(PrivacyRedactionRender, BlurIsSmoothAndOpaqueToItsEdge)
 {
     const QImage source = checkerboard(120, 80);
     const QImage covered =
-        PrivacyRedactionService::render(source, {box(0.25, 0.25, 0.5, 0.5)}, RedactionStyle::blur).convertToFormat(QImage::Format_ARGB32);
+        PrivacyRedactionService::render(source, {redactionBox(0.25, 0.25, 0.5, 0.5)}, RedactionStyle::blur).convertToFormat(QImage::Format_ARGB32);
     const QRect area(30, 20, 60, 40);
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 120; ++x) {
@@ -119,7 +119,7 @@ TEST(PrivacyRedactionRender, MosaicBlocksAreFlatAndFourteenPixelsWide)
 {
     const QImage source = noise(140, 70);
     // 70 × 42 pixels: 5 × 3 blocks of 14.
-    const QImage covered = PrivacyRedactionService::render(source, {box(0.1, 0.2, 0.5, 0.6)}, RedactionStyle::mosaic)
+    const QImage covered = PrivacyRedactionService::render(source, {redactionBox(0.1, 0.2, 0.5, 0.6)}, RedactionStyle::mosaic)
                                .convertToFormat(QImage::Format_RGB32);
     for (int by = 0; by < 3; ++by)
         for (int bx = 0; bx < 5; ++bx) {
@@ -131,7 +131,7 @@ TEST(PrivacyRedactionRender, MosaicBlocksAreFlatAndFourteenPixelsWide)
     EXPECT_NE(covered.pixel(14, 14), covered.pixel(28, 14));
     EXPECT_EQ(covered.pixel(13, 14), source.pixel(13, 14));
     // A box narrower than a block is one block across.
-    const QImage narrow = PrivacyRedactionService::render(source, {box(0.5, 0.5, 0.05, 0.1)}, RedactionStyle::mosaic)
+    const QImage narrow = PrivacyRedactionService::render(source, {redactionBox(0.5, 0.5, 0.05, 0.1)}, RedactionStyle::mosaic)
                               .convertToFormat(QImage::Format_RGB32);
     for (int x = 70; x < 77; ++x)
         EXPECT_EQ(narrow.pixel(x, 36), narrow.pixel(70, 35));
@@ -140,8 +140,8 @@ TEST(PrivacyRedactionRender, MosaicBlocksAreFlatAndFourteenPixelsWide)
 TEST(PrivacyRedactionRender, OverlapsAreCoveredFromTheSourceAndBarsTakeWholeEdgePixels)
 {
     const QImage source = noise(200, 100);
-    const RedactionCandidate first = box(0.1, 0.1, 0.4, 0.6);
-    const RedactionCandidate second = box(0.3, 0.3, 0.4, 0.6);
+    const RedactionCandidate first = redactionBox(0.1, 0.1, 0.4, 0.6);
+    const RedactionCandidate second = redactionBox(0.3, 0.3, 0.4, 0.6);
     for (const RedactionStyle style : {RedactionStyle::mosaic, RedactionStyle::blur}) {
         const QImage both = PrivacyRedactionService::render(source, {first, second}, style).convertToFormat(QImage::Format_RGB32);
         const QImage alone = PrivacyRedactionService::render(source, {second}, style).convertToFormat(QImage::Format_RGB32);
@@ -149,7 +149,7 @@ TEST(PrivacyRedactionRender, OverlapsAreCoveredFromTheSourceAndBarsTakeWholeEdge
             for (int x = 60; x < 100; ++x)
                 ASSERT_EQ(both.pixel(x, y), alone.pixel(x, y)) << RedactionStyles::rawValue(style).toStdString();
     }
-    const QImage bar = PrivacyRedactionService::render(source, {box(0.1025, 0.105, 0.5, 0.3)}, RedactionStyle::blackBar)
+    const QImage bar = PrivacyRedactionService::render(source, {redactionBox(0.1025, 0.105, 0.5, 0.3)}, RedactionStyle::blackBar)
                            .convertToFormat(QImage::Format_RGB32);
     // 20.5…120.5 across and 10.5…40.5 down: pixels 20…120 and 10…40 are black, their neighbours untouched.
     EXPECT_EQ(bar.pixel(20, 10), qRgb(0, 0, 0));
@@ -163,7 +163,7 @@ TEST(PrivacyRedactionRender, PreviewShowsTheFullSizeCoveringScaledDown)
 {
     const QImage full = noise(280, 140);
     const QImage display = full.scaled(140, 70, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QList<RedactionCandidate> boxes{box(0.1, 0.2, 0.5, 0.6)};
+    const QList<RedactionCandidate> boxes{redactionBox(0.1, 0.2, 0.5, 0.6)};
     const QImage preview = PrivacyRedactionService::renderPreview(display, full, boxes, RedactionStyle::mosaic)
                                .convertToFormat(QImage::Format_RGB32);
     const QImage exported = PrivacyRedactionService::render(full, boxes, RedactionStyle::mosaic).convertToFormat(QImage::Format_RGB32);
@@ -261,7 +261,7 @@ TEST_F(PrivacyRedactionExportTest, WritesAnUprightCopyWithoutMetadataAndLeavesTh
     const QString input = dir.filePath(QStringLiteral("photo.jpg"));
     PrivacyTestImages::writeTaggedJpeg(input, PrivacyTestImages::halves(120, 80), 6);
     const QByteArray before = fileDigest(input);
-    const QList<RedactionCandidate> boxes{box(0, 0, 0.5, 0.5, true), box(0.5, 0.5, 0.5, 0.5, false)};
+    const QList<RedactionCandidate> boxes{redactionBox(0, 0, 0.5, 0.5, true), redactionBox(0.5, 0.5, 0.5, 0.5, false)};
     const QString first = service().exportFile(input, boxes, RedactionStyle::blackBar);
     const QString second = service().exportFile(input, boxes, RedactionStyle::blackBar);
     EXPECT_NE(first, second);
@@ -281,7 +281,7 @@ TEST_F(PrivacyRedactionExportTest, RefusesNoConfirmedBoxAndUnreadableInputWritin
 {
     const QString missing = dir.filePath(QStringLiteral("missing.jpg"));
     try {
-        service().exportFile(missing, {box(0, 0, 1, 1, false)}, RedactionStyle::mosaic);
+        service().exportFile(missing, {redactionBox(0, 0, 1, 1, false)}, RedactionStyle::mosaic);
         FAIL() << "no error";
     } catch (const ProcessingError& e) {
         EXPECT_EQ(e.errorCase(), ProcessingError::Case::NoInput);
@@ -299,7 +299,7 @@ TEST_F(PrivacyRedactionExportTest, RefusesNoConfirmedBoxAndUnreadableInputWritin
     f.write(bytes.left(40));
     f.close();
     try {
-        service().exportFile(truncated, {box(0, 0, 1, 1)}, RedactionStyle::mosaic);
+        service().exportFile(truncated, {redactionBox(0, 0, 1, 1)}, RedactionStyle::mosaic);
         FAIL() << "no error";
     } catch (const ProcessingError& e) {
         EXPECT_EQ(e.errorCase(), ProcessingError::Case::UnreadableFile);

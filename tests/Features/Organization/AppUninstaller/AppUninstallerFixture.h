@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Features/Organization/AppUninstaller/AppUninstallEngine.h"
-#include "Features/Organization/JunkCleaner/JunkEnvironment.h"
+#include "Core/Services/JunkEnvironment.h"
 #include "Platform/Desktop/AppCatalogue.h"
 #include "Platform/Desktop/CommandRunner.h"
 #include "Support/TestEnvironment.h"

@@ -2,7 +2,7 @@
 #include "Features/Organization/AppUninstaller/AppUninstallerCard.h"
 #include "Features/Organization/AppUninstaller/AppUninstallerFixture.h"
 #include "Features/Organization/AppUninstaller/AppUninstallerScreenModel.h"
-#include "Features/Organization/JunkCleaner/JunkCleanConfirmationDialog.h"
+#include "Shared/Components/JunkCleanConfirmationDialog.h"
 #include "Support/RealWait.h"
 #include "Support/Screenshot.h"
 

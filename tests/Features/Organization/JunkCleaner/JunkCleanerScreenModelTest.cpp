@@ -1,8 +1,8 @@
 #include "Features/Organization/JunkCleaner/JunkCleanerScreenModel.h"
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Services/JunkCleanerService.h"
+#include "Core/Services/JunkFixtureHome.h"
 #include "Core/Services/RemovalGuard.h"
-#include "Features/Organization/JunkCleaner/JunkCleanerService.h"
-#include "JunkFixtureHome.h"
 #include "Shared/ByteCountFormatter.h"
 #include "Support/RealWait.h"
 
