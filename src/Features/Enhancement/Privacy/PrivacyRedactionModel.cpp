@@ -2,14 +2,8 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FutureDelivery.h"
-#include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ImageFileRenderer.h"
-#include "Core/Services/OutputRun.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -18,20 +12,17 @@
 
 namespace {
 
-struct RedactionPictures {
-    QImage picture;
-    QImage display;
-};
-
 // The file upright at full size and a copy for the canvas; none when it is no readable picture.
-RedactionPictures redactionPicturesOf(const QString& path)
+std::optional<PrivacyRedactionModel::Pictures> redactionPicturesOf(const QString& path)
 {
-    RedactionPictures pictures;
+    PrivacyRedactionModel::Pictures pictures;
     try {
         pictures.picture = ImageFileRenderer::normalizedImage(path);
     } catch (const std::exception&) {
-        return {};
+        return std::nullopt;
     }
+    if (pictures.picture.isNull())
+        return std::nullopt;
     const QSize size = pictures.picture.size();
     if (std::max(size.width(), size.height()) > PrivacyRedactionModel::previewMaxSide)
         pictures.display = pictures.picture.scaled(QSize(PrivacyRedactionModel::previewMaxSide, PrivacyRedactionModel::previewMaxSide),
@@ -43,10 +34,6 @@ RedactionPictures redactionPicturesOf(const QString& path)
 
 } // namespace
 
-struct PrivacyRedactionModel::LoadOutcome : WorkingCopyImport::Outcome {
-    RedactionPictures pictures;
-};
-
 struct PrivacyRedactionModel::DetectOutcome {
     RedactionDetection detection;
     std::optional<ProcessingError> error;
@@ -55,8 +42,7 @@ struct PrivacyRedactionModel::DetectOutcome {
 PrivacyRedactionModel::Environment PrivacyRedactionModel::Environment::live()
 {
     Environment environment;
-    environment.exporter = &FileExportService::live;
-    environment.history = &HistoryContainer::sharedMainContext;
+    static_cast<ToolEnvironment&>(environment) = ToolEnvironment::live();
     environment.detectors = RedactionDetectors::standard();
     return environment;
 }
@@ -64,31 +50,24 @@ PrivacyRedactionModel::Environment PrivacyRedactionModel::Environment::live()
 PrivacyRedactionModel::PrivacyRedactionModel(std::shared_ptr<PhotoPicker> picker, Environment environment,
                                              const QString& inputPath, QObject* parent)
     : QObject(parent)
-    , m_picker(std::move(picker))
-    , m_environment(std::move(environment))
-    , m_import(m_environment.workingRoot)
+    , m_detectors(std::move(environment.detectors))
+    // The photo's bytes as they are; the copy's name always ends in ".jpg".
+    , m_edit(this, m_state, [this] { changed(); }, std::move(picker), std::move(environment),
+             {toolID, QStringLiteral("redaction-input"), QStringLiteral("jpg"), true}, &redactionPicturesOf,
+             [this](Pictures pictures) {
+                 showPicture(std::move(pictures.picture), std::move(pictures.display));
+                 startDetection();
+             })
 {
-    if (!m_environment.exporter)
-        m_environment.exporter = &FileExportService::live;
     if (inputPath.isEmpty())
         return;
-    m_state.inputPath = inputPath;
-    m_state.inputName = QFileInfo(inputPath).fileName();
-    m_handedIn = true;
-    const quint64 generation = ++m_loadGeneration;
-    m_state.isLoading = true;
-    deliverResult(QtConcurrent::run([inputPath] { return redactionPicturesOf(inputPath); }), this,
-                  [this, generation](const RedactionPictures& pictures) {
-                      if (generation != m_loadGeneration)
-                          return;
-                      m_state.isLoading = false;
-                      // A file that is no picture shows no canvas and says nothing until export.
-                      if (!pictures.picture.isNull())
-                          showPicture(pictures.picture, pictures.display);
-                      if (m_handedIn && m_appeared)
-                          appear();
-                      changed();
-                  });
+    m_edit.openHandedIn(inputPath, [this](std::optional<Pictures> pictures) {
+        // A file that is no picture shows no canvas and says nothing until export.
+        if (pictures)
+            showPicture(std::move(pictures->picture), std::move(pictures->display));
+        if (m_appeared)
+            appear();
+    });
 }
 
 // Running jobs hold the working folder; it goes with the last of them.
@@ -109,67 +88,6 @@ void PrivacyRedactionModel::appear()
     changed();
 }
 
-void PrivacyRedactionModel::pickPhoto()
-{
-    if (!m_state.isExporting)
-        PhotoPicker::pickFor(m_picker.get(), this, 1, {[this](const QList<PhotoPickerItemPtr>& items) { load(items.first()); }, {}});
-}
-
-void PrivacyRedactionModel::dropFiles(const QStringList& paths)
-{
-    if (m_state.isExporting)
-        return;
-    PhotoPicker::dropFor(paths, 1,
-                         {[this](const QList<PhotoPickerItemPtr>& items) { load(items.first()); },
-                          [this](const QString&) {
-                              m_state.error = ProcessingError::mediaNotAvailable();
-                              changed();
-                          }});
-}
-
-void PrivacyRedactionModel::load(const PhotoPickerItemPtr& item)
-{
-    // An export reads the working copy that a load would replace.
-    if (!item || m_state.isExporting)
-        return;
-    // The photo's bytes as they are; the name always ends in ".jpg".
-    const bool started = m_import.startPhoto<LoadOutcome>(
-        this, item, QStringLiteral("redaction-input"), QStringLiteral("jpg"),
-        [](const QString& copy, LoadOutcome& outcome) {
-            outcome.pictures = redactionPicturesOf(copy);
-            if (outcome.pictures.picture.isNull())
-                outcome.error = ProcessingError::mediaNotAvailable();
-        },
-        [this](const LoadOutcome& outcome) { finishLoad(outcome); });
-    if (!started) {
-        m_state.error = ProcessingError::unableToWrite();
-        changed();
-        return;
-    }
-    ++m_loadGeneration; // a file handed in and still being read no longer lands
-    m_handedIn = false;
-    m_state.error.reset();
-    m_state.isLoading = true;
-    changed();
-}
-
-void PrivacyRedactionModel::finishLoad(const LoadOutcome& outcome)
-{
-    m_state.isLoading = false;
-    if (outcome.error) {
-        m_state.error = outcome.error;
-        changed();
-        return;
-    }
-    releaseWorkingCopy(m_state.inputPath);
-    m_state.inputPath = outcome.copy;
-    m_state.inputName = outcome.name;
-    m_state.resultPath.clear();
-    showPicture(outcome.pictures.picture, outcome.pictures.display);
-    startDetection();
-    changed();
-}
-
 void PrivacyRedactionModel::showPicture(QImage picture, QImage display)
 {
     m_state.picture = std::move(picture);
@@ -181,20 +99,12 @@ void PrivacyRedactionModel::showPicture(QImage picture, QImage display)
     boxesChanged();
 }
 
-void PrivacyRedactionModel::releaseWorkingCopy(const QString& path)
-{
-    // Only copies of this screen's own folder go; a file handed in is the caller's.
-    if (path.isEmpty() || m_import.folderPath().isEmpty() || QFileInfo(path).absolutePath() != m_import.folderPath())
-        return;
-    QFile::remove(path);
-}
-
 void PrivacyRedactionModel::startDetection()
 {
     const quint64 generation = ++m_detectGeneration;
     m_state.isDetecting = true;
     deliverResult(QtConcurrent::run([picture = m_state.picture, input = m_state.inputPath,
-                                     detectors = m_environment.detectors] {
+                                     detectors = m_detectors] {
                       DetectOutcome outcome;
                       try {
                           outcome.detection = PrivacyRedactionService::detect(picture, detectors);
@@ -359,46 +269,10 @@ void PrivacyRedactionModel::startPreview()
 
 void PrivacyRedactionModel::exportImage()
 {
-    if (m_state.inputPath.isEmpty() || m_state.isExporting || m_state.isLoading)
-        return;
-    m_state.isExporting = true;
-    changed();
-    const QString input = m_state.inputPath;
-    const QString inputName = m_state.inputName;
-    const QList<RedactionCandidate> candidates = m_state.candidates;
-    const RedactionStyle style = m_state.style;
-    QPointer<PrivacyRedactionModel> self(this);
-    // The job holds the working folder and ends on the application, so it records its file even
-    // when the screen is gone.
-    deliverResult(QtConcurrent::run([input, candidates, style, exporter = m_environment.exporter, folder = m_import.folder()] {
-                      return OutputRun::perform(
-                          [&] { return PrivacyRedactionService(exporter()).exportFile(input, candidates, style); });
-                  }),
-                  qApp, [self, inputName, history = m_environment.history](const OutputRun::Outcome& outcome) {
-                      // A history that refuses the record changes nothing for the user: the
-                      // result still shows, only the review count waits.
-                      if (!outcome.error && !outcome.output.isEmpty())
-                          OutputRun::recordOutputs({outcome.output}, history, toolID);
-                      if (!self)
-                          return;
-                      self->m_state.isExporting = false;
-                      if (outcome.error) {
-                          self->m_state.error = outcome.error;
-                          if (ProcessingError::namesFile(outcome.error->errorCase()))
-                              self->m_state.error->setShownFileName(inputName);
-                      } else if (!outcome.output.isEmpty()) {
-                          self->m_state.resultPath = outcome.output;
-                      }
-                      self->changed();
-                  });
-}
-
-void PrivacyRedactionModel::dismissError()
-{
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
+    m_edit.exportPicture([candidates = m_state.candidates, style = m_state.style](const FileExportService& exporter,
+                                                                                   const QString& input) {
+        return PrivacyRedactionService(exporter).exportFile(input, candidates, style);
+    });
 }
 
 QString PrivacyRedactionModel::pickerTitle() const
