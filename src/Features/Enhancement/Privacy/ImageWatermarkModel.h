@@ -1,8 +1,9 @@
 #pragma once
 
 #include "Core/Services/CancellationToken.h"
-#include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/ToolEnvironment.h"
+#include "Core/Services/WorkingCopyImport.h"
 #include "Features/Enhancement/Privacy/ImageWatermarkStyle.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
@@ -17,9 +18,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class HistoryContext;
-class WorkingCopyFolder;
 
 // Where the mark's text comes from.
 enum class WatermarkContentSource { presets, custom, date };
@@ -66,13 +64,8 @@ public:
         std::optional<QString> pickerNotice; // a refused pick
     };
 
-    // Where runs write and record; the defaults are the live output folder, the window's history,
-    // the private temporary root and the system clock.
-    struct Environment {
-        std::function<FileExportService()> exporter;
-        // Looked up when an export ends, so one that outlives the screen still records.
-        std::function<HistoryContext*()> history;
-        QString workingRoot;
+    // Where runs write and record, and the clock (the system's by default).
+    struct Environment : ToolEnvironment {
         std::function<QDate()> today;
         static Environment live();
     };
@@ -81,7 +74,7 @@ public:
     ~ImageWatermarkModel() override;
 
     const State& state() const { return m_state; }
-    QString workingFolderPath() const;
+    QString workingFolderPath() const { return m_import.folderPath(); }
 
     // The preset texts, looked up anew at each call.
     static QStringList antiTheftPresets();
@@ -132,18 +125,18 @@ signals:
 
 private:
     struct LoadOutcome;
-    struct RunOutcome;
     void changed() { emit stateChanged(); }
     void settingsChanged();
     PhotoPickerHandlers pickerHandlers();
     void startPreview();
     void finishLoad(quint64 generation, const LoadOutcome& outcome);
-    void finishRun(const RunOutcome& outcome, const QStringList& inputs);
+    void finishRun(const std::optional<ProcessingError>& error, bool cancelled, const QStringList& outputs,
+                   const QStringList& inputs);
     void removeWorkingCopies(const QStringList& paths, const QStringList& keep = {});
 
     std::shared_ptr<PhotoPicker> m_picker;
     Environment m_environment;
-    std::shared_ptr<WorkingCopyFolder> m_workingFolder;
+    WorkingCopyImport m_import; // the working folder of the picks
     State m_state;
     QStringList m_inputNames; // the picked files' own names, entry i for m_state.inputPaths[i]
     quint64 m_loadGeneration = 0;
