@@ -5,6 +5,7 @@
 #include "Core/Services/ToolRun.h"
 #include "Features/Enhancement/CropSizeText.h"
 #include "Features/Enhancement/ImageResizeService.h"
+#include "Features/Enhancement/SinglePictureEdit.h"
 
 #include <QFile>
 #include <QMetaObject>
@@ -65,15 +66,13 @@ void CropModel::actWithSpring(CropSpring spring, Action action)
 
 void CropModel::pickPhoto()
 {
-    PhotoPicker::pickFor(m_picker.get(), this, 1,
-                         {[this](const QList<PhotoPickerItemPtr>& items) { load(items.first()); }, {}});
+    SinglePictureEditBase::pickOne(m_picker.get(), this, [this](const PhotoPickerItemPtr& item) { load(item); });
 }
 
 void CropModel::dropFiles(const QStringList& paths)
 {
-    PhotoPicker::dropFor(paths, 1,
-                         {[this](const QList<PhotoPickerItemPtr>& items) { load(items.first()); },
-                          [this](const QString&) { act([&] { m_state.error = ProcessingError::mediaNotAvailable(); }); }});
+    SinglePictureEditBase::dropOne(paths, [this](const PhotoPickerItemPtr& item) { load(item); },
+                                   [this](const QString&) { act([&] { m_state.error = ProcessingError::mediaNotAvailable(); }); });
 }
 
 void CropModel::load(const PhotoPickerItemPtr& item)

@@ -3,6 +3,7 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/ImageFileRenderer.h"
+#include "Features/Enhancement/SinglePictureEdit.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -146,18 +147,16 @@ double ImageEnhancementModel::previewHeight(double offered) const
 
 void ImageEnhancementModel::pickPhoto()
 {
-    PhotoPicker::pickFor(m_picker.get(), this, 1,
-                         {[this](const QList<PhotoPickerItemPtr>& items) { load(items.first()); }, {}});
+    SinglePictureEditBase::pickOne(m_picker.get(), this, [this](const PhotoPickerItemPtr& item) { load(item); });
 }
 
 void ImageEnhancementModel::dropFiles(const QStringList& paths)
 {
-    PhotoPicker::dropFor(paths, 1,
-                         {[this](const QList<PhotoPickerItemPtr>& items) { load(items.first()); },
-                          [this](const QString&) {
-                              m_state.error = ProcessingError::mediaNotAvailable();
-                              changed();
-                          }});
+    SinglePictureEditBase::dropOne(paths, [this](const PhotoPickerItemPtr& item) { load(item); },
+                                   [this](const QString&) {
+                                       m_state.error = ProcessingError::mediaNotAvailable();
+                                       changed();
+                                   });
 }
 
 void ImageEnhancementModel::load(const PhotoPickerItemPtr& item)

@@ -19,23 +19,36 @@ SinglePictureEditBase::SinglePictureEditBase(QObject* owner, SinglePictureStatus
         m_environment.exporter = &FileExportService::live;
 }
 
+void SinglePictureEditBase::pickOne(PhotoPicker* picker, QObject* receiver,
+                                    std::function<void(const PhotoPickerItemPtr&)> load)
+{
+    PhotoPicker::pickFor(picker, receiver, 1,
+                         {[load = std::move(load)](const QList<PhotoPickerItemPtr>& items) { load(items.first()); }, {}});
+}
+
+void SinglePictureEditBase::dropOne(const QStringList& paths, std::function<void(const PhotoPickerItemPtr&)> load,
+                                    std::function<void(const QString&)> refused)
+{
+    PhotoPicker::dropFor(paths, 1,
+                         {[load = std::move(load)](const QList<PhotoPickerItemPtr>& items) { load(items.first()); },
+                          std::move(refused)});
+}
+
 void SinglePictureEditBase::pickPhoto()
 {
     if (!m_status.isExporting)
-        PhotoPicker::pickFor(m_picker.get(), m_owner, 1,
-                             {[this](const QList<PhotoPickerItemPtr>& items) { load(items.first()); }, {}});
+        pickOne(m_picker.get(), m_owner, [this](const PhotoPickerItemPtr& item) { load(item); });
 }
 
 void SinglePictureEditBase::dropFiles(const QStringList& paths)
 {
     if (m_status.isExporting)
         return;
-    PhotoPicker::dropFor(paths, 1,
-                         {[this](const QList<PhotoPickerItemPtr>& items) { load(items.first()); },
-                          [this](const QString&) {
-                              m_status.error = ProcessingError::mediaNotAvailable();
-                              m_changed();
-                          }});
+    dropOne(paths, [this](const PhotoPickerItemPtr& item) { load(item); },
+            [this](const QString&) {
+                m_status.error = ProcessingError::mediaNotAvailable();
+                m_changed();
+            });
 }
 
 void SinglePictureEditBase::dismissError()

@@ -53,6 +53,12 @@ public:
     virtual void load(const PhotoPickerItemPtr& item) = 0;
     void dismissError();
 
+    // One photo from the picker, or from files dropped: `load` gets it; a drop of more than
+    // one reaches `refused` with the refusal's text.
+    static void pickOne(PhotoPicker* picker, QObject* receiver, std::function<void(const PhotoPickerItemPtr&)> load);
+    static void dropOne(const QStringList& paths, std::function<void(const PhotoPickerItemPtr&)> load,
+                        std::function<void(const QString&)> refused);
+
     // Exports the picture through `render(exporter, input)` on the worker; ignored without an
     // input, while loading and while exporting. The run holds the working folder and records
     // its file even when the screen is gone.

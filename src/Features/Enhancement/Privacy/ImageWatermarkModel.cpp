@@ -1,13 +1,11 @@
 #include "Features/Enhancement/Privacy/ImageWatermarkModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/FutureDelivery.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ToolRun.h"
 #include "Features/Enhancement/Privacy/ImageWatermarkService.h"
 
 #include <QFile>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
@@ -202,30 +200,17 @@ void ImageWatermarkModel::startPreview()
         m_state.preview = QImage();
         return;
     }
-    ++m_previewGeneration;
-    // One render at a time: a setting changed meanwhile is drawn when it ends, so a dragged
-    // slider never queues renders the user will not see.
-    if (m_previewRunning) {
-        m_previewPending = true;
-        return;
-    }
-    m_previewRunning = true;
-    m_previewPending = false;
-    const quint64 generation = m_previewGeneration;
-    deliverResult(QtConcurrent::run([source = m_state.previewSource, full = m_state.previewFullSize,
-                                     style = currentStyle()] {
-                      return ImageWatermarkService::renderPreview(source, QSizeF(full), style);
-                  }),
-                  this, [this, generation](const QImage& preview) {
-                      m_previewRunning = false;
-                      // A render of an earlier picture is of no use; one of earlier settings is
-                      // still nearer than what shows until the newest one ends.
-                      if (generation == m_previewGeneration || m_previewPending)
-                          m_state.preview = preview;
-                      if (m_previewPending)
-                          startPreview();
-                      changed();
-                  });
+    m_preview.request(
+        this,
+        [source = m_state.previewSource, full = m_state.previewFullSize, style = currentStyle()] {
+            return ImageWatermarkService::renderPreview(source, QSizeF(full), style);
+        },
+        [this](const QImage& preview) { m_state.preview = preview; },
+        [this](bool waiting) {
+            if (waiting)
+                startPreview();
+            changed();
+        });
 }
 
 void ImageWatermarkModel::pickPhotos()

@@ -4,6 +4,7 @@
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
 #include "Core/Services/WorkingCopyImport.h"
+#include "Features/Enhancement/CoalescedRender.h"
 #include "Features/Enhancement/Privacy/ImageWatermarkStyle.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
@@ -84,7 +85,7 @@ public:
     ImageWatermarkStyle currentStyle() const;
     bool isPresetSelected(const QString& preset) const { return m_state.selectedPreset == preset; }
     // Whether the preview shows the current settings (no render is running or waiting).
-    bool isPreviewCurrent() const { return !m_previewRunning && !m_previewPending; }
+    bool isPreviewCurrent() const { return m_preview.isCurrent(); }
 
     void setSource(WatermarkContentSource source);
     // Takes the preset's text and switches to the tiled placement.
@@ -140,8 +141,6 @@ private:
     State m_state;
     QStringList m_inputNames; // the picked files' own names, entry i for m_state.inputPaths[i]
     quint64 m_loadGeneration = 0;
-    quint64 m_previewGeneration = 0;
-    bool m_previewRunning = false;
-    bool m_previewPending = false;
+    CoalescedRender m_preview;
     CancellationToken m_runCancel;
 };

@@ -236,35 +236,26 @@ void PrivacyRedactionModel::startPreview()
     for (const RedactionCandidate& candidate : std::as_const(m_state.candidates))
         if (candidate.isConfirmed)
             confirmed.append(candidate);
-    ++m_previewGeneration;
     if (confirmed.isEmpty() || m_state.picture.isNull()) {
+        m_preview.drop();
         m_state.covered = QImage();
         return;
     }
-    // One render at a time: boxes changed meanwhile are drawn when it ends, so a drag never
-    // queues renders the user will not see.
-    if (m_previewRunning) {
-        m_previewPending = true;
-        return;
-    }
-    m_previewRunning = true;
-    m_previewPending = false;
-    const quint64 generation = m_previewGeneration;
-    const quint64 pictureID = m_state.pictureID;
-    deliverResult(QtConcurrent::run([display = m_state.display, picture = m_state.picture, confirmed,
-                                     style = m_state.style] {
-                      return PrivacyRedactionService::renderPreview(display, picture, confirmed, style);
-                  }),
-                  this, [this, generation, pictureID](const QImage& covered) {
-                      m_previewRunning = false;
-                      // Boxes of a moment ago are nearer than what shows, unless none is
-                      // confirmed any more or the picture changed.
-                      if (pictureID == m_state.pictureID && (generation == m_previewGeneration || m_previewPending))
-                          m_state.covered = covered;
-                      if (m_previewPending)
-                          startPreview();
-                      changed();
-                  });
+    m_preview.request(
+        this,
+        [display = m_state.display, picture = m_state.picture, confirmed, style = m_state.style] {
+            return PrivacyRedactionService::renderPreview(display, picture, confirmed, style);
+        },
+        [this, pictureID = m_state.pictureID](const QImage& covered) {
+            // Boxes of a moment ago are nearer than what shows, unless the picture changed.
+            if (pictureID == m_state.pictureID)
+                m_state.covered = covered;
+        },
+        [this](bool waiting) {
+            if (waiting)
+                startPreview();
+            changed();
+        });
 }
 
 void PrivacyRedactionModel::exportImage()

@@ -2,6 +2,7 @@
 
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
+#include "Features/Enhancement/CoalescedRender.h"
 #include "Features/Enhancement/SinglePictureEdit.h"
 #include "Features/Enhancement/Privacy/PrivacyRedactionService.h"
 #include "Features/Enhancement/Privacy/RedactionCandidate.h"
@@ -72,7 +73,7 @@ public:
     int confirmedCount() const;
     bool hasPicture() const { return !m_state.picture.isNull(); }
     // Whether the covered preview shows the current boxes (no render is running or waiting).
-    bool isPreviewCurrent() const { return !m_previewRunning && !m_previewPending; }
+    bool isPreviewCurrent() const { return m_preview.isCurrent(); }
 
     // The screen came into view: detects in a handed-in picture while it has no boxes.
     void appear();
@@ -126,8 +127,6 @@ private:
     State m_state;
     SinglePictureEdit<Pictures> m_edit;
     quint64 m_detectGeneration = 0; // of the picture detected in
-    quint64 m_previewGeneration = 0;
-    bool m_previewRunning = false;
-    bool m_previewPending = false;
+    CoalescedRender m_preview;
     bool m_appeared = false;
 };

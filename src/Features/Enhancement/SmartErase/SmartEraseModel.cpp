@@ -7,6 +7,7 @@
 #include "Core/Services/OutputRun.h"
 #include "Core/Services/RegularFileInput.h"
 #include "Core/Services/ToolRun.h"
+#include "Features/Enhancement/SinglePictureEdit.h"
 #include "Features/Enhancement/SmartErase/SmartEraseService.h"
 #include "Platform/PhotoLibrary/PhotoLibrarySaver.h"
 
@@ -97,19 +98,18 @@ void SmartEraseModel::prepareTestingPreset()
 void SmartEraseModel::pickPhoto()
 {
     if (!m_state.isProcessing)
-        PhotoPicker::pickFor(m_picker.get(), this, 1, {[this](const QList<PhotoPickerItemPtr>& items) { load(items.first()); }, {}});
+        SinglePictureEditBase::pickOne(m_picker.get(), this, [this](const PhotoPickerItemPtr& item) { load(item); });
 }
 
 void SmartEraseModel::dropFiles(const QStringList& paths)
 {
     if (m_state.isProcessing)
         return;
-    PhotoPicker::dropFor(paths, 1,
-                         {[this](const QList<PhotoPickerItemPtr>& items) { load(items.first()); },
-                          [this](const QString& refusal) {
-                              m_state.errorMessage = refusal;
-                              changed();
-                          }});
+    SinglePictureEditBase::dropOne(paths, [this](const PhotoPickerItemPtr& item) { load(item); },
+                                   [this](const QString& refusal) {
+                                       m_state.errorMessage = refusal;
+                                       changed();
+                                   });
 }
 
 void SmartEraseModel::load(const PhotoPickerItemPtr& item)
