@@ -513,14 +513,8 @@ void CropModel::resize()
         return;
     const ImageResizeService::Job job{m_state.inputPath, *width, *height, m_state.box, m_state.rotationTurns};
     act([&] { m_state.isProcessing = true; });
-    ToolRun::Options options;
-    options.toolID = toolID;
-    options.hold = m_import.folder();
-    // A history that refuses the record changes nothing for the user: the result shows all the
-    // same, only the review count waits.
-    options.recordFailure = ToolRun::RecordFailure::Ignored;
     ToolRun::start(
-        this, m_environment, std::move(options),
+        this, m_environment, SinglePictureEditBase::exportOptions(toolID, m_import),
         [job, exporter = m_environment.exporter](const ToolRun::Context& context) {
             QString output;
             try {

@@ -351,14 +351,8 @@ void ImageEnhancementModel::enhance()
     m_state.isProcessing = true;
     m_exportInput = input;
     changed();
-    ToolRun::Options options;
-    options.toolID = toolID;
-    options.hold = m_import.folder();
-    // A history that cannot take the record leaves the result shown all the same; only the
-    // review count waits for a saved history.
-    options.recordFailure = ToolRun::RecordFailure::Ignored;
     ToolRun::start(
-        this, m_environment, std::move(options),
+        this, m_environment, SinglePictureEditBase::exportOptions(toolID, m_import),
         [input, settings = m_state.settings](const ToolRun::Context& context) {
             const QString output = ImageEnhancementService(context.exporter()).enhance(input, settings);
             context.addOutput(output);

@@ -1,7 +1,5 @@
 #include "Features/Enhancement/SinglePictureEdit.h"
 
-#include "Core/Services/ToolRun.h"
-
 #include <QFile>
 
 SinglePictureEditBase::SinglePictureEditBase(QObject* owner, SinglePictureStatus& status, std::function<void()> changed,
@@ -89,6 +87,15 @@ void SinglePictureEditBase::releaseWorkingCopy(const QString& path)
     QFile::remove(path);
 }
 
+ToolRun::Options SinglePictureEditBase::exportOptions(const QString& toolID, const WorkingCopyImport& import)
+{
+    ToolRun::Options options;
+    options.toolID = toolID;
+    options.hold = import.folder();
+    options.recordFailure = ToolRun::RecordFailure::Ignored;
+    return options;
+}
+
 void SinglePictureEditBase::exportPicture(std::function<QString(const FileExportService&, const QString&)> render)
 {
     if (m_status.inputPath.isEmpty() || m_status.isExporting || m_status.isLoading)
@@ -97,12 +104,8 @@ void SinglePictureEditBase::exportPicture(std::function<QString(const FileExport
     m_changed();
     const QString input = m_status.inputPath;
     const QString inputName = m_status.inputName;
-    ToolRun::Options options;
-    options.toolID = m_setup.toolID;
-    options.hold = m_import.folder();
-    options.recordFailure = ToolRun::RecordFailure::Ignored;
     ToolRun::start(
-        m_owner, m_environment, std::move(options),
+        m_owner, m_environment, exportOptions(m_setup.toolID, m_import),
         [input, render = std::move(render)](const ToolRun::Context& context) {
             const QString output = render(context.exporter(), input);
             context.addOutput(output);

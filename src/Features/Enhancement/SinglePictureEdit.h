@@ -4,6 +4,7 @@
 #include "Core/Services/FutureDelivery.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
+#include "Core/Services/ToolRun.h"
 #include "Core/Services/WorkingCopyImport.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
@@ -58,6 +59,11 @@ public:
     static void pickOne(PhotoPicker* picker, QObject* receiver, std::function<void(const PhotoPickerItemPtr&)> load);
     static void dropOne(const QStringList& paths, std::function<void(const PhotoPickerItemPtr&)> load,
                         std::function<void(const QString&)> refused);
+
+    // The options of an export: it records under `toolID`, holds the working folder of `import`
+    // for the run, and a history that refuses the record leaves the result shown all the same
+    // (only the review count waits).
+    static ToolRun::Options exportOptions(const QString& toolID, const WorkingCopyImport& import);
 
     // Exports the picture through `render(exporter, input)` on the worker; ignored without an
     // input, while loading and while exporting. The run holds the working folder and records

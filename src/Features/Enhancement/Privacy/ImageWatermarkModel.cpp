@@ -4,6 +4,7 @@
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ToolRun.h"
 #include "Features/Enhancement/Privacy/ImageWatermarkService.h"
+#include "Features/Enhancement/SinglePictureEdit.h"
 
 #include <QFile>
 
@@ -323,8 +324,8 @@ void ImageWatermarkModel::exportAll()
     m_runCancel = CancellationToken();
     changed();
 
-    ToolRun::Options options;
-    options.toolID = toolID;
+    // A history that refuses the records changes nothing for the user: the results still show.
+    ToolRun::Options options = SinglePictureEditBase::exportOptions(toolID, m_import);
     options.cancel = m_runCancel;
     options.onProgress = [this](qint64 number, qint64) {
         if (!m_state.isProcessing)
@@ -332,9 +333,6 @@ void ImageWatermarkModel::exportAll()
         m_state.progressNumber = int(number);
         changed();
     };
-    options.hold = m_import.folder();
-    // A history that refuses the records changes nothing for the user: the results still show.
-    options.recordFailure = ToolRun::RecordFailure::Ignored;
     ToolRun::start(
         this, m_environment, std::move(options),
         [inputs, style](const ToolRun::Context& context) {

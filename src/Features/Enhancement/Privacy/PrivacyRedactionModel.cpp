@@ -1,10 +1,9 @@
 #include "Features/Enhancement/Privacy/PrivacyRedactionModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/FutureDelivery.h"
 #include "Core/Services/ImageFileRenderer.h"
+#include "Core/Services/ToolRun.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -33,11 +32,6 @@ std::optional<PrivacyRedactionModel::Pictures> redactionPicturesOf(const QString
 }
 
 } // namespace
-
-struct PrivacyRedactionModel::DetectOutcome {
-    RedactionDetection detection;
-    std::optional<ProcessingError> error;
-};
 
 PrivacyRedactionModel::Environment PrivacyRedactionModel::Environment::live()
 {
@@ -103,33 +97,32 @@ void PrivacyRedactionModel::startDetection()
 {
     const quint64 generation = ++m_detectGeneration;
     m_state.isDetecting = true;
-    deliverResult(QtConcurrent::run([picture = m_state.picture, input = m_state.inputPath,
-                                     detectors = m_detectors] {
-                      DetectOutcome outcome;
-                      try {
-                          outcome.detection = PrivacyRedactionService::detect(picture, detectors);
-                      } catch (const ProcessingError& e) {
-                          outcome.error = e;
-                      } catch (const std::exception&) {
-                          outcome.error = ProcessingError::unreadableFile(input);
-                      }
-                      return outcome;
-                  }),
-                  this, [this, generation](const DetectOutcome& outcome) {
-                      if (generation != m_detectGeneration)
-                          return; // found in a picture no longer shown
-                      m_state.isDetecting = false;
-                      if (outcome.error) {
-                          m_state.error = outcome.error;
-                          if (m_state.error->errorCase() == ProcessingError::Case::UnreadableFile)
-                              m_state.error->setShownFileName(m_state.inputName);
-                      } else {
-                          m_state.candidates = outcome.detection.candidates;
-                          m_state.textSearched = outcome.detection.textSearched;
-                          boxesChanged();
-                      }
-                      changed();
-                  });
+    ToolRun::start(
+        this, ToolEnvironment{}, {},
+        [picture = m_state.picture, input = m_state.inputPath, detectors = m_detectors](const ToolRun::Context&) {
+            try {
+                return PrivacyRedactionService::detect(picture, detectors);
+            } catch (const ProcessingError&) {
+                throw;
+            } catch (const std::exception&) {
+                throw ProcessingError::unreadableFile(input); // a detector that could not read the picture
+            }
+        },
+        [this, generation](const ToolRun::Outcome<RedactionDetection>& outcome) {
+            if (generation != m_detectGeneration)
+                return; // found in a picture no longer shown
+            m_state.isDetecting = false;
+            if (outcome.error) {
+                m_state.error = outcome.error;
+                if (m_state.error->errorCase() == ProcessingError::Case::UnreadableFile)
+                    m_state.error->setShownFileName(m_state.inputName);
+            } else if (outcome.result) {
+                m_state.candidates = outcome.result->candidates;
+                m_state.textSearched = outcome.result->textSearched;
+                boxesChanged();
+            }
+            changed();
+        });
 }
 
 void PrivacyRedactionModel::setStyle(RedactionStyle style)

@@ -115,7 +115,6 @@ signals:
     void stateChanged();
 
 private:
-    struct DetectOutcome;
     void changed() { emit stateChanged(); }
     void showPicture(QImage picture, QImage display);
     void startDetection();
