@@ -541,10 +541,5 @@ void ImageEnhancementView::render()
                            if (model)
                                model->enhance();
                        });
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<ImageEnhancementModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    ProcessingErrorView::presentFor(m_errorView, this, s.error, m_model);
 }

@@ -553,10 +553,5 @@ void ImageResizeView::render()
         presentEditor();
     if (s.isGuideSheetPresented && !m_guide)
         presentGuide();
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<CropModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    ProcessingErrorView::presentFor(m_errorView, this, s.error, m_model);
 }

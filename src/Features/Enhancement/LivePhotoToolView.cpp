@@ -226,10 +226,5 @@ void LivePhotoToolView::render()
                                   model->exportAll();
                           },
                           QStringLiteral("live-photo-result"));
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<LivePhotoToolModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    ProcessingErrorView::presentFor(m_errorView, this, s.error, m_model);
 }

@@ -3,8 +3,10 @@
 #include "Core/Services/ProcessingError.h"
 
 #include <QMessageBox>
+#include <QPointer>
 
 #include <functional>
+#include <optional>
 
 // The alert a tool screen shows for a failed run: one fixed title, the error's message and
 // one button. `dismiss` runs when the button is pressed and again whenever the alert closes,
@@ -19,6 +21,21 @@ public:
     // it deletes itself once closed.
     static ProcessingErrorView* present(QWidget* parent, const ProcessingError& error,
                                         std::function<void()> dismiss = {});
+
+    // What a screen's render does with its model's error: the alert opens once, while `shown`
+    // holds none, and its button clears the error through `model->dismissError()` while the
+    // model lives.
+    template <typename Model>
+    static void presentFor(QPointer<ProcessingErrorView>& shown, QWidget* parent,
+                           const std::optional<ProcessingError>& error, Model* model)
+    {
+        if (!error || shown)
+            return;
+        shown = present(parent, *error, [model = QPointer<Model>(model)] {
+            if (model)
+                model->dismissError();
+        });
+    }
 
     QPushButton* acknowledgeButton() const { return m_acknowledge; }
     // For a locked PDF: the button that opens the password tool with the file; null otherwise.

@@ -144,10 +144,5 @@ void ImageAnnotationView::render()
                        });
     if (s.isFullScreen && !m_editor && editing)
         presentFullScreen();
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<ImageAnnotationModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    ProcessingErrorView::presentFor(m_errorView, this, s.error, m_model);
 }

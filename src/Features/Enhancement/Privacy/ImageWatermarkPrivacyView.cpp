@@ -428,10 +428,5 @@ void ImageWatermarkPrivacyView::render()
                                   model->exportAll();
                           },
                           QStringLiteral("image-watermark-result"));
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<ImageWatermarkModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    ProcessingErrorView::presentFor(m_errorView, this, s.error, m_model);
 }

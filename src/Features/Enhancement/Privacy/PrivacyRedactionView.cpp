@@ -298,10 +298,5 @@ void PrivacyRedactionView::render()
                                   model->exportImage();
                           },
                           QStringLiteral("privacy-redaction-result"));
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<PrivacyRedactionModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    ProcessingErrorView::presentFor(m_errorView, this, s.error, m_model);
 }
