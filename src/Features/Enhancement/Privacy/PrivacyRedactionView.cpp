@@ -48,17 +48,18 @@ PrivacyRedactionView::PrivacyRedactionView(const QString& inputPath, QWidget* pa
     , m_model(new PrivacyRedactionModel(std::make_shared<FileDialogPhotoPicker>(this),
                                         PrivacyRedactionModel::Environment::live(), inputPath, this))
 {
-    setObjectName(QStringLiteral("privacy-redaction-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("截图隐私打码")));
-    build();
-    connect(m_model, &PrivacyRedactionModel::stateChanged, this, &PrivacyRedactionView::render);
-    render();
+    present();
 }
 
 PrivacyRedactionView::PrivacyRedactionView(PrivacyRedactionModel* model, QWidget* parent)
     : QWidget(parent), m_model(model)
 {
     m_model->setParent(this);
+    present();
+}
+
+void PrivacyRedactionView::present()
+{
     setObjectName(QStringLiteral("privacy-redaction-view"));
     setWindowTitle(AppLocalization::string(QStringLiteral("截图隐私打码")));
     build();

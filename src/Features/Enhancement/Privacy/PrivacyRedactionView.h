@@ -37,6 +37,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Names the screen, builds it and shows the model's state.
+    void present();
     void build();
     QWidget* buildCanvasSection(QWidget* parent);
     QWidget* buildStyleCard(QWidget* parent);
