@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Core/Services/FileExportService.h"
-#include "Core/Services/FutureDelivery.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/ToolEnvironment.h"
 #include "Core/Services/ToolRun.h"
@@ -12,7 +11,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <functional>
 #include <memory>
@@ -116,14 +114,15 @@ public:
         m_status.inputName = QFileInfo(path).fileName();
         const quint64 generation = ++m_loadGeneration;
         m_status.isLoading = true;
-        deliverResult(QtConcurrent::run([path, read = m_read] { return read(path); }), m_owner,
-                      [this, generation, done = std::move(done)](const std::optional<Picture>& picture) {
-                          if (generation != m_loadGeneration)
-                              return;
-                          m_status.isLoading = false;
-                          done(picture);
-                          m_changed();
-                      });
+        ToolRun::start(
+            m_owner, m_environment, {}, [path, read = m_read](const ToolRun::Context&) { return read(path); },
+            [this, generation, done = std::move(done)](const ToolRun::Outcome<std::optional<Picture>>& outcome) {
+                if (generation != m_loadGeneration)
+                    return;
+                m_status.isLoading = false;
+                done(outcome.result ? *outcome.result : std::nullopt);
+                m_changed();
+            });
     }
 
     void load(const PhotoPickerItemPtr& item) override
