@@ -4,7 +4,6 @@
 #include "Shared/AppTheme.h"
 
 #include <QMouseEvent>
-#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -262,23 +261,5 @@ void CropCanvas::wheelEvent(QWheelEvent* event) {
 }
 
 bool CropCanvas::event(QEvent* event) {
-    if (event->type() == QEvent::NativeGesture) {
-        auto* gesture = static_cast<QNativeGestureEvent*>(event);
-        switch (gesture->gestureType()) {
-        case Qt::BeginNativeGesture:
-            m_pinchFactor = 1;
-            return true;
-        case Qt::ZoomNativeGesture:
-            // The factor since the gesture began replaces the zoom.
-            m_pinchFactor *= 1 + gesture->value();
-            m_model->pinchChanged(m_pinchFactor);
-            return true;
-        case Qt::EndNativeGesture:
-            m_model->pinchEnded();
-            return true;
-        default:
-            break;
-        }
-    }
-    return QWidget::event(event);
+    return m_pinch.handle(event, m_model) || QWidget::event(event);
 }

@@ -2,6 +2,7 @@
 
 #include "Features/Enhancement/CropCanvasModel.h"
 #include "Features/Enhancement/CropGeometry.h"
+#include "Features/Enhancement/PinchGesture.h"
 
 #include <QColor>
 #include <QPointF>
@@ -70,7 +71,7 @@ private:
     CropCornerHandle m_handle = CropCornerHandle::BottomRight;
     QPointF m_pressPosition;
     QSizeF m_pressZoomedSize;
-    double m_pinchFactor = 1;
+    PinchGesture m_pinch;
     std::optional<CropSpring> m_pendingSpring;
     CropSpring m_spring;
     Presentation m_from;

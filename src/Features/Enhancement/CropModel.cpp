@@ -1,44 +1,22 @@
 #include "Features/Enhancement/CropModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/FutureDelivery.h"
-#include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ImageFileRenderer.h"
-#include "Core/Services/ProcessingHistoryStore.h"
-#include "Core/Services/ReviewRequestService.h"
-#include "Core/Services/WorkingCopyFolder.h"
+#include "Core/Services/ToolRun.h"
 #include "Features/Enhancement/CropSizeText.h"
 #include "Features/Enhancement/ImageResizeService.h"
+#include "Features/Enhancement/SinglePictureEdit.h"
 
 #include <QFile>
 #include <QMetaObject>
-#include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
 
-struct CropModel::LoadOutcome {
-    QString path;
+struct CropModel::LoadOutcome : WorkingCopyImport::Outcome {
     QImage preview;
     QSize sourceSize;
-    std::optional<ProcessingError> error;
 };
-
-struct CropModel::ExportOutcome {
-    QString path;
-    QString inputPath;
-    std::optional<ProcessingError> error;
-};
-
-CropModel::Environment CropModel::Environment::live()
-{
-    Environment environment;
-    environment.exporter = &FileExportService::live;
-    if (HistoryContainer* container = HistoryContainer::shared())
-        environment.history = &container->mainContext();
-    return environment;
-}
 
 namespace {
 // The re-centre button and the double tap settle a little slower than the other buttons.
@@ -47,7 +25,10 @@ constexpr CropSpring cropDoubleTapSpring{0.3, 0.75};
 } // namespace
 
 CropModel::CropModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
-    : CropCanvasModel(parent), m_picker(std::move(picker)), m_environment(std::move(environment))
+    : CropCanvasModel(parent)
+    , m_picker(std::move(picker))
+    , m_environment(std::move(environment))
+    , m_import(m_environment.workingRoot)
 {
     if (!m_environment.exporter)
         m_environment.exporter = &FileExportService::live;
@@ -85,82 +66,49 @@ void CropModel::actWithSpring(CropSpring spring, Action action)
 
 void CropModel::pickPhoto()
 {
-    if (!m_picker)
-        return;
-    QPointer<CropModel> self(this);
-    m_picker->pick(1, [self](const PhotoPickerResult& result) {
-        if (!self || result.items.isEmpty())
-            return;
-        self->load(result.items.first());
-    });
+    SinglePictureEditBase::pickOne(m_picker.get(), this, [this](const PhotoPickerItemPtr& item) { load(item); });
 }
 
 void CropModel::dropFiles(const QStringList& paths)
 {
-    const PhotoPickerResult result = PhotoPicker::itemsFromPaths(paths, 1);
-    if (result.refusal) {
-        act([&] { m_state.error = ProcessingError::mediaNotAvailable(); });
-        return;
-    }
-    if (!result.items.isEmpty())
-        load(result.items.first());
+    SinglePictureEditBase::dropOne(paths, [this](const PhotoPickerItemPtr& item) { load(item); },
+                                   [this](const QString&) { act([&] { m_state.error = ProcessingError::mediaNotAvailable(); }); });
 }
 
 void CropModel::load(const PhotoPickerItemPtr& item)
 {
     if (!item)
         return;
-    if (!m_workingFolder) {
-        try {
-            m_workingFolder = std::make_shared<WorkingCopyFolder>(m_environment.workingRoot);
-        } catch (const std::exception&) {
-            act([&] { m_state.error = ProcessingError::unableToWrite(); });
+    const bool started = m_import.startPhoto<LoadOutcome>(
+        this, item, QStringLiteral("resize-input"), QStringLiteral("jpg"),
+        [](const QString& copy, LoadOutcome& outcome) {
+            // The header gives the full size; the screen draws a proxy of at most 2560.
+            const std::optional<QSize> size = ImageFileRenderer::uprightPixelSize(copy);
+            std::optional<QImage> preview =
+                SharedImageProcessingContext::downsampledImage(copy, CropModel::displayMaximumSide);
+            if (!size || size->isEmpty() || !preview || preview->isNull()) {
+                outcome.error = ProcessingError::mediaNotAvailable();
+                return;
+            }
+            // Painted (and turned while painting) on the GUI thread: in the painter's own
+            // format, so no paint converts the picture again.
+            outcome.preview = preview->convertToFormat(preview->hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                                  : QImage::Format_RGB32);
+            outcome.sourceSize = *size;
+        },
+        [this](const LoadOutcome& outcome) { finishLoad(outcome); });
+    act([&] {
+        if (!started) {
+            m_state.error = ProcessingError::unableToWrite();
             return;
         }
-    }
-    const quint64 generation = ++m_loadGeneration;
-    act([&] {
         m_state.error.reset();
         m_state.isLoading = true;
     });
-    deliverResult(QtConcurrent::run([item, folder = m_workingFolder] {
-                      LoadOutcome outcome;
-                      const QString copy = folder->newFilePath(QStringLiteral("resize-input"), QStringLiteral("jpg"));
-                      const std::optional<qint64> bytes = item->copyTo(copy);
-                      if (!bytes || *bytes <= 0) {
-                          QFile::remove(copy);
-                          outcome.error = ProcessingError::mediaNotAvailable();
-                          return outcome;
-                      }
-                      // The header gives the full size; the screen draws a proxy of at most 2560.
-                      const std::optional<QSize> size = ImageFileRenderer::uprightPixelSize(copy);
-                      std::optional<QImage> preview = SharedImageProcessingContext::downsampledImage(
-                          copy, CropModel::displayMaximumSide);
-                      if (!size || size->isEmpty() || !preview || preview->isNull()) {
-                          QFile::remove(copy);
-                          outcome.error = ProcessingError::mediaNotAvailable();
-                          return outcome;
-                      }
-                      outcome.path = copy;
-                      // Painted (and turned while painting) on the GUI thread: in the painter's
-                      // own format, so no paint converts the picture again.
-                      outcome.preview = preview->convertToFormat(preview->hasAlphaChannel()
-                                                                     ? QImage::Format_ARGB32_Premultiplied
-                                                                     : QImage::Format_RGB32);
-                      outcome.sourceSize = *size;
-                      return outcome;
-                  }),
-                  this, [this, generation](const LoadOutcome& outcome) { finishLoad(generation, outcome); });
 }
 
-void CropModel::finishLoad(quint64 generation, const LoadOutcome& outcome)
+void CropModel::finishLoad(const LoadOutcome& outcome)
 {
-    if (generation != m_loadGeneration) {
-        // A newer pick replaced this one; its copy is nobody's.
-        if (!outcome.path.isEmpty())
-            QFile::remove(outcome.path);
-        return;
-    }
     act([&] {
         m_state.isLoading = false;
         if (outcome.error) {
@@ -169,7 +117,7 @@ void CropModel::finishLoad(quint64 generation, const LoadOutcome& outcome)
         }
         if (!m_state.inputPath.isEmpty() && m_state.inputPath != m_state.resultInputPath)
             QFile::remove(m_state.inputPath);
-        m_state.inputPath = outcome.path;
+        m_state.inputPath = outcome.copy;
         m_state.previewImage = outcome.preview;
         m_state.sourceSize = outcome.sourceSize;
         m_state.width = QString::number(outcome.sourceSize.width());
@@ -565,40 +513,32 @@ void CropModel::resize()
         return;
     const ImageResizeService::Job job{m_state.inputPath, *width, *height, m_state.box, m_state.rotationTurns};
     act([&] { m_state.isProcessing = true; });
-    deliverResult(QtConcurrent::run([job, exporter = m_environment.exporter, folder = m_workingFolder] {
-                      ExportOutcome outcome;
-                      outcome.inputPath = job.inputPath;
-                      try {
-                          outcome.path = ImageResizeService::run(exporter, job);
-                      } catch (const ProcessingError& e) {
-                          outcome.error = e;
-                      } catch (const std::exception&) {
-                          outcome.error = ProcessingError::invalidImageDimensions();
-                      }
-                      return outcome;
-                  }),
-                  this, [this](const ExportOutcome& outcome) { finishExport(outcome); });
-}
-
-void CropModel::finishExport(const ExportOutcome& outcome)
-{
-    act([&] {
-        m_state.isProcessing = false;
-        if (outcome.error) {
-            m_state.error = outcome.error;
-            return;
-        }
-        if (m_environment.history) {
+    ToolRun::start(
+        this, m_environment, SinglePictureEditBase::exportOptions(toolID, m_import),
+        [job, exporter = m_environment.exporter](const ToolRun::Context& context) {
+            QString output;
             try {
-                ProcessingHistoryStore(*m_environment.history).record({outcome.path}, toolID);
-                ReviewRequestService::shared().recordSuccessfulProcessing();
+                output = ImageResizeService::run(exporter, job);
+            } catch (const ProcessingError&) {
+                throw;
             } catch (const std::exception&) {
-                // The result shows all the same; only the review count waits for a saved history.
+                // A size the picture cannot be made at (the allocation failed).
+                throw ProcessingError::invalidImageDimensions();
             }
-        }
-        m_state.resultPath = outcome.path;
-        m_state.resultInputPath = outcome.inputPath;
-    });
+            context.addOutput(output);
+            return output;
+        },
+        [this, input = job.inputPath](const ToolRun::Outcome<QString>& outcome) {
+            act([&] {
+                m_state.isProcessing = false;
+                if (outcome.error) {
+                    m_state.error = outcome.error;
+                    return;
+                }
+                m_state.resultPath = outcome.result.value_or(QString());
+                m_state.resultInputPath = input;
+            });
+        });
 }
 
 void CropModel::dismissError()

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/ToolEnvironment.h"
+#include "Core/Services/WorkingCopyImport.h"
 #include "Features/Enhancement/CropCanvasModel.h"
 #include "Features/Enhancement/CropGeometry.h"
 #include "Features/Enhancement/SocialCropPreset.h"
@@ -16,9 +17,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class HistoryContext;
-class WorkingCopyFolder;
 
 // The crop and resize screen without its widgets: the picked photo (a private working copy and
 // a display proxy), the crop box, zoom and pan, turns, presets, the two coupled size texts and
@@ -69,14 +67,8 @@ public:
         SocialCropPreset socialPreset = SocialCropPreset::ThreeByFour;
     };
 
-    // Where exports write and record; the defaults are the live output folder, the window's
-    // history and the private temporary root.
-    struct Environment {
-        std::function<FileExportService()> exporter;
-        HistoryContext* history = nullptr;
-        QString workingRoot;
-        static Environment live();
-    };
+    // Where exports write and record, and where working copies go.
+    using Environment = ToolEnvironment;
 
     CropModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent = nullptr);
     ~CropModel() override;
@@ -153,7 +145,6 @@ public:
 
 private:
     struct LoadOutcome;
-    struct ExportOutcome;
     enum class SizeField { Width, Height };
     template <typename Action>
     void act(Action action);
@@ -166,13 +157,11 @@ private:
     void updateWidth();
     void setTextsFromCode(const QString& width, const QString& height);
     void scheduleGuardClear();
-    void finishLoad(quint64 generation, const LoadOutcome& outcome);
-    void finishExport(const ExportOutcome& outcome);
+    void finishLoad(const LoadOutcome& outcome);
     std::optional<double> cropPixelRatio() const;
 
     std::shared_ptr<PhotoPicker> m_picker;
     Environment m_environment;
-    std::shared_ptr<WorkingCopyFolder> m_workingFolder;
+    WorkingCopyImport m_import;
     State m_state;
-    quint64 m_loadGeneration = 0;
 };

@@ -10,7 +10,6 @@
 #include <QFontMetrics>
 #include <QLineF>
 #include <QMouseEvent>
-#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -282,22 +281,5 @@ void EnhancementPreviewCanvas::wheelEvent(QWheelEvent* event)
 
 bool EnhancementPreviewCanvas::event(QEvent* event)
 {
-    if (event->type() == QEvent::NativeGesture) {
-        auto* gesture = static_cast<QNativeGestureEvent*>(event);
-        switch (gesture->gestureType()) {
-        case Qt::BeginNativeGesture:
-            m_pinchFactor = 1;
-            return true;
-        case Qt::ZoomNativeGesture:
-            m_pinchFactor *= 1 + gesture->value();
-            m_model->canvas()->pinchChanged(m_pinchFactor);
-            return true;
-        case Qt::EndNativeGesture:
-            m_model->canvas()->pinchEnded();
-            return true;
-        default:
-            break;
-        }
-    }
-    return QWidget::event(event);
+    return m_pinch.handle(event, m_model->canvas()) || QWidget::event(event);
 }

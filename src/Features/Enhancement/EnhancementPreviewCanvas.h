@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Features/Enhancement/PinchGesture.h"
+
 #include <QPointF>
 #include <QWidget>
 
@@ -47,6 +49,6 @@ private:
     bool m_mouseDown = false;
     bool m_panning = false;
     bool m_pressComparing = false;
-    double m_pinchFactor = 1;
+    PinchGesture m_pinch;
     int m_badgeLook = -1; // idle, pressing, locked
 };

@@ -2,14 +2,11 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FutureDelivery.h"
-#include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ImageFileRenderer.h"
-#include "Core/Services/OutputRun.h"
-#include "Core/Services/WorkingCopyFolder.h"
+#include "Features/Enhancement/SinglePictureEdit.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QPointer>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -17,23 +14,16 @@
 #include <algorithm>
 #include <cmath>
 
-struct ImageEnhancementModel::LoadOutcome {
-    QString path;
+struct ImageEnhancementModel::LoadOutcome : WorkingCopyImport::Outcome {
     QImage preview;
     QImage previewHalf;
     QImage thumbnailBase;
-    std::optional<ProcessingError> error;
 };
 
 struct ImageEnhancementModel::PreviewOutcome {
     QImage image;
     QImage half;
     ImageEnhancementSettings settings;
-    std::optional<ProcessingError> error;
-};
-
-struct ImageEnhancementModel::ExportOutcome {
-    QString path;
     std::optional<ProcessingError> error;
 };
 
@@ -68,8 +58,7 @@ std::optional<ProcessingError> enhancementAttempt(Work work)
 ImageEnhancementModel::Environment ImageEnhancementModel::Environment::live()
 {
     Environment environment;
-    environment.exporter = &FileExportService::live;
-    environment.history = &HistoryContainer::sharedMainContext;
+    static_cast<ToolEnvironment&>(environment) = ToolEnvironment::live();
     return environment;
 }
 
@@ -78,6 +67,7 @@ ImageEnhancementModel::ImageEnhancementModel(std::shared_ptr<PhotoPicker> picker
     : QObject(parent)
     , m_picker(std::move(picker))
     , m_environment(std::move(environment))
+    , m_import(m_environment.workingRoot)
     , m_canvas(new EnhancementPreviewCanvasModel(m_environment.clock, this))
 {
     if (!m_environment.exporter)
@@ -157,79 +147,49 @@ double ImageEnhancementModel::previewHeight(double offered) const
 
 void ImageEnhancementModel::pickPhoto()
 {
-    if (!m_picker)
-        return;
-    QPointer<ImageEnhancementModel> self(this);
-    m_picker->pick(1, [self](const PhotoPickerResult& result) {
-        if (!self || result.items.isEmpty())
-            return;
-        self->load(result.items.first());
-    });
+    SinglePictureEditBase::pickOne(m_picker.get(), this, [this](const PhotoPickerItemPtr& item) { load(item); });
 }
 
 void ImageEnhancementModel::dropFiles(const QStringList& paths)
 {
-    const PhotoPickerResult result = PhotoPicker::itemsFromPaths(paths, 1);
-    if (result.refusal) {
-        m_state.error = ProcessingError::mediaNotAvailable();
-        changed();
-        return;
-    }
-    if (!result.items.isEmpty())
-        load(result.items.first());
+    SinglePictureEditBase::dropOne(paths, [this](const PhotoPickerItemPtr& item) { load(item); },
+                                   [this](const QString&) {
+                                       m_state.error = ProcessingError::mediaNotAvailable();
+                                       changed();
+                                   });
 }
 
 void ImageEnhancementModel::load(const PhotoPickerItemPtr& item)
 {
     if (!item)
         return;
-    if (!m_workingFolder) {
-        try {
-            m_workingFolder = std::make_shared<WorkingCopyFolder>(m_environment.workingRoot);
-        } catch (const std::exception&) {
-            m_state.error = ProcessingError::unableToWrite();
-            changed();
-            return;
-        }
+    const bool started = m_import.startPhoto<LoadOutcome>(
+        this, item, QStringLiteral("enhance-input"), QStringLiteral("jpg"),
+        [](const QString& copy, LoadOutcome& outcome) {
+            // Both bases come from the file's content, whatever its name says. A copy that
+            // decodes to nothing still loads: the workbench shows no preview and the export
+            // reports the unreadable file.
+            if (std::optional<QImage> preview =
+                    SharedImageProcessingContext::downsampledImage(copy, ImageEnhancementModel::previewMaximumSide)) {
+                outcome.preview = std::move(*preview);
+                outcome.previewHalf = ImageEnhancementModel::halfSizeCopy(outcome.preview);
+                std::optional<QImage> base =
+                    SharedImageProcessingContext::downsampledImage(copy, ImageEnhancementModel::thumbnailMaximumSide);
+                outcome.thumbnailBase = base ? std::move(*base) : outcome.preview;
+            }
+        },
+        [this](const LoadOutcome& outcome) { finishLoad(outcome); });
+    if (!started) {
+        m_state.error = ProcessingError::unableToWrite();
+    } else {
+        m_state.error.reset();
+        m_state.isLoading = true;
     }
-    const quint64 generation = ++m_loadGeneration;
-    m_state.error.reset();
-    m_state.isLoading = true;
     changed();
-    deliverResult(QtConcurrent::run([item, folder = m_workingFolder] {
-                      LoadOutcome outcome;
-                      const QString copy = folder->newFilePath(QStringLiteral("enhance-input"), QStringLiteral("jpg"));
-                      const std::optional<qint64> bytes = item->copyTo(copy);
-                      if (!bytes || *bytes <= 0) {
-                          QFile::remove(copy);
-                          outcome.error = ProcessingError::mediaNotAvailable();
-                          return outcome;
-                      }
-                      outcome.path = copy;
-                      // Both bases come from the file's content, whatever its name says. A copy
-                      // that decodes to nothing still loads: the workbench shows no preview and
-                      // the export reports the unreadable file.
-                      if (std::optional<QImage> preview = SharedImageProcessingContext::downsampledImage(
-                              copy, ImageEnhancementModel::previewMaximumSide)) {
-                          outcome.preview = std::move(*preview);
-                          outcome.previewHalf = ImageEnhancementModel::halfSizeCopy(outcome.preview);
-                          std::optional<QImage> base = SharedImageProcessingContext::downsampledImage(
-                              copy, ImageEnhancementModel::thumbnailMaximumSide);
-                          outcome.thumbnailBase = base ? std::move(*base) : outcome.preview;
-                      }
-                      return outcome;
-                  }),
-                  this, [this, generation](const LoadOutcome& outcome) { finishLoad(generation, outcome); });
 }
 
-void ImageEnhancementModel::finishLoad(quint64 generation, const LoadOutcome& outcome)
+void ImageEnhancementModel::finishLoad(const LoadOutcome& outcome)
 {
-    if (generation != m_loadGeneration) {
-        // A newer pick replaced this one; its copy is nobody's.
-        if (!outcome.path.isEmpty())
-            QFile::remove(outcome.path);
-        return;
-    }
     m_state.isLoading = false;
     if (outcome.error) {
         m_state.error = outcome.error;
@@ -238,7 +198,7 @@ void ImageEnhancementModel::finishLoad(quint64 generation, const LoadOutcome& ou
     }
     const QString earlier = m_state.inputPath;
     ++m_photoGeneration;
-    m_state.inputPath = outcome.path;
+    m_state.inputPath = outcome.copy;
     m_state.previewImage = outcome.preview;
     m_state.previewHalf = outcome.previewHalf;
     m_state.thumbnailBaseImage = outcome.thumbnailBase;
@@ -388,30 +348,20 @@ void ImageEnhancementModel::enhance()
     if (m_state.inputPath.isEmpty() || m_state.isProcessing)
         return;
     const QString input = m_state.inputPath;
-    const ImageEnhancementSettings settings = m_state.settings;
     m_state.isProcessing = true;
     m_exportInput = input;
     changed();
-    QPointer<ImageEnhancementModel> self(this);
-    // The export keeps the working folder and ends on the application, so it records its result
-    // even when the screen is gone.
-    deliverResult(QtConcurrent::run([input, settings, exporter = m_environment.exporter, folder = m_workingFolder] {
-                      ExportOutcome outcome;
-                      outcome.error = enhancementAttempt(
-                          [&] { outcome.path = ImageEnhancementService(exporter()).enhance(input, settings); });
-                      return outcome;
-                  }),
-                  qApp, [self, input, history = m_environment.history](const ExportOutcome& outcome) {
-                      // A history that cannot take the record leaves the result shown all the
-                      // same; only the review count waits for a saved history.
-                      if (!outcome.error)
-                          OutputRun::recordOutputs({outcome.path}, history, toolID);
-                      if (self)
-                          self->finishExport(outcome, input);
-                  });
+    ToolRun::start(
+        this, m_environment, SinglePictureEditBase::exportOptions(toolID, m_import),
+        [input, settings = m_state.settings](const ToolRun::Context& context) {
+            const QString output = ImageEnhancementService(context.exporter()).enhance(input, settings);
+            context.addOutput(output);
+            return output;
+        },
+        [this, input](const ToolRun::Outcome<QString>& outcome) { finishExport(outcome, input); });
 }
 
-void ImageEnhancementModel::finishExport(const ExportOutcome& outcome, const QString& input)
+void ImageEnhancementModel::finishExport(const ToolRun::Outcome<QString>& outcome, const QString& input)
 {
     m_state.isProcessing = false;
     m_exportInput.clear();
@@ -420,7 +370,7 @@ void ImageEnhancementModel::finishExport(const ExportOutcome& outcome, const QSt
         releaseCopy(input);
     } else {
         clearResult();
-        m_state.resultPath = outcome.path;
+        m_state.resultPath = outcome.result.value_or(QString());
         m_state.resultInputPath = input;
         m_resultSerial = m_requestSerial;
     }

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/ToolEnvironment.h"
+#include "Core/Services/ToolRun.h"
+#include "Core/Services/WorkingCopyImport.h"
 #include "Features/Enhancement/EnhancementAdjustment.h"
 #include "Features/Enhancement/EnhancementControlTab.h"
 #include "Features/Enhancement/EnhancementPreviewCanvasModel.h"
@@ -18,9 +20,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-
-class HistoryContext;
-class WorkingCopyFolder;
 
 // The enhancement workbench without its widgets: one picked photo (a private working copy and
 // its 1080 and 160 px bases), the seven slider values and the preset they came from, a live
@@ -61,11 +60,7 @@ public:
     // Renders one picture with the settings; throws ProcessingError. Runs on worker threads.
     using PreviewRenderer = std::function<QImage(const QImage&, const ImageEnhancementSettings&)>;
 
-    struct Environment {
-        std::function<FileExportService()> exporter;
-        // Looked up when an export ends, so an export that outlives the screen still records.
-        std::function<HistoryContext*()> history;
-        QString workingRoot;
+    struct Environment : ToolEnvironment {
         PreviewRenderer renderer; // ImageEnhancementService::preview unless given
         std::function<qint64()> clock; // milliseconds for the compare badge; monotonic unless given
         static Environment live();
@@ -126,14 +121,13 @@ signals:
 private:
     struct LoadOutcome;
     struct PreviewOutcome;
-    struct ExportOutcome;
-    void finishLoad(quint64 generation, const LoadOutcome& outcome);
+    void finishLoad(const LoadOutcome& outcome);
     void applyPreset(ImageEnhancementPreset preset);
     void requestPreview();
     void startPreview();
     void finishPreview(quint64 serial, quint64 photo, const PreviewOutcome& outcome);
     void generatePresetThumbnails();
-    void finishExport(const ExportOutcome& outcome, const QString& input);
+    void finishExport(const ToolRun::Outcome<QString>& outcome, const QString& input);
     void clearResult();
     // Removes a working copy that nothing shows or reads any more.
     void releaseCopy(const QString& path);
@@ -141,10 +135,9 @@ private:
 
     std::shared_ptr<PhotoPicker> m_picker;
     Environment m_environment;
-    std::shared_ptr<WorkingCopyFolder> m_workingFolder;
+    WorkingCopyImport m_import;
     EnhancementPreviewCanvasModel* m_canvas;
     State m_state;
-    quint64 m_loadGeneration = 0; // every pick
     quint64 m_photoGeneration = 0; // every photo shown
     quint64 m_requestSerial = 0; // every preview request
     quint64 m_resultSerial = 0; // the request count when the result arrived

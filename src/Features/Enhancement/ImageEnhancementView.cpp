@@ -10,7 +10,7 @@
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
-#include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/ProcessingResultSlot.h"
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
@@ -238,10 +238,8 @@ QWidget* ImageEnhancementView::buildWorkbench()
     m_action->setObjectName(QStringLiteral("image-enhance-action"));
     m_action->setAction([this] { m_model->enhance(); });
     stack->addWidget(m_action);
-    m_results = new QWidget(content);
-    m_results->setObjectName(QStringLiteral("image-enhance-results"));
-    m_resultsLayout = new QVBoxLayout(m_results);
-    m_resultsLayout->setContentsMargins(0, 0, 0, 0);
+    m_results = new ProcessingResultSlot(QStringLiteral("image-enhance-results"), ProcessingResultSlot::WhenEmpty::Hides,
+                                         content);
     stack->addWidget(m_results);
     stack->addStretch(1);
     controls->addWidget(scroll, 1);
@@ -538,26 +536,10 @@ void ImageEnhancementView::render()
 
     m_action->setTitleText(m_model->actionTitle());
     m_action->setActionDisabled(s.isProcessing);
-    m_results->setVisible(!s.resultPath.isEmpty());
-    if (s.resultPath != m_shownResult) {
-        m_shownResult = s.resultPath;
-        WidgetStyle::discard(m_resultCard);
-        m_resultCard = nullptr;
-        if (!s.resultPath.isEmpty()) {
-            m_resultCard = new ProcessingResultCard({s.resultPath}, QStringLiteral("增强图片已生成"),
-                                                    s.resultInputPath,
-                                                    [model = QPointer<ImageEnhancementModel>(m_model)] {
-                                                        if (model)
-                                                            model->enhance();
-                                                    },
-                                                    m_results);
-            m_resultsLayout->addWidget(m_resultCard);
-        }
-    }
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<ImageEnhancementModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    m_results->present(s.resultPath, QStringLiteral("增强图片已生成"), s.resultInputPath,
+                       [model = QPointer<ImageEnhancementModel>(m_model)] {
+                           if (model)
+                               model->enhance();
+                       });
+    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
 }

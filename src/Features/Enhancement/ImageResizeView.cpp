@@ -12,7 +12,7 @@
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
-#include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/ProcessingResultSlot.h"
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
@@ -139,11 +139,8 @@ void ImageResizeView::build()
     editing->addWidget(m_action);
     m_column->addWidget(m_editing);
 
-    m_results = new QWidget(content);
-    m_results->setObjectName(QStringLiteral("image-resize-results"));
-    m_resultsLayout = new QVBoxLayout(m_results);
-    m_resultsLayout->setContentsMargins(0, 0, 0, 0);
-    m_resultsLayout->setSpacing(10);
+    m_results = new ProcessingResultSlot(QStringLiteral("image-resize-results"), ProcessingResultSlot::WhenEmpty::Hides,
+                                         content);
     m_column->addWidget(m_results);
     m_column->addStretch(1);
 }
@@ -545,31 +542,16 @@ void ImageResizeView::render()
     m_action->setTitleText(m_model->actionTitle());
     m_action->setActionDisabled(s.isProcessing);
 
-    m_results->setVisible(!s.resultPath.isEmpty());
-    if (s.resultPath != m_shownResult) {
-        m_shownResult = s.resultPath;
-        WidgetStyle::discard(m_resultCard);
-        m_resultCard = nullptr;
-        if (!s.resultPath.isEmpty()) {
-            m_resultCard = new ProcessingResultCard({s.resultPath}, QStringLiteral("image-resize.complete"),
-                                                    s.resultInputPath, [model = QPointer<CropModel>(m_model)] {
-                                                        if (model)
-                                                            model->resize();
-                                                    },
-                                                    m_results);
-            m_resultsLayout->addWidget(m_resultCard);
-        }
-    }
+    m_results->present(s.resultPath, QStringLiteral("image-resize.complete"), s.resultInputPath,
+                       [model = QPointer<CropModel>(m_model)] {
+                           if (model)
+                               model->resize();
+                       });
     if (shapeLayoutChanged)
         settlePageLayout();
     if (s.isFullScreenCropPresented && !m_editor && loaded)
         presentEditor();
     if (s.isGuideSheetPresented && !m_guide)
         presentGuide();
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<CropModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
 }

@@ -2,9 +2,8 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FileOperations.h"
-#include "Core/Services/FutureDelivery.h"
-#include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ProcessingHistoryStore.h"
+#include "Core/Services/ToolRun.h"
 #include "Features/Enhancement/LivePhotoPickedItem.h"
 #include "Features/Enhancement/VideoMediaExportService.h"
 #include "Platform/Media/MediaProbe.h"
@@ -14,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -74,11 +72,6 @@ struct LivePhotoToolModel::Loaded {
     QHash<QString, LivePhotoExportPreview> previews;
 };
 
-struct LivePhotoToolModel::StepOutcome {
-    std::optional<QString> output;
-    std::optional<ProcessingError> error;
-};
-
 namespace {
 
 // One Live Photo as the run exports it.
@@ -109,8 +102,7 @@ QString exportOne(const LivePhotoComponents& item, LivePhotoOutput output, doubl
 LivePhotoToolModel::Environment LivePhotoToolModel::Environment::live()
 {
     Environment environment;
-    environment.exporter = &FileExportService::live;
-    environment.history = HistoryContainer::sharedMainContext();
+    static_cast<ToolEnvironment&>(environment) = ToolEnvironment::live();
     environment.library = PhotoLibrary::shared();
     return environment;
 }
@@ -185,40 +177,45 @@ void LivePhotoToolModel::startLoad(const QList<PhotoPickerItemPtr>& picks, quint
     if (generation != m_loadGeneration)
         return;
     const int requested = int(picks.size());
-    deliverResult(QtConcurrent::run([picks, library = m_environment.library, exporter = m_environment.exporter] {
-                      Loaded loaded;
-                      std::optional<FileExportService> output;
-                      try {
-                          output = exporter();
-                      } catch (...) {
-                          return loaded; // nothing can be placed: every item is missing
-                      }
-                      const LivePhotoService service(library);
-                      for (const PhotoPickerItemPtr& pick : picks) {
-                          LivePhotoComponents components;
-                          try {
-                              components = service.exportComponents(LivePhotoPickedItem(pick, library), output);
-                          } catch (...) {
-                              continue; // the item is skipped; the others load
-                          }
-                          // A movie without a readable, finite duration cannot be shown or exported.
-                          const std::optional<MediaProbe> probe = MediaProbe::read(components.pairedVideoPath);
-                          if (!probe || !std::isfinite(probe->durationSeconds)) {
-                              QFile::remove(components.stillPath);
-                              QFile::remove(components.pairedVideoPath);
-                              continue;
-                          }
-                          // The stored size: the display matrix is not applied.
-                          const QSize size = probe->hasVideo() ? probe->storedSize : QSize(0, 0);
-                          loaded.durations.insert(components.pairedVideoPath, probe->durationSeconds);
-                          loaded.previews.insert(components.pairedVideoPath,
-                                                 LivePhotoExportPreview{probe->durationSeconds, QSizeF(size),
-                                                                        components.stillBytes, components.videoBytes});
-                          loaded.components.append(components);
-                      }
-                      return loaded;
-                  }),
-                  this, [this, requested, generation](const Loaded& loaded) { publish(loaded, requested, generation); });
+    ToolRun::start(
+        this, m_environment, {},
+        [picks, library = m_environment.library, exporter = m_environment.exporter](const ToolRun::Context&) {
+            Loaded loaded;
+            std::optional<FileExportService> output;
+            try {
+                output = exporter();
+            } catch (...) {
+                return loaded; // nothing can be placed: every item is missing
+            }
+            const LivePhotoService service(library);
+            for (const PhotoPickerItemPtr& pick : picks) {
+                LivePhotoComponents components;
+                try {
+                    components = service.exportComponents(LivePhotoPickedItem(pick, library), output);
+                } catch (...) {
+                    continue; // the item is skipped; the others load
+                }
+                // A movie without a readable, finite duration cannot be shown or exported.
+                const std::optional<MediaProbe> probe = MediaProbe::read(components.pairedVideoPath);
+                if (!probe || !std::isfinite(probe->durationSeconds)) {
+                    QFile::remove(components.stillPath);
+                    QFile::remove(components.pairedVideoPath);
+                    continue;
+                }
+                // The stored size: the display matrix is not applied.
+                const QSize size = probe->hasVideo() ? probe->storedSize : QSize(0, 0);
+                loaded.durations.insert(components.pairedVideoPath, probe->durationSeconds);
+                loaded.previews.insert(components.pairedVideoPath,
+                                       LivePhotoExportPreview{probe->durationSeconds, QSizeF(size),
+                                                              components.stillBytes, components.videoBytes});
+                loaded.components.append(components);
+            }
+            return loaded;
+        },
+        [this, requested, generation](const ToolRun::Outcome<Loaded>& outcome) {
+            if (outcome.result)
+                publish(*outcome.result, requested, generation);
+        });
 }
 
 void LivePhotoToolModel::publish(const Loaded& loaded, int requested, quint64 generation)
@@ -288,40 +285,35 @@ void LivePhotoToolModel::exportStep(const QList<LivePhotoComponents>& items, int
     const double frameTime = m_state.frameTime;
     const double duration = m_state.durations.value(item.pairedVideoPath, 0.1);
     QPointer<LivePhotoToolModel> self(this);
-    // Delivered to the application: an output made after the screen closed is still recorded.
-    deliverResult(QtConcurrent::run([item, output, duration, frameTime, exporter] {
-                      StepOutcome outcome;
-                      try {
-                          outcome.output = exportOne(item, output, duration, frameTime, exporter);
-                      } catch (const ProcessingError& error) {
-                          outcome.error = error;
-                      } catch (...) {
-                          outcome.error = ProcessingError::unableToWrite();
-                      }
-                      return outcome;
-                  }),
-                  QCoreApplication::instance(),
-                  [self, items, index, outputs, exporter, history = m_environment.history](const StepOutcome& outcome) {
-                      std::optional<ProcessingError> error = outcome.error;
-                      QStringList recorded = outputs;
-                      if (outcome.output) {
-                          try {
-                              if (!history)
-                                  throw ProcessingError::unableToWrite();
-                              ProcessingHistoryStore(*history).record({*outcome.output}, toolID);
-                              recorded.append(*outcome.output);
-                          } catch (...) {
-                              error = ProcessingError::unableToWrite();
-                          }
-                      }
-                      if (!self)
-                          return;
-                      if (error) {
-                          self->endRun(error);
-                          return;
-                      }
-                      self->exportStep(items, index + 1, recorded, exporter);
-                  });
+    // Each step ends on the application: an output made after the screen closed is still
+    // recorded, as each Live Photo is, on its own and without a review count; the run then stops.
+    ToolRun::start(
+        qApp, m_environment, {},
+        [item, output, duration, frameTime, exporter](const ToolRun::Context&) {
+            return exportOne(item, output, duration, frameTime, exporter);
+        },
+        [self, items, index, outputs, exporter, history = m_environment.history](const ToolRun::Outcome<QString>& outcome) {
+            std::optional<ProcessingError> error = outcome.error;
+            QStringList recorded = outputs;
+            if (outcome.result) {
+                try {
+                    HistoryContext* context = history();
+                    if (!context)
+                        throw ProcessingError::unableToWrite();
+                    ProcessingHistoryStore(*context).record({*outcome.result}, toolID);
+                    recorded.append(*outcome.result);
+                } catch (...) {
+                    error = ProcessingError::unableToWrite();
+                }
+            }
+            if (!self)
+                return;
+            if (error) {
+                self->endRun(error);
+                return;
+            }
+            self->exportStep(items, index + 1, recorded, exporter);
+        });
 }
 
 void LivePhotoToolModel::endRun(std::optional<ProcessingError> error)

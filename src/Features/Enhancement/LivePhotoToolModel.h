@@ -2,6 +2,7 @@
 
 #include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/ToolEnvironment.h"
 #include "Features/Enhancement/LivePhotoExportPreview.h"
 #include "Features/Enhancement/LivePhotoService.h"
 #include "Platform/PhotoLibrary/PhotoLibrary.h"
@@ -14,8 +15,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class HistoryContext;
 
 // What a batch of Live Photos becomes; the raw value is the title's key suffix.
 enum class LivePhotoOutput { video, gif, frame };
@@ -54,9 +53,8 @@ public:
         std::optional<QString> message; // the import feedback of the last load
     };
 
-    struct Environment {
-        std::function<FileExportService()> exporter;
-        HistoryContext* history = nullptr;
+    // Where runs write and record, and the photo library the picks come from.
+    struct Environment : ToolEnvironment {
         std::shared_ptr<PhotoLibrary> library;
         static Environment live();
     };
@@ -102,7 +100,6 @@ signals:
 
 private:
     struct Loaded;
-    struct StepOutcome;
     void startLoad(const QList<PhotoPickerItemPtr>& picks, quint64 generation);
     void publish(const Loaded& loaded, int requested, quint64 generation);
     void exportStep(const QList<LivePhotoComponents>& items, int index, QStringList outputs, FileExportService exporter);

@@ -7,7 +7,7 @@
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
-#include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/ProcessingResultSlot.h"
 #include "Shared/Components/SegmentedControl.h"
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurface.h"
@@ -165,8 +165,8 @@ void LivePhotoToolView::build()
     controls->addWidget(m_action);
     column->addWidget(m_controls);
 
-    m_resultSlot = new QVBoxLayout;
-    column->addLayout(m_resultSlot);
+    m_resultSlot = new ProcessingResultSlot({}, ProcessingResultSlot::WhenEmpty::Hides, content);
+    column->addWidget(m_resultSlot);
 
     auto* hintCard = new QWidget(content);
     hintCard->setObjectName(QStringLiteral("live-photo-format-hint"));
@@ -220,25 +220,11 @@ void LivePhotoToolView::render()
     m_action->setTitleText(m_model->actionTitle());
     m_action->setActionDisabled(s.isExporting);
 
-    if (m_shownResults != s.resultPaths) {
-        m_shownResults = s.resultPaths;
-        WidgetStyle::discard(m_resultCard);
-        m_resultCard = nullptr;
-        if (!s.resultPaths.isEmpty()) {
-            m_resultCard = new ProcessingResultCard(s.resultPaths, m_model->resultTitle(), std::nullopt,
-                                                    [model = QPointer<LivePhotoToolModel>(m_model)] {
-                                                        if (model)
-                                                            model->exportAll();
-                                                    },
-                                                    this);
-            m_resultCard->setObjectName(QStringLiteral("live-photo-result"));
-            m_resultSlot->addWidget(m_resultCard);
-        }
-    }
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<LivePhotoToolModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    m_resultSlot->present(s.resultPaths, m_model->resultTitle(), std::nullopt,
+                          [model = QPointer<LivePhotoToolModel>(m_model)] {
+                              if (model)
+                                  model->exportAll();
+                          },
+                          QStringLiteral("live-photo-result"));
+    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
 }

@@ -8,7 +8,7 @@
 class PhotoPickerCard;
 class PrimaryToolActionButton;
 class ProcessingErrorView;
-class ProcessingResultCard;
+class ProcessingResultSlot;
 class QLabel;
 class QSlider;
 class QVBoxLayout;
@@ -46,8 +46,6 @@ private:
     QSlider* m_frameSlider = nullptr;
     QLabel* m_frameTime = nullptr;
     PrimaryToolActionButton* m_action = nullptr;
-    QVBoxLayout* m_resultSlot = nullptr;
-    ProcessingResultCard* m_resultCard = nullptr;
-    QStringList m_shownResults;
+    ProcessingResultSlot* m_resultSlot = nullptr;
     QPointer<ProcessingErrorView> m_errorView;
 };

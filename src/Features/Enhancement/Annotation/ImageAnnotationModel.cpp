@@ -1,17 +1,9 @@
 #include "Features/Enhancement/Annotation/ImageAnnotationModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/FutureDelivery.h"
-#include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ImageFileRenderer.h"
-#include "Core/Services/OutputRun.h"
 #include "Features/Enhancement/Annotation/ImageAnnotationService.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -20,24 +12,22 @@ namespace {
 // The screen's copies stop halving at this long side.
 constexpr int kAnnotationReducedCopyFloor = 512;
 
-// The picture of a file, upright and opaque, with its reduced copies; null when it is no
+// The picture of a file, upright and opaque, with its reduced copies; none when it is no
 // readable picture.
-AnnotationPicture annotationPictureOf(const QString& path)
+std::optional<AnnotationPicture> annotationPictureOf(const QString& path)
 {
     try {
         AnnotationPicture picture(ImageFileRenderer::normalizedImage(path));
+        if (picture.isNull())
+            return std::nullopt;
         picture.buildReducedCopies(kAnnotationReducedCopyFloor);
         return picture;
     } catch (const std::exception&) {
-        return {};
+        return std::nullopt;
     }
 }
 
 } // namespace
-
-struct ImageAnnotationModel::LoadOutcome : WorkingCopyImport::Outcome {
-    AnnotationPicture picture;
-};
 
 const QList<double>& ImageAnnotationModel::magnifierZooms()
 {
@@ -57,127 +47,38 @@ const QList<double>& ImageAnnotationModel::strokeScales()
     return values;
 }
 
-ImageAnnotationModel::Environment ImageAnnotationModel::Environment::live()
-{
-    Environment environment;
-    environment.exporter = &FileExportService::live;
-    environment.history = &HistoryContainer::sharedMainContext;
-    return environment;
-}
-
 ImageAnnotationModel::ImageAnnotationModel(std::shared_ptr<PhotoPicker> picker, Environment environment,
                                            const QString& inputPath, QObject* parent)
     : QObject(parent)
-    , m_picker(std::move(picker))
-    , m_environment(std::move(environment))
-    , m_import(m_environment.workingRoot)
+    // The photo's bytes as they are; the copy's name always ends in ".png".
+    , m_edit(this, m_state, [this] { changed(); }, std::move(picker), std::move(environment),
+             {toolID, QStringLiteral("annotation-input"), QStringLiteral("png"), false}, &annotationPictureOf,
+             [this](AnnotationPicture picture) { showPicked(std::move(picture)); })
 {
-    if (!m_environment.exporter)
-        m_environment.exporter = &FileExportService::live;
     m_state.text = AppLocalization::string(QStringLiteral("注意此处"));
     if (!inputPath.isEmpty()) {
-        m_state.inputPath = inputPath;
-        decodeGivenFile(inputPath);
+        m_edit.openHandedIn(inputPath, [this](std::optional<AnnotationPicture> picture) {
+            // A file that is no picture shows nothing and says nothing.
+            if (picture) {
+                m_state.preview = std::move(*picture);
+                m_state.previewID = ++m_pictureCount;
+            }
+        });
     }
 }
 
 // Running jobs hold the working folder; it goes with the last of them.
 ImageAnnotationModel::~ImageAnnotationModel() = default;
 
-QString ImageAnnotationModel::workingFolderPath() const
+void ImageAnnotationModel::showPicked(AnnotationPicture picture)
 {
-    return m_import.folderPath();
-}
-
-void ImageAnnotationModel::decodeGivenFile(const QString& path)
-{
-    const quint64 generation = ++m_loadGeneration;
-    m_state.isLoading = true;
-    deliverResult(QtConcurrent::run([path] { return annotationPictureOf(path); }), this,
-                  [this, generation](const AnnotationPicture& picture) {
-                      if (generation != m_loadGeneration)
-                          return;
-                      m_state.isLoading = false;
-                      // A file that is no picture shows nothing and says nothing.
-                      if (!picture.isNull()) {
-                          m_state.preview = picture;
-                          m_state.previewID = ++m_pictureCount;
-                      }
-                      changed();
-                  });
-}
-
-void ImageAnnotationModel::pickPhoto()
-{
-    if (!m_state.isExporting)
-        PhotoPicker::pickFor(m_picker.get(), this, 1, {[this](const QList<PhotoPickerItemPtr>& items) { load(items.first()); }, {}});
-}
-
-void ImageAnnotationModel::dropFiles(const QStringList& paths)
-{
-    if (m_state.isExporting)
-        return;
-    PhotoPicker::dropFor(paths, 1,
-                         {[this](const QList<PhotoPickerItemPtr>& items) { load(items.first()); },
-                          [this](const QString&) {
-                              m_state.error = ProcessingError::mediaNotAvailable();
-                              changed();
-                          }});
-}
-
-void ImageAnnotationModel::load(const PhotoPickerItemPtr& item)
-{
-    // An export reads the working copy that a load would replace.
-    if (!item || m_state.isExporting)
-        return;
-    // The photo's bytes as they are; the name always ends in ".png".
-    const bool started = m_import.startPhoto<LoadOutcome>(
-        this, item, QStringLiteral("annotation-input"), QStringLiteral("png"),
-        [](const QString& copy, LoadOutcome& outcome) {
-            outcome.picture = annotationPictureOf(copy);
-            if (outcome.picture.isNull())
-                outcome.error = ProcessingError::mediaNotAvailable();
-        },
-        [this](const LoadOutcome& outcome) { finishLoad(outcome); });
-    if (!started) {
-        m_state.error = ProcessingError::unableToWrite();
-        changed();
-        return;
-    }
-    ++m_loadGeneration; // a file handed in and still being read no longer lands
-    m_state.error.reset();
-    m_state.isLoading = true;
-    changed();
-}
-
-void ImageAnnotationModel::finishLoad(const LoadOutcome& outcome)
-{
-    m_state.isLoading = false;
-    if (outcome.error) {
-        m_state.error = outcome.error;
-        changed();
-        return;
-    }
-    releaseWorkingCopy(m_state.inputPath);
-    m_state.inputPath = outcome.copy;
-    m_state.preview = outcome.picture;
+    m_state.preview = std::move(picture);
     m_state.previewID = ++m_pictureCount;
     m_state.history = AnnotationHistory{};
     m_state.dragStartLayers.reset();
     ++m_state.canvasResetID;
     m_state.canvasMode = AnnotationCanvasMode::Add;
     setSelectedLayerIndex(std::nullopt);
-    m_state.resultPath.clear();
-    m_state.resultInputPath.clear();
-    changed();
-}
-
-void ImageAnnotationModel::releaseWorkingCopy(const QString& path)
-{
-    // Only copies of this screen's own folder go; a file handed in is the caller's.
-    if (path.isEmpty() || m_import.folderPath().isEmpty() || QFileInfo(path).absolutePath() != m_import.folderPath())
-        return;
-    QFile::remove(path);
 }
 
 void ImageAnnotationModel::setCanvasMode(AnnotationCanvasMode mode)
@@ -204,44 +105,10 @@ void ImageAnnotationModel::setFullScreen(bool fullScreen)
 
 void ImageAnnotationModel::exportImage()
 {
-    if (m_state.inputPath.isEmpty() || m_state.isExporting || m_state.isLoading)
-        return;
-    m_state.isExporting = true;
-    changed();
     // The export works on its own copies: later edits do not reach it.
-    const QList<AnnotationLayer> layers = m_state.history.layers;
-    const QString input = m_state.inputPath;
-    QPointer<ImageAnnotationModel> self(this);
-    // The job holds the working folder and ends on the application, so it records its file
-    // even when the screen is gone.
-    deliverResult(QtConcurrent::run([layers, input, exporter = m_environment.exporter, folder = m_import.folder()] {
-                      return OutputRun::perform(
-                          [&] { return ImageAnnotationService(exporter()).render(input, layers); });
-                  }),
-                  qApp, [self, input, history = m_environment.history](const OutputRun::Outcome& outcome) {
-                      // A history that refuses the record changes nothing for the user: the
-                      // result still shows, only the review count waits.
-                      if (!outcome.error && !outcome.output.isEmpty())
-                          OutputRun::recordOutputs({outcome.output}, history, toolID);
-                      if (!self)
-                          return;
-                      self->m_state.isExporting = false;
-                      if (outcome.error) {
-                          self->m_state.error = outcome.error;
-                      } else if (!outcome.output.isEmpty()) {
-                          self->m_state.resultPath = outcome.output;
-                          self->m_state.resultInputPath = input;
-                      }
-                      self->changed();
-                  });
-}
-
-void ImageAnnotationModel::dismissError()
-{
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
+    m_edit.exportPicture([layers = m_state.history.layers](const FileExportService& exporter, const QString& input) {
+        return ImageAnnotationService(exporter).render(input, layers);
+    });
 }
 
 // ---------------------------------------------------------------- selection and history

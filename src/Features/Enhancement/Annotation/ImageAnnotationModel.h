@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
-#include "Core/Services/WorkingCopyImport.h"
+#include "Core/Services/ToolEnvironment.h"
 #include "Features/Enhancement/Annotation/AnnotationChoices.h"
 #include "Features/Enhancement/Annotation/AnnotationLayer.h"
 #include "Features/Enhancement/Annotation/AnnotationPicture.h"
+#include "Features/Enhancement/SinglePictureEdit.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
 #include <QList>
@@ -17,8 +17,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class HistoryContext;
 
 // The annotation screen without its widgets: the picture (a picked photo copied into a private
 // working folder that goes with the screen, or a file handed in), the layers with their undo
@@ -38,8 +36,8 @@ public:
     static const QList<double>& magnifierRadii();
     static const QList<double>& strokeScales();
 
-    struct State {
-        QString inputPath; // the file being annotated; the export reads it again
+    // The status names the file being annotated; the export reads it again.
+    struct State : SinglePictureStatus {
         AnnotationPicture preview; // the upright picture on the canvas
         quint64 previewID = 0; // names the picture object (0: none)
         AnnotationCanvasMode canvasMode = AnnotationCanvasMode::Add;
@@ -54,22 +52,10 @@ public:
         AnnotationHistory history;
         std::optional<QList<AnnotationLayer>> dragStartLayers;
         std::optional<int> selectedLayerIndex;
-        QString resultPath;
-        QString resultInputPath; // what the result was made from, for before and after
-        std::optional<ProcessingError> error;
-        bool isExporting = false;
-        bool isLoading = false;
     };
 
-    // Where exports write and record, and where working copies go; the defaults are the live
-    // output folder, the window's history and the private temporary root.
-    struct Environment {
-        std::function<FileExportService()> exporter;
-        // Looked up when an export ends, so one that outlives the screen still records.
-        std::function<HistoryContext*()> history;
-        QString workingRoot;
-        static Environment live();
-    };
+    // Where exports write and record, and where working copies go.
+    using Environment = ToolEnvironment;
 
     // With `inputPath`, the file is decoded off the GUI thread and shown once read; a file that
     // is no picture shows nothing and reports nothing.
@@ -79,13 +65,13 @@ public:
 
     const State& state() const { return m_state; }
     bool hasPreview() const { return !m_state.preview.isNull(); }
-    QString workingFolderPath() const;
+    QString workingFolderPath() const { return m_edit.workingFolderPath(); }
 
     // Picking: refused while an export runs; the newest pick wins; a failed one keeps the
     // earlier picture and layers.
-    void pickPhoto();
-    void dropFiles(const QStringList& paths);
-    void load(const PhotoPickerItemPtr& item);
+    void pickPhoto() { m_edit.pickPhoto(); }
+    void dropFiles(const QStringList& paths) { m_edit.dropFiles(paths); }
+    void load(const PhotoPickerItemPtr& item) { m_edit.load(item); }
 
     void setCanvasMode(AnnotationCanvasMode mode);
     // The canvas returns to zoom 1, centred.
@@ -93,7 +79,7 @@ public:
     void setFullScreen(bool fullScreen);
     // Exports the current layers; ignored without a picture, while loading and while exporting.
     void exportImage();
-    void dismissError();
+    void dismissError() { m_edit.dismissError(); }
 
     // The tool panel and the palette.
     void chooseTool(AnnotationTool tool);
@@ -140,10 +126,8 @@ signals:
     void stateChanged();
 
 private:
-    struct LoadOutcome;
     void changed() { emit stateChanged(); }
-    void decodeGivenFile(const QString& path);
-    void finishLoad(const LoadOutcome& outcome);
+    void showPicked(AnnotationPicture picture);
     void setSelectedLayerIndex(std::optional<int> index);
     void syncSelectedControls();
     void setLayers(AnnotationHistory history);
@@ -152,12 +136,8 @@ private:
     // Rebuilds the selected layer's plain form when it is one of the accepted kinds, keeping
     // its transform, and records the edit; false when nothing applied.
     bool replaceSelected(const std::function<std::optional<AnnotationLayer>(const AnnotationLayer&)>& rebuild);
-    void releaseWorkingCopy(const QString& path);
 
-    std::shared_ptr<PhotoPicker> m_picker;
-    Environment m_environment;
-    WorkingCopyImport m_import;
     State m_state;
-    quint64 m_loadGeneration = 0; // of a file handed in, which any pick overtakes
+    SinglePictureEdit<AnnotationPicture> m_edit;
     quint64 m_pictureCount = 0;
 };

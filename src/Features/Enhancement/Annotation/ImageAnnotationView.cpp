@@ -12,7 +12,7 @@
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
-#include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/ProcessingResultSlot.h"
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
@@ -87,10 +87,8 @@ void ImageAnnotationView::build()
     m_export->setAction([this] { m_model->exportImage(); });
     m_column->addWidget(m_export);
 
-    m_results = new QWidget(content);
-    m_results->setObjectName(QStringLiteral("annotation-results"));
-    m_resultsLayout = new QVBoxLayout(m_results);
-    m_resultsLayout->setContentsMargins(0, 0, 0, 0);
+    m_results = new ProcessingResultSlot(QStringLiteral("annotation-results"), ProcessingResultSlot::WhenEmpty::Hides,
+                                         content);
     m_column->addWidget(m_results);
     m_column->addStretch(1);
 
@@ -139,27 +137,12 @@ void ImageAnnotationView::render()
     m_export->setTitleText(m_model->exportTitle());
     m_export->setActionDisabled(busy);
 
-    m_results->setVisible(!s.resultPath.isEmpty());
-    if (s.resultPath != m_shownResult) {
-        m_shownResult = s.resultPath;
-        WidgetStyle::discard(m_resultCard);
-        m_resultCard = nullptr;
-        if (!s.resultPath.isEmpty()) {
-            m_resultCard = new ProcessingResultCard({s.resultPath}, QStringLiteral("标注图片已生成"), s.resultInputPath,
-                                                    [model = QPointer<ImageAnnotationModel>(m_model)] {
-                                                        if (model)
-                                                            model->exportImage();
-                                                    },
-                                                    m_results);
-            m_resultsLayout->addWidget(m_resultCard);
-        }
-    }
+    m_results->present(s.resultPath, QStringLiteral("标注图片已生成"), s.resultInputPath,
+                       [model = QPointer<ImageAnnotationModel>(m_model)] {
+                           if (model)
+                               model->exportImage();
+                       });
     if (s.isFullScreen && !m_editor && editing)
         presentFullScreen();
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<ImageAnnotationModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
 }

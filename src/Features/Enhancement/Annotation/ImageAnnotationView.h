@@ -10,7 +10,7 @@ class ImageAnnotationModel;
 class PhotoPickerCard;
 class PrimaryToolActionButton;
 class ProcessingErrorView;
-class ProcessingResultCard;
+class ProcessingResultSlot;
 class QVBoxLayout;
 
 // The screen of the "image-annotation" tool: pick one photo (or start with a file handed in),
@@ -46,10 +46,7 @@ private:
     QWidget* m_toolPanel = nullptr;
     QWidget* m_palette = nullptr;
     PrimaryToolActionButton* m_export = nullptr;
-    QWidget* m_results = nullptr;
-    QVBoxLayout* m_resultsLayout = nullptr;
-    ProcessingResultCard* m_resultCard = nullptr;
-    QString m_shownResult;
+    ProcessingResultSlot* m_results = nullptr;
     QPointer<ProcessingErrorView> m_errorView;
     QPointer<AnnotationFullScreenEditor> m_editor;
 };

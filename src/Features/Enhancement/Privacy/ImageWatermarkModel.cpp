@@ -1,20 +1,12 @@
 #include "Features/Enhancement/Privacy/ImageWatermarkModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/FutureDelivery.h"
-#include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ImageFileRenderer.h"
-#include "Core/Services/OutputRun.h"
-#include "Core/Services/WorkingCopyFolder.h"
-#include "Core/Services/WorkingCopyImport.h"
+#include "Core/Services/ToolRun.h"
 #include "Features/Enhancement/Privacy/ImageWatermarkService.h"
+#include "Features/Enhancement/SinglePictureEdit.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QFutureWatcher>
-#include <QPointer>
-#include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
@@ -56,23 +48,19 @@ struct ImageWatermarkModel::LoadOutcome {
     QSize previewFullSize;
 };
 
-struct ImageWatermarkModel::RunOutcome {
-    QStringList outputs;
-    std::optional<ProcessingError> error;
-    bool cancelled = false;
-};
-
 ImageWatermarkModel::Environment ImageWatermarkModel::Environment::live()
 {
     Environment environment;
-    environment.exporter = &FileExportService::live;
-    environment.history = &HistoryContainer::sharedMainContext;
+    static_cast<ToolEnvironment&>(environment) = ToolEnvironment::live();
     environment.today = &QDate::currentDate;
     return environment;
 }
 
 ImageWatermarkModel::ImageWatermarkModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent)
-    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment))
+    : QObject(parent)
+    , m_picker(std::move(picker))
+    , m_environment(std::move(environment))
+    , m_import(m_environment.workingRoot)
 {
     if (!m_environment.exporter)
         m_environment.exporter = &FileExportService::live;
@@ -86,8 +74,6 @@ ImageWatermarkModel::~ImageWatermarkModel()
     // goes when the last job holding it ends.
     m_runCancel.cancel();
 }
-
-QString ImageWatermarkModel::workingFolderPath() const { return m_workingFolder ? m_workingFolder->path() : QString(); }
 
 QStringList ImageWatermarkModel::antiTheftPresets()
 {
@@ -215,30 +201,17 @@ void ImageWatermarkModel::startPreview()
         m_state.preview = QImage();
         return;
     }
-    ++m_previewGeneration;
-    // One render at a time: a setting changed meanwhile is drawn when it ends, so a dragged
-    // slider never queues renders the user will not see.
-    if (m_previewRunning) {
-        m_previewPending = true;
-        return;
-    }
-    m_previewRunning = true;
-    m_previewPending = false;
-    const quint64 generation = m_previewGeneration;
-    deliverResult(QtConcurrent::run([source = m_state.previewSource, full = m_state.previewFullSize,
-                                     style = currentStyle()] {
-                      return ImageWatermarkService::renderPreview(source, QSizeF(full), style);
-                  }),
-                  this, [this, generation](const QImage& preview) {
-                      m_previewRunning = false;
-                      // A render of an earlier picture is of no use; one of earlier settings is
-                      // still nearer than what shows until the newest one ends.
-                      if (generation == m_previewGeneration || m_previewPending)
-                          m_state.preview = preview;
-                      if (m_previewPending)
-                          startPreview();
-                      changed();
-                  });
+    m_preview.request(
+        this,
+        [source = m_state.previewSource, full = m_state.previewFullSize, style = currentStyle()] {
+            return ImageWatermarkService::renderPreview(source, QSizeF(full), style);
+        },
+        [this](const QImage& preview) { m_state.preview = preview; },
+        [this](bool waiting) {
+            if (waiting)
+                startPreview();
+            changed();
+        });
 }
 
 void ImageWatermarkModel::pickPhotos()
@@ -267,43 +240,46 @@ void ImageWatermarkModel::load(const QList<PhotoPickerItemPtr>& items)
     // An export reads the working copies that a load would replace.
     if (items.isEmpty() || m_state.isProcessing)
         return;
-    if (!m_workingFolder) {
-        try {
-            m_workingFolder = std::make_shared<WorkingCopyFolder>(m_environment.workingRoot);
-        } catch (const std::exception&) {
-            m_state.error = ProcessingError::unableToWrite();
-            changed();
-            return;
-        }
+    if (!m_import.ensureFolder()) {
+        m_state.error = ProcessingError::unableToWrite();
+        changed();
+        return;
     }
     m_state.error.reset();
     m_state.pickerNotice.reset();
     const quint64 generation = ++m_loadGeneration;
     m_state.isLoading = true;
     changed();
-    // The job holds the folder, so a screen closed meanwhile removes it only after the job.
-    deliverResult(QtConcurrent::run([items, folder = m_workingFolder] {
-                      LoadOutcome outcome;
-                      for (const PhotoPickerItemPtr& item : items) {
-                          const QString copy = WorkingCopyImport::copyPhoto(*folder, item, QStringLiteral("watermark-input"),
-                                                                            QStringLiteral("jpg"));
-                          if (copy.isEmpty())
-                              continue; // a photo that cannot be had is skipped
-                          outcome.paths.append(copy);
-                          outcome.names.append(item->displayName());
-                          if (!outcome.previewSource.isNull())
-                              continue;
-                          const std::optional<QSize> full = ImageFileRenderer::uprightPixelSize(copy);
-                          std::optional<QImage> preview =
-                              SharedImageProcessingContext::downsampledImage(copy, ImageWatermarkModel::previewMaxSide);
-                          if (full && !full->isEmpty() && preview && !preview->isNull()) {
-                              outcome.previewSource = std::move(*preview);
-                              outcome.previewFullSize = *full;
-                          }
-                      }
-                      return outcome;
-                  }),
-                  this, [this, generation](const LoadOutcome& outcome) { finishLoad(generation, outcome); });
+    // The run holds the folder, so a screen closed meanwhile removes it only after the copies.
+    ToolRun::Options options;
+    options.hold = m_import.folder();
+    ToolRun::start(
+        this, m_environment, std::move(options),
+        [items, folder = m_import.folder()](const ToolRun::Context&) {
+            LoadOutcome outcome;
+            for (const PhotoPickerItemPtr& item : items) {
+                const QString copy =
+                    WorkingCopyImport::copyPhoto(*folder, item, QStringLiteral("watermark-input"), QStringLiteral("jpg"));
+                if (copy.isEmpty())
+                    continue; // a photo that cannot be had is skipped
+                outcome.paths.append(copy);
+                outcome.names.append(item->displayName());
+                if (!outcome.previewSource.isNull())
+                    continue;
+                const std::optional<QSize> full = ImageFileRenderer::uprightPixelSize(copy);
+                std::optional<QImage> preview =
+                    SharedImageProcessingContext::downsampledImage(copy, ImageWatermarkModel::previewMaxSide);
+                if (full && !full->isEmpty() && preview && !preview->isNull()) {
+                    outcome.previewSource = std::move(*preview);
+                    outcome.previewFullSize = *full;
+                }
+            }
+            return outcome;
+        },
+        [this, generation](const ToolRun::Outcome<LoadOutcome>& outcome) {
+            if (outcome.result)
+                finishLoad(generation, *outcome.result);
+        });
 }
 
 void ImageWatermarkModel::finishLoad(quint64 generation, const LoadOutcome& outcome)
@@ -348,77 +324,49 @@ void ImageWatermarkModel::exportAll()
     m_runCancel = CancellationToken();
     changed();
 
-    // The watcher lives on the application, so a run that outlives the screen still records
-    // what it wrote.
-    auto* watcher = new QFutureWatcher<RunOutcome>(qApp);
-    QPointer<ImageWatermarkModel> self(this);
-    connect(watcher, &QFutureWatcherBase::progressValueChanged, this, [this](int number) {
+    // A history that refuses the records changes nothing for the user: the results still show.
+    ToolRun::Options options = SinglePictureEditBase::exportOptions(toolID, m_import);
+    options.cancel = m_runCancel;
+    options.onProgress = [this](qint64 number, qint64) {
         if (!m_state.isProcessing)
             return;
-        m_state.progressNumber = number;
+        m_state.progressNumber = int(number);
         changed();
-    });
-    connect(watcher, &QFutureWatcherBase::finished, qApp,
-            [self, watcher, inputs, history = m_environment.history] {
-                watcher->deleteLater();
-                if (watcher->future().resultCount() == 0)
-                    return;
-                const RunOutcome outcome = watcher->result();
-                if (!self) {
-                    if (!outcome.error && !outcome.cancelled && !outcome.outputs.isEmpty())
-                        OutputRun::recordOutputs(outcome.outputs, history, toolID);
-                    return;
-                }
-                self->finishRun(outcome, inputs);
-            });
-    watcher->setFuture(QtConcurrent::run([inputs, style, cancel = m_runCancel, exporter = m_environment.exporter,
-                                          folder = m_workingFolder](QPromise<RunOutcome>& promise) {
-        RunOutcome outcome;
-        try {
-            const ImageWatermarkService service(exporter());
+    };
+    ToolRun::start(
+        this, m_environment, std::move(options),
+        [inputs, style](const ToolRun::Context& context) {
             OutputBatch::Control control;
-            control.cancel = cancel;
-            promise.setProgressRange(0, int(inputs.size()));
-            control.progress = [&promise](int number, int) { promise.setProgressValue(number); };
-            outcome.outputs = service.exportFiles(inputs, style, control);
-            if (cancel.isCancelled()) {
-                // Stopped after the last photo: the batch is taken back all the same.
-                for (const QString& path : std::as_const(outcome.outputs))
-                    QFile::remove(path);
-                outcome.outputs.clear();
-                outcome.cancelled = true;
-            }
-        } catch (const ProcessingError& e) {
-            outcome.error = e;
-        } catch (const OperationCancelled&) {
-            outcome.cancelled = true;
-        } catch (const std::exception&) {
-            outcome.error = ProcessingError::unableToWrite();
-        }
-        promise.addResult(outcome);
-    }));
+            control.cancel = context.cancel();
+            control.progress = [&context](int number, int total) { context.progress(number, total); };
+            const QStringList outputs = ImageWatermarkService(context.exporter()).exportFiles(inputs, style, control);
+            context.addOutputs(outputs);
+            return outputs;
+        },
+        [this, inputs](const ToolRun::Outcome<QStringList>& outcome) {
+            finishRun(outcome.error, outcome.cancelled, outcome.outputs, inputs);
+        });
 }
 
-void ImageWatermarkModel::finishRun(const RunOutcome& outcome, const QStringList& inputs)
+void ImageWatermarkModel::finishRun(const std::optional<ProcessingError>& error, bool cancelled,
+                                    const QStringList& outputs, const QStringList& inputs)
 {
     m_state.isProcessing = false;
     m_state.progressNumber = 0;
     m_state.progressTotal = 0;
-    if (outcome.cancelled) {
+    if (cancelled) {
         changed();
         return;
     }
-    if (outcome.error) {
-        m_state.error = outcome.error;
+    if (error) {
+        m_state.error = error;
         // The message names the photo the user picked, not its working copy.
-        if (const qsizetype index = inputs.indexOf(outcome.error->filePath()); index >= 0 && index < m_inputNames.size())
+        if (const qsizetype index = inputs.indexOf(error->filePath()); index >= 0 && index < m_inputNames.size())
             m_state.error->setShownFileName(m_inputNames.at(index));
         changed();
         return;
     }
-    // A history that refuses the records changes nothing for the user: the results still show.
-    OutputRun::recordOutputs(outcome.outputs, m_environment.history, toolID);
-    m_state.resultPaths = outcome.outputs;
+    m_state.resultPaths = outputs;
     m_state.resultInputPath = inputs.value(0);
     changed();
 }

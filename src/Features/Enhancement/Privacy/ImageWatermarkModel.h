@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Core/Services/CancellationToken.h"
-#include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/ToolEnvironment.h"
+#include "Core/Services/WorkingCopyImport.h"
+#include "Features/Enhancement/CoalescedRender.h"
 #include "Features/Enhancement/Privacy/ImageWatermarkStyle.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
@@ -17,9 +19,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class HistoryContext;
-class WorkingCopyFolder;
 
 // Where the mark's text comes from.
 enum class WatermarkContentSource { presets, custom, date };
@@ -66,13 +65,8 @@ public:
         std::optional<QString> pickerNotice; // a refused pick
     };
 
-    // Where runs write and record; the defaults are the live output folder, the window's history,
-    // the private temporary root and the system clock.
-    struct Environment {
-        std::function<FileExportService()> exporter;
-        // Looked up when an export ends, so one that outlives the screen still records.
-        std::function<HistoryContext*()> history;
-        QString workingRoot;
+    // Where runs write and record, and the clock (the system's by default).
+    struct Environment : ToolEnvironment {
         std::function<QDate()> today;
         static Environment live();
     };
@@ -81,7 +75,7 @@ public:
     ~ImageWatermarkModel() override;
 
     const State& state() const { return m_state; }
-    QString workingFolderPath() const;
+    QString workingFolderPath() const { return m_import.folderPath(); }
 
     // The preset texts, looked up anew at each call.
     static QStringList antiTheftPresets();
@@ -91,7 +85,7 @@ public:
     ImageWatermarkStyle currentStyle() const;
     bool isPresetSelected(const QString& preset) const { return m_state.selectedPreset == preset; }
     // Whether the preview shows the current settings (no render is running or waiting).
-    bool isPreviewCurrent() const { return !m_previewRunning && !m_previewPending; }
+    bool isPreviewCurrent() const { return m_preview.isCurrent(); }
 
     void setSource(WatermarkContentSource source);
     // Takes the preset's text and switches to the tiled placement.
@@ -132,23 +126,21 @@ signals:
 
 private:
     struct LoadOutcome;
-    struct RunOutcome;
     void changed() { emit stateChanged(); }
     void settingsChanged();
     PhotoPickerHandlers pickerHandlers();
     void startPreview();
     void finishLoad(quint64 generation, const LoadOutcome& outcome);
-    void finishRun(const RunOutcome& outcome, const QStringList& inputs);
+    void finishRun(const std::optional<ProcessingError>& error, bool cancelled, const QStringList& outputs,
+                   const QStringList& inputs);
     void removeWorkingCopies(const QStringList& paths, const QStringList& keep = {});
 
     std::shared_ptr<PhotoPicker> m_picker;
     Environment m_environment;
-    std::shared_ptr<WorkingCopyFolder> m_workingFolder;
+    WorkingCopyImport m_import; // the working folder of the picks
     State m_state;
     QStringList m_inputNames; // the picked files' own names, entry i for m_state.inputPaths[i]
     quint64 m_loadGeneration = 0;
-    quint64 m_previewGeneration = 0;
-    bool m_previewRunning = false;
-    bool m_previewPending = false;
+    CoalescedRender m_preview;
     CancellationToken m_runCancel;
 };

@@ -9,7 +9,7 @@
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
-#include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/ProcessingResultSlot.h"
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
@@ -93,6 +93,11 @@ ImageWatermarkPrivacyView::ImageWatermarkPrivacyView(ImageWatermarkModel* model,
     render();
 }
 
+ProcessingResultCard* ImageWatermarkPrivacyView::resultCard() const
+{
+    return m_resultSlot->card();
+}
+
 void ImageWatermarkPrivacyView::build()
 {
     auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("image-watermark-scroll"));
@@ -144,9 +149,7 @@ void ImageWatermarkPrivacyView::build()
     progress->addWidget(cancel);
     m_column->addWidget(m_progressRow);
 
-    m_resultSlot = new QWidget(content);
-    m_resultLayout = new QVBoxLayout(m_resultSlot);
-    m_resultLayout->setContentsMargins(0, 0, 0, 0);
+    m_resultSlot = new ProcessingResultSlot({}, ProcessingResultSlot::WhenEmpty::Stays, content);
     m_column->addWidget(m_resultSlot);
     m_column->addStretch(1);
 }
@@ -419,26 +422,11 @@ void ImageWatermarkPrivacyView::render()
     m_progressText->setText(m_model->progressText());
 
     // The card's title follows the metadata switch as it stands now.
-    if (s.resultPaths != m_shownResults || m_model->resultTitle() != m_shownResultTitle) {
-        m_shownResults = s.resultPaths;
-        m_shownResultTitle = m_model->resultTitle();
-        WidgetStyle::discard(m_resultCard);
-        m_resultCard = nullptr;
-        if (!s.resultPaths.isEmpty()) {
-            m_resultCard = new ProcessingResultCard(s.resultPaths, m_model->resultTitle(), s.resultInputPath,
-                                                    [model = QPointer<ImageWatermarkModel>(m_model)] {
-                                                        if (model)
-                                                            model->exportAll();
-                                                    },
-                                                    m_resultSlot);
-            m_resultCard->setObjectName(QStringLiteral("image-watermark-result"));
-            m_resultLayout->addWidget(m_resultCard);
-        }
-    }
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<ImageWatermarkModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    m_resultSlot->present(s.resultPaths, m_model->resultTitle(), s.resultInputPath,
+                          [model = QPointer<ImageWatermarkModel>(m_model)] {
+                              if (model)
+                                  model->exportAll();
+                          },
+                          QStringLiteral("image-watermark-result"));
+    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
 }

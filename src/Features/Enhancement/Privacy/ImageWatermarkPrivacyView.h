@@ -11,6 +11,7 @@ class PhotoPickerCard;
 class PrimaryToolActionButton;
 class ProcessingErrorView;
 class ProcessingResultCard;
+class ProcessingResultSlot;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
@@ -30,7 +31,7 @@ public:
     explicit ImageWatermarkPrivacyView(ImageWatermarkModel* model, QWidget* parent = nullptr);
 
     ImageWatermarkModel* model() const { return m_model; }
-    ProcessingResultCard* resultCard() const { return m_resultCard; }
+    ProcessingResultCard* resultCard() const;
 
 private:
     void build();
@@ -68,10 +69,6 @@ private:
     PrimaryToolActionButton* m_action = nullptr;
     QWidget* m_progressRow = nullptr;
     QLabel* m_progressText = nullptr;
-    QWidget* m_resultSlot = nullptr;
-    QVBoxLayout* m_resultLayout = nullptr;
-    ProcessingResultCard* m_resultCard = nullptr;
-    QStringList m_shownResults;
-    QString m_shownResultTitle;
+    ProcessingResultSlot* m_resultSlot = nullptr;
     QPointer<ProcessingErrorView> m_errorView;
 };

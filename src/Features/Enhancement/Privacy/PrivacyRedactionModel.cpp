@@ -1,16 +1,9 @@
 #include "Features/Enhancement/Privacy/PrivacyRedactionModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/FutureDelivery.h"
-#include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ImageFileRenderer.h"
-#include "Core/Services/OutputRun.h"
+#include "Core/Services/ToolRun.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -18,20 +11,17 @@
 
 namespace {
 
-struct RedactionPictures {
-    QImage picture;
-    QImage display;
-};
-
 // The file upright at full size and a copy for the canvas; none when it is no readable picture.
-RedactionPictures redactionPicturesOf(const QString& path)
+std::optional<PrivacyRedactionModel::Pictures> redactionPicturesOf(const QString& path)
 {
-    RedactionPictures pictures;
+    PrivacyRedactionModel::Pictures pictures;
     try {
         pictures.picture = ImageFileRenderer::normalizedImage(path);
     } catch (const std::exception&) {
-        return {};
+        return std::nullopt;
     }
+    if (pictures.picture.isNull())
+        return std::nullopt;
     const QSize size = pictures.picture.size();
     if (std::max(size.width(), size.height()) > PrivacyRedactionModel::previewMaxSide)
         pictures.display = pictures.picture.scaled(QSize(PrivacyRedactionModel::previewMaxSide, PrivacyRedactionModel::previewMaxSide),
@@ -43,20 +33,10 @@ RedactionPictures redactionPicturesOf(const QString& path)
 
 } // namespace
 
-struct PrivacyRedactionModel::LoadOutcome : WorkingCopyImport::Outcome {
-    RedactionPictures pictures;
-};
-
-struct PrivacyRedactionModel::DetectOutcome {
-    RedactionDetection detection;
-    std::optional<ProcessingError> error;
-};
-
 PrivacyRedactionModel::Environment PrivacyRedactionModel::Environment::live()
 {
     Environment environment;
-    environment.exporter = &FileExportService::live;
-    environment.history = &HistoryContainer::sharedMainContext;
+    static_cast<ToolEnvironment&>(environment) = ToolEnvironment::live();
     environment.detectors = RedactionDetectors::standard();
     return environment;
 }
@@ -64,31 +44,24 @@ PrivacyRedactionModel::Environment PrivacyRedactionModel::Environment::live()
 PrivacyRedactionModel::PrivacyRedactionModel(std::shared_ptr<PhotoPicker> picker, Environment environment,
                                              const QString& inputPath, QObject* parent)
     : QObject(parent)
-    , m_picker(std::move(picker))
-    , m_environment(std::move(environment))
-    , m_import(m_environment.workingRoot)
+    , m_detectors(std::move(environment.detectors))
+    // The photo's bytes as they are; the copy's name always ends in ".jpg".
+    , m_edit(this, m_state, [this] { changed(); }, std::move(picker), std::move(environment),
+             {toolID, QStringLiteral("redaction-input"), QStringLiteral("jpg"), true}, &redactionPicturesOf,
+             [this](Pictures pictures) {
+                 showPicture(std::move(pictures.picture), std::move(pictures.display));
+                 startDetection();
+             })
 {
-    if (!m_environment.exporter)
-        m_environment.exporter = &FileExportService::live;
     if (inputPath.isEmpty())
         return;
-    m_state.inputPath = inputPath;
-    m_state.inputName = QFileInfo(inputPath).fileName();
-    m_handedIn = true;
-    const quint64 generation = ++m_loadGeneration;
-    m_state.isLoading = true;
-    deliverResult(QtConcurrent::run([inputPath] { return redactionPicturesOf(inputPath); }), this,
-                  [this, generation](const RedactionPictures& pictures) {
-                      if (generation != m_loadGeneration)
-                          return;
-                      m_state.isLoading = false;
-                      // A file that is no picture shows no canvas and says nothing until export.
-                      if (!pictures.picture.isNull())
-                          showPicture(pictures.picture, pictures.display);
-                      if (m_handedIn && m_appeared)
-                          appear();
-                      changed();
-                  });
+    m_edit.openHandedIn(inputPath, [this](std::optional<Pictures> pictures) {
+        // A file that is no picture shows no canvas and says nothing until export.
+        if (pictures)
+            showPicture(std::move(pictures->picture), std::move(pictures->display));
+        if (m_appeared)
+            appear();
+    });
 }
 
 // Running jobs hold the working folder; it goes with the last of them.
@@ -109,67 +82,6 @@ void PrivacyRedactionModel::appear()
     changed();
 }
 
-void PrivacyRedactionModel::pickPhoto()
-{
-    if (!m_state.isExporting)
-        PhotoPicker::pickFor(m_picker.get(), this, 1, {[this](const QList<PhotoPickerItemPtr>& items) { load(items.first()); }, {}});
-}
-
-void PrivacyRedactionModel::dropFiles(const QStringList& paths)
-{
-    if (m_state.isExporting)
-        return;
-    PhotoPicker::dropFor(paths, 1,
-                         {[this](const QList<PhotoPickerItemPtr>& items) { load(items.first()); },
-                          [this](const QString&) {
-                              m_state.error = ProcessingError::mediaNotAvailable();
-                              changed();
-                          }});
-}
-
-void PrivacyRedactionModel::load(const PhotoPickerItemPtr& item)
-{
-    // An export reads the working copy that a load would replace.
-    if (!item || m_state.isExporting)
-        return;
-    // The photo's bytes as they are; the name always ends in ".jpg".
-    const bool started = m_import.startPhoto<LoadOutcome>(
-        this, item, QStringLiteral("redaction-input"), QStringLiteral("jpg"),
-        [](const QString& copy, LoadOutcome& outcome) {
-            outcome.pictures = redactionPicturesOf(copy);
-            if (outcome.pictures.picture.isNull())
-                outcome.error = ProcessingError::mediaNotAvailable();
-        },
-        [this](const LoadOutcome& outcome) { finishLoad(outcome); });
-    if (!started) {
-        m_state.error = ProcessingError::unableToWrite();
-        changed();
-        return;
-    }
-    ++m_loadGeneration; // a file handed in and still being read no longer lands
-    m_handedIn = false;
-    m_state.error.reset();
-    m_state.isLoading = true;
-    changed();
-}
-
-void PrivacyRedactionModel::finishLoad(const LoadOutcome& outcome)
-{
-    m_state.isLoading = false;
-    if (outcome.error) {
-        m_state.error = outcome.error;
-        changed();
-        return;
-    }
-    releaseWorkingCopy(m_state.inputPath);
-    m_state.inputPath = outcome.copy;
-    m_state.inputName = outcome.name;
-    m_state.resultPath.clear();
-    showPicture(outcome.pictures.picture, outcome.pictures.display);
-    startDetection();
-    changed();
-}
-
 void PrivacyRedactionModel::showPicture(QImage picture, QImage display)
 {
     m_state.picture = std::move(picture);
@@ -181,45 +93,36 @@ void PrivacyRedactionModel::showPicture(QImage picture, QImage display)
     boxesChanged();
 }
 
-void PrivacyRedactionModel::releaseWorkingCopy(const QString& path)
-{
-    // Only copies of this screen's own folder go; a file handed in is the caller's.
-    if (path.isEmpty() || m_import.folderPath().isEmpty() || QFileInfo(path).absolutePath() != m_import.folderPath())
-        return;
-    QFile::remove(path);
-}
-
 void PrivacyRedactionModel::startDetection()
 {
     const quint64 generation = ++m_detectGeneration;
     m_state.isDetecting = true;
-    deliverResult(QtConcurrent::run([picture = m_state.picture, input = m_state.inputPath,
-                                     detectors = m_environment.detectors] {
-                      DetectOutcome outcome;
-                      try {
-                          outcome.detection = PrivacyRedactionService::detect(picture, detectors);
-                      } catch (const ProcessingError& e) {
-                          outcome.error = e;
-                      } catch (const std::exception&) {
-                          outcome.error = ProcessingError::unreadableFile(input);
-                      }
-                      return outcome;
-                  }),
-                  this, [this, generation](const DetectOutcome& outcome) {
-                      if (generation != m_detectGeneration)
-                          return; // found in a picture no longer shown
-                      m_state.isDetecting = false;
-                      if (outcome.error) {
-                          m_state.error = outcome.error;
-                          if (m_state.error->errorCase() == ProcessingError::Case::UnreadableFile)
-                              m_state.error->setShownFileName(m_state.inputName);
-                      } else {
-                          m_state.candidates = outcome.detection.candidates;
-                          m_state.textSearched = outcome.detection.textSearched;
-                          boxesChanged();
-                      }
-                      changed();
-                  });
+    ToolRun::start(
+        this, ToolEnvironment{}, {},
+        [picture = m_state.picture, input = m_state.inputPath, detectors = m_detectors](const ToolRun::Context&) {
+            try {
+                return PrivacyRedactionService::detect(picture, detectors);
+            } catch (const ProcessingError&) {
+                throw;
+            } catch (const std::exception&) {
+                throw ProcessingError::unreadableFile(input); // a detector that could not read the picture
+            }
+        },
+        [this, generation](const ToolRun::Outcome<RedactionDetection>& outcome) {
+            if (generation != m_detectGeneration)
+                return; // found in a picture no longer shown
+            m_state.isDetecting = false;
+            if (outcome.error) {
+                m_state.error = outcome.error;
+                if (m_state.error->errorCase() == ProcessingError::Case::UnreadableFile)
+                    m_state.error->setShownFileName(m_state.inputName);
+            } else if (outcome.result) {
+                m_state.candidates = outcome.result->candidates;
+                m_state.textSearched = outcome.result->textSearched;
+                boxesChanged();
+            }
+            changed();
+        });
 }
 
 void PrivacyRedactionModel::setStyle(RedactionStyle style)
@@ -326,79 +229,34 @@ void PrivacyRedactionModel::startPreview()
     for (const RedactionCandidate& candidate : std::as_const(m_state.candidates))
         if (candidate.isConfirmed)
             confirmed.append(candidate);
-    ++m_previewGeneration;
     if (confirmed.isEmpty() || m_state.picture.isNull()) {
+        m_preview.drop();
         m_state.covered = QImage();
         return;
     }
-    // One render at a time: boxes changed meanwhile are drawn when it ends, so a drag never
-    // queues renders the user will not see.
-    if (m_previewRunning) {
-        m_previewPending = true;
-        return;
-    }
-    m_previewRunning = true;
-    m_previewPending = false;
-    const quint64 generation = m_previewGeneration;
-    const quint64 pictureID = m_state.pictureID;
-    deliverResult(QtConcurrent::run([display = m_state.display, picture = m_state.picture, confirmed,
-                                     style = m_state.style] {
-                      return PrivacyRedactionService::renderPreview(display, picture, confirmed, style);
-                  }),
-                  this, [this, generation, pictureID](const QImage& covered) {
-                      m_previewRunning = false;
-                      // Boxes of a moment ago are nearer than what shows, unless none is
-                      // confirmed any more or the picture changed.
-                      if (pictureID == m_state.pictureID && (generation == m_previewGeneration || m_previewPending))
-                          m_state.covered = covered;
-                      if (m_previewPending)
-                          startPreview();
-                      changed();
-                  });
+    m_preview.request(
+        this,
+        [display = m_state.display, picture = m_state.picture, confirmed, style = m_state.style] {
+            return PrivacyRedactionService::renderPreview(display, picture, confirmed, style);
+        },
+        [this, pictureID = m_state.pictureID](const QImage& covered) {
+            // Boxes of a moment ago are nearer than what shows, unless the picture changed.
+            if (pictureID == m_state.pictureID)
+                m_state.covered = covered;
+        },
+        [this](bool waiting) {
+            if (waiting)
+                startPreview();
+            changed();
+        });
 }
 
 void PrivacyRedactionModel::exportImage()
 {
-    if (m_state.inputPath.isEmpty() || m_state.isExporting || m_state.isLoading)
-        return;
-    m_state.isExporting = true;
-    changed();
-    const QString input = m_state.inputPath;
-    const QString inputName = m_state.inputName;
-    const QList<RedactionCandidate> candidates = m_state.candidates;
-    const RedactionStyle style = m_state.style;
-    QPointer<PrivacyRedactionModel> self(this);
-    // The job holds the working folder and ends on the application, so it records its file even
-    // when the screen is gone.
-    deliverResult(QtConcurrent::run([input, candidates, style, exporter = m_environment.exporter, folder = m_import.folder()] {
-                      return OutputRun::perform(
-                          [&] { return PrivacyRedactionService(exporter()).exportFile(input, candidates, style); });
-                  }),
-                  qApp, [self, inputName, history = m_environment.history](const OutputRun::Outcome& outcome) {
-                      // A history that refuses the record changes nothing for the user: the
-                      // result still shows, only the review count waits.
-                      if (!outcome.error && !outcome.output.isEmpty())
-                          OutputRun::recordOutputs({outcome.output}, history, toolID);
-                      if (!self)
-                          return;
-                      self->m_state.isExporting = false;
-                      if (outcome.error) {
-                          self->m_state.error = outcome.error;
-                          if (ProcessingError::namesFile(outcome.error->errorCase()))
-                              self->m_state.error->setShownFileName(inputName);
-                      } else if (!outcome.output.isEmpty()) {
-                          self->m_state.resultPath = outcome.output;
-                      }
-                      self->changed();
-                  });
-}
-
-void PrivacyRedactionModel::dismissError()
-{
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
+    m_edit.exportPicture([candidates = m_state.candidates, style = m_state.style](const FileExportService& exporter,
+                                                                                   const QString& input) {
+        return PrivacyRedactionService(exporter).exportFile(input, candidates, style);
+    });
 }
 
 QString PrivacyRedactionModel::pickerTitle() const

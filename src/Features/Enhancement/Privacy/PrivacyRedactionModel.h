@@ -1,8 +1,9 @@
 #pragma once
 
-#include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
-#include "Core/Services/WorkingCopyImport.h"
+#include "Core/Services/ToolEnvironment.h"
+#include "Features/Enhancement/CoalescedRender.h"
+#include "Features/Enhancement/SinglePictureEdit.h"
 #include "Features/Enhancement/Privacy/PrivacyRedactionService.h"
 #include "Features/Enhancement/Privacy/RedactionCandidate.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
@@ -18,8 +19,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class HistoryContext;
 
 // The redaction screen without its widgets: one picture (a picked photo copied into a private
 // working folder that goes with the screen, or a file handed in), the boxes that detection found
@@ -37,30 +36,28 @@ public:
     static constexpr QRectF manualArea{0.25, 0.25, 0.5, 0.16};
     static constexpr double minimumSide = 0.05;
 
-    struct State {
-        QString inputPath;  // what detection and export read
-        QString inputName;  // the user's own name for it
+    // A picture as read: upright at full size, and a copy of at most previewMaxSide for the canvas.
+    struct Pictures {
+        QImage picture;
+        QImage display;
+    };
+
+    // The status names what detection and export read, and the user's own name for it.
+    struct State : SinglePictureStatus {
         QImage picture;     // upright, full size: what the coverings are made from
         QImage display;     // the same, at most previewMaxSide: what the canvas shows
         QImage covered;     // `display` with the confirmed boxes covered (null: none confirmed)
         quint64 pictureID = 0;
         QList<RedactionCandidate> candidates;
         RedactionStyle style = RedactionStyle::mosaic;
-        QString resultPath;
-        bool isLoading = false;
         bool isDetecting = false;
-        bool isExporting = false;
         bool textSearched = true; // false when the last detection could not read text
-        std::optional<ProcessingError> error;
     };
 
     // Where exports write and record, where working copies go and what detects; the defaults are
     // the live output folder, the window's history, the private temporary root and the standard
     // detectors.
-    struct Environment {
-        std::function<FileExportService()> exporter;
-        std::function<HistoryContext*()> history;
-        QString workingRoot;
+    struct Environment : ToolEnvironment {
         RedactionDetectors detectors;
         static Environment live();
     };
@@ -72,19 +69,19 @@ public:
     ~PrivacyRedactionModel() override;
 
     const State& state() const { return m_state; }
-    QString workingFolderPath() const { return m_import.folderPath(); }
+    QString workingFolderPath() const { return m_edit.workingFolderPath(); }
     int confirmedCount() const;
     bool hasPicture() const { return !m_state.picture.isNull(); }
     // Whether the covered preview shows the current boxes (no render is running or waiting).
-    bool isPreviewCurrent() const { return !m_previewRunning && !m_previewPending; }
+    bool isPreviewCurrent() const { return m_preview.isCurrent(); }
 
     // The screen came into view: detects in a handed-in picture while it has no boxes.
     void appear();
     // Picking: ignored while an export runs; the newest pick wins; a refused one keeps the
     // earlier picture and boxes.
-    void pickPhoto();
-    void dropFiles(const QStringList& paths);
-    void load(const PhotoPickerItemPtr& item);
+    void pickPhoto() { m_edit.pickPhoto(); }
+    void dropFiles(const QStringList& paths) { m_edit.dropFiles(paths); }
+    void load(const PhotoPickerItemPtr& item) { m_edit.load(item); }
 
     void setStyle(RedactionStyle style);
     void setConfirmed(const QUuid& id, bool confirmed);
@@ -99,7 +96,7 @@ public:
     // Exports the confirmed boxes; ignored without an input and while an export runs (the result
     // card's run-again included).
     void exportImage();
-    void dismissError();
+    void dismissError() { m_edit.dismissError(); }
 
     // The box arithmetic, in normalised coordinates.
     // Centres the box on the pointer, kept inside the picture, sides at most 1.
@@ -118,26 +115,17 @@ signals:
     void stateChanged();
 
 private:
-    struct LoadOutcome;
-    struct DetectOutcome;
     void changed() { emit stateChanged(); }
-    void finishLoad(const LoadOutcome& outcome);
     void showPicture(QImage picture, QImage display);
     void startDetection();
     void boxesChanged();
     void startPreview();
     void replaceRect(const QUuid& id, const std::function<QRectF(const QRectF&)>& change);
-    void releaseWorkingCopy(const QString& path);
 
-    std::shared_ptr<PhotoPicker> m_picker;
-    Environment m_environment;
-    WorkingCopyImport m_import;
+    RedactionDetectors m_detectors;
     State m_state;
-    quint64 m_loadGeneration = 0;   // of a file handed in, which any pick overtakes
+    SinglePictureEdit<Pictures> m_edit;
     quint64 m_detectGeneration = 0; // of the picture detected in
-    quint64 m_previewGeneration = 0;
-    bool m_previewRunning = false;
-    bool m_previewPending = false;
-    bool m_handedIn = false;
+    CoalescedRender m_preview;
     bool m_appeared = false;
 };

@@ -9,7 +9,7 @@
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
-#include "Shared/Components/ProcessingResultCard.h"
+#include "Shared/Components/ProcessingResultSlot.h"
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
@@ -48,6 +48,18 @@ PrivacyRedactionView::PrivacyRedactionView(const QString& inputPath, QWidget* pa
     , m_model(new PrivacyRedactionModel(std::make_shared<FileDialogPhotoPicker>(this),
                                         PrivacyRedactionModel::Environment::live(), inputPath, this))
 {
+    present();
+}
+
+PrivacyRedactionView::PrivacyRedactionView(PrivacyRedactionModel* model, QWidget* parent)
+    : QWidget(parent), m_model(model)
+{
+    m_model->setParent(this);
+    present();
+}
+
+void PrivacyRedactionView::present()
+{
     setObjectName(QStringLiteral("privacy-redaction-view"));
     setWindowTitle(AppLocalization::string(QStringLiteral("截图隐私打码")));
     build();
@@ -55,15 +67,9 @@ PrivacyRedactionView::PrivacyRedactionView(const QString& inputPath, QWidget* pa
     render();
 }
 
-PrivacyRedactionView::PrivacyRedactionView(PrivacyRedactionModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model)
+ProcessingResultCard* PrivacyRedactionView::resultCard() const
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("privacy-redaction-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("截图隐私打码")));
-    build();
-    connect(m_model, &PrivacyRedactionModel::stateChanged, this, &PrivacyRedactionView::render);
-    render();
+    return m_resultSlot->card();
 }
 
 void PrivacyRedactionView::showEvent(QShowEvent* event)
@@ -148,9 +154,7 @@ void PrivacyRedactionView::build()
     editing->addWidget(m_exportHint);
     column->addWidget(m_editing);
 
-    m_resultSlot = new QWidget(content);
-    m_resultLayout = new QVBoxLayout(m_resultSlot);
-    m_resultLayout->setContentsMargins(0, 0, 0, 0);
+    m_resultSlot = new ProcessingResultSlot({}, ProcessingResultSlot::WhenEmpty::Stays, content);
     column->addWidget(m_resultSlot);
     column->addStretch(1);
 }
@@ -289,25 +293,11 @@ void PrivacyRedactionView::render()
     m_action->setActionDisabled(s.isExporting || s.isLoading);
     m_exportHint->setVisible(!anyConfirmed);
 
-    if (s.resultPath != m_shownResult) {
-        m_shownResult = s.resultPath;
-        WidgetStyle::discard(m_resultCard);
-        m_resultCard = nullptr;
-        if (!s.resultPath.isEmpty()) {
-            m_resultCard = new ProcessingResultCard({s.resultPath}, QStringLiteral("打码图片已生成"), s.inputPath,
-                                                    [model = QPointer<PrivacyRedactionModel>(m_model)] {
-                                                        if (model)
-                                                            model->exportImage();
-                                                    },
-                                                    m_resultSlot);
-            m_resultCard->setObjectName(QStringLiteral("privacy-redaction-result"));
-            m_resultLayout->addWidget(m_resultCard);
-        }
-    }
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<PrivacyRedactionModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    m_resultSlot->present(s.resultPath, QStringLiteral("打码图片已生成"), s.inputPath,
+                          [model = QPointer<PrivacyRedactionModel>(m_model)] {
+                              if (model)
+                                  model->exportImage();
+                          },
+                          QStringLiteral("privacy-redaction-result"));
+    ProcessingErrorView::follow(m_errorView, this, s.error, m_model);
 }

@@ -10,6 +10,7 @@ class PhotoPickerCard;
 class PrimaryToolActionButton;
 class ProcessingErrorView;
 class ProcessingResultCard;
+class ProcessingResultSlot;
 class QButtonGroup;
 class QLabel;
 class QPushButton;
@@ -30,12 +31,14 @@ public:
 
     PrivacyRedactionModel* model() const { return m_model; }
     RedactionCanvas* canvas() const { return m_canvas; }
-    ProcessingResultCard* resultCard() const { return m_resultCard; }
+    ProcessingResultCard* resultCard() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Names the screen, builds it and shows the model's state.
+    void present();
     void build();
     QWidget* buildCanvasSection(QWidget* parent);
     QWidget* buildStyleCard(QWidget* parent);
@@ -59,9 +62,6 @@ private:
     QPushButton* m_clearSelection = nullptr;
     PrimaryToolActionButton* m_action = nullptr;
     QLabel* m_exportHint = nullptr;
-    QWidget* m_resultSlot = nullptr;
-    QVBoxLayout* m_resultLayout = nullptr;
-    ProcessingResultCard* m_resultCard = nullptr;
-    QString m_shownResult;
+    ProcessingResultSlot* m_resultSlot = nullptr;
     QPointer<ProcessingErrorView> m_errorView;
 };

@@ -2,12 +2,12 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FileExportService.h"
-#include "Core/Services/FutureDelivery.h"
-#include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ImageFileWriter.h"
 #include "Core/Services/OutputRun.h"
 #include "Core/Services/RegularFileInput.h"
+#include "Core/Services/ToolRun.h"
+#include "Features/Enhancement/SinglePictureEdit.h"
 #include "Features/Enhancement/SmartErase/SmartEraseService.h"
 #include "Platform/PhotoLibrary/PhotoLibrarySaver.h"
 
@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
 
@@ -50,8 +49,7 @@ struct SmartEraseModel::LoadOutcome : WorkingCopyImport::Outcome {
 SmartEraseModel::Environment SmartEraseModel::Environment::live()
 {
     Environment environment;
-    environment.exporter = &FileExportService::live;
-    environment.history = &HistoryContainer::sharedMainContext;
+    static_cast<ToolEnvironment&>(environment) = ToolEnvironment::live();
     environment.modelManager = [] {
         return std::make_shared<SmartEraseModelManager>(SmartEraseModelManager::Configuration::standard());
     };
@@ -100,19 +98,18 @@ void SmartEraseModel::prepareTestingPreset()
 void SmartEraseModel::pickPhoto()
 {
     if (!m_state.isProcessing)
-        PhotoPicker::pickFor(m_picker.get(), this, 1, {[this](const QList<PhotoPickerItemPtr>& items) { load(items.first()); }, {}});
+        SinglePictureEditBase::pickOne(m_picker.get(), this, [this](const PhotoPickerItemPtr& item) { load(item); });
 }
 
 void SmartEraseModel::dropFiles(const QStringList& paths)
 {
     if (m_state.isProcessing)
         return;
-    PhotoPicker::dropFor(paths, 1,
-                         {[this](const QList<PhotoPickerItemPtr>& items) { load(items.first()); },
-                          [this](const QString& refusal) {
-                              m_state.errorMessage = refusal;
-                              changed();
-                          }});
+    SinglePictureEditBase::dropOne(paths, [this](const PhotoPickerItemPtr& item) { load(item); },
+                                   [this](const QString& refusal) {
+                                       m_state.errorMessage = refusal;
+                                       changed();
+                                   });
 }
 
 void SmartEraseModel::load(const PhotoPickerItemPtr& item)
@@ -265,15 +262,16 @@ void SmartEraseModel::continueOnResult()
         return;
     const QString result = m_state.resultPath;
     const quint64 generation = ++m_continueGeneration;
-    deliverResult(QtConcurrent::run([result] { return decodeErasePhoto(result); }), this,
-                  [this, generation, result](const QImage& image) {
-                      // A result deleted outside the program: nothing happens.
-                      if (generation != m_continueGeneration || image.isNull() || result != m_state.resultPath
-                          || m_state.isProcessing)
-                          return;
-                      showPhoto(result, QFileInfo(result).fileName(), image);
-                      changed();
-                  });
+    ToolRun::start(
+        this, m_environment, {}, [result](const ToolRun::Context&) { return decodeErasePhoto(result); },
+        [this, generation, result](const ToolRun::Outcome<QImage>& outcome) {
+            // A result deleted outside the program: nothing happens.
+            if (generation != m_continueGeneration || !outcome.result || outcome.result->isNull()
+                || result != m_state.resultPath || m_state.isProcessing)
+                return;
+            showPhoto(result, QFileInfo(result).fileName(), *outcome.result);
+            changed();
+        });
 }
 
 void SmartEraseModel::setComparison(Comparison comparison)
@@ -312,24 +310,26 @@ void SmartEraseModel::exportResult()
         bool readable = true;
         std::optional<QString> failure;
     };
-    deliverResult(QtConcurrent::run([result, save = m_environment.saveToLibrary] {
-                      Saved saved;
-                      saved.readable = !decodeErasePhoto(result).isNull();
-                      if (saved.readable)
-                          saved.failure = save(result);
-                      return saved;
-                  }),
-                  this, [this, result](const Saved& saved) {
-                      m_state.isExporting = false;
-                      if (!saved.readable)
-                          m_state.errorMessage = unreadableMessage(ProcessingError::unreadableFile(result),
-                                                                   QFileInfo(result).fileName());
-                      else if (saved.failure)
-                          m_state.errorMessage = AppLocalization::string(QStringLiteral("smart-erase.export-failed"));
-                      else
-                          m_state.exportMessage = AppLocalization::string(QStringLiteral("smart-erase.export-success"));
-                      changed();
-                  });
+    ToolRun::start(
+        this, m_environment, {},
+        [result, save = m_environment.saveToLibrary](const ToolRun::Context&) {
+            Saved saved;
+            saved.readable = !decodeErasePhoto(result).isNull();
+            if (saved.readable)
+                saved.failure = save(result);
+            return saved;
+        },
+        [this, result](const ToolRun::Outcome<Saved>& outcome) {
+            m_state.isExporting = false;
+            if (outcome.result && !outcome.result->readable)
+                m_state.errorMessage =
+                    unreadableMessage(ProcessingError::unreadableFile(result), QFileInfo(result).fileName());
+            else if (!outcome.result || outcome.result->failure)
+                m_state.errorMessage = AppLocalization::string(QStringLiteral("smart-erase.export-failed"));
+            else
+                m_state.exportMessage = AppLocalization::string(QStringLiteral("smart-erase.export-success"));
+            changed();
+        });
 }
 
 void SmartEraseModel::dismissError()

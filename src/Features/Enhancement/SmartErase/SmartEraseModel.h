@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Services/ToolEnvironment.h"
 #include "Core/Services/WorkingCopyImport.h"
 #include "Features/Enhancement/SmartErase/SmartEraseMask.h"
 #include "Features/Enhancement/SmartErase/SmartEraseModelManager.h"
@@ -12,9 +13,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class FileExportService;
-class HistoryContext;
 
 // The erase screen without its widgets: one photo (a picked photo's private working copy, or a
 // result continued on), the painted mask and brush width, runs of the erase service with their
@@ -47,13 +45,11 @@ public:
         std::optional<QString> exportMessage;
     };
 
-    struct Environment {
-        std::function<FileExportService()> exporter;
-        std::function<HistoryContext*()> history;
+    // Where runs write and record, the erase model and the photo library's saver.
+    struct Environment : ToolEnvironment {
         std::function<std::shared_ptr<SmartEraseModelManager>()> modelManager;
         // Saves one file into the photo library; the message of a failure, or none.
         std::function<std::optional<QString>(const QString&)> saveToLibrary;
-        QString workingRoot;
         static Environment live();
     };
 
