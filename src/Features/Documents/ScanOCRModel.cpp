@@ -2,11 +2,10 @@
 
 #include "Core/Localization/AppLocalization.h"
 #include "Core/Services/FutureDelivery.h"
-#include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ImageFileWriter.h"
 #include "Core/Services/ImagePDFLayout.h"
-#include "Core/Services/OutputRun.h"
+#include "Core/Services/ToolRun.h"
 #include "Core/Services/ProcessingHistoryStore.h"
 #include "Core/Services/SettingsStore.h"
 #include "Core/Services/WorkingCopyFolder.h"
@@ -85,8 +84,7 @@ QImage ScanOCRModel::InspectingItem::shownImage() const
 ScanOCRModel::Environment ScanOCRModel::Environment::live()
 {
     Environment environment;
-    environment.exporter = &FileExportService::live;
-    environment.history = &HistoryContainer::sharedMainContext;
+    static_cast<ToolEnvironment&>(environment) = ToolEnvironment::live();
     return environment;
 }
 
@@ -485,7 +483,7 @@ void ScanOCRModel::exportText()
     }
     // A text export is recorded but does not count towards the review request.
     try {
-        HistoryContext* context = m_environment.history ? m_environment.history() : nullptr;
+        HistoryContext* context = m_environment.history();
         if (!context)
             throw ProcessingError::unableToWrite();
         ProcessingHistoryStore(*context).record({path}, toolID);
@@ -583,26 +581,29 @@ void ScanOCRModel::generatePDF()
     if (m_state.pages.isEmpty() || m_state.isProcessing)
         return;
     beginBusy();
-    deliverOutput(QtConcurrent::run([pictures = images(), exporter = m_environment.exporter,
-                                     root = m_environment.workingRoot] {
-        return OutputRun::perform([&] { return writePDF(pictures, exporter(), root); });
-    }));
+    startOutput([pictures = images(), root = m_environment.workingRoot](const FileExportService& exporter) {
+        return writePDF(pictures, exporter, root);
+    });
 }
 
-void ScanOCRModel::deliverOutput(const QFuture<OutputRun::Outcome>& run)
+void ScanOCRModel::startOutput(std::function<QString(const FileExportService&)> make)
 {
-    QPointer<ScanOCRModel> self(this);
-    // The run ends on the application, so an output started before the screen closed is recorded.
-    deliverResult(run, qApp, [self, history = m_environment.history](OutputRun::Outcome outcome) {
-        OutputRun::record(outcome, history, toolID);
-        if (!self)
-            return;
-        if (outcome.error)
-            self->m_state.error = outcome.error;
-        if (outcome.recorded)
-            self->m_state.resultURL = outcome.output;
-        self->endBusy();
-    });
+    ToolRun::Options options;
+    options.toolID = toolID;
+    ToolRun::start(
+        this, m_environment, std::move(options),
+        [make = std::move(make)](const ToolRun::Context& context) {
+            const QString output = make(context.exporter());
+            context.addOutput(output);
+            return output;
+        },
+        [this](const ToolRun::Outcome<QString>& outcome) {
+            if (outcome.error)
+                m_state.error = outcome.error;
+            if (outcome.recorded)
+                m_state.resultURL = outcome.result;
+            endBusy();
+        });
 }
 
 void ScanOCRModel::retryOutput()
@@ -657,7 +658,7 @@ void ScanOCRModel::loadSelectedImage(const PhotoPickerItemPtr& item, IDDocumentS
     const int index = int(side);
     const quint64 generation = ++m_sideGeneration[index];
     beginBusy();
-    deliverResult(QtConcurrent::run([item, detect = m_environment.detectCard, root = m_environment.workingRoot] {
+    ToolRun::start(this, m_environment, {}, [item, detect = m_environment.detectCard, root = m_environment.workingRoot](const ToolRun::Context&) {
                       SideOutcome outcome;
                       try {
                           // The photo is copied aside so a file that changes meanwhile is read whole.
@@ -682,8 +683,9 @@ void ScanOCRModel::loadSelectedImage(const PhotoPickerItemPtr& item, IDDocumentS
                           outcome.error = ProcessingError::mediaNotAvailable();
                       }
                       return outcome;
-                  }),
-                  this, [this, side, index, generation](const SideOutcome& outcome) {
+                  },
+                  [this, side, index, generation](const ToolRun::Outcome<SideOutcome>& run) {
+                      const SideOutcome outcome = run.result.value_or(SideOutcome{});
                       // A newer pick for the same side has the last word.
                       if (generation == m_sideGeneration[index]) {
                           if (outcome.error) {
@@ -713,15 +715,16 @@ void ScanOCRModel::handleIDScanPages(const QList<ScannedDocumentPage>& pages)
     const bool fillOther = pages.size() >= 2 && m_state.idSelection.selectedImages[int(other)].isNull();
     const quint64 otherGeneration = fillOther ? ++m_sideGeneration[int(other)] : 0;
     beginBusy();
-    deliverResult(QtConcurrent::run([detect = m_environment.detectCard, first = pages[0].rawImage,
-                                     second = fillOther ? pages[1].rawImage : QImage()] {
+    ToolRun::start(this, m_environment, {}, [detect = m_environment.detectCard, first = pages[0].rawImage,
+                                     second = fillOther ? pages[1].rawImage : QImage()](const ToolRun::Context&) {
                       SideOutcome outcome;
                       outcome.card = detect(first);
                       if (!second.isNull())
                           outcome.otherCard = detect(second);
                       return outcome;
-                  }),
-                  this, [this, side = *side, other, generation, otherGeneration, pages](const SideOutcome& outcome) {
+                  },
+                  [this, side = *side, other, generation, otherGeneration, pages](const ToolRun::Outcome<SideOutcome>& run) {
+                      const SideOutcome outcome = run.result.value_or(SideOutcome{});
                       if (outcome.card && generation == m_sideGeneration[int(side)]) {
                           m_state.idSelection.assign(side, outcome.card->cardImage, outcome.card->originalImage,
                                                      outcome.card->isCropped);
@@ -793,13 +796,10 @@ void ScanOCRModel::generateIDOutput()
         return;
     beginBusy();
     const IDDocumentScanSelection& selection = m_state.idSelection;
-    deliverOutput(QtConcurrent::run([front = selection.selectedImages[0], back = selection.selectedImages[1],
-                                     output = m_state.output, watermark = m_state.watermark,
-                                     scale = m_state.cardScale, exporter = m_environment.exporter] {
-        return OutputRun::perform([&] {
-            return IDDocumentScanService(exporter()).exportDocument(front, back, output, watermark, scale);
-        });
-    }));
+    startOutput([front = selection.selectedImages[0], back = selection.selectedImages[1], output = m_state.output,
+                 watermark = m_state.watermark, scale = m_state.cardScale](const FileExportService& exporter) {
+        return IDDocumentScanService(exporter).exportDocument(front, back, output, watermark, scale);
+    });
 }
 
 void ScanOCRModel::dismissError()
