@@ -150,6 +150,14 @@ void PDFSignatureWatermarkModel::setSignature(const QImage& image)
     optionChanged();
 }
 
+void PDFSignatureWatermarkModel::keepDrawnSignature(const QImage& image)
+{
+    if (image.isNull())
+        return;
+    SavedSignature::store(settings(), image);
+    setSignature(image);
+}
+
 void PDFSignatureWatermarkModel::pickSignaturePhoto()
 {
     if (!m_picker)

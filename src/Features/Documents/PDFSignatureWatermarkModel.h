@@ -65,8 +65,10 @@ public:
     void setWatermarkOpacity(double opacity);
     void setRepeatsOnEveryPage(bool repeats);
 
-    // A finished drawing from the pad (it stores the PNG itself); the placement stays.
+    // A signature picture; the placement stays.
     void setSignature(const QImage& image);
+    // A finished drawing from the pad: the signature, and the last saved one from now on.
+    void keepDrawnSignature(const QImage& image);
     // Asks the picker for one photo; a photo that cannot be had or decoded changes nothing.
     void pickSignaturePhoto();
     void loadSignaturePhoto(const PhotoPickerItemPtr& item);

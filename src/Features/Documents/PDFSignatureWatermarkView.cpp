@@ -78,19 +78,17 @@ QSlider* stampSlider(double minimum, double maximum, const QString& accessibleKe
 } // namespace
 
 PDFSignatureWatermarkView::PDFSignatureWatermarkView(QWidget* parent)
-    : PDFSignatureWatermarkView(nullptr, {}, nullptr, parent)
+    : PDFSignatureWatermarkView(nullptr, {}, parent)
 {
 }
 
 PDFSignatureWatermarkView::PDFSignatureWatermarkView(PDFSignatureWatermarkModel* model,
-                                                     std::function<QString(QWidget*)> filePicker, SettingsStore* settings,
-                                                     QWidget* parent)
+                                                     std::function<QString(QWidget*)> filePicker, QWidget* parent)
     : QWidget(parent),
       m_model(model ? model
                     : new PDFSignatureWatermarkModel(std::make_shared<FileDialogPhotoPicker>(this),
                                                      PDFSignatureWatermarkModel::Environment::live(), this)),
-      m_filePicker(std::move(filePicker)),
-      m_settings(settings)
+      m_filePicker(std::move(filePicker))
 {
     m_model->setParent(this);
     if (!m_filePicker) {
@@ -392,9 +390,9 @@ void PDFSignatureWatermarkView::openPad()
 {
     if (m_pad)
         return;
-    m_pad = new SignaturePad(m_settings, this);
+    m_pad = new SignaturePad(this);
     m_pad->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_pad, &SignaturePad::signatureFinished, m_model, &PDFSignatureWatermarkModel::setSignature);
+    connect(m_pad, &SignaturePad::signatureFinished, m_model, &PDFSignatureWatermarkModel::keepDrawnSignature);
     m_pad->open();
 }
 
