@@ -1,5 +1,7 @@
 #include "Features/Documents/ImageToPDFView.h"
 
+#include "Features/Documents/DocumentToolPage.h"
+
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Home/FileThumbnailLoader.h"
 #include "Shared/Components/FileDialogPhotoPicker.h"
@@ -125,10 +127,8 @@ void ImageToPDFView::setUp(ImageToPDFModel* model)
 
 void ImageToPDFView::build()
 {
-    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("image-to-pdf-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 120);
-    column->setSpacing(20);
+    auto* column = DocumentToolPage::column(this, QStringLiteral("image-to-pdf-scroll"), 120);
+    QWidget* content = column->parentWidget();
     column->addWidget(new ToolScreenHero(QStringLiteral("把图片变成一份文件"), QStringLiteral("所有图片仅在本机处理，不会上传。"),
                                          QStringLiteral("doc.fill"), ToolCategory::Documents, std::nullopt,
                                          ImageToPDFModel::toolID, content));
@@ -183,18 +183,14 @@ void ImageToPDFView::build()
     m_emptyHint->setWordWrap(true);
     column->addWidget(m_emptyHint);
 
-    m_generate = new PrimaryToolActionButton(QStringLiteral("image-to-pdf.generate"), QStringLiteral("doc.fill"), AppTheme::teal(),
-                                             content);
-    m_generate->setObjectName(QStringLiteral("image-to-pdf-generate"));
+    const DocumentToolPage::RunFooter footer =
+        DocumentToolPage::addRunFooter(column, QStringLiteral("image-to-pdf.generate"), QStringLiteral("doc.fill"),
+                                       QStringLiteral("image-to-pdf-generate"), QStringLiteral("image-to-pdf"));
+    m_generate = footer.action;
     m_generate->setAction([this] { m_model->generatePDF(); });
-    column->addWidget(m_generate);
-    m_progressRow = new ProgressCancelRow(QStringLiteral("image-to-pdf"), content);
+    m_progressRow = footer.progress;
     connect(m_progressRow, &ProgressCancelRow::cancelRequested, m_model, &ImageToPDFModel::cancel);
-    column->addWidget(m_progressRow);
-    m_resultHost = new QVBoxLayout;
-    m_resultHost->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_resultHost);
-    column->addStretch(1);
+    m_resultHost = footer.resultHost;
 }
 
 QWidget* ImageToPDFView::buildOrderCard(QWidget* parent)

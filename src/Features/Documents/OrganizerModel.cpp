@@ -38,7 +38,7 @@ OrganizerModel::OrganizerModel(Environment environment, QObject* parent)
 
 void OrganizerModel::importPDF(const QString& path)
 {
-    SinglePDFToolModel::importPDF<ImportOutcome>(
+    startImport<ImportOutcome>(
         path, QStringLiteral("organize-source"),
         [](const QString& copy, ImportOutcome& outcome) {
             try {

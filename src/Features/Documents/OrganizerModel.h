@@ -67,7 +67,7 @@ public:
 
     // Copies the picked PDF off the GUI thread and lists its pages. A file that is not a PDF,
     // has no pages or needs a password leaves the loaded document as it was.
-    void importPDF(const QString& path);
+    void importPDF(const QString& path) override;
     // Writes the arrangement as a new PDF off the GUI thread; ignored while one is written.
     void exportPDF();
     void cancelExport();

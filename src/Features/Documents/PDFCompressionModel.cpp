@@ -70,7 +70,7 @@ PDFCompressionModel::PDFCompressionModel(Environment environment, QObject* paren
 
 void PDFCompressionModel::importPDF(const QString& path)
 {
-    SinglePDFToolModel::importPDF<ImportOutcome>(
+    startImport<ImportOutcome>(
         path, QStringLiteral("pdf-compress-original"),
         [](const QString& copy, ImportOutcome& outcome) {
             const QFileInfo info(copy);

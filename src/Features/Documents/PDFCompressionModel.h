@@ -50,7 +50,7 @@ public:
     const State& state() const { return m_state; }
 
     // Copies the picked file off the GUI thread; the copy becomes the selection.
-    void importPDF(const QString& path);
+    void importPDF(const QString& path) override;
     void setLevel(PDFCompressionLevel level);
     void selectPreset(PDFCompressionPreset preset);
     bool isPresetSelected(PDFCompressionPreset preset) const;

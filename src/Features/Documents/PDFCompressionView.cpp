@@ -1,5 +1,7 @@
 #include "Features/Documents/PDFCompressionView.h"
 
+#include "Features/Documents/DocumentToolPage.h"
+
 #include "Core/Localization/AppLocalization.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
@@ -104,10 +106,8 @@ PDFCompressionView::PDFCompressionView(PDFCompressionModel* model, QWidget* pare
 
 void PDFCompressionView::build()
 {
-    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("pdf-compression-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 100);
-    column->setSpacing(20);
+    auto* column = DocumentToolPage::column(this, QStringLiteral("pdf-compression-scroll"));
+    QWidget* content = column->parentWidget();
     column->addWidget(new ToolScreenHero(QStringLiteral("缩小 PDF 体积"), QStringLiteral("仅在本机重新渲染页面，方便分享与存储。"),
                                          QStringLiteral("arrow.down.right.and.arrow.up.left"), ToolCategory::Documents,
                                          std::nullopt, PDFCompressionModel::toolID, content));
@@ -258,13 +258,7 @@ QWidget* PDFCompressionView::buildProgress(QWidget* parent)
 
 void PDFCompressionView::pickFile()
 {
-    const QString path = QFileDialog::getOpenFileName(this, AppLocalization::string(m_model->importTitleKey()), {},
-                                                      QStringLiteral("PDF (*.pdf *.PDF)"));
-    if (path.isEmpty()) {
-        m_model->importCancelled();
-        return;
-    }
-    m_model->importPDF(path);
+    DocumentToolPage::pickPDF(this, m_model);
 }
 
 void PDFCompressionView::render()

@@ -1,5 +1,7 @@
 #include "Features/Documents/PDFMergeSplitView.h"
 
+#include "Features/Documents/DocumentToolPage.h"
+
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Documents/PDFPagePreviewDialog.h"
 #include "Features/Documents/PDFPageStrip.h"
@@ -63,10 +65,8 @@ PDFPagePreviewDialog* PDFMergeSplitView::previewDialog() const
 
 void PDFMergeSplitView::build()
 {
-    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("pdf-merge-split-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 100);
-    column->setSpacing(20);
+    auto* column = DocumentToolPage::column(this, QStringLiteral("pdf-merge-split-scroll"));
+    QWidget* content = column->parentWidget();
 
     column->addWidget(new ToolScreenHero(QStringLiteral("整理你的 PDF"), QStringLiteral("合并多个文件，或拆出需要的页面。"),
                                          QStringLiteral("doc.on.doc.fill"), ToolCategory::Documents, std::nullopt,

@@ -108,7 +108,7 @@ PDFPasswordModel::PDFPasswordModel(Environment environment, QObject* parent)
 
 void PDFPasswordModel::importPDF(const QString& path)
 {
-    SinglePDFToolModel::importPDF<ImportOutcome>(
+    startImport<ImportOutcome>(
         path, QStringLiteral("pdf-password-source"),
         [](const QString& copy, ImportOutcome& outcome) {
             outcome.locked = PDFPasswordService::needsPassword(copy);

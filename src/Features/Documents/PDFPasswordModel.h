@@ -63,7 +63,7 @@ public:
 
     const State& state() const { return m_state; }
 
-    void importPDF(const QString& path);
+    void importPDF(const QString& path) override;
     void setMode(PDFPasswordMode mode);
     void setPassword(const QString& text);
     void setConfirmation(const QString& text);

@@ -1,5 +1,7 @@
 #include "Features/Documents/PDFPasswordView.h"
 
+#include "Features/Documents/DocumentToolPage.h"
+
 #include "Core/Localization/AppLocalization.h"
 #include "Platform/Notifications/ToolFileHandoff.h"
 #include "Platform/Symbols/SymbolImage.h"
@@ -144,10 +146,8 @@ PDFPasswordView::PDFPasswordView(PDFPasswordModel* model, QWidget* parent)
 
 void PDFPasswordView::build()
 {
-    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("pdf-password-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 100);
-    column->setSpacing(20);
+    auto* column = DocumentToolPage::column(this, QStringLiteral("pdf-password-scroll"));
+    QWidget* content = column->parentWidget();
     column->addWidget(new ToolScreenHero(QStringLiteral("给 PDF 设置或解除打开密码"),
                                          QStringLiteral("密码只用于当前处理，不会上传或保存在应用内。"),
                                          QStringLiteral("lock.document.fill"), ToolCategory::Documents, std::nullopt,
@@ -308,13 +308,7 @@ QWidget* PDFPasswordView::buildPasswordCard(QWidget* parent)
 
 void PDFPasswordView::pickFile()
 {
-    const QString path = QFileDialog::getOpenFileName(this, AppLocalization::string(m_model->importTitleKey()), {},
-                                                      QStringLiteral("PDF (*.pdf *.PDF)"));
-    if (path.isEmpty()) {
-        m_model->importCancelled();
-        return;
-    }
-    m_model->importPDF(path);
+    DocumentToolPage::pickPDF(this, m_model);
 }
 
 void PDFPasswordView::render()

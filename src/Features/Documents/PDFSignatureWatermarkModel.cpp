@@ -75,7 +75,7 @@ void PDFSignatureWatermarkModel::optionChanged()
 
 void PDFSignatureWatermarkModel::importPDF(const QString& path)
 {
-    SinglePDFToolModel::importPDF<ImportOutcome>(
+    startImport<ImportOutcome>(
         path, QStringLiteral("stamp-source"),
         [](const QString& copy, ImportOutcome& outcome) {
             try {

@@ -56,7 +56,7 @@ public:
     const State& state() const { return m_state; }
 
     // Copies the picked PDF into the working folder off the GUI thread; the options stay.
-    void importPDF(const QString& path);
+    void importPDF(const QString& path) override;
 
     void setWatermark(const QString& text);
     void setWatermarkPosition(PDFWatermarkPosition position);

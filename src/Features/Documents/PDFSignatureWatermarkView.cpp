@@ -1,5 +1,7 @@
 #include "Features/Documents/PDFSignatureWatermarkView.h"
 
+#include "Features/Documents/DocumentToolPage.h"
+
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Documents/PDFWatermarkLivePreview.h"
 #include "Features/Documents/SignaturePad.h"
@@ -111,10 +113,8 @@ SignaturePad* PDFSignatureWatermarkView::signaturePad() const
 
 void PDFSignatureWatermarkView::build()
 {
-    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("pdf-signature-watermark-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 100);
-    column->setSpacing(18);
+    auto* column = DocumentToolPage::column(this, QStringLiteral("pdf-signature-watermark-scroll"), 100, 18);
+    QWidget* content = column->parentWidget();
 
     column->addWidget(new ToolScreenHero(QStringLiteral("签名与水印"), QStringLiteral("在本地为 PDF 添加文字水印或手写签名。"),
                                          QStringLiteral("signature"), ToolCategory::Documents, std::nullopt,

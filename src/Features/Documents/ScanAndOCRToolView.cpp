@@ -1,5 +1,7 @@
 #include "Features/Documents/ScanAndOCRToolView.h"
 
+#include "Features/Documents/DocumentToolPage.h"
+
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Documents/DocumentScannerView.h"
 #include "Features/Documents/Scanner/CornerEditorModel.h"
@@ -231,10 +233,8 @@ void ScanAndOCRToolView::build()
 {
     setObjectName(QStringLiteral("scan-ocr-view"));
     setWindowTitle(AppLocalization::string(QStringLiteral("扫描与文字识别")));
-    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("scan-ocr-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 120);
-    column->setSpacing(20);
+    auto* column = DocumentToolPage::column(this, QStringLiteral("scan-ocr-scroll"), 120);
+    QWidget* content = column->parentWidget();
     column->addWidget(new ToolScreenHero(QStringLiteral("扫描纸质文件，提取文字"),
                                          QStringLiteral("普通文档识别文字；证件扫描可单独导出正反面并添加用途水印。"),
                                          QStringLiteral("doc.text.viewfinder"), ToolCategory::Documents, std::nullopt,

@@ -30,6 +30,8 @@ class SinglePDFToolModel : public QObject {
     Q_OBJECT
 public:
     QString workingFolderPath() const { return m_import.folderPath(); }
+    // Copies the picked file off the GUI thread; the copy becomes the selection.
+    virtual void importPDF(const QString& path) = 0;
     // The file dialog was closed without a file: a shown error goes.
     void importCancelled() { dismissError(); }
     void dismissError();
@@ -54,7 +56,7 @@ protected:
     // the screen needs (an error it sets refuses the pick). For the newest pick, the copy becomes
     // the selection, `adopt(outcome)` applies the rest, and the change is announced.
     template <typename Outcome, typename Inspect, typename Adopt>
-    void importPDF(const QString& path, const QString& word, Inspect inspect, Adopt adopt)
+    void startImport(const QString& path, const QString& word, Inspect inspect, Adopt adopt)
     {
         const bool started =
             !path.isEmpty()

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class PrimaryToolActionButton;
+class ProgressCancelRow;
+class QVBoxLayout;
+class QWidget;
+class SinglePDFToolModel;
+
+// The pieces the Documents screens are built from alike.
+namespace DocumentToolPage {
+
+// The scrolling column a screen lays its cards in: 20 points at the sides and top, `bottom`
+// below (room for what floats over the end), `spacing` between cards. The column's widget is
+// the page's content.
+QVBoxLayout* column(QWidget* view, const QString& scrollName, int bottom = 100, int spacing = 20);
+
+// Asks for one PDF with the file dialog, titled as the model's import button; a dialog closed
+// without a file only clears a shown error.
+void pickPDF(QWidget* owner, SinglePDFToolModel* model);
+
+// The end of a screen that runs: its action button, the progress row with its cancel (both
+// named after `name`), and the place the result card goes.
+struct RunFooter {
+    PrimaryToolActionButton* action = nullptr;
+    ProgressCancelRow* progress = nullptr;
+    QVBoxLayout* resultHost = nullptr;
+};
+RunFooter addRunFooter(QVBoxLayout* column, const QString& title, const QString& symbol, const QString& actionName,
+                       const QString& progressName);
+
+} // namespace DocumentToolPage
