@@ -10,6 +10,13 @@
 #include <QBoxLayout>
 #include <QFileDialog>
 
+void DocumentToolPage::adoptModel(QWidget* view, QObject* model, const QString& objectName, const QString& titleKey)
+{
+    model->setParent(view);
+    view->setObjectName(objectName);
+    view->setWindowTitle(AppLocalization::string(titleKey));
+}
+
 QVBoxLayout* DocumentToolPage::column(QWidget* view, const QString& scrollName, int bottom, int spacing)
 {
     auto* column = new QVBoxLayout(WidgetStyle::canvasScrollPage(view, scrollName));

@@ -4,12 +4,16 @@
 
 class PrimaryToolActionButton;
 class ProgressCancelRow;
+class QObject;
 class QVBoxLayout;
 class QWidget;
 class SinglePDFToolModel;
 
 // The pieces the Documents screens are built from alike.
 namespace DocumentToolPage {
+
+// A screen takes its model (which goes with it) and its name and window title (a key).
+void adoptModel(QWidget* view, QObject* model, const QString& objectName, const QString& titleKey);
 
 // The scrolling column a screen lays its cards in: 20 points at the sides and top, `bottom`
 // below (room for what floats over the end), `spacing` between cards. The column's widget is

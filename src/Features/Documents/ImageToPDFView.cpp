@@ -112,9 +112,7 @@ ImageToPDFView::ImageToPDFView(ImageToPDFModel* model, QWidget* parent)
 void ImageToPDFView::setUp(ImageToPDFModel* model)
 {
     m_model = model;
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("image-to-pdf-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("图片转 PDF")));
+    DocumentToolPage::adoptModel(this, m_model, QStringLiteral("image-to-pdf-view"), QStringLiteral("图片转 PDF"));
     build();
     connect(m_model, &ImageToPDFModel::stateChanged, this, &ImageToPDFView::render);
     connect(m_thumbnails, &FileThumbnailLoader::ready, this, [this](const QString& path) {

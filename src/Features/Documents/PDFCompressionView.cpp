@@ -96,9 +96,7 @@ PDFCompressionView::PDFCompressionView(QWidget* parent)
 PDFCompressionView::PDFCompressionView(PDFCompressionModel* model, QWidget* parent)
     : QWidget(parent), m_model(model ? model : new PDFCompressionModel(PDFCompressionModel::Environment::live(), this))
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("pdf-compression-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("PDF 压缩")));
+    DocumentToolPage::adoptModel(this, m_model, QStringLiteral("pdf-compression-view"), QStringLiteral("PDF 压缩"));
     build();
     connect(m_model, &PDFCompressionModel::stateChanged, this, &PDFCompressionView::render);
     render();

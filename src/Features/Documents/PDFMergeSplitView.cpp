@@ -50,9 +50,7 @@ PDFMergeSplitView::PDFMergeSplitView(PDFMergeSplitModel* model, QWidget* parent)
     : QWidget(parent),
       m_model(model ? model : new PDFMergeSplitModel(PDFMergeSplitModel::Environment::live(), this))
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("pdf-merge-split-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("PDF 合并与拆分")));
+    DocumentToolPage::adoptModel(this, m_model, QStringLiteral("pdf-merge-split-view"), QStringLiteral("PDF 合并与拆分"));
     build();
     connect(m_model, &PDFMergeSplitModel::stateChanged, this, &PDFMergeSplitView::render);
     render();

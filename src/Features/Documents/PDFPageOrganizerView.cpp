@@ -57,9 +57,7 @@ PDFPageOrganizerView::PDFPageOrganizerView(QWidget* parent)
 PDFPageOrganizerView::PDFPageOrganizerView(OrganizerModel* model, QWidget* parent)
     : QWidget(parent), m_model(model ? model : new OrganizerModel(OrganizerModel::Environment::live(), this))
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("pdf-page-organizer-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("PDF 页面整理")));
+    DocumentToolPage::adoptModel(this, m_model, QStringLiteral("pdf-page-organizer-view"), QStringLiteral("PDF 页面整理"));
     build();
     connect(m_model, &OrganizerModel::stateChanged, this, &PDFPageOrganizerView::render);
     render();

@@ -125,9 +125,7 @@ PDFPasswordView::PDFPasswordView(QWidget* parent)
 PDFPasswordView::PDFPasswordView(PDFPasswordModel* model, QWidget* parent)
     : QWidget(parent), m_model(model ? model : new PDFPasswordModel(PDFPasswordModel::Environment::live(), this))
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("pdf-password-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("PDF 密码")));
+    DocumentToolPage::adoptModel(this, m_model, QStringLiteral("pdf-password-view"), QStringLiteral("PDF 密码"));
     build();
     connect(m_model, &PDFPasswordModel::stateChanged, this, &PDFPasswordView::render);
     // The paste button follows the clipboard, read when it changes rather than on every redraw.
