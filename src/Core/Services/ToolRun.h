@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
@@ -74,6 +75,7 @@ public:
         std::shared_ptr<const void> hold;                 // kept alive until the run ends (a working folder)
         RecordFailure recordFailure = RecordFailure::FailsTheRun;
         bool cancelAfterWorkDiscards = true;              // a cancel that came after the last step still takes the outputs back
+        QThreadPool* pool = nullptr;                      // where the work runs; null: the global pool
     };
 
     // Starts `work(const Context&) -> Result` on the worker; `finish(Outcome<Result>)` then runs on
@@ -88,6 +90,7 @@ public:
         context.m_exporter = environment.exporter;
         context.m_shared = makeShared(receiver, std::move(options.onProgress), options.progressInterval);
         auto future = QtConcurrent::run(
+            options.pool ? options.pool : QThreadPool::globalInstance(),
             [context, work = std::move(work), discardLate = options.cancelAfterWorkDiscards]() mutable {
                 Outcome<Result> outcome;
                 outcome.error = perform([&] { outcome.result.emplace(work(context)); }, outcome.cancelled);

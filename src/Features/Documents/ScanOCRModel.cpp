@@ -1,7 +1,6 @@
 #include "Features/Documents/ScanOCRModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/FutureDelivery.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ImageFileWriter.h"
 #include "Core/Services/ImagePDFLayout.h"
@@ -19,7 +18,6 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <utility>
@@ -180,8 +178,10 @@ void ScanOCRModel::loadPhotos(const QList<PhotoPickerItemPtr>& items)
     // Photos are copied, decoded upright and dropped from the folder one at a time. The pages
     // already held count towards the budget, so many large photos cannot exhaust the memory.
     const qint64 budget = m_environment.pageByteLimit - pageBytes();
-    deliverResult(QtConcurrent::run(&m_photoPool,
-                                    [items, folder, budget, lifetime = m_lifetime] {
+    ToolRun::Options options;
+    options.pool = &m_photoPool;
+    ToolRun::start(this, m_environment, std::move(options),
+                                    [items, folder, budget, lifetime = m_lifetime](const ToolRun::Context&) {
                                         LoadOutcome outcome;
                                         outcome.requested = int(items.size());
                                         qint64 used = 0;
@@ -204,8 +204,9 @@ void ScanOCRModel::loadPhotos(const QList<PhotoPickerItemPtr>& items)
                                             outcome.pages << ScannedDocumentPage(image);
                                         }
                                         return outcome;
-                                    }),
-                  this, [this](const LoadOutcome& outcome) {
+                                    },
+                  [this](const ToolRun::Outcome<LoadOutcome>& run) {
+                      const LoadOutcome outcome = run.result.value_or(LoadOutcome{});
                       m_state.isLoadingPhotos = --m_photoLoads > 0;
                       m_state.pages << outcome.pages;
                       const MediaImportFeedback feedback{outcome.requested, int(outcome.pages.size())};
@@ -365,21 +366,20 @@ void ScanOCRModel::recognize()
             known.insert(found.key(), *found);
     m_pageTexts = known;
 
-    QPointer<ScanOCRModel> self(this);
-    const auto pageDone = [self, generation, total](int done) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, generation, total, done] {
-                if (!self || generation != self->m_recognitionGeneration || !self->m_state.ocrProgress)
-                    return;
-                self->m_state.ocrProgress = OCRProgress{done, total};
-                self->changed();
-            },
-            Qt::QueuedConnection);
+    ToolRun::Options options;
+    options.pool = &recognitionPool();
+    // Each page read moves the counter.
+    options.progressInterval = 0;
+    options.onProgress = [this, generation, total](qint64 done, qint64) {
+        if (generation != m_recognitionGeneration || !m_state.ocrProgress)
+            return;
+        m_state.ocrProgress = OCRProgress{int(done), total};
+        changed();
     };
-    deliverResult(QtConcurrent::run(&recognitionPool(),
-                                    [pictures, known, pageDone, recognizer = m_environment.recognizer,
-                                     cancel = m_recognitionCancel] {
+    // A stopped run still hands back the pages it read; it is not the run's cancel.
+    ToolRun::start(this, m_environment, std::move(options),
+                                    [pictures, known, recognizer = m_environment.recognizer,
+                                     cancel = m_recognitionCancel](const ToolRun::Context& context) {
                                         RecognitionOutcome outcome;
                                         const OCRService service(*recognizer);
                                         try {
@@ -388,7 +388,7 @@ void ScanOCRModel::recognize()
                                                 if (known.contains(key) || outcome.pageTexts.contains(key))
                                                     continue;
                                                 if (i > 0)
-                                                    pageDone(int(i));
+                                                    context.progress(i, pictures.size());
                                                 outcome.pageTexts.insert(key, service.recognize(pictures[i], cancel));
                                             }
                                         } catch (const OperationCancelled&) {
@@ -397,8 +397,9 @@ void ScanOCRModel::recognize()
                                             outcome.failed = true;
                                         }
                                         return outcome;
-                                    }),
-                  this, [this, generation, pictures](const RecognitionOutcome& outcome) {
+                                    },
+                  [this, generation, pictures](const ToolRun::Outcome<RecognitionOutcome>& run) {
+                      const RecognitionOutcome outcome = run.result.value_or(RecognitionOutcome{});
                       // Pages read by any run keep their text for the next one.
                       m_pageTexts.insert(outcome.pageTexts);
                       // Only the newest run speaks; an older one that ends late is dropped.
