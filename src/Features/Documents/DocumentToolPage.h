@@ -1,6 +1,12 @@
 #pragma once
 
+#include "Core/Services/ProcessingError.h"
+#include "Shared/Components/ProcessingErrorView.h"
+
+#include <QPointer>
 #include <QString>
+
+#include <optional>
 
 class PrimaryToolActionButton;
 class ProgressCancelRow;
@@ -33,5 +39,18 @@ struct RunFooter {
 };
 RunFooter addRunFooter(QVBoxLayout* column, const QString& title, const QString& symbol, const QString& actionName,
                        const QString& progressName);
+
+// Presents the model's error while none is shown; closing it dismisses the error on the model.
+template <typename Model>
+void showError(QWidget* view, QPointer<ProcessingErrorView>& shown, Model* model,
+               const std::optional<ProcessingError>& error)
+{
+    if (!error || shown)
+        return;
+    shown = ProcessingErrorView::present(view, *error, [model = QPointer<Model>(model)] {
+        if (model)
+            model->dismissError();
+    });
+}
 
 } // namespace DocumentToolPage

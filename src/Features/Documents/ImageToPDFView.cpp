@@ -338,12 +338,7 @@ void ImageToPDFView::render()
     m_progressRow->setProgress(s.progress);
     renderResult();
 
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<ImageToPDFModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    DocumentToolPage::showError(this, m_errorView, m_model, s.error);
 }
 
 void ImageToPDFView::renderRows()

@@ -298,12 +298,7 @@ void PDFCompressionView::render()
         else
             m_model->closePreview();
     }
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<PDFCompressionModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    DocumentToolPage::showError(this, m_errorView, m_model, s.error);
 }
 
 void PDFCompressionView::renderResult()

@@ -298,12 +298,7 @@ void PDFMergeSplitView::render()
     renderResults();
     renderPreview();
 
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<PDFMergeSplitModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    DocumentToolPage::showError(this, m_errorView, m_model, s.error);
 }
 
 void PDFMergeSplitView::renderFiles()

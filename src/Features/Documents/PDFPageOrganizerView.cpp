@@ -258,12 +258,7 @@ void PDFPageOrganizerView::render()
     renderResult();
     renderPreview();
 
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<OrganizerModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    DocumentToolPage::showError(this, m_errorView, m_model, s.error);
 }
 
 void PDFPageOrganizerView::renderToolbar()

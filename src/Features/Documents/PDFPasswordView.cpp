@@ -332,12 +332,7 @@ void PDFPasswordView::render()
     m_action->setSystemImage(PDFPasswordModes::actionSymbol(s.mode));
     m_action->setLoading(s.isProcessing);
     renderResult();
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<PDFPasswordModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    DocumentToolPage::showError(this, m_errorView, m_model, s.error);
 }
 
 void PDFPasswordView::renderPasswordCard()

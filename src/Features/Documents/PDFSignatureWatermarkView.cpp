@@ -431,12 +431,7 @@ void PDFSignatureWatermarkView::render()
     m_progress->setText(AppLocalization::format(QStringLiteral("pdf-stamp.progress.format"), {s.pagesDone, s.pagesTotal}));
     renderResult();
 
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<PDFSignatureWatermarkModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    DocumentToolPage::showError(this, m_errorView, m_model, s.error);
 }
 
 void PDFSignatureWatermarkView::renderChips()

@@ -705,12 +705,7 @@ void ScanAndOCRToolView::render()
     renderResult();
     renderPresentations();
 
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<ScanOCRModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    DocumentToolPage::showError(this, m_errorView, m_model, s.error);
 }
 
 void ScanAndOCRToolView::renderPages()
