@@ -4,6 +4,7 @@
 #include "Features/Documents/SinglePDFToolModel.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
+#include "Shared/Components/ProcessingResultCard.h"
 #include "Shared/Components/ProgressCancelRow.h"
 #include "Shared/Components/WidgetStyle.h"
 
@@ -52,4 +53,21 @@ DocumentToolPage::RunFooter DocumentToolPage::addRunFooter(QVBoxLayout* column, 
     column->addLayout(footer.resultHost);
     column->addStretch(1);
     return footer;
+}
+
+ProcessingResultCard* DocumentToolPage::showResult(QWidget* view, QVBoxLayout* host, std::optional<QString>& shown,
+                                                   ProcessingResultCard* card, const std::optional<QString>& result,
+                                                   const QString& title, const QString& cardName,
+                                                   std::function<void()> again)
+{
+    if (shown == result)
+        return card;
+    shown = result;
+    WidgetStyle::discard(card);
+    if (!result)
+        return nullptr;
+    card = new ProcessingResultCard({*result}, title, std::nullopt, std::move(again), view);
+    card->setObjectName(cardName);
+    host->addWidget(card);
+    return card;
 }

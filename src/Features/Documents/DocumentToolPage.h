@@ -6,9 +6,11 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class PrimaryToolActionButton;
+class ProcessingResultCard;
 class ProgressCancelRow;
 class QObject;
 class QVBoxLayout;
@@ -39,6 +41,22 @@ struct RunFooter {
 };
 RunFooter addRunFooter(QVBoxLayout* column, const QString& title, const QString& symbol, const QString& actionName,
                        const QString& progressName);
+
+// Puts the card of `result` (one file) into `host` when it is not the one `shown`, removing the
+// earlier card; `card` is the card shown, if any. The card's run-again button calls `again`.
+ProcessingResultCard* showResult(QWidget* view, QVBoxLayout* host, std::optional<QString>& shown, ProcessingResultCard* card,
+                                 const std::optional<QString>& result, const QString& title, const QString& cardName,
+                                 std::function<void()> again);
+
+// `action` on `model` while the model lives, for buttons that may outlast it.
+template <typename Model>
+std::function<void()> guarded(Model* model, void (Model::*action)())
+{
+    return [model = QPointer<Model>(model), action] {
+        if (model)
+            (model->*action)();
+    };
+}
 
 // Presents the model's error while none is shown; closing it dismisses the error on the model.
 template <typename Model>

@@ -421,21 +421,7 @@ void ImageToPDFView::renderOptions()
 
 void ImageToPDFView::renderResult()
 {
-    const std::optional<QString>& result = m_model->state().resultURL;
-    if (m_shownResult == result)
-        return;
-    m_shownResult = result;
-    WidgetStyle::discard(m_resultCard);
-    m_resultCard = nullptr;
-    if (!result)
-        return;
-    m_resultCard = new ProcessingResultCard({*result}, AppLocalization::string(QStringLiteral("image-to-pdf.result-title")),
-                                            std::nullopt,
-                                            [model = QPointer<ImageToPDFModel>(m_model)] {
-                                                if (model)
-                                                    model->generatePDF();
-                                            },
-                                            this);
-    m_resultCard->setObjectName(QStringLiteral("image-to-pdf-result"));
-    m_resultHost->addWidget(m_resultCard);
+    m_resultCard = DocumentToolPage::showResult(this, m_resultHost, m_shownResult, m_resultCard, m_model->state().resultURL,
+                                                AppLocalization::string(QStringLiteral("image-to-pdf.result-title")), QStringLiteral("image-to-pdf-result"),
+                                                DocumentToolPage::guarded(m_model, &ImageToPDFModel::generatePDF));
 }

@@ -302,22 +302,10 @@ void PDFPageOrganizerView::renderToolbar()
 
 void PDFPageOrganizerView::renderResult()
 {
-    const std::optional<QString>& result = m_model->state().resultURL;
-    if (m_shownResult == result)
-        return;
-    m_shownResult = result;
-    WidgetStyle::discard(m_resultCard);
-    m_resultCard = nullptr;
-    if (!result)
-        return;
-    m_resultCard = new ProcessingResultCard({*result}, QStringLiteral("pdf-organizer.result-title"), std::nullopt,
-                                            [model = QPointer<OrganizerModel>(m_model)] {
-                                                if (model)
-                                                    model->exportPDF();
-                                            },
-                                            this);
-    m_resultCard->setObjectName(QStringLiteral("pdf-organizer-result"));
-    m_resultHost->addWidget(m_resultCard);
+    m_resultCard = DocumentToolPage::showResult(this, m_resultHost, m_shownResult, m_resultCard, m_model->state().resultURL,
+                                                QStringLiteral("pdf-organizer.result-title"),
+                                                QStringLiteral("pdf-organizer-result"),
+                                                DocumentToolPage::guarded(m_model, &OrganizerModel::exportPDF));
 }
 
 void PDFPageOrganizerView::renderPreview()

@@ -788,23 +788,9 @@ void ScanAndOCRToolView::renderText()
 
 void ScanAndOCRToolView::renderResult()
 {
-    const std::optional<QString>& result = m_model->state().resultURL;
-    if (m_shownResult == result)
-        return;
-    m_shownResult = result;
-    WidgetStyle::discard(m_resultCard);
-    m_resultCard = nullptr;
-    if (!result)
-        return;
-    m_resultCard = new ProcessingResultCard({*result}, AppLocalization::string(QStringLiteral("scan.result-title")),
-                                            std::nullopt,
-                                            [model = QPointer<ScanOCRModel>(m_model)] {
-                                                if (model)
-                                                    model->retryOutput();
-                                            },
-                                            this);
-    m_resultCard->setObjectName(QStringLiteral("scan-ocr-result"));
-    m_resultHost->addWidget(m_resultCard);
+    m_resultCard = DocumentToolPage::showResult(this, m_resultHost, m_shownResult, m_resultCard, m_model->state().resultURL,
+                                                AppLocalization::string(QStringLiteral("scan.result-title")), QStringLiteral("scan-ocr-result"),
+                                                DocumentToolPage::guarded(m_model, &ScanOCRModel::retryOutput));
 }
 
 void ScanAndOCRToolView::renderPresentations()
