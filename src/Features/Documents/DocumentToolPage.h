@@ -49,8 +49,8 @@ ProcessingResultCard* showResult(QWidget* view, QVBoxLayout* host, std::optional
                                  std::function<void()> again);
 
 // `action` on `model` while the model lives, for buttons that may outlast it.
-template <typename Model>
-std::function<void()> guarded(Model* model, void (Model::*action)())
+template <typename Model, typename Owner>
+std::function<void()> guarded(Model* model, void (Owner::*action)())
 {
     return [model = QPointer<Model>(model), action] {
         if (model)
@@ -65,10 +65,7 @@ void showError(QWidget* view, QPointer<ProcessingErrorView>& shown, Model* model
 {
     if (!error || shown)
         return;
-    shown = ProcessingErrorView::present(view, *error, [model = QPointer<Model>(model)] {
-        if (model)
-            model->dismissError();
-    });
+    shown = ProcessingErrorView::present(view, *error, guarded(model, &Model::dismissError));
 }
 
 } // namespace DocumentToolPage

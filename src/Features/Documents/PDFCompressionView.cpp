@@ -317,10 +317,7 @@ void PDFCompressionView::renderResult()
         {result->outputPath},
         smaller ? QStringLiteral("pdf-compression.result-title") : QStringLiteral("pdf-compression.no-smaller-copy"),
         std::nullopt,
-        [model = QPointer<PDFCompressionModel>(m_model)] {
-            if (model)
-                model->compress();
-        },
+        DocumentToolPage::guarded(m_model, &PDFCompressionModel::compress),
         m_results);
     m_resultCard->setObjectName(QStringLiteral("pdf-compression-result-card"));
     m_resultsLayout->addWidget(m_resultCard);

@@ -408,10 +408,7 @@ void PDFMergeSplitView::renderResults()
         m_resultCard = nullptr;
         if (!s.resultURLs.isEmpty()) {
             m_resultCard = new ProcessingResultCard(s.resultURLs, QStringLiteral("pdf-merge.result-title"), std::nullopt,
-                                                    [model = QPointer<PDFMergeSplitModel>(m_model)] {
-                                                        if (model)
-                                                            model->process();
-                                                    },
+                                                    DocumentToolPage::guarded(m_model, &PDFMergeSplitModel::process),
                                                     m_results);
             m_resultsLayout->insertWidget(0, m_resultCard);
         }

@@ -376,10 +376,7 @@ void PDFPasswordView::renderResult()
     if (!s.resultURL)
         return;
     m_resultCard = new ProcessingResultCard({*s.resultURL}, PDFPasswordModes::resultTitleKey(s.mode), std::nullopt,
-                                            [model = QPointer<PDFPasswordModel>(m_model)] {
-                                                if (model)
-                                                    model->process();
-                                            },
+                                            DocumentToolPage::guarded(m_model, &PDFPasswordModel::process),
                                             m_results);
     m_resultCard->setObjectName(QStringLiteral("pdf-password-result-card"));
     m_resultsLayout->addWidget(m_resultCard);

@@ -492,10 +492,7 @@ void PDFSignatureWatermarkView::renderResult()
     m_resultCard = nullptr;
     if (result) {
         m_resultCard = new ProcessingResultCard({*result}, QStringLiteral("pdf-stamp.result-title"), std::nullopt,
-                                                [model = QPointer<PDFSignatureWatermarkModel>(m_model)] {
-                                                    if (model)
-                                                        model->process();
-                                                },
+                                                DocumentToolPage::guarded(m_model, &PDFSignatureWatermarkModel::process),
                                                 m_results);
         m_results->layout()->addWidget(m_resultCard);
     }
