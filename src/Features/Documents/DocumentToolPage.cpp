@@ -3,9 +3,11 @@
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Documents/SinglePDFToolModel.h"
 #include "Shared/AppTheme.h"
+#include "Shared/Components/DocumentImportActionButton.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingResultCard.h"
 #include "Shared/Components/ProgressCancelRow.h"
+#include "Shared/Components/ToolSurface.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
@@ -24,6 +26,40 @@ QVBoxLayout* DocumentToolPage::column(QWidget* view, const QString& scrollName, 
     column->setContentsMargins(20, 20, 20, bottom);
     column->setSpacing(spacing);
     return column;
+}
+
+DocumentToolPage::PickSection DocumentToolPage::addPickSection(QVBoxLayout* column, QWidget* view,
+                                                               SinglePDFToolModel* model, const QString& symbol,
+                                                               const QString& prefix, const QColor& tint, int fileSpacing)
+{
+    QWidget* content = column->parentWidget();
+    PickSection section;
+    section.import = new DocumentImportActionButton(model->importTitleKey(), symbol,
+                                                    [view, model] { pickPDF(view, model); }, content);
+    section.import->setObjectName(prefix + QStringLiteral("-import"));
+    column->addWidget(section.import);
+
+    section.selection = new QWidget(content);
+    section.selection->setObjectName(prefix + QStringLiteral("-selection"));
+    section.cards = new QVBoxLayout(section.selection);
+    section.cards->setContentsMargins(0, 0, 0, 0);
+    section.cards->setSpacing(20);
+
+    section.file = new QWidget(section.selection);
+    section.file->setObjectName(prefix + QStringLiteral("-file"));
+    ToolSurface::apply(section.file, tint);
+    section.fileLayout = new QVBoxLayout(section.file);
+    section.fileLayout->setContentsMargins(16, 16, 16, 16);
+    section.fileLayout->setSpacing(fileSpacing);
+    section.cards->addWidget(section.file);
+    return section;
+}
+
+void DocumentToolPage::renderPick(const SinglePDFToolModel* model, DocumentImportActionButton* import, QWidget* selection)
+{
+    import->setTitle(model->importTitleKey());
+    import->setLoading(model->selection().isImporting);
+    selection->setVisible(model->selection().inputURL.has_value());
 }
 
 void DocumentToolPage::pickPDF(QWidget* owner, SinglePDFToolModel* model)

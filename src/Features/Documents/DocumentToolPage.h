@@ -9,7 +9,9 @@
 #include <functional>
 #include <optional>
 
+class DocumentImportActionButton;
 class PrimaryToolActionButton;
+class QColor;
 class ProcessingResultCard;
 class ProgressCancelRow;
 class QObject;
@@ -27,6 +29,21 @@ void adoptModel(QWidget* view, QObject* model, const QString& objectName, const 
 // below (room for what floats over the end), `spacing` between cards. The column's widget is
 // the page's content.
 QVBoxLayout* column(QWidget* view, const QString& scrollName, int bottom = 100, int spacing = 20);
+
+// The pick of a screen that works on one PDF: the import button (added to the column now) and
+// what shows once a PDF is picked — a column of cards, added to the column by the caller once
+// filled, whose first card is the file's. Named "<prefix>-import", "-selection" and "-file".
+struct PickSection {
+    DocumentImportActionButton* import = nullptr;
+    QWidget* selection = nullptr;
+    QVBoxLayout* cards = nullptr;
+    QWidget* file = nullptr;
+    QVBoxLayout* fileLayout = nullptr;
+};
+PickSection addPickSection(QVBoxLayout* column, QWidget* view, SinglePDFToolModel* model, const QString& symbol,
+                           const QString& prefix, const QColor& tint, int fileSpacing);
+// The import button's title and loading state and whether the selection shows, from the model.
+void renderPick(const SinglePDFToolModel* model, DocumentImportActionButton* import, QWidget* selection);
 
 // Asks for one PDF with the file dialog, titled as the model's import button; a dialog closed
 // without a file only clears a shown error.

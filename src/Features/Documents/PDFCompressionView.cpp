@@ -109,23 +109,14 @@ void PDFCompressionView::build()
     column->addWidget(new ToolScreenHero(QStringLiteral("缩小 PDF 体积"), QStringLiteral("仅在本机重新渲染页面，方便分享与存储。"),
                                          QStringLiteral("arrow.down.right.and.arrow.up.left"), ToolCategory::Documents,
                                          std::nullopt, PDFCompressionModel::toolID, content));
-    m_import = new DocumentImportActionButton(m_model->importTitleKey(), QStringLiteral("doc.badge.plus"),
-                                              [this] { pickFile(); }, content);
-    m_import->setObjectName(QStringLiteral("pdf-compression-import"));
-    column->addWidget(m_import);
-
-    m_selection = new QWidget(content);
-    m_selection->setObjectName(QStringLiteral("pdf-compression-selection"));
-    auto* selection = new QVBoxLayout(m_selection);
-    selection->setContentsMargins(0, 0, 0, 0);
-    selection->setSpacing(20);
-
-    auto* file = new QWidget(m_selection);
-    file->setObjectName(QStringLiteral("pdf-compression-file"));
-    ToolSurface::apply(file, compressionDocumentsTint());
-    auto* fileLayout = new QVBoxLayout(file);
-    fileLayout->setContentsMargins(16, 16, 16, 16);
-    fileLayout->setSpacing(10);
+    const DocumentToolPage::PickSection pick =
+        DocumentToolPage::addPickSection(column, this, m_model, QStringLiteral("doc.badge.plus"),
+                                         QStringLiteral("pdf-compression"), compressionDocumentsTint(), 10);
+    m_import = pick.import;
+    m_selection = pick.selection;
+    QVBoxLayout* selection = pick.cards;
+    QWidget* file = pick.file;
+    QVBoxLayout* fileLayout = pick.fileLayout;
     fileLayout->addWidget(compressionSymbolRow(QStringLiteral("doc.fill"), AppLocalization::string(QStringLiteral("待压缩 PDF")),
                                                AppFont::font(AppFont::kHeadline, QFont::DemiBold),
                                                compressionDocumentsTint(), file));
@@ -136,7 +127,6 @@ void PDFCompressionView::build()
     m_fileSize = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), file);
     m_fileSize->setObjectName(QStringLiteral("pdf-compression-file-size"));
     fileLayout->addWidget(m_fileSize);
-    selection->addWidget(file);
 
     selection->addWidget(buildOptions(m_selection));
 
@@ -254,17 +244,10 @@ QWidget* PDFCompressionView::buildProgress(QWidget* parent)
     return card;
 }
 
-void PDFCompressionView::pickFile()
-{
-    DocumentToolPage::pickPDF(this, m_model);
-}
-
 void PDFCompressionView::render()
 {
     const PDFCompressionModel::State& s = m_model->state();
-    m_import->setTitle(m_model->importTitleKey());
-    m_import->setLoading(s.isImporting);
-    m_selection->setVisible(s.inputURL.has_value());
+    DocumentToolPage::renderPick(m_model, m_import, m_selection);
     m_fileName->setText(s.inputURL ? s.inputName : QString());
     m_fileName->setToolTip(m_fileName->text());
     m_fileSize->setText(m_model->originalSizeText());

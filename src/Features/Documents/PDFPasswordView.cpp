@@ -171,23 +171,13 @@ void PDFPasswordView::build()
     }
     column->addWidget(modes);
 
-    m_import = new DocumentImportActionButton(m_model->importTitleKey(), QStringLiteral("lock.doc"), [this] { pickFile(); },
-                                              content);
-    m_import->setObjectName(QStringLiteral("pdf-password-import"));
-    column->addWidget(m_import);
-
-    m_selection = new QWidget(content);
-    m_selection->setObjectName(QStringLiteral("pdf-password-selection"));
-    auto* selection = new QVBoxLayout(m_selection);
-    selection->setContentsMargins(0, 0, 0, 0);
-    selection->setSpacing(20);
-
-    auto* file = new QWidget(m_selection);
-    file->setObjectName(QStringLiteral("pdf-password-file"));
-    ToolSurface::apply(file, passwordDocumentsTint());
-    auto* fileLayout = new QVBoxLayout(file);
-    fileLayout->setContentsMargins(16, 16, 16, 16);
-    fileLayout->setSpacing(12);
+    const DocumentToolPage::PickSection pick = DocumentToolPage::addPickSection(
+        column, this, m_model, QStringLiteral("lock.doc"), QStringLiteral("pdf-password"), passwordDocumentsTint(), 12);
+    m_import = pick.import;
+    m_selection = pick.selection;
+    QVBoxLayout* selection = pick.cards;
+    QWidget* file = pick.file;
+    QVBoxLayout* fileLayout = pick.fileLayout;
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(WidgetStyle::symbolLabel(QStringLiteral("doc.fill"), 16, AppTheme::ink(), file));
     m_fileName = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::Medium), AppTheme::ink(), file);
@@ -206,7 +196,6 @@ void PDFPasswordView::build()
     m_preview->view()->setPalette(clear);
     m_preview->view()->setFrameShape(QFrame::NoFrame);
     fileLayout->addWidget(m_preview);
-    selection->addWidget(file);
 
     selection->addWidget(buildPasswordCard(m_selection));
 
@@ -304,18 +293,11 @@ QWidget* PDFPasswordView::buildPasswordCard(QWidget* parent)
     return card;
 }
 
-void PDFPasswordView::pickFile()
-{
-    DocumentToolPage::pickPDF(this, m_model);
-}
-
 void PDFPasswordView::render()
 {
     const PDFPasswordModel::State& s = m_model->state();
     m_modes->button(int(PDFPasswordModes::allCases().indexOf(s.mode)))->setChecked(true);
-    m_import->setTitle(m_model->importTitleKey());
-    m_import->setLoading(s.isImporting);
-    m_selection->setVisible(s.inputURL.has_value());
+    DocumentToolPage::renderPick(m_model, m_import, m_selection);
     if (s.inputURL) {
         m_fileName->setText(s.inputName);
         m_fileName->setToolTip(m_fileName->text());

@@ -30,6 +30,7 @@ class SinglePDFToolModel : public QObject {
     Q_OBJECT
 public:
     QString workingFolderPath() const { return m_import.folderPath(); }
+    const SinglePDFSelection& selection() const { return m_selection; }
     // Copies the picked file off the GUI thread; the copy becomes the selection.
     virtual void importPDF(const QString& path) = 0;
     // The file dialog was closed without a file: a shown error goes.
