@@ -205,27 +205,28 @@ void DocumentScannerView::loadFromPaths(const QStringList& paths)
         m_loads[id].pagesRead = count;
         render();
     };
-    ScanImportLoader::start(this, paths, token, m_byteLimit, pageRead, [this, id](const std::optional<ScanImportLoader::Result>& result) {
-        // A load the user cancelled was taken off the list and hands over nothing.
-        if (!m_loads.remove(id) || !result)
-            return;
-        render();
-        if (result->pages.isEmpty()) {
-            if (m_callbacks.onCancel)
-                m_callbacks.onCancel();
-        } else {
-            if (m_callbacks.onCompletePages)
-                m_callbacks.onCompletePages(result->pages, result->pagesLeftOut);
-            if (m_callbacks.onComplete) {
-                QList<QImage> images;
-                images.reserve(result->pages.size());
-                for (const ScannedDocumentPage& page : result->pages)
-                    images << page.rawImage;
-                m_callbacks.onComplete(images, result->pagesLeftOut);
-            }
-        }
-        emit loadFinished();
-    });
+    ScanImportLoader::start(this, paths, token, m_byteLimit, pageRead,
+                            [this, id](const std::optional<ScanImportLoader::Result>& result) {
+                                // A load the user cancelled was taken off the list and hands over nothing.
+                                if (!m_loads.remove(id) || !result)
+                                    return;
+                                render();
+                                if (result->pages.isEmpty()) {
+                                    if (m_callbacks.onCancel)
+                                        m_callbacks.onCancel();
+                                } else {
+                                    if (m_callbacks.onCompletePages)
+                                        m_callbacks.onCompletePages(result->pages, result->pagesLeftOut);
+                                    if (m_callbacks.onComplete) {
+                                        QList<QImage> images;
+                                        images.reserve(result->pages.size());
+                                        for (const ScannedDocumentPage& page : result->pages)
+                                            images << page.rawImage;
+                                        m_callbacks.onComplete(images, result->pagesLeftOut);
+                                    }
+                                }
+                                emit loadFinished();
+                            });
     render();
 }
 

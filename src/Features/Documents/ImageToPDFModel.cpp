@@ -92,43 +92,46 @@ void ImageToPDFModel::loadPhotos(const QList<PhotoPickerItemPtr>& items)
     listEdited();
     // The job holds the folder, so a screen closed meanwhile removes it only after the job. A
     // load a newer selection stopped still ends here, so that its copies go.
-    ToolRun::start(this, m_environment, {}, [items, cancel = m_photoCancel, folder](const ToolRun::Context&) {
-                      CopyOutcome outcome;
-                      outcome.requested = int(items.size());
-                      for (const PhotoPickerItemPtr& item : items) {
-                          if (cancel.isCancelled())
-                              break;
-                          const QString copy = folder->newFilePath(QStringLiteral("selected-image"), QStringLiteral("jpg"));
-                          const std::optional<qint64> bytes = item ? item->copyTo(copy) : std::nullopt;
-                          if (!bytes || *bytes <= 0) {
-                              QFile::remove(copy);
-                              continue;
-                          }
-                          outcome.copies << PickedFile{copy, item->displayName()};
-                      }
-                      return outcome;
-                  },
-                  [this, generation](const ToolRun::Outcome<CopyOutcome>& run) {
-                      const CopyOutcome outcome = run.result.value_or(CopyOutcome{});
-                      if (generation != m_photoGeneration) {
-                          // A newer selection replaced this one: its copies are nobody's.
-                          for (const PickedFile& copy : outcome.copies)
-                              QFile::remove(copy.path);
-                          return;
-                      }
-                      m_state.isLoadingPhotos = false;
-                      // Files imported while the photos loaded follow them.
-                      QList<PickedFile> images;
-                      PickedFiles::append(images, outcome.copies);
-                      PickedFiles::append(images, m_state.images);
-                      m_state.images = images;
-                      const MediaImportFeedback feedback{outcome.requested, int(outcome.copies.size())};
-                      if (feedback.message())
-                          m_state.importFeedback = feedback;
-                      if (outcome.requested > 0 && outcome.copies.isEmpty())
-                          m_state.error = ProcessingError::mediaNotAvailable();
-                      listEdited();
-                  });
+    ToolRun::start(
+        this, m_environment, {},
+        [items, cancel = m_photoCancel, folder](const ToolRun::Context&) {
+            CopyOutcome outcome;
+            outcome.requested = int(items.size());
+            for (const PhotoPickerItemPtr& item : items) {
+                if (cancel.isCancelled())
+                    break;
+                const QString copy =
+                    folder->newFilePath(QStringLiteral("selected-image"), QStringLiteral("jpg"));
+                const std::optional<qint64> bytes = item ? item->copyTo(copy) : std::nullopt;
+                if (!bytes || *bytes <= 0) {
+                    QFile::remove(copy);
+                    continue;
+                }
+                outcome.copies << PickedFile{copy, item->displayName()};
+            }
+            return outcome;
+        },
+        [this, generation](const ToolRun::Outcome<CopyOutcome>& run) {
+            const CopyOutcome outcome = run.result.value_or(CopyOutcome{});
+            if (generation != m_photoGeneration) {
+                // A newer selection replaced this one: its copies are nobody's.
+                for (const PickedFile& copy : outcome.copies)
+                    QFile::remove(copy.path);
+                return;
+            }
+            m_state.isLoadingPhotos = false;
+            // Files imported while the photos loaded follow them.
+            QList<PickedFile> images;
+            PickedFiles::append(images, outcome.copies);
+            PickedFiles::append(images, m_state.images);
+            m_state.images = images;
+            const MediaImportFeedback feedback{outcome.requested, int(outcome.copies.size())};
+            if (feedback.message())
+                m_state.importFeedback = feedback;
+            if (outcome.requested > 0 && outcome.copies.isEmpty())
+                m_state.error = ProcessingError::mediaNotAvailable();
+            listEdited();
+        });
 }
 
 void ImageToPDFModel::importFiles(const QStringList& paths)
@@ -144,25 +147,27 @@ void ImageToPDFModel::importFiles(const QStringList& paths)
     ++m_fileImports;
     m_state.isImportingFiles = true;
     listEdited();
-    ToolRun::start(this, m_environment, {}, [paths, folder](const ToolRun::Context&) {
-                      CopyOutcome outcome;
-                      outcome.requested = int(paths.size());
-                      for (const QString& path : paths) {
-                          const QString copy = folder->newFilePath(QStringLiteral("file-image"), QStringLiteral("jpg"));
-                          if (!QFileInfo(path).isFile() || !QFile::copy(path, copy) || QFileInfo(copy).size() <= 0) {
-                              QFile::remove(copy);
-                              continue;
-                          }
-                          outcome.copies << PickedFile{copy, QFileInfo(path).fileName()};
-                      }
-                      return outcome;
-                  },
-                  [this](const ToolRun::Outcome<CopyOutcome>& outcome) {
-                      m_state.isImportingFiles = --m_fileImports > 0;
-                      if (outcome.result)
-                          PickedFiles::append(m_state.images, outcome.result->copies);
-                      listEdited();
-                  });
+    ToolRun::start(
+        this, m_environment, {},
+        [paths, folder](const ToolRun::Context&) {
+            CopyOutcome outcome;
+            outcome.requested = int(paths.size());
+            for (const QString& path : paths) {
+                const QString copy = folder->newFilePath(QStringLiteral("file-image"), QStringLiteral("jpg"));
+                if (!QFileInfo(path).isFile() || !QFile::copy(path, copy) || QFileInfo(copy).size() <= 0) {
+                    QFile::remove(copy);
+                    continue;
+                }
+                outcome.copies << PickedFile{copy, QFileInfo(path).fileName()};
+            }
+            return outcome;
+        },
+        [this](const ToolRun::Outcome<CopyOutcome>& outcome) {
+            m_state.isImportingFiles = --m_fileImports > 0;
+            if (outcome.result)
+                PickedFiles::append(m_state.images, outcome.result->copies);
+            listEdited();
+        });
 }
 
 void ImageToPDFModel::importCancelled()

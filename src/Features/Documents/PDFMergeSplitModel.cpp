@@ -96,37 +96,40 @@ void PDFMergeSplitModel::importPDFs(const QStringList& paths)
     m_state.isImporting = true;
     changed();
     // The job holds the folder, so a screen closed meanwhile removes it only after the job.
-    ToolRun::start(this, m_environment, {}, [picked, folder = m_copies.folder()](const ToolRun::Context&) {
-                      ImportOutcome outcome;
-                      outcome.requested = int(picked.size());
-                      for (const QString& path : picked) {
-                          const QString copy = folder->copyIn(path, QStringLiteral("merge-split-source"), QStringLiteral("pdf"));
-                          if (copy.isEmpty())
-                              continue;
-                          qint64 pages = 0;
-                          try {
-                              pages = PDFService::checkedPageCount(copy);
-                          } catch (const ProcessingError& error) {
-                              // A locked or empty file is refused by name; a damaged one is
-                              // listed with no pages, and a merge or split of it says why.
-                              if (error.errorCase() != ProcessingError::Case::InvalidPDF) {
-                                  if (!outcome.error)
-                                      outcome.error = error.aboutFile(path);
-                                  QFile::remove(copy);
-                                  continue;
-                              }
-                          }
-                          outcome.copies << copy;
-                          outcome.pageCounts << pages;
-                          outcome.names << QFileInfo(path).fileName();
-                      }
-                      if (outcome.copies.isEmpty() && !outcome.error)
-                          outcome.error = ProcessingError::unreadableFile(picked.first());
-                      return outcome;
-                  },
-                  [this, generation](const ToolRun::Outcome<ImportOutcome>& outcome) {
-                      finishImport(generation, outcome.result.value_or(ImportOutcome{}));
-                  });
+    ToolRun::start(
+        this, m_environment, {},
+        [picked, folder = m_copies.folder()](const ToolRun::Context&) {
+            ImportOutcome outcome;
+            outcome.requested = int(picked.size());
+            for (const QString& path : picked) {
+                const QString copy =
+                    folder->copyIn(path, QStringLiteral("merge-split-source"), QStringLiteral("pdf"));
+                if (copy.isEmpty())
+                    continue;
+                qint64 pages = 0;
+                try {
+                    pages = PDFService::checkedPageCount(copy);
+                } catch (const ProcessingError& error) {
+                    // A locked or empty file is refused by name; a damaged one is
+                    // listed with no pages, and a merge or split of it says why.
+                    if (error.errorCase() != ProcessingError::Case::InvalidPDF) {
+                        if (!outcome.error)
+                            outcome.error = error.aboutFile(path);
+                        QFile::remove(copy);
+                        continue;
+                    }
+                }
+                outcome.copies << copy;
+                outcome.pageCounts << pages;
+                outcome.names << QFileInfo(path).fileName();
+            }
+            if (outcome.copies.isEmpty() && !outcome.error)
+                outcome.error = ProcessingError::unreadableFile(picked.first());
+            return outcome;
+        },
+        [this, generation](const ToolRun::Outcome<ImportOutcome>& outcome) {
+            finishImport(generation, outcome.result.value_or(ImportOutcome{}));
+        });
 }
 
 void PDFMergeSplitModel::finishImport(quint64 generation, const ImportOutcome& outcome)

@@ -180,41 +180,42 @@ void ScanOCRModel::loadPhotos(const QList<PhotoPickerItemPtr>& items)
     const qint64 budget = m_environment.pageByteLimit - pageBytes();
     ToolRun::Options options;
     options.pool = &m_photoPool;
-    ToolRun::start(this, m_environment, std::move(options),
-                                    [items, folder, budget, lifetime = m_lifetime](const ToolRun::Context&) {
-                                        LoadOutcome outcome;
-                                        outcome.requested = int(items.size());
-                                        qint64 used = 0;
-                                        for (const PhotoPickerItemPtr& item : items) {
-                                            if (lifetime.isCancelled())
-                                                break;
-                                            const QString copy =
-                                                folder->newFilePath(QStringLiteral("picked-page"), QStringLiteral("img"));
-                                            QImage image;
-                                            if (item && item->copyTo(copy)) {
-                                                try {
-                                                    image = ImageFileRenderer::normalizedImage(copy);
-                                                } catch (const std::exception&) {
-                                                }
-                                            }
-                                            QFile::remove(copy);
-                                            if (image.isNull() || used + image.sizeInBytes() > budget)
-                                                continue;
-                                            used += image.sizeInBytes();
-                                            outcome.pages << ScannedDocumentPage(image);
-                                        }
-                                        return outcome;
-                                    },
-                  [this](const ToolRun::Outcome<LoadOutcome>& run) {
-                      const LoadOutcome outcome = run.result.value_or(LoadOutcome{});
-                      m_state.isLoadingPhotos = --m_photoLoads > 0;
-                      m_state.pages << outcome.pages;
-                      const MediaImportFeedback feedback{outcome.requested, int(outcome.pages.size())};
-                      if (feedback.message())
-                          m_state.importFeedback = feedback;
-                      pagesChanged();
-                      recognize();
-                  });
+    ToolRun::start(
+        this, m_environment, std::move(options),
+        [items, folder, budget, lifetime = m_lifetime](const ToolRun::Context&) {
+            LoadOutcome outcome;
+            outcome.requested = int(items.size());
+            qint64 used = 0;
+            for (const PhotoPickerItemPtr& item : items) {
+                if (lifetime.isCancelled())
+                    break;
+                const QString copy =
+                    folder->newFilePath(QStringLiteral("picked-page"), QStringLiteral("img"));
+                QImage image;
+                if (item && item->copyTo(copy)) {
+                    try {
+                        image = ImageFileRenderer::normalizedImage(copy);
+                    } catch (const std::exception&) {
+                    }
+                }
+                QFile::remove(copy);
+                if (image.isNull() || used + image.sizeInBytes() > budget)
+                    continue;
+                used += image.sizeInBytes();
+                outcome.pages << ScannedDocumentPage(image);
+            }
+            return outcome;
+        },
+        [this](const ToolRun::Outcome<LoadOutcome>& run) {
+            const LoadOutcome outcome = run.result.value_or(LoadOutcome{});
+            m_state.isLoadingPhotos = --m_photoLoads > 0;
+            m_state.pages << outcome.pages;
+            const MediaImportFeedback feedback{outcome.requested, int(outcome.pages.size())};
+            if (feedback.message())
+                m_state.importFeedback = feedback;
+            pagesChanged();
+            recognize();
+        });
 }
 
 void ScanOCRModel::handleScanPages(const QList<ScannedDocumentPage>& pages, qint64 pagesLeftOut)
@@ -377,46 +378,47 @@ void ScanOCRModel::recognize()
         changed();
     };
     // A stopped run still hands back the pages it read; it is not the run's cancel.
-    ToolRun::start(this, m_environment, std::move(options),
-                                    [pictures, known, recognizer = m_environment.recognizer,
-                                     cancel = m_recognitionCancel](const ToolRun::Context& context) {
-                                        RecognitionOutcome outcome;
-                                        const OCRService service(*recognizer);
-                                        try {
-                                            for (qsizetype i = 0; i < pictures.size(); ++i) {
-                                                const qint64 key = pictures[i].cacheKey();
-                                                if (known.contains(key) || outcome.pageTexts.contains(key))
-                                                    continue;
-                                                if (i > 0)
-                                                    context.progress(i, pictures.size());
-                                                outcome.pageTexts.insert(key, service.recognize(pictures[i], cancel));
-                                            }
-                                        } catch (const OperationCancelled&) {
-                                            outcome.cancelled = true;
-                                        } catch (...) {
-                                            outcome.failed = true;
-                                        }
-                                        return outcome;
-                                    },
-                  [this, generation, pictures](const ToolRun::Outcome<RecognitionOutcome>& run) {
-                      const RecognitionOutcome outcome = run.result.value_or(RecognitionOutcome{});
-                      // Pages read by any run keep their text for the next one.
-                      m_pageTexts.insert(outcome.pageTexts);
-                      // Only the newest run speaks; an older one that ends late is dropped.
-                      if (generation != m_recognitionGeneration)
-                          return;
-                      m_state.ocrProgress.reset();
-                      if (outcome.failed) {
-                          m_state.error = ProcessingError::unreadableFile(QStringLiteral("scan"));
-                      } else if (!outcome.cancelled) {
-                          QStringList texts;
-                          for (const QImage& picture : pictures)
-                              if (const QString text = m_pageTexts.value(picture.cacheKey()); !text.isEmpty())
-                                  texts << text;
-                          m_state.text = texts.join(QStringLiteral("\n\n"));
-                      }
-                      changed();
-                  });
+    ToolRun::start(
+        this, m_environment, std::move(options),
+        [pictures, known, recognizer = m_environment.recognizer,
+         cancel = m_recognitionCancel](const ToolRun::Context& context) {
+            RecognitionOutcome outcome;
+            const OCRService service(*recognizer);
+            try {
+                for (qsizetype i = 0; i < pictures.size(); ++i) {
+                    const qint64 key = pictures[i].cacheKey();
+                    if (known.contains(key) || outcome.pageTexts.contains(key))
+                        continue;
+                    if (i > 0)
+                        context.progress(i, pictures.size());
+                    outcome.pageTexts.insert(key, service.recognize(pictures[i], cancel));
+                }
+            } catch (const OperationCancelled&) {
+                outcome.cancelled = true;
+            } catch (...) {
+                outcome.failed = true;
+            }
+            return outcome;
+        },
+        [this, generation, pictures](const ToolRun::Outcome<RecognitionOutcome>& run) {
+            const RecognitionOutcome outcome = run.result.value_or(RecognitionOutcome{});
+            // Pages read by any run keep their text for the next one.
+            m_pageTexts.insert(outcome.pageTexts);
+            // Only the newest run speaks; an older one that ends late is dropped.
+            if (generation != m_recognitionGeneration)
+                return;
+            m_state.ocrProgress.reset();
+            if (outcome.failed) {
+                m_state.error = ProcessingError::unreadableFile(QStringLiteral("scan"));
+            } else if (!outcome.cancelled) {
+                QStringList texts;
+                for (const QImage& picture : pictures)
+                    if (const QString text = m_pageTexts.value(picture.cacheKey()); !text.isEmpty())
+                        texts << text;
+                m_state.text = texts.join(QStringLiteral("\n\n"));
+            }
+            changed();
+        });
 }
 
 void ScanOCRModel::stopRecognition()
@@ -659,46 +661,48 @@ void ScanOCRModel::loadSelectedImage(const PhotoPickerItemPtr& item, IDDocumentS
     const int index = int(side);
     const quint64 generation = ++m_sideGeneration[index];
     beginBusy();
-    ToolRun::start(this, m_environment, {}, [item, detect = m_environment.detectCard, root = m_environment.workingRoot](const ToolRun::Context&) {
-                      SideOutcome outcome;
-                      try {
-                          // The photo is copied aside so a file that changes meanwhile is read whole.
-                          const WorkingCopyFolder folder(root);
-                          const QString copy = folder.newFilePath(QStringLiteral("id-side"), QStringLiteral("img"));
-                          QImage image;
-                          if (item->copyTo(copy)) {
-                              try {
-                                  image = ImageFileRenderer::normalizedImage(copy);
-                              } catch (const std::exception&) {
-                                  // The refusal would name the working copy: the photo is what
-                                  // is not available.
-                              }
-                          }
-                          QFile::remove(copy);
-                          if (image.isNull())
-                              throw ProcessingError::mediaNotAvailable();
-                          outcome.card = detect(image);
-                      } catch (const ProcessingError& error) {
-                          outcome.error = error;
-                      } catch (const std::exception&) {
-                          outcome.error = ProcessingError::mediaNotAvailable();
-                      }
-                      return outcome;
-                  },
-                  [this, side, index, generation](const ToolRun::Outcome<SideOutcome>& run) {
-                      const SideOutcome outcome = run.result.value_or(SideOutcome{});
-                      // A newer pick for the same side has the last word.
-                      if (generation == m_sideGeneration[index]) {
-                          if (outcome.error) {
-                              m_state.error = outcome.error;
-                          } else if (outcome.card) {
-                              m_state.idSelection.assign(side, outcome.card->cardImage, outcome.card->originalImage,
-                                                         outcome.card->isCropped);
-                              m_state.resultURL.reset();
-                          }
-                      }
-                      endBusy();
-                  });
+    ToolRun::start(
+        this, m_environment, {},
+        [item, detect = m_environment.detectCard, root = m_environment.workingRoot](const ToolRun::Context&) {
+            SideOutcome outcome;
+            try {
+                // The photo is copied aside so a file that changes meanwhile is read whole.
+                const WorkingCopyFolder folder(root);
+                const QString copy = folder.newFilePath(QStringLiteral("id-side"), QStringLiteral("img"));
+                QImage image;
+                if (item->copyTo(copy)) {
+                    try {
+                        image = ImageFileRenderer::normalizedImage(copy);
+                    } catch (const std::exception&) {
+                        // The refusal would name the working copy: the photo is what
+                        // is not available.
+                    }
+                }
+                QFile::remove(copy);
+                if (image.isNull())
+                    throw ProcessingError::mediaNotAvailable();
+                outcome.card = detect(image);
+            } catch (const ProcessingError& error) {
+                outcome.error = error;
+            } catch (const std::exception&) {
+                outcome.error = ProcessingError::mediaNotAvailable();
+            }
+            return outcome;
+        },
+        [this, side, index, generation](const ToolRun::Outcome<SideOutcome>& run) {
+            const SideOutcome outcome = run.result.value_or(SideOutcome{});
+            // A newer pick for the same side has the last word.
+            if (generation == m_sideGeneration[index]) {
+                if (outcome.error) {
+                    m_state.error = outcome.error;
+                } else if (outcome.card) {
+                    m_state.idSelection.assign(side, outcome.card->cardImage, outcome.card->originalImage,
+                                               outcome.card->isCropped);
+                    m_state.resultURL.reset();
+                }
+            }
+            endBusy();
+        });
 }
 
 void ScanOCRModel::handleIDScanPages(const QList<ScannedDocumentPage>& pages)
@@ -716,29 +720,32 @@ void ScanOCRModel::handleIDScanPages(const QList<ScannedDocumentPage>& pages)
     const bool fillOther = pages.size() >= 2 && m_state.idSelection.selectedImages[int(other)].isNull();
     const quint64 otherGeneration = fillOther ? ++m_sideGeneration[int(other)] : 0;
     beginBusy();
-    ToolRun::start(this, m_environment, {}, [detect = m_environment.detectCard, first = pages[0].rawImage,
-                                     second = fillOther ? pages[1].rawImage : QImage()](const ToolRun::Context&) {
-                      SideOutcome outcome;
-                      outcome.card = detect(first);
-                      if (!second.isNull())
-                          outcome.otherCard = detect(second);
-                      return outcome;
-                  },
-                  [this, side = *side, other, generation, otherGeneration, pages](const ToolRun::Outcome<SideOutcome>& run) {
-                      const SideOutcome outcome = run.result.value_or(SideOutcome{});
-                      if (outcome.card && generation == m_sideGeneration[int(side)]) {
-                          m_state.idSelection.assign(side, outcome.card->cardImage, outcome.card->originalImage,
-                                                     outcome.card->isCropped);
-                          m_state.resultURL.reset();
-                      }
-                      if (outcome.otherCard && otherGeneration == m_sideGeneration[int(other)]
-                          && m_state.idSelection.selectedImages[int(other)].isNull())
-                          m_state.idSelection.assign(other, outcome.otherCard->cardImage,
-                                                     outcome.otherCard->originalImage, outcome.otherCard->isCropped);
-                      for (qsizetype index = 2; index < pages.size(); ++index)
-                          m_state.idSelection.candidateImages << pages[index].processedImage;
-                      endBusy();
-                  });
+    ToolRun::start(
+        this, m_environment, {},
+        [detect = m_environment.detectCard, first = pages[0].rawImage,
+         second = fillOther ? pages[1].rawImage : QImage()](const ToolRun::Context&) {
+            SideOutcome outcome;
+            outcome.card = detect(first);
+            if (!second.isNull())
+                outcome.otherCard = detect(second);
+            return outcome;
+        },
+        [this, side = *side, other, generation, otherGeneration,
+         pages](const ToolRun::Outcome<SideOutcome>& run) {
+            const SideOutcome outcome = run.result.value_or(SideOutcome{});
+            if (outcome.card && generation == m_sideGeneration[int(side)]) {
+                m_state.idSelection.assign(side, outcome.card->cardImage, outcome.card->originalImage,
+                                           outcome.card->isCropped);
+                m_state.resultURL.reset();
+            }
+            if (outcome.otherCard && otherGeneration == m_sideGeneration[int(other)] &&
+                m_state.idSelection.selectedImages[int(other)].isNull())
+                m_state.idSelection.assign(other, outcome.otherCard->cardImage,
+                                           outcome.otherCard->originalImage, outcome.otherCard->isCropped);
+            for (qsizetype index = 2; index < pages.size(); ++index)
+                m_state.idSelection.candidateImages << pages[index].processedImage;
+            endBusy();
+        });
 }
 
 void ScanOCRModel::setActiveScanningSide(std::optional<IDDocumentSide> side)
