@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
@@ -75,6 +76,7 @@ public:
         RecordFailure recordFailure = RecordFailure::FailsTheRun;
         bool cancelAfterWorkDiscards = true;              // a cancel that came after the last step still takes the outputs back
         bool countsTowardsReview = true;                  // a recorded run counts towards the review request
+        QThreadPool* pool = nullptr;                      // where the work runs; null: the global pool
     };
 
     // Starts `work(const Context&) -> Result` on the worker; `finish(Outcome<Result>)` then runs on
@@ -89,6 +91,7 @@ public:
         context.m_exporter = environment.exporter;
         context.m_shared = makeShared(receiver, std::move(options.onProgress), options.progressInterval);
         auto future = QtConcurrent::run(
+            options.pool ? options.pool : QThreadPool::globalInstance(),
             [context, work = std::move(work), discardLate = options.cancelAfterWorkDiscards]() mutable {
                 Outcome<Result> outcome;
                 outcome.error = perform([&] { outcome.result.emplace(work(context)); }, outcome.cancelled);

@@ -1,7 +1,6 @@
 #include "Features/Documents/DocumentScannerView.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/FutureDelivery.h"
 #include "Features/Documents/ScanImportLoader.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 #include "Shared/AppFont.h"
@@ -17,11 +16,9 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -202,47 +199,34 @@ void DocumentScannerView::loadFromPaths(const QStringList& paths)
 {
     const quint64 id = ++m_nextLoad;
     const CancellationToken token = m_loads.insert(id, Load{}).value().token;
-    QPointer<DocumentScannerView> self(this);
-    const auto pageRead = [self, id](qint64 count) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, id, count] {
-                if (!self || !self->m_loads.contains(id))
-                    return;
-                self->m_loads[id].pagesRead = count;
-                self->render();
-            },
-            Qt::QueuedConnection);
-    };
-    QFuture<std::optional<ScanImportLoader::Result>> future =
-        QtConcurrent::run([paths, token, pageRead, limit = m_byteLimit]() -> std::optional<ScanImportLoader::Result> {
-            try {
-                return ScanImportLoader::load(paths, token, pageRead, limit);
-            } catch (const OperationCancelled&) {
-                return std::nullopt;
-            }
-        });
-    deliverResult(future, this, [this, id](const std::optional<ScanImportLoader::Result>& result) {
-        // A load the user cancelled was taken off the list and hands over nothing.
-        if (!m_loads.remove(id) || !result)
+    const auto pageRead = [this, id](qint64 count) {
+        if (!m_loads.contains(id))
             return;
+        m_loads[id].pagesRead = count;
         render();
-        if (result->pages.isEmpty()) {
-            if (m_callbacks.onCancel)
-                m_callbacks.onCancel();
-        } else {
-            if (m_callbacks.onCompletePages)
-                m_callbacks.onCompletePages(result->pages, result->pagesLeftOut);
-            if (m_callbacks.onComplete) {
-                QList<QImage> images;
-                images.reserve(result->pages.size());
-                for (const ScannedDocumentPage& page : result->pages)
-                    images << page.rawImage;
-                m_callbacks.onComplete(images, result->pagesLeftOut);
-            }
-        }
-        emit loadFinished();
-    });
+    };
+    ScanImportLoader::start(this, paths, token, m_byteLimit, pageRead,
+                            [this, id](const std::optional<ScanImportLoader::Result>& result) {
+                                // A load the user cancelled was taken off the list and hands over nothing.
+                                if (!m_loads.remove(id) || !result)
+                                    return;
+                                render();
+                                if (result->pages.isEmpty()) {
+                                    if (m_callbacks.onCancel)
+                                        m_callbacks.onCancel();
+                                } else {
+                                    if (m_callbacks.onCompletePages)
+                                        m_callbacks.onCompletePages(result->pages, result->pagesLeftOut);
+                                    if (m_callbacks.onComplete) {
+                                        QList<QImage> images;
+                                        images.reserve(result->pages.size());
+                                        for (const ScannedDocumentPage& page : result->pages)
+                                            images << page.rawImage;
+                                        m_callbacks.onComplete(images, result->pagesLeftOut);
+                                    }
+                                }
+                                emit loadFinished();
+                            });
     render();
 }
 

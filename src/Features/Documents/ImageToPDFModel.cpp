@@ -1,17 +1,13 @@
 #include "Features/Documents/ImageToPDFModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/FutureDelivery.h"
-#include "Core/Services/HistoryContainer.h"
-#include "Core/Services/OutputRun.h"
+#include "Core/Services/ToolRun.h"
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Features/Documents/PDFService.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <utility>
@@ -21,18 +17,10 @@ struct ImageToPDFModel::CopyOutcome {
     int requested = 0;
 };
 
-ImageToPDFModel::Environment ImageToPDFModel::Environment::live()
-{
-    Environment environment;
-    environment.exporter = &FileExportService::live;
-    environment.history = &HistoryContainer::sharedMainContext;
-    return environment;
-}
-
 ImageToPDFModel::ImageToPDFModel(QList<PickedFile> initialImages, std::shared_ptr<PhotoPicker> picker,
                                  Environment environment, std::shared_ptr<void> handedFilesOwner, QObject* parent)
     : QObject(parent), m_environment(std::move(environment)), m_picker(std::move(picker)),
-      m_handedFilesOwner(std::move(handedFilesOwner))
+      m_handedFilesOwner(std::move(handedFilesOwner)), m_copies(m_environment.workingRoot)
 {
     if (!m_environment.exporter)
         m_environment.exporter = &FileExportService::live;
@@ -46,20 +34,15 @@ ImageToPDFModel::~ImageToPDFModel()
     m_photoCancel.cancel();
 }
 
-QString ImageToPDFModel::workingFolderPath() const { return m_workingFolder ? m_workingFolder->path() : QString(); }
+QString ImageToPDFModel::workingFolderPath() const { return m_copies.folderPath(); }
 
-bool ImageToPDFModel::ensureWorkingFolder()
+std::shared_ptr<WorkingCopyFolder> ImageToPDFModel::workingFolder()
 {
-    if (m_workingFolder)
-        return true;
-    try {
-        m_workingFolder = std::make_shared<WorkingCopyFolder>(m_environment.workingRoot);
-        return true;
-    } catch (const std::exception&) {
-        m_state.error = ProcessingError::unableToWrite();
-        changed();
-        return false;
-    }
+    if (m_copies.ensureFolder())
+        return m_copies.folder();
+    m_state.error = ProcessingError::unableToWrite();
+    changed();
+    return nullptr;
 }
 
 void ImageToPDFModel::listEdited()
@@ -102,47 +85,53 @@ void ImageToPDFModel::loadPhotos(const QList<PhotoPickerItemPtr>& items)
         listEdited();
         return;
     }
-    if (!ensureWorkingFolder())
+    const std::shared_ptr<WorkingCopyFolder> folder = workingFolder();
+    if (!folder)
         return;
     m_state.isLoadingPhotos = true;
     listEdited();
-    // The job holds the folder, so a screen closed meanwhile removes it only after the job.
-    deliverResult(QtConcurrent::run([items, cancel = m_photoCancel, folder = m_workingFolder] {
-                      CopyOutcome outcome;
-                      outcome.requested = int(items.size());
-                      for (const PhotoPickerItemPtr& item : items) {
-                          if (cancel.isCancelled())
-                              break;
-                          const QString copy = folder->newFilePath(QStringLiteral("selected-image"), QStringLiteral("jpg"));
-                          const std::optional<qint64> bytes = item ? item->copyTo(copy) : std::nullopt;
-                          if (!bytes || *bytes <= 0) {
-                              QFile::remove(copy);
-                              continue;
-                          }
-                          outcome.copies << PickedFile{copy, item->displayName()};
-                      }
-                      return outcome;
-                  }),
-                  this, [this, generation](const CopyOutcome& outcome) {
-                      if (generation != m_photoGeneration) {
-                          // A newer selection replaced this one: its copies are nobody's.
-                          for (const PickedFile& copy : outcome.copies)
-                              QFile::remove(copy.path);
-                          return;
-                      }
-                      m_state.isLoadingPhotos = false;
-                      // Files imported while the photos loaded follow them.
-                      QList<PickedFile> images;
-                      PickedFiles::append(images, outcome.copies);
-                      PickedFiles::append(images, m_state.images);
-                      m_state.images = images;
-                      const MediaImportFeedback feedback{outcome.requested, int(outcome.copies.size())};
-                      if (feedback.message())
-                          m_state.importFeedback = feedback;
-                      if (outcome.requested > 0 && outcome.copies.isEmpty())
-                          m_state.error = ProcessingError::mediaNotAvailable();
-                      listEdited();
-                  });
+    // The job holds the folder, so a screen closed meanwhile removes it only after the job. A
+    // load a newer selection stopped still ends here, so that its copies go.
+    ToolRun::start(
+        this, m_environment, {},
+        [items, cancel = m_photoCancel, folder](const ToolRun::Context&) {
+            CopyOutcome outcome;
+            outcome.requested = int(items.size());
+            for (const PhotoPickerItemPtr& item : items) {
+                if (cancel.isCancelled())
+                    break;
+                const QString copy =
+                    folder->newFilePath(QStringLiteral("selected-image"), QStringLiteral("jpg"));
+                const std::optional<qint64> bytes = item ? item->copyTo(copy) : std::nullopt;
+                if (!bytes || *bytes <= 0) {
+                    QFile::remove(copy);
+                    continue;
+                }
+                outcome.copies << PickedFile{copy, item->displayName()};
+            }
+            return outcome;
+        },
+        [this, generation](const ToolRun::Outcome<CopyOutcome>& run) {
+            const CopyOutcome outcome = run.result.value_or(CopyOutcome{});
+            if (generation != m_photoGeneration) {
+                // A newer selection replaced this one: its copies are nobody's.
+                for (const PickedFile& copy : outcome.copies)
+                    QFile::remove(copy.path);
+                return;
+            }
+            m_state.isLoadingPhotos = false;
+            // Files imported while the photos loaded follow them.
+            QList<PickedFile> images;
+            PickedFiles::append(images, outcome.copies);
+            PickedFiles::append(images, m_state.images);
+            m_state.images = images;
+            const MediaImportFeedback feedback{outcome.requested, int(outcome.copies.size())};
+            if (feedback.message())
+                m_state.importFeedback = feedback;
+            if (outcome.requested > 0 && outcome.copies.isEmpty())
+                m_state.error = ProcessingError::mediaNotAvailable();
+            listEdited();
+        });
 }
 
 void ImageToPDFModel::importFiles(const QStringList& paths)
@@ -152,29 +141,33 @@ void ImageToPDFModel::importFiles(const QStringList& paths)
         listEdited();
         return;
     }
-    if (!ensureWorkingFolder())
+    const std::shared_ptr<WorkingCopyFolder> folder = workingFolder();
+    if (!folder)
         return;
     ++m_fileImports;
     m_state.isImportingFiles = true;
     listEdited();
-    deliverResult(QtConcurrent::run([paths, folder = m_workingFolder] {
-                      CopyOutcome outcome;
-                      outcome.requested = int(paths.size());
-                      for (const QString& path : paths) {
-                          const QString copy = folder->newFilePath(QStringLiteral("file-image"), QStringLiteral("jpg"));
-                          if (!QFileInfo(path).isFile() || !QFile::copy(path, copy) || QFileInfo(copy).size() <= 0) {
-                              QFile::remove(copy);
-                              continue;
-                          }
-                          outcome.copies << PickedFile{copy, QFileInfo(path).fileName()};
-                      }
-                      return outcome;
-                  }),
-                  this, [this](const CopyOutcome& outcome) {
-                      m_state.isImportingFiles = --m_fileImports > 0;
-                      PickedFiles::append(m_state.images, outcome.copies);
-                      listEdited();
-                  });
+    ToolRun::start(
+        this, m_environment, {},
+        [paths, folder](const ToolRun::Context&) {
+            CopyOutcome outcome;
+            outcome.requested = int(paths.size());
+            for (const QString& path : paths) {
+                const QString copy = folder->newFilePath(QStringLiteral("file-image"), QStringLiteral("jpg"));
+                if (!QFileInfo(path).isFile() || !QFile::copy(path, copy) || QFileInfo(copy).size() <= 0) {
+                    QFile::remove(copy);
+                    continue;
+                }
+                outcome.copies << PickedFile{copy, QFileInfo(path).fileName()};
+            }
+            return outcome;
+        },
+        [this](const ToolRun::Outcome<CopyOutcome>& outcome) {
+            m_state.isImportingFiles = --m_fileImports > 0;
+            if (outcome.result)
+                PickedFiles::append(m_state.images, outcome.result->copies);
+            listEdited();
+        });
 }
 
 void ImageToPDFModel::importCancelled()
@@ -284,34 +277,42 @@ void ImageToPDFModel::generatePDF()
     m_runCancel = CancellationToken();
     changed();
 
-    QPointer<ImageToPDFModel> self(this);
-    const auto progress = OutputRun::queuedProgress(this, [this](double share) {
-        if (m_state.isProcessing) {
-            m_state.progress = share;
+    ToolRun::Options options;
+    options.toolID = toolID;
+    options.cancel = m_runCancel;
+    options.onProgress = [this](qint64 done, qint64 total) {
+        if (total > 0 && m_state.isProcessing) {
+            m_state.progress = double(done) / double(total);
             changed();
         }
-    });
-    // The job holds the image files (working copies or handed ones) and ends on the
-    // application, so it records its PDF even when the screen is gone.
-    deliverResult(QtConcurrent::run([images, layout, progress, cancel = m_runCancel, exporter = m_environment.exporter,
-                                     folder = m_workingFolder, handed = m_handedFilesOwner] {
-                      return OutputRun::perform(
-                          [&] { return PDFService(exporter()).makePDF(images, layout, {cancel, progress}); });
-                  }),
-                  qApp, [self, generation, history = m_environment.history](OutputRun::Outcome outcome) {
-                      OutputRun::record(outcome, history, toolID);
-                      if (!self)
-                          return;
-                      self->m_state.isProcessing = false;
-                      self->m_state.progress = 0;
-                      if (outcome.error)
-                          self->m_state.error = outcome.error;
-                      // A PDF of a list or options changed since is in the history, not shown
-                      // against the new ones.
-                      if (outcome.recorded && generation == self->m_editGeneration)
-                          self->m_state.resultURL = outcome.output;
-                      self->changed();
-                  });
+    };
+    // The run holds the image files (working copies or handed ones); a cancel that comes once
+    // the PDF is written keeps it.
+    options.hold = std::make_shared<std::pair<std::shared_ptr<WorkingCopyFolder>, std::shared_ptr<void>>>(
+        m_copies.folder(), m_handedFilesOwner);
+    options.cancelAfterWorkDiscards = false;
+    ToolRun::start(
+        this, m_environment, std::move(options),
+        [images, layout](const ToolRun::Context& context) {
+            const QString output = PDFService(context.exporter())
+                                       .makePDF(images, layout,
+                                                {context.cancel(), [&context](qint64 done, qint64 total) {
+                                                     context.progress(done, total);
+                                                 }});
+            context.addOutput(output);
+            return output;
+        },
+        [this, generation](const ToolRun::Outcome<QString>& outcome) {
+            m_state.isProcessing = false;
+            m_state.progress = 0;
+            if (outcome.error)
+                m_state.error = outcome.error;
+            // A PDF of a list or options changed since is in the history, not shown against the
+            // new ones.
+            if (outcome.recorded && outcome.result && generation == m_editGeneration)
+                m_state.resultURL = outcome.result;
+            changed();
+        });
 }
 
 void ImageToPDFModel::cancel()

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "Core/Services/CancellationToken.h"
-#include "Core/Services/FileExportService.h"
 #include "Core/Services/ImagePDFLayout.h"
 #include "Core/Services/PickedFile.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/ToolEnvironment.h"
+#include "Core/Services/WorkingCopyImport.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
 #include <QList>
@@ -12,12 +13,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <optional>
-
-class HistoryContext;
-class WorkingCopyFolder;
 
 // The images-to-PDF screen without its widgets: the ordered image list (photos and files copied
 // off the GUI thread into a private working folder, or files handed over by another screen and
@@ -46,13 +43,7 @@ public:
         double progress = 0; // 0…1 while generating
     };
 
-    struct Environment {
-        std::function<FileExportService()> exporter;
-        // Looked up when a run ends, so a run that outlives the screen still records.
-        std::function<HistoryContext*()> history;
-        QString workingRoot;
-        static Environment live();
-    };
+    using Environment = ToolEnvironment;
 
     // `initialImages` are used where they are; `handedFilesOwner` (the handing screen's
     // working folder, when the files live there) is kept as long as this screen and its runs.
@@ -111,14 +102,15 @@ signals:
 
 private:
     struct CopyOutcome;
-    bool ensureWorkingFolder();
+    // The working folder, made at the first pick; null (the error shown) when it cannot be made.
+    std::shared_ptr<WorkingCopyFolder> workingFolder();
     void listEdited();
     void changed() { emit stateChanged(); }
 
     Environment m_environment;
     std::shared_ptr<PhotoPicker> m_picker;
     std::shared_ptr<void> m_handedFilesOwner;
-    std::shared_ptr<WorkingCopyFolder> m_workingFolder;
+    WorkingCopyImport m_copies;
     State m_state;
     quint64 m_photoGeneration = 0;
     quint64 m_editGeneration = 0;

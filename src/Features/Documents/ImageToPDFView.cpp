@@ -1,5 +1,7 @@
 #include "Features/Documents/ImageToPDFView.h"
 
+#include "Features/Documents/DocumentToolPage.h"
+
 #include "Core/Localization/AppLocalization.h"
 #include "Shared/Components/FileThumbnailLoader.h"
 #include "Shared/Components/FileDialogPhotoPicker.h"
@@ -110,9 +112,7 @@ ImageToPDFView::ImageToPDFView(ImageToPDFModel* model, QWidget* parent)
 void ImageToPDFView::setUp(ImageToPDFModel* model)
 {
     m_model = model;
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("image-to-pdf-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("图片转 PDF")));
+    DocumentToolPage::adoptModel(this, m_model, QStringLiteral("image-to-pdf-view"), QStringLiteral("图片转 PDF"));
     build();
     connect(m_model, &ImageToPDFModel::stateChanged, this, &ImageToPDFView::render);
     connect(m_thumbnails, &FileThumbnailLoader::ready, this, [this](const QString& path) {
@@ -125,10 +125,8 @@ void ImageToPDFView::setUp(ImageToPDFModel* model)
 
 void ImageToPDFView::build()
 {
-    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("image-to-pdf-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 120);
-    column->setSpacing(20);
+    auto* column = DocumentToolPage::column(this, QStringLiteral("image-to-pdf-scroll"), 120);
+    QWidget* content = column->parentWidget();
     column->addWidget(new ToolScreenHero(QStringLiteral("把图片变成一份文件"), QStringLiteral("所有图片仅在本机处理，不会上传。"),
                                          QStringLiteral("doc.fill"), ToolCategory::Documents, std::nullopt,
                                          ImageToPDFModel::toolID, content));
@@ -183,18 +181,14 @@ void ImageToPDFView::build()
     m_emptyHint->setWordWrap(true);
     column->addWidget(m_emptyHint);
 
-    m_generate = new PrimaryToolActionButton(QStringLiteral("image-to-pdf.generate"), QStringLiteral("doc.fill"), AppTheme::teal(),
-                                             content);
-    m_generate->setObjectName(QStringLiteral("image-to-pdf-generate"));
+    const DocumentToolPage::RunFooter footer =
+        DocumentToolPage::addRunFooter(column, QStringLiteral("image-to-pdf.generate"), QStringLiteral("doc.fill"),
+                                       QStringLiteral("image-to-pdf-generate"), QStringLiteral("image-to-pdf"));
+    m_generate = footer.action;
     m_generate->setAction([this] { m_model->generatePDF(); });
-    column->addWidget(m_generate);
-    m_progressRow = new ProgressCancelRow(QStringLiteral("image-to-pdf"), content);
+    m_progressRow = footer.progress;
     connect(m_progressRow, &ProgressCancelRow::cancelRequested, m_model, &ImageToPDFModel::cancel);
-    column->addWidget(m_progressRow);
-    m_resultHost = new QVBoxLayout;
-    m_resultHost->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_resultHost);
-    column->addStretch(1);
+    m_resultHost = footer.resultHost;
 }
 
 QWidget* ImageToPDFView::buildOrderCard(QWidget* parent)
@@ -344,12 +338,7 @@ void ImageToPDFView::render()
     m_progressRow->setProgress(s.progress);
     renderResult();
 
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<ImageToPDFModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    DocumentToolPage::showError(this, m_errorView, m_model, s.error);
 }
 
 void ImageToPDFView::renderRows()
@@ -432,21 +421,7 @@ void ImageToPDFView::renderOptions()
 
 void ImageToPDFView::renderResult()
 {
-    const std::optional<QString>& result = m_model->state().resultURL;
-    if (m_shownResult == result)
-        return;
-    m_shownResult = result;
-    WidgetStyle::discard(m_resultCard);
-    m_resultCard = nullptr;
-    if (!result)
-        return;
-    m_resultCard = new ProcessingResultCard({*result}, AppLocalization::string(QStringLiteral("image-to-pdf.result-title")),
-                                            std::nullopt,
-                                            [model = QPointer<ImageToPDFModel>(m_model)] {
-                                                if (model)
-                                                    model->generatePDF();
-                                            },
-                                            this);
-    m_resultCard->setObjectName(QStringLiteral("image-to-pdf-result"));
-    m_resultHost->addWidget(m_resultCard);
+    m_resultCard = DocumentToolPage::showResult(this, m_resultHost, m_shownResult, m_resultCard, m_model->state().resultURL,
+                                                AppLocalization::string(QStringLiteral("image-to-pdf.result-title")), QStringLiteral("image-to-pdf-result"),
+                                                DocumentToolPage::guarded(m_model, &ImageToPDFModel::generatePDF));
 }

@@ -1,18 +1,9 @@
 #include "Features/Documents/OrganizerModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/FutureDelivery.h"
-#include "Core/Services/HistoryContainer.h"
-#include "Core/Services/OutputRun.h"
-#include "Core/Services/WorkingCopyFolder.h"
 #include "Features/Documents/PDFPageOrganizerService.h"
 #include "Features/Documents/PDFService.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <utility>
@@ -40,144 +31,78 @@ const QList<OrganizerViewMode>& OrganizerViewModes::allCases()
     return cases;
 }
 
-OrganizerModel::Environment OrganizerModel::Environment::live()
-{
-    Environment environment;
-    environment.exporter = &FileExportService::live;
-    environment.history = &HistoryContainer::sharedMainContext;
-    return environment;
-}
-
 OrganizerModel::OrganizerModel(Environment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment)), m_import(m_environment.workingRoot)
+    : SinglePDFToolModel(environment, toolID, m_state, parent)
 {
-    if (!m_environment.exporter)
-        m_environment.exporter = &FileExportService::live;
 }
-
-OrganizerModel::~OrganizerModel()
-{
-    // An export still going ends on its own and records its output; the working copies go when
-    // the last job lets go of the folder.
-}
-
-QString OrganizerModel::workingFolderPath() const { return m_import.folderPath(); }
 
 void OrganizerModel::importPDF(const QString& path)
 {
-    const bool started =
-        !path.isEmpty() &&
-        m_import.start<ImportOutcome>(
-            this, path, QStringLiteral("organize-source"), QStringLiteral("pdf"),
-            [](const QString& copy, ImportOutcome& outcome) {
-                try {
-                    outcome.pageCount = PDFService::checkedPageCount(copy);
-                } catch (const ProcessingError& error) {
-                    outcome.error = error;
-                }
-            },
-            [this](const ImportOutcome& outcome) { finishImport(outcome); });
-    if (!started) {
-        m_state.error = ProcessingError::unreadableFile(path);
-        changed();
-        return;
-    }
-    m_state.isImporting = true;
-    changed();
-}
-
-void OrganizerModel::finishImport(const ImportOutcome& outcome)
-{
-    m_state.isImporting = false;
-    if (outcome.error) {
-        m_state.error = outcome.error;
-        changed();
-        return;
-    }
-    // The earlier copy goes unless an export still reads it.
-    if (m_state.inputURL && !m_state.isProcessing)
-        QFile::remove(*m_state.inputURL);
-    m_state.inputURL = outcome.copy;
-    m_state.inputName = outcome.name;
-    m_state.originalPageCount = outcome.pageCount;
-    m_state.items.clear();
-    m_state.items.reserve(outcome.pageCount);
-    for (qint64 i = 0; i < outcome.pageCount; ++i)
-        m_state.items.append({QUuid::createUuid(), i, 0});
-    m_state.selectedPageIds.clear();
-    m_state.recentlyDeletedPages.clear();
-    m_state.previewItem.reset();
-    m_state.resultURL.reset();
-    changed();
+    startImport<ImportOutcome>(
+        path, QStringLiteral("organize-source"),
+        [](const QString& copy, ImportOutcome& outcome) {
+            try {
+                outcome.pageCount = PDFService::checkedPageCount(copy);
+            } catch (const ProcessingError& error) {
+                outcome.error = error;
+            }
+        },
+        [this](const ImportOutcome& outcome) {
+            m_state.originalPageCount = outcome.pageCount;
+            m_state.items.clear();
+            m_state.items.reserve(outcome.pageCount);
+            for (qint64 i = 0; i < outcome.pageCount; ++i)
+                m_state.items.append({QUuid::createUuid(), i, 0});
+            m_state.selectedPageIds.clear();
+            m_state.recentlyDeletedPages.clear();
+            m_state.previewItem.reset();
+            m_state.resultURL.reset();
+        });
 }
 
 void OrganizerModel::exportPDF()
 {
-    if (!m_state.inputURL || m_state.isProcessing || m_state.items.isEmpty())
+    if (!canRun() || m_state.items.isEmpty())
         return;
     QList<OrganizedPageConfig> configurations;
     configurations.reserve(m_state.items.size());
     for (const PDFPageItem& item : std::as_const(m_state.items))
         configurations.append({item.originalPageIndex, item.rotationAngle});
-    const QString source = *m_state.inputURL;
-    const QList<PDFPageItem> arrangement = m_state.items;
-    m_state.isProcessing = true;
     m_state.progress = 0;
     m_exportCancel = CancellationToken();
-    changed();
-
-    QPointer<OrganizerModel> self(this);
-    const auto progress = OutputRun::queuedProgress(this, [this](double share) {
-        if (m_state.isProcessing) {
-            m_state.progress = share;
+    ToolRun::Options options;
+    options.cancel = m_exportCancel;
+    options.onProgress = [this](qint64 done, qint64 total) {
+        if (total > 0 && m_state.isProcessing) {
+            m_state.progress = double(done) / double(total);
             changed();
         }
-    });
-    // The job keeps the working folder and ends on the application, so it records its output
-    // even when the screen is gone.
-    deliverResult(QtConcurrent::run([source, configurations, progress, cancel = m_exportCancel,
-                                     exporter = m_environment.exporter, folder = m_import.folder()] {
-                      return OutputRun::perform([&] {
-                          return PDFPageOrganizerService::exportPages(source, configurations, exporter(),
-                                                                      PDFService::Control{cancel, progress});
-                      });
-                  }),
-                  qApp, [self, arrangement, history = m_environment.history](OutputRun::Outcome outcome) {
-                      OutputRun::record(outcome, history, toolID);
-                      if (!self)
-                          return;
-                      self->m_state.isProcessing = false;
-                      self->m_state.progress = 0;
-                      if (outcome.error) {
-                          self->m_state.error = outcome.error;
-                          WorkingCopyImport::nameAfterPick(self->m_state.error, self->m_state.inputURL,
-                                                           self->m_state.inputName);
-                      }
-                      // An output of an arrangement that has changed since is in the history, not
-                      // shown against the new one.
-                      if (outcome.recorded && self->m_state.items == arrangement)
-                          self->m_state.resultURL = outcome.output;
-                      self->changed();
-                  });
+    };
+    // A cancel that comes once every page is written keeps the file.
+    options.cancelAfterWorkDiscards = false;
+    startRun(
+        std::move(options),
+        [configurations](const ToolRun::Context& context, const QString& source) {
+            PDFService::Control control{context.cancel(),
+                                        [&context](qint64 done, qint64 total) { context.progress(done, total); }};
+            const QString output =
+                PDFPageOrganizerService::exportPages(source, configurations, context.exporter(), control);
+            context.addOutput(output);
+            return output;
+        },
+        [this, arrangement = m_state.items](const QString&, const ToolRun::Outcome<QString>& outcome) {
+            m_state.progress = 0;
+            // An output of an arrangement that has changed since is in the history, not shown
+            // against the new one.
+            if (outcome.recorded && outcome.result && m_state.items == arrangement)
+                m_state.resultURL = outcome.result;
+        });
 }
 
 void OrganizerModel::cancelExport()
 {
     if (m_state.isProcessing)
         m_exportCancel.cancel();
-}
-
-void OrganizerModel::dismissError()
-{
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
-}
-
-void OrganizerModel::importCancelled()
-{
-    dismissError();
 }
 
 void OrganizerModel::setViewMode(OrganizerViewMode mode)
@@ -420,11 +345,6 @@ bool OrganizerModel::isMoved(int position) const
 bool OrganizerModel::isTurned(int position) const
 {
     return position >= 0 && position < m_state.items.size() && m_state.items[position].rotationAngle % 360 != 0;
-}
-
-QString OrganizerModel::importTitleKey() const
-{
-    return m_state.inputURL ? QStringLiteral("pdf-compression.replace-pdf") : QStringLiteral("pdf-compression.select-pdf");
 }
 
 QString OrganizerModel::summaryText() const

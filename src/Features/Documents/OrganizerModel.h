@@ -1,9 +1,7 @@
 #pragma once
 
 #include "Core/Services/CancellationToken.h"
-#include "Core/Services/FileExportService.h"
-#include "Core/Services/ProcessingError.h"
-#include "Core/Services/WorkingCopyImport.h"
+#include "Features/Documents/SinglePDFToolModel.h"
 
 #include <QList>
 #include <QObject>
@@ -11,11 +9,7 @@
 #include <QString>
 #include <QUuid>
 
-#include <functional>
-#include <memory>
 #include <optional>
-
-class HistoryContext;
 
 // One page of the organised document: a source page with the turn added to it on export.
 struct PDFPageItem {
@@ -48,14 +42,13 @@ enum class OrganizerQuickSelection { All, Odd, Even, Invert, Clear };
 // turns, duplicates, deletions with a one-step undo and moves, and the export off the GUI thread
 // (progress, cancel) that outlives the screen and records its output. Every edit of the list
 // clears the shown result; selecting does not. Lives on the GUI thread.
-class OrganizerModel : public QObject {
+class OrganizerModel : public SinglePDFToolModel {
     Q_OBJECT
 public:
     inline static const QString toolID = QStringLiteral("pdf-page-organizer");
 
-    struct State {
-        std::optional<QString> inputURL; // the working copy every page picture and the export read
-        QString inputName; // the picked file's own name, shown for the copy
+    // The working copy (`inputURL`) is what every page picture and the export read.
+    struct State : SinglePDFSelection {
         qint64 originalPageCount = 0;
         OrganizerViewMode viewMode = OrganizerViewMode::Grid;
         QList<PDFPageItem> items;
@@ -63,35 +56,21 @@ public:
         QList<DeletedPDFPage> recentlyDeletedPages;
         std::optional<PDFPageItem> previewItem;
         std::optional<QString> resultURL;
-        std::optional<ProcessingError> error;
-        bool isImporting = false;
-        bool isProcessing = false;
         double progress = 0; // 0…1 while exporting
     };
 
-    struct Environment {
-        std::function<FileExportService()> exporter;
-        // Looked up when an export ends, so one that outlives the screen still records.
-        std::function<HistoryContext*()> history;
-        QString workingRoot;
-        static Environment live();
-    };
+    using Environment = ToolEnvironment;
 
     explicit OrganizerModel(Environment environment, QObject* parent = nullptr);
-    ~OrganizerModel() override;
 
     const State& state() const { return m_state; }
-    QString workingFolderPath() const;
 
     // Copies the picked PDF off the GUI thread and lists its pages. A file that is not a PDF,
     // has no pages or needs a password leaves the loaded document as it was.
-    void importPDF(const QString& path);
+    void importPDF(const QString& path) override;
     // Writes the arrangement as a new PDF off the GUI thread; ignored while one is written.
     void exportPDF();
     void cancelExport();
-    void dismissError();
-    // A file dialog that ended without a file: clears the error, nothing else.
-    void importCancelled();
 
     void setViewMode(OrganizerViewMode mode);
     void showPreview(const QUuid& id);
@@ -123,7 +102,6 @@ public:
     bool isSelected(int position) const;
     bool isMoved(int position) const;
     bool isTurned(int position) const;
-    QString importTitleKey() const;
     QString summaryText() const;
     QString selectedCountText() const;
     QString exportTitle() const;
@@ -135,17 +113,10 @@ public:
 
     static int quarterTurn(int angle) { return (angle + 90) % 360; }
 
-signals:
-    void stateChanged();
-
 private:
     struct ImportOutcome;
-    void finishImport(const ImportOutcome& outcome);
     void listEdited();
-    void changed() { emit stateChanged(); }
 
-    Environment m_environment;
-    WorkingCopyImport m_import;
     State m_state;
     CancellationToken m_exportCancel;
 };

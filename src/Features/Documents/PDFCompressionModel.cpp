@@ -1,18 +1,11 @@
 #include "Features/Documents/PDFCompressionModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/FutureDelivery.h"
-#include "Core/Services/HistoryContainer.h"
-#include "Core/Services/OutputRun.h"
-#include "Core/Services/WorkingCopyFolder.h"
 #include "Features/Documents/PDFService.h"
 #include "Shared/ByteCountFormatter.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -20,11 +13,6 @@
 
 struct PDFCompressionModel::ImportOutcome : WorkingCopyImport::Outcome {
     std::optional<qint64> size;
-};
-
-struct PDFCompressionModel::RunOutcome {
-    std::optional<PDFCompressionResult> result;
-    std::optional<ProcessingError> error;
 };
 
 const QList<PDFCompressionPreset>& PDFCompressionPresets::allCases()
@@ -71,30 +59,19 @@ PDFCompressionLevel PDFCompressionPresets::level(PDFCompressionPreset preset)
 PDFCompressionModel::Environment PDFCompressionModel::Environment::live()
 {
     Environment environment;
-    environment.exporter = &FileExportService::live;
-    environment.history = &HistoryContainer::sharedMainContext;
+    static_cast<ToolEnvironment&>(environment) = ToolEnvironment::live();
     return environment;
 }
 
 PDFCompressionModel::PDFCompressionModel(Environment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment)), m_import(m_environment.workingRoot)
+    : SinglePDFToolModel(environment, toolID, m_state, parent), m_displayScale(environment.displayScale)
 {
-}
-
-PDFCompressionModel::~PDFCompressionModel()
-{
-    // A run under way keeps the working folder; it goes with the last job that holds it.
-}
-
-QString PDFCompressionModel::workingFolderPath() const
-{
-    return m_import.folderPath();
 }
 
 void PDFCompressionModel::importPDF(const QString& path)
 {
-    const bool started = m_import.start<ImportOutcome>(
-        this, path, QStringLiteral("pdf-compress-original"), QStringLiteral("pdf"),
+    startImport<ImportOutcome>(
+        path, QStringLiteral("pdf-compress-original"),
         [](const QString& copy, ImportOutcome& outcome) {
             const QFileInfo info(copy);
             if (info.exists())
@@ -107,45 +84,11 @@ void PDFCompressionModel::importPDF(const QString& path)
                     outcome.error = error;
             }
         },
-        [this](const ImportOutcome& outcome) { finishImport(outcome); });
-    if (!started) {
-        m_state.error = ProcessingError::unreadableFile(path);
-        changed();
-        return;
-    }
-    m_state.isImporting = true;
-    changed();
-}
-
-void PDFCompressionModel::finishImport(const ImportOutcome& outcome)
-{
-    m_state.isImporting = false;
-    if (outcome.error) {
-        m_state.error = outcome.error;
-        changed();
-        return;
-    }
-    const std::optional<QString> previous = m_state.inputURL;
-    m_state.inputURL = outcome.copy;
-    m_state.inputName = outcome.name;
-    m_state.inputSize = outcome.size;
-    m_state.result.reset();
-    m_state.error.reset();
-    if (previous)
-        releaseCopy(*previous);
-    changed();
-}
-
-void PDFCompressionModel::releaseCopy(const QString& copy)
-{
-    if (m_state.inputURL == copy || m_runningInput == copy)
-        return;
-    QFile::remove(copy);
-}
-
-void PDFCompressionModel::importCancelled()
-{
-    dismissError();
+        [this](const ImportOutcome& outcome) {
+            m_state.inputSize = outcome.size;
+            m_state.result.reset();
+            m_state.error.reset();
+        });
 }
 
 void PDFCompressionModel::setLevel(PDFCompressionLevel level)
@@ -168,93 +111,44 @@ bool PDFCompressionModel::isPresetSelected(PDFCompressionPreset preset) const
 
 void PDFCompressionModel::compress()
 {
-    if (!m_state.inputURL || m_state.isProcessing)
+    if (!canRun())
         return;
-    const QString input = *m_state.inputURL;
-    const PDFCompressionLevel level = m_state.compressionLevel;
-    m_state.isProcessing = true;
     m_state.currentProcessingPage = 0;
     m_state.totalProcessingPages = 0;
-    m_runningInput = input;
-    changed();
-
-    QPointer<PDFCompressionModel> self(this);
-    // Called on the worker once per page; the counters change on the GUI thread.
-    const auto progress = [self](qint64 page, qint64 count) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, page, count] {
-                if (self && self->m_state.isProcessing) {
-                    self->m_state.currentProcessingPage = page;
-                    self->m_state.totalProcessingPages = count;
-                    self->changed();
-                }
-            },
-            Qt::QueuedConnection);
+    ToolRun::Options options;
+    options.onProgress = [this](qint64 page, qint64 count) {
+        if (m_state.isProcessing) {
+            m_state.currentProcessingPage = page;
+            m_state.totalProcessingPages = count;
+            changed();
+        }
     };
-    // The job holds the working folder and ends on the application, so it records its file
-    // even when the screen is gone.
-    deliverResult(
-        QtConcurrent::run([input, level, progress, exporter = m_environment.exporter,
-                           displayScale = m_environment.displayScale, folder = m_import.folder()] {
-            RunOutcome outcome;
-            try {
-                const FileExportService output = exporter();
-                const PDFCompressionService service = PDFCompressionService::forLevel(output, level, displayScale);
-                PDFService::Control control;
-                control.progress = progress;
-                PDFCompressionResult result = service.compress(input, control);
-                if (!result.isSmaller()) {
-                    // The working copy is private: the user gets a copy of it in the output folder.
-                    result.outputPath = PDFService(output).writeNewFile(
-                        QStringLiteral("pdf-compress-original"), [&input](const QString& temporary) {
-                            if (!QFile::copy(input, temporary))
-                                throw ProcessingError::unableToWrite();
-                        });
-                }
-                outcome.result = result;
-            } catch (const ProcessingError& error) {
-                outcome.error = error;
-            } catch (const std::exception&) {
-                // The output folder could not be made, or a file could not be written or measured.
-                outcome.error = ProcessingError::unableToWrite();
+    // Every page is reported: the counter shows each one.
+    options.progressInterval = 0;
+    startRun(
+        std::move(options),
+        [level = m_state.compressionLevel, displayScale = m_displayScale](const ToolRun::Context& context,
+                                                                          const QString& input) {
+            const FileExportService output = context.exporter();
+            const PDFCompressionService service = PDFCompressionService::forLevel(output, level, displayScale);
+            PDFService::Control control;
+            control.progress = [&context](qint64 page, qint64 count) { context.progress(page, count); };
+            PDFCompressionResult result = service.compress(input, control);
+            if (!result.isSmaller()) {
+                // The working copy is private: the user gets a copy of it in the output folder.
+                result.outputPath = PDFService(output).writeNewFile(
+                    QStringLiteral("pdf-compress-original"), [&input](const QString& temporary) {
+                        if (!QFile::copy(input, temporary))
+                            throw ProcessingError::unableToWrite();
+                    });
             }
-            return outcome;
-        }),
-        qApp, [self, input, history = m_environment.history](RunOutcome outcome) {
-            // A file the history could not take stays in the output folder, unshown.
-            if (outcome.result) {
-                if (auto error = OutputRun::recordOutputs({outcome.result->outputPath}, history, toolID)) {
-                    outcome.error = std::move(error);
-                    outcome.result.reset();
-                }
-            }
-            if (self)
-                self->finishRun(input, outcome);
+            context.addOutput(result.outputPath);
+            return result;
+        },
+        [this](const QString&, const ToolRun::Outcome<PDFCompressionResult>& outcome) {
+            if (outcome.result)
+                m_state.result = outcome.result;
         });
-}
-
-void PDFCompressionModel::finishRun(const QString& input, const RunOutcome& outcome)
-{
-    m_state.isProcessing = false;
-    m_runningInput.reset();
-    if (outcome.error) {
-        m_state.error = outcome.error;
-        WorkingCopyImport::nameAfterPick(m_state.error, m_state.inputURL, m_state.inputName);
-    }
-    if (outcome.result)
-        m_state.result = outcome.result;
-    // A copy replaced by a pick during the run goes now.
-    releaseCopy(input);
-    changed();
-}
-
-void PDFCompressionModel::dismissError()
-{
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
 }
 
 void PDFCompressionModel::showPreview(const QString& path)
@@ -269,11 +163,6 @@ void PDFCompressionModel::closePreview()
         return;
     m_state.previewingURL.reset();
     changed();
-}
-
-QString PDFCompressionModel::importTitleKey() const
-{
-    return m_state.inputURL ? QStringLiteral("pdf-compression.replace-pdf") : QStringLiteral("pdf-compression.select-pdf");
 }
 
 QString PDFCompressionModel::actionTitle() const

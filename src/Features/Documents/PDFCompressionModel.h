@@ -1,20 +1,14 @@
 #pragma once
 
-#include "Core/Services/FileExportService.h"
-#include "Core/Services/ProcessingError.h"
-#include "Core/Services/WorkingCopyImport.h"
 #include "Features/Documents/PDFCompressionService.h"
+#include "Features/Documents/SinglePDFToolModel.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringView>
 
-#include <functional>
-#include <memory>
 #include <optional>
-
-class HistoryContext;
 
 // Scene presets of the compression screen, each selecting one level.
 enum class PDFCompressionPreset { WeChat, Email, HD };
@@ -32,54 +26,39 @@ PDFCompressionLevel level(PDFCompressionPreset preset);
 // The working copy stays while it is the selection, so a run can be repeated; a copy that is
 // not made smaller reaches the output folder as "pdf-compress-original-….pdf". Lives on the
 // GUI thread.
-class PDFCompressionModel : public QObject {
+class PDFCompressionModel : public SinglePDFToolModel {
     Q_OBJECT
 public:
     inline static const QString toolID = QStringLiteral("pdf-compress");
 
-    struct State {
-        std::optional<QString> inputURL; // the working copy of the picked PDF
-        QString inputName; // the picked file's own name, shown for the copy
+    struct State : SinglePDFSelection {
         std::optional<qint64> inputSize;
         std::optional<PDFCompressionResult> result;
-        std::optional<ProcessingError> error;
         PDFCompressionLevel compressionLevel = PDFCompressionLevel::Standard;
-        bool isImporting = false;
-        bool isProcessing = false;
         qint64 currentProcessingPage = 0;
         qint64 totalProcessingPages = 0;
         std::optional<QString> previewingURL;
     };
 
-    struct Environment {
-        std::function<FileExportService()> exporter;
-        // Looked up when a run ends, so a run that outlives the screen still records.
-        std::function<HistoryContext*()> history;
-        QString workingRoot;
+    struct Environment : ToolEnvironment {
         double displayScale = PDFCompressionService::kDefaultDisplayScale;
         static Environment live();
     };
 
     explicit PDFCompressionModel(Environment environment, QObject* parent = nullptr);
-    ~PDFCompressionModel() override;
 
     const State& state() const { return m_state; }
-    QString workingFolderPath() const;
 
     // Copies the picked file off the GUI thread; the copy becomes the selection.
-    void importPDF(const QString& path);
-    // The file dialog was closed without a file: a shown error goes.
-    void importCancelled();
+    void importPDF(const QString& path) override;
     void setLevel(PDFCompressionLevel level);
     void selectPreset(PDFCompressionPreset preset);
     bool isPresetSelected(PDFCompressionPreset preset) const;
     // Compresses the selection at the current level; ignored while a run is under way.
     void compress();
-    void dismissError();
     void showPreview(const QString& path);
     void closePreview();
 
-    QString importTitleKey() const;
     QString actionTitle() const;
     QString originalSizeText() const;
     // "2 / 3 页 (66%)"; empty until the first page is reported.
@@ -91,20 +70,9 @@ public:
     static int savedPercent(const PDFCompressionResult& result);
     static double sizeRatio(const PDFCompressionResult& result);
 
-signals:
-    void stateChanged();
-
 private:
     struct ImportOutcome;
-    struct RunOutcome;
-    void finishImport(const ImportOutcome& outcome);
-    void finishRun(const QString& input, const RunOutcome& outcome);
-    // Removes a working copy that is neither the selection nor being compressed.
-    void releaseCopy(const QString& copy);
-    void changed() { emit stateChanged(); }
 
-    Environment m_environment;
-    WorkingCopyImport m_import;
+    double m_displayScale;
     State m_state;
-    std::optional<QString> m_runningInput;
 };

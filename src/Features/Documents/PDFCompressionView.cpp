@@ -1,5 +1,7 @@
 #include "Features/Documents/PDFCompressionView.h"
 
+#include "Features/Documents/DocumentToolPage.h"
+
 #include "Core/Localization/AppLocalization.h"
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
@@ -94,9 +96,7 @@ PDFCompressionView::PDFCompressionView(QWidget* parent)
 PDFCompressionView::PDFCompressionView(PDFCompressionModel* model, QWidget* parent)
     : QWidget(parent), m_model(model ? model : new PDFCompressionModel(PDFCompressionModel::Environment::live(), this))
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("pdf-compression-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("PDF 压缩")));
+    DocumentToolPage::adoptModel(this, m_model, QStringLiteral("pdf-compression-view"), QStringLiteral("PDF 压缩"));
     build();
     connect(m_model, &PDFCompressionModel::stateChanged, this, &PDFCompressionView::render);
     render();
@@ -104,30 +104,19 @@ PDFCompressionView::PDFCompressionView(PDFCompressionModel* model, QWidget* pare
 
 void PDFCompressionView::build()
 {
-    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("pdf-compression-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 100);
-    column->setSpacing(20);
+    auto* column = DocumentToolPage::column(this, QStringLiteral("pdf-compression-scroll"));
+    QWidget* content = column->parentWidget();
     column->addWidget(new ToolScreenHero(QStringLiteral("缩小 PDF 体积"), QStringLiteral("仅在本机重新渲染页面，方便分享与存储。"),
                                          QStringLiteral("arrow.down.right.and.arrow.up.left"), ToolCategory::Documents,
                                          std::nullopt, PDFCompressionModel::toolID, content));
-    m_import = new DocumentImportActionButton(m_model->importTitleKey(), QStringLiteral("doc.badge.plus"),
-                                              [this] { pickFile(); }, content);
-    m_import->setObjectName(QStringLiteral("pdf-compression-import"));
-    column->addWidget(m_import);
-
-    m_selection = new QWidget(content);
-    m_selection->setObjectName(QStringLiteral("pdf-compression-selection"));
-    auto* selection = new QVBoxLayout(m_selection);
-    selection->setContentsMargins(0, 0, 0, 0);
-    selection->setSpacing(20);
-
-    auto* file = new QWidget(m_selection);
-    file->setObjectName(QStringLiteral("pdf-compression-file"));
-    ToolSurface::apply(file, compressionDocumentsTint());
-    auto* fileLayout = new QVBoxLayout(file);
-    fileLayout->setContentsMargins(16, 16, 16, 16);
-    fileLayout->setSpacing(10);
+    const DocumentToolPage::PickSection pick =
+        DocumentToolPage::addPickSection(column, this, m_model, QStringLiteral("doc.badge.plus"),
+                                         QStringLiteral("pdf-compression"), compressionDocumentsTint(), 10);
+    m_import = pick.import;
+    m_selection = pick.selection;
+    QVBoxLayout* selection = pick.cards;
+    QWidget* file = pick.file;
+    QVBoxLayout* fileLayout = pick.fileLayout;
     fileLayout->addWidget(compressionSymbolRow(QStringLiteral("doc.fill"), AppLocalization::string(QStringLiteral("待压缩 PDF")),
                                                AppFont::font(AppFont::kHeadline, QFont::DemiBold),
                                                compressionDocumentsTint(), file));
@@ -138,7 +127,6 @@ void PDFCompressionView::build()
     m_fileSize = WidgetStyle::textLabel({}, AppFont::font(AppFont::kFootnote), AppTheme::mutedInk(), file);
     m_fileSize->setObjectName(QStringLiteral("pdf-compression-file-size"));
     fileLayout->addWidget(m_fileSize);
-    selection->addWidget(file);
 
     selection->addWidget(buildOptions(m_selection));
 
@@ -256,23 +244,10 @@ QWidget* PDFCompressionView::buildProgress(QWidget* parent)
     return card;
 }
 
-void PDFCompressionView::pickFile()
-{
-    const QString path = QFileDialog::getOpenFileName(this, AppLocalization::string(m_model->importTitleKey()), {},
-                                                      QStringLiteral("PDF (*.pdf *.PDF)"));
-    if (path.isEmpty()) {
-        m_model->importCancelled();
-        return;
-    }
-    m_model->importPDF(path);
-}
-
 void PDFCompressionView::render()
 {
     const PDFCompressionModel::State& s = m_model->state();
-    m_import->setTitle(m_model->importTitleKey());
-    m_import->setLoading(s.isImporting);
-    m_selection->setVisible(s.inputURL.has_value());
+    DocumentToolPage::renderPick(m_model, m_import, m_selection);
     m_fileName->setText(s.inputURL ? s.inputName : QString());
     m_fileName->setToolTip(m_fileName->text());
     m_fileSize->setText(m_model->originalSizeText());
@@ -306,12 +281,7 @@ void PDFCompressionView::render()
         else
             m_model->closePreview();
     }
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<PDFCompressionModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    DocumentToolPage::showError(this, m_errorView, m_model, s.error);
 }
 
 void PDFCompressionView::renderResult()
@@ -330,10 +300,7 @@ void PDFCompressionView::renderResult()
         {result->outputPath},
         smaller ? QStringLiteral("pdf-compression.result-title") : QStringLiteral("pdf-compression.no-smaller-copy"),
         std::nullopt,
-        [model = QPointer<PDFCompressionModel>(m_model)] {
-            if (model)
-                model->compress();
-        },
+        DocumentToolPage::guarded(m_model, &PDFCompressionModel::compress),
         m_results);
     m_resultCard->setObjectName(QStringLiteral("pdf-compression-result-card"));
     m_resultsLayout->addWidget(m_resultCard);

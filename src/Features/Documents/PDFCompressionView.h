@@ -33,7 +33,6 @@ private:
     void build();
     QWidget* buildOptions(QWidget* parent);
     QWidget* buildProgress(QWidget* parent);
-    void pickFile();
     void render();
     void renderResult();
     QWidget* buildSavingsPanel(const PDFCompressionResult& result, QWidget* parent);

@@ -1,10 +1,8 @@
 #include "Features/Documents/PDFMergeSplitModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/FutureDelivery.h"
-#include "Core/Services/HistoryContainer.h"
-#include "Core/Services/OutputRun.h"
 #include "Core/Services/PickedFile.h"
+#include "Core/Services/ToolRun.h"
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Core/Services/ArchiveService.h"
 #include "Features/Documents/PDFService.h"
@@ -13,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -23,12 +20,6 @@ struct PDFMergeSplitModel::ImportOutcome {
     QStringList names;
     int requested = 0;
     std::optional<ProcessingError> error;
-};
-
-struct PDFMergeSplitModel::RunOutcome {
-    QStringList outputs;
-    std::optional<ProcessingError> error;
-    bool cancelled = false;
 };
 
 QString PDFMergeSplitModes::rawValue(PDFMergeSplitMode mode)
@@ -42,16 +33,8 @@ const QList<PDFMergeSplitMode>& PDFMergeSplitModes::allCases()
     return cases;
 }
 
-PDFMergeSplitModel::Environment PDFMergeSplitModel::Environment::live()
-{
-    Environment environment;
-    environment.exporter = &FileExportService::live;
-    environment.history = &HistoryContainer::sharedMainContext;
-    return environment;
-}
-
 PDFMergeSplitModel::PDFMergeSplitModel(Environment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment))
+    : QObject(parent), m_environment(std::move(environment)), m_copies(m_environment.workingRoot)
 {
 }
 
@@ -61,7 +44,7 @@ PDFMergeSplitModel::~PDFMergeSplitModel()
     // copies go when the last job lets go of the folder.
 }
 
-QString PDFMergeSplitModel::workingFolderPath() const { return m_workingFolder ? m_workingFolder->path() : QString(); }
+QString PDFMergeSplitModel::workingFolderPath() const { return m_copies.folderPath(); }
 
 void PDFMergeSplitModel::clearResults()
 {
@@ -102,14 +85,10 @@ void PDFMergeSplitModel::importPDFs(const QStringList& paths)
         changed();
         return;
     }
-    if (!m_workingFolder) {
-        try {
-            m_workingFolder = std::make_shared<WorkingCopyFolder>(m_environment.workingRoot);
-        } catch (const std::exception&) {
-            m_state.error = ProcessingError::unableToWrite();
-            changed();
-            return;
-        }
+    if (!m_copies.ensureFolder()) {
+        m_state.error = ProcessingError::unableToWrite();
+        changed();
+        return;
     }
     // Split mode takes one file.
     const QStringList picked = m_state.mode == PDFMergeSplitMode::Split ? paths.mid(0, 1) : paths;
@@ -117,35 +96,40 @@ void PDFMergeSplitModel::importPDFs(const QStringList& paths)
     m_state.isImporting = true;
     changed();
     // The job holds the folder, so a screen closed meanwhile removes it only after the job.
-    deliverResult(QtConcurrent::run([picked, folder = m_workingFolder] {
-                      ImportOutcome outcome;
-                      outcome.requested = int(picked.size());
-                      for (const QString& path : picked) {
-                          const QString copy = folder->copyIn(path, QStringLiteral("merge-split-source"), QStringLiteral("pdf"));
-                          if (copy.isEmpty())
-                              continue;
-                          qint64 pages = 0;
-                          try {
-                              pages = PDFService::checkedPageCount(copy);
-                          } catch (const ProcessingError& error) {
-                              // A locked or empty file is refused by name; a damaged one is
-                              // listed with no pages, and a merge or split of it says why.
-                              if (error.errorCase() != ProcessingError::Case::InvalidPDF) {
-                                  if (!outcome.error)
-                                      outcome.error = error.aboutFile(path);
-                                  QFile::remove(copy);
-                                  continue;
-                              }
-                          }
-                          outcome.copies << copy;
-                          outcome.pageCounts << pages;
-                          outcome.names << QFileInfo(path).fileName();
-                      }
-                      if (outcome.copies.isEmpty() && !outcome.error)
-                          outcome.error = ProcessingError::unreadableFile(picked.first());
-                      return outcome;
-                  }),
-                  this, [this, generation](const ImportOutcome& outcome) { finishImport(generation, outcome); });
+    ToolRun::start(
+        this, m_environment, {},
+        [picked, folder = m_copies.folder()](const ToolRun::Context&) {
+            ImportOutcome outcome;
+            outcome.requested = int(picked.size());
+            for (const QString& path : picked) {
+                const QString copy =
+                    folder->copyIn(path, QStringLiteral("merge-split-source"), QStringLiteral("pdf"));
+                if (copy.isEmpty())
+                    continue;
+                qint64 pages = 0;
+                try {
+                    pages = PDFService::checkedPageCount(copy);
+                } catch (const ProcessingError& error) {
+                    // A locked or empty file is refused by name; a damaged one is
+                    // listed with no pages, and a merge or split of it says why.
+                    if (error.errorCase() != ProcessingError::Case::InvalidPDF) {
+                        if (!outcome.error)
+                            outcome.error = error.aboutFile(path);
+                        QFile::remove(copy);
+                        continue;
+                    }
+                }
+                outcome.copies << copy;
+                outcome.pageCounts << pages;
+                outcome.names << QFileInfo(path).fileName();
+            }
+            if (outcome.copies.isEmpty() && !outcome.error)
+                outcome.error = ProcessingError::unreadableFile(picked.first());
+            return outcome;
+        },
+        [this, generation](const ToolRun::Outcome<ImportOutcome>& outcome) {
+            finishImport(generation, outcome.result.value_or(ImportOutcome{}));
+        });
 }
 
 void PDFMergeSplitModel::finishImport(quint64 generation, const ImportOutcome& outcome)
@@ -367,19 +351,14 @@ QList<PDFPageRange> PDFMergeSplitModel::parseRanges() const
     return PDFPageRangeParser::parse(m_state.rangesText, *m_state.splitPageCount);
 }
 
-std::function<void(double)> PDFMergeSplitModel::progressReporter(double State::*field, bool State::*running)
+std::function<void(qint64, qint64)> PDFMergeSplitModel::progressReporter(double State::*field, bool State::*running)
 {
-    // Called on the worker; the state changes on the GUI thread, while the job still runs.
-    return [self = QPointer<PDFMergeSplitModel>(this), field, running](double done) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, field, running, done] {
-                if (self && self->m_state.*running) {
-                    self->m_state.*field = done;
-                    self->changed();
-                }
-            },
-            Qt::QueuedConnection);
+    // Guarded: the packing run is handled on the application and may outlive the screen.
+    return [self = QPointer<PDFMergeSplitModel>(this), field, running](qint64 done, qint64 total) {
+        if (self && total > 0 && self->m_state.*running) {
+            self->m_state.*field = double(done) / double(total);
+            self->changed();
+        }
     };
 }
 
@@ -405,58 +384,41 @@ void PDFMergeSplitModel::process()
     m_runCancel = CancellationToken();
     changed();
 
-    QPointer<PDFMergeSplitModel> self(this);
-    const auto report = progressReporter(&State::progress, &State::isProcessing);
-    const auto progress = [report](qint64 done, qint64 total) {
-        if (total > 0)
-            report(double(done) / double(total));
-    };
-    // The job keeps the working folder and ends on the application, so it records its outputs
-    // even when the screen is gone.
-    deliverResult(
-        QtConcurrent::run([mode, inputs, ranges, progress, cancel = m_runCancel, exporter = m_environment.exporter,
-                           folder = m_workingFolder] {
-            RunOutcome outcome;
-            try {
-                const PDFService service(exporter());
-                const PDFService::Control control{cancel, progress};
-                if (mode == PDFMergeSplitMode::Merge)
-                    outcome.outputs = {service.merge(inputs, control)};
-                else
-                    outcome.outputs = service.split(inputs.first(), ranges, control);
-            } catch (const ProcessingError& e) {
-                outcome.error = e;
-            } catch (const OperationCancelled&) {
-                outcome.cancelled = true;
-            } catch (const std::exception&) {
-                // The output folder could not be made or written.
-                outcome.error = ProcessingError::unableToWrite();
+    ToolRun::Options options;
+    options.toolID = toolID;
+    options.cancel = m_runCancel;
+    options.onProgress = progressReporter(&State::progress, &State::isProcessing);
+    options.hold = m_copies.folder();
+    // The outputs stay shown when the history cannot take them; a cancel that comes once they
+    // are written keeps them.
+    options.recordFailure = ToolRun::RecordFailure::Ignored;
+    options.cancelAfterWorkDiscards = false;
+    ToolRun::start(
+        this, m_environment, std::move(options),
+        [mode, inputs, ranges](const ToolRun::Context& context) {
+            const PDFService service(context.exporter());
+            const PDFService::Control control{
+                context.cancel(), [&context](qint64 done, qint64 total) { context.progress(done, total); }};
+            const QStringList outputs = mode == PDFMergeSplitMode::Merge ? QStringList{service.merge(inputs, control)}
+                                                                         : service.split(inputs.first(), ranges, control);
+            context.addOutputs(outputs);
+            return outputs;
+        },
+        [this, generation, mode, ranges](const ToolRun::Outcome<QStringList>& outcome) {
+            m_state.isProcessing = false;
+            m_state.progress = 0;
+            if (outcome.error)
+                m_state.error = outcome.error;
+            else if (!outcome.outputs.isEmpty() && !outcome.recorded)
+                m_state.error = ProcessingError::unableToWrite();
+            // Outputs of an input that has changed since are in the history, not shown against the new one.
+            if (!outcome.outputs.isEmpty() && generation == m_inputGeneration && mode == m_state.mode) {
+                ++m_resultGeneration;
+                m_state.resultURLs = outcome.outputs;
+                m_state.processedRanges = mode == PDFMergeSplitMode::Split ? ranges : QList<PDFPageRange>{};
             }
-            return outcome;
-        }),
-        qApp, [self, generation, mode, ranges, history = m_environment.history](RunOutcome outcome) {
-            // The outputs stay shown when the history cannot take them.
-            if (!outcome.outputs.isEmpty() && OutputRun::recordOutputs(outcome.outputs, history, toolID))
-                outcome.error = ProcessingError::unableToWrite();
-            if (self)
-                self->finishRun(generation, outcome, mode, ranges);
+            changed();
         });
-}
-
-void PDFMergeSplitModel::finishRun(quint64 generation, const RunOutcome& outcome, PDFMergeSplitMode mode,
-                                   const QList<PDFPageRange>& ranges)
-{
-    m_state.isProcessing = false;
-    m_state.progress = 0;
-    if (outcome.error)
-        m_state.error = outcome.error;
-    // Outputs of an input that has changed since are in the history, not shown against the new one.
-    if (!outcome.outputs.isEmpty() && generation == m_inputGeneration && mode == m_state.mode) {
-        ++m_resultGeneration;
-        m_state.resultURLs = outcome.outputs;
-        m_state.processedRanges = mode == PDFMergeSplitMode::Split ? ranges : QList<PDFPageRange>{};
-    }
-    changed();
 }
 
 void PDFMergeSplitModel::cancelRun()
@@ -475,39 +437,34 @@ void PDFMergeSplitModel::createZipArchive()
     m_state.zipProgress = 0;
     m_zipCancel = CancellationToken();
     changed();
-    QPointer<PDFMergeSplitModel> self(this);
-    const auto progress = progressReporter(&State::zipProgress, &State::isCreatingZip);
-    deliverResult(QtConcurrent::run([outputs, progress, cancel = m_zipCancel, exporter = m_environment.exporter] {
-                      RunOutcome outcome;
-                      try {
-                          const ArchiveService archive(exporter());
-                          outcome.outputs = {archive.zip(outputs, QStringLiteral("archive"), cancel, progress)};
-                      } catch (const ProcessingError& e) {
-                          outcome.error = e;
-                      } catch (const OperationCancelled&) {
-                          outcome.cancelled = true;
-                      } catch (const std::exception&) {
-                          outcome.error = ProcessingError::unableToWrite();
-                      }
-                      return outcome;
-                  }),
-                  qApp, [self, generation](const RunOutcome& outcome) {
-                      const bool current = self && generation == self->m_resultGeneration;
-                      if (!current) {
-                          // Packed outputs that are no longer shown: the archive belongs to nothing.
-                          for (const QString& archive : outcome.outputs)
-                              QFile::remove(archive);
-                      }
-                      if (!self)
-                          return;
-                      self->m_state.isCreatingZip = false;
-                      self->m_state.zipProgress = 0;
-                      if (outcome.error)
-                          self->m_state.error = outcome.error;
-                      if (current && !outcome.outputs.isEmpty())
-                          self->m_state.zipArchiveURL = outcome.outputs.first();
-                      self->changed();
-                  });
+    ToolRun::Options options;
+    options.cancel = m_zipCancel;
+    options.onProgress = progressReporter(&State::zipProgress, &State::isCreatingZip);
+    // A cancel that comes once the archive is written keeps it.
+    options.cancelAfterWorkDiscards = false;
+    // Handled on the application: an archive the screen no longer shows (or a closed screen)
+    // belongs to nothing and goes.
+    ToolRun::start(
+        qApp, m_environment, std::move(options),
+        [outputs](const ToolRun::Context& context) {
+            // The archiver counts in shares; the run in steps of a thousandth.
+            const auto progress = [&context](double share) { context.progress(qRound64(share * 1000), 1000); };
+            return ArchiveService(context.exporter()).zip(outputs, QStringLiteral("archive"), context.cancel(), progress);
+        },
+        [self = QPointer<PDFMergeSplitModel>(this), generation](const ToolRun::Outcome<QString>& outcome) {
+            const bool current = self && generation == self->m_resultGeneration;
+            if (!current && outcome.result)
+                QFile::remove(*outcome.result);
+            if (!self)
+                return;
+            self->m_state.isCreatingZip = false;
+            self->m_state.zipProgress = 0;
+            if (outcome.error)
+                self->m_state.error = outcome.error;
+            if (current && outcome.result)
+                self->m_state.zipArchiveURL = outcome.result;
+            self->changed();
+        });
 }
 
 void PDFMergeSplitModel::cancelZip()

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "Core/Services/CancellationToken.h"
-#include "Core/Services/FileExportService.h"
 #include "Core/Services/ProcessingError.h"
+#include "Core/Services/ToolEnvironment.h"
+#include "Core/Services/WorkingCopyImport.h"
 #include "Features/Documents/PDFPageRangeParser.h"
 
 #include <QList>
@@ -11,12 +12,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-#include <memory>
 #include <optional>
-
-class HistoryContext;
-class WorkingCopyFolder;
 
 enum class PDFMergeSplitMode { Merge, Split };
 
@@ -60,13 +56,7 @@ public:
         double zipProgress = 0;
     };
 
-    struct Environment {
-        std::function<FileExportService()> exporter;
-        // Looked up when a run ends, so a run that outlives the screen still records.
-        std::function<HistoryContext*()> history;
-        QString workingRoot;
-        static Environment live();
-    };
+    using Environment = ToolEnvironment;
 
     explicit PDFMergeSplitModel(Environment environment, QObject* parent = nullptr);
     ~PDFMergeSplitModel() override;
@@ -122,20 +112,17 @@ signals:
 
 private:
     struct ImportOutcome;
-    struct RunOutcome;
     void finishImport(quint64 generation, const ImportOutcome& outcome);
-    void finishRun(quint64 generation, const RunOutcome& outcome, PDFMergeSplitMode mode,
-                   const QList<PDFPageRange>& ranges);
     void clearResults();
     void inputChanged();
     void setSelection(const QSet<qint64>& pages, const QString& text);
     void syncSelectedPagesFromText();
-    // A progress callback for work off the GUI thread that writes `field` while `running` holds.
-    std::function<void(double)> progressReporter(double State::*field, bool State::*running);
+    // A progress handler for a run that writes `field` while `running` holds.
+    std::function<void(qint64, qint64)> progressReporter(double State::*field, bool State::*running);
     void changed() { emit stateChanged(); }
 
     Environment m_environment;
-    std::shared_ptr<WorkingCopyFolder> m_workingFolder;
+    WorkingCopyImport m_copies;
     State m_state;
     quint64 m_importGeneration = 0;
     quint64 m_inputGeneration = 0;

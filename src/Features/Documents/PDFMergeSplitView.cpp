@@ -1,5 +1,7 @@
 #include "Features/Documents/PDFMergeSplitView.h"
 
+#include "Features/Documents/DocumentToolPage.h"
+
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Documents/PDFPagePreviewDialog.h"
 #include "Features/Documents/PDFPageStrip.h"
@@ -48,9 +50,7 @@ PDFMergeSplitView::PDFMergeSplitView(PDFMergeSplitModel* model, QWidget* parent)
     : QWidget(parent),
       m_model(model ? model : new PDFMergeSplitModel(PDFMergeSplitModel::Environment::live(), this))
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("pdf-merge-split-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("PDF 合并与拆分")));
+    DocumentToolPage::adoptModel(this, m_model, QStringLiteral("pdf-merge-split-view"), QStringLiteral("PDF 合并与拆分"));
     build();
     connect(m_model, &PDFMergeSplitModel::stateChanged, this, &PDFMergeSplitView::render);
     render();
@@ -63,10 +63,8 @@ PDFPagePreviewDialog* PDFMergeSplitView::previewDialog() const
 
 void PDFMergeSplitView::build()
 {
-    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("pdf-merge-split-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 100);
-    column->setSpacing(20);
+    auto* column = DocumentToolPage::column(this, QStringLiteral("pdf-merge-split-scroll"));
+    QWidget* content = column->parentWidget();
 
     column->addWidget(new ToolScreenHero(QStringLiteral("整理你的 PDF"), QStringLiteral("合并多个文件，或拆出需要的页面。"),
                                          QStringLiteral("doc.on.doc.fill"), ToolCategory::Documents, std::nullopt,
@@ -300,12 +298,7 @@ void PDFMergeSplitView::render()
     renderResults();
     renderPreview();
 
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<PDFMergeSplitModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    DocumentToolPage::showError(this, m_errorView, m_model, s.error);
 }
 
 void PDFMergeSplitView::renderFiles()
@@ -415,10 +408,7 @@ void PDFMergeSplitView::renderResults()
         m_resultCard = nullptr;
         if (!s.resultURLs.isEmpty()) {
             m_resultCard = new ProcessingResultCard(s.resultURLs, QStringLiteral("pdf-merge.result-title"), std::nullopt,
-                                                    [model = QPointer<PDFMergeSplitModel>(m_model)] {
-                                                        if (model)
-                                                            model->process();
-                                                    },
+                                                    DocumentToolPage::guarded(m_model, &PDFMergeSplitModel::process),
                                                     m_results);
             m_resultsLayout->insertWidget(0, m_resultCard);
         }

@@ -1,5 +1,7 @@
 #include "Features/Documents/PDFPageOrganizerView.h"
 
+#include "Features/Documents/DocumentToolPage.h"
+
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Documents/PDFPageOrganizerList.h"
 #include "Features/Documents/PDFPagePreviewDialog.h"
@@ -55,9 +57,7 @@ PDFPageOrganizerView::PDFPageOrganizerView(QWidget* parent)
 PDFPageOrganizerView::PDFPageOrganizerView(OrganizerModel* model, QWidget* parent)
     : QWidget(parent), m_model(model ? model : new OrganizerModel(OrganizerModel::Environment::live(), this))
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("pdf-page-organizer-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("PDF 页面整理")));
+    DocumentToolPage::adoptModel(this, m_model, QStringLiteral("pdf-page-organizer-view"), QStringLiteral("PDF 页面整理"));
     build();
     connect(m_model, &OrganizerModel::stateChanged, this, &PDFPageOrganizerView::render);
     render();
@@ -70,10 +70,8 @@ PDFPagePreviewDialog* PDFPageOrganizerView::previewDialog() const
 
 void PDFPageOrganizerView::build()
 {
-    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("pdf-organizer-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 40);
-    column->setSpacing(16);
+    auto* column = DocumentToolPage::column(this, QStringLiteral("pdf-organizer-scroll"), 40, 16);
+    QWidget* content = column->parentWidget();
 
     m_import = new DocumentImportActionButton(QStringLiteral("pdf-compression.select-pdf"), QStringLiteral("doc.badge.plus"),
                                               [this] { pickFile(); }, content);
@@ -101,20 +99,14 @@ void PDFPageOrganizerView::build()
     m_pageSection = buildPageSection(content);
     column->addWidget(m_pageSection);
 
-    m_export = new PrimaryToolActionButton(QStringLiteral("导出整理后的 PDF"), QStringLiteral("square.and.arrow.up"),
-                                           AppTheme::teal(), content);
-    m_export->setObjectName(QStringLiteral("pdf-organizer-export"));
+    const DocumentToolPage::RunFooter footer =
+        DocumentToolPage::addRunFooter(column, QStringLiteral("导出整理后的 PDF"), QStringLiteral("square.and.arrow.up"),
+                                       QStringLiteral("pdf-organizer-export"), QStringLiteral("pdf-organizer"));
+    m_export = footer.action;
     m_export->setAction([this] { m_model->exportPDF(); });
-    column->addWidget(m_export);
-
-    m_progressRow = new ProgressCancelRow(QStringLiteral("pdf-organizer"), content);
+    m_progressRow = footer.progress;
     connect(m_progressRow, &ProgressCancelRow::cancelRequested, m_model, &OrganizerModel::cancelExport);
-    column->addWidget(m_progressRow);
-
-    m_resultHost = new QVBoxLayout;
-    m_resultHost->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_resultHost);
-    column->addStretch(1);
+    m_resultHost = footer.resultHost;
 }
 
 QWidget* PDFPageOrganizerView::buildPageSection(QWidget* parent)
@@ -228,14 +220,7 @@ QWidget* PDFPageOrganizerView::buildPageSection(QWidget* parent)
 
 void PDFPageOrganizerView::pickFile()
 {
-    const QString path = QFileDialog::getOpenFileName(this, AppLocalization::string(m_model->importTitleKey()), {},
-                                                      QStringLiteral("PDF (*.pdf *.PDF)"));
-    // A closed dialog clears a shown error and changes nothing else.
-    if (path.isEmpty()) {
-        m_model->importCancelled();
-        return;
-    }
-    m_model->importPDF(path);
+    DocumentToolPage::pickPDF(this, m_model);
 }
 
 void PDFPageOrganizerView::render()
@@ -273,12 +258,7 @@ void PDFPageOrganizerView::render()
     renderResult();
     renderPreview();
 
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<OrganizerModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    DocumentToolPage::showError(this, m_errorView, m_model, s.error);
 }
 
 void PDFPageOrganizerView::renderToolbar()
@@ -322,22 +302,10 @@ void PDFPageOrganizerView::renderToolbar()
 
 void PDFPageOrganizerView::renderResult()
 {
-    const std::optional<QString>& result = m_model->state().resultURL;
-    if (m_shownResult == result)
-        return;
-    m_shownResult = result;
-    WidgetStyle::discard(m_resultCard);
-    m_resultCard = nullptr;
-    if (!result)
-        return;
-    m_resultCard = new ProcessingResultCard({*result}, QStringLiteral("pdf-organizer.result-title"), std::nullopt,
-                                            [model = QPointer<OrganizerModel>(m_model)] {
-                                                if (model)
-                                                    model->exportPDF();
-                                            },
-                                            this);
-    m_resultCard->setObjectName(QStringLiteral("pdf-organizer-result"));
-    m_resultHost->addWidget(m_resultCard);
+    m_resultCard = DocumentToolPage::showResult(this, m_resultHost, m_shownResult, m_resultCard, m_model->state().resultURL,
+                                                QStringLiteral("pdf-organizer.result-title"),
+                                                QStringLiteral("pdf-organizer-result"),
+                                                DocumentToolPage::guarded(m_model, &OrganizerModel::exportPDF));
 }
 
 void PDFPageOrganizerView::renderPreview()

@@ -1,19 +1,10 @@
 #include "Features/Documents/PDFPasswordModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/FutureDelivery.h"
-#include "Core/Services/HistoryContainer.h"
-#include "Core/Services/OutputRun.h"
-#include "Core/Services/WorkingCopyFolder.h"
 #include "Features/Documents/PDFPasswordService.h"
 #include "Shared/ResultPreviewLayout.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QPointer>
 #include <QTextBoundaryFinder>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -22,11 +13,14 @@ struct PDFPasswordModel::ImportOutcome : WorkingCopyImport::Outcome {
     std::optional<PDFResultSummary> summary;
 };
 
-struct PDFPasswordModel::RunOutcome {
+namespace {
+
+struct RunOutcome {
     std::optional<QString> output;
-    std::optional<ProcessingError> error;
-    bool refused = false;
+    bool refused = false; // the document did not take the password
 };
+
+} // namespace
 
 namespace {
 
@@ -107,79 +101,27 @@ PDFPasswordStrength PDFPasswordStrength::of(const QString& password)
     }
 }
 
-PDFPasswordModel::Environment PDFPasswordModel::Environment::live()
-{
-    Environment environment;
-    environment.exporter = &FileExportService::live;
-    environment.history = &HistoryContainer::sharedMainContext;
-    return environment;
-}
-
 PDFPasswordModel::PDFPasswordModel(Environment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment)), m_import(m_environment.workingRoot)
+    : SinglePDFToolModel(environment, toolID, m_state, parent)
 {
-}
-
-PDFPasswordModel::~PDFPasswordModel()
-{
-    // A run under way keeps the working folder; it goes with the last job that holds it.
-}
-
-QString PDFPasswordModel::workingFolderPath() const
-{
-    return m_import.folderPath();
 }
 
 void PDFPasswordModel::importPDF(const QString& path)
 {
-    const bool started = m_import.start<ImportOutcome>(
-        this, path, QStringLiteral("pdf-password-source"), QStringLiteral("pdf"),
+    startImport<ImportOutcome>(
+        path, QStringLiteral("pdf-password-source"),
         [](const QString& copy, ImportOutcome& outcome) {
             outcome.locked = PDFPasswordService::needsPassword(copy);
             outcome.summary = PDFResultSummary::read(copy);
         },
-        [this](const ImportOutcome& outcome) { finishImport(outcome); });
-    if (!started) {
-        m_state.error = ProcessingError::unreadableFile(path);
-        changed();
-        return;
-    }
-    m_state.isImporting = true;
-    changed();
-}
-
-void PDFPasswordModel::finishImport(const ImportOutcome& outcome)
-{
-    m_state.isImporting = false;
-    if (outcome.error) {
-        m_state.error = outcome.error;
-        changed();
-        return;
-    }
-    const std::optional<QString> previous = m_state.inputURL;
-    m_state.inputURL = outcome.copy;
-    m_state.inputName = outcome.name;
-    m_state.inputSummary = outcome.summary;
-    m_state.password.clear();
-    m_state.confirmation.clear();
-    m_state.resultURL.reset();
-    m_state.validationMessage.reset();
-    m_state.mode = outcome.locked ? PDFPasswordMode::Unlock : PDFPasswordMode::Protect;
-    if (previous)
-        releaseCopy(*previous);
-    changed();
-}
-
-void PDFPasswordModel::releaseCopy(const QString& copy)
-{
-    if (m_state.inputURL == copy || m_runningInput == copy)
-        return;
-    QFile::remove(copy);
-}
-
-void PDFPasswordModel::importCancelled()
-{
-    dismissError();
+        [this](const ImportOutcome& outcome) {
+            m_state.inputSummary = outcome.summary;
+            m_state.password.clear();
+            m_state.confirmation.clear();
+            m_state.resultURL.reset();
+            m_state.validationMessage.reset();
+            m_state.mode = outcome.locked ? PDFPasswordMode::Unlock : PDFPasswordMode::Protect;
+        });
 }
 
 void PDFPasswordModel::setMode(PDFPasswordMode mode)
@@ -272,7 +214,7 @@ std::optional<QString> PDFPasswordModel::protectRefusal(const PDFPasswordPrepara
 
 void PDFPasswordModel::process()
 {
-    if (!m_state.inputURL || m_state.isProcessing)
+    if (!canRun())
         return;
     const QString password = PDFPasswordService::trimmedPassword(m_state.password);
     if (password.isEmpty()) {
@@ -293,70 +235,36 @@ void PDFPasswordModel::process()
             return;
         }
     }
-    const QString input = *m_state.inputURL;
-    m_state.isProcessing = true;
-    m_runningInput = input;
-    changed();
-
-    QPointer<PDFPasswordModel> self(this);
-    deliverResult(QtConcurrent::run([mode, input, password, exporter = m_environment.exporter, folder = m_import.folder()] {
-                      RunOutcome outcome;
-                      try {
-                          const PDFPasswordService service(exporter());
-                          outcome.output = mode == PDFPasswordMode::Protect ? service.protect(input, password)
-                                                                            : service.unlock(input, password);
-                      } catch (const PDFPasswordRefused& error) {
-                          outcome.error = error;
-                          outcome.refused = true;
-                      } catch (const ProcessingError& error) {
-                          outcome.error = error;
-                      } catch (const std::exception&) {
-                          outcome.error = ProcessingError::unableToWrite();
-                      }
-                      return outcome;
-                  }),
-                  qApp, [self, input, mode, history = m_environment.history](RunOutcome outcome) {
-                      // A file the history could not take stays in the output folder, unshown.
-                      if (outcome.output) {
-                          if (auto error = OutputRun::recordOutputs({*outcome.output}, history, toolID)) {
-                              outcome.error = std::move(error);
-                              outcome.output.reset();
-                          }
-                      }
-                      if (self)
-                          self->finishRun(input, mode, outcome);
-                  });
-}
-
-void PDFPasswordModel::finishRun(const QString& input, PDFPasswordMode mode, const RunOutcome& outcome)
-{
-    m_state.isProcessing = false;
-    m_runningInput.reset();
-    if (outcome.refused) {
-        // Only a password the document refuses is shown inline; anything else is an alert.
-        m_state.validationMessage = AppLocalization::string(QStringLiteral("pdf-password.invalid"));
-        m_state.error.reset();
-    } else if (outcome.error) {
-        m_state.validationMessage.reset();
-        m_state.error = outcome.error;
-        WorkingCopyImport::nameAfterPick(m_state.error, m_state.inputURL, m_state.inputName);
-    } else if (outcome.output && m_state.inputURL == input && m_state.mode == mode) {
-        // A result belongs to the selection and mode it was made for; otherwise it is only recorded.
-        m_state.resultURL = outcome.output;
-        m_state.password.clear();
-        m_state.confirmation.clear();
-        m_state.validationMessage.reset();
-    }
-    releaseCopy(input);
-    changed();
-}
-
-void PDFPasswordModel::dismissError()
-{
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
+    startRun(
+        {},
+        [mode, password](const ToolRun::Context& context, const QString& input) {
+            RunOutcome outcome;
+            try {
+                const PDFPasswordService service(context.exporter());
+                outcome.output = mode == PDFPasswordMode::Protect ? service.protect(input, password)
+                                                                  : service.unlock(input, password);
+                context.addOutput(*outcome.output);
+            } catch (const PDFPasswordRefused&) {
+                // Told apart from other refusals, which the run's error carries.
+                outcome.refused = true;
+            }
+            return outcome;
+        },
+        [this, mode](const QString& input, const ToolRun::Outcome<RunOutcome>& outcome) {
+            if (outcome.result && outcome.result->refused) {
+                // Only a password the document refuses is shown inline; anything else is an alert.
+                m_state.validationMessage = AppLocalization::string(QStringLiteral("pdf-password.invalid"));
+                m_state.error.reset();
+            } else if (outcome.error) {
+                m_state.validationMessage.reset();
+            } else if (outcome.result && outcome.result->output && m_state.inputURL == input && m_state.mode == mode) {
+                // A result belongs to the selection and mode it was made for; otherwise it is only recorded.
+                m_state.resultURL = outcome.result->output;
+                m_state.password.clear();
+                m_state.confirmation.clear();
+                m_state.validationMessage.reset();
+            }
+        });
 }
 
 bool PDFPasswordModel::showsStrengthMeter() const
@@ -367,11 +275,6 @@ bool PDFPasswordModel::showsStrengthMeter() const
 double PDFPasswordModel::previewHeight() const
 {
     return ResultPreviewLayout::pdfHeight(m_state.inputSummary);
-}
-
-QString PDFPasswordModel::importTitleKey() const
-{
-    return m_state.inputURL ? QStringLiteral("pdf-compression.replace-pdf") : QStringLiteral("pdf-compression.select-pdf");
 }
 
 QString PDFPasswordModel::actionTitle() const

@@ -1,20 +1,14 @@
 #pragma once
 
-#include "Core/Services/FileExportService.h"
-#include "Core/Services/ProcessingError.h"
-#include "Core/Services/WorkingCopyImport.h"
 #include "Core/Models/ProcessingResultKind.h"
 #include "Features/Documents/PDFPasswordService.h"
+#include "Features/Documents/SinglePDFToolModel.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 
-#include <functional>
-#include <memory>
 #include <optional>
-
-class HistoryContext;
 
 enum class PDFPasswordMode { Protect, Unlock };
 
@@ -45,44 +39,31 @@ struct PDFPasswordStrength {
 // private working folder (whether it is locked decides the mode), the two password entries,
 // the clipboard text offered for pasting, runs off the GUI thread that outlive the screen and
 // record their file, and the screen's texts. Lives on the GUI thread.
-class PDFPasswordModel : public QObject {
+class PDFPasswordModel : public SinglePDFToolModel {
     Q_OBJECT
 public:
     inline static const QString toolID = QStringLiteral("pdf-password");
     static constexpr int kMaxPasteCharacters = 64;
 
-    struct State {
+    struct State : SinglePDFSelection {
         PDFPasswordMode mode = PDFPasswordMode::Protect;
-        std::optional<QString> inputURL; // the working copy
-        QString inputName; // the picked file's own name, shown for the copy
         std::optional<PDFResultSummary> inputSummary; // none for a copy that does not open
         QString password;
         QString confirmation;
         bool isPasswordVisible = false;
         bool isConfirmationVisible = false;
         std::optional<QString> resultURL;
-        bool isImporting = false;
-        bool isProcessing = false;
-        std::optional<ProcessingError> error;
         std::optional<QString> validationMessage;
         QString clipboardText;
     };
 
-    struct Environment {
-        std::function<FileExportService()> exporter;
-        std::function<HistoryContext*()> history;
-        QString workingRoot;
-        static Environment live();
-    };
+    using Environment = ToolEnvironment;
 
     explicit PDFPasswordModel(Environment environment, QObject* parent = nullptr);
-    ~PDFPasswordModel() override;
 
     const State& state() const { return m_state; }
-    QString workingFolderPath() const;
 
-    void importPDF(const QString& path);
-    void importCancelled();
+    void importPDF(const QString& path) override;
     void setMode(PDFPasswordMode mode);
     void setPassword(const QString& text);
     void setConfirmation(const QString& text);
@@ -94,7 +75,6 @@ public:
     void paste();
     // Protects or unlocks the selection; ignored while a run is under way.
     void process();
-    void dismissError();
     // Why a password may not protect a file, in the chosen language; none when it may. One that
     // preparation changes is refused with the characters it changes and what to type instead.
     static std::optional<QString> protectRefusal(const PDFPasswordPreparation& preparation);
@@ -102,23 +82,11 @@ public:
     PDFPasswordStrength strength() const { return PDFPasswordStrength::of(m_state.password); }
     bool showsStrengthMeter() const;
     double previewHeight() const;
-    QString importTitleKey() const;
     QString actionTitle() const;
     QString pageCountText() const;
 
-signals:
-    void stateChanged();
-
 private:
     struct ImportOutcome;
-    struct RunOutcome;
-    void finishImport(const ImportOutcome& outcome);
-    void finishRun(const QString& input, PDFPasswordMode mode, const RunOutcome& outcome);
-    void releaseCopy(const QString& copy);
-    void changed() { emit stateChanged(); }
 
-    Environment m_environment;
-    WorkingCopyImport m_import;
     State m_state;
-    std::optional<QString> m_runningInput;
 };

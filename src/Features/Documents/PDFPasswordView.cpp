@@ -1,5 +1,7 @@
 #include "Features/Documents/PDFPasswordView.h"
 
+#include "Features/Documents/DocumentToolPage.h"
+
 #include "Core/Localization/AppLocalization.h"
 #include "Platform/Notifications/ToolFileHandoff.h"
 #include "Platform/Symbols/SymbolImage.h"
@@ -123,9 +125,7 @@ PDFPasswordView::PDFPasswordView(QWidget* parent)
 PDFPasswordView::PDFPasswordView(PDFPasswordModel* model, QWidget* parent)
     : QWidget(parent), m_model(model ? model : new PDFPasswordModel(PDFPasswordModel::Environment::live(), this))
 {
-    m_model->setParent(this);
-    setObjectName(QStringLiteral("pdf-password-view"));
-    setWindowTitle(AppLocalization::string(QStringLiteral("PDF 密码")));
+    DocumentToolPage::adoptModel(this, m_model, QStringLiteral("pdf-password-view"), QStringLiteral("PDF 密码"));
     build();
     connect(m_model, &PDFPasswordModel::stateChanged, this, &PDFPasswordView::render);
     // The paste button follows the clipboard, read when it changes rather than on every redraw.
@@ -144,10 +144,8 @@ PDFPasswordView::PDFPasswordView(PDFPasswordModel* model, QWidget* parent)
 
 void PDFPasswordView::build()
 {
-    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("pdf-password-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 100);
-    column->setSpacing(20);
+    auto* column = DocumentToolPage::column(this, QStringLiteral("pdf-password-scroll"));
+    QWidget* content = column->parentWidget();
     column->addWidget(new ToolScreenHero(QStringLiteral("给 PDF 设置或解除打开密码"),
                                          QStringLiteral("密码只用于当前处理，不会上传或保存在应用内。"),
                                          QStringLiteral("lock.document.fill"), ToolCategory::Documents, std::nullopt,
@@ -173,23 +171,13 @@ void PDFPasswordView::build()
     }
     column->addWidget(modes);
 
-    m_import = new DocumentImportActionButton(m_model->importTitleKey(), QStringLiteral("lock.doc"), [this] { pickFile(); },
-                                              content);
-    m_import->setObjectName(QStringLiteral("pdf-password-import"));
-    column->addWidget(m_import);
-
-    m_selection = new QWidget(content);
-    m_selection->setObjectName(QStringLiteral("pdf-password-selection"));
-    auto* selection = new QVBoxLayout(m_selection);
-    selection->setContentsMargins(0, 0, 0, 0);
-    selection->setSpacing(20);
-
-    auto* file = new QWidget(m_selection);
-    file->setObjectName(QStringLiteral("pdf-password-file"));
-    ToolSurface::apply(file, passwordDocumentsTint());
-    auto* fileLayout = new QVBoxLayout(file);
-    fileLayout->setContentsMargins(16, 16, 16, 16);
-    fileLayout->setSpacing(12);
+    const DocumentToolPage::PickSection pick = DocumentToolPage::addPickSection(
+        column, this, m_model, QStringLiteral("lock.doc"), QStringLiteral("pdf-password"), passwordDocumentsTint(), 12);
+    m_import = pick.import;
+    m_selection = pick.selection;
+    QVBoxLayout* selection = pick.cards;
+    QWidget* file = pick.file;
+    QVBoxLayout* fileLayout = pick.fileLayout;
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(WidgetStyle::symbolLabel(QStringLiteral("doc.fill"), 16, AppTheme::ink(), file));
     m_fileName = WidgetStyle::textLabel({}, AppFont::font(AppFont::kSubheadline, QFont::Medium), AppTheme::ink(), file);
@@ -208,7 +196,6 @@ void PDFPasswordView::build()
     m_preview->view()->setPalette(clear);
     m_preview->view()->setFrameShape(QFrame::NoFrame);
     fileLayout->addWidget(m_preview);
-    selection->addWidget(file);
 
     selection->addWidget(buildPasswordCard(m_selection));
 
@@ -306,24 +293,11 @@ QWidget* PDFPasswordView::buildPasswordCard(QWidget* parent)
     return card;
 }
 
-void PDFPasswordView::pickFile()
-{
-    const QString path = QFileDialog::getOpenFileName(this, AppLocalization::string(m_model->importTitleKey()), {},
-                                                      QStringLiteral("PDF (*.pdf *.PDF)"));
-    if (path.isEmpty()) {
-        m_model->importCancelled();
-        return;
-    }
-    m_model->importPDF(path);
-}
-
 void PDFPasswordView::render()
 {
     const PDFPasswordModel::State& s = m_model->state();
     m_modes->button(int(PDFPasswordModes::allCases().indexOf(s.mode)))->setChecked(true);
-    m_import->setTitle(m_model->importTitleKey());
-    m_import->setLoading(s.isImporting);
-    m_selection->setVisible(s.inputURL.has_value());
+    DocumentToolPage::renderPick(m_model, m_import, m_selection);
     if (s.inputURL) {
         m_fileName->setText(s.inputName);
         m_fileName->setToolTip(m_fileName->text());
@@ -340,12 +314,7 @@ void PDFPasswordView::render()
     m_action->setSystemImage(PDFPasswordModes::actionSymbol(s.mode));
     m_action->setLoading(s.isProcessing);
     renderResult();
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<PDFPasswordModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    DocumentToolPage::showError(this, m_errorView, m_model, s.error);
 }
 
 void PDFPasswordView::renderPasswordCard()
@@ -389,10 +358,7 @@ void PDFPasswordView::renderResult()
     if (!s.resultURL)
         return;
     m_resultCard = new ProcessingResultCard({*s.resultURL}, PDFPasswordModes::resultTitleKey(s.mode), std::nullopt,
-                                            [model = QPointer<PDFPasswordModel>(m_model)] {
-                                                if (model)
-                                                    model->process();
-                                            },
+                                            DocumentToolPage::guarded(m_model, &PDFPasswordModel::process),
                                             m_results);
     m_resultCard->setObjectName(QStringLiteral("pdf-password-result-card"));
     m_resultsLayout->addWidget(m_resultCard);

@@ -33,7 +33,6 @@ public:
 private:
     void build();
     QWidget* buildPasswordCard(QWidget* parent);
-    void pickFile();
     void render();
     void renderPasswordCard();
     void renderResult();

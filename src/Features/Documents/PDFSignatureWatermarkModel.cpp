@@ -1,22 +1,15 @@
 #include "Features/Documents/PDFSignatureWatermarkModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/CancellationToken.h"
-#include "Core/Services/FutureDelivery.h"
-#include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ImageFileRenderer.h"
-#include "Core/Services/OutputRun.h"
 #include "Core/Services/WorkingCopyFolder.h"
 #include "Features/Documents/PDFService.h"
 #include "Features/Documents/PDFStampService.h"
 #include "Features/Documents/SignatureDrawing.h"
 #include "Core/Services/SettingsStore.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -26,23 +19,18 @@ struct PDFSignatureWatermarkModel::ImportOutcome : WorkingCopyImport::Outcome {
     qint64 pageCount = 0;
 };
 
-struct PDFSignatureWatermarkModel::RunOutcome {
-    QString output;
-    std::optional<ProcessingError> error;
-};
 
 PDFSignatureWatermarkModel::Environment PDFSignatureWatermarkModel::Environment::live()
 {
     Environment environment;
-    environment.exporter = &FileExportService::live;
-    environment.history = &HistoryContainer::sharedMainContext;
+    static_cast<ToolEnvironment&>(environment) = ToolEnvironment::live();
     return environment;
 }
 
 PDFSignatureWatermarkModel::PDFSignatureWatermarkModel(std::shared_ptr<PhotoPicker> picker, Environment environment,
                                                        QObject* parent)
-    : QObject(parent), m_picker(std::move(picker)), m_environment(std::move(environment)),
-      m_import(m_environment.workingRoot)
+    : SinglePDFToolModel(environment, toolID, m_state, parent), m_picker(std::move(picker)),
+      m_settings(environment.settings)
 {
     reloadSavedSignature();
     // Decoded once per change of the stored data, not each time the screen is drawn.
@@ -52,11 +40,6 @@ PDFSignatureWatermarkModel::PDFSignatureWatermarkModel(std::shared_ptr<PhotoPick
             changed();
         }
     });
-}
-
-PDFSignatureWatermarkModel::~PDFSignatureWatermarkModel()
-{
-    // A run that outlives the screen holds the working folder; the copies go when it ends.
 }
 
 const QStringList& PDFSignatureWatermarkModel::watermarkPresets()
@@ -74,14 +57,9 @@ QStringList PDFSignatureWatermarkModel::watermarkPresetTexts()
     return texts;
 }
 
-QString PDFSignatureWatermarkModel::workingFolderPath() const
-{
-    return m_import.folderPath();
-}
-
 SettingsStore& PDFSignatureWatermarkModel::settings() const
 {
-    return m_environment.settings ? *m_environment.settings : SettingsStore::shared();
+    return m_settings ? *m_settings : SettingsStore::shared();
 }
 
 void PDFSignatureWatermarkModel::reloadSavedSignature()
@@ -97,42 +75,22 @@ void PDFSignatureWatermarkModel::optionChanged()
 
 void PDFSignatureWatermarkModel::importPDF(const QString& path)
 {
-    const bool started =
-        !path.isEmpty() &&
-        m_import.start<ImportOutcome>(
-            this, path, QStringLiteral("stamp-source"), QStringLiteral("pdf"),
-            [](const QString& copy, ImportOutcome& outcome) {
-                try {
-                    outcome.pageCount = PDFService::checkedPageCount(copy);
-                } catch (const ProcessingError& error) {
-                    // A locked or empty file is refused at once; a damaged one is shown as a
-                    // page that cannot be loaded, and a run says why.
-                    if (error.errorCase() != ProcessingError::Case::InvalidPDF)
-                        outcome.error = error;
-                }
-            },
-            [this](const ImportOutcome& outcome) { finishImport(outcome); });
-    if (!started) {
-        m_state.error = ProcessingError::unreadableFile(path);
-        changed();
-        return;
-    }
-    m_state.isImporting = true;
-    changed();
-}
-
-void PDFSignatureWatermarkModel::finishImport(const ImportOutcome& outcome)
-{
-    m_state.isImporting = false;
-    if (outcome.error) {
-        m_state.error = outcome.error;
-        changed();
-        return;
-    }
-    m_state.inputURL = outcome.copy;
-    m_state.inputName = outcome.name;
-    m_state.pageCount = outcome.pageCount;
-    optionChanged();
+    startImport<ImportOutcome>(
+        path, QStringLiteral("stamp-source"),
+        [](const QString& copy, ImportOutcome& outcome) {
+            try {
+                outcome.pageCount = PDFService::checkedPageCount(copy);
+            } catch (const ProcessingError& error) {
+                // A locked or empty file is refused at once; a damaged one is shown as a
+                // page that cannot be loaded, and a run says why.
+                if (error.errorCase() != ProcessingError::Case::InvalidPDF)
+                    outcome.error = error;
+            }
+        },
+        [this](const ImportOutcome& outcome) {
+            m_state.pageCount = outcome.pageCount;
+            m_state.resultURL.reset();
+        });
 }
 
 void PDFSignatureWatermarkModel::setWatermark(const QString& text)
@@ -192,6 +150,14 @@ void PDFSignatureWatermarkModel::setSignature(const QImage& image)
     optionChanged();
 }
 
+void PDFSignatureWatermarkModel::keepDrawnSignature(const QImage& image)
+{
+    if (image.isNull())
+        return;
+    SavedSignature::store(settings(), image);
+    setSignature(image);
+}
+
 void PDFSignatureWatermarkModel::pickSignaturePhoto()
 {
     if (!m_picker)
@@ -205,27 +171,30 @@ void PDFSignatureWatermarkModel::pickSignaturePhoto()
 
 void PDFSignatureWatermarkModel::loadSignaturePhoto(const PhotoPickerItemPtr& item)
 {
-    if (!item || !m_import.ensureFolder())
+    const std::shared_ptr<WorkingCopyFolder> folder = item ? workingFolder() : nullptr;
+    if (!folder)
         return;
     const quint64 generation = ++m_photoGeneration;
-    deliverResult(QtConcurrent::run([item, folder = m_import.folder()]() -> std::optional<QImage> {
-                      const QString copy = folder->newFilePath(QStringLiteral("stamp-picture"), QStringLiteral("img"));
-                      std::optional<QImage> image;
-                      if (item->copyTo(copy))
-                          image = SharedImageProcessingContext::downsampledImage(copy, pickedSignatureMaxSide);
-                      QFile::remove(copy);
-                      if (image && image->isNull())
-                          image.reset();
-                      return image;
-                  }),
-                  this, [this, generation](const std::optional<QImage>& image) {
-                      // A newer signature (drawn, picked or removed) replaced this one.
-                      if (generation == m_photoGeneration && image) {
-                          m_state.signature = image;
-                          optionChanged();
-                      }
-                      emit signaturePhotoLoadFinished();
-                  });
+    ToolRun::start(
+        this, environment(), {},
+        [item, folder](const ToolRun::Context&) -> std::optional<QImage> {
+            const QString copy = folder->newFilePath(QStringLiteral("stamp-picture"), QStringLiteral("img"));
+            std::optional<QImage> image;
+            if (item->copyTo(copy))
+                image = SharedImageProcessingContext::downsampledImage(copy, pickedSignatureMaxSide);
+            QFile::remove(copy);
+            if (image && image->isNull())
+                image.reset();
+            return image;
+        },
+        [this, generation](const ToolRun::Outcome<std::optional<QImage>>& outcome) {
+            // A newer signature (drawn, picked or removed) replaced this one.
+            if (generation == m_photoGeneration && outcome.result && *outcome.result) {
+                m_state.signature = *outcome.result;
+                optionChanged();
+            }
+            emit signaturePhotoLoadFinished();
+        });
 }
 
 void PDFSignatureWatermarkModel::useSavedSignature()
@@ -287,84 +256,35 @@ PDFStampOptions PDFSignatureWatermarkModel::stampOptions() const
 
 void PDFSignatureWatermarkModel::process()
 {
-    if (!m_state.inputURL || m_state.isProcessing || m_state.isImporting)
+    if (!canRun() || m_state.isImporting)
         return;
-    const QString input = *m_state.inputURL;
-    const PDFStampOptions options = stampOptions();
-    const std::optional<QImage> signature = m_state.signature;
-    m_state.isProcessing = true;
     m_state.pagesDone = 0;
     m_state.pagesTotal = m_state.pageCount;
-    changed();
-
-    QPointer<PDFSignatureWatermarkModel> self(this);
-    PDFService::Control control;
-    // Called on the worker; the count reaches the screen on the GUI thread while the run goes.
-    control.progress = [self](qint64 done, qint64 total) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, done, total] {
-                if (self && self->m_state.isProcessing) {
-                    self->m_state.pagesDone = done;
-                    self->m_state.pagesTotal = total;
-                    self->changed();
-                }
-            },
-            Qt::QueuedConnection);
+    ToolRun::Options options;
+    options.onProgress = [this](qint64 done, qint64 total) {
+        if (m_state.isProcessing) {
+            m_state.pagesDone = done;
+            m_state.pagesTotal = total;
+            changed();
+        }
     };
-    // The job keeps the working folder and ends on the application, so it records its output
-    // even when the screen is gone.
-    deliverResult(QtConcurrent::run([input, options, signature, control, exporter = m_environment.exporter,
-                                     folder = m_import.folder()] {
-                      RunOutcome outcome;
-                      try {
-                          outcome.output = PDFStampService::stamp(input, signature, exporter(), options, control);
-                      } catch (const ProcessingError& e) {
-                          outcome.error = e;
-                      } catch (const std::exception&) {
-                          // The output folder could not be made or written.
-                          outcome.error = ProcessingError::unableToWrite();
-                      }
-                      return outcome;
-                  }),
-                  qApp, [self, input, history = m_environment.history](RunOutcome outcome) {
-                      // A file the history could not take stays in the output folder, unshown.
-                      if (!outcome.output.isEmpty()) {
-                          if (auto error = OutputRun::recordOutputs({outcome.output}, history, toolID)) {
-                              outcome.error = std::move(error);
-                              outcome.output.clear();
-                          }
-                      }
-                      if (self)
-                          self->finishRun(input, outcome);
-                  });
-}
-
-void PDFSignatureWatermarkModel::finishRun(const QString& input, const RunOutcome& outcome)
-{
-    m_state.isProcessing = false;
-    m_state.pagesDone = 0;
-    if (outcome.error) {
-        m_state.error = outcome.error;
-        WorkingCopyImport::nameAfterPick(m_state.error, m_state.inputURL, m_state.inputName);
-    }
-    // The stamped copy of a document replaced meanwhile is in the history, not shown against the new one.
-    else if (!outcome.output.isEmpty() && m_state.inputURL == input)
-        m_state.resultURL = outcome.output;
-    changed();
-}
-
-void PDFSignatureWatermarkModel::dismissError()
-{
-    if (!m_state.error)
-        return;
-    m_state.error.reset();
-    changed();
-}
-
-QString PDFSignatureWatermarkModel::importTitle() const
-{
-    return m_state.inputURL ? QStringLiteral("pdf-compression.replace-pdf") : QStringLiteral("pdf-compression.select-pdf");
+    startRun(
+        std::move(options),
+        [options = stampOptions(), signature = m_state.signature](const ToolRun::Context& context,
+                                                                  const QString& input) {
+            PDFService::Control control;
+            control.progress = [&context](qint64 done, qint64 total) { context.progress(done, total); };
+            const QString output = PDFStampService::stamp(input, signature, context.exporter(), options, control);
+            context.addOutput(output);
+            return output;
+        },
+        [this](const QString& input, const ToolRun::Outcome<QString>& outcome) {
+            m_state.pagesDone = 0;
+            // The stamped copy of a document replaced meanwhile is in the history, not shown
+            // against the new one.
+            if (!outcome.error && outcome.result && m_state.inputURL == input)
+                m_state.resultURL = outcome.result;
+        });
 }
 
 QString PDFSignatureWatermarkModel::exportTitle() const

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "Core/Services/FileExportService.h"
-#include "Core/Services/ProcessingError.h"
-#include "Core/Services/WorkingCopyImport.h"
 #include "Features/Documents/PDFStampOptions.h"
+#include "Features/Documents/SinglePDFToolModel.h"
 #include "Platform/PhotoPicker/PhotoPicker.h"
 
 #include <QImage>
@@ -11,27 +9,23 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
-class HistoryContext;
 class SettingsStore;
 
 // The signature and watermark screen without its widgets: the imported PDF as a private working
 // copy, the watermark and signature options, the signature from the pad, a picked photo or the
 // last saved one, and the stamp run off the GUI thread, which outlives the screen and records its
 // output. Every change of an option clears the shown result. Lives on the GUI thread.
-class PDFSignatureWatermarkModel : public QObject {
+class PDFSignatureWatermarkModel : public SinglePDFToolModel {
     Q_OBJECT
 public:
     inline static const QString toolID = QStringLiteral("pdf-signature-watermark");
     // The longest side a picked stamp picture is decoded at: far above what 220 points need.
     static constexpr int pickedSignatureMaxSide = 2048;
 
-    struct State {
-        std::optional<QString> inputURL; // the working copy, never the user's file
-        QString inputName; // the picked file's own name, shown for the copy
+    struct State : SinglePDFSelection {
         qint64 pageCount = 0;            // of the working copy; 0 when it does not open
         QString watermark;
         double watermarkOpacity = 0.25;
@@ -42,25 +36,17 @@ public:
         std::optional<QImage> signature;
         std::optional<SignatureRelativePlacement> signaturePlacement;
         bool signatureOnLastPageOnly = true;
-        bool isImporting = false;
-        bool isProcessing = false;
         qint64 pagesDone = 0;
         qint64 pagesTotal = 0;
         std::optional<QString> resultURL;
-        std::optional<ProcessingError> error;
     };
 
-    struct Environment {
-        std::function<FileExportService()> exporter;
-        // Looked up when a run ends, so a run that outlives the screen still records.
-        std::function<HistoryContext*()> history;
-        QString workingRoot;
+    struct Environment : ToolEnvironment {
         SettingsStore* settings = nullptr; // the shared store when none
         static Environment live();
     };
 
     PDFSignatureWatermarkModel(std::shared_ptr<PhotoPicker> picker, Environment environment, QObject* parent = nullptr);
-    ~PDFSignatureWatermarkModel() override;
 
     // The preset watermarks as written (the keys of their translations).
     static const QStringList& watermarkPresets();
@@ -68,10 +54,9 @@ public:
     // watermark field, so the pages carry the words the user picked.
     static QStringList watermarkPresetTexts();
     const State& state() const { return m_state; }
-    QString workingFolderPath() const;
 
     // Copies the picked PDF into the working folder off the GUI thread; the options stay.
-    void importPDF(const QString& path);
+    void importPDF(const QString& path) override;
 
     void setWatermark(const QString& text);
     void setWatermarkPosition(PDFWatermarkPosition position);
@@ -80,8 +65,10 @@ public:
     void setWatermarkOpacity(double opacity);
     void setRepeatsOnEveryPage(bool repeats);
 
-    // A finished drawing from the pad (it stores the PNG itself); the placement stays.
+    // A signature picture; the placement stays.
     void setSignature(const QImage& image);
+    // A finished drawing from the pad: the signature, and the last saved one from now on.
+    void keepDrawnSignature(const QImage& image);
     // Asks the picker for one photo; a photo that cannot be had or decoded changes nothing.
     void pickSignaturePhoto();
     void loadSignaturePhoto(const PhotoPickerItemPtr& item);
@@ -98,33 +85,26 @@ public:
     PDFStampOptions stampOptions() const;
     // Stamps the working copy off the GUI thread; ignored before an import and while a run goes.
     void process();
-    void dismissError();
 
-    QString importTitle() const;
+    QString importTitle() const { return importTitleKey(); }
     QString exportTitle() const;
     QString drawButtonTitle() const;
     // A slider's value as a whole percentage, cut toward zero ("9%").
     static QString percentText(double value);
 
 signals:
-    void stateChanged();
     // A picked photo was tried (decoded or not).
     void signaturePhotoLoadFinished();
 
 private:
     struct ImportOutcome;
-    struct RunOutcome;
-    void finishImport(const ImportOutcome& outcome);
-    void finishRun(const QString& input, const RunOutcome& outcome);
     void reloadSavedSignature();
     SettingsStore& settings() const;
     // Clears the shown result and announces the change.
     void optionChanged();
-    void changed() { emit stateChanged(); }
 
     std::shared_ptr<PhotoPicker> m_picker;
-    Environment m_environment;
-    WorkingCopyImport m_import;
+    SettingsStore* m_settings;
     State m_state;
     std::optional<QImage> m_savedSignature;
     quint64 m_photoGeneration = 0;

@@ -1,5 +1,7 @@
 #include "Features/Documents/PDFSignatureWatermarkView.h"
 
+#include "Features/Documents/DocumentToolPage.h"
+
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Documents/PDFWatermarkLivePreview.h"
 #include "Features/Documents/SignaturePad.h"
@@ -78,19 +80,17 @@ QSlider* stampSlider(double minimum, double maximum, const QString& accessibleKe
 } // namespace
 
 PDFSignatureWatermarkView::PDFSignatureWatermarkView(QWidget* parent)
-    : PDFSignatureWatermarkView(nullptr, {}, nullptr, parent)
+    : PDFSignatureWatermarkView(nullptr, {}, parent)
 {
 }
 
 PDFSignatureWatermarkView::PDFSignatureWatermarkView(PDFSignatureWatermarkModel* model,
-                                                     std::function<QString(QWidget*)> filePicker, SettingsStore* settings,
-                                                     QWidget* parent)
+                                                     std::function<QString(QWidget*)> filePicker, QWidget* parent)
     : QWidget(parent),
       m_model(model ? model
                     : new PDFSignatureWatermarkModel(std::make_shared<FileDialogPhotoPicker>(this),
                                                      PDFSignatureWatermarkModel::Environment::live(), this)),
-      m_filePicker(std::move(filePicker)),
-      m_settings(settings)
+      m_filePicker(std::move(filePicker))
 {
     m_model->setParent(this);
     if (!m_filePicker) {
@@ -113,10 +113,8 @@ SignaturePad* PDFSignatureWatermarkView::signaturePad() const
 
 void PDFSignatureWatermarkView::build()
 {
-    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("pdf-signature-watermark-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 100);
-    column->setSpacing(18);
+    auto* column = DocumentToolPage::column(this, QStringLiteral("pdf-signature-watermark-scroll"), 100, 18);
+    QWidget* content = column->parentWidget();
 
     column->addWidget(new ToolScreenHero(QStringLiteral("签名与水印"), QStringLiteral("在本地为 PDF 添加文字水印或手写签名。"),
                                          QStringLiteral("signature"), ToolCategory::Documents, std::nullopt,
@@ -392,9 +390,9 @@ void PDFSignatureWatermarkView::openPad()
 {
     if (m_pad)
         return;
-    m_pad = new SignaturePad(m_settings, this);
+    m_pad = new SignaturePad(this);
     m_pad->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_pad, &SignaturePad::signatureFinished, m_model, &PDFSignatureWatermarkModel::setSignature);
+    connect(m_pad, &SignaturePad::signatureFinished, m_model, &PDFSignatureWatermarkModel::keepDrawnSignature);
     m_pad->open();
 }
 
@@ -433,12 +431,7 @@ void PDFSignatureWatermarkView::render()
     m_progress->setText(AppLocalization::format(QStringLiteral("pdf-stamp.progress.format"), {s.pagesDone, s.pagesTotal}));
     renderResult();
 
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<PDFSignatureWatermarkModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    DocumentToolPage::showError(this, m_errorView, m_model, s.error);
 }
 
 void PDFSignatureWatermarkView::renderChips()
@@ -499,10 +492,7 @@ void PDFSignatureWatermarkView::renderResult()
     m_resultCard = nullptr;
     if (result) {
         m_resultCard = new ProcessingResultCard({*result}, QStringLiteral("pdf-stamp.result-title"), std::nullopt,
-                                                [model = QPointer<PDFSignatureWatermarkModel>(m_model)] {
-                                                    if (model)
-                                                        model->process();
-                                                },
+                                                DocumentToolPage::guarded(m_model, &PDFSignatureWatermarkModel::process),
                                                 m_results);
         m_results->layout()->addWidget(m_resultCard);
     }

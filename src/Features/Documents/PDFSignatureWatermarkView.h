@@ -20,7 +20,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
-class SettingsStore;
 class SignaturePad;
 
 // The screen of the "pdf-signature-watermark" tool: import a PDF, type a watermark with its
@@ -33,7 +32,7 @@ public:
     // A model of the caller's (tests); the view takes ownership. `filePicker` stands in for the
     // file dialog (empty: cancelled).
     PDFSignatureWatermarkView(PDFSignatureWatermarkModel* model, std::function<QString(QWidget*)> filePicker,
-                              SettingsStore* settings = nullptr, QWidget* parent = nullptr);
+                              QWidget* parent = nullptr);
 
     PDFSignatureWatermarkModel* model() const { return m_model; }
     PDFWatermarkLivePreview* preview() const { return m_preview; }
@@ -56,7 +55,6 @@ private:
 
     PDFSignatureWatermarkModel* m_model;
     std::function<QString(QWidget*)> m_filePicker;
-    SettingsStore* m_settings;
     DocumentImportActionButton* m_import = nullptr;
     QWidget* m_working = nullptr;
     QLabel* m_fileName = nullptr;

@@ -1,5 +1,7 @@
 #include "Features/Documents/ScanAndOCRToolView.h"
 
+#include "Features/Documents/DocumentToolPage.h"
+
 #include "Core/Localization/AppLocalization.h"
 #include "Features/Documents/DocumentScannerView.h"
 #include "Features/Documents/Scanner/CornerEditorModel.h"
@@ -231,10 +233,8 @@ void ScanAndOCRToolView::build()
 {
     setObjectName(QStringLiteral("scan-ocr-view"));
     setWindowTitle(AppLocalization::string(QStringLiteral("扫描与文字识别")));
-    auto* content = WidgetStyle::canvasScrollPage(this, QStringLiteral("scan-ocr-scroll"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 120);
-    column->setSpacing(20);
+    auto* column = DocumentToolPage::column(this, QStringLiteral("scan-ocr-scroll"), 120);
+    QWidget* content = column->parentWidget();
     column->addWidget(new ToolScreenHero(QStringLiteral("扫描纸质文件，提取文字"),
                                          QStringLiteral("普通文档识别文字；证件扫描可单独导出正反面并添加用途水印。"),
                                          QStringLiteral("doc.text.viewfinder"), ToolCategory::Documents, std::nullopt,
@@ -705,12 +705,7 @@ void ScanAndOCRToolView::render()
     renderResult();
     renderPresentations();
 
-    if (s.error && !m_errorView) {
-        m_errorView = ProcessingErrorView::present(this, *s.error, [model = QPointer<ScanOCRModel>(m_model)] {
-            if (model)
-                model->dismissError();
-        });
-    }
+    DocumentToolPage::showError(this, m_errorView, m_model, s.error);
 }
 
 void ScanAndOCRToolView::renderPages()
@@ -793,23 +788,9 @@ void ScanAndOCRToolView::renderText()
 
 void ScanAndOCRToolView::renderResult()
 {
-    const std::optional<QString>& result = m_model->state().resultURL;
-    if (m_shownResult == result)
-        return;
-    m_shownResult = result;
-    WidgetStyle::discard(m_resultCard);
-    m_resultCard = nullptr;
-    if (!result)
-        return;
-    m_resultCard = new ProcessingResultCard({*result}, AppLocalization::string(QStringLiteral("scan.result-title")),
-                                            std::nullopt,
-                                            [model = QPointer<ScanOCRModel>(m_model)] {
-                                                if (model)
-                                                    model->retryOutput();
-                                            },
-                                            this);
-    m_resultCard->setObjectName(QStringLiteral("scan-ocr-result"));
-    m_resultHost->addWidget(m_resultCard);
+    m_resultCard = DocumentToolPage::showResult(this, m_resultHost, m_shownResult, m_resultCard, m_model->state().resultURL,
+                                                AppLocalization::string(QStringLiteral("scan.result-title")), QStringLiteral("scan-ocr-result"),
+                                                DocumentToolPage::guarded(m_model, &ScanOCRModel::retryOutput));
 }
 
 void ScanAndOCRToolView::renderPresentations()

@@ -4,6 +4,7 @@
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ProcessingError.h"
 #include "Core/Services/PDFPageRenderer.h"
+#include "Core/Services/ToolRun.h"
 
 #include <QFileInfo>
 
@@ -158,6 +159,24 @@ Result load(const QStringList& paths, const CancellationToken& token, const std:
         }
     }
     return std::move(reader.result());
+}
+
+void start(QObject* receiver, const QStringList& paths, const CancellationToken& token, qint64 byteLimit,
+           std::function<void(qint64)> pageRead, std::function<void(const std::optional<Result>&)> finish)
+{
+    ToolRun::Options options;
+    options.cancel = token;
+    if (pageRead)
+        options.onProgress = [pageRead = std::move(pageRead)](qint64 count, qint64) { pageRead(count); };
+    // Every page read is counted on the sheet.
+    options.progressInterval = 0;
+    ToolRun::start(
+        receiver, ToolEnvironment{}, std::move(options),
+        [paths, byteLimit](const ToolRun::Context& context) {
+            // The total is not known ahead: each count is reported as it comes.
+            return load(paths, context.cancel(), [&context](qint64 count) { context.progress(count, 0); }, byteLimit);
+        },
+        [finish = std::move(finish)](const ToolRun::Outcome<Result>& outcome) { finish(outcome.result); });
 }
 
 } // namespace ScanImportLoader

@@ -9,8 +9,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class CancellationToken;
+class QObject;
 
 // Turns picked or dropped files into scan pages: every PDF page one page, rendered on white; every
 // other file one picture, decoded upright. Files that cannot be read (damaged, locked or page-less
@@ -42,5 +44,10 @@ bool isPDFPath(const QString& path);
 // page); nothing is handed over then.
 Result load(const QStringList& paths, const CancellationToken& token, const std::function<void(qint64)>& pageRead = {},
             qint64 byteLimit = defaultByteLimit);
+
+// load() off the GUI thread: `pageRead` hears each page read and `finish` the pages, both on the
+// GUI thread while `receiver` lives; a load that was cancelled or failed finishes with none.
+void start(QObject* receiver, const QStringList& paths, const CancellationToken& token, qint64 byteLimit,
+           std::function<void(qint64)> pageRead, std::function<void(const std::optional<Result>&)> finish);
 
 } // namespace ScanImportLoader

@@ -1,12 +1,10 @@
 #include "Features/Documents/ScanOCRModel.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/FutureDelivery.h"
-#include "Core/Services/HistoryContainer.h"
 #include "Core/Services/ImageFileRenderer.h"
 #include "Core/Services/ImageFileWriter.h"
 #include "Core/Services/ImagePDFLayout.h"
-#include "Core/Services/OutputRun.h"
+#include "Core/Services/ToolRun.h"
 #include "Core/Services/ProcessingHistoryStore.h"
 #include "Core/Services/SettingsStore.h"
 #include "Core/Services/WorkingCopyFolder.h"
@@ -20,7 +18,6 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <utility>
@@ -85,8 +82,7 @@ QImage ScanOCRModel::InspectingItem::shownImage() const
 ScanOCRModel::Environment ScanOCRModel::Environment::live()
 {
     Environment environment;
-    environment.exporter = &FileExportService::live;
-    environment.history = &HistoryContainer::sharedMainContext;
+    static_cast<ToolEnvironment&>(environment) = ToolEnvironment::live();
     return environment;
 }
 
@@ -182,40 +178,44 @@ void ScanOCRModel::loadPhotos(const QList<PhotoPickerItemPtr>& items)
     // Photos are copied, decoded upright and dropped from the folder one at a time. The pages
     // already held count towards the budget, so many large photos cannot exhaust the memory.
     const qint64 budget = m_environment.pageByteLimit - pageBytes();
-    deliverResult(QtConcurrent::run(&m_photoPool,
-                                    [items, folder, budget, lifetime = m_lifetime] {
-                                        LoadOutcome outcome;
-                                        outcome.requested = int(items.size());
-                                        qint64 used = 0;
-                                        for (const PhotoPickerItemPtr& item : items) {
-                                            if (lifetime.isCancelled())
-                                                break;
-                                            const QString copy =
-                                                folder->newFilePath(QStringLiteral("picked-page"), QStringLiteral("img"));
-                                            QImage image;
-                                            if (item && item->copyTo(copy)) {
-                                                try {
-                                                    image = ImageFileRenderer::normalizedImage(copy);
-                                                } catch (const std::exception&) {
-                                                }
-                                            }
-                                            QFile::remove(copy);
-                                            if (image.isNull() || used + image.sizeInBytes() > budget)
-                                                continue;
-                                            used += image.sizeInBytes();
-                                            outcome.pages << ScannedDocumentPage(image);
-                                        }
-                                        return outcome;
-                                    }),
-                  this, [this](const LoadOutcome& outcome) {
-                      m_state.isLoadingPhotos = --m_photoLoads > 0;
-                      m_state.pages << outcome.pages;
-                      const MediaImportFeedback feedback{outcome.requested, int(outcome.pages.size())};
-                      if (feedback.message())
-                          m_state.importFeedback = feedback;
-                      pagesChanged();
-                      recognize();
-                  });
+    ToolRun::Options options;
+    options.pool = &m_photoPool;
+    ToolRun::start(
+        this, m_environment, std::move(options),
+        [items, folder, budget, lifetime = m_lifetime](const ToolRun::Context&) {
+            LoadOutcome outcome;
+            outcome.requested = int(items.size());
+            qint64 used = 0;
+            for (const PhotoPickerItemPtr& item : items) {
+                if (lifetime.isCancelled())
+                    break;
+                const QString copy =
+                    folder->newFilePath(QStringLiteral("picked-page"), QStringLiteral("img"));
+                QImage image;
+                if (item && item->copyTo(copy)) {
+                    try {
+                        image = ImageFileRenderer::normalizedImage(copy);
+                    } catch (const std::exception&) {
+                    }
+                }
+                QFile::remove(copy);
+                if (image.isNull() || used + image.sizeInBytes() > budget)
+                    continue;
+                used += image.sizeInBytes();
+                outcome.pages << ScannedDocumentPage(image);
+            }
+            return outcome;
+        },
+        [this](const ToolRun::Outcome<LoadOutcome>& run) {
+            const LoadOutcome outcome = run.result.value_or(LoadOutcome{});
+            m_state.isLoadingPhotos = --m_photoLoads > 0;
+            m_state.pages << outcome.pages;
+            const MediaImportFeedback feedback{outcome.requested, int(outcome.pages.size())};
+            if (feedback.message())
+                m_state.importFeedback = feedback;
+            pagesChanged();
+            recognize();
+        });
 }
 
 void ScanOCRModel::handleScanPages(const QList<ScannedDocumentPage>& pages, qint64 pagesLeftOut)
@@ -367,57 +367,58 @@ void ScanOCRModel::recognize()
             known.insert(found.key(), *found);
     m_pageTexts = known;
 
-    QPointer<ScanOCRModel> self(this);
-    const auto pageDone = [self, generation, total](int done) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, generation, total, done] {
-                if (!self || generation != self->m_recognitionGeneration || !self->m_state.ocrProgress)
-                    return;
-                self->m_state.ocrProgress = OCRProgress{done, total};
-                self->changed();
-            },
-            Qt::QueuedConnection);
+    ToolRun::Options options;
+    options.pool = &recognitionPool();
+    // Each page read moves the counter.
+    options.progressInterval = 0;
+    options.onProgress = [this, generation, total](qint64 done, qint64) {
+        if (generation != m_recognitionGeneration || !m_state.ocrProgress)
+            return;
+        m_state.ocrProgress = OCRProgress{int(done), total};
+        changed();
     };
-    deliverResult(QtConcurrent::run(&recognitionPool(),
-                                    [pictures, known, pageDone, recognizer = m_environment.recognizer,
-                                     cancel = m_recognitionCancel] {
-                                        RecognitionOutcome outcome;
-                                        const OCRService service(*recognizer);
-                                        try {
-                                            for (qsizetype i = 0; i < pictures.size(); ++i) {
-                                                const qint64 key = pictures[i].cacheKey();
-                                                if (known.contains(key) || outcome.pageTexts.contains(key))
-                                                    continue;
-                                                if (i > 0)
-                                                    pageDone(int(i));
-                                                outcome.pageTexts.insert(key, service.recognize(pictures[i], cancel));
-                                            }
-                                        } catch (const OperationCancelled&) {
-                                            outcome.cancelled = true;
-                                        } catch (...) {
-                                            outcome.failed = true;
-                                        }
-                                        return outcome;
-                                    }),
-                  this, [this, generation, pictures](const RecognitionOutcome& outcome) {
-                      // Pages read by any run keep their text for the next one.
-                      m_pageTexts.insert(outcome.pageTexts);
-                      // Only the newest run speaks; an older one that ends late is dropped.
-                      if (generation != m_recognitionGeneration)
-                          return;
-                      m_state.ocrProgress.reset();
-                      if (outcome.failed) {
-                          m_state.error = ProcessingError::unreadableFile(QStringLiteral("scan"));
-                      } else if (!outcome.cancelled) {
-                          QStringList texts;
-                          for (const QImage& picture : pictures)
-                              if (const QString text = m_pageTexts.value(picture.cacheKey()); !text.isEmpty())
-                                  texts << text;
-                          m_state.text = texts.join(QStringLiteral("\n\n"));
-                      }
-                      changed();
-                  });
+    // A stopped run still hands back the pages it read; it is not the run's cancel.
+    ToolRun::start(
+        this, m_environment, std::move(options),
+        [pictures, known, recognizer = m_environment.recognizer,
+         cancel = m_recognitionCancel](const ToolRun::Context& context) {
+            RecognitionOutcome outcome;
+            const OCRService service(*recognizer);
+            try {
+                for (qsizetype i = 0; i < pictures.size(); ++i) {
+                    const qint64 key = pictures[i].cacheKey();
+                    if (known.contains(key) || outcome.pageTexts.contains(key))
+                        continue;
+                    if (i > 0)
+                        context.progress(i, pictures.size());
+                    outcome.pageTexts.insert(key, service.recognize(pictures[i], cancel));
+                }
+            } catch (const OperationCancelled&) {
+                outcome.cancelled = true;
+            } catch (...) {
+                outcome.failed = true;
+            }
+            return outcome;
+        },
+        [this, generation, pictures](const ToolRun::Outcome<RecognitionOutcome>& run) {
+            const RecognitionOutcome outcome = run.result.value_or(RecognitionOutcome{});
+            // Pages read by any run keep their text for the next one.
+            m_pageTexts.insert(outcome.pageTexts);
+            // Only the newest run speaks; an older one that ends late is dropped.
+            if (generation != m_recognitionGeneration)
+                return;
+            m_state.ocrProgress.reset();
+            if (outcome.failed) {
+                m_state.error = ProcessingError::unreadableFile(QStringLiteral("scan"));
+            } else if (!outcome.cancelled) {
+                QStringList texts;
+                for (const QImage& picture : pictures)
+                    if (const QString text = m_pageTexts.value(picture.cacheKey()); !text.isEmpty())
+                        texts << text;
+                m_state.text = texts.join(QStringLiteral("\n\n"));
+            }
+            changed();
+        });
 }
 
 void ScanOCRModel::stopRecognition()
@@ -485,7 +486,7 @@ void ScanOCRModel::exportText()
     }
     // A text export is recorded but does not count towards the review request.
     try {
-        HistoryContext* context = m_environment.history ? m_environment.history() : nullptr;
+        HistoryContext* context = m_environment.history();
         if (!context)
             throw ProcessingError::unableToWrite();
         ProcessingHistoryStore(*context).record({path}, toolID);
@@ -583,26 +584,29 @@ void ScanOCRModel::generatePDF()
     if (m_state.pages.isEmpty() || m_state.isProcessing)
         return;
     beginBusy();
-    deliverOutput(QtConcurrent::run([pictures = images(), exporter = m_environment.exporter,
-                                     root = m_environment.workingRoot] {
-        return OutputRun::perform([&] { return writePDF(pictures, exporter(), root); });
-    }));
+    startOutput([pictures = images(), root = m_environment.workingRoot](const FileExportService& exporter) {
+        return writePDF(pictures, exporter, root);
+    });
 }
 
-void ScanOCRModel::deliverOutput(const QFuture<OutputRun::Outcome>& run)
+void ScanOCRModel::startOutput(std::function<QString(const FileExportService&)> make)
 {
-    QPointer<ScanOCRModel> self(this);
-    // The run ends on the application, so an output started before the screen closed is recorded.
-    deliverResult(run, qApp, [self, history = m_environment.history](OutputRun::Outcome outcome) {
-        OutputRun::record(outcome, history, toolID);
-        if (!self)
-            return;
-        if (outcome.error)
-            self->m_state.error = outcome.error;
-        if (outcome.recorded)
-            self->m_state.resultURL = outcome.output;
-        self->endBusy();
-    });
+    ToolRun::Options options;
+    options.toolID = toolID;
+    ToolRun::start(
+        this, m_environment, std::move(options),
+        [make = std::move(make)](const ToolRun::Context& context) {
+            const QString output = make(context.exporter());
+            context.addOutput(output);
+            return output;
+        },
+        [this](const ToolRun::Outcome<QString>& outcome) {
+            if (outcome.error)
+                m_state.error = outcome.error;
+            if (outcome.recorded)
+                m_state.resultURL = outcome.result;
+            endBusy();
+        });
 }
 
 void ScanOCRModel::retryOutput()
@@ -657,45 +661,48 @@ void ScanOCRModel::loadSelectedImage(const PhotoPickerItemPtr& item, IDDocumentS
     const int index = int(side);
     const quint64 generation = ++m_sideGeneration[index];
     beginBusy();
-    deliverResult(QtConcurrent::run([item, detect = m_environment.detectCard, root = m_environment.workingRoot] {
-                      SideOutcome outcome;
-                      try {
-                          // The photo is copied aside so a file that changes meanwhile is read whole.
-                          const WorkingCopyFolder folder(root);
-                          const QString copy = folder.newFilePath(QStringLiteral("id-side"), QStringLiteral("img"));
-                          QImage image;
-                          if (item->copyTo(copy)) {
-                              try {
-                                  image = ImageFileRenderer::normalizedImage(copy);
-                              } catch (const std::exception&) {
-                                  // The refusal would name the working copy: the photo is what
-                                  // is not available.
-                              }
-                          }
-                          QFile::remove(copy);
-                          if (image.isNull())
-                              throw ProcessingError::mediaNotAvailable();
-                          outcome.card = detect(image);
-                      } catch (const ProcessingError& error) {
-                          outcome.error = error;
-                      } catch (const std::exception&) {
-                          outcome.error = ProcessingError::mediaNotAvailable();
-                      }
-                      return outcome;
-                  }),
-                  this, [this, side, index, generation](const SideOutcome& outcome) {
-                      // A newer pick for the same side has the last word.
-                      if (generation == m_sideGeneration[index]) {
-                          if (outcome.error) {
-                              m_state.error = outcome.error;
-                          } else if (outcome.card) {
-                              m_state.idSelection.assign(side, outcome.card->cardImage, outcome.card->originalImage,
-                                                         outcome.card->isCropped);
-                              m_state.resultURL.reset();
-                          }
-                      }
-                      endBusy();
-                  });
+    ToolRun::start(
+        this, m_environment, {},
+        [item, detect = m_environment.detectCard, root = m_environment.workingRoot](const ToolRun::Context&) {
+            SideOutcome outcome;
+            try {
+                // The photo is copied aside so a file that changes meanwhile is read whole.
+                const WorkingCopyFolder folder(root);
+                const QString copy = folder.newFilePath(QStringLiteral("id-side"), QStringLiteral("img"));
+                QImage image;
+                if (item->copyTo(copy)) {
+                    try {
+                        image = ImageFileRenderer::normalizedImage(copy);
+                    } catch (const std::exception&) {
+                        // The refusal would name the working copy: the photo is what
+                        // is not available.
+                    }
+                }
+                QFile::remove(copy);
+                if (image.isNull())
+                    throw ProcessingError::mediaNotAvailable();
+                outcome.card = detect(image);
+            } catch (const ProcessingError& error) {
+                outcome.error = error;
+            } catch (const std::exception&) {
+                outcome.error = ProcessingError::mediaNotAvailable();
+            }
+            return outcome;
+        },
+        [this, side, index, generation](const ToolRun::Outcome<SideOutcome>& run) {
+            const SideOutcome outcome = run.result.value_or(SideOutcome{});
+            // A newer pick for the same side has the last word.
+            if (generation == m_sideGeneration[index]) {
+                if (outcome.error) {
+                    m_state.error = outcome.error;
+                } else if (outcome.card) {
+                    m_state.idSelection.assign(side, outcome.card->cardImage, outcome.card->originalImage,
+                                               outcome.card->isCropped);
+                    m_state.resultURL.reset();
+                }
+            }
+            endBusy();
+        });
 }
 
 void ScanOCRModel::handleIDScanPages(const QList<ScannedDocumentPage>& pages)
@@ -713,28 +720,32 @@ void ScanOCRModel::handleIDScanPages(const QList<ScannedDocumentPage>& pages)
     const bool fillOther = pages.size() >= 2 && m_state.idSelection.selectedImages[int(other)].isNull();
     const quint64 otherGeneration = fillOther ? ++m_sideGeneration[int(other)] : 0;
     beginBusy();
-    deliverResult(QtConcurrent::run([detect = m_environment.detectCard, first = pages[0].rawImage,
-                                     second = fillOther ? pages[1].rawImage : QImage()] {
-                      SideOutcome outcome;
-                      outcome.card = detect(first);
-                      if (!second.isNull())
-                          outcome.otherCard = detect(second);
-                      return outcome;
-                  }),
-                  this, [this, side = *side, other, generation, otherGeneration, pages](const SideOutcome& outcome) {
-                      if (outcome.card && generation == m_sideGeneration[int(side)]) {
-                          m_state.idSelection.assign(side, outcome.card->cardImage, outcome.card->originalImage,
-                                                     outcome.card->isCropped);
-                          m_state.resultURL.reset();
-                      }
-                      if (outcome.otherCard && otherGeneration == m_sideGeneration[int(other)]
-                          && m_state.idSelection.selectedImages[int(other)].isNull())
-                          m_state.idSelection.assign(other, outcome.otherCard->cardImage,
-                                                     outcome.otherCard->originalImage, outcome.otherCard->isCropped);
-                      for (qsizetype index = 2; index < pages.size(); ++index)
-                          m_state.idSelection.candidateImages << pages[index].processedImage;
-                      endBusy();
-                  });
+    ToolRun::start(
+        this, m_environment, {},
+        [detect = m_environment.detectCard, first = pages[0].rawImage,
+         second = fillOther ? pages[1].rawImage : QImage()](const ToolRun::Context&) {
+            SideOutcome outcome;
+            outcome.card = detect(first);
+            if (!second.isNull())
+                outcome.otherCard = detect(second);
+            return outcome;
+        },
+        [this, side = *side, other, generation, otherGeneration,
+         pages](const ToolRun::Outcome<SideOutcome>& run) {
+            const SideOutcome outcome = run.result.value_or(SideOutcome{});
+            if (outcome.card && generation == m_sideGeneration[int(side)]) {
+                m_state.idSelection.assign(side, outcome.card->cardImage, outcome.card->originalImage,
+                                           outcome.card->isCropped);
+                m_state.resultURL.reset();
+            }
+            if (outcome.otherCard && otherGeneration == m_sideGeneration[int(other)] &&
+                m_state.idSelection.selectedImages[int(other)].isNull())
+                m_state.idSelection.assign(other, outcome.otherCard->cardImage,
+                                           outcome.otherCard->originalImage, outcome.otherCard->isCropped);
+            for (qsizetype index = 2; index < pages.size(); ++index)
+                m_state.idSelection.candidateImages << pages[index].processedImage;
+            endBusy();
+        });
 }
 
 void ScanOCRModel::setActiveScanningSide(std::optional<IDDocumentSide> side)
@@ -793,13 +804,10 @@ void ScanOCRModel::generateIDOutput()
         return;
     beginBusy();
     const IDDocumentScanSelection& selection = m_state.idSelection;
-    deliverOutput(QtConcurrent::run([front = selection.selectedImages[0], back = selection.selectedImages[1],
-                                     output = m_state.output, watermark = m_state.watermark,
-                                     scale = m_state.cardScale, exporter = m_environment.exporter] {
-        return OutputRun::perform([&] {
-            return IDDocumentScanService(exporter()).exportDocument(front, back, output, watermark, scale);
-        });
-    }));
+    startOutput([front = selection.selectedImages[0], back = selection.selectedImages[1], output = m_state.output,
+                 watermark = m_state.watermark, scale = m_state.cardScale](const FileExportService& exporter) {
+        return IDDocumentScanService(exporter).exportDocument(front, back, output, watermark, scale);
+    });
 }
 
 void ScanOCRModel::dismissError()

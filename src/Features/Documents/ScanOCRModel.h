@@ -2,7 +2,7 @@
 
 #include "Core/Services/CancellationToken.h"
 #include "Core/Services/FileExportService.h"
-#include "Core/Services/OutputRun.h"
+#include "Core/Services/ToolEnvironment.h"
 #include "Core/Services/ProcessingError.h"
 #include "Features/Documents/IDCardDetectionService.h"
 #include "Features/Documents/IDScanTypes.h"
@@ -93,11 +93,7 @@ public:
         QString watermark;
     };
 
-    struct Environment {
-        std::function<FileExportService()> exporter;
-        // Looked up when an output is made, so a PDF that outlives the screen still records.
-        std::function<HistoryContext*()> history;
-        QString workingRoot;
+    struct Environment : ToolEnvironment {
         // None: the in-process Tesseract engine.
         std::shared_ptr<const TextRecognizer> recognizer;
         // None: the program's settings.
@@ -218,8 +214,9 @@ private:
     void beginBusy();
     void endBusy();
     void handleIDScanPages(const QList<ScannedDocumentPage>& pages);
-    // Records a finished output run, shows its result or error and ends the busy state.
-    void deliverOutput(const QFuture<OutputRun::Outcome>& run);
+    // Makes one output off the GUI thread (`make(exporter)` returns its path); the run records
+    // it, even when the screen is gone, then shows its result or error and ends the busy state.
+    void startOutput(std::function<QString(const FileExportService&)> make);
     void pagesChanged();
     void changed() { emit stateChanged(); }
     qint64 pageBytes() const;

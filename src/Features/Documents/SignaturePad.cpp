@@ -1,7 +1,6 @@
 #include "Features/Documents/SignaturePad.h"
 
 #include "Core/Localization/AppLocalization.h"
-#include "Core/Services/SettingsStore.h"
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ButtonText.h"
@@ -89,8 +88,8 @@ const QList<SignaturePad::Ink>& SignaturePad::inks()
     return inks;
 }
 
-SignaturePad::SignaturePad(SettingsStore* settings, QWidget* parent)
-    : QDialog(parent), m_settings(settings)
+SignaturePad::SignaturePad(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("signature-pad"));
     const QString title = AppLocalization::string(QStringLiteral("手写签名"));
@@ -199,9 +198,7 @@ double SignaturePad::renderScale() const
 
 void SignaturePad::finish()
 {
-    if (const std::optional<QImage> image = m_canvas->drawing().render(renderScale())) {
+    if (const std::optional<QImage> image = m_canvas->drawing().render(renderScale()))
         emit signatureFinished(*image);
-        SavedSignature::store(m_settings ? *m_settings : SettingsStore::shared(), *image);
-    }
     accept();
 }

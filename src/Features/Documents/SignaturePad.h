@@ -10,7 +10,6 @@
 #include <optional>
 
 class QPushButton;
-class SettingsStore;
 
 // The drawing surface of the signature pad: mouse and pen strokes on white, in the current ink.
 class SignatureCanvas : public QWidget {
@@ -37,8 +36,8 @@ private:
 };
 
 // The sheet in which a signature is drawn in one of two inks. Done turns the strokes into a
-// picture on transparency, hands it over through `signatureFinished` and keeps it as the last
-// saved signature; done on an empty canvas only closes. Clear empties the canvas.
+// picture on transparency and hands it over through `signatureFinished` (the screen's model
+// keeps it as the last saved signature); done on an empty canvas only closes. Clear empties the canvas.
 class SignaturePad : public QDialog {
     Q_OBJECT
 public:
@@ -48,7 +47,7 @@ public:
     };
     static const QList<Ink>& inks();
 
-    explicit SignaturePad(SettingsStore* settings = nullptr, QWidget* parent = nullptr);
+    explicit SignaturePad(QWidget* parent = nullptr);
 
     SignatureCanvas* canvas() const { return m_canvas; }
     int inkIndex() const { return m_inkIndex; }
@@ -65,7 +64,6 @@ signals:
 private:
     void renderSwatches();
 
-    SettingsStore* m_settings;
     SignatureCanvas* m_canvas = nullptr;
     QList<QPushButton*> m_swatches;
     int m_inkIndex = 0;

@@ -42,7 +42,7 @@ protected:
         environment.workingRoot = m_dir.path();
         environment.settings = m_settings.get();
         auto* model = new PDFSignatureWatermarkModel(std::make_shared<FakePhotoPicker>(), environment);
-        m_view = std::make_unique<PDFSignatureWatermarkView>(model, [this](QWidget*) { return m_nextPick; }, m_settings.get());
+        m_view = std::make_unique<PDFSignatureWatermarkView>(model, [this](QWidget*) { return m_nextPick; });
         m_view->resize(760, 2200);
         m_view->show();
     }

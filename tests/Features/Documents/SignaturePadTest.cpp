@@ -1,6 +1,7 @@
 #include "Features/Documents/SignaturePad.h"
 
 #include "Core/Services/SettingsStore.h"
+#include "Features/Documents/PDFSignatureWatermarkModel.h"
 #include "Support/Screenshot.h"
 
 #include <QApplication>
@@ -21,10 +22,19 @@ class SignaturePadTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     SettingsStore settings{dir.filePath(QStringLiteral("settings.ini"))};
+    // The screen's model keeps what the pad hands over as the last saved signature.
+    PDFSignatureWatermarkModel model{nullptr, [this] {
+                                         PDFSignatureWatermarkModel::Environment environment;
+                                         environment.workingRoot = dir.path();
+                                         environment.settings = &settings;
+                                         return environment;
+                                     }()};
 
     std::unique_ptr<SignaturePad> openPad()
     {
-        auto pad = std::make_unique<SignaturePad>(&settings);
+        auto pad = std::make_unique<SignaturePad>();
+        QObject::connect(pad.get(), &SignaturePad::signatureFinished, &model,
+                         &PDFSignatureWatermarkModel::keepDrawnSignature);
         pad->setRenderScale(2);
         pad->resize(560, 420);
         pad->show();

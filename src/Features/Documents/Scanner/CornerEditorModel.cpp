@@ -1,10 +1,9 @@
 #include "Features/Documents/Scanner/CornerEditorModel.h"
 
 #include "Core/Services/FutureDelivery.h"
+#include "Core/Services/ToolRun.h"
 #include "Features/Documents/Scanner/DocumentPerspectiveTransformer.h"
 #include "Features/Documents/Scanner/DocumentRectangleDetector.h"
-
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -236,16 +235,19 @@ void CornerEditorModel::startPreview()
         return;
     }
     m_previewPending = true;
-    const QFuture<QImage> future =
-        QtConcurrent::run([filter = m_filterFunction, mode = m_filter, image = m_rawImage] { return filter(mode, image); });
-    deliverResult(future, this, [this, generation](const QImage& preview) {
-        // Newer choices and turns win over older previews that end late.
-        if (generation != m_previewGeneration)
-            return;
-        m_displayImage = preview;
-        m_previewPending = false;
-        emit stateChanged();
-    });
+    ToolRun::start(
+        this, ToolEnvironment{}, {},
+        [filter = m_filterFunction, mode = m_filter, image = m_rawImage](const ToolRun::Context&) {
+            return filter(mode, image);
+        },
+        [this, generation](const ToolRun::Outcome<QImage>& preview) {
+            // Newer choices and turns win over older previews that end late.
+            if (generation != m_previewGeneration || !preview.result)
+                return;
+            m_displayImage = *preview.result;
+            m_previewPending = false;
+            emit stateChanged();
+        });
 }
 
 void CornerEditorModel::applyCropAndFinish()
@@ -254,20 +256,24 @@ void CornerEditorModel::applyCropAndFinish()
         return;
     m_applying = true;
     emit stateChanged();
-    const QFuture<Finished> future = QtConcurrent::run(
-        [filter = m_filterFunction, mode = m_filter, raw = m_rawImage, quad = m_quad] {
+    ToolRun::start(
+        this, ToolEnvironment{}, {},
+        [filter = m_filterFunction, mode = m_filter, raw = m_rawImage, quad = m_quad](const ToolRun::Context&) {
             const std::optional<QImage> corrected = DocumentPerspectiveTransformer::transform(raw, quad);
             return Finished{filter(mode, corrected.value_or(raw)), raw};
+        },
+        [this, quad = m_quad, mode = m_filter](const ToolRun::Outcome<Finished>& outcome) {
+            m_applying = false;
+            emit stateChanged();
+            if (!outcome.result)
+                return;
+            const Finished& finished = *outcome.result;
+            const ScannedDocumentPage page(m_pageID, finished.raw, quad, mode, finished.processed);
+            if (onConfirmPage)
+                onConfirmPage(page);
+            if (onConfirm)
+                onConfirm(finished.processed);
         });
-    deliverResult(future, this, [this, quad = m_quad, mode = m_filter](const Finished& finished) {
-        m_applying = false;
-        emit stateChanged();
-        const ScannedDocumentPage page(m_pageID, finished.raw, quad, mode, finished.processed);
-        if (onConfirmPage)
-            onConfirmPage(page);
-        if (onConfirm)
-            onConfirm(finished.processed);
-    });
 }
 
 void CornerEditorModel::cancel()
