@@ -90,6 +90,29 @@ bool setDropTargeted(State& state, bool targeted)
     return true;
 }
 
+// A finished run's results on their rows: a file that went through ends at 1 with what
+// `succeeded(row, result)` says (the state keeps the first output); a failed one goes back to 0
+// with its error.
+template <typename State, typename Result, typename Succeeded>
+void settle(State& state, const QList<Result>& results, Succeeded succeeded)
+{
+    for (const Result& result : results) {
+        auto* row = find(state.queue, result.input);
+        if (!row)
+            continue;
+        if (result.isSucceeded()) {
+            row->progress = 1;
+            succeeded(*row, result);
+            if (!state.firstOutputPath)
+                state.firstOutputPath = *result.output;
+        } else {
+            row->progress = 0;
+            row->status = result.errorMessage ? *result.errorMessage
+                                              : AppLocalization::string(QStringLiteral("mac-batch.status.failed"));
+        }
+    }
+}
+
 // A run starts: the last run's summary, first output and error go.
 template <typename State>
 void beginRun(State& state)

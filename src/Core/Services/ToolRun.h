@@ -109,6 +109,56 @@ public:
                 options.recordFailure, options.countsTowardsReview, std::move(options.hold), std::move(finish));
     }
 
+    // The options of a new run under `toolID`: `cancel` starts afresh and is the run's way to stop.
+    static Options freshOptions(const QString& toolID, CancellationToken& cancel)
+    {
+        cancel = CancellationToken();
+        Options options;
+        options.toolID = toolID;
+        options.cancel = cancel;
+        return options;
+    }
+
+    // Progress as a share from 0 to 1 in `share`, kept while `running` holds; `changed` tells the
+    // screen. The run calls it only while its receiver, which owns both, lives.
+    static std::function<void(qint64, qint64)> shareProgress(double& share, const bool& running,
+                                                             std::function<void()> changed)
+    {
+        return [&share, &running, changed = std::move(changed)](qint64 done, qint64 total) {
+            if (running && total > 0) {
+                share = double(done) / double(total);
+                changed();
+            }
+        };
+    }
+
+    // Progress as the number of the item under way in `number`, kept while `running` holds.
+    static std::function<void(qint64, qint64)> stepProgress(int& number, const bool& running,
+                                                            std::function<void()> changed)
+    {
+        return [&number, &running, changed = std::move(changed)](qint64 done, qint64) {
+            if (!running)
+                return;
+            number = int(done);
+            changed();
+        };
+    }
+
+    // The outcome of a run that ends in one result: the result, or else its error, goes into the
+    // screen's state; a recorded success is told to `recordSuccess`, when there is one.
+    template <typename Result>
+    static void settle(Outcome<Result>& outcome, const std::function<void()>& recordSuccess,
+                       std::optional<Result>& result, std::optional<ProcessingError>& error)
+    {
+        if (outcome.result) {
+            if (outcome.recorded && recordSuccess)
+                recordSuccess();
+            result = std::move(outcome.result);
+        } else if (outcome.error) {
+            error = std::move(outcome.error);
+        }
+    }
+
 private:
     template <typename Result, typename Finish>
     static void deliver(QFuture<Outcome<Result>> future, QPointer<QObject> receiver, HistoryLookup history,

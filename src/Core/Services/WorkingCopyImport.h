@@ -52,6 +52,14 @@ public:
         }
         return true;
     }
+    // The same, with the error a screen shows when the folder cannot be made.
+    bool ensureFolder(std::optional<ProcessingError>& error)
+    {
+        if (ensureFolder())
+            return true;
+        error = ProcessingError::unableToWrite();
+        return false;
+    }
 
     // Copies `path` in as "<word>-<UUID>.<extension>"; then, on the worker, `inspect(copy,
     // outcome)` reads what the screen needs. An error it sets refuses the pick and its copy is

@@ -166,22 +166,14 @@ void ArchiveModel::process()
     const QString name = m_state.archiveName;
     m_state.isProcessing = true;
     m_state.progress = 0;
-    m_runCancel = CancellationToken();
     changed();
 
-    ToolRun::Options options;
-    options.toolID = toolID;
-    options.cancel = m_runCancel;
+    ToolRun::Options options = ToolRun::freshOptions(toolID, m_runCancel);
     options.hold = m_import.folder();
     // The result stays on screen when the history refuses it; the review count waits.
     options.recordFailure = ToolRun::RecordFailure::Ignored;
     options.cancelAfterWorkDiscards = false;
-    options.onProgress = [this](qint64 done, qint64 total) {
-        if (m_state.isProcessing && total > 0) {
-            m_state.progress = double(done) / double(total);
-            changed();
-        }
-    };
+    options.onProgress = ToolRun::shareProgress(m_state.progress, m_state.isProcessing, [this] { changed(); });
     ToolRun::start(
         this, m_environment, std::move(options),
         [mode, inputs, names, name](const ToolRun::Context& context) {

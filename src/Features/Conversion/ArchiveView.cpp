@@ -27,21 +27,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 
-namespace {
-
-QStringList archiveDroppedFiles(const QMimeData* mime)
-{
-    QStringList paths;
-    if (!mime || !mime->hasUrls())
-        return paths;
-    for (const QUrl& url : mime->urls())
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    return paths;
-}
-
-} // namespace
-
 ArchiveView::ArchiveView(QWidget* parent)
     : ArchiveView(nullptr, parent)
 {
@@ -188,13 +173,13 @@ bool ArchiveView::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_picker) {
         if (event->type() == QEvent::DragEnter) {
             auto* drag = static_cast<QDragEnterEvent*>(event);
-            if (!m_model->state().isProcessing && !archiveDroppedFiles(drag->mimeData()).isEmpty())
+            if (!m_model->state().isProcessing && !PhotoPickerCard::droppedLocalFiles(drag->mimeData()).isEmpty())
                 drag->acceptProposedAction();
             return true;
         }
         if (event->type() == QEvent::Drop) {
             auto* drop = static_cast<QDropEvent*>(event);
-            QStringList paths = archiveDroppedFiles(drop->mimeData());
+            QStringList paths = PhotoPickerCard::droppedLocalFiles(drop->mimeData());
             if (m_model->state().mode == ArchiveMode::Unzip)
                 paths = paths.mid(0, 1);
             m_model->importFiles(paths);

@@ -144,21 +144,13 @@ void BatchRenameModel::rename()
     }
     m_state.isProcessing = true;
     m_state.progress = 0;
-    m_runCancel = CancellationToken();
     changed();
-    ToolRun::Options options;
-    options.toolID = toolID;
-    options.cancel = m_runCancel;
+    ToolRun::Options options = ToolRun::freshOptions(toolID, m_runCancel);
     // The copies stay on screen when the history refuses them; the review count waits.
     options.recordFailure = ToolRun::RecordFailure::Ignored;
     // A cancel that comes after the last copy keeps the batch.
     options.cancelAfterWorkDiscards = false;
-    options.onProgress = [this](qint64 done, qint64 total) {
-        if (m_state.isProcessing && total > 0) {
-            m_state.progress = double(done) / double(total);
-            changed();
-        }
-    };
+    options.onProgress = ToolRun::shareProgress(m_state.progress, m_state.isProcessing, [this] { changed(); });
     ToolRun::start(
         this, m_environment, std::move(options),
         [paths = m_state.paths, config = m_state.config](const ToolRun::Context& context) {

@@ -4,6 +4,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ProcessingErrorView.h"
 #include "Shared/Components/ProcessingResultCard.h"
@@ -33,17 +34,6 @@ using Tab = FileSplitterMergerModel::ActionTab;
 using Preset = FileSplitterMergerModel::PresetSize;
 
 QColor splitterAccent() { return AppTheme::srgb(0.3, 0.46, 0.88); }
-
-QStringList splitterDroppedFiles(const QMimeData* mime)
-{
-    QStringList paths;
-    if (!mime || !mime->hasUrls())
-        return paths;
-    for (const QUrl& url : mime->urls())
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    return paths;
-}
 
 // A row of checkable buttons standing in for a segmented picker.
 QButtonGroup* splitterSegments(const QStringList& labels, const QString& objectPrefix, const QString& accessibleName,
@@ -316,13 +306,13 @@ void FileSplitterMergerView::pickMergeSources()
 
 void FileSplitterMergerView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!splitterDroppedFiles(event->mimeData()).isEmpty())
+    if (!PhotoPickerCard::droppedLocalFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void FileSplitterMergerView::dropEvent(QDropEvent* event)
 {
-    const QStringList paths = splitterDroppedFiles(event->mimeData());
+    const QStringList paths = PhotoPickerCard::droppedLocalFiles(event->mimeData());
     if (paths.isEmpty())
         return;
     event->acceptProposedAction();

@@ -201,21 +201,13 @@ void ImageCompressionModel::compress()
     m_state.isProcessing = true;
     m_state.progressNumber = 0;
     m_state.progressTotal = int(inputs.size());
-    m_runCancel = CancellationToken();
     changed();
 
-    ToolRun::Options options;
-    options.toolID = toolID;
-    options.cancel = m_runCancel;
+    ToolRun::Options options = ToolRun::freshOptions(toolID, m_runCancel);
     options.hold = m_import.folder();
     // The results stay on screen when the history refuses them; only the review count waits.
     options.recordFailure = ToolRun::RecordFailure::Ignored;
-    options.onProgress = [this](qint64 number, qint64) {
-        if (!m_state.isProcessing)
-            return;
-        m_state.progressNumber = int(number);
-        changed();
-    };
+    options.onProgress = ToolRun::stepProgress(m_state.progressNumber, m_state.isProcessing, [this] { changed(); });
     ToolRun::start(
         this, m_environment, std::move(options),
         [inputs, level, target](const ToolRun::Context& context) {

@@ -37,40 +37,30 @@ QString ImageFormatConversionModel::workingFolderPath() const
 
 void ImageFormatConversionModel::pickPhotos()
 {
-    if (isPickerDisabled() || !m_picker)
-        return;
-    QPointer<ImageFormatConversionModel> self(this);
-    m_picker->pick(maximumPhotoCount, [self](const PhotoPickerResult& result) {
-        if (!self)
-            return;
-        if (result.refusal) {
-            self->m_state.pickerNotice = result.refusal;
-            self->changed();
-            return;
-        }
-        self->load(result.items);
-    });
+    if (!isPickerDisabled())
+        PhotoPicker::pickFor(m_picker.get(), this, maximumPhotoCount, pickerHandlers());
 }
 
 void ImageFormatConversionModel::dropFiles(const QStringList& paths)
 {
-    if (isPickerDisabled() || paths.isEmpty())
-        return;
-    const PhotoPickerResult result = PhotoPicker::itemsFromPaths(paths, maximumPhotoCount);
-    if (result.refusal) {
-        m_state.pickerNotice = result.refusal;
-        changed();
-        return;
-    }
-    load(result.items);
+    if (!isPickerDisabled())
+        PhotoPicker::dropFor(paths, maximumPhotoCount, pickerHandlers());
+}
+
+PhotoPickerHandlers ImageFormatConversionModel::pickerHandlers()
+{
+    return {[this](const QList<PhotoPickerItemPtr>& items) { load(items); },
+            [this](const QString& refusal) {
+                m_state.pickerNotice = refusal;
+                changed();
+            }};
 }
 
 void ImageFormatConversionModel::load(const QList<PhotoPickerItemPtr>& items)
 {
     if (items.isEmpty() || m_state.isProcessing)
         return;
-    if (!m_import.ensureFolder()) {
-        m_state.error = ProcessingError::unableToWrite();
+    if (!m_import.ensureFolder(m_state.error)) {
         changed();
         return;
     }

@@ -113,6 +113,8 @@ signals:
     void stateChanged();
 
 private:
+    // A pick's or a drop's answer: its photos load, a refusal shows.
+    PhotoPickerHandlers pickerHandlers();
     struct PhotoStep;
     void finishRun(const QList<Input>& inputs, const ToolRun::Outcome<QList<PhotoStep>>& outcome);
     void removeWorkingCopies(const QList<Input>& inputs);

@@ -37,17 +37,6 @@ QWidget* conversionCard(const QString& name, QWidget* parent)
     return card;
 }
 
-QStringList conversionDroppedFiles(const QMimeData* mime)
-{
-    QStringList paths;
-    if (!mime || !mime->hasUrls())
-        return paths;
-    for (const QUrl& url : mime->urls())
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    return paths;
-}
-
 const QString conversionSegmentStyle = QStringLiteral(
     "QPushButton { background: rgba(118,118,128,0.12); border: none; padding: 5px 10px; color: %1; }"
     "QPushButton:checked { background: white; font-weight: 600; border-radius: 6px; }"
@@ -255,13 +244,13 @@ bool ImageFormatConversionView::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_picker) {
         if (event->type() == QEvent::DragEnter) {
             auto* drag = static_cast<QDragEnterEvent*>(event);
-            if (!m_model->isPickerDisabled() && !conversionDroppedFiles(drag->mimeData()).isEmpty())
+            if (!m_model->isPickerDisabled() && !PhotoPickerCard::droppedLocalFiles(drag->mimeData()).isEmpty())
                 drag->acceptProposedAction();
             return true;
         }
         if (event->type() == QEvent::Drop) {
             auto* drop = static_cast<QDropEvent*>(event);
-            m_model->dropFiles(conversionDroppedFiles(drop->mimeData()));
+            m_model->dropFiles(PhotoPickerCard::droppedLocalFiles(drop->mimeData()));
             drop->acceptProposedAction();
             return true;
         }

@@ -67,10 +67,7 @@ DocumentScannerView::DocumentScannerView(Callbacks callbacks, QWidget* parent)
     setWindowTitle(text("scan.mac.title"));
     setAcceptDrops(true);
     setMinimumSize(460, 340);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, AppTheme::canvas());
-    setPalette(palette);
+    WidgetStyle::fillWithCanvas(this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(36, 36, 36, 36);

@@ -54,21 +54,13 @@ void ImageToPDFModel::listEdited()
 
 void ImageToPDFModel::pickPhotos()
 {
-    if (!m_picker)
-        return;
-    QPointer<ImageToPDFModel> self(this);
-    m_picker->pick(maximumPhotoCount, [self](const PhotoPickerResult& result) {
-        if (!self)
-            return;
-        if (result.refusal) {
-            self->m_state.pickerNotice = result.refusal;
-            self->changed();
-            return;
-        }
-        // An empty answer is a picker closed without a choice: the selection did not change.
-        if (!result.items.isEmpty())
-            self->loadPhotos(result.items);
-    });
+    // An empty answer is a picker closed without a choice: the selection does not change.
+    PhotoPicker::pickFor(m_picker.get(), this, maximumPhotoCount,
+                         {[this](const QList<PhotoPickerItemPtr>& items) { loadPhotos(items); },
+                          [this](const QString& refusal) {
+                              m_state.pickerNotice = refusal;
+                              changed();
+                          }});
 }
 
 void ImageToPDFModel::loadPhotos(const QList<PhotoPickerItemPtr>& items)
@@ -274,18 +266,10 @@ void ImageToPDFModel::generatePDF()
     const quint64 generation = m_editGeneration;
     m_state.isProcessing = true;
     m_state.progress = 0;
-    m_runCancel = CancellationToken();
     changed();
 
-    ToolRun::Options options;
-    options.toolID = toolID;
-    options.cancel = m_runCancel;
-    options.onProgress = [this](qint64 done, qint64 total) {
-        if (total > 0 && m_state.isProcessing) {
-            m_state.progress = double(done) / double(total);
-            changed();
-        }
-    };
+    ToolRun::Options options = ToolRun::freshOptions(toolID, m_runCancel);
+    options.onProgress = ToolRun::shareProgress(m_state.progress, m_state.isProcessing, [this] { changed(); });
     // The run holds the image files (working copies or handed ones); a cancel that comes once
     // the PDF is written keeps it.
     options.hold = std::make_shared<std::pair<std::shared_ptr<WorkingCopyFolder>, std::shared_ptr<void>>>(

@@ -381,12 +381,9 @@ void PDFMergeSplitModel::process()
     const quint64 generation = m_inputGeneration;
     m_state.isProcessing = true;
     m_state.progress = 0;
-    m_runCancel = CancellationToken();
     changed();
 
-    ToolRun::Options options;
-    options.toolID = toolID;
-    options.cancel = m_runCancel;
+    ToolRun::Options options = ToolRun::freshOptions(toolID, m_runCancel);
     options.onProgress = progressReporter(&State::progress, &State::isProcessing);
     options.hold = m_copies.folder();
     // The outputs stay shown when the history cannot take them; a cancel that comes once they

@@ -129,10 +129,7 @@ SignaturePad::SignaturePad(QWidget* parent)
 
     auto* colours = new QWidget(this);
     colours->setObjectName(QStringLiteral("signature-pad-inks"));
-    colours->setAutoFillBackground(true);
-    QPalette palette = colours->palette();
-    palette.setColor(QPalette::Window, AppTheme::canvas());
-    colours->setPalette(palette);
+    WidgetStyle::fillWithCanvas(colours);
     auto* colourRow = new QHBoxLayout(colours);
     colourRow->setContentsMargins(16, 8, 16, 8);
     colourRow->addWidget(WidgetStyle::textLabel(AppLocalization::string(QStringLiteral("笔触颜色:")),

@@ -161,10 +161,7 @@ QWidget* ImageEnhancementView::buildWorkbench()
 {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("image-enhance-workbench"));
-    page->setAutoFillBackground(true);
-    QPalette palette = page->palette();
-    palette.setColor(QPalette::Window, AppTheme::canvas());
-    page->setPalette(palette);
+    WidgetStyle::fillWithCanvas(page);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -105,23 +105,11 @@ void VideoSlimmingModel::applyProgress(quint64 batch, const QString& path, doubl
 
 void VideoSlimmingModel::finalize(const QList<VideoBatchSlimmer::ItemResult>& results)
 {
-    for (const auto& result : results) {
-        QueuedVideo* row = BatchQueueRows::find(m_state.queue, result.input);
-        if (!row)
-            continue;
-        if (result.isSucceeded()) {
-            row->progress = 1;
-            row->status = ByteCountFormatter::fileString(result.outputSize);
-            row->savedText = AppLocalization::format(QStringLiteral("mac-videoslim.saved.format"),
-                                                     {savedPercent(result.inputSize, result.outputSize)});
-            if (!m_state.firstOutputPath)
-                m_state.firstOutputPath = *result.output;
-        } else {
-            row->progress = 0;
-            row->status = result.errorMessage ? *result.errorMessage
-                                              : AppLocalization::string(QStringLiteral("mac-batch.status.failed"));
-        }
-    }
+    BatchQueueRows::settle(m_state, results, [](QueuedVideo& row, const VideoBatchSlimmer::ItemResult& result) {
+        row.status = ByteCountFormatter::fileString(result.outputSize);
+        row.savedText = AppLocalization::format(QStringLiteral("mac-videoslim.saved.format"),
+                                                {savedPercent(result.inputSize, result.outputSize)});
+    });
     const VideoBatchSlimmer::Summary total = VideoBatchSlimmer::summary(results);
     if (total.failedCount > 0)
         m_state.summaryText = AppLocalization::format(QStringLiteral("mac-videoslim.summary.partial.format"),

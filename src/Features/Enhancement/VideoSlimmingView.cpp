@@ -156,10 +156,5 @@ void VideoSlimmingView::render()
         rows << BatchQueueCard::Row{video.id, video.path, video.size, video.progress, video.status, video.savedText};
     m_queueCard->setRows(rows);
 
-    m_frame->render({.isRunning = s.isRunning,
-                     .actionTitle = m_model->actionTitle(),
-                     .isActionDisabled = s.queue.isEmpty(),
-                     .summaryText = s.summaryText,
-                     .firstOutputPath = s.firstOutputPath,
-                     .errorMessage = s.errorMessage});
+    m_frame->render(BatchToolPage::State::of(s, m_model->actionTitle()));
 }

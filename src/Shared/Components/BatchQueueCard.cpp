@@ -4,6 +4,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/WidgetStyle.h"
 
 #include <QAbstractButton>
@@ -21,17 +22,6 @@
 #include <algorithm>
 
 namespace {
-
-QStringList batchDroppedLocalFiles(const QMimeData* mime)
-{
-    QStringList paths;
-    if (!mime || !mime->hasUrls())
-        return paths;
-    for (const QUrl& url : mime->urls())
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    return paths;
-}
 
 // A dashed outline around a symbol and a line of text; a press asks for files.
 class BatchDropZone : public QAbstractButton {
@@ -199,7 +189,7 @@ bool BatchQueueCard::eventFilter(QObject* watched, QEvent* event)
         switch (event->type()) {
         case QEvent::DragEnter: {
             auto* drag = static_cast<QDragEnterEvent*>(event);
-            if (!batchDroppedLocalFiles(drag->mimeData()).isEmpty()) {
+            if (!PhotoPickerCard::droppedLocalFiles(drag->mimeData()).isEmpty()) {
                 drag->acceptProposedAction();
                 emit dropTargetedChanged(true);
             }
@@ -211,7 +201,7 @@ bool BatchQueueCard::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
             emit dropTargetedChanged(false);
-            emit filesDropped(batchDroppedLocalFiles(drop->mimeData()));
+            emit filesDropped(PhotoPickerCard::droppedLocalFiles(drop->mimeData()));
             drop->acceptProposedAction();
             return true;
         }

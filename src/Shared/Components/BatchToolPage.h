@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class PrimaryToolActionButton;
 class QBoxLayout;
@@ -40,6 +41,19 @@ public:
         std::optional<QString> summaryText;
         std::optional<QString> firstOutputPath;
         std::optional<QString> errorMessage;
+
+        // The page's part of a batch screen's state: its run flag, queue, summary, first output
+        // and error.
+        template <typename Screen>
+        static State of(const Screen& screen, QString actionTitle)
+        {
+            return {.isRunning = screen.isRunning,
+                    .actionTitle = std::move(actionTitle),
+                    .isActionDisabled = screen.queue.isEmpty(),
+                    .summaryText = screen.summaryText,
+                    .firstOutputPath = screen.firstOutputPath,
+                    .errorMessage = screen.errorMessage};
+        }
     };
 
     // Lays the page out in `view`, which owns the frame.

@@ -1,10 +1,14 @@
 #include "Shared/Components/ChoiceGroup.h"
 
+#include "Shared/AppFont.h"
+#include "Shared/AppTheme.h"
 #include "Shared/Components/AccessibleRoles.h"
+#include "Shared/Components/ButtonText.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 
 namespace {
@@ -83,6 +87,18 @@ void present(QWidget* container, const QList<QAbstractButton*>& buttons, const Q
         return;
     container->setProperty(kPresentedProperty, true);
     presentButtons(buttons, container);
+}
+
+QPushButton* segment(const QString& title, QWidget* parent)
+{
+    auto* button = new QPushButton(ButtonText::escaped(title), parent);
+    button->setCheckable(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 6px; padding: 5px 8px; color: %1;"
+                                         " background: transparent; } QPushButton:checked { background: white; }")
+                              .arg(AppTheme::ink().name()));
+    return button;
 }
 
 } // namespace ChoiceGroup

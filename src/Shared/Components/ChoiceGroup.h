@@ -5,6 +5,7 @@
 
 class QAbstractButton;
 class QButtonGroup;
+class QPushButton;
 class QWidget;
 
 // A segmented control (presets, levels, modes, colours, tabs) read and moved as one radio
@@ -29,5 +30,9 @@ void present(QWidget* container, const QList<Button*>& buttons, const QString& n
 
 // The choice that holds the group's Tab stop: the checked one, else the first enabled one.
 QAbstractButton* tabStop(const QList<QAbstractButton*>& buttons);
+
+// One choice of a pill-shaped control: a checkable button titled `title` (ampersands shown as
+// they are), white when checked. The screen names it and keeps the choices exclusive.
+QPushButton* segment(const QString& title, QWidget* parent);
 
 } // namespace ChoiceGroup

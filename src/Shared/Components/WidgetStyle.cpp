@@ -36,12 +36,17 @@ void setTextColor(QWidget* widget, const QColor& color)
     widget->setPalette(palette);
 }
 
+void fillWithCanvas(QWidget* widget)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, AppTheme::canvas());
+    widget->setPalette(palette);
+}
+
 QWidget* canvasScrollPage(QWidget* page, const QString& scrollName)
 {
-    page->setAutoFillBackground(true);
-    QPalette palette = page->palette();
-    palette.setColor(QPalette::Window, AppTheme::canvas());
-    page->setPalette(palette);
+    fillWithCanvas(page);
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(page);
@@ -53,7 +58,7 @@ QWidget* canvasScrollPage(QWidget* page, const QString& scrollName)
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll);
     content->setAutoFillBackground(true);
-    content->setPalette(palette);
+    content->setPalette(page->palette());
     scroll->setWidget(content);
     return content;
 }

@@ -22,6 +22,9 @@ QString rgba(const QColor& color, double opacity = 1.0);
 // unless it sits inside a widget with another background role, such as a button).
 void setTextColor(QWidget* widget, const QColor& color);
 
+// Fills `widget`'s background with the canvas colour, through its palette.
+void fillWithCanvas(QWidget* widget);
+
 // Lays `page` out as a canvas-coloured page that scrolls vertically and returns the widget its
 // content goes into. The colour comes from the palette, not a style sheet, so white texts in
 // cards keep theirs. The scroll area takes `scrollName` as its object name when one is given.

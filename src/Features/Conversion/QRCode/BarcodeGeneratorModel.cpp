@@ -88,13 +88,7 @@ void BarcodeGeneratorModel::generate()
         },
         [this](ToolRun::Outcome<QString> outcome) {
             m_state.isGenerating = false;
-            if (outcome.result) {
-                if (outcome.recorded && m_environment.recordSuccessfulProcessing)
-                    m_environment.recordSuccessfulProcessing();
-                m_state.resultPath = outcome.result;
-            } else if (outcome.error) {
-                m_state.error = outcome.error;
-            }
+            ToolRun::settle(outcome, m_environment.recordSuccessfulProcessing, m_state.resultPath, m_state.error);
             changed();
             emit generationFinished();
         });

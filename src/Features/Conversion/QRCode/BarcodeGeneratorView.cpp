@@ -169,15 +169,9 @@ QWidget* BarcodeGeneratorView::buildSettingsSection(QWidget* parent)
     segmentRow->setSpacing(2);
     int index = 0;
     for (BarcodePalette palette : BarcodePalettes::allCases()) {
-        auto* button = new QPushButton(ButtonText::escaped(BarcodePalettes::displayName(palette)), segments);
+        auto* button = ChoiceGroup::segment(BarcodePalettes::displayName(palette), segments);
         button->setObjectName(QStringLiteral("barcode-palette-%1").arg(index++));
         button->setAccessibleName(BarcodePalettes::displayName(palette));
-        button->setCheckable(true);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
-        button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 6px; padding: 5px 8px; color: %1;"
-                                             " background: transparent; } QPushButton:checked { background: white; }")
-                                  .arg(AppTheme::ink().name()));
         connect(button, &QPushButton::clicked, this, [this, palette] { m_model->setPalette(palette); });
         segmentRow->addWidget(button, 1);
         m_paletteButtons << button;

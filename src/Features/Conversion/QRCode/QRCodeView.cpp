@@ -164,15 +164,9 @@ QWidget* QRCodeView::buildGeneratorCard(QWidget* parent)
     segmentRow->setContentsMargins(2, 2, 2, 2);
     segmentRow->setSpacing(2);
     for (QRCodePalette palette : QRCodePalettes::allCases()) {
-        auto* button = new QPushButton(ButtonText::escaped(QRCodePalettes::displayName(palette)), segments);
+        auto* button = ChoiceGroup::segment(QRCodePalettes::displayName(palette), segments);
         button->setObjectName(QStringLiteral("qr-palette-") + QRCodePalettes::rawValue(palette));
         button->setAccessibleName(QRCodePalettes::displayName(palette));
-        button->setCheckable(true);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
-        button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 6px; padding: 5px 8px; color: %1;"
-                                             " background: transparent; } QPushButton:checked { background: white; }")
-                                  .arg(AppTheme::ink().name()));
         connect(button, &QPushButton::clicked, this, [this, palette] { m_model->setPalette(palette); });
         segmentRow->addWidget(button, 1);
         m_paletteButtons << button;

@@ -220,13 +220,7 @@ void TextEncodingConverterModel::convert()
             // Where the file stops being valid stays on the file card after the alert.
             if (*fault && m_state.filePath)
                 m_state.notice = invalidBytesNotice(QFileInfo(*m_state.filePath).fileName(), from, **fault);
-            if (outcome.result) {
-                if (outcome.recorded && m_environment.recordSuccessfulProcessing)
-                    m_environment.recordSuccessfulProcessing();
-                m_state.resultPath = outcome.result;
-            } else if (outcome.error) {
-                m_state.error = outcome.error;
-            }
+            ToolRun::settle(outcome, m_environment.recordSuccessfulProcessing, m_state.resultPath, m_state.error);
             changed();
             emit conversionFinished();
         });

@@ -198,14 +198,8 @@ QWidget* TextEncodingConverterView::buildControlsCard()
     segmentRow->setContentsMargins(2, 2, 2, 2);
     segmentRow->setSpacing(2);
     for (SupportedEncoding encoding : TextEncodingConverterModel::targetChoices()) {
-        auto* button = new QPushButton(ButtonText::escaped(SupportedEncodings::displayName(encoding)), segments);
+        auto* button = ChoiceGroup::segment(SupportedEncodings::displayName(encoding), segments);
         button->setObjectName(QStringLiteral("text-encoding-target-") + QString::number(m_targetButtons.size()));
-        button->setCheckable(true);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setFont(AppFont::font(AppFont::kCaption, QFont::Medium));
-        button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 6px; padding: 5px 8px; color: %1;"
-                                             " background: transparent; } QPushButton:checked { background: white; }")
-                                  .arg(AppTheme::ink().name()));
         connect(button, &QPushButton::clicked, this, [this, encoding] { m_model->setTargetEncoding(encoding); });
         segmentRow->addWidget(button, 1);
         m_targetButtons.append(button);

@@ -103,23 +103,11 @@ void DocumentScanCorrectionModel::applyProgress(quint64 batch, const QString& pa
 
 void DocumentScanCorrectionModel::finalize(const QList<DocumentScanBatchEngine::ItemResult>& results)
 {
-    for (const auto& result : results) {
-        QueuedImage* row = BatchQueueRows::find(m_state.queue, result.input);
-        if (!row)
-            continue;
-        if (result.isSucceeded()) {
-            row->progress = 1;
-            row->status = AppLocalization::string(result.detected ? QStringLiteral("mac-scancorrect.straightened")
-                                                                  : QStringLiteral("mac-scancorrect.fallback"));
-            row->resultText = QFileInfo(*result.output).fileName();
-            if (!m_state.firstOutputPath)
-                m_state.firstOutputPath = *result.output;
-        } else {
-            row->progress = 0;
-            row->status = result.errorMessage ? *result.errorMessage
-                                              : AppLocalization::string(QStringLiteral("mac-batch.status.failed"));
-        }
-    }
+    BatchQueueRows::settle(m_state, results, [](QueuedImage& row, const DocumentScanBatchEngine::ItemResult& result) {
+        row.status = AppLocalization::string(result.detected ? QStringLiteral("mac-scancorrect.straightened")
+                                                             : QStringLiteral("mac-scancorrect.fallback"));
+        row.resultText = QFileInfo(*result.output).fileName();
+    });
     const DocumentScanBatchEngine::Summary total = DocumentScanBatchEngine::summary(results);
     if (total.failedCount > 0)
         m_state.summaryText = AppLocalization::format(QStringLiteral("mac-scancorrect.summary.partial.format"),

@@ -169,10 +169,5 @@ void DocumentScanCorrectionView::render()
         rows << BatchQueueCard::Row{image.id, image.path, image.size, image.progress, image.status, image.resultText};
     m_queueCard->setRows(rows);
 
-    m_frame->render({.isRunning = s.isRunning,
-                     .actionTitle = m_model->actionTitle(),
-                     .isActionDisabled = s.queue.isEmpty(),
-                     .summaryText = s.summaryText,
-                     .firstOutputPath = s.firstOutputPath,
-                     .errorMessage = s.errorMessage});
+    m_frame->render(BatchToolPage::State::of(s, m_model->actionTitle()));
 }

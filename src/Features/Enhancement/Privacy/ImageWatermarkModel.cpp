@@ -240,8 +240,7 @@ void ImageWatermarkModel::load(const QList<PhotoPickerItemPtr>& items)
     // An export reads the working copies that a load would replace.
     if (items.isEmpty() || m_state.isProcessing)
         return;
-    if (!m_import.ensureFolder()) {
-        m_state.error = ProcessingError::unableToWrite();
+    if (!m_import.ensureFolder(m_state.error)) {
         changed();
         return;
     }
@@ -327,12 +326,7 @@ void ImageWatermarkModel::exportAll()
     // A history that refuses the records changes nothing for the user: the results still show.
     ToolRun::Options options = SinglePictureEditBase::exportOptions(toolID, m_import);
     options.cancel = m_runCancel;
-    options.onProgress = [this](qint64 number, qint64) {
-        if (!m_state.isProcessing)
-            return;
-        m_state.progressNumber = int(number);
-        changed();
-    };
+    options.onProgress = ToolRun::stepProgress(m_state.progressNumber, m_state.isProcessing, [this] { changed(); });
     ToolRun::start(
         this, m_environment, std::move(options),
         [inputs, style](const ToolRun::Context& context) {

@@ -16,6 +16,7 @@
 #include "Shared/Components/JunkCleanerStyle.h"
 #include "Shared/Components/ToolScreenHero.h"
 #include "Shared/Components/ToolSurface.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QBoxLayout>
 #include <QFileDialog>
@@ -116,10 +117,7 @@ void JunkCleanerView::showEvent(QShowEvent* event)
 
 void JunkCleanerView::build()
 {
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, AppTheme::canvas());
-    setPalette(palette);
+    WidgetStyle::fillWithCanvas(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -173,10 +173,7 @@ PhotoLibraryOverviewView::PhotoLibraryOverviewView(QWidget* parent) : QWidget(pa
 }
 
 void PhotoLibraryOverviewView::build() {
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, AppTheme::canvas());
-    setPalette(palette);
+    WidgetStyle::fillWithCanvas(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

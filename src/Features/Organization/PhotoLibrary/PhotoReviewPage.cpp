@@ -28,10 +28,7 @@ QColor tint(double opacity)
 
 QVBoxLayout* build(QWidget* owner, const QString& name, int extraBottom)
 {
-    owner->setAutoFillBackground(true);
-    QPalette palette = owner->palette();
-    palette.setColor(QPalette::Window, AppTheme::canvas());
-    owner->setPalette(palette);
+    WidgetStyle::fillWithCanvas(owner);
 
     auto* outer = new QVBoxLayout(owner);
     outer->setContentsMargins(0, 0, 0, 0);

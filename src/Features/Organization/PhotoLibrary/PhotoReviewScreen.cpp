@@ -34,10 +34,7 @@ PhotoReviewScreen::PhotoReviewScreen(PhotoLibraryReviewModel* model, const Texts
     model->setParent(this);
     setObjectName(texts.toolID);
     setWindowTitle(AppLocalization::string(texts.title));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, AppTheme::canvas());
-    setPalette(palette);
+    WidgetStyle::fillWithCanvas(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -69,10 +69,7 @@ void StartupItemsView::showEvent(QShowEvent* event)
 
 void StartupItemsView::build()
 {
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, AppTheme::canvas());
-    setPalette(palette);
+    WidgetStyle::fillWithCanvas(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
