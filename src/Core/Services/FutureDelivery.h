@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QFuture>
 #include <QFutureWatcher>
+#include <QMetaObject>
 #include <QObject>
+
+#include <memory>
+#include <utility>
 
 // Hands the result of `future` to `onResult` on `receiver`'s thread. The watcher is a child
 // of `receiver`, so a result that arrives after the receiver is gone reaches nobody; a
@@ -17,4 +22,18 @@ void deliverResult(const QFuture<T>& future, QObject* receiver, Function onResul
         watcher->deleteLater();
     });
     watcher->setFuture(future);
+}
+
+// Runs `apply` on the GUI thread if the model behind `self` still exists then (a model clears
+// the pointer when it goes; `self` is only read there).
+template <typename Model, typename Apply>
+void postToModel(const std::shared_ptr<Model*>& self, Apply apply)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, apply = std::move(apply)] {
+            if (*self)
+                apply(**self);
+        },
+        Qt::QueuedConnection);
 }

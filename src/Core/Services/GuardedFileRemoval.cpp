@@ -35,6 +35,16 @@ GuardedFileRemoval::Result guardedResult(GuardedFileRemoval::Outcome outcome, in
     return {outcome, error, reason, 0};
 }
 
+// A folder on the way that would not open: gone, swapped for a link or a file, or failing.
+GuardedFileRemoval::Result folderOpenFailure(int error)
+{
+    using Outcome = GuardedFileRemoval::Outcome;
+    return guardedResult(error == ENOENT                       ? Outcome::missing
+                         : (error == ELOOP || error == ENOTDIR) ? Outcome::changed
+                                                                : Outcome::failed,
+                         error);
+}
+
 QByteArray cleanNativePath(const QByteArray& path)
 {
     QList<QByteArray> kept;
@@ -129,21 +139,13 @@ GuardedFileRemoval::Parent GuardedFileRemoval::openParent(const QByteArray& root
     // against the guard below, and every folder under it must be real.
     FileDescriptor current(::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!current.isOpen()) {
-        const int error = errno;
-        parent.failure = guardedResult(error == ENOENT ? Outcome::missing
-                                           : (error == ELOOP || error == ENOTDIR) ? Outcome::changed
-                                                                                  : Outcome::failed,
-                                       error);
+        parent.failure = folderOpenFailure(errno);
         return parent;
     }
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
         FileDescriptor next(::openat(current.get(), parts.at(i).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next.isOpen()) {
-            const int error = errno;
-            parent.failure = guardedResult(error == ENOENT ? Outcome::missing
-                                               : (error == ELOOP || error == ENOTDIR) ? Outcome::changed
-                                                                                      : Outcome::failed,
-                                           error);
+            parent.failure = folderOpenFailure(errno);
             return parent;
         }
         current = std::move(next);

@@ -421,6 +421,19 @@ void runPDFWork(Work work)
     }
 }
 
+// Writes a document of image pages to `path`: the pages' pictures come from `provider` while
+// it is written, and a picture that failed, or a cancel, ends the job.
+void writeImagePagesDocument(QPDF& out, const ImagePageStreams& provider, const QString& path,
+                             const PDFService::Control& control)
+{
+    runPDFWork([&] { writePDFDocument(out, path, true); });
+    if (provider.cancelled)
+        throw OperationCancelled();
+    if (provider.failure)
+        throw *provider.failure;
+    checkCancelled(control);
+}
+
 } // namespace
 
 std::shared_ptr<QPDF> PDFService::openDocument(const QString& path)
@@ -779,12 +792,7 @@ QString PDFService::makePDF(const QStringList& imagePaths, const ImagePDFLayout&
         provider->add(plan);
     }
 
-    runPDFWork([&] { writePDFDocument(out, temporary.path(), true); });
-    if (provider->cancelled)
-        throw OperationCancelled();
-    if (provider->failure)
-        throw *provider->failure;
-    checkCancelled(control);
+    writeImagePagesDocument(out, *provider, temporary.path(), control);
     const QString published = publish(temporary.path(), baseName);
     temporary.release();
     return published;
@@ -830,12 +838,7 @@ QString PDFService::writeImagePages(const QList<PDFImagePage>& pages, const QStr
         addImagePage(out, outPages, image, page.geometry, content);
         provider->add(std::move(plan));
     }
-    runPDFWork([&] { writePDFDocument(out, temporary.path(), true); });
-    if (provider->cancelled)
-        throw OperationCancelled();
-    if (provider->failure)
-        throw *provider->failure;
-    checkCancelled(control);
+    writeImagePagesDocument(out, *provider, temporary.path(), control);
     const QString published = publish(temporary.path(), baseName);
     temporary.release();
     return published;

@@ -272,45 +272,39 @@ bool PhotoLibraryRecentlyDeleted::writeManifest(const DirectoryHandle& deleted, 
     return writeError == 0;
 }
 
-std::optional<QList<PhotoLibraryRecentlyDeleted::Entry>> PhotoLibraryRecentlyDeleted::entries(QString* error) const
+std::optional<QJsonObject> PhotoLibraryRecentlyDeleted::manifestToRead(DirectoryHandle& deleted, QString* error) const
 {
     QString problem;
     DirectoryHandle library;
-    DirectoryHandle deleted;
     if (!openFolders(library, deleted, false, problem)) {
+        // No folder yet: nothing was deleted.
         if (deleted.error() == ENOENT && library.isOpen())
-            return QList<Entry>{};
+            return QJsonObject();
         if (error)
             *error = problem;
         return std::nullopt;
     }
-    const std::optional<QJsonObject> manifest = readManifest(deleted, problem);
-    if (!manifest) {
-        if (error)
-            *error = problem;
+    std::optional<QJsonObject> manifest = readManifest(deleted, problem);
+    if (!manifest && error)
+        *error = problem;
+    return manifest;
+}
+
+std::optional<QList<PhotoLibraryRecentlyDeleted::Entry>> PhotoLibraryRecentlyDeleted::entries(QString* error) const
+{
+    DirectoryHandle deleted;
+    const std::optional<QJsonObject> manifest = manifestToRead(deleted, error);
+    if (!manifest)
         return std::nullopt;
-    }
     return parseEntries(*manifest);
 }
 
 std::optional<QList<PhotoLibraryRecentlyDeleted::Item>> PhotoLibraryRecentlyDeleted::items(QString* error) const
 {
-    QString problem;
-    DirectoryHandle library;
     DirectoryHandle deleted;
-    if (!openFolders(library, deleted, false, problem)) {
-        if (deleted.error() == ENOENT && library.isOpen())
-            return QList<Item>{};
-        if (error)
-            *error = problem;
+    const std::optional<QJsonObject> manifest = manifestToRead(deleted, error);
+    if (!manifest)
         return std::nullopt;
-    }
-    const std::optional<QJsonObject> manifest = readManifest(deleted, problem);
-    if (!manifest) {
-        if (error)
-            *error = problem;
-        return std::nullopt;
-    }
 
     QHash<QString, QList<Entry>> groups;
     QStringList order;

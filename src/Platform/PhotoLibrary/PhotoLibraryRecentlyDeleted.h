@@ -125,6 +125,9 @@ private:
     // The library folder and its Recently Deleted folder (created when `create`), or why not.
     bool openFolders(DirectoryHandle& library, DirectoryHandle& deleted, bool create, QString& error) const;
     std::optional<QJsonObject> readManifest(const DirectoryHandle& deleted, QString& error) const;
+    // The manifest with `deleted` opened for reading it: empty when there is no folder yet,
+    // nothing (the reason in `error`) when it cannot be read.
+    std::optional<QJsonObject> manifestToRead(DirectoryHandle& deleted, QString* error) const;
     bool writeManifest(const DirectoryHandle& deleted, const QJsonObject& manifest, QString& error) const;
     Removal removeWhere(const std::function<bool(const Entry&)>& chosen);
 

@@ -1,18 +1,16 @@
 #include "Shared/Components/JunkActivitySpinner.h"
 
+#include "Shared/Components/WidgetStyle.h"
+
 #include <QPainter>
 #include <QVariantAnimation>
 
 JunkActivitySpinner::JunkActivitySpinner(int side, const QColor& color, QWidget* parent)
     : QWidget(parent)
     , m_color(color)
-    , m_animation(new QVariantAnimation(this))
+    , m_animation(WidgetStyle::spinnerTurn(this))
 {
     setFixedSize(side, side);
-    m_animation->setStartValue(0.0);
-    m_animation->setEndValue(360.0);
-    m_animation->setDuration(900);
-    m_animation->setLoopCount(-1);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_angle = value.toDouble();
         update();

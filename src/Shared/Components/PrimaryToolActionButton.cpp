@@ -4,6 +4,7 @@
 #include "Platform/Symbols/SymbolImage.h"
 #include "Shared/AppFont.h"
 #include "Shared/Components/ButtonText.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -19,17 +20,13 @@ constexpr qreal kDimmedOpacity = 0.6;
 PrimaryToolActionButton::PrimaryToolActionButton(const QString& title, const QString& systemImage,
                                                  const QColor& tint, QWidget* parent)
     : QAbstractButton(parent), m_systemImage(systemImage), m_tint(tint),
-      m_spinner(new QVariantAnimation(this))
+      m_spinner(WidgetStyle::spinnerTurn(this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setFont(AppFont::font(14, QFont::DemiBold));
     setTitle(title);
 
-    m_spinner->setStartValue(0.0);
-    m_spinner->setEndValue(360.0);
-    m_spinner->setDuration(900);
-    m_spinner->setLoopCount(-1);
     connect(m_spinner, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
 
     connect(this, &QAbstractButton::clicked, this, [this] {

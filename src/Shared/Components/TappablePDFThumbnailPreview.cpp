@@ -7,6 +7,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/Components/PDFPreview.h"
+#include "Shared/Components/WidgetStyle.h"
 #include "Core/Models/ProcessingResultKind.h"
 
 #include <QFileInfo>
@@ -28,16 +29,12 @@ constexpr QSizeF kRenderBox(180, 254);
 TappablePDFThumbnailPreview::TappablePDFThumbnailPreview(const QString& path, int index,
                                                          std::function<void()> onOpen, QWidget* parent)
     : QAbstractButton(parent), m_path(path), m_index(index), m_onOpen(std::move(onOpen)),
-      m_spinner(new QVariantAnimation(this))
+      m_spinner(WidgetStyle::spinnerTurn(this))
 {
     setObjectName(QStringLiteral("pdf-thumbnail-tile"));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(AppLocalization::string(QStringLiteral("result.open-preview")));
-    m_spinner->setStartValue(0.0);
-    m_spinner->setEndValue(360.0);
-    m_spinner->setDuration(900);
-    m_spinner->setLoopCount(-1);
     connect(m_spinner, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_onOpen)

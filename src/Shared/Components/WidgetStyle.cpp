@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QWidget>
 
 namespace WidgetStyle {
@@ -34,6 +35,16 @@ void setTextColor(QWidget* widget, const QColor& color)
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
     widget->setPalette(palette);
+}
+
+QVariantAnimation* spinnerTurn(QObject* parent)
+{
+    auto* turn = new QVariantAnimation(parent);
+    turn->setStartValue(0.0);
+    turn->setEndValue(360.0);
+    turn->setDuration(900);
+    turn->setLoopCount(-1);
+    return turn;
 }
 
 void fillWithCanvas(QWidget* widget)

@@ -7,6 +7,8 @@
 class QDialog;
 class QFont;
 class QLabel;
+class QObject;
+class QVariantAnimation;
 class QPushButton;
 class QLayout;
 class QScrollArea;
@@ -21,6 +23,10 @@ QString rgba(const QColor& color, double opacity = 1.0);
 // Colours the widget's text through its palette's WindowText role (what a QLabel draws with
 // unless it sits inside a widget with another background role, such as a button).
 void setTextColor(QWidget* widget, const QColor& color);
+
+// The angle of a busy spinner, 0 to 360 degrees every 0.9 seconds, round and round; the owner
+// starts it and repaints as it moves.
+QVariantAnimation* spinnerTurn(QObject* parent);
 
 // Fills `widget`'s background with the canvas colour, through its palette.
 void fillWithCanvas(QWidget* widget);

@@ -89,7 +89,7 @@ void DiskDuplicateFinderScreenModel::startScan(const QString& folder)
 
     auto progress = [self = m_self, slot = m_progress, generation](double fraction, const QString& status) {
         if (slot->put(fraction, status))
-            DiskToolSupport::postToModel(self, [generation](DiskDuplicateFinderScreenModel& model) {
+            postToModel(self, [generation](DiskDuplicateFinderScreenModel& model) {
                 model.applyProgress(generation);
             });
     };

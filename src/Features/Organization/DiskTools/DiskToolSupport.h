@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Services/FutureDelivery.h"
 #include "Core/Services/ToolRun.h"
 #include "Core/Services/TrashMover.h"
 
@@ -65,19 +66,6 @@ void run(QObject* receiver, Job<Result> work, Done done, Failed failed)
                 return done(*outcome.result->result);
             failed(outcome.result ? outcome.result->failure : interruptedText());
         });
-}
-
-// Runs `apply` on the GUI thread if the model behind `self` still exists then.
-template <typename Model, typename Apply>
-void postToModel(const std::shared_ptr<Model*>& self, Apply apply)
-{
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, apply = std::move(apply)] {
-            if (*self)
-                apply(**self);
-        },
-        Qt::QueuedConnection);
 }
 
 // The latest progress of a job: the job writes from its thread as often as it likes, and the

@@ -80,7 +80,7 @@ void LargeFileDiscoveryScreenModel::startScan(const QString& folder)
     m_state.isScanning = true;
     changed();
     auto batch = [self = m_self, generation](const QList<FileSpaceItem>& files, int found) {
-        DiskToolSupport::postToModel(self, [generation, files, found](LargeFileDiscoveryScreenModel& model) {
+        postToModel(self, [generation, files, found](LargeFileDiscoveryScreenModel& model) {
             model.applyBatch(generation, files, found);
         });
     };

@@ -1,6 +1,7 @@
 #include "Features/Organization/JunkCleaner/JunkCleanerScreenModel.h"
 
 #include "Core/Localization/AppLocalization.h"
+#include "Core/Services/FutureDelivery.h"
 #include "Core/Services/RemovalGuard.h"
 #include "Shared/ByteCountFormatter.h"
 
@@ -12,23 +13,6 @@
 
 #include <exception>
 #include <utility>
-
-namespace {
-
-// Runs `apply` on the GUI thread if the model still exists then. `self` is only read there.
-template <typename Apply>
-void post(const std::shared_ptr<JunkCleanerScreenModel*>& self, Apply apply)
-{
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, apply = std::move(apply)] {
-            if (*self)
-                apply(**self);
-        },
-        Qt::QueuedConnection);
-}
-
-} // namespace
 
 JunkCleanerScreenModel::JunkCleanerScreenModel(QObject* parent)
     : JunkCleanerScreenModel(JunkCleanerJobs::forService(std::make_shared<JunkCleanerService>()), parent)
@@ -75,7 +59,7 @@ void JunkCleanerScreenModel::beginScan(bool keepFeedback)
     changed();
 
     QFuture<JunkScanResult> future = m_jobs.scan(folder, [self = m_self](double fraction, const QString& status) {
-        post(self, [fraction, status](JunkCleanerScreenModel& model) { model.applyScanProgress(fraction, status); });
+        postToModel(self, [fraction, status](JunkCleanerScreenModel& model) { model.applyScanProgress(fraction, status); });
     });
     m_activeJob = QFuture<void>(future);
     watchJunkJob(
@@ -283,7 +267,7 @@ void JunkCleanerScreenModel::executeCleaning()
 
     QFuture<JunkCleanResult> future = m_jobs.clean(
         items, true, [self = m_self](double fraction, const QString& name, qint64 freed, int number, int count) {
-            post(self, [=](JunkCleanerScreenModel& model) { model.applyCleanProgress(fraction, name, freed, number, count); });
+            postToModel(self, [=](JunkCleanerScreenModel& model) { model.applyCleanProgress(fraction, name, freed, number, count); });
         });
     m_activeJob = QFuture<void>(future);
     watchJunkJob(

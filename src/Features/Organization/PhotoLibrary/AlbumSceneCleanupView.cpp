@@ -236,15 +236,8 @@ void AlbumSceneCleanupView::renderConfirmation()
     if (!m_confirmation) {
         const QString title = AppLocalization::string(QStringLiteral("从系统相册删除所选内容？"));
         m_confirmation = PhotoReviewPage::askBeforeDeleting(
-            this, QStringLiteral("album-scene-cleanup-confirm"), title, confirmationMessage(), action,
-            [this] {
-                m_confirmation = nullptr;
-                m_model->deleteSelected();
-            },
-            [this] {
-                m_confirmation = nullptr;
-                m_model->cancelDelete();
-            });
+            this, QStringLiteral("album-scene-cleanup-confirm"), title, confirmationMessage(), action, m_confirmation,
+            [this] { m_model->deleteSelected(); }, [this] { m_model->cancelDelete(); });
         return;
     }
     // A measurement that ends while the question is open updates its message.

@@ -189,11 +189,7 @@ void BurstPhotoReviewView::renderBody()
         const QSet<QString> inGroup = m_burstModel->groupSelection(group);
         card.othersButton->setText(
             AppLocalization::string(inGroup.isEmpty() ? QStringLiteral("选中其余") : QStringLiteral("重置")));
-        card.deleteButton->setVisible(!inGroup.isEmpty());
-        card.deleteButton->setText(AppLocalization::format(QStringLiteral("%lld"), {qlonglong(inGroup.size())}));
-        card.deleteButton->setAccessibleName(AppLocalization::formatCount(
-            qlonglong(inGroup.size()), L10N_KEY("photo-review.delete-group-count.one.format"),
-            L10N_KEY("photo-review.delete-group-count.format"), {qlonglong(inGroup.size())}));
+        PhotoReviewButtons::showGroupDeleteCount(card.deleteButton, inGroup.size());
         for (qsizetype r = 0; r < card.rows.size(); ++r) {
             const PhotoQualityCandidate& candidate = group.candidates[r];
             card.rows[r]->setContent(PhotoReviewRow::quality(candidate, review.selectedIDs.contains(candidate.assetID),

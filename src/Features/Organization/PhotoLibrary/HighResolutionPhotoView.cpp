@@ -187,12 +187,5 @@ void HighResolutionPhotoView::renderConfirmation()
         AppLocalization::string(QStringLiteral("high-resolution.delete.confirm")),
         AppLocalization::string(QStringLiteral("high-resolution.delete.warning")),
         AppLocalization::format(QStringLiteral("high-resolution.delete-count.format"), {qlonglong(state.selectedIDs.size())}),
-        [this] {
-            m_confirmation = nullptr;
-            m_model->deleteSelected();
-        },
-        [this] {
-            m_confirmation = nullptr;
-            m_model->cancelDelete();
-        });
+        m_confirmation, [this] { m_model->deleteSelected(); }, [this] { m_model->cancelDelete(); });
 }

@@ -11,6 +11,7 @@
 #include "Shared/AppTheme.h"
 #include "Shared/Components/ButtonText.h"
 #include "Shared/Components/SoftShadow.h"
+#include "Shared/Components/WidgetStyle.h"
 
 #include <QAbstractButton>
 #include <QFontDatabase>
@@ -81,13 +82,9 @@ QToolButton* barButton(const QString& objectName, QWidget* parent)
 // A turning three-quarter arc.
 class Spinner : public QWidget {
 public:
-    Spinner(int side, QWidget* parent) : QWidget(parent), m_animation(new QVariantAnimation(this))
+    Spinner(int side, QWidget* parent) : QWidget(parent), m_animation(WidgetStyle::spinnerTurn(this))
     {
         setFixedSize(side, side);
-        m_animation->setStartValue(0.0);
-        m_animation->setEndValue(360.0);
-        m_animation->setDuration(900);
-        m_animation->setLoopCount(-1);
         connect(m_animation, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     }
 

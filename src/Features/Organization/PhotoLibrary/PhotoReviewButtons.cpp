@@ -1,5 +1,6 @@
 #include "Features/Organization/PhotoLibrary/PhotoReviewButtons.h"
 
+#include "Core/Localization/AppLocalization.h"
 #include "Shared/Components/ResultActionButtonStyle.h"
 
 #include <QFontMetrics>
@@ -22,6 +23,16 @@ QPushButton* makeSmallButton(const QString& name, bool prominent, const QColor& 
 int smallButtonHeight(const QFont& font)
 {
     return QFontMetrics(font).height() + 12;
+}
+
+void showGroupDeleteCount(QPushButton* button, qsizetype count)
+{
+    button->setVisible(count > 0);
+    button->setText(AppLocalization::format(QStringLiteral("%lld"), {qlonglong(count)}));
+    button->setAccessibleName(AppLocalization::formatCount(qlonglong(count),
+                                                           L10N_KEY("photo-review.delete-group-count.one.format"),
+                                                           L10N_KEY("photo-review.delete-group-count.format"),
+                                                           {qlonglong(count)}));
 }
 
 } // namespace PhotoReviewButtons

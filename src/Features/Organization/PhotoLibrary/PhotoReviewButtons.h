@@ -14,4 +14,6 @@ QPushButton* makeSmallButton(const QString& name, bool prominent, const QColor& 
                              QWidget* parent);
 // The fixed height of a small button whose label is set in `font`.
 int smallButtonHeight(const QFont& font);
+// A group's delete button: shown, with the count, while `count` of its photos are selected.
+void showGroupDeleteCount(QPushButton* button, qsizetype count);
 } // namespace PhotoReviewButtons

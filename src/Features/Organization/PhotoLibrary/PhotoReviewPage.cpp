@@ -187,6 +187,23 @@ QPushButton* deleteButton(const QString& name, std::function<void()> askToDelete
     return button;
 }
 
+QMessageBox* askBeforeDeleting(QWidget* parent, const QString& name, const QString& title, const QString& message,
+                               const QString& deleteTitle, QPointer<QMessageBox>& question,
+                               std::function<void()> onDelete, std::function<void()> onCancel)
+{
+    // The box is the screen's child: `question` outlives every answer.
+    return askBeforeDeleting(
+        parent, name, title, message, deleteTitle,
+        [&question, onDelete = std::move(onDelete)] {
+            question = nullptr;
+            onDelete();
+        },
+        [&question, onCancel = std::move(onCancel)] {
+            question = nullptr;
+            onCancel();
+        });
+}
+
 void closeQuestion(QPointer<QMessageBox>& question)
 {
     if (!question)

@@ -46,6 +46,11 @@ QWidget* symbolTile(const QString& symbol, double points, QWidget* parent);
 QMessageBox* askBeforeDeleting(QWidget* parent, const QString& name, const QString& title, const QString& message,
                                const QString& deleteTitle, std::function<void()> onDelete,
                                std::function<void()> onCancel);
+// The same for a screen that keeps the open question in `question`: the screen forgets it
+// before either action runs.
+QMessageBox* askBeforeDeleting(QWidget* parent, const QString& name, const QString& title, const QString& message,
+                               const QString& deleteTitle, QPointer<QMessageBox>& question,
+                               std::function<void()> onDelete, std::function<void()> onCancel);
 
 // The section shown while the library is closed to the program: the access button (its title
 // a key) that runs `requestAccess`, in a section named `name` ("<name>-button" for the button).

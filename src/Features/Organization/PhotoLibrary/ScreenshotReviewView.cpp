@@ -618,13 +618,6 @@ void ScreenshotReviewView::renderConfirmation()
         {count});
     m_confirmedTarget = target;
     m_confirmation = PhotoReviewPage::askBeforeDeleting(
-        this, QStringLiteral("screenshot-review-confirm"), title, message, action,
-        [this] {
-            m_confirmation = nullptr;
-            m_model->executeDelete();
-        },
-        [this] {
-            m_confirmation = nullptr;
-            m_model->cancelDelete();
-        });
+        this, QStringLiteral("screenshot-review-confirm"), title, message, action, m_confirmation,
+        [this] { m_model->executeDelete(); }, [this] { m_model->cancelDelete(); });
 }

@@ -309,11 +309,7 @@ void SimilarPhotoReviewView::renderBody()
         card.keepFirstButton->setText(
             AppLocalization::string(inGroup.isEmpty() ? QStringLiteral("只留首张") : QStringLiteral("重置")));
         card.invertButton->setVisible(!inGroup.isEmpty());
-        card.deleteButton->setVisible(!inGroup.isEmpty());
-        card.deleteButton->setText(AppLocalization::format(QStringLiteral("%lld"), {qlonglong(inGroup.size())}));
-        card.deleteButton->setAccessibleName(AppLocalization::formatCount(
-            qlonglong(inGroup.size()), L10N_KEY("photo-review.delete-group-count.one.format"),
-            L10N_KEY("photo-review.delete-group-count.format"), {qlonglong(inGroup.size())}));
+        PhotoReviewButtons::showGroupDeleteCount(card.deleteButton, inGroup.size());
         for (qsizetype r = 0; r < card.rows.size(); ++r) {
             const PhotoLibraryCandidate& candidate = group.candidates[r];
             const bool isSelected = review.selectedIDs.contains(candidate.id);
