@@ -82,6 +82,25 @@ std::optional<PhotoGrayRaster> searchRaster(const QImage& image)
     return PhotoGrayRaster::render(image, width, height);
 }
 
+// Boxes that `search(pixels, gray, found)` finds in the grey search copy of `image`; an OpenCV
+// failure finds nothing, with a warning.
+template <typename Search>
+QList<QRectF> searchGray(const QImage& image, Search search)
+{
+    std::optional<PhotoGrayRaster> gray = searchRaster(image);
+    if (!gray)
+        return {};
+    QList<QRectF> found;
+    try {
+        const cv::Mat pixels(gray->height, gray->width, CV_8UC1, gray->pixels.data());
+        search(pixels, *gray, found);
+    } catch (const std::exception& error) {
+        qWarning("Face detection failed: %s", error.what());
+        return {};
+    }
+    return found;
+}
+
 } // namespace
 
 std::shared_ptr<const PhotoFaceDetector> PhotoFaceDetector::standard()
@@ -127,12 +146,7 @@ QList<QRectF> OpenCvPhotoFaceDetector::faceBoxes(const QImage& image) const
     cv::CascadeClassifier* eyes = nullptr;
     if (!cascades(faces, eyes))
         return {};
-    std::optional<PhotoGrayRaster> gray = searchRaster(image);
-    if (!gray)
-        return {};
-    QList<QRectF> found;
-    try {
-        const cv::Mat pixels(gray->height, gray->width, CV_8UC1, gray->pixels.data());
+    return searchGray(image, [&](const cv::Mat& pixels, const PhotoGrayRaster& gray, QList<QRectF>& found) {
         std::vector<cv::Rect> boxes;
         faces->detectMultiScale(pixels, boxes, 1.1, m_options.minimumNeighbours);
         std::sort(boxes.begin(), boxes.end(),
@@ -140,14 +154,10 @@ QList<QRectF> OpenCvPhotoFaceDetector::faceBoxes(const QImage& image) const
         for (const cv::Rect& box : boxes) {
             if (eyes && !hasAnEye(pixels, box, *eyes))
                 continue;
-            found.append(QRectF(double(box.x) / gray->width, double(box.y) / gray->height,
-                                double(box.width) / gray->width, double(box.height) / gray->height));
+            found.append(QRectF(double(box.x) / gray.width, double(box.y) / gray.height,
+                                double(box.width) / gray.width, double(box.height) / gray.height));
         }
-    } catch (const std::exception& error) {
-        qWarning("Face detection failed: %s", error.what());
-        return {};
-    }
-    return found;
+    });
 }
 
 QList<QRectF> OpenCvPhotoFaceDetector::cascadeBoxes(const QImage& image, const QString& cascadePath, int minimumNeighbours,
@@ -158,19 +168,14 @@ QList<QRectF> OpenCvPhotoFaceDetector::cascadeBoxes(const QImage& image, const Q
     cv::CascadeClassifier* cascade = cascadeFor(cascadePath);
     if (!cascade)
         return {};
-    std::optional<PhotoGrayRaster> gray = searchRaster(image);
-    if (!gray)
-        return {};
-    QList<QRectF> found;
-    try {
-        const cv::Mat pixels(gray->height, gray->width, CV_8UC1, gray->pixels.data());
+    return searchGray(image, [&](const cv::Mat& pixels, const PhotoGrayRaster& gray, QList<QRectF>& found) {
         const auto collect = [&](const cv::Mat& searched, bool flipped) {
             std::vector<cv::Rect> boxes;
             cascade->detectMultiScale(searched, boxes, 1.1, minimumNeighbours);
             for (const cv::Rect& box : boxes) {
                 const int x = flipped ? searched.cols - box.x - box.width : box.x;
-                found.append(QRectF(double(x) / gray->width, double(box.y) / gray->height,
-                                    double(box.width) / gray->width, double(box.height) / gray->height));
+                found.append(QRectF(double(x) / gray.width, double(box.y) / gray.height,
+                                    double(box.width) / gray.width, double(box.height) / gray.height));
             }
         };
         collect(pixels, false);
@@ -179,11 +184,7 @@ QList<QRectF> OpenCvPhotoFaceDetector::cascadeBoxes(const QImage& image, const Q
             cv::flip(pixels, flipped, 1);
             collect(flipped, true);
         }
-    } catch (const std::exception& error) {
-        qWarning("Face detection failed: %s", error.what());
-        return {};
-    }
-    return found;
+    });
 }
 
 QList<QRectF> OpenCvPhotoFaceDetector::headBoxes(const QImage& image) const
