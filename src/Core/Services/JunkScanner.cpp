@@ -85,6 +85,36 @@ bool listEntries(const QString& folder, bool includeHidden, std::vector<Entry>& 
     return true;
 }
 
+enum class Walk { finished, rootUnreadable, stopped };
+
+// Walks the folders from `root` down, depth first: `visit(folder, entries, rootDevice, pending)`
+// sees each readable folder's entries and pushes the subfolders to enter onto `pending`; false
+// stops the walk. A folder below the root that cannot be read is passed over.
+template <typename Visit>
+Walk walkFolders(const QString& root, bool includeHidden, Visit visit)
+{
+    std::vector<QString> pending{root};
+    dev_t rootDevice = 0;
+    bool first = true;
+    while (!pending.empty()) {
+        const QString current = std::move(pending.back());
+        pending.pop_back();
+        std::vector<Entry> entries;
+        dev_t device = 0;
+        if (!listEntries(current, includeHidden, entries, &device)) {
+            if (first)
+                return Walk::rootUnreadable;
+            continue;
+        }
+        if (first)
+            rootDevice = device;
+        first = false;
+        if (!visit(current, std::as_const(entries), rootDevice, pending))
+            return Walk::stopped;
+    }
+    return Walk::finished;
+}
+
 void sortLargestFirst(QList<JunkItem>& items)
 {
     std::stable_sort(items.begin(), items.end(), [](const JunkItem& a, const JunkItem& b) { return a.size > b.size; });
@@ -253,22 +283,9 @@ QList<JunkItem> JunkScanner::scanFilesWithExtensions(const QString& folder, cons
         wanted.insert(extension.toLower());
 
     QList<JunkItem> items;
-    std::vector<QString> pending{QDir::cleanPath(folder)};
-    dev_t rootDevice = 0;
-    bool first = true;
-    while (!pending.empty()) {
-        const QString current = std::move(pending.back());
-        pending.pop_back();
-        std::vector<Entry> entries;
-        dev_t device = 0;
-        if (!listEntries(current, false, entries, &device)) {
-            if (first)
-                return {};
-            continue;
-        }
-        if (first)
-            rootDevice = device;
-        first = false;
+    const Walk walk = walkFolders(QDir::cleanPath(folder), false, [&](const QString& current,
+                                                                     const std::vector<Entry>& entries,
+                                                                     dev_t rootDevice, std::vector<QString>& pending) {
         for (const Entry& entry : entries) {
             if (S_ISDIR(entry.info.st_mode)) {
                 if (recursive && entry.info.st_dev == rootDevice)
@@ -287,7 +304,10 @@ QList<JunkItem> JunkScanner::scanFilesWithExtensions(const QString& folder, cons
             items.append(makeItem(entry.path, entry.name, size, category, level, detail, folder, entry.info,
                                   modificationMSecs(entry.info), m_recentSinceMSecs));
         }
-    }
+        return true;
+    });
+    if (walk == Walk::rootUnreadable)
+        return {};
     sortLargestFirst(items);
     return items;
 }
@@ -385,26 +405,12 @@ std::optional<JunkScanResult> JunkScanner::scanCustomFolder(const QString& targe
     QList<JunkItem> installerItems;
     qint64 counter = 0;
 
-    std::vector<QString> pending{target};
-    dev_t rootDevice = 0;
-    bool first = true;
-    while (!pending.empty()) {
-        const QString current = std::move(pending.back());
-        pending.pop_back();
-        std::vector<Entry> entries;
-        dev_t device = 0;
-        if (!listEntries(current, true, entries, &device)) {
-            if (first)
-                return JunkScanResult();
-            continue;
-        }
-        if (first)
-            rootDevice = device;
-        first = false;
+    const Walk walk = walkFolders(target, true, [&](const QString& current, const std::vector<Entry>& entries,
+                                                    dev_t rootDevice, std::vector<QString>& pending) {
         const QString parentName = QFileInfo(current).fileName();
         for (const Entry& entry : entries) {
             if (canceled())
-                return std::nullopt;
+                return false;
             ++counter;
             if (counter % 100 == 0)
                 report(std::min(double(counter) / 2000.0, 0.7) + 0.2,
@@ -453,7 +459,12 @@ std::optional<JunkScanResult> JunkScanner::scanCustomFolder(const QString& targe
                                                    entry.info, modified, m_recentSinceMSecs));
             }
         }
-    }
+        return true;
+    });
+    if (walk == Walk::rootUnreadable)
+        return JunkScanResult();
+    if (walk == Walk::stopped)
+        return std::nullopt;
 
     QList<JunkGroup> groups;
     const std::pair<JunkCategoryType, QList<JunkItem>*> order[]{
