@@ -6,6 +6,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/DropZoneButton.h"
 #include "Shared/Components/KeyboardAccess.h"
 #include "Shared/Components/PrimaryToolActionButton.h"
 #include "Shared/Components/ShareSheet.h"
@@ -51,9 +52,9 @@ constexpr int kGifSliderScale = 100;
 
 // The empty screen's drop zone: a dashed, rounded outline around a symbol in a soft circle and
 // two lines; a press opens the file dialog.
-class GifDropZone : public QAbstractButton {
+class GifDropZone : public DropZoneButton {
 public:
-    explicit GifDropZone(QWidget* parent) : QAbstractButton(parent)
+    explicit GifDropZone(QWidget* parent) : DropZoneButton(parent)
     {
         setCursor(Qt::PointingHandCursor);
         auto* column = new QVBoxLayout(this);
@@ -72,14 +73,6 @@ public:
         column->addWidget(hint);
         setAccessibleName(title->text());
     }
-    void setTargeted(bool targeted)
-    {
-        if (m_targeted != targeted) {
-            m_targeted = targeted;
-            update();
-        }
-    }
-    QSize sizeHint() const override { return layout()->sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -90,20 +83,13 @@ protected:
         outline.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
         QColor fill = AppTheme::teal();
         fill.setAlphaF(0.05);
-        painter.fillPath(outline, m_targeted ? fill : palette().color(QPalette::Base));
-        QColor stroke = m_targeted ? AppTheme::teal() : AppTheme::mutedInk();
-        if (!m_targeted)
+        painter.fillPath(outline, isTargeted() ? fill : palette().color(QPalette::Base));
+        QColor stroke = isTargeted() ? AppTheme::teal() : AppTheme::mutedInk();
+        if (!isTargeted())
             stroke.setAlphaF(0.3);
-        const double width = m_targeted ? 2.0 : 1.5;
-        QPen pen(stroke, width, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
-        pen.setDashPattern({6 / width, 4 / width});
-        pen.setMiterLimit(10);
-        painter.setPen(pen);
+        painter.setPen(dashedPen(stroke, isTargeted() ? 2.0 : 1.5));
         painter.drawPath(outline);
     }
-
-private:
-    bool m_targeted = false;
 };
 
 QSlider* gifSlider(const QString& name, const QString& accessibleName, QWidget* parent)

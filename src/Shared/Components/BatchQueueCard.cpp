@@ -4,6 +4,7 @@
 #include "Shared/AppFont.h"
 #include "Shared/AppTheme.h"
 #include "Shared/ByteCountFormatter.h"
+#include "Shared/Components/DropZoneButton.h"
 #include "Shared/Components/PhotoPickerCard.h"
 #include "Shared/Components/WidgetStyle.h"
 
@@ -24,9 +25,9 @@
 namespace {
 
 // A dashed outline around a symbol and a line of text; a press asks for files.
-class BatchDropZone : public QAbstractButton {
+class BatchDropZone : public DropZoneButton {
 public:
-    BatchDropZone(const QString& symbol, QWidget* parent) : QAbstractButton(parent)
+    BatchDropZone(const QString& symbol, QWidget* parent) : DropZoneButton(parent)
     {
         setCursor(Qt::PointingHandCursor);
         auto* column = new QVBoxLayout(this);
@@ -43,26 +44,18 @@ public:
     {
         m_text->setText(text);
         setAccessibleName(text);
-        if (m_targeted != targeted) {
-            m_targeted = targeted;
-            update();
-        }
+        setTargeted(targeted);
     }
-
-    QSize sizeHint() const override { return layout()->sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor stroke = m_targeted ? AppTheme::teal() : AppTheme::mutedInk();
-        if (!m_targeted)
+        QColor stroke = isTargeted() ? AppTheme::teal() : AppTheme::mutedInk();
+        if (!isTargeted())
             stroke.setAlphaF(0.35);
-        QPen pen(stroke, 1.5, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
-        pen.setDashPattern({6 / 1.5, 4 / 1.5});
-        pen.setMiterLimit(10);
-        painter.setPen(pen);
+        painter.setPen(dashedPen(stroke, 1.5));
         QPainterPath outline;
         outline.addRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
         painter.drawPath(outline);
@@ -70,7 +63,6 @@ protected:
 
 private:
     QLabel* m_text = nullptr;
-    bool m_targeted = false;
 };
 
 } // namespace
