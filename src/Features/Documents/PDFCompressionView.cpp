@@ -66,12 +66,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        QColor track = AppTheme::mutedInk();
-        track.setAlphaF(0.18);
-        painter.setBrush(track);
-        painter.drawRoundedRect(rect(), 6, 6);
+        WidgetStyle::paintBarTrack(painter, rect(), 0.18, 6);
         const double width = std::min<double>(this->width(), std::max(20.0, this->width() * m_ratio));
         QLinearGradient fill(0, 0, width, 0);
         QColor start = AppTheme::teal();

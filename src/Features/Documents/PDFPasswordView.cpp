@@ -73,12 +73,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        QColor track = AppTheme::mutedInk();
-        track.setAlphaF(0.15);
-        painter.setBrush(track);
-        painter.drawRoundedRect(rect(), 2, 2);
+        WidgetStyle::paintBarTrack(painter, rect(), 0.15, 2);
         painter.setBrush(passwordToneColor(m_strength.tone));
         painter.drawRoundedRect(QRectF(0, 0, width() * m_strength.ratio, height()), 2, 2);
     }

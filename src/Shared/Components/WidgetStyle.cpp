@@ -47,6 +47,16 @@ QVariantAnimation* spinnerTurn(QObject* parent)
     return turn;
 }
 
+void paintBarTrack(QPainter& painter, const QRect& rect, double alpha, double radius)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    QColor track = AppTheme::mutedInk();
+    track.setAlphaF(alpha);
+    painter.setBrush(track);
+    painter.drawRoundedRect(rect, radius, radius);
+}
+
 void fillWithCanvas(QWidget* widget)
 {
     widget->setAutoFillBackground(true);

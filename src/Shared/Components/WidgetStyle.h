@@ -8,6 +8,8 @@ class QDialog;
 class QFont;
 class QLabel;
 class QObject;
+class QPainter;
+class QRect;
 class QVariantAnimation;
 class QPushButton;
 class QLayout;
@@ -27,6 +29,10 @@ void setTextColor(QWidget* widget, const QColor& color);
 // The angle of a busy spinner, 0 to 360 degrees every 0.9 seconds, round and round; the owner
 // starts it and repaints as it moves.
 QVariantAnimation* spinnerTurn(QObject* parent);
+
+// The track of a bar in `rect`: the muted ink at `alpha`, corners of `radius`. The painter is
+// left smooth and without a pen, for the bar's filled part.
+void paintBarTrack(QPainter& painter, const QRect& rect, double alpha, double radius);
 
 // Fills `widget`'s background with the canvas colour, through its palette.
 void fillWithCanvas(QWidget* widget);
